@@ -1,0 +1,26 @@
+#pragma once
+
+#include "resultset.h"
+#include "serverconfig.h"
+
+#include <memory>
+
+// One session's connection to its company database. Every call may throw
+// RemoteError with the database's own message.
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+    virtual ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes) = 0;
+    virtual ExecResult exec(const QString &sql, const SqlParams &params) = 0;
+    // Write transactions take the write lock at their start.
+    virtual void beginTransaction() = 0;
+    virtual void commitTransaction() = 0;
+    virtual void rollbackTransaction() = 0;
+    virtual bool isPostgres() const = 0;
+};
+
+std::unique_ptr<Backend> openBackend(const CompanyConfig &company, const ServerConfig &server);
+
+// Rough size of a value in a result, for the result-size limit.
+qint64 approximateSize(const QVariant &value);

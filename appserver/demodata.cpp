@@ -1,0 +1,266 @@
+#include "demodata.h"
+
+#include <QDate>
+#include <QStringList>
+
+// Decimal values are given as text so that no binary fraction reaches a
+// numeric column.
+
+namespace {
+
+// Rows of one table: the columns once, then one value list per row.
+struct TableRows {
+    const char *table;
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+QList<SeedStatement> inserts(const QList<TableRows> &tables)
+{
+    QList<SeedStatement> out;
+    for (const TableRows &t : tables) {
+        const QString sql = QStringLiteral("insert into %1 (%2) values (:%3)")
+                                .arg(QLatin1String(t.table), t.columns.join(QStringLiteral(", ")),
+                                     t.columns.join(QStringLiteral(", :")));
+        for (const QVariantList &row : t.rows) {
+            QVariantMap params;
+            for (qsizetype i = 0; i < t.columns.size(); ++i)
+                params.insert(t.columns.at(i), row.at(i));
+            out << SeedStatement{sql, params};
+        }
+    }
+    return out;
+}
+
+const QList<TableRows> &requiredTables()
+{
+    static const QList<TableRows> tables{
+        // The one settings row; the administrator's password is set at the first login.
+        {"gs_tz",
+         {"gsbh",   "gsmc",     "jsfs",      "tzzf",   "yjbfb",  "znj",  "znjkssj",
+          "zdtzfs", "ywtcfbfb", "ywtcfjsfs", "jszq",   "clyf",   "scf",  "xcf",
+          "df",     "yszddw",   "kscl",      "tzqsrq", "is_csh", "djgx", "htgx"},
+         {{1, "", 0, "0", "0", "0", 1, 0, "0", 0, 1, "0", "0", "0", "0", "0", 0, 0, 1, 0, 0}}},
+        // Payment method 1 is the one the final settlement books; it may not be deleted.
+        {"sffs", {"bh", "sffs_mc", "is_delete"}, {{1, "现金", 0}}},
+        {"dw",
+         {"bh", "dwmc"},
+         {{1, "米"},
+          {2, "根"},
+          {3, "个"},
+          {4, "块"},
+          {5, "平方米"},
+          {6, "吨"},
+          {7, "套"},
+          {8, "台"}}},
+    };
+    return tables;
+}
+
+SeedStatement demoCompany()
+{
+    return {QStringLiteral("update gs_tz set gsmc = :gsmc, gsdz = :gsdz, gsdh = :gsdh, "
+                           "gscz = :gscz, gsfrdb = :gsfrdb, tzzf = :tzzf, yjbfb = :yjbfb, "
+                           "znj = :znj, znjkssj = :znjkssj, ywtcfbfb = :ywtcfbfb, clyf = :clyf, "
+                           "scf = :scf, xcf = :xcf, yszddw = :yszddw where gsbh = :gsbh"),
+            {{"gsbh", 1},
+             {"gsmc", "南京恒通建筑设备租赁有限公司"},
+             {"gsdz", "南京市江宁区秣陵街道建材路18号"},
+             {"gsdh", "025-52101888"},
+             {"gscz", "025-52101889"},
+             {"gsfrdb", "王建国"},
+             {"tzzf", "0.2"},
+             {"yjbfb", "0.3"},
+             {"znj", "0.0005"},
+             {"znjkssj", 10},
+             {"ywtcfbfb", "0.05"},
+             {"clyf", "30"},
+             {"scf", "10"},
+             {"xcf", "10"},
+             {"yszddw", "5"}}};
+}
+
+const QString jiangbeiSite = QStringLiteral("南京市江北新区浦滨路266号");
+const QString pukouDepot = QStringLiteral("南京市浦口区江浦街道城南路9号");
+const QString truck = QStringLiteral("苏A3D286");
+
+QList<TableRows> catalogueTables()
+{
+    return {
+        {"ck",
+         {"ck_bh", "ckbh", "ckmc", "cgy", "ckdh", "ckdz"},
+         {{1, "CK45352604167", "江宁总仓", "刘芳", "025-52101890",
+           "南京市江宁区秣陵街道建材路18号"},
+          {2, "CK45352604823", "浦口分仓", "王磊", "025-58101266", pukouDepot}}},
+        // Material 4 is an equipment model, rented by the month (cl_sb.js_dw 2).
+        {"clmc",
+         {"cl_bh", "clmc", "fldw", "jsdw", "cljz", "rzj", "sbht"},
+         {{1, "钢管", "根", "米", "18", "0.012", 1},
+          {2, "扣件", "个", "个", "6", "0.006", 1},
+          {3, "钢模板", "块", "平方米", "120", "0.08", 1},
+          {4, "塔式起重机", "台", "台", "380000", "16000", 2}}},
+        {"clbz",
+         {"clgg_bh", "cl_bh", "clgg", "cs", "zl", "rj"},
+         {{1, 1, "Φ48×3.0×6m", "6", "3.33", "GG6"},
+          {2, 1, "Φ48×3.0×4m", "4", "3.33", "GG4"},
+          {3, 1, "Φ48×3.0×3m", "3", "3.33", "GG3"},
+          {4, 2, "直角扣件", "1", "1.25", "KJZ"},
+          {5, 2, "旋转扣件", "1", "1.46", "KJX"},
+          {6, 2, "对接扣件", "1", "1.6", "KJD"},
+          {7, 3, "P3015", "0.45", "39", "P3015"},
+          {8, 3, "P2015", "0.3", "39", "P2015"},
+          {9, 3, "P1015", "0.15", "39", "P1015"},
+          {10, 4, "QTZ63", "1", "1", "QTZ63"}}},
+        {"cl_sb", {"bh", "cl_bh", "js_dw", "jcf", "pzh"}, {{1, 4, 2, "12000", "SB2023-017"}}},
+        {"device_hao",
+         {"device_bh", "device_no", "deice_glr", "rq", "cjmc", "lxdh", "cl_bh"},
+         {{1, "HT-QTZ63-01", "王磊", QDate(2023, 5, 18), "中联重科股份有限公司", "0731-85650000",
+           4}}},
+        {"nbyfbz",
+         {"dq_bh", "qymc", "yf"},
+         {{1, "江宁区", "25"}, {2, "浦口区", "35"}, {3, "鼓楼区", "30"}}},
+        {"yscl",
+         {"cl_bh", "cz", "cph", "cdw", "ylf", "tcf", "fwfxj"},
+         {{1, "赵永军", truck, "10", "800", "200", "0.05"}}},
+    };
+}
+
+QList<TableRows> partyTables()
+{
+    return {
+        {"khda",
+         {"kh_bh", "khdm", "khqc", "khjc", "khlx", "dwxz", "xydj", "frdb", "dwdh1", "dwdz", "lxr",
+          "lxrsj"},
+         {{1, "KH45352610375", "南京建工集团有限公司", "南京建工", 0, "国有企业", 1, "孙国强",
+           "025-84561234", "南京市鼓楼区中山北路168号", "陈志刚", "13813901234"},
+          {2, "KH45352610911", "江苏宏达建筑劳务有限公司", "宏达劳务", 0, "私人企业", 2, "钱海涛",
+           "025-86672345", "南京市雨花台区软件大道101号", "钱海涛", "13770612345"},
+          {3, "KH45352611468", "上海申力钢管租赁有限公司", "申力租赁", 5, "私人企业", 1, "周建华",
+           "021-56781234", "上海市宝山区长江西路1288号", "周建华", "13601781234"}}},
+        {"rsda",
+         {"rs_bh", "rydm", "xm", "xb", "csrq", "jg", "bm", "zw", "yddh"},
+         {{1, "RS04535261201", "张伟", 1, QDate(1985, 6, 12), "江苏南京", "业务部", "业务经理",
+           "13905171234"},
+          {2, "RS04535261388", "刘芳", 2, QDate(1990, 9, 23), "江苏扬州", "仓储部", "仓库管理员",
+           "13951721234"}}},
+    };
+}
+
+// Contract 1 leases out to a building site; contract 2 rents material in
+// from another leasing company (转租), which allows any return (sl_clxt 4).
+QList<TableRows> contractTables()
+{
+    return {
+        {"htkzb",
+         {"ht_bh",  "htbh",  "khdabh", "db_bh",   "gcmc", "gcdz",  "lxr",    "lxdh",
+          "lxsj",   "gczj",  "htlx",   "sbht",    "jsfs", "jszq",  "tzzf",   "znjqsrq",
+          "zdtdfs", "ywfzr", "ywtcf",  "tcfjsfs", "df",   "dq_bh", "sl_clxt"},
+         {{1,
+           "HT240301001",
+           1,
+           2,
+           "南京江北新区人才公寓二期工程",
+           jiangbeiSite,
+           "陈志刚",
+           "025-58861234",
+           "13813901234",
+           "86000000",
+           1,
+           1,
+           0,
+           1,
+           "0.2",
+           10,
+           0,
+           "张伟",
+           "0.05",
+           0,
+           "0",
+           2,
+           0},
+          {2,
+           "HT240302001",
+           3,
+           0,
+           "申力租赁钢管扣件租入",
+           pukouDepot,
+           "周建华",
+           "021-56781234",
+           "13601781234",
+           "0",
+           0,
+           1,
+           0,
+           1,
+           "0",
+           10,
+           4,
+           "张伟",
+           "0",
+           0,
+           "0",
+           0,
+           4}}},
+        {"htzl",
+         {"ht_bh", "qdsj", "czsj", "jssj", "qddd", "scf", "xcf", "clyf", "yszddw", "yjbfb",
+          "znjbfb", "czfhts", "chuzfhts", "dbfhts", "bz"},
+         {{1, QDate(2024, 3, 1), QDate(2024, 3, 5), QDate(2024, 9, 4), "南京", "10", "10", "30",
+           "5", "0.3", "0.0005", 1, 1, 1, 0},
+          {2, QDate(2024, 3, 2), QDate(2024, 3, 2), QDate(2024, 12, 31), "上海", "0", "0", "0", "0",
+           "0.2", "0", 1, 1, 1, 0}}},
+        {"zfbz",
+         {"bh", "ht_bh", "cl_bh", "zjjg", "yzlsl", "jz", "mdsl", "js_dw"},
+         {{1, 1, 1, "0.012", "10000000", "18", "0", 1},
+          {2, 1, 2, "0.006", "10000000", "6", "0", 1},
+          {3, 1, 3, "0.08", "10000000", "120", "0", 1},
+          {4, 2, 1, "0.009", "10000000", "18", "0", 1},
+          {5, 2, 2, "0.004", "10000000", "6", "0", 1}}},
+    };
+}
+
+// The issue bill weighs 20.726 t; the return bill 4.996 t, charged at the
+// contract's minimum of 5 t. Internal freight at 35 元/t, the rate of region 2.
+QList<TableRows> billTables()
+{
+    return {
+        {"fldzz",
+         {"dj_bh", "fldzbh", "rq", "clrq", "kpr", "fhr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf",
+          "cld", "zxd", "Cph", "dj_lx"},
+         {{1, "FL240305001", QDate(2024, 3, 5), QDate(2024, 3, 5), "张伟", "刘芳", 1, 1, "首批发料",
+           "621.78", "207.26", "207.26", 0, 0, truck, 0}}},
+        {"fldmxz",
+         {"bh", "dj_bh", "clgg_bh", "sl"},
+         {{1, 1, 1, 500}, {2, 1, 2, 300}, {3, 1, 4, 2000}, {4, 1, 5, 500}, {5, 1, 7, 200}}},
+        {"sldzz",
+         {"dj_bh", "sldbh", "rq", "kpr", "slr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf", "cld",
+          "zxd", "Cph"},
+         {{1, "SL240410001", QDate(2024, 4, 10), "张伟", "刘芳", 1, 1, "部分退还", "150", "50",
+           "50", 0, 0, truck}}},
+        {"sldmxz", {"dj_bh", "bh", "clgg_bh", "sl", "xld"}, {{1, 0, 1, 200, 0}, {1, 1, 4, 800, 0}}},
+        {"nbys",
+         {"bh", "rq", "djbh", "zl", "yf", "ysmdd", "cph", "dj_bh", "djlx"},
+         {{1, QDate(2024, 3, 5), "FL240305001", "20.726", "725.41", jiangbeiSite, truck, 1, "FL"},
+          {2, QDate(2024, 4, 10), "SL240410001", "4.996", "174.86", jiangbeiSite, truck, 1, "SL"}}},
+        {"jf",
+         {"jf_bh", "bzh", "ht_bh", "jfrq", "szfs", "fy_lx", "sffs", "fy", "qr", "kpr", "bz"},
+         {{1, "JF240410001", 1, QDate(2024, 4, 10), 1, 1, 1, "5000", 0, "张伟", "三月份租费"}}},
+    };
+}
+
+} // namespace
+
+QList<SeedStatement> demodata::requiredRows()
+{
+    return inserts(requiredTables());
+}
+
+QList<SeedStatement> demodata::demoRows()
+{
+    return QList<SeedStatement>{demoCompany()} + inserts(catalogueTables()) +
+           inserts(partyTables()) + inserts(contractTables()) + inserts(billTables());
+}
+
+QList<SeedStatement> demodata::centralRows()
+{
+    return inserts({{"init", {"variablename", "variablevalue"}, {{"VERSION", "20120009"}}}});
+}

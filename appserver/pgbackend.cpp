@@ -1,0 +1,218 @@
+#include "pgbackend.h"
+
+#include "decimal.h"
+#include "remoteconnection.h"
+#include "schema.h"
+#include "sqlparams.h"
+
+#include <QAtomicInteger>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// PostgreSQL type ids the driver reports.
+enum PgType : int {
+    Bool = 16, Int8 = 20, Int2 = 21, Int4 = 23, Oid = 26, Float4 = 700, Float8 = 701,
+    Date = 1082, Timestamp = 1114, TimestampTz = 1184, Numeric = 1700, Bytea = 17
+};
+
+ColumnInfo describe(const QSqlField &f)
+{
+    ColumnInfo c;
+    c.name = f.name();
+    switch (f.typeID()) {
+    case Int2: case Int4: case Int8: case Oid: c.type = ColumnType::Integer; break;
+    case Float4: case Float8: c.type = ColumnType::Float; break;
+    case Numeric:
+        c.type = ColumnType::Decimal;
+        c.scale = f.precision() >= 0 ? f.precision() : -1; // -1: each value's own scale
+        break;
+    case Date: c.type = ColumnType::Date; break;
+    case Timestamp: case TimestampTz: c.type = ColumnType::DateTime; break;
+    case Bool: c.type = ColumnType::Boolean; break;
+    case Bytea: c.type = ColumnType::Blob; break;
+    default: c.type = ColumnType::Text; break;
+    }
+    return c;
+}
+
+QVariant convert(const QVariant &v, const ColumnInfo &c)
+{
+    if (v.isNull())
+        return {};
+    switch (c.type) {
+    case ColumnType::Integer: return QVariant(v.toLongLong());
+    case ColumnType::Decimal: {
+        auto d = Decimal::parse(v.toString());
+        if (!d)
+            return {};
+        return QVariant::fromValue(c.scale >= 0 ? d->rounded(c.scale) : *d);
+    }
+    case ColumnType::Float: return QVariant(v.toDouble());
+    case ColumnType::Date: return QVariant(v.toDate());
+    case ColumnType::DateTime: return QVariant(v.toDateTime());
+    case ColumnType::Boolean: return QVariant(v.toBool());
+    case ColumnType::Blob: return QVariant(v.toByteArray());
+    case ColumnType::Text: break;
+    }
+    return QVariant(v.toString());
+}
+
+QVariant bindable(const QVariant &v)
+{
+    if (!v.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>().toString();
+    // The driver sends a null QString as NULL; an empty text must stay a text.
+    if (v.metaType() == QMetaType::fromType<QString>() && v.toString().isNull())
+        return QString("");
+    return v;
+}
+
+[[noreturn]] void fail(const QSqlError &e)
+{
+    QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    throw RemoteError(text.trimmed());
+}
+
+QSqlQuery run(QSqlDatabase db, const QString &sql, const SqlParams &params)
+{
+    PositionalSql positional = toPositional(sql);
+    const QVariantList values = bindOrder(positional, params);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (values.isEmpty()) {
+        if (!q.exec(positional.sql))
+            fail(q.lastError());
+        return q;
+    }
+    if (!q.prepare(positional.sql))
+        fail(q.lastError());
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, bindable(values[i]));
+    if (!q.exec())
+        fail(q.lastError());
+    return q;
+}
+
+} // namespace
+
+QSqlDatabase PgBackend::connect(const QString &name, const QString &connectionKeys,
+                                const QString &database)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    QStringList options;
+    for (const QString &pair : connectionKeys.split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = pair.section(u'=', 0, 0).trimmed().toLower();
+        const QString value = pair.section(u'=', 1);
+        if (key == QLatin1String("host")) db.setHostName(value);
+        else if (key == QLatin1String("port")) db.setPort(value.toInt());
+        else if (key == QLatin1String("user")) db.setUserName(value);
+        else if (key == QLatin1String("password")) db.setPassword(value);
+        else if (key == QLatin1String("dbname")) continue;
+        else options << pair;
+    }
+    db.setDatabaseName(database);
+    db.setConnectOptions(options.join(u';'));
+    if (!db.open()) {
+        QSqlError e = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        fail(e);
+    }
+    return db;
+}
+
+PgBackend::PgBackend(const QString &connectionKeys, const QString &database)
+{
+    static QAtomicInteger<quint64> counter;
+    m_name = QStringLiteral("pg-session-%1").arg(counter.fetchAndAddRelaxed(1));
+    QSqlDatabase db = connect(m_name, connectionKeys, database);
+    for (const QString &sql : schema::sessionStatements(Dialect::Postgres))
+        run(db, sql, {});
+}
+
+PgBackend::~PgBackend()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+ResultSet PgBackend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
+{
+    QSqlQuery q = run(QSqlDatabase::database(m_name, false), sql, params);
+    ResultSet r;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        r.columns.append(describe(rec.field(i)));
+    qint64 bytes = 0;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(r.columns.size());
+        for (int i = 0; i < r.columns.size(); ++i) {
+            row.append(convert(q.value(i), r.columns[i]));
+            bytes += approximateSize(row.last());
+        }
+        r.rows.append(std::move(row));
+        if (bytes > maxBytes)
+            throw RemoteError(QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(maxBytes));
+    }
+    for (ColumnInfo &c : r.columns)
+        if (c.scale < 0)
+            c.scale = 0;
+    return r;
+}
+
+ExecResult PgBackend::exec(const QString &sql, const SqlParams &params)
+{
+    ExecResult result;
+    QString table = insertTarget(sql);
+    QString identity = table.isEmpty() ? QString() : schema::identityColumn(table);
+    if (!identity.isEmpty() && !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive)) {
+        // The key an insert gave its identity column comes back with the insert itself.
+        QSqlQuery q = run(QSqlDatabase::database(m_name, false),
+                          sql + QStringLiteral(" returning ") + identity, params);
+        while (q.next()) {
+            ++result.rowsAffected;
+            result.newId = QVariant(q.value(0).toLongLong());
+        }
+        return result;
+    }
+    QSqlQuery q = run(QSqlDatabase::database(m_name, false), sql, params);
+    result.rowsAffected = q.numRowsAffected();
+    return result;
+}
+
+void PgBackend::beginTransaction()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.transaction())
+        fail(db.lastError());
+    m_inTransaction = true;
+}
+
+void PgBackend::commitTransaction()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    m_inTransaction = false;
+    if (!db.commit())
+        fail(db.lastError());
+}
+
+void PgBackend::rollbackTransaction()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    if (!db.rollback())
+        fail(db.lastError());
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "backend.h"
+
+#include <QSqlDatabase>
+
+// A session's connection to a company's PostgreSQL database through Qt's driver.
+class PgBackend : public Backend
+{
+public:
+    PgBackend(const QString &connectionKeys, const QString &database);
+    ~PgBackend() override;
+
+    ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes) override;
+    ExecResult exec(const QString &sql, const SqlParams &params) override;
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+    bool isPostgres() const override { return true; }
+
+    // Opens a Qt connection from libpq-style keys ("host=... port=... user=...").
+    static QSqlDatabase connect(const QString &name, const QString &connectionKeys,
+                                const QString &database);
+
+private:
+    QString m_name;
+    bool m_inTransaction = false;
+};

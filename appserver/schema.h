@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// The base schema of a company database, described once; each backend's DDL
+// is generated from this description.
+
+enum class Dialect { Sqlite, Postgres };
+
+// Flags (is_delete, qr, the settlement options) are Integer columns holding 0
+// or 1: the SQL texts compare them with numbers ("is_delete=0"), which a
+// PostgreSQL boolean refuses.
+enum class ColumnKind { Integer, BigInt, Decimal, Text, Date, DateTime };
+
+struct ColumnDef {
+    QString name;
+    ColumnKind kind = ColumnKind::Integer;
+    int length = 0;     // Text: maximum length in characters; 0 = unbounded
+    int precision = 18; // Decimal
+    int scale = 0;      // Decimal
+    bool notNull = false;
+    bool identity = false;
+    QString defaultSql; // SQL literal; empty = no default
+};
+
+struct ForeignKeyDef {
+    QString name;
+    QString column;
+    QString refTable;
+    QString refColumn;
+};
+
+struct TableDef {
+    QString name;
+    QList<ColumnDef> columns;
+    QStringList primaryKey;
+    QStringList indexes; // single-column indexes
+    QList<ForeignKeyDef> foreignKeys;
+};
+
+namespace schema {
+
+const QList<TableDef> &companyTables();
+const TableDef &centralInitTable();          // table `init` of the maker's central database
+const TableDef *findTable(QStringView name); // case-insensitive
+const ColumnDef *findColumn(QStringView table, QStringView column);
+QString identityColumn(QStringView table); // empty when the table has none
+
+// Everything a new, empty company database needs: text collation setup,
+// tables, keys, indexes. Run in order, each statement as plain text.
+QStringList createCompanyStatements(Dialect dialect);
+// The maker's central database: the collation setup and table `init`.
+QStringList createCentralStatements(Dialect dialect);
+// To run on every new connection to a company database.
+QStringList sessionStatements(Dialect dialect);
+// After rows with explicit identity values were inserted: moves each identity
+// sequence past the largest value. SQLite needs nothing.
+QStringList resetIdentityStatements(Dialect dialect);
+
+} // namespace schema

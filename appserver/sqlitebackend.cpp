@@ -1,0 +1,358 @@
+#include "sqlitebackend.h"
+
+#include "collation.h"
+#include "decimal.h"
+#include "remoteconnection.h"
+#include "sqlparams.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace {
+
+ColumnInfo declaredColumn(const char *name, const char *decl)
+{
+    ColumnInfo c;
+    c.name = QString::fromUtf8(name);
+    if (!decl) {
+        c.type = ColumnType::Text; // expression: decided by the values below
+        c.scale = -1;
+        return c;
+    }
+    const QString t = QString::fromUtf8(decl).toUpper();
+    static const QRegularExpression numeric(QStringLiteral("^(NUMERIC|DECIMAL)\\s*\\(\\s*\\d+\\s*"
+                                                           "(?:,\\s*(\\d+)\\s*)?\\)"));
+    if (auto m = numeric.match(t); m.hasMatch()) {
+        c.type = ColumnType::Decimal;
+        c.scale = m.captured(2).toInt();
+    } else if (t.startsWith(QLatin1String("NUMERIC")) || t.startsWith(QLatin1String("DECIMAL"))
+               || t.startsWith(QLatin1String("MONEY"))) {
+        c.type = ColumnType::Decimal;
+        c.scale = 4;
+    } else if (t.contains(QLatin1String("INT"))) {
+        c.type = ColumnType::Integer;
+    } else if (t.startsWith(QLatin1String("REAL")) || t.startsWith(QLatin1String("FLOAT"))
+               || t.startsWith(QLatin1String("DOUBLE"))) {
+        c.type = ColumnType::Float;
+    } else if (t == QLatin1String("DATE")) {
+        c.type = ColumnType::Date;
+    } else if (t.startsWith(QLatin1String("DATETIME")) || t.startsWith(QLatin1String("TIMESTAMP"))) {
+        c.type = ColumnType::DateTime;
+    } else if (t.startsWith(QLatin1String("BOOL"))) {
+        c.type = ColumnType::Boolean;
+    } else if (t.startsWith(QLatin1String("BLOB"))) {
+        c.type = ColumnType::Blob;
+    } else {
+        c.type = ColumnType::Text;
+    }
+    return c;
+}
+
+QString columnText(sqlite3_stmt *stmt, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                             sqlite3_column_bytes(stmt, i));
+}
+
+QDateTime parseDateTime(const QString &text)
+{
+    for (const char *format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
+                               "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
+        QDateTime dt = QDateTime::fromString(text, QLatin1String(format));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+// A cell as the column's declared type says; expressions keep their storage class.
+QVariant readCell(sqlite3_stmt *stmt, int i, const ColumnInfo &c)
+{
+    int storage = sqlite3_column_type(stmt, i);
+    if (storage == SQLITE_NULL)
+        return {};
+    if (c.scale < 0) { // expression column
+        switch (storage) {
+        case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, i));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                              sqlite3_column_bytes(stmt, i));
+        default: return columnText(stmt, i);
+        }
+    }
+    switch (c.type) {
+    case ColumnType::Integer:
+        if (storage == SQLITE_INTEGER)
+            return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+        return QVariant(qint64(sqlite3_column_double(stmt, i)));
+    case ColumnType::Decimal:
+        if (storage == SQLITE_INTEGER)
+            return QVariant::fromValue(Decimal(qint64(sqlite3_column_int64(stmt, i)))
+                                           .withScale(c.scale));
+        if (storage == SQLITE_FLOAT)
+            return QVariant::fromValue(Decimal::fromDouble(sqlite3_column_double(stmt, i),
+                                                           c.scale).withScale(c.scale));
+        if (auto d = Decimal::parse(columnText(stmt, i)))
+            return QVariant::fromValue(d->rounded(c.scale));
+        return {};
+    case ColumnType::Float:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case ColumnType::Date: {
+        QDateTime dt = parseDateTime(columnText(stmt, i));
+        return dt.isValid() ? QVariant(dt.date()) : QVariant();
+    }
+    case ColumnType::DateTime: {
+        QDateTime dt = parseDateTime(columnText(stmt, i));
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    case ColumnType::Boolean:
+        return QVariant(sqlite3_column_int64(stmt, i) != 0);
+    case ColumnType::Blob:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                          sqlite3_column_bytes(stmt, i));
+    case ColumnType::Text:
+        break;
+    }
+    return columnText(stmt, i);
+}
+
+// Expression columns take the type of their first value.
+void settleExpressionTypes(ResultSet &r)
+{
+    for (int c = 0; c < r.columns.size(); ++c) {
+        ColumnInfo &info = r.columns[c];
+        if (info.scale >= 0)
+            continue;
+        info.scale = 0;
+        info.type = ColumnType::Text;
+        for (const QVariantList &row : r.rows) {
+            const QVariant &v = row[c];
+            if (!v.isValid())
+                continue;
+            switch (v.metaType().id()) {
+            case QMetaType::LongLong: info.type = ColumnType::Integer; break;
+            case QMetaType::Double: info.type = ColumnType::Float; break;
+            case QMetaType::QByteArray: info.type = ColumnType::Blob; break;
+            default: info.type = ColumnType::Text; break;
+            }
+            break;
+        }
+    }
+}
+
+} // namespace
+
+sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
+{
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw RemoteError(QStringLiteral("无法打开数据库 %1：%2").arg(path, message));
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    registerSqliteCollation(db);
+    // WAL lets readers go on while one writer commits; FULL makes each commit
+    // durable before the client hears of it.
+    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                               "PRAGMA foreign_keys=ON"}) {
+        char *err = nullptr;
+        if (sqlite3_exec(db, pragma, nullptr, nullptr, &err) != SQLITE_OK) {
+            QString message = QString::fromUtf8(err ? err : "");
+            sqlite3_free(err);
+            sqlite3_close(db);
+            throw RemoteError(message);
+        }
+    }
+    return db;
+}
+
+SqliteBackend::SqliteBackend(const QString &path, const QString &centralDbPath, int busyTimeoutMs)
+    : m_db(openSqliteFile(path, busyTimeoutMs))
+{
+    if (!centralDbPath.isEmpty())
+        exec(QStringLiteral("ATTACH DATABASE :path AS tavo"), {{QStringLiteral("path"), centralDbPath}});
+}
+
+SqliteBackend::~SqliteBackend()
+{
+    for (Prepared &p : m_cache)
+        sqlite3_finalize(p.stmt);
+    sqlite3_close_v2(m_db);
+}
+
+void SqliteBackend::fail(const QString &context) const
+{
+    QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    throw RemoteError(context.isEmpty() ? message : context + QStringLiteral(": ") + message);
+}
+
+SqliteBackend::Prepared &SqliteBackend::prepare(const QString &sql)
+{
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end()) {
+        sqlite3_reset(it->stmt);
+        sqlite3_clear_bindings(it->stmt);
+        return *it;
+    }
+    if (m_cache.size() >= 200) { // keep the cache of statements bounded
+        for (Prepared &p : m_cache)
+            sqlite3_finalize(p.stmt);
+        m_cache.clear();
+    }
+    PositionalSql positional = toPositional(sql);
+    QByteArray utf8 = positional.sql.toUtf8();
+    Prepared p;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &p.stmt, &tail) != SQLITE_OK)
+        fail(QString());
+    if (!p.stmt)
+        throw RemoteError(QStringLiteral("空的 SQL 语句"));
+    if (tail && !QByteArray(tail).trimmed().isEmpty()
+        && QByteArray(tail).trimmed() != QByteArray(";")) {
+        sqlite3_finalize(p.stmt);
+        throw RemoteError(QStringLiteral("一次只能执行一条 SQL 语句"));
+    }
+    p.names = positional.names;
+    return *m_cache.insert(sql, p);
+}
+
+void SqliteBackend::bind(Prepared &p, const SqlParams &params)
+{
+    PositionalSql positional{QString(), p.names};
+    const QVariantList values = bindOrder(positional, params);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values[i];
+        int idx = i + 1, rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(p.stmt, idx);
+        } else if (v.metaType() == QMetaType::fromType<Decimal>()) {
+            Decimal d = v.value<Decimal>();
+            rc = d.scale() == 0 ? sqlite3_bind_int64(p.stmt, idx, qint64(d.units()))
+                                : sqlite3_bind_double(p.stmt, idx, d.toDouble());
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(p.stmt, idx, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
+            case QMetaType::Long: case QMetaType::Short: case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(p.stmt, idx, v.toLongLong());
+                break;
+            case QMetaType::Double: case QMetaType::Float:
+                rc = sqlite3_bind_double(p.stmt, idx, v.toDouble());
+                break;
+            case QMetaType::QDate: {
+                QByteArray t = v.toDate().toString(Qt::ISODate).toUtf8();
+                rc = sqlite3_bind_text(p.stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                QDateTime dt = v.toDateTime();
+                QString format = dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                  : QStringLiteral("yyyy-MM-dd HH:mm:ss");
+                QByteArray t = dt.toString(format).toUtf8();
+                rc = sqlite3_bind_text(p.stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QByteArray: {
+                QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(p.stmt, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(p.stmt, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(QString());
+    }
+}
+
+ResultSet SqliteBackend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
+{
+    Prepared &p = prepare(sql);
+    bind(p, params);
+    ResultSet r;
+    const int n = sqlite3_column_count(p.stmt);
+    for (int i = 0; i < n; ++i)
+        r.columns.append(declaredColumn(sqlite3_column_name(p.stmt, i),
+                                        sqlite3_column_decltype(p.stmt, i)));
+    qint64 bytes = 0;
+    int rc;
+    while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            row.append(readCell(p.stmt, i, r.columns[i]));
+            bytes += approximateSize(row.last());
+        }
+        r.rows.append(std::move(row));
+        if (bytes > maxBytes) {
+            sqlite3_reset(p.stmt);
+            throw RemoteError(QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(maxBytes));
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(p.stmt);
+        fail(QString());
+    }
+    sqlite3_reset(p.stmt);
+    settleExpressionTypes(r);
+    return r;
+}
+
+ExecResult SqliteBackend::exec(const QString &sql, const SqlParams &params)
+{
+    Prepared &p = prepare(sql);
+    bind(p, params);
+    int rc;
+    while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(p.stmt);
+        fail(QString());
+    }
+    sqlite3_reset(p.stmt);
+    ExecResult r;
+    r.rowsAffected = sqlite3_changes64(m_db);
+    if (leadingKeyword(sql) == QLatin1String("insert") && r.rowsAffected > 0)
+        r.newId = qint64(sqlite3_last_insert_rowid(m_db));
+    return r;
+}
+
+void SqliteBackend::execScript(const QString &sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        QString message = QString::fromUtf8(err ? err : "");
+        sqlite3_free(err);
+        throw RemoteError(message);
+    }
+}
+
+void SqliteBackend::beginTransaction()
+{
+    execScript(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void SqliteBackend::commitTransaction()
+{
+    execScript(QStringLiteral("COMMIT"));
+}
+
+void SqliteBackend::rollbackTransaction()
+{
+    if (!sqlite3_get_autocommit(m_db))
+        execScript(QStringLiteral("ROLLBACK"));
+}

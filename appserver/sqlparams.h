@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// A statement's named parameters (":name") turned into positional ones ("?").
+// Names are matched without regard to letter case.
+struct PositionalSql
+{
+    QString sql;
+    QStringList names; // lower-cased, one per placeholder, in order
+};
+
+PositionalSql toPositional(const QString &sql);
+// The values in placeholder order; a name the caller did not send is an error.
+QVariantList bindOrder(const PositionalSql &statement, const QVariantMap &params);
+// The first word of a statement, lower-cased ("select", "insert", ...).
+QString leadingKeyword(const QString &sql);
+// The table named by "insert into <table>", empty for other statements.
+QString insertTarget(const QString &sql);

@@ -1,0 +1,135 @@
+// Round trips through appserver (SQLite behind it) against the same requests
+// sent straight to PostgreSQL with Qt's driver, on this machine, in one run.
+//
+//   QINTRA_APPSERVER=build/appserver/appserver \
+//   QINTRA_TEST_PG="host=127.0.0.1 port=5432 user=qintra password=qintra" bench_appserver
+#include "testserver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int Rows = 1000;
+const char *CreateTable = "create table bench_rows (k integer primary key, sl numeric(18,4), "
+                          "rq date, mc varchar(50))";
+
+// Median microseconds of `runs` calls.
+double medianMicros(int runs, const std::function<void()> &call)
+{
+    QList<qint64> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        call();
+        times << t.nsecsElapsed();
+    }
+    std::sort(times.begin(), times.end());
+    return times[runs / 2] / 1000.0;
+}
+
+QString pgKeys()
+{
+    QString keys = QString::fromLocal8Bit(qgetenv("QINTRA_TEST_PG"));
+    return keys.isEmpty() ? QStringLiteral("host=127.0.0.1 port=5432 user=qintra password=qintra")
+                          : keys;
+}
+
+QSqlDatabase openPostgres(const QString &database)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), database);
+    for (const QString &pair : pgKeys().split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = pair.section(u'=', 0, 0), value = pair.section(u'=', 1);
+        if (key == QLatin1String("host")) db.setHostName(value);
+        if (key == QLatin1String("port")) db.setPort(value.toInt());
+        if (key == QLatin1String("user")) db.setUserName(value);
+        if (key == QLatin1String("password")) db.setPassword(value);
+    }
+    db.setDatabaseName(database);
+    if (!db.open())
+        qFatal("PostgreSQL: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? QByteArray(argv[1]).toInt() : 400;
+
+    TestServer server(TestServer::Backend::Sqlite);
+    auto remote = server.connect();
+    remote->exec(QString::fromLatin1(CreateTable));
+    remote->begin();
+    for (int k = 1; k <= Rows; ++k)
+        remote->exec(QStringLiteral("insert into bench_rows values (:k, :sl, :rq, :mc)"),
+                     {{"k", k}, {"sl", k * 1.5}, {"rq", QDate(2026, 1, 1).addDays(k % 365)},
+                      {"mc", QStringLiteral("钢管规格%1").arg(k)}});
+    remote->commit();
+
+    const QString database = QStringLiteral("qintra_bench_%1").arg(QCoreApplication::applicationPid());
+    {
+        QSqlDatabase admin = openPostgres(QStringLiteral("postgres"));
+        QSqlQuery(admin).exec(QStringLiteral("create database %1").arg(database));
+    }
+    double pgPoint = 0, pgFetch = 0;
+    {
+        QSqlDatabase pg = openPostgres(database);
+        QSqlQuery q(pg);
+        q.exec(QString::fromLatin1(CreateTable));
+        pg.transaction();
+        q.prepare(QStringLiteral("insert into bench_rows values (?, ?, ?, ?)"));
+        for (int k = 1; k <= Rows; ++k) {
+            q.addBindValue(k);
+            q.addBindValue(k * 1.5);
+            q.addBindValue(QDate(2026, 1, 1).addDays(k % 365));
+            q.addBindValue(QStringLiteral("钢管规格%1").arg(k));
+            q.exec();
+        }
+        pg.commit();
+        QSqlQuery point(pg), all(pg);
+        point.setForwardOnly(true);
+        all.setForwardOnly(true);
+        point.prepare(QStringLiteral("select k, sl, rq, mc from bench_rows where k = ?"));
+        all.prepare(QStringLiteral("select k, sl, rq, mc from bench_rows"));
+        int k = 0;
+        pgPoint = medianMicros(runs, [&] {
+            point.addBindValue(++k % Rows + 1);
+            point.exec();
+            while (point.next())
+                point.value(3);
+        });
+        pgFetch = medianMicros(runs / 4, [&] {
+            all.exec();
+            while (all.next())
+                all.value(3);
+        });
+    }
+    QSqlDatabase::removeDatabase(database);
+    {
+        QSqlDatabase admin = openPostgres(QStringLiteral("postgres"));
+        QSqlQuery(admin).exec(QStringLiteral("drop database %1").arg(database));
+    }
+
+    int k = 0;
+    const double asPoint = medianMicros(runs, [&] {
+        remote->query(QStringLiteral("select k, sl, rq, mc from bench_rows where k = :k"),
+                      {{"k", ++k % Rows + 1}});
+    });
+    const double asFetch = medianMicros(runs / 4, [&] {
+        remote->query(QStringLiteral("select k, sl, rq, mc from bench_rows"));
+    });
+
+    std::printf("point query   appserver %8.1f us   postgres %8.1f us   ratio %.2f (goal <= 1.5)\n",
+                asPoint, pgPoint, asPoint / pgPoint);
+    std::printf("1000-row fetch appserver %8.1f us   postgres %8.1f us   ratio %.2f (goal <= 1.5)\n",
+                asFetch, pgFetch, asFetch / pgFetch);
+    return 0;
+}

@@ -1,0 +1,109 @@
+// One keystroke in a lookup combo box over a large catalogue: every entry's
+// pinyin (or wubi) initials are computed afresh, as the combo's search does,
+// against a plain substring search over the same names in the same run. The
+// goal is within 5 times the plain search and under one frame (16.7 ms).
+
+#include "gbk.h"
+#include "initials.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int nameCount = 20000;
+constexpr int rounds = 31;
+
+// Catalogue-like names: two to six GB2312 characters, one in ten from level
+// 2, some followed by a size or model as materials have ("48×3.5", "-12").
+QStringList makeNames()
+{
+    QRandomGenerator random(2012);
+    const QString suffixes[] = {{}, {}, {}, u"48×3.5"_qs, u"-12"_qs, u"A型"_qs, u"(1.5m)"_qs};
+    QStringList names;
+    names.reserve(nameCount);
+    for (int n = 0; n < nameCount; ++n) {
+        QByteArray bytes;
+        int length = random.bounded(2, 7);
+        for (int i = 0; i < length; ++i) {
+            bool level2 = random.bounded(10) == 0;
+            int lead = level2 ? random.bounded(0xD8, 0xF8) : random.bounded(0xB0, 0xD8);
+            int trail = random.bounded(0xA1, lead == 0xD7 ? 0xFA : 0xFF);
+            bytes.append(char(lead)).append(char(trail));
+        }
+        names.append(gbk::decode(bytes) + suffixes[random.bounded(int(std::size(suffixes)))]);
+    }
+    return names;
+}
+
+double medianMs(std::vector<qint64> nanoseconds)
+{
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    return nanoseconds[nanoseconds.size() / 2] / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QStringList names = makeNames();
+    const QString typed = QStringLiteral("GMBX"); // upper-cased as the combo does
+
+    QElapsedTimer first;
+    first.start();
+    GetPinyinInitials(names.first());
+    GetWubiInitials(names.first());
+    out << "first use (builds the tables): " << first.nsecsElapsed() / 1e6 << " ms\n";
+
+    // Each search visits every entry, as a keystroke that finds nothing does.
+    int hits = 0;
+    const std::function<void()> searches[] = {
+        [&] { // the text as written
+            for (const QString &name : names)
+                hits += name.toUpper().indexOf(typed) >= 0;
+        },
+        [&] { // automatic search with Latin letters typed: text, then pinyin initials
+            for (const QString &name : names) {
+                QString text = name.toUpper();
+                if (text.indexOf(typed) < 0 && GetPinyinInitials(text).toUpper().indexOf(typed) < 0)
+                    continue;
+                ++hits;
+            }
+        },
+        [&] { // wubi initials
+            for (const QString &name : names)
+                hits += GetWubiInitials(name.toUpper()).toUpper().indexOf(typed) >= 0;
+        },
+    };
+    std::vector<qint64> times[std::size(searches)];
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t s = 0; s < std::size(searches); ++s) {
+            QElapsedTimer timer;
+            timer.start();
+            searches[s]();
+            times[s].push_back(timer.nsecsElapsed());
+        }
+    }
+
+    const double plain = medianMs(times[0]);
+    const double pinyin = medianMs(times[1]);
+    const double wubi = medianMs(times[2]);
+    out << nameCount << " names, median of " << rounds << " keystrokes (" << hits << " hits)\n";
+    out << "plain substring search: " << plain << " ms per keystroke\n";
+    out << "pinyin initials search: " << pinyin << " ms per keystroke, " << pinyin / plain
+        << "x plain\n";
+    out << "wubi initials search:   " << wubi << " ms per keystroke, " << wubi / plain
+        << "x plain\n";
+    bool met = pinyin <= 5 * plain && pinyin < 16.7 && wubi < 16.7;
+    out << (met ? "goal met" : "goal missed") << ": within 5x plain and under 16.7 ms\n";
+    return 0;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "resultset.h"
+
+#include <QByteArray>
+#include <QCborMap>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QSslSocket;
+class QTcpSocket;
+
+// A failure reported by the application server, or a broken connection.
+// what() and message() carry the server's own text.
+class RemoteError : public std::runtime_error
+{
+public:
+    explicit RemoteError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+struct ConnectionOptions
+{
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = 8000;
+    QString connectionName;  // the company's database alias
+    QString secret;          // the company's connection secret; never sent
+    bool requireTls = false;
+    QByteArray pinnedCertificateSha256; // hex digest of the server certificate; empty = any
+    int timeoutMs = 30000;
+};
+
+// Progress of a transfer: bytes done and the total (0 while unknown).
+using TransferProgress = std::function<void(qint64 done, qint64 total)>;
+
+// The program's one connection to the application server. Every call is a
+// synchronous round trip; failures are thrown as RemoteError.
+class RemoteConnection
+{
+public:
+    RemoteConnection();
+    ~RemoteConnection();
+    RemoteConnection(const RemoteConnection &) = delete;
+    RemoteConnection &operator=(const RemoteConnection &) = delete;
+
+    void open(const ConnectionOptions &options);
+    void close();
+    bool isOpen() const;
+    const ConnectionOptions &options() const { return m_options; }
+
+    ResultSet query(const QString &sql, const SqlParams &params = {});
+    ExecResult exec(const QString &sql, const SqlParams &params = {});
+    ProcResult callProc(const QString &name, const SqlParams &params = {});
+
+    // Nested transactions: the server keeps the count and returns it. Commit and
+    // rollback do nothing when no transaction is open.
+    int begin();
+    int commit();
+    int rollback();
+    int transactionCount() const { return m_transactionCount; }
+    bool inTransaction() const { return m_transactionCount > 0; }
+
+    QVariantMap pluginCall(const QString &plugin, const QVariantMap &params);
+
+    void download(const QString &serverName, const QString &localPath,
+                  const TransferProgress &progress = {});
+    void upload(const QString &localPath, const QString &serverName,
+                const TransferProgress &progress = {});
+    void deleteFile(const QString &serverName);
+
+    int ping(); // round trip in milliseconds
+
+private:
+    class Channel;
+    QCborMap request(const QString &op, QCborMap body);
+    void authenticate();
+
+    ConnectionOptions m_options;
+    std::unique_ptr<Channel> m_channel;
+    int m_transactionCount = 0;
+    qint64 m_nextId = 1;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+// What a column of a result holds. A cell is a QVariant: invalid for NULL,
+// otherwise qint64, Decimal, double, QString, QDate, QDateTime, bool or QByteArray.
+enum class ColumnType { Integer, Decimal, Float, Text, Date, DateTime, Boolean, Blob };
+
+struct ColumnInfo
+{
+    QString name;
+    ColumnType type = ColumnType::Text;
+    int scale = 0; // decimal places of a Decimal column
+};
+
+// The rows of one query, as the server sent them.
+struct ResultSet
+{
+    QList<ColumnInfo> columns;
+    QList<QVariantList> rows;
+
+    int columnIndex(const QString &name) const; // case-insensitive; -1 when absent
+    QVariant value(int row, const QString &column) const;
+};
+
+// Named parameters of a statement; names match without regard to letter case,
+// with or without their leading colon or '@'.
+using SqlParams = QVariantMap;
+
+struct ExecResult
+{
+    qint64 rowsAffected = 0;
+    QVariant newId; // the key an INSERT gave its identity column; null otherwise
+};
+
+struct ProcResult
+{
+    QVariantMap outputs; // output parameters by name
+    qint64 returnValue = 0;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "resultset.h"
+
+#include <QByteArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <optional>
+
+// Frames on the wire: a 4-byte big-endian length, then one CBOR map.
+namespace wire {
+
+QByteArray encodeFrame(const QCborMap &message);
+
+// Collects bytes and hands out whole frames. A frame longer than the limit,
+// or one that is not a CBOR map, is a protocol error: the reader stops.
+class FrameReader
+{
+public:
+    explicit FrameReader(qint64 maxFrameSize) : m_maxFrameSize(maxFrameSize) {}
+    void setMaxFrameSize(qint64 bytes) { m_maxFrameSize = bytes; }
+    void append(const QByteArray &bytes) { m_buffer.append(bytes); }
+    // The next whole frame, or nullopt when more bytes are needed or an error occurred.
+    std::optional<QCborMap> next();
+    bool failed() const { return !m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    qint64 buffered() const { return m_buffer.size(); }
+
+private:
+    QByteArray m_buffer;
+    qint64 m_maxFrameSize;
+    QString m_error;
+};
+
+QCborValue encodeValue(const QVariant &value);
+QVariant decodeValue(const QCborValue &value);
+QCborMap encodeParams(const QVariantMap &params);
+QVariantMap decodeParams(const QCborMap &map);
+QCborMap encodeResult(const ResultSet &result);
+ResultSet decodeResult(const QCborMap &map);
+
+} // namespace wire

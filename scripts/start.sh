@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs, builds, creates the demonstration company when there is none,
+# starts appserver on 127.0.0.1:8000 and then the program against it.
+source "$(dirname "$0")/common.sh"
+install_packages
+build_all
+
+RUN="$ROOT/run"
+mkdir -p "$RUN"
+APPSERVER="$BUILD/appserver/appserver"
+INI="$RUN/appserver.ini"
+if ! "$APPSERVER" --config "$INI" show | grep -q '^company demo:'; then
+    "$APPSERVER" --config "$INI" create demo --demo
+    head -c 24 /dev/urandom | base64 | tr -d '/+=' > "$RUN/demo.secret"
+    chmod 600 "$RUN/demo.secret"
+    "$APPSERVER" --config "$INI" secret demo < "$RUN/demo.secret"
+fi
+
+if pgrep -f "appserver --config $INI" > /dev/null; then
+    echo "appserver is already running"
+else
+    nohup "$APPSERVER" --config "$INI" > "$RUN/appserver.log" 2>&1 &
+    sleep 1
+    echo "appserver started on 127.0.0.1:8000 (log: $RUN/appserver.log)"
+fi
+
+PRINT="$BUILD/core/print"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display here: appserver keeps running. From a desktop session start the program with:"
+    echo "  $PRINT"
+    exit 0
+fi
+"$PRINT" &

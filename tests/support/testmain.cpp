@@ -1,0 +1,34 @@
+#include "testregistry.h"
+
+#include <QApplication>
+#include <QTest>
+
+std::vector<std::pair<const char *, testregistry::Factory>> &testregistry::classes()
+{
+    static std::vector<std::pair<const char *, Factory>> list;
+    return list;
+}
+
+// Runs every registered class; "-class Name" limits the run to one of them,
+// the remaining arguments go to Qt Test as usual.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
+                                                                   : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QStringList args = app.arguments();
+    QString only;
+    int at = int(args.indexOf(QStringLiteral("-class")));
+    if (at > 0 && at + 1 < args.size()) {
+        only = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    int failures = 0;
+    for (auto &[name, make] : testregistry::classes()) {
+        if (!only.isEmpty() && only != QLatin1String(name))
+            continue;
+        auto object = make();
+        failures += QTest::qExec(object.get(), args);
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,171 @@
+#include "testserver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+
+#include <atomic>
+
+namespace {
+
+QString pgKeys()
+{
+    return QString::fromLocal8Bit(qgetenv("QINTRA_TEST_PG")).trimmed();
+}
+
+} // namespace
+
+QList<TestServer::Backend> TestServer::backends()
+{
+    QList<Backend> list{Backend::Sqlite};
+    if (!pgKeys().isEmpty())
+        list.append(Backend::Postgres);
+    return list;
+}
+
+QString TestServer::backendName(Backend backend)
+{
+    return backend == Backend::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+}
+
+QString TestServer::appserverPath()
+{
+    QString path = QString::fromLocal8Bit(qgetenv("QINTRA_APPSERVER"));
+    return path.isEmpty() ? QStringLiteral(QINTRA_APPSERVER_PATH) : path;
+}
+
+TestServer::TestServer(Backend backend, bool withDemoData) : m_backend(backend)
+{
+    if (!m_dir.isValid())
+        qFatal("cannot create a temporary folder for appserver");
+    {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("server/address"), QStringLiteral("127.0.0.1"));
+        ini.setValue(QStringLiteral("server/port"), 0);
+        // Tests log in wrongly on purpose: keep the slow-down short.
+        ini.setValue(QStringLiteral("server/failed_login_delay_ms"), 50);
+        ini.setValue(QStringLiteral("server/failed_login_max_delay_ms"), 200);
+    }
+    QStringList create{QStringLiteral("create"), connectionName()};
+    if (backend == Backend::Postgres) {
+        static std::atomic<int> counter{0};
+        m_pgDatabase = QStringLiteral("qintra_test_%1_%2")
+                           .arg(QCoreApplication::applicationPid())
+                           .arg(counter.fetch_add(1));
+        create << QStringLiteral("--postgres") << pgKeys() << QStringLiteral("--database")
+               << m_pgDatabase;
+    }
+    if (withDemoData)
+        create << QStringLiteral("--demo");
+    int code = 0;
+    QString out = admin(create, &code);
+    if (code != 0)
+        qFatal("appserver create failed: %s", qPrintable(out));
+    QProcess secret;
+    secret.start(appserverPath(), {QStringLiteral("--config"), iniPath(), QStringLiteral("secret"),
+                                   connectionName()});
+    secret.waitForStarted();
+    secret.write((this->secret() + u'\n').toUtf8());
+    secret.closeWriteChannel();
+    secret.waitForFinished(60000);
+    if (secret.exitCode() != 0)
+        qFatal("appserver secret failed: %s", secret.readAllStandardError().constData());
+    start();
+}
+
+TestServer::~TestServer()
+{
+    stop();
+    if (m_backend == Backend::Postgres)
+        admin({QStringLiteral("drop"), connectionName()});
+}
+
+QString TestServer::iniPath() const
+{
+    return m_dir.filePath(QStringLiteral("appserver.ini"));
+}
+
+QString TestServer::transferDir() const
+{
+    return m_dir.filePath(QStringLiteral("transfer"));
+}
+
+QString TestServer::admin(const QStringList &args, int *exitCode) const
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(appserverPath(), QStringList{QStringLiteral("--config"), iniPath()} + args);
+    p.waitForFinished(120000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAll());
+}
+
+void TestServer::start()
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start(appserverPath(), {QStringLiteral("--config"), iniPath()});
+    if (!m_process->waitForStarted(10000))
+        qFatal("appserver does not start");
+    static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)"));
+    QByteArray out;
+    while (m_process->waitForReadyRead(20000)) {
+        out += m_process->readAllStandardOutput();
+        auto m = listening.match(QString::fromUtf8(out));
+        if (m.hasMatch()) {
+            m_port = quint16(m.captured(1).toUInt());
+            return;
+        }
+    }
+    qFatal("appserver does not listen: %s %s", out.constData(),
+           m_process->readAllStandardError().constData());
+}
+
+void TestServer::stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(10000)) {
+            m_process->kill();
+            m_process->waitForFinished();
+        }
+    }
+    m_process.reset();
+}
+
+void TestServer::kill()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished();
+    m_process.reset();
+}
+
+bool TestServer::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+ConnectionOptions TestServer::options() const
+{
+    ConnectionOptions o;
+    o.host = QStringLiteral("127.0.0.1");
+    o.port = m_port;
+    o.connectionName = connectionName();
+    o.secret = secret();
+    return o;
+}
+
+std::unique_ptr<RemoteConnection> TestServer::connect() const
+{
+    auto c = std::make_unique<RemoteConnection>();
+    c->open(options());
+    return c;
+}
