@@ -26,14 +26,21 @@ public:
 private:
     GbkCodes() : m_codes(0x10000)
     {
-        for (char32_t c = 0; c < m_codes.size(); ++c) {
-            const char16_t unit = char16_t(c);
-            const QByteArray bytes =
-                QChar::isSurrogate(c) ? QByteArray("?") : gbk::encode(QStringView(&unit, 1));
-            m_codes[c] = bytes.size() == 2 ? quint16(uchar(bytes[0]) << 8 | uchar(bytes[1]))
-                                           : quint16(uchar(bytes.at(0)));
-        }
+        for (char32_t c = 0; c < m_codes.size(); ++c)
+            m_codes[c] = codeOf(c);
     }
+
+    static quint16 codeOf(char32_t c)
+    {
+        if (QChar::isSurrogate(c))
+            return u'?';
+        const char16_t unit = char16_t(c);
+        const QByteArray bytes = gbk::encode(QStringView(&unit, 1));
+        if (bytes.size() == 2)
+            return quint16(uchar(bytes[0]) << 8 | uchar(bytes[1]));
+        return bytes.size() == 1 ? uchar(bytes[0]) : u'?';
+    }
+
     std::vector<quint16> m_codes;
 };
 

@@ -67,9 +67,17 @@ QVariant bindable(const QVariant &v)
         return QVariant(QMetaType::fromType<QString>());
     if (v.metaType() == QMetaType::fromType<Decimal>())
         return v.value<Decimal>().toString();
-    // The driver sends a null QString as NULL; an empty text must stay a text.
-    if (v.metaType() == QMetaType::fromType<QString>() && v.toString().isNull())
-        return QString("");
+    if (v.metaType() == QMetaType::fromType<QString>()) {
+        // Stored texts lose their trailing blanks on the way in, so a value
+        // compared with them must too: the collation ignores trailing blanks.
+        QString text = v.toString();
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1] == u' ')
+            --end;
+        text.truncate(end);
+        // The driver sends a null QString as NULL; an empty text must stay a text.
+        return text.isNull() ? QString("") : text;
+    }
     return v;
 }
 

@@ -98,6 +98,7 @@ void Session::start()
         return;
     }
     m_peer = m_socket->peerAddress().toString();
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &Session::shutdown);
     m_loginTimer.setSingleShot(true);

@@ -56,15 +56,43 @@ QString columnText(sqlite3_stmt *stmt, int i)
                              sqlite3_column_bytes(stmt, i));
 }
 
-QDateTime parseDateTime(const QString &text)
+// Stored dates are ISO text; reading them by hand keeps large results fast.
+int digits(const char *p, int n)
 {
-    for (const char *format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
-                               "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
-        QDateTime dt = QDateTime::fromString(text, QLatin1String(format));
-        if (dt.isValid())
-            return dt;
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
     }
-    return {};
+    return v;
+}
+
+QDate parseDate(const char *p, int n)
+{
+    if (n < 10 || p[4] != '-' || p[7] != '-')
+        return {};
+    return QDate(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
+}
+
+QDateTime parseDateTime(const char *p, int n)
+{
+    QDate date = parseDate(p, n);
+    if (!date.isValid())
+        return {};
+    if (n == 10)
+        return QDateTime(date, QTime(0, 0));
+    if (n < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
+        return {};
+    int ms = (n >= 23 && p[19] == '.') ? digits(p + 20, 3) : 0;
+    return QDateTime(date, QTime(digits(p + 11, 2), digits(p + 14, 2), digits(p + 17, 2),
+                                 ms < 0 ? 0 : ms));
+}
+
+QDateTime parseDateTime(sqlite3_stmt *stmt, int i)
+{
+    return parseDateTime(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                         sqlite3_column_bytes(stmt, i));
 }
 
 // A cell as the column's declared type says; expressions keep their storage class.
@@ -101,11 +129,12 @@ QVariant readCell(sqlite3_stmt *stmt, int i, const ColumnInfo &c)
     case ColumnType::Float:
         return QVariant(sqlite3_column_double(stmt, i));
     case ColumnType::Date: {
-        QDateTime dt = parseDateTime(columnText(stmt, i));
-        return dt.isValid() ? QVariant(dt.date()) : QVariant();
+        QDate d = parseDate(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                            sqlite3_column_bytes(stmt, i));
+        return d.isValid() ? QVariant(d) : QVariant();
     }
     case ColumnType::DateTime: {
-        QDateTime dt = parseDateTime(columnText(stmt, i));
+        QDateTime dt = parseDateTime(stmt, i);
         return dt.isValid() ? QVariant(dt) : QVariant();
     }
     case ColumnType::Boolean:

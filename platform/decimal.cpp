@@ -115,6 +115,15 @@ Decimal Decimal::fromDouble(double value, int scale)
 {
     if (!std::isfinite(value))
         return Decimal();
+    scale = std::clamp(scale, 0, MaxScale);
+    // Fast path: a stored decimal read back as a double lies within a hair of
+    // a whole number of units, so rounding the product finds it exactly.
+    const double scaled = value * double(pow10(scale));
+    if (std::fabs(scaled) < 1e14) {
+        const double nearest = std::nearbyint(scaled);
+        if (std::fabs(scaled - nearest) < 1e-6)
+            return fromUnits(Units(qint64(nearest)), scale).normalized();
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", value);
     auto d = parse(QString::fromLatin1(buf));

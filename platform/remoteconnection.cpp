@@ -156,7 +156,7 @@ QCborMap statement(const QString &sql, const SqlParams &params)
 ResultSet RemoteConnection::query(const QString &sql, const SqlParams &params)
 {
     QCborMap answer = request(QStringLiteral("query"), statement(sql, params));
-    return wire::decodeResult(answer.value(QStringLiteral("result")).toMap());
+    return wire::decodeResult(answer.value(QStringLiteral("result")).toByteArray());
 }
 
 ExecResult RemoteConnection::exec(const QString &sql, const SqlParams &params)

@@ -3,6 +3,8 @@
 #include "decimal.h"
 
 #include <QCborArray>
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
 #include <QDate>
 #include <QDateTime>
 #include <QtEndian>
@@ -14,6 +16,29 @@ namespace {
 constexpr QCborTag DateTag = QCborTag(40000);
 constexpr QCborTag DateTimeTag = QCborTag(40001);
 constexpr QCborTag DecimalTag = QCborTag(4); // decimal fraction [exponent, mantissa]
+constexpr qint64 MillisPerDay = 86400000;
+
+// Dates travel as Julian day numbers, date-times as milliseconds counted from
+// Julian day 0: plain integers are far cheaper than formatted text.
+qint64 dateTimeMillis(const QDateTime &dt)
+{
+    return dt.date().toJulianDay() * MillisPerDay + dt.time().msecsSinceStartOfDay();
+}
+
+QDateTime dateTimeFromMillis(qint64 ms)
+{
+    return QDateTime(QDate::fromJulianDay(ms / MillisPerDay),
+                     QTime::fromMSecsSinceStartOfDay(int(ms % MillisPerDay)));
+}
+
+// A decimal whose units need more than 64 bits loses places until they fit.
+Decimal fitting64(Decimal d)
+{
+    while (d.units() > std::numeric_limits<qint64>::max()
+           || d.units() < std::numeric_limits<qint64>::min())
+        d = d.rounded(d.scale() - 1);
+    return d;
+}
 } // namespace
 
 QByteArray encodeFrame(const QCborMap &message)
@@ -71,19 +96,14 @@ QCborValue encodeValue(const QVariant &value)
     case QMetaType::QByteArray:
         return QCborValue(value.toByteArray());
     case QMetaType::QDate:
-        return QCborValue(DateTag, value.toDate().toString(Qt::ISODate));
+        return QCborValue(DateTag, value.toDate().toJulianDay());
     case QMetaType::QDateTime:
-        return QCborValue(DateTimeTag,
-                          value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        return QCborValue(DateTimeTag, dateTimeMillis(value.toDateTime()));
     default:
         break;
     }
     if (value.metaType() == QMetaType::fromType<Decimal>()) {
-        Decimal d = value.value<Decimal>();
-        // A mantissa beyond 64 bits loses places until it fits.
-        while (d.units() > std::numeric_limits<qint64>::max()
-               || d.units() < std::numeric_limits<qint64>::min())
-            d = d.rounded(d.scale() - 1);
+        Decimal d = fitting64(value.value<Decimal>());
         return QCborValue(DecimalTag, QCborArray{-d.scale(), qint64(d.units())});
     }
     if (value.metaType() == QMetaType::fromType<Money>())
@@ -97,9 +117,9 @@ QVariant decodeValue(const QCborValue &value)
         QCborTag tag = value.tag();
         QCborValue inner = value.taggedValue();
         if (tag == DateTag)
-            return QDate::fromString(inner.toString(), Qt::ISODate);
+            return QDate::fromJulianDay(inner.toInteger());
         if (tag == DateTimeTag)
-            return QDateTime::fromString(inner.toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+            return dateTimeFromMillis(inner.toInteger());
         if (tag == DecimalTag && inner.isArray()) {
             QCborArray a = inner.toArray();
             int exponent = int(a.at(0).toInteger());
@@ -143,46 +163,163 @@ QVariantMap decodeParams(const QCborMap &map)
     return params;
 }
 
-QCborMap encodeResult(const ResultSet &result)
+namespace {
+
+void writeValue(QCborStreamWriter &w, const QVariant &value)
 {
-    QCborArray cols;
-    for (const ColumnInfo &c : result.columns)
-        cols.append(QCborArray{c.name, int(c.type), c.scale});
-    QCborArray rows;
-    for (const QVariantList &row : result.rows) {
-        QCborArray r;
-        for (const QVariant &v : row)
-            r.append(encodeValue(v));
-        rows.append(r);
+    if (!value.isValid() || value.isNull()) {
+        w.append(nullptr);
+        return;
     }
-    QCborMap map;
-    map.insert(QStringLiteral("cols"), cols);
-    map.insert(QStringLiteral("rows"), rows);
-    return map;
+    switch (value.metaType().id()) {
+    case QMetaType::LongLong: w.append(value.toLongLong()); return;
+    case QMetaType::Double: w.append(value.toDouble()); return;
+    case QMetaType::QString: w.append(value.toString()); return;
+    case QMetaType::Bool: w.append(value.toBool()); return;
+    case QMetaType::QDate:
+        w.append(DateTag);
+        w.append(value.toDate().toJulianDay());
+        return;
+    case QMetaType::QDateTime:
+        w.append(DateTimeTag);
+        w.append(dateTimeMillis(value.toDateTime()));
+        return;
+    default: break;
+    }
+    if (value.metaType() == QMetaType::fromType<Decimal>()) {
+        Decimal d = fitting64(value.value<Decimal>());
+        w.append(DecimalTag);
+        w.startArray(2);
+        w.append(-d.scale());
+        w.append(qint64(d.units()));
+        w.endArray();
+        return;
+    }
+    encodeValue(value).toCbor(w);
 }
 
-ResultSet decodeResult(const QCborMap &map)
+QVariant readValue(QCborStreamReader &r)
+{
+    switch (r.type()) {
+    case QCborStreamReader::UnsignedInteger:
+    case QCborStreamReader::NegativeInteger: {
+        qint64 v = r.toInteger();
+        r.next();
+        return QVariant(v);
+    }
+    case QCborStreamReader::Double: {
+        double v = r.toDouble();
+        r.next();
+        return QVariant(v);
+    }
+    case QCborStreamReader::String: {
+        auto chunk = r.readString();
+        QString text = chunk.data;
+        while (chunk.status == QCborStreamReader::Ok) {
+            chunk = r.readString();
+            text += chunk.data;
+        }
+        return QVariant(text.isNull() ? QString("") : text);
+    }
+    case QCborStreamReader::Tag: {
+        const QCborTag tag = r.toTag();
+        r.next();
+        if ((tag == DateTag || tag == DateTimeTag) && r.isInteger()) {
+            const qint64 v = r.toInteger();
+            r.next();
+            return tag == DateTag ? QVariant(QDate::fromJulianDay(v))
+                                  : QVariant(dateTimeFromMillis(v));
+        }
+        if (tag == DecimalTag && r.isArray() && r.isLengthKnown() && r.length() == 2) {
+            r.enterContainer();
+            const qint64 exponent = r.isInteger() ? r.toInteger() : 1;
+            r.next();
+            const qint64 units = r.isInteger() ? r.toInteger() : 0;
+            r.next();
+            r.leaveContainer();
+            if (exponent > 0 || exponent < -Decimal::MaxScale)
+                return {};
+            return QVariant::fromValue(Decimal::fromUnits(units, int(-exponent)));
+        }
+        QCborValue::fromCbor(r); // an unknown tag: skip its value
+        return {};
+    }
+    case QCborStreamReader::SimpleType: {
+        QCborSimpleType t = r.toSimpleType();
+        r.next();
+        if (t == QCborSimpleType::True || t == QCborSimpleType::False)
+            return QVariant(t == QCborSimpleType::True);
+        return {};
+    }
+    default:
+        return decodeValue(QCborValue::fromCbor(r));
+    }
+}
+
+} // namespace
+
+QByteArray encodeResult(const ResultSet &result)
+{
+    QByteArray bytes;
+    QCborStreamWriter w(&bytes);
+    w.startArray(2);
+    w.startArray(result.columns.size());
+    for (const ColumnInfo &c : result.columns) {
+        w.startArray(3);
+        w.append(c.name);
+        w.append(int(c.type));
+        w.append(c.scale);
+        w.endArray();
+    }
+    w.endArray();
+    w.startArray(result.rows.size());
+    for (const QVariantList &row : result.rows) {
+        w.startArray(row.size());
+        for (const QVariant &v : row)
+            writeValue(w, v);
+        w.endArray();
+    }
+    w.endArray();
+    w.endArray();
+    return bytes;
+}
+
+ResultSet decodeResult(const QByteArray &bytes)
 {
     ResultSet result;
-    const QCborArray cols = map.value(QStringLiteral("cols")).toArray();
-    for (const QCborValue &c : cols) {
-        QCborArray a = c.toArray();
+    QCborStreamReader r(bytes);
+    auto enter = [&r]() -> qint64 {
+        if (!r.isArray() || !r.isLengthKnown())
+            return -1;
+        qint64 n = qint64(r.length());
+        r.enterContainer();
+        return n;
+    };
+    if (enter() != 2)
+        return result;
+    qint64 columns = enter();
+    for (qint64 i = 0; i < columns; ++i) {
+        enter();
         ColumnInfo info;
-        info.name = a.at(0).toString();
-        qint64 t = a.at(1).toInteger();
+        info.name = readValue(r).toString();
+        qint64 t = readValue(r).toLongLong();
         info.type = (t >= 0 && t <= int(ColumnType::Blob)) ? ColumnType(t) : ColumnType::Text;
-        info.scale = int(a.at(2).toInteger());
+        info.scale = int(readValue(r).toLongLong());
+        r.leaveContainer();
         result.columns.append(info);
     }
-    const QCborArray rows = map.value(QStringLiteral("rows")).toArray();
-    result.rows.reserve(rows.size());
-    for (const QCborValue &r : rows) {
-        const QCborArray a = r.toArray();
+    if (columns >= 0)
+        r.leaveContainer();
+    qint64 rows = enter();
+    result.rows.reserve(rows);
+    for (qint64 i = 0; i < rows && !r.lastError(); ++i) {
+        qint64 cells = enter();
         QVariantList row;
-        row.reserve(a.size());
-        for (const QCborValue &v : a)
-            row.append(decodeValue(v));
-        result.rows.append(row);
+        row.reserve(cells);
+        for (qint64 c = 0; c < cells && !r.lastError(); ++c)
+            row.append(readValue(r));
+        r.leaveContainer();
+        result.rows.append(std::move(row));
     }
     return result;
 }

@@ -36,7 +36,9 @@ QCborValue encodeValue(const QVariant &value);
 QVariant decodeValue(const QCborValue &value);
 QCborMap encodeParams(const QVariantMap &params);
 QVariantMap decodeParams(const QCborMap &map);
-QCborMap encodeResult(const ResultSet &result);
-ResultSet decodeResult(const QCborMap &map);
+// Results travel as one byte string written and read as a CBOR stream: large
+// results then cost no tree of CBOR values on either side.
+QByteArray encodeResult(const ResultSet &result);
+ResultSet decodeResult(const QByteArray &bytes);
 
 } // namespace wire

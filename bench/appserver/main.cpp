@@ -4,6 +4,7 @@
 //   QINTRA_APPSERVER=build/appserver/appserver \
 //   QINTRA_TEST_PG="host=127.0.0.1 port=5432 user=qintra password=qintra" bench_appserver
 #include "testserver.h"
+#include "wireformat.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,6 +80,7 @@ int main(int argc, char **argv)
         QSqlDatabase admin = openPostgres(QStringLiteral("postgres"));
         QSqlQuery(admin).exec(QStringLiteral("create database %1").arg(database));
     }
+    QSqlDatabase::removeDatabase(QStringLiteral("postgres"));
     double pgPoint = 0, pgFetch = 0;
     {
         QSqlDatabase pg = openPostgres(database);
@@ -104,12 +106,14 @@ int main(int argc, char **argv)
             point.addBindValue(++k % Rows + 1);
             point.exec();
             while (point.next())
-                point.value(3);
+                for (int c = 0; c < 4; ++c)
+                    point.value(c);
         });
         pgFetch = medianMicros(runs / 4, [&] {
             all.exec();
             while (all.next())
-                all.value(3);
+                for (int c = 0; c < 4; ++c)
+                    all.value(c);
         });
     }
     QSqlDatabase::removeDatabase(database);
@@ -117,6 +121,7 @@ int main(int argc, char **argv)
         QSqlDatabase admin = openPostgres(QStringLiteral("postgres"));
         QSqlQuery(admin).exec(QStringLiteral("drop database %1").arg(database));
     }
+    QSqlDatabase::removeDatabase(QStringLiteral("postgres"));
 
     int k = 0;
     const double asPoint = medianMicros(runs, [&] {
@@ -127,6 +132,13 @@ int main(int argc, char **argv)
         remote->query(QStringLiteral("select k, sl, rq, mc from bench_rows"));
     });
 
+    // Where the time of a fetch goes: the same result decoded here alone.
+    const ResultSet sample = remote->query(QStringLiteral("select k, sl, rq, mc from bench_rows"));
+    const QByteArray encoded = wire::encodeResult(sample);
+    const double decodeOnly = medianMicros(runs / 4, [&] { wire::decodeResult(encoded); });
+    const double encodeOnly = medianMicros(runs / 4, [&] { wire::encodeResult(sample); });
+    std::printf("1000-row result: %lld bytes, encode %.1f us, decode %.1f us\n",
+                qint64(encoded.size()), encodeOnly, decodeOnly);
     std::printf("point query   appserver %8.1f us   postgres %8.1f us   ratio %.2f (goal <= 1.5)\n",
                 asPoint, pgPoint, asPoint / pgPoint);
     std::printf("1000-row fetch appserver %8.1f us   postgres %8.1f us   ratio %.2f (goal <= 1.5)\n",
