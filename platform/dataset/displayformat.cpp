@@ -1,0 +1,244 @@
+#include "displayformat.h"
+
+#include <QList>
+#include <QLocale>
+
+namespace displayformat
+{
+
+namespace
+{
+
+struct NumberSection {
+    QString prefix;
+    QString suffix;
+    int minInt = 0;
+    int minFrac = 0;
+    int maxFrac = 0;
+    bool grouping = false;
+    bool hasDigits = false;
+};
+
+// Splits at ';' outside quoted literals.
+QList<QStringView> sectionsOf(QStringView pattern)
+{
+    QList<QStringView> sections;
+    QChar quote;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        QChar c = pattern[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u';') {
+            sections.append(pattern.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    sections.append(pattern.mid(start));
+    return sections;
+}
+
+bool isPlaceholder(QChar c)
+{
+    return c == u'0' || c == u'#';
+}
+
+NumberSection parseSection(QStringView text)
+{
+    NumberSection s;
+    bool afterPoint = false;
+    auto literal = [&](QStringView piece) { (s.hasDigits ? s.suffix : s.prefix) += piece; };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text[i];
+        if (c == u'"' || c == u'\'') {
+            qsizetype end = text.indexOf(c, i + 1);
+            if (end < 0)
+                end = text.size();
+            literal(text.mid(i + 1, end - i - 1));
+            i = end;
+        } else if (isPlaceholder(c)) {
+            s.hasDigits = true;
+            if (afterPoint) {
+                ++s.maxFrac;
+                if (c == u'0')
+                    s.minFrac = s.maxFrac;
+            } else if (c == u'0') {
+                ++s.minInt;
+            }
+        } else if (c == u'.' && !afterPoint &&
+                   (s.hasDigits || (i + 1 < text.size() && isPlaceholder(text[i + 1])))) {
+            afterPoint = true;
+            s.hasDigits = true;
+        } else if (c == u',' && !afterPoint && s.hasDigits) {
+            s.grouping = true;
+        } else {
+            literal(text.mid(i, 1));
+        }
+    }
+    return s;
+}
+
+QString grouped(const QString &digits)
+{
+    QString out;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += u',';
+        out += digits[i];
+    }
+    return out;
+}
+
+QString render(const Decimal &magnitude, bool negative, const NumberSection &s)
+{
+    if (!s.hasDigits)
+        return s.prefix + s.suffix;
+    Decimal rounded = magnitude.rounded(s.maxFrac);
+    QString text = rounded.toString();
+    qsizetype point = text.indexOf(u'.');
+    QString whole = point < 0 ? text : text.left(point);
+    QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    while (fraction.size() > s.minFrac && fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (whole == u"0" && s.minInt == 0)
+        whole.clear();
+    if (whole.size() < s.minInt)
+        whole.prepend(QString(s.minInt - whole.size(), u'0'));
+    if (s.grouping)
+        whole = grouped(whole);
+    QString number = fraction.isEmpty() ? whole : whole + u'.' + fraction;
+    bool showSign = negative && !rounded.isZero();
+    return s.prefix + (showSign ? QStringLiteral("-") : QString()) + number + s.suffix;
+}
+
+QString padded(int value, int width)
+{
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+int runLength(QStringView text, qsizetype at)
+{
+    QChar c = text[at].toLower();
+    int n = 1;
+    while (at + n < text.size() && text[at + n].toLower() == c)
+        ++n;
+    return n;
+}
+
+} // namespace
+
+QString formatNumber(const Decimal &value, const QString &pattern)
+{
+    const QList<QStringView> sections = sectionsOf(pattern);
+    const bool negative = value.isNegative();
+    const Decimal magnitude = negative ? -value : value;
+    NumberSection chosen = parseSection(sections[0]);
+    bool signInPattern = false;
+    if (negative && sections.size() >= 2 && !sections[1].isEmpty()) {
+        chosen = parseSection(sections[1]);
+        signInPattern = true;
+    }
+    if (sections.size() >= 3 && !sections[2].isEmpty() &&
+        magnitude.rounded(chosen.maxFrac).isZero())
+        return render(Decimal(), false, parseSection(sections[2]));
+    return render(magnitude, negative && !signInPattern, chosen);
+}
+
+QString formatDateTime(const QDateTime &value, const QString &pattern)
+{
+    const QDate date = value.date();
+    const QTime time = value.time();
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QString out;
+    bool afterHour = false;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        const QChar lower = c.toLower();
+        if (c == u'"' || c == u'\'') {
+            qsizetype end = pattern.indexOf(c, i + 1);
+            if (end < 0)
+                end = pattern.size();
+            out += QStringView(pattern).mid(i + 1, end - i - 1);
+            i = end + 1;
+            continue;
+        }
+        const int n = runLength(pattern, i);
+        int used = n;
+        switch (lower.unicode()) {
+        case u'y':
+            out += n >= 3 ? padded(date.year(), 4) : padded(date.year() % 100, 2);
+            afterHour = false;
+            break;
+        case u'm':
+            used = std::min(n, afterHour ? 2 : 4);
+            if (afterHour)
+                out += padded(time.minute(), used);
+            else if (used <= 2)
+                out += padded(date.month(), used);
+            else
+                out += chinese.monthName(date.month(),
+                                         used == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            afterHour = false;
+            break;
+        case u'd':
+            used = std::min(n, 4);
+            if (used <= 2)
+                out += padded(date.day(), used);
+            else
+                out += chinese.dayName(date.dayOfWeek(),
+                                       used == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            afterHour = false;
+            break;
+        case u'h':
+            used = std::min(n, 2);
+            out += padded(time.hour(), used);
+            afterHour = true;
+            break;
+        case u'n':
+            used = std::min(n, 2);
+            out += padded(time.minute(), used);
+            break;
+        case u's':
+            used = std::min(n, 2);
+            out += padded(time.second(), used);
+            break;
+        case u'z':
+            used = n >= 3 ? 3 : 1;
+            out += padded(time.msec(), used);
+            break;
+        case u'/':
+            used = 1;
+            out += u'-';
+            break;
+        default:
+            used = 1;
+            out += c;
+            break;
+        }
+        i += used;
+    }
+    return out;
+}
+
+QString formatCurrency(const Decimal &value)
+{
+    return formatNumber(value, QStringLiteral("\"¥\"#,##0.00"));
+}
+
+QString shortDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString dateTimeText(const QDateTime &value)
+{
+    if (value.time() == QTime(0, 0))
+        return shortDate(value.date());
+    return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+} // namespace displayformat

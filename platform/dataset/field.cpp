@@ -1,0 +1,228 @@
+#include "field.h"
+
+#include "column.h"
+#include "dataset.h"
+#include "dataseterror.h"
+#include "displayformat.h"
+#include "fieldvalue.h"
+#include "gbk.h"
+
+Field::Field(DataSet *owner, const QString &name, FieldType type, FieldKind kind, int scaleOrSize)
+    : m_owner(owner), m_name(name), m_type(type), m_kind(kind)
+{
+    if (type == FieldType::Decimal)
+        m_scale = qBound(0, scaleOrSize, int(Decimal::MaxScale));
+    else if (type == FieldType::Money)
+        m_scale = 4;
+    else if (type == FieldType::Text)
+        m_size = qMax(0, scaleOrSize);
+}
+
+int Field::displayWidth() const
+{
+    if (m_displayWidth > 0)
+        return m_displayWidth;
+    switch (m_type) {
+    case FieldType::Text:
+        return m_size > 0 ? qMin(m_size, 40) : 20;
+    case FieldType::DateTime:
+        return 19;
+    case FieldType::Boolean:
+        return 5;
+    default:
+        return 10;
+    }
+}
+
+Qt::Alignment Field::alignment() const
+{
+    if (m_alignment)
+        return m_alignment;
+    return fieldvalue::isNumericType(m_type) ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+const Column *Field::directColumn(int &position) const
+{
+    return m_owner->directColumn(*this, position);
+}
+
+bool Field::isNull() const
+{
+    int position;
+    if (const Column *c = directColumn(position))
+        return c->isNull(position);
+    return !value().isValid();
+}
+
+QVariant Field::value() const
+{
+    return m_owner->readValue(*this);
+}
+
+QVariant Field::oldValue() const
+{
+    return m_owner->storedValue(*this);
+}
+
+qint64 Field::asInteger() const
+{
+    int position;
+    if (const Column *c = directColumn(position))
+        return c->integerAt(position);
+    return fieldvalue::toInteger(value());
+}
+
+Decimal Field::asDecimal() const
+{
+    int position;
+    if (const Column *c = directColumn(position))
+        return c->decimalAt(position);
+    return fieldvalue::toDecimal(value());
+}
+
+Money Field::asMoney() const
+{
+    return Money::fromDecimal(asDecimal());
+}
+
+double Field::asFloat() const
+{
+    int position;
+    if (const Column *c = directColumn(position))
+        return c->floatAt(position);
+    return fieldvalue::toFloat(value());
+}
+
+QString Field::asString() const
+{
+    int position;
+    if (m_type == FieldType::Text) {
+        if (const Column *c = directColumn(position))
+            return c->textAt(position).toString();
+    }
+    return fieldvalue::toText(value());
+}
+
+QStringView Field::textView(QString &holder) const
+{
+    int position;
+    if (m_type == FieldType::Text) {
+        if (const Column *c = directColumn(position))
+            return c->textAt(position);
+    }
+    holder = asString();
+    return holder;
+}
+
+QDate Field::asDate() const
+{
+    int position;
+    if (m_type == FieldType::Date) {
+        // A date column holds the Julian day.
+        if (const Column *c = directColumn(position))
+            return c->isNull(position) ? QDate() : QDate::fromJulianDay(c->integerAt(position));
+    }
+    return fieldvalue::toDate(value());
+}
+
+QDateTime Field::asDateTime() const
+{
+    return fieldvalue::toDateTime(value());
+}
+
+bool Field::asBoolean() const
+{
+    return fieldvalue::toBoolean(value());
+}
+
+QString Field::displayText() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return {};
+    switch (m_type) {
+    case FieldType::Integer:
+    case FieldType::Decimal:
+    case FieldType::Money:
+    case FieldType::Float:
+        if (!m_displayFormat.isEmpty())
+            return displayformat::formatNumber(fieldvalue::toDecimal(v), m_displayFormat);
+        if (m_currency && m_type != FieldType::Integer)
+            return displayformat::formatCurrency(fieldvalue::toDecimal(v));
+        return fieldvalue::toText(v);
+    case FieldType::Date:
+        if (!m_displayFormat.isEmpty())
+            return displayformat::formatDateTime(v.toDate().startOfDay(), m_displayFormat);
+        return displayformat::shortDate(v.toDate());
+    case FieldType::DateTime:
+        if (!m_displayFormat.isEmpty())
+            return displayformat::formatDateTime(v.toDateTime(), m_displayFormat);
+        return displayformat::dateTimeText(v.toDateTime());
+    case FieldType::Boolean:
+        return m_booleanTexts.section(u';', v.toBool() ? 0 : 1, v.toBool() ? 0 : 1);
+    case FieldType::Blob:
+        return QStringLiteral("(BLOB)");
+    case FieldType::Text:
+        break;
+    }
+    return v.toString();
+}
+
+QString Field::editText() const
+{
+    const QVariant v = value();
+    if (m_type == FieldType::Boolean && v.isValid())
+        return displayText();
+    return fieldvalue::toText(v);
+}
+
+QVariant Field::converted(const QVariant &value) const
+{
+    QVariant result;
+    try {
+        result = fieldvalue::convert(value, m_type, m_scale);
+    } catch (const DataSetError &e) {
+        throw DataSetError(QStringLiteral("%1（字段'%2'）").arg(e.message(), displayLabel()));
+    }
+    if (m_type == FieldType::Text && m_size > 0 && result.isValid())
+        result = QVariant::fromValue(gbk::truncateToBytes(result.toString(), m_size));
+    return result;
+}
+
+void Field::setValue(const QVariant &value)
+{
+    if (m_kind == FieldKind::Lookup) {
+        m_owner->writeLookup(*this, value);
+        return;
+    }
+    m_owner->writeValue(*this, converted(value));
+}
+
+void Field::setDateTime(const QDateTime &value)
+{
+    setValue(value.isValid() ? QVariant(value) : QVariant());
+}
+
+void Field::setText(const QString &text)
+{
+    if (m_type == FieldType::Boolean && !text.trimmed().isEmpty()) {
+        const QStringList texts = m_booleanTexts.split(u';');
+        for (int i = 0; i < texts.size() && i < 2; ++i) {
+            if (text.trimmed().compare(texts[i], Qt::CaseInsensitive) == 0) {
+                setBoolean(i == 0);
+                return;
+            }
+        }
+    }
+    if (m_kind == FieldKind::Lookup) {
+        setValue(text.isEmpty() ? QVariant() : QVariant(text));
+        return;
+    }
+    QVariant parsed;
+    try {
+        parsed = fieldvalue::parseText(text, m_type, m_scale);
+    } catch (const DataSetError &e) {
+        throw DataSetError(QStringLiteral("%1（字段'%2'）").arg(e.message(), displayLabel()));
+    }
+    setValue(parsed);
+}

@@ -1,0 +1,23 @@
+#include "datasetsource.h"
+
+#include "dataset.h"
+#include "field.h"
+
+std::shared_ptr<MemoryDataSource> reportSourceOf(DataSet &dataSet)
+{
+    QStringList names;
+    for (int f = 0; f < dataSet.fieldCount(); ++f)
+        names.append(dataSet.field(f)->name());
+    auto source = std::make_shared<MemoryDataSource>(names);
+    if (!dataSet.active())
+        return source;
+    for (int row = 0; row < dataSet.recordCount(); ++row) {
+        const DataSet::RecordScope record(dataSet, row);
+        QVariantList values;
+        values.reserve(names.size());
+        for (int f = 0; f < dataSet.fieldCount(); ++f)
+            values.append(dataSet.field(f)->isNull() ? QVariant() : dataSet.field(f)->value());
+        source->appendRow(values);
+    }
+    return source;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "reporttemplate.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+// A report laid out on pages with every text filled in: what the preview shows, the printer
+// and the PDF writer draw, and the spreadsheet export writes. Geometry in millimetres from
+// the paper's top left corner.
+struct PreparedCell {
+    QRectF rect;
+    QString text;
+    int style = 0; // index into PreparedReport::styles
+    int column = 0;
+    int colSpan = 1;
+    int rowSpan = 1;
+    // The number behind the text when the cell shows one numeric field alone, so that a
+    // spreadsheet gets a number it can add up (invalid otherwise), and its number pattern.
+    QVariant number;
+    QString numberFormat;
+};
+
+struct PreparedRow {
+    double top = 0;
+    double height = 0;
+    BandKind band = BandKind::Detail;
+    QList<PreparedCell> cells;
+};
+
+struct PreparedPage {
+    QList<PreparedRow> rows;
+};
+
+struct PreparedReport {
+    PageSetup page;
+    QList<double> columns;
+    QList<CellStyle> styles;
+    QList<PreparedPage> pages;
+
+    int pageCount() const { return int(pages.size()); }
+};

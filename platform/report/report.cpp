@@ -1,0 +1,102 @@
+#include "report.h"
+
+#include "messages.h"
+#include "reportbuilder.h"
+#include "reportdesigner.h"
+#include "reportoutput.h"
+#include "reportpreviewdialog.h"
+#include "templatereader.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+
+Report::Report() = default;
+
+void Report::clear()
+{
+    m_fileName.clear();
+    m_data.clear();
+    m_template = ReportTemplate();
+    m_error.clear();
+}
+
+void Report::setFileName(const QString &path)
+{
+    m_fileName = path;
+}
+
+void Report::addDataSet(const QString &name, std::shared_ptr<const ReportDataSource> source)
+{
+    m_data.addDataSet(name, std::move(source));
+}
+
+void Report::setVariable(const QString &name, const QVariant &value)
+{
+    m_data.variables().set(name, value);
+}
+
+bool Report::load()
+{
+    TemplateError error;
+    const auto read = templatereader::readFile(m_fileName, &error);
+    m_template = read.value_or(ReportTemplate());
+    m_error = read ? QString() : error.describe();
+    return read.has_value();
+}
+
+void Report::setTemplate(const ReportTemplate &report)
+{
+    m_template = report;
+    m_error.clear();
+}
+
+PreparedReport Report::prepare() const
+{
+    return ReportBuilder(m_template, m_data).build();
+}
+
+PreparedReport Report::prepare(const PageSetup &page) const
+{
+    ReportTemplate changed = m_template;
+    changed.page = page;
+    return ReportBuilder(changed, m_data).build();
+}
+
+void Report::preview(QWidget *parent) const
+{
+    ReportPreviewDialog dialog(prepare(), m_buttons, parent);
+    dialog.setRelayout([this](const PageSetup &page) { return prepare(page); });
+    dialog.exec();
+}
+
+bool Report::print(QWidget *parent) const
+{
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (printer.isNull()) {
+        Messages::warning(parent, QStringLiteral("没有安装打印机，无法打印！"));
+        return false;
+    }
+    QPrinter device(printer, QPrinter::HighResolution);
+    const PreparedReport prepared = prepare();
+    return reportoutput::print(prepared, device, 0, prepared.pageCount() - 1);
+}
+
+bool Report::exportPdf(const QString &path, QString *error) const
+{
+    return reportoutput::writePdf(prepare(), path, error);
+}
+
+bool Report::exportXlsx(const QString &path, QString *error) const
+{
+    return reportoutput::writeXlsx(prepare(), path, error);
+}
+
+bool Report::design(QWidget *parent)
+{
+    ReportDesigner designer(m_fileName, m_template, m_data, parent);
+    designer.exec();
+    if (!designer.wasSaved())
+        return false;
+    setTemplate(designer.savedTemplate());
+    return true;
+}

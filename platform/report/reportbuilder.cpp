@@ -1,0 +1,313 @@
+#include "reportbuilder.h"
+
+#include "bandgrid.h"
+#include "boundtext.h"
+#include "reportvalue.h"
+
+#include <vector>
+
+namespace
+{
+
+struct CompiledCell {
+    QRectF rect; // from the band's top
+    int row;
+    int column;
+    int colSpan;
+    int rowSpan;
+    int style;
+    BoundText text;
+};
+
+// A band ready to be placed: its cells bound to the data, its geometry worked out.
+struct CompiledBand {
+    BandKind kind = BandKind::Detail;
+    const ReportDataSource *source = nullptr;
+    int groupField = -1;
+    double height = 0;
+    QList<double> rowTops;
+    QList<double> rowHeights;
+    std::vector<CompiledCell> cells; // by row, then column
+};
+
+struct Placement {
+    const CompiledBand *band;
+    double top;
+    TextScope scope;
+};
+
+struct PageLayout {
+    QList<Placement> placements;
+    PageRows rows;
+};
+
+class StyleTable
+{
+public:
+    int indexOf(const CellStyle &style)
+    {
+        const int at = int(m_styles.indexOf(style));
+        if (at >= 0)
+            return at;
+        m_styles.append(style);
+        return int(m_styles.size()) - 1;
+    }
+    QList<CellStyle> styles() const { return m_styles; }
+
+private:
+    QList<CellStyle> m_styles;
+};
+
+CompiledBand compile(const ReportTemplate &report, const Band &band, const ReportData &data,
+                     const ReportDataSource *source, StyleTable *styles)
+{
+    CompiledBand out;
+    out.kind = band.kind;
+    out.source = source;
+    if (band.kind == BandKind::Detail && source && !band.groupField.isEmpty())
+        out.groupField = source->fieldIndex(band.groupField);
+    out.height = band.height();
+    double top = 0;
+    for (const TemplateRow &row : band.rows) {
+        out.rowTops.append(top);
+        out.rowHeights.append(row.height);
+        top += row.height;
+    }
+    const double left = report.page.margins.left();
+    const int columns = int(report.columns.size());
+    const BandGrid grid(band, columns);
+    for (int r = 0; r < band.rows.size(); ++r) {
+        const TemplateRow &row = band.rows.at(r);
+        for (int c = 0; c < columns; ++c) {
+            const BandGrid::Slot slot = grid.owner(r, c);
+            const bool own = slot == BandGrid::Slot{r, c};
+            if (!slot.isFree() && !own)
+                continue; // under a merged cell
+            const TemplateCell *cell = own ? row.cellAt(c) : nullptr;
+            const CellStyle style = report.cellStyle(row, cell);
+            if (!cell && style.borders == 0 && !style.fill.isValid())
+                continue; // an empty slot that draws nothing
+            const int colSpan = cell ? cell->colSpan : 1;
+            const int rowSpan = cell ? cell->rowSpan : 1;
+            double height = 0;
+            for (int rr = r; rr < r + rowSpan; ++rr)
+                height += band.rows.at(rr).height;
+            const QList<TextPart> parts =
+                cell ? celltext::parse(cell->text).value_or(QList<TextPart>()) : QList<TextPart>();
+            out.cells.push_back(
+                {QRectF(left + report.columnLeft(c), out.rowTops.at(r),
+                        report.columnsWidth(c, colSpan), height),
+                 r, c, colSpan, rowSpan, styles->indexOf(style),
+                 BoundText(parts, data, out.source,
+                           ValueFormat::parse(style.format).value_or(ValueFormat()))});
+        }
+    }
+    return out;
+}
+
+// Places band instances down the pages: the title at the top of the first page, the page
+// header at the top of every page, the page footer at the bottom, a band never split.
+class Paginator
+{
+public:
+    Paginator(const PageSetup &page, const CompiledBand *title, const CompiledBand *header,
+              const CompiledBand *footer)
+        : m_content(page.contentRect()), m_title(title), m_header(header), m_footer(footer)
+    {
+        startPage();
+    }
+
+    // `keepWith`: height of what must follow on the same page (a group header's first row).
+    void place(const CompiledBand &band, const TextScope &scope, double keepWith = 0)
+    {
+        if (m_hasBody && m_y + band.height + keepWith > bodyBottom() + 1e-6) {
+            endPage();
+            startPage();
+        }
+        m_page.placements.append({&band, m_y, scope});
+        m_y += band.height;
+        m_hasBody = true;
+        if (band.kind == BandKind::Detail && band.source) {
+            auto it = m_page.rows.find(band.source);
+            if (it == m_page.rows.end())
+                m_page.rows.insert(band.source, {scope.row, scope.row + 1});
+            else
+                it->second = scope.row + 1;
+        }
+    }
+
+    QList<PageLayout> finish()
+    {
+        endPage();
+        return m_pages;
+    }
+
+private:
+    double bodyBottom() const { return m_content.bottom() - (m_footer ? m_footer->height : 0); }
+
+    void startPage()
+    {
+        m_page = PageLayout();
+        m_y = m_content.top();
+        m_hasBody = false;
+        if (m_pages.isEmpty() && m_title)
+            placeFixed(*m_title);
+        if (m_header)
+            placeFixed(*m_header);
+    }
+
+    void placeFixed(const CompiledBand &band)
+    {
+        m_page.placements.append({&band, m_y, TextScope()});
+        m_y += band.height;
+    }
+
+    void endPage()
+    {
+        if (m_footer)
+            m_page.placements.append({m_footer, bodyBottom(), TextScope()});
+        m_pages.append(m_page);
+    }
+
+    QRectF m_content;
+    const CompiledBand *m_title;
+    const CompiledBand *m_header;
+    const CompiledBand *m_footer;
+    QList<PageLayout> m_pages;
+    PageLayout m_page;
+    double m_y = 0;
+    bool m_hasBody = false;
+};
+
+QString groupKey(const CompiledBand &detail, int row)
+{
+    return reportvalue::toText(detail.source->value(row, detail.groupField));
+}
+
+void placeDetail(Paginator &pages, const CompiledBand *header, const CompiledBand &detail,
+                 const CompiledBand *footer)
+{
+    const int rows = detail.source ? detail.source->rowCount() : 0;
+    auto placeGroup = [&](int first, int end) {
+        TextScope group;
+        group.row = first;
+        group.groupFirst = first;
+        group.groupEnd = end;
+        group.grouped = true;
+        if (header)
+            pages.place(*header, group, end > first ? detail.height : 0);
+        for (int row = first; row < end; ++row) {
+            TextScope scope;
+            scope.row = row;
+            pages.place(detail, scope);
+        }
+        if (footer)
+            pages.place(*footer, group);
+    };
+    if (detail.groupField < 0) {
+        placeGroup(0, rows);
+        return;
+    }
+    int first = 0;
+    while (first < rows) {
+        const QString key = groupKey(detail, first);
+        int end = first + 1;
+        while (end < rows && groupKey(detail, end) == key)
+            ++end;
+        placeGroup(first, end);
+        first = end;
+    }
+}
+
+PreparedRow prepareRow(const CompiledBand &band, int r, double top, const TextScope &scope)
+{
+    PreparedRow row;
+    row.top = top + band.rowTops.at(r);
+    row.height = band.rowHeights.at(r);
+    row.band = band.kind;
+    for (const CompiledCell &cell : band.cells) {
+        if (cell.row != r)
+            continue;
+        PreparedCell out;
+        out.rect = cell.rect.translated(0, top);
+        out.text = cell.text.text(scope, &out.number, &out.numberFormat);
+        out.style = cell.style;
+        out.column = cell.column;
+        out.colSpan = cell.colSpan;
+        out.rowSpan = cell.rowSpan;
+        row.cells.append(out);
+    }
+    return row;
+}
+
+} // namespace
+
+ReportBuilder::ReportBuilder(const ReportTemplate &report, const ReportData &data)
+    : m_template(report), m_data(data)
+{
+}
+
+PreparedReport ReportBuilder::build() const
+{
+    StyleTable styles;
+    const QList<Band> &templateBands = m_template.bands;
+    std::vector<CompiledBand> bands;
+    bands.reserve(templateBands.size());
+    for (int i = 0; i < templateBands.size(); ++i) {
+        // Group bands read the data set of the detail band they belong to.
+        const Band &band = templateBands.at(i);
+        const Band *detail = &band;
+        if (band.kind == BandKind::GroupHeader && i + 1 < templateBands.size())
+            detail = &templateBands.at(i + 1);
+        else if (band.kind == BandKind::GroupFooter && i > 0)
+            detail = &templateBands.at(i - 1);
+        const ReportDataSource *source =
+            detail->kind == BandKind::Detail ? m_data.dataSet(detail->dataSet) : nullptr;
+        bands.push_back(compile(m_template, band, m_data, source, &styles));
+    }
+    auto find = [&](BandKind kind) -> const CompiledBand * {
+        for (const CompiledBand &band : bands) {
+            if (band.kind == kind)
+                return &band;
+        }
+        return nullptr;
+    };
+
+    Paginator pages(m_template.page, find(BandKind::Title), find(BandKind::PageHeader),
+                    find(BandKind::PageFooter));
+    for (size_t i = 0; i < bands.size(); ++i) {
+        if (bands[i].kind != BandKind::Detail)
+            continue;
+        const CompiledBand *header =
+            i > 0 && bands[i - 1].kind == BandKind::GroupHeader ? &bands[i - 1] : nullptr;
+        const CompiledBand *footer =
+            i + 1 < bands.size() && bands[i + 1].kind == BandKind::GroupFooter ? &bands[i + 1]
+                                                                               : nullptr;
+        placeDetail(pages, header, bands[i], footer);
+    }
+    if (const CompiledBand *summary = find(BandKind::Summary))
+        pages.place(*summary, TextScope());
+    const QList<PageLayout> layouts = pages.finish();
+
+    PreparedReport report;
+    report.page = m_template.page;
+    report.columns = m_template.columns;
+    report.styles = styles.styles();
+    const int pageCount = int(layouts.size());
+    for (int p = 0; p < pageCount; ++p) {
+        const PageLayout &layout = layouts.at(p);
+        PreparedPage page;
+        for (const Placement &placement : layout.placements) {
+            TextScope scope = placement.scope;
+            scope.page = p + 1;
+            scope.pages = pageCount;
+            const BandKind kind = placement.band->kind;
+            if (kind == BandKind::PageHeader || kind == BandKind::PageFooter)
+                scope.pageRows = &layout.rows;
+            for (int r = 0; r < placement.band->rowTops.size(); ++r)
+                page.rows.append(prepareRow(*placement.band, r, placement.top, scope));
+        }
+        report.pages.append(page);
+    }
+    return report;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "decimal.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// The display format of a value in a cell, written after "|" in a cell's field:
+// - empty: the value's own text (numbers in general format, dates as yyyy-MM-dd);
+// - "capital": an amount in Chinese capital numerals;
+// - a number pattern ("#,##0.00", "0.###", "¥#,##0.00", "0.0%"), up to three sections
+//   "positive;negative;zero" as spreadsheets write them;
+// - otherwise a date pattern ("yyyy-MM-dd", "yyyy年M月d日", "hh:mm").
+class ValueFormat
+{
+public:
+    ValueFormat() = default;
+    // nullopt, with the reason in `error`, for a pattern that cannot be used.
+    static std::optional<ValueFormat> parse(const QString &pattern, QString *error = nullptr);
+
+    QString pattern() const { return m_pattern; }
+    bool isNumberPattern() const { return m_kind == Kind::Number; }
+    QString apply(const QVariant &value) const;
+
+private:
+    enum class Kind { Plain, Capital, Date, Number };
+    struct NumberSection {
+        QString prefix;
+        QString suffix;
+        bool hasDigits = false; // a section of literal text only ("-" for zero)
+        bool grouping = false;
+        bool percent = false;
+        int minInteger = 1;
+        int minDecimals = 0;
+        int maxDecimals = 0;
+    };
+
+    static std::optional<NumberSection> parseSection(const QString &text, QString *error);
+    static QString formatSection(const NumberSection &section, Decimal value);
+    QString formatNumber(const Decimal &value) const;
+
+    Kind m_kind = Kind::Plain;
+    QString m_pattern;
+    QList<NumberSection> m_sections;
+};

@@ -1,0 +1,184 @@
+#include "reportoutput.h"
+
+#include "reportvalue.h"
+
+#include <QFile>
+#include <QHash>
+#include <xlsxwriter.h>
+
+namespace
+{
+
+// Paper codes of the spreadsheet's page setup.
+int paperCode(const QString &paper)
+{
+    const std::pair<const char *, int> codes[] = {{"A3", 8},  {"A4", 9},     {"A5", 11},
+                                                  {"B5", 13}, {"Letter", 1}, {"Legal", 5}};
+    for (const auto &[name, code] : codes) {
+        if (paper == QLatin1String(name))
+            return code;
+    }
+    return 0;
+}
+
+// A spreadsheet number format takes only a few characters as literal text unquoted; the
+// rest of a prefix or suffix ("元", "¥") goes into quotes.
+QString spreadsheetNumberFormat(const QString &pattern)
+{
+    const QString plain = QStringLiteral("0#,.%;$-+/():! ");
+    QString out;
+    bool quoting = false;
+    for (const QChar c : pattern) {
+        const bool literal = !plain.contains(c);
+        if (literal != quoting) {
+            out += u'"';
+            quoting = literal;
+        }
+        out += c;
+    }
+    if (quoting)
+        out += u'"';
+    return out;
+}
+
+lxw_color_t rgb(const QColor &color)
+{
+    return lxw_color_t(color.rgb() & 0xFFFFFF);
+}
+
+class SheetWriter
+{
+public:
+    SheetWriter(const PreparedReport &report, lxw_workbook *book)
+        : m_report(report), m_book(book), m_sheet(workbook_add_worksheet(book, "报表"))
+    {
+    }
+
+    void write()
+    {
+        setUpPage();
+        int row = 0;
+        for (int p = 0; p < m_report.pageCount(); ++p) {
+            for (const PreparedRow &prepared : m_report.pages.at(p).rows) {
+                if (prepared.band == BandKind::PageFooter ||
+                    (prepared.band == BandKind::PageHeader && p > 0))
+                    continue;
+                worksheet_set_row(m_sheet, lxw_row_t(row), prepared.height * 72 / 25.4, nullptr);
+                for (const PreparedCell &cell : prepared.cells)
+                    writeCell(row, cell);
+                ++row;
+            }
+        }
+    }
+
+private:
+    void setUpPage()
+    {
+        const PageSetup &page = m_report.page;
+        for (int c = 0; c < m_report.columns.size(); ++c) {
+            // Column widths count characters of the sheet's default font, about 1.85 mm.
+            const double width = m_report.columns.at(c) / 1.85;
+            worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr);
+        }
+        if (const int code = paperCode(page.paper))
+            worksheet_set_paper(m_sheet, uint8_t(code));
+        if (page.orientation == QPageLayout::Landscape)
+            worksheet_set_landscape(m_sheet);
+        const double inch = 25.4;
+        worksheet_set_margins(m_sheet, page.margins.left() / inch, page.margins.right() / inch,
+                              page.margins.top() / inch, page.margins.bottom() / inch);
+    }
+
+    void writeCell(int row, const PreparedCell &cell)
+    {
+        const bool isNumber = cell.number.isValid();
+        lxw_format *format = formatFor(cell.style, isNumber ? cell.numberFormat : QString());
+        const auto r = lxw_row_t(row);
+        const auto c = lxw_col_t(cell.column);
+        const QByteArray text = cell.text.toUtf8();
+        if (cell.colSpan > 1 || cell.rowSpan > 1)
+            worksheet_merge_range(m_sheet, r, c, lxw_row_t(row + cell.rowSpan - 1),
+                                  lxw_col_t(cell.column + cell.colSpan - 1), text.constData(),
+                                  format);
+        if (isNumber)
+            worksheet_write_number(m_sheet, r, c, reportvalue::toDecimal(cell.number)->toDouble(),
+                                   format);
+        else if (!text.isEmpty())
+            worksheet_write_string(m_sheet, r, c, text.constData(), format);
+        else if (cell.colSpan == 1 && cell.rowSpan == 1)
+            worksheet_write_blank(m_sheet, r, c, format);
+    }
+
+    lxw_format *formatFor(int styleIndex, const QString &numberFormat)
+    {
+        const QString key = QString::number(styleIndex) + u'|' + numberFormat;
+        if (lxw_format *known = m_formats.value(key))
+            return known;
+        const CellStyle &style = m_report.styles.at(styleIndex);
+        lxw_format *format = workbook_add_format(m_book);
+        format_set_font_name(format, style.font.toUtf8().constData());
+        format_set_font_size(format, style.size);
+        if (style.bold)
+            format_set_bold(format);
+        if (style.italic)
+            format_set_italic(format);
+        if (style.underline)
+            format_set_underline(format, LXW_UNDERLINE_SINGLE);
+        if (style.color != Qt::black)
+            format_set_font_color(format, rgb(style.color));
+        if (style.fill.isValid())
+            format_set_bg_color(format, rgb(style.fill));
+        if (style.wrap)
+            format_set_text_wrap(format);
+        format_set_align(format, style.align & Qt::AlignHCenter ? LXW_ALIGN_CENTER
+                                 : style.align & Qt::AlignRight ? LXW_ALIGN_RIGHT
+                                                                : LXW_ALIGN_LEFT);
+        format_set_align(format, style.align & Qt::AlignTop      ? LXW_ALIGN_VERTICAL_TOP
+                                 : style.align & Qt::AlignBottom ? LXW_ALIGN_VERTICAL_BOTTOM
+                                                                 : LXW_ALIGN_VERTICAL_CENTER);
+        if (style.borders & BorderLeft)
+            format_set_left(format, LXW_BORDER_THIN);
+        if (style.borders & BorderTop)
+            format_set_top(format, LXW_BORDER_THIN);
+        if (style.borders & BorderRight)
+            format_set_right(format, LXW_BORDER_THIN);
+        if (style.borders & BorderBottom)
+            format_set_bottom(format, LXW_BORDER_THIN);
+        if (!numberFormat.isEmpty())
+            format_set_num_format(format,
+                                  spreadsheetNumberFormat(numberFormat).toUtf8().constData());
+        m_formats.insert(key, format);
+        return format;
+    }
+
+    const PreparedReport &m_report;
+    lxw_workbook *m_book;
+    lxw_worksheet *m_sheet;
+    QHash<QString, lxw_format *> m_formats; // owned by the workbook
+};
+
+} // namespace
+
+namespace reportoutput
+{
+
+bool writeXlsx(const PreparedReport &report, const QString &path, QString *error)
+{
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    if (!book) {
+        if (error)
+            *error = QStringLiteral("无法创建文件 %1").arg(path);
+        return false;
+    }
+    SheetWriter(report, book).write();
+    const lxw_error result = workbook_close(book);
+    if (result != LXW_NO_ERROR) {
+        if (error)
+            *error = QStringLiteral("无法写入文件 %1：%2")
+                         .arg(path, QString::fromUtf8(lxw_strerror(result)));
+        return false;
+    }
+    return true;
+}
+
+} // namespace reportoutput

@@ -1,0 +1,83 @@
+#include "datasetsource.h"
+#include "field.h"
+#include "memtable.h"
+#include "reportbuilder.h"
+#include "templatereader.h"
+#include "testregistry.h"
+
+#include <QTest>
+
+// Where a report's data sets come from: rows built in memory, and a window's data set.
+class ReportSourceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A text field of a fixed size keeps as many whole characters as its GBK bytes hold.
+    void textLimitInGbkBytes_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("between characters") << 4 << QStringLiteral("钢管");
+        QTest::newRow("inside a character") << 3 << QStringLiteral("钢");
+        QTest::newRow("mixed") << 7 << QStringLiteral("钢管48");
+        QTest::newRow("unlimited") << 0 << QStringLiteral("钢管48×3.5");
+    }
+    void textLimitInGbkBytes()
+    {
+        QFETCH(int, limit);
+        QFETCH(QString, kept);
+        MemoryDataSource source({QStringLiteral("clmc"), QStringLiteral("sl")});
+        source.setTextLimit(QStringLiteral("CLMC"), limit);
+        source.appendRow({QStringLiteral("钢管48×3.5"), qint64(12)});
+        QCOMPARE(source.value(0, 0).toString(), kept);
+        QCOMPARE(source.value(0, 1).toLongLong(), 12);
+    }
+
+    // A window's data set becomes a report's data set as the window shows it.
+    void shownRecordsWithEveryField()
+    {
+        MemTable lines;
+        lines.addDataField(QStringLiteral("clmc"), FieldType::Text, 40);
+        lines.addDataField(QStringLiteral("sl"), FieldType::Decimal, 4);
+        lines.addDataField(QStringLiteral("fy"), FieldType::Money);
+        lines.addDataField(QStringLiteral("rq"), FieldType::Date);
+        Field *weight = lines.addCalculatedField(QStringLiteral("zl"), FieldType::Decimal, 4);
+        lines.events().calcFields.add([&lines, weight](DataSet &) {
+            weight->setValue(QVariant::fromValue(
+                lines.findField(QStringLiteral("sl"))->asDecimal() * Decimal(2)));
+        });
+        lines.open();
+        const QDate day(2012, 3, 5);
+        lines.appendRecord(
+            {QStringLiteral("钢管"), QStringLiteral("1.5"), QStringLiteral("10.25"), day});
+        lines.appendRecord({QStringLiteral("扣件"), QStringLiteral("2"), QVariant(), day});
+        lines.appendRecord({QStringLiteral("顶托"), QStringLiteral("3"), QStringLiteral("1"), day});
+        lines.setFilterHandler([](DataSet &set) {
+            return set.findField(QStringLiteral("clmc"))->asString() != QStringLiteral("扣件");
+        });
+        lines.setFiltered(true);
+        lines.first();
+
+        const auto source = reportSourceOf(lines);
+        QCOMPARE(source->fieldNames(), (QStringList{"clmc", "sl", "fy", "rq", "zl"}));
+        QCOMPARE(source->rowCount(), 2);
+        QCOMPARE(source->value(1, 0).toString(), QStringLiteral("顶托"));
+        QCOMPARE(source->value(0, 3).toDate(), day);
+        QCOMPARE(source->value(1, 4).value<Decimal>(), Decimal(6));
+        QCOMPARE(lines.recNo(), 0); // the window's current record stays
+
+        ReportData data;
+        data.addDataSet(QStringLiteral("明细"), source);
+        const auto report =
+            templatereader::read("qintra-report 1\ncolumns 60\nband summary\nrow\n"
+                                 "cell text=\"[sum(明细.fy)|0.00] [sum(明细.zl)] [count(明细)]\"\n",
+                                 nullptr);
+        const PreparedReport prepared = ReportBuilder(*report, data).build();
+        QCOMPARE(prepared.pages.first().rows.first().cells.first().text,
+                 QStringLiteral("11.25 9 2"));
+    }
+};
+
+QINTRA_TEST(ReportSourceTest)
+#include "tst_datasetsource.moc"

@@ -1,0 +1,252 @@
+#include "reportdesigner.h"
+#include "reportfixture.h"
+#include "reportpageview.h"
+#include "reportpreviewdialog.h"
+#include "reportservice.h"
+#include "templatereader.h"
+#include "testregistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace
+{
+
+const int Bill = 1003;
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs `inspect` on the modal dialog of type T that the next call opens.
+template <typename T> void whenShown(std::function<void(T *)> inspect)
+{
+    QTimer::singleShot(0, [inspect] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        inspect(dialog);
+    });
+}
+
+} // namespace
+
+class ReportServiceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_service = std::make_unique<ReportService>(m_dir->path());
+        QVERIFY(QFile::copy(reportfixture::sampleTemplate(), m_service->templatePath(Bill)));
+        QFile::setPermissions(m_service->templatePath(Bill), QFile::ReadOwner | QFile::WriteOwner);
+        m_service->setCompanyVariables(QStringLiteral("宏达建筑租赁公司"),
+                                       QStringLiteral("杭州市滨江区"),
+                                       QStringLiteral("0571-88888888"), QStringLiteral("张三"));
+    }
+
+    void templatePath()
+    {
+        QCOMPARE(m_service->templatePath(808802), m_dir->filePath(QStringLiteral("808802.apt")));
+    }
+
+    void missingTemplateDoesNothing()
+    {
+        reportfixture::MessageRecorder recorder;
+        QVERIFY(!m_service->previewReport(99981));
+        QVERIFY(!m_service->printReport(99981));
+        QVERIFY(recorder.messages.isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void malformedTemplateIsTold_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::newRow("preview") << false;
+        QTest::newRow("print") << true;
+    }
+    void malformedTemplateIsTold()
+    {
+        QFETCH(bool, print);
+        QFile file(m_service->templatePath(4));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("qintra-report 1\ncolumns 20\nband title\nrow\ncell text=\"[公司名称\"\n");
+        file.close();
+        reportfixture::MessageRecorder recorder;
+        QVERIFY(!(print ? m_service->printReport(4) : m_service->previewReport(4)));
+        QCOMPARE(recorder.captions, QStringList{Messages::programTitle()});
+        QVERIFY(recorder.messages.first().contains(QStringLiteral("4.apt")));
+        QVERIFY(recorder.messages.first().contains(QStringLiteral("第 5 行")));
+    }
+
+    void printingWithoutPrinterIsTold()
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("this computer has a printer; printing would use it");
+        reportfixture::fillBill(m_service->report());
+        reportfixture::MessageRecorder recorder;
+        QVERIFY(!m_service->printReport(Bill));
+        QCOMPARE(recorder.messages, QStringList{QStringLiteral("没有安装打印机，无法打印！")});
+    }
+
+    void clearingKeepsGlobals()
+    {
+        Report &report = m_service->report();
+        reportfixture::fillBill(report);
+        report.setFileName(m_service->templatePath(Bill));
+        m_service->clearReport();
+        QVERIFY(report.fileName().isEmpty());
+        QVERIFY(report.data().dataSetNames().isEmpty());
+        QVERIFY(!report.data().variables().contains(QStringLiteral("重量")));
+        QCOMPARE(report.data().variable(QStringLiteral("公司名称")).toString(),
+                 QStringLiteral("宏达建筑租赁公司"));
+        QCOMPARE(report.data().variableNames(),
+                 (QStringList{"公司名称", "公司地址", "联系电话", "开票人"}));
+    }
+
+    // The bill windows preview without "print"; printing the current page stays.
+    void previewButtonSets_data()
+    {
+        QTest::addColumn<bool>("noPrint");
+        QTest::newRow("usual") << false;
+        QTest::newRow("bill window") << true;
+    }
+    void previewButtonSets()
+    {
+        QFETCH(bool, noPrint);
+        m_service->clearReport();
+        reportfixture::fillBill(m_service->report());
+        m_service->report().setPreviewButtons(noPrint ? ReportService::noPrintButtons()
+                                                      : ReportService::initButtons());
+        int pages = 0;
+        bool hasPrint = false;
+        bool hasPrintPage = false;
+        whenShown<ReportPreviewDialog>([&](ReportPreviewDialog *dialog) {
+            pages = dialog->pageView()->report().pageCount();
+            hasPrint = dialog->action(PreviewButton::Print);
+            hasPrintPage = dialog->action(PreviewButton::PrintCurrentPage);
+            dialog->action(PreviewButton::Next)->trigger();
+            QCOMPARE(dialog->pageView()->page(), 1);
+            QVERIFY(!dialog->action(PreviewButton::Next)->isEnabled());
+            dialog->action(PreviewButton::Cancel)->trigger();
+        });
+        QVERIFY(m_service->previewReport(Bill));
+        QCOMPARE(pages, 2);
+        QCOMPARE(hasPrint, !noPrint);
+        QVERIFY(hasPrintPage);
+        m_service->report().setPreviewButtons(ReportService::initButtons());
+    }
+
+    void designCreatesMissingTemplate()
+    {
+        m_service->clearReport();
+        reportfixture::fillBill(m_service->report());
+        const QString path = m_service->templatePath(2401);
+        whenShown<ReportDesigner>([](ReportDesigner *designer) {
+            designer->editor().setCellText(0, 0, QStringLiteral("[公司名称]材料调拨单"));
+            designer->refresh();
+            QVERIFY(designer->save());
+            designer->reject();
+        });
+        QVERIFY(m_service->designReport(2401));
+        TemplateError error;
+        const auto saved = templatereader::readFile(path, &error);
+        QVERIFY2(saved, qPrintable(error.describe()));
+        // A new template starts from the first data set's fields.
+        QCOMPARE(saved->bands.first().rows.first().cells.first().text,
+                 QStringLiteral("[公司名称]材料调拨单"));
+        QCOMPARE(saved->columns.size(), reportfixture::header()->fieldNames().size());
+    }
+
+    void cancelledDesignKeepsTemplate_data()
+    {
+        QTest::addColumn<QList<Messages::Answer>>("answers");
+        QTest::newRow("do not save") << QList<Messages::Answer>{Messages::Answer::No};
+        QTest::newRow("cancel, then do not save")
+            << QList<Messages::Answer>{Messages::Answer::Cancel, Messages::Answer::No};
+    }
+    void cancelledDesignKeepsTemplate()
+    {
+        QFETCH(QList<Messages::Answer>, answers);
+        const QString path = m_service->templatePath(Bill);
+        const QByteArray before = contents(path);
+        reportfixture::MessageRecorder recorder(answers);
+        whenShown<ReportDesigner>([&answers](ReportDesigner *designer) {
+            designer->editor().removeColumn(0);
+            designer->editor().setCellText(0, 0, QStringLiteral("改过"));
+            designer->refresh();
+            for (int i = 0; i < answers.size(); ++i) {
+                designer->reject();
+                QCOMPARE(designer->isVisible(), i + 1 < answers.size());
+            }
+        });
+        QVERIFY(!m_service->designReport(Bill));
+        QCOMPARE(recorder.messages.size(), answers.size());
+        QCOMPARE(contents(path), before);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".bak")));
+    }
+
+    void malformedDesignStartsOverOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("startOver");
+        QTest::newRow("keep") << false;
+        QTest::newRow("start over") << true;
+    }
+    void malformedDesignStartsOverOnlyWhenAsked()
+    {
+        QFETCH(bool, startOver);
+        const QString path = m_service->templatePath(5);
+        const QByteArray broken = "qintra-report 1\ncolumns\n";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(broken);
+        file.close();
+        reportfixture::MessageRecorder recorder(
+            {startOver ? Messages::Answer::Yes : Messages::Answer::No});
+        if (startOver) {
+            whenShown<ReportDesigner>([](ReportDesigner *designer) {
+                QVERIFY(designer->save());
+                designer->reject();
+            });
+        }
+        QCOMPARE(m_service->designReport(5), startOver);
+        QVERIFY(recorder.messages.first().contains(QStringLiteral("第 2 行")));
+        QCOMPARE(templatereader::readFile(path, nullptr).has_value(), startOver);
+        QCOMPARE(contents(startOver ? path + QStringLiteral(".bak") : path), broken);
+    }
+
+    void designerPreviewFollowsEdits()
+    {
+        Report &report = m_service->report();
+        m_service->clearReport();
+        reportfixture::fillBill(report);
+        report.setFileName(m_service->templatePath(Bill));
+        QVERIFY(report.load());
+        ReportDesigner designer(report.fileName(), report.reportTemplate(), report.data());
+        QCOMPARE(designer.preview()->report().pageCount(), 2);
+        designer.editor().setCellText(0, 0, QStringLiteral("[公司名称]发料单（样张）"));
+        designer.refresh();
+        const PreparedCell &title =
+            designer.preview()->report().pages.first().rows.first().cells.first();
+        QCOMPARE(title.text, QStringLiteral("宏达建筑租赁公司发料单（样张）"));
+        QCOMPARE(designer.grid()->model()->data(designer.grid()->model()->index(0, 0)).toString(),
+                 QStringLiteral("[公司名称]发料单（样张）"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ReportService> m_service;
+};
+
+QINTRA_TEST(ReportServiceTest)
+#include "tst_reportservice.moc"
