@@ -1,0 +1,35 @@
+#include "footertext.h"
+
+#include "decimal.h"
+#include "displayformat.h"
+#include "field.h"
+
+namespace footertext {
+
+QString SumText(const Field &field, qint64 total)
+{
+    const Decimal value = Decimal::fromUnits(total, 4);
+    switch (field.type()) {
+    case FieldType::Integer:
+        if (!field.displayFormat().isEmpty())
+            return displayformat::formatNumber(value, field.displayFormat());
+        return value.rounded(0).toString();
+    case FieldType::Decimal:
+    case FieldType::Money:
+    case FieldType::Float:
+        if (!field.displayFormat().isEmpty())
+            return displayformat::formatNumber(value, field.displayFormat());
+        if (field.currency())
+            return displayformat::formatCurrency(value);
+        return value.toGeneralString();
+    default:
+        return QStringLiteral("0");
+    }
+}
+
+QString CountText(qint64 total)
+{
+    return Decimal::fromUnits(total, 4).toGeneralString();
+}
+
+} // namespace footertext

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class Field;
+
+// The texts of footer sums and counts. Totals arrive as the aggregates hold
+// them, in ten-thousandths.
+namespace footertext {
+
+// A sum of `field`, shown by the field's type: whole numbers for integer
+// fields, the field's display format when it has one, else the currency format
+// for a currency field or the general number format. Fields that hold no
+// numbers give "0".
+QString SumText(const Field &field, qint64 total);
+// A record count: 12 records give "12".
+QString CountText(qint64 total);
+
+} // namespace footertext

@@ -1,0 +1,696 @@
+#include "columneditor.h"
+#include "dataset.h"
+#include "dataseterror.h"
+#include "decimal.h"
+#include "fieldvalue.h"
+#include "footertext.h"
+#include "grid.h"
+#include "gridmodel.h"
+#include "memtable.h"
+#include "messages.h"
+#include "testregistry.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+QVariant dec(const char *text)
+{
+    return QVariant::fromValue(*Decimal::parse(QString::fromLatin1(text)));
+}
+
+// A bill's lines on a window: material, quantity, amount, note; the amount
+// and the quantity are summed in the footer, the material column counts.
+struct Lines
+{
+    explicit Lines(int rows = 3, TQLDBGridOptionsEx extra = {})
+    {
+        table.addDataField(QStringLiteral("clmc"), FieldType::Text, 20);
+        table.addDataField(QStringLiteral("sl"), FieldType::Decimal, 5);
+        table.addDataField(QStringLiteral("je"), FieldType::Money)->setCurrency(true);
+        table.addDataField(QStringLiteral("bz"), FieldType::Text, 40);
+        table.open();
+        const char *amounts[] = {"12.5", "1.23456", "100", "7.25", "0.00015"};
+        for (int i = 0; i < rows; ++i)
+            table.appendRecord({QStringLiteral("钢管%1").arg(i), dec(amounts[i % 5]),
+                                dec(amounts[i % 5]), QString()});
+        table.first();
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        grid = new TQLDBGrid(&window);
+        layout->addWidget(grid);
+        grid->SetDataSet(&table);
+        grid->Columns().Add(QStringLiteral("clmc"), QStringLiteral("材料名称"), 90)
+            ->Footer()->SetValueType(fvtCount);
+        grid->Columns().Add(QStringLiteral("sl"), QStringLiteral("数量"), 70)
+            ->Footer()->SetValueType(fvtSum);
+        grid->Columns().Add(QStringLiteral("je"), QStringLiteral("金额"), 80)
+            ->Footer()->SetValueType(fvtSum);
+        grid->Columns().Add(QStringLiteral("bz"), QStringLiteral("备注"), 100);
+        grid->SetFooterRowCount(1);
+        grid->SetOptionsEx(grid->OptionsEx() | extra);
+        window.resize(520, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        grid->setFocus();
+        Messages::setInterceptor([this](const Messages::Shown &shown) {
+            asked.append(shown.text);
+            return answer;
+        });
+    }
+    ~Lines() { Messages::setInterceptor({}); }
+
+    // Keys go where the operator's keys would: to the focused widget.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+    void type(const QString &text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid,
+                            c.toLatin1());
+    }
+    QString footer(int column) { return grid->GetFooterText(0, grid->Columns()[column]); }
+    // What the footer must say: the sum walked afresh over the records.
+    QString freshSum(const char *field)
+    {
+        qint64 total = 0;
+        for (int row = 0; row < table.viewRowCount(); ++row) {
+            if (table.state() == DataSetState::Insert && row == table.recNo())
+                continue;
+            DataSet::RecordScope reading(table, row);
+            const Field *f = table.fieldByName(QLatin1String(field));
+            const QVariant v = table.state() == DataSetState::Edit && row == table.recNo()
+                                   ? f->oldValue()
+                                   : f->value();
+            if (v.isValid())
+                total += Money::fromDecimal(fieldvalue::toDecimal(v)).units();
+        }
+        return footertext::SumText(*table.fieldByName(QLatin1String(field)), total);
+    }
+    void checkFooters()
+    {
+        QCOMPARE(footer(1), freshSum("sl"));
+        QCOMPARE(footer(2), freshSum("je"));
+        QCOMPARE(footer(0), QString::number(table.recordCount()));
+    }
+
+    MemTable table;
+    QWidget window;
+    TQLDBGrid *grid = nullptr;
+    QStringList asked;
+    Messages::Answer answer = Messages::Answer::Ok;
+};
+
+} // namespace
+
+class GridTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void modelStaysConsistent()
+    {
+        Lines w(4);
+        QAbstractItemModelTester tester(w.grid->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        w.table.setRecNo(2);
+        w.table.insert();
+        w.table.cancel();
+        w.table.append();
+        w.table.fieldByName(QStringLiteral("sl"))->setText(QStringLiteral("3"));
+        w.table.post();
+        w.table.deleteRecord();
+        w.grid->Columns().Add(QStringLiteral("je"), QStringLiteral("金额2"));
+        w.grid->Columns().Delete(4);
+        w.table.setFilter(QStringLiteral("sl > 10"));
+        w.table.setFiltered(true);
+        QCOMPARE(w.grid->model()->rowCount(), w.table.viewRowCount());
+        QCOMPARE(w.grid->model()->data(w.grid->model()->index(0, 0)).toString(),
+                 QStringLiteral("钢管0"));
+        w.table.close();
+        QCOMPARE(w.grid->model()->rowCount(), 0);
+    }
+
+    // Footers follow inserts, edits, cancels and deletes made with the keys.
+    void footersFollowEditsMadeWithKeys()
+    {
+        Lines w(3, dgEnterToTab);
+        w.checkFooters();
+        QCOMPARE(w.footer(2), QStringLiteral("¥113.73"));
+
+        // Edit the quantity of the second line: 1.23456 becomes 2.00005.
+        w.press(Qt::Key_Down);
+        w.press(Qt::Key_Right);
+        w.type(QStringLiteral("2.00005"));
+        QCOMPARE(w.table.state(), DataSetState::Edit);
+        w.press(Qt::Key_Return);
+        QCOMPARE(w.grid->SelectedIndex(), 2);
+        w.press(Qt::Key_Up);
+        QCOMPARE(w.table.state(), DataSetState::Browse);
+        w.checkFooters();
+
+        // Append a line with Down at the last record, fill it, and post it.
+        w.table.last();
+        w.press(Qt::Key_Down);
+        QCOMPARE(w.table.state(), DataSetState::Insert);
+        w.grid->SetSelectedIndex(2);
+        w.type(QStringLiteral("1.23456"));
+        w.press(Qt::Key_Return);
+        w.checkFooters();
+        w.press(Qt::Key_Up);
+        w.checkFooters();
+        QCOMPARE(w.table.recordCount(), 4);
+        QCOMPARE(w.footer(0), QStringLiteral("4"));
+
+        // An edit cancelled with Esc changes nothing.
+        w.grid->SetSelectedIndex(1);
+        w.type(QStringLiteral("999"));
+        w.press(Qt::Key_Escape);
+        w.press(Qt::Key_Escape);
+        QCOMPARE(w.table.state(), DataSetState::Browse);
+        w.checkFooters();
+
+        // Ctrl+Delete removes the line after the question.
+        w.press(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(w.asked, QStringList{QStringLiteral("删除记录吗？")});
+        QCOMPARE(w.table.recordCount(), 3);
+        w.checkFooters();
+    }
+
+    void footerTextsByValueType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sum, currency field") << int(fvtSum) << "je" << "" << "¥113.73";
+        QTest::newRow("sum, display format") << int(fvtSum) << "je" << "合计：0,0.00"
+                                             << "合计：113.73";
+        QTest::newRow("sum, general format") << int(fvtSum) << "sl" << "" << "113.7346";
+        QTest::newRow("sum of a text field") << int(fvtSum) << "bz" << "" << "0";
+        QTest::newRow("sum of no field") << int(fvtSum) << "none" << "" << "0";
+        QTest::newRow("count") << int(fvtCount) << "" << "" << "3";
+        QTest::newRow("field value") << int(fvtFieldValue) << "clmc" << "" << "钢管0";
+        QTest::newRow("static text") << int(fvtStaticText) << "" << "" << "合计：";
+        QTest::newRow("none") << int(fvtNon) << "je" << "" << "";
+    }
+    void footerTextsByValueType()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, field);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        Lines w(3);
+        if (Field *f = w.table.findField(field))
+            f->setDisplayFormat(format);
+        TQLColumn *column = w.grid->Columns()[3];
+        column->Footer()->SetFieldName(field == u"none" ? QString() : field);
+        column->Footer()->SetValue(QStringLiteral("合计："));
+        column->Footer()->SetValueType(TFooterValueType(type));
+        QCOMPARE(w.grid->GetFooterText(0, column), expected);
+    }
+
+    void anEmptyDataSetShowsZeroAndAFullGrid()
+    {
+        Lines w(0);
+        QCOMPARE(w.footer(1), QStringLiteral("0"));
+        QCOMPARE(w.footer(2), QStringLiteral("¥0.00"));
+        QCOMPARE(w.footer(0), QStringLiteral("0"));
+        QVERIFY(w.grid->VisibleRowCount() > 5);
+        QVERIFY(w.grid->IsAlternateRow(1));
+        QVERIFY(!w.grid->IsAlternateRow(2));
+    }
+
+    void rowsFillTheGridAndTheFooterSitsAtTheBottom()
+    {
+        Lines w(3);
+        w.grid->SetDefaultRowHeight(20);
+        w.grid->SetFooterRowCount(5);
+        QCOMPARE(w.grid->FooterRowCount(), 1);
+        QList<int> counts;
+        for (int height : {200, 300, 420}) {
+            w.window.resize(520, height);
+            QTRY_COMPARE(w.grid->height(), height);
+            const QRect area = w.grid->viewport()->geometry();
+            QCOMPARE(w.grid->RowCount(), 1 + area.height() / 20);
+            QCOMPARE(w.grid->VisibleRowCount(), area.height() / 20 - 1);
+            QCOMPARE(w.grid->FooterRect().bottom(), area.bottom());
+            QCOMPARE(w.grid->FooterRect().height(), 20);
+            counts.append(w.grid->RowCount());
+        }
+        QVERIFY(counts[0] < counts[1] && counts[1] < counts[2]);
+    }
+
+    // Colours go by grid row, not by record: scrolling by one row swaps them.
+    void alternateColoursFollowTheGridWindow()
+    {
+        Lines w(40);
+        w.grid->SetAlternateColor(QColor(0xE7, 0xF1, 0xC2));
+        QCOMPARE(w.grid->CellColor(1, 0), w.grid->Color());
+        QCOMPARE(w.grid->CellColor(1, 1), w.grid->AlternateColor());
+        w.grid->verticalScrollBar()->setValue(1);
+        QCOMPARE(w.grid->CellColor(1, 1), w.grid->Color());
+        QCOMPARE(w.grid->CellColor(1, 2), w.grid->AlternateColor());
+        w.grid->Columns()[1]->SetColor(Qt::yellow);
+        QCOMPARE(w.grid->CellColor(1, 2), QColor(Qt::yellow));
+    }
+
+    void theLastRecordScrollsAboveTheFooter()
+    {
+        Lines w(60);
+        w.table.last();
+        const QRect last = w.grid->CellRect(0, 59);
+        QVERIFY(last.isValid());
+        QVERIFY(w.grid->viewport()->mapTo(w.grid, last.bottomLeft()).y()
+                < w.grid->FooterRect().top());
+    }
+
+    void enterMovesLikeTab()
+    {
+        Lines w(2, dgEnterToTab);
+        QCOMPARE(w.grid->SelectedIndex(), 0);
+        w.press(Qt::Key_Return);
+        QCOMPARE(w.grid->SelectedIndex(), 1);
+        w.press(Qt::Key_Return);
+        w.press(Qt::Key_Return);
+        QCOMPARE(w.grid->SelectedIndex(), 3);
+        w.press(Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(w.grid->SelectedIndex(), 2);
+        // Past the last editable column Enter goes on to the next record.
+        w.press(Qt::Key_Return);
+        w.press(Qt::Key_Return);
+        QCOMPARE(w.table.recNo(), 1);
+        QCOMPARE(w.grid->SelectedIndex(), 0);
+        // Columns that are no tab stops are passed over.
+        w.grid->Columns()[1]->SetTabStop(false);
+        w.grid->Columns()[2]->SetReadOnly(true);
+        w.press(Qt::Key_Return);
+        QCOMPARE(w.grid->SelectedIndex(), 3);
+        // Without the option Enter opens the editor instead.
+        w.grid->SetOptionsEx(w.grid->OptionsEx() & ~dgEnterToTab);
+        w.press(Qt::Key_Return);
+        QCOMPARE(w.grid->SelectedIndex(), 3);
+        QVERIFY(w.grid->InplaceEditor()->isVisible());
+    }
+
+    void downAtTheLastRowAppendsOnlyWhenAllowed_data()
+    {
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("Down, allowed") << true << int(Qt::Key_Down) << 3;
+        QTest::newRow("Down, not allowed") << false << int(Qt::Key_Down) << 2;
+        QTest::newRow("Insert, allowed") << true << int(Qt::Key_Insert) << 3;
+        QTest::newRow("Insert, not allowed") << false << int(Qt::Key_Insert) << 2;
+    }
+    void downAtTheLastRowAppendsOnlyWhenAllowed()
+    {
+        QFETCH(bool, allowed);
+        QFETCH(int, key);
+        QFETCH(int, rows);
+        Lines w(2);
+        if (!allowed)
+            w.grid->SetOptionsEx(w.grid->OptionsEx() & ~dgAllowInsert);
+        w.table.last();
+        w.press(key);
+        QCOMPARE(w.table.viewRowCount(), rows);
+        QCOMPARE(w.grid->model()->rowCount(), rows);
+        QCOMPARE(w.table.state(), allowed ? DataSetState::Insert : DataSetState::Browse);
+        QVERIFY(!w.grid->ReadOnly());
+        if (allowed && key == Qt::Key_Insert) {
+            // Insert puts the new record before the current one.
+            QCOMPARE(w.table.recNo(), 1);
+        } else if (allowed) {
+            // An untouched new record goes again with Up, or stays with another Down.
+            w.press(Qt::Key_Down);
+            QCOMPARE(w.table.viewRowCount(), 3);
+            w.press(Qt::Key_Up);
+            QCOMPARE(w.table.viewRowCount(), 2);
+        }
+    }
+
+    void ctrlDeleteOnlyWhenAllowed_data()
+    {
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("allowed, confirmed") << true << int(Messages::Answer::Ok) << 2 << 1;
+        QTest::newRow("allowed, cancelled") << true << int(Messages::Answer::Cancel) << 3 << 1;
+        QTest::newRow("not allowed") << false << int(Messages::Answer::Ok) << 3 << 0;
+    }
+    void ctrlDeleteOnlyWhenAllowed()
+    {
+        QFETCH(bool, allowed);
+        QFETCH(int, answer);
+        QFETCH(int, rows);
+        QFETCH(int, questions);
+        Lines w(3);
+        w.answer = Messages::Answer(answer);
+        if (!allowed)
+            w.grid->SetOptionsEx(w.grid->OptionsEx() & ~dgAllowDelete);
+        w.press(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(w.table.recordCount(), rows);
+        QCOMPARE(w.asked.size(), questions);
+        w.checkFooters();
+    }
+
+    void frozenColumnsKeepTheirPlace()
+    {
+        Lines w(5);
+        w.grid->SetFixedCols(1);
+        QCOMPARE(w.grid->FrozenColumnCount(), 1);
+        QCOMPARE(w.grid->SelectedIndex(), 1);
+        QVERIFY(!w.grid->CanEditColumn(0));
+        QVERIFY(!(w.grid->model()->flags(w.grid->model()->index(0, 0)) & Qt::ItemIsEditable));
+        const struct { int from; int key; Qt::KeyboardModifiers modifiers; int to; } moves[] = {
+            {3, Qt::Key_Home, Qt::NoModifier, 1},
+            {3, Qt::Key_Left, Qt::ControlModifier, 1},
+            {1, Qt::Key_Left, Qt::NoModifier, 1},
+            {2, Qt::Key_Left, Qt::NoModifier, 1},
+            {1, Qt::Key_End, Qt::NoModifier, 3},
+        };
+        for (const auto &m : moves) {
+            w.grid->SetSelectedIndex(m.from);
+            w.press(m.key, m.modifiers);
+            QCOMPARE(w.grid->SelectedIndex(), m.to);
+        }
+        w.grid->SetSelectedIndex(0);
+        QCOMPARE(w.grid->SelectedIndex(), 1);
+        // Tab never stops on a frozen column.
+        w.grid->SetSelectedIndex(3);
+        w.grid->SetOptionsEx(w.grid->OptionsEx() | dgEnterToTab);
+        w.press(Qt::Key_Tab);
+        QCOMPARE(w.table.recNo(), 1);
+        QCOMPARE(w.grid->SelectedIndex(), 1);
+        // A click on a frozen cell moves to its row and keeps the column.
+        QWidget *frozen = nullptr;
+        for (QTableView *view : w.grid->findChildren<QTableView *>())
+            if (view != w.grid && view->isVisible())
+                frozen = view->viewport();
+        QVERIFY(frozen);
+        const int y = w.grid->CellRect(1, 3).center().y();
+        QTest::mouseClick(frozen, Qt::LeftButton, {}, QPoint(5, y));
+        QCOMPARE(w.table.recNo(), 3);
+        QCOMPARE(w.grid->SelectedIndex(), 1);
+        // All but one column at most.
+        w.grid->SetFixedCols(9);
+        QCOMPARE(w.grid->FrozenColumnCount(), 3);
+        w.table.close();
+        QCOMPARE(w.grid->FrozenColumnCount(), 0);
+        QCOMPARE(w.grid->FixedCols(), 9);
+    }
+
+    void autoWidthSharesTheClientWidth_data()
+    {
+        QTest::addColumn<QList<int>>("design");
+        QTest::addColumn<int>("client");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("doubled") << QList<int>{100, 50, 50, 0} << 400 << QList<int>{200, 100, 100};
+        QTest::newRow("truncated, the last takes the rest")
+            << QList<int>{100, 100, 100, 0} << 400 << QList<int>{133, 133, 134};
+        QTest::newRow("wider than the grid") << QList<int>{300, 200, 100, 0} << 400
+                                             << QList<int>{300, 200, 100};
+    }
+    void autoWidthSharesTheClientWidth()
+    {
+        QFETCH(QList<int>, design);
+        QFETCH(int, client);
+        QFETCH(QList<int>, shown);
+        Lines w(2);
+        w.grid->Columns()[3]->SetVisible(false);
+        for (int c = 0; c < 3; ++c)
+            w.grid->Columns()[c]->SetWidth(design[c]);
+        w.grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        w.grid->SetOptionsEx(w.grid->OptionsEx() | dgAutoWidth);
+        const int extra = w.grid->width() - w.grid->viewport()->width();
+        w.window.resize(client + extra, 300);
+        QTRY_COMPARE(w.grid->viewport()->width(), client);
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(w.grid->columnWidth(c), shown[c]);
+        const bool fills = shown[0] != design[0];
+        QCOMPARE(w.grid->horizontalScrollBarPolicy(),
+                 fills ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        QCOMPARE(w.grid->verticalHeader()->width(), 11);
+    }
+
+    void optionsChangeLayoutOnlyForWidthAndLedger()
+    {
+        class Counting : public TQLDBGrid
+        {
+        public:
+            int layouts = 0;
+
+        protected:
+            void LayoutChanged() override
+            {
+                ++layouts;
+                TQLDBGrid::LayoutChanged();
+            }
+        } grid;
+        const int start = grid.layouts;
+        grid.SetOptionsEx(grid.OptionsEx() | dgEnterToTab);
+        grid.SetOptionsEx(grid.OptionsEx() | dgEnterToTab);
+        QCOMPARE(grid.layouts, start);
+        grid.SetOptionsEx(grid.OptionsEx() | dgAutoWidth);
+        QCOMPARE(grid.layouts, start + 1);
+        grid.SetOptionsEx(grid.OptionsEx() | dgCurrencyView);
+        QCOMPARE(grid.layouts, start + 2);
+    }
+
+    void recalcFootersKeepsTheCurrentRecord()
+    {
+        Lines w(5);
+        w.table.setRecNo(3);
+        w.table.disableControls();
+        w.table.setRecNo(0);
+        w.table.edit();
+        w.table.fieldByName(QStringLiteral("je"))->setText(QStringLiteral("1"));
+        w.table.post();
+        w.table.setRecNo(3);
+        w.table.enableControls();
+        w.grid->RecalcFooters();
+        QCOMPARE(w.table.recNo(), 3);
+        w.checkFooters();
+    }
+
+    void editorStylesFollowTheColumn()
+    {
+        Lines w(2);
+        bool clicked = false;
+        w.grid->OnEditButtonClick = [&](TQLCustomDBGrid &) { clicked = true; };
+        w.grid->Columns()[3]->SetPickList({QStringLiteral("甲"), QStringLiteral("乙")});
+        w.grid->Columns()[1]->SetButtonStyle(cbsEllipsis);
+        TQLDBGridInplaceEdit *editor = w.grid->InplaceEditor();
+        const struct { int column; TEditStyle style; } cases[] = {
+            {0, esSimple}, {1, esEllipsis}, {3, esPickList}};
+        for (const auto &c : cases) {
+            w.grid->SetSelectedIndex(c.column);
+            w.press(Qt::Key_F2);
+            QVERIFY(editor->isVisible());
+            QCOMPARE(editor->EditStyle(), c.style);
+            w.press(Qt::Key_Escape);
+            QVERIFY(!editor->isVisible());
+        }
+        w.grid->SetSelectedIndex(1);
+        w.press(Qt::Key_F2);
+        w.press(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(clicked);
+        w.press(Qt::Key_Escape);
+        // The pick list drops down with Alt+Down and Enter takes the entry.
+        w.grid->SetSelectedIndex(3);
+        w.press(Qt::Key_F2);
+        w.press(Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(editor->ListVisible());
+        w.press(Qt::Key_Down);
+        w.press(Qt::Key_Return);
+        QVERIFY(!editor->ListVisible());
+        QCOMPARE(editor->Text(), QStringLiteral("乙"));
+        w.press(Qt::Key_Return);
+        QCOMPARE(w.table.fieldByName(QStringLiteral("bz"))->asString(), QStringLiteral("乙"));
+    }
+
+    void lookupFieldsEditThroughTheirList()
+    {
+        MemTable units;
+        units.addDataField(QStringLiteral("bh"), FieldType::Integer);
+        units.addDataField(QStringLiteral("dwmc"), FieldType::Text, 10);
+        units.open();
+        units.appendRecord({1, QStringLiteral("根")});
+        units.appendRecord({2, QStringLiteral("米")});
+        MemTable table;
+        table.addDataField(QStringLiteral("dw_bh"), FieldType::Integer);
+        table.addLookupField(QStringLiteral("dw"), FieldType::Text, QStringLiteral("dw_bh"),
+                             &units, QStringLiteral("bh"), QStringLiteral("dwmc"));
+        table.open();
+        table.appendRecord({1});
+        TQLDBGrid grid;
+        grid.SetDataSet(&table);
+        grid.Columns().Add(QStringLiteral("dw"), QStringLiteral("单位"));
+        grid.resize(300, 200);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_F2);
+        QCOMPARE(grid.InplaceEditor()->EditStyle(), esPickList);
+        QVERIFY(grid.InplaceEditor()->UseLookupList());
+        QCOMPARE(grid.InplaceEditor()->PickItems(),
+                 (QStringList{QStringLiteral("根"), QStringLiteral("米")}));
+        grid.InplaceEditor()->TypeText(QStringLiteral("米"));
+        QVERIFY(grid.HideEditor());
+        QCOMPARE(table.fieldByName(QStringLiteral("dw_bh"))->asInteger(), 2);
+    }
+
+    // A middle column edits through a combo box of the window.
+    void aColumnControlTakesTheKeysThatStayInIt()
+    {
+        Lines w(3, dgEnterToTab | dgControlArrowKeys);
+        auto *combo = new QComboBox(&w.window);
+        combo->setEditable(true);
+        combo->addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+        combo->hide();
+        TQLColumn *column = w.grid->Columns()[1];
+        column->SetControlType(ctCustomControl);
+        column->SetCustomControl(combo);
+        // Browsing: moving into the column does not show the control.
+        w.press(Qt::Key_Right);
+        QCOMPARE(w.grid->SelectedIndex(), 1);
+        QVERIFY(!combo->isVisible());
+        // Typing shows it over the cell, and the key lands in its edit part.
+        w.type(QStringLiteral("7"));
+        QTRY_VERIFY(combo->isVisible());
+        QCOMPARE(w.grid->ShownCustomControl(), combo);
+        QTRY_COMPARE(combo->currentText(), QStringLiteral("7"));
+        QVERIFY(combo->geometry().intersects(
+            QRect(w.grid->viewport()->mapTo(&w.window, w.grid->CellRect(1, 0).topLeft()),
+                  w.grid->CellRect(1, 0).size())));
+        // Tab leaves it for the next column and hides it.
+        w.press(Qt::Key_Tab);
+        QVERIFY(!combo->isVisible());
+        QCOMPARE(w.grid->SelectedIndex(), 2);
+        QVERIFY(w.grid->hasFocus() || w.grid->InplaceEditor()->isAncestorOf(
+                                          QApplication::focusWidget()));
+        // While the record is edited, moving back shows it again.
+        w.table.edit();
+        w.press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(w.grid->SelectedIndex(), 1);
+        QVERIFY(combo->isVisible());
+        // Down moves to the next record.
+        w.press(Qt::Key_Down);
+        QCOMPARE(w.table.recNo(), 1);
+        // Esc runs the grid's Esc and gives the focus back to the grid.
+        w.table.edit();
+        w.grid->SetSelectedIndex(1);
+        QVERIFY(combo->isVisible());
+        w.press(Qt::Key_Escape);
+        QVERIFY(!combo->isVisible());
+        QCOMPARE(w.table.state(), DataSetState::Browse);
+        QVERIFY(w.grid->hasFocus());
+        // With the record not in edit, Shift+Right in the control moves a column.
+        w.grid->SetOptions(w.grid->Options() | dgAlwaysShowEditor);
+        w.grid->SetSelectedIndex(1);
+        QTRY_VERIFY(combo->isVisible());
+        w.press(Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(w.grid->SelectedIndex(), 2);
+        QVERIFY(!combo->isVisible());
+    }
+
+    void enterInTheControlPassesThenMovesOn()
+    {
+        Lines w(2, dgEnterToTab);
+        auto *edit = new QLineEdit(&w.window);
+        edit->hide();
+        TQLColumn *column = w.grid->Columns()[3];
+        column->SetControlType(ctCustomControl);
+        column->SetCustomControl(edit);
+        int returns = 0;
+        connect(edit, &QLineEdit::returnPressed, this, [&] { ++returns; });
+        w.grid->SetSelectedIndex(3);
+        w.type(QStringLiteral("x"));
+        QTRY_VERIFY(edit->hasFocus());
+        w.press(Qt::Key_Return);
+        QCOMPARE(returns, 1);
+        QVERIFY(!edit->isVisible());
+        QCOMPARE(w.table.recNo(), 1);
+        QCOMPARE(w.grid->SelectedIndex(), 0);
+    }
+
+    void aFreedControlIsForgotten()
+    {
+        Lines w(2);
+        auto *edit = new QLineEdit(&w.window);
+        TQLColumn *column = w.grid->Columns()[3];
+        column->SetControlType(ctCustomControl);
+        column->SetCustomControl(edit);
+        QVERIFY(column->UsesCustomControl());
+        delete edit;
+        QVERIFY(!column->UsesCustomControl());
+        w.grid->SetSelectedIndex(3);
+        w.press(Qt::Key_F2);
+        QVERIFY(w.grid->InplaceEditor()->isVisible());
+    }
+
+    void withoutColumnsEveryVisibleFieldShows()
+    {
+        MemTable table;
+        table.addDataField(QStringLiteral("a"), FieldType::Integer);
+        table.addDataField(QStringLiteral("b"), FieldType::Text)->setVisible(false);
+        table.addDataField(QStringLiteral("c"), FieldType::Text);
+        table.open();
+        TQLDBGrid grid;
+        grid.SetDataSet(&table);
+        QCOMPARE(grid.Columns().Count(), 2);
+        QCOMPARE(grid.Columns()[1]->FieldName(), QStringLiteral("c"));
+        grid.Columns().Add(QStringLiteral("b"));
+        QCOMPARE(grid.Columns().Count(), 1);
+    }
+
+    void keysOfTheWindowComeFirst()
+    {
+        Lines w(3);
+        QList<int> seen;
+        w.grid->OnKeyDown = [&](TQLCustomDBGrid &, int &key, Qt::KeyboardModifiers) {
+            seen.append(key);
+            if (key == Qt::Key_Down)
+                key = 0;
+        };
+        w.press(Qt::Key_Down);
+        QCOMPARE(w.table.recNo(), 0);
+        w.press(Qt::Key_Right);
+        QCOMPARE(w.grid->SelectedIndex(), 1);
+        QCOMPARE(seen, (QList<int>{Qt::Key_Down, Qt::Key_Right}));
+    }
+
+    void aRefusedPostKeepsTheRecord()
+    {
+        Lines w(3);
+        w.table.events().beforePost.add([](DataSet &ds) {
+            if (ds.fieldByName(QStringLiteral("sl"))->asDecimal() < Decimal(0))
+                throw DataSetError(QStringLiteral("数量不能小于0"));
+        });
+        w.grid->SetSelectedIndex(1);
+        w.type(QStringLiteral("-5"));
+        w.press(Qt::Key_Down);
+        QCOMPARE(w.asked, QStringList{QStringLiteral("数量不能小于0")});
+        QCOMPARE(w.table.recNo(), 0);
+        QCOMPARE(w.table.state(), DataSetState::Edit);
+        QCOMPARE(w.grid->currentIndex().row(), 0);
+        w.checkFooters();
+    }
+};
+
+QINTRA_TEST(GridTest)
+#include "tst_grid.moc"

@@ -1,0 +1,518 @@
+#include "aggregates.h"
+#include "dataset.h"
+#include "dataseterror.h"
+#include "decimal.h"
+#include "memtable.h"
+#include "testregistry.h"
+
+#include <QTest>
+#include <memory>
+
+namespace {
+
+Decimal dec(const char *text)
+{
+    return *Decimal::parse(QString::fromLatin1(text));
+}
+
+QVariant money(const char *text)
+{
+    return text ? QVariant::fromValue(dec(text)) : QVariant();
+}
+
+// Lines with an amount (Money), a quantity (Decimal, 4 places), a float and a key.
+std::unique_ptr<MemTable> lines(const QList<const char *> &amounts)
+{
+    auto table = std::make_unique<MemTable>();
+    table->addDataField(QStringLiteral("id"), FieldType::Integer);
+    table->addDataField(QStringLiteral("je"), FieldType::Money);
+    table->addDataField(QStringLiteral("sl"), FieldType::Decimal, 5);
+    table->addDataField(QStringLiteral("f"), FieldType::Float);
+    table->open();
+    int id = 0;
+    for (const char *amount : amounts)
+        table->appendRecord({++id, money(amount), money(amount),
+                             amount ? QVariant(dec(amount).toDouble()) : QVariant()});
+    table->first();
+    return table;
+}
+
+// The totals a fresh producer finds for `field`: what incremental updates must equal.
+qint64 freshSum(DataSet &ds, const QString &field)
+{
+    TQLAggregateListProducer fresh(nullptr);
+    TQLAggregate *sum = fresh.Aggregates().Add();
+    sum->SetFieldName(field);
+    fresh.SetDataSet(&ds);
+    fresh.SetActive(false);
+    fresh.SetActive(true);
+    return sum->Total;
+}
+
+struct Producer
+{
+    explicit Producer(DataSet &ds, const QString &field = QStringLiteral("je"))
+    {
+        sum = list.Aggregates().Add();
+        sum->SetFieldName(field);
+        count = list.Aggregates().Add();
+        count->SetAggregateType(atCount);
+        list.SetDataSet(&ds);
+    }
+    TQLAggregateListProducer list{nullptr};
+    TQLAggregate *sum;
+    TQLAggregate *count;
+};
+
+// A producer over a source without record numbers, to exercise the bookmark list.
+class UnsequencedProducer : public TQLAggregateListProducer
+{
+public:
+    UnsequencedProducer() : TQLAggregateListProducer(nullptr) {}
+
+protected:
+    bool IsSequenced() const override { return false; }
+};
+
+} // namespace
+
+class GridAggregatesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachRecordAddsItsValueRoundedHalfEven_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<qint64>("part");
+        const struct { const char *field, *value; qint64 part; } rows[] = {
+            {"sl", "1.23456", 12346}, {"f", "1.23456", 12346},   {"sl", "0.00005", 0},
+            {"sl", "0.00015", 2},     {"sl", "-0.00025", -2},    {"f", "0.00005", 0},
+            {"je", "1234.5", 12345000}, {"sl", "-8", -80000},
+        };
+        for (const auto &r : rows)
+            QTest::addRow("%s=%s", r.field, r.value)
+                << QString::fromLatin1(r.field) << QString::fromLatin1(r.value) << r.part;
+    }
+    void eachRecordAddsItsValueRoundedHalfEven()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(qint64, part);
+        auto table = lines({"100"});
+        Producer p(*table, field);
+        const qint64 before = p.sum->Total;
+        table->append();
+        table->fieldByName(QStringLiteral("id"))->setInteger(9);
+        table->fieldByName(field)->setText(value);
+        table->post();
+        QCOMPARE(p.sum->Total - before, part);
+        QCOMPARE(p.sum->Total, freshSum(*table, field));
+    }
+
+    // Every change keeps the totals equal to a fresh walk.
+    void incrementalTotalsEqualAFreshSum_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("insert") << QStringList{"append 12.3456", "post"};
+        QTest::newRow("insert in the middle") << QStringList{"at 1", "insert 0.00015", "post"};
+        QTest::newRow("edit") << QStringList{"at 2", "edit 7.77775", "post"};
+        QTest::newRow("edit to null") << QStringList{"at 0", "edit null", "post"};
+        QTest::newRow("edit from null") << QStringList{"at 3", "edit 5.5", "post"};
+        QTest::newRow("cancel edit") << QStringList{"at 2", "edit 99", "cancel"};
+        QTest::newRow("cancel insert") << QStringList{"append 99", "cancel"};
+        QTest::newRow("delete") << QStringList{"at 1", "delete"};
+        QTest::newRow("delete while editing") << QStringList{"at 1", "edit 50", "delete"};
+        QTest::newRow("post by moving") << QStringList{"at 0", "edit 0.5", "at 2"};
+        QTest::newRow("many") << QStringList{"append 1.00005", "post", "at 0", "edit 2.00005",
+                                             "post", "at 1", "delete", "append 3", "cancel",
+                                             "append 0.00025", "post"};
+    }
+    void incrementalTotalsEqualAFreshSum()
+    {
+        QFETCH(QStringList, steps);
+        auto table = lines({"1.23456", "2.5", "-0.75", nullptr});
+        Producer p(*table);
+        for (const QString &step : steps) {
+            const QString verb = step.section(u' ', 0, 0);
+            const QString arg = step.section(u' ', 1);
+            Field *je = table->fieldByName(QStringLiteral("je"));
+            auto set = [&] { arg == u"null" ? je->clear() : je->setText(arg); };
+            if (verb == u"at") {
+                table->setRecNo(arg.toInt());
+            } else if (verb == u"append" || verb == u"insert") {
+                verb == u"append" ? table->append() : table->insert();
+                set();
+            } else if (verb == u"edit") {
+                table->edit();
+                set();
+            } else if (verb == u"post") {
+                table->post();
+            } else if (verb == u"cancel") {
+                table->cancel();
+            } else if (verb == u"delete") {
+                table->deleteRecord();
+            }
+        }
+        QCOMPARE(table->state(), DataSetState::Browse);
+        QCOMPARE(p.sum->Total, freshSum(*table, QStringLiteral("je")));
+        QCOMPARE(p.count->Total, qint64(table->recordCount()) * 10000);
+    }
+
+    void nullsAddNothingButCount()
+    {
+        auto table = lines({nullptr, nullptr, "3"});
+        Producer p(*table);
+        QCOMPARE(p.sum->Total, 30000);
+        QCOMPARE(p.count->Total, 30000);
+        table->setRecNo(0);
+        table->edit();
+        table->fieldByName(QStringLiteral("je"))->setText(QStringLiteral("5.5"));
+        table->post();
+        QCOMPARE(p.sum->Total, 30000 + 55000);
+        table->edit();
+        table->fieldByName(QStringLiteral("je"))->clear();
+        table->post();
+        QCOMPARE(p.sum->Total, 30000);
+    }
+
+    void editValueHoldsThePartInTheTotal()
+    {
+        auto table = lines({"4", "6"});
+        Producer p(*table);
+        table->setRecNo(1);
+        table->edit();
+        QCOMPARE(p.sum->EditValue, 60000);
+        QCOMPARE(p.count->EditValue, 0);
+        table->cancel();
+        table->append();
+        QCOMPARE(p.sum->EditValue, 0);
+        QCOMPARE(p.count->EditValue, 10000);
+        // A recalculation in the middle of an edit keeps the record's stored part.
+        table->cancel();
+        table->setRecNo(0);
+        table->edit();
+        table->fieldByName(QStringLiteral("je"))->setText(QStringLiteral("40"));
+        p.list.Recalc();
+        QCOMPARE(p.sum->Total, 100000);
+        QCOMPARE(p.sum->EditValue, 40000);
+        table->post();
+        QCOMPARE(p.sum->Total, 460000);
+    }
+
+    void recalculationKeepsTheCurrentRecord()
+    {
+        auto table = lines({"1", "2", "3", "4"});
+        Producer p(*table);
+        table->setRecNo(2);
+        int scrolls = 0;
+        table->events().afterScroll.add([&](DataSet &) { ++scrolls; });
+        p.list.Recalc();
+        QCOMPARE(table->recNo(), 2);
+        QCOMPARE(scrolls, 0);
+        QCOMPARE(p.sum->Total, 100000);
+    }
+
+    void filterChangesRecalculate()
+    {
+        auto table = lines({"1", "2", "3", "4"});
+        Producer p(*table);
+        table->setFilter(QStringLiteral("id > 2"));
+        QCOMPARE(p.sum->Total, 100000); // not filtered yet
+        table->setFiltered(true);
+        QCOMPARE(p.sum->Total, 70000);
+        QCOMPARE(p.count->Total, 20000);
+        table->setFilter(QStringLiteral("id = 1"));
+        QCOMPARE(p.sum->Total, 10000);
+        table->setFiltered(false);
+        QCOMPARE(p.sum->Total, 100000);
+        // A filter handler re-applied shows other rows without a new filter text.
+        int limit = 3;
+        table->setFilterHandler([&](DataSet &ds) {
+            return ds.fieldByName(QStringLiteral("id"))->asInteger() <= limit;
+        });
+        table->setFilter(QString());
+        table->setFiltered(true);
+        QCOMPARE(p.sum->Total, 60000);
+        limit = 1;
+        table->refilter();
+        QCOMPARE(p.sum->Total, 10000);
+    }
+
+    void aPostedRecordTheFilterHidesLeavesTheTotals()
+    {
+        auto table = lines({"1", "2", "3"});
+        table->setFilter(QStringLiteral("je < 10"));
+        table->setFiltered(true);
+        Producer p(*table);
+        table->setRecNo(1);
+        table->edit();
+        table->fieldByName(QStringLiteral("je"))->setText(QStringLiteral("20"));
+        table->post();
+        QCOMPARE(table->recordCount(), 2);
+        QCOMPARE(p.sum->Total, 40000);
+        QCOMPARE(p.count->Total, 20000);
+    }
+
+    void masterScrollRecalculatesTheDetail()
+    {
+        MemTable master;
+        master.addDataField(QStringLiteral("ht"), FieldType::Integer);
+        master.open();
+        master.appendRecord({1});
+        master.appendRecord({2});
+        master.first();
+        MemTable detail;
+        detail.addDataField(QStringLiteral("ht"), FieldType::Integer);
+        detail.addDataField(QStringLiteral("je"), FieldType::Money);
+        detail.open();
+        detail.appendRecord({1, money("10")});
+        detail.appendRecord({1, money("5")});
+        detail.appendRecord({2, money("7")});
+        detail.setMasterSource(&master, QStringLiteral("ht"), QStringLiteral("ht"));
+        Producer p(detail);
+        QVERIFY(p.list.MasterDataSet() == &master);
+        QCOMPARE(p.sum->Total, 150000);
+        master.next();
+        QCOMPARE(p.sum->Total, 70000);
+        QCOMPARE(p.count->Total, 10000);
+        // Controls disabled: the detail hears nothing but the master's scroll.
+        detail.disableControls();
+        master.first();
+        QCOMPARE(p.sum->Total, 150000);
+        detail.enableControls();
+        QCOMPARE(p.sum->Total, 150000);
+    }
+
+    void closingResetsAndOpeningRecalculates()
+    {
+        auto table = lines({"2", "3"});
+        Producer p(*table);
+        int changes = 0;
+        p.list.OnChanged = [&](TQLAggregateListProducer &) { ++changes; };
+        table->close();
+        QCOMPARE(p.sum->Total, 0);
+        QCOMPARE(p.count->Total, 0);
+        QCOMPARE(changes, 2);
+        QVERIFY(p.list.Hooked());
+        table->open();
+        table->appendRecord({1, money("8"), {}, {}});
+        QCOMPARE(p.sum->Total, 80000);
+    }
+
+    // The producer's work comes before after-post and after-open listeners,
+    // whenever they were added, and after the after-edit listeners added before it.
+    void listenersOfTheWindowSeeUpdatedTotals()
+    {
+        auto table = lines({"1"});
+        TQLAggregateListProducer list(nullptr);
+        TQLAggregate *sum = list.Aggregates().Add();
+        sum->SetFieldName(QStringLiteral("je"));
+        qint64 seenAfterPost = -1;
+        qint64 seenAfterOpen = -1;
+        qint64 editValueInAfterEdit = -1;
+        table->events().afterPost.add([&](DataSet &) { seenAfterPost = sum->Total; });
+        table->events().afterOpen.add([&](DataSet &) { seenAfterOpen = sum->Total; });
+        table->events().afterEdit.add([&](DataSet &) { editValueInAfterEdit = sum->EditValue; });
+        list.SetDataSet(table.get());
+        table->append();
+        table->fieldByName(QStringLiteral("je"))->setText(QStringLiteral("2"));
+        table->post();
+        QCOMPARE(seenAfterPost, 30000);
+        table->edit();
+        QCOMPARE(editValueInAfterEdit, 0); // the producer had not set it yet
+        QCOMPARE(sum->EditValue, 20000);
+        table->cancel();
+        table->close();
+        table->open();
+        table->appendRecord({1, money("4"), {}, {}});
+        table->close();
+        table->open();
+        QCOMPARE(seenAfterOpen, 0); // the table keeps no rows across a close
+    }
+
+    // Deactivated or destroyed, the producer leaves the data set's events alone.
+    void unhookingLeavesTheEventsAlone()
+    {
+        MemTable master;
+        master.addDataField(QStringLiteral("ht"), FieldType::Integer);
+        master.open();
+        master.appendRecord({1});
+        master.appendRecord({2});
+        auto table = lines({"1", "2"});
+        table->setMasterSource(&master, QStringLiteral("ht"), QStringLiteral("id"));
+        {
+            Producer p(*table);
+            p.list.SetActive(false);
+            QVERIFY(!p.list.Hooked());
+            QCOMPARE(p.sum->Total, 0);
+            master.first();
+            table->append();
+            table->fieldByName(QStringLiteral("je"))->setText(QStringLiteral("5"));
+            table->post();
+            QCOMPARE(p.sum->Total, 0);
+            QCOMPARE(p.count->Total, 0);
+            p.list.SetActive(true);
+            QCOMPARE(p.sum->Total, 60000);
+        }
+        // Its listeners went with it: the data sets work on without it.
+        master.next();
+        master.first();
+        table->edit();
+        table->fieldByName(QStringLiteral("je"))->setText(QStringLiteral("6"));
+        table->post();
+        table->deleteRecord();
+        table->close();
+        table->open();
+        QCOMPARE(table->recordCount(), 0);
+    }
+
+    void aRefusedDeleteGivesItsPartBack()
+    {
+        auto table = lines({"1", "2"});
+        Producer p(*table);
+        table->events().beforeDelete.add([](DataSet &) { throw DataSetError(); });
+        QVERIFY_THROWS_EXCEPTION(DataSetError, table->deleteRecord());
+        table->next();
+        QCOMPARE(p.sum->Total, 30000);
+        QCOMPARE(p.count->Total, 20000);
+    }
+
+    void theDataSetGoingAwayIsForgotten()
+    {
+        auto table = lines({"1"});
+        Producer p(*table);
+        table.reset();
+        QVERIFY(p.list.GetDataSet() == nullptr);
+        QCOMPARE(p.sum->Total, 0);
+        p.list.Recalc();
+    }
+
+    void externalRecalcLeavesTheTotalsToItsHandler()
+    {
+        auto table = lines({"1", "2"});
+        Producer p(*table);
+        p.list.OnRecalcAll = [&](TQLAggregateListProducer &) { p.sum->Total = 424242; };
+        p.list.SetExternalRecalc(true);
+        QCOMPARE(p.sum->Total, 424242);
+        QCOMPARE(p.count->Total, 0);
+    }
+
+    void aggregatesWithoutWorkAreNotTouched()
+    {
+        auto table = lines({"1", "2"});
+        TQLAggregateListProducer list(nullptr);
+        TQLAggregate *empty = list.Aggregates().Add(); // a sum without a field
+        list.SetDataSet(table.get());
+        table->append();
+        table->fieldByName(QStringLiteral("je"))->setText(QStringLiteral("5"));
+        table->post();
+        table->deleteRecord();
+        QCOMPARE(empty->Total, 0);
+        QCOMPARE(empty->EditValue, 0);
+    }
+
+    void findMatchesTypeAndExactName()
+    {
+        TQLAggregateListProducer list(nullptr);
+        TQLAggregates &all = list.Aggregates();
+        TQLAggregate *je = all.Add();
+        je->SetFieldName(QStringLiteral("je"));
+        TQLAggregate *first = all.Add();
+        first->SetAggregateType(atCount);
+        TQLAggregate *second = all.Add();
+        second->SetAggregateType(atCount);
+        QCOMPARE(all.Find(atSum, QStringLiteral("je")), je);
+        QCOMPARE(all.Find(atSum, QStringLiteral("JE")), nullptr);
+        QCOMPARE(all.Find(atCount, QStringLiteral("je")), nullptr);
+        QCOMPARE(all.Find(atCount, QString()), first);
+        all.Remove(first);
+        QCOMPARE(all.Find(atCount, QString()), second);
+    }
+
+    void anUnknownFieldReachesTheCaller()
+    {
+        auto table = lines({"1"});
+        TQLAggregateListProducer list(nullptr);
+        int changes = 0;
+        list.OnChanged = [&](TQLAggregateListProducer &) { ++changes; };
+        list.SetDataSet(table.get());
+        QVERIFY_THROWS_EXCEPTION(DataSetError,
+                                 list.Aggregates().Add()->SetFieldName(QStringLiteral("nope")));
+        QVERIFY(changes >= 2); // reset, and the end of the failed walk
+        QVERIFY(!list.Recalculating());
+    }
+
+    void settingsChangedRecalculateUnlessLoading()
+    {
+        auto table = lines({"1", "2"});
+        TQLAggregateListProducer list(nullptr);
+        list.SetOwnerLoading(true);
+        list.SetDataSet(table.get());
+        TQLAggregate *sum = list.Aggregates().Add();
+        sum->SetFieldName(QStringLiteral("je"));
+        QCOMPARE(sum->Total, 0);
+        QVERIFY(!list.Hooked());
+        list.SetOwnerLoading(false);
+        list.DataSetChanged();
+        QCOMPARE(sum->Total, 30000);
+        sum->SetFieldName(QStringLiteral("sl"));
+        QCOMPARE(sum->Total, 30000);
+        sum->SetAggregateType(atCount);
+        QCOMPARE(sum->Total, 20000);
+    }
+
+    void gridListStartsInactive()
+    {
+        auto table = lines({"1"});
+        TQLDBGridAggregateList list(nullptr);
+        TQLAggregate *sum = list.Aggregates().Add();
+        sum->SetFieldName(QStringLiteral("je"));
+        list.SetDataSet(table.get());
+        QVERIFY(!list.Active());
+        QCOMPARE(sum->Total, 0);
+        list.SetActive(true);
+        QCOMPARE(sum->Total, 10000);
+    }
+
+    void assignCopiesTheSettings()
+    {
+        auto table = lines({"3"});
+        Producer source(*table);
+        TQLAggregateListProducer copy(nullptr);
+        copy.Assign(source.list);
+        QCOMPARE(copy.Aggregates().Count(), 2);
+        QCOMPARE(copy.GetDataSet(), table.get());
+        QCOMPARE(copy.Aggregates().Items(0)->Total, 30000);
+    }
+
+    void bookmarkListFollowsRecordsWithVirtualRecords()
+    {
+        auto table = lines({"1", "2", "3"});
+        UnsequencedProducer list;
+        TQLAggregate *sum = list.Aggregates().Add();
+        sum->SetFieldName(QStringLiteral("je"));
+        list.SetDataSet(table.get());
+        list.SetVirtualRecords(true);
+        QCOMPARE(list.Bookmarks().size(), 3);
+        table->setRecNo(1);
+        QCOMPARE(list.IndexOfBookmark(table->bookmark()), 1);
+        table->insert();
+        table->fieldByName(QStringLiteral("je"))->setText(QStringLiteral("9"));
+        table->post();
+        QCOMPARE(list.Bookmarks().size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            table->setRecNo(i);
+            QCOMPARE(list.IndexOfBookmark(table->bookmark()), i);
+        }
+        table->setRecNo(0);
+        table->deleteRecord();
+        QCOMPARE(list.Bookmarks().size(), 3);
+        QCOMPARE(list.IndexOfBookmark(Bookmark{99999}), -1);
+        QCOMPARE(sum->Total, freshSum(*table, QStringLiteral("je")));
+    }
+};
+
+QINTRA_TEST(GridAggregatesTest)
+#include "tst_gridaggregates.moc"
