@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tdata.h"
+#include "testserver.h"
+
+#include <QTest>
+#include <memory>
+
+// A data module connected to a fresh appserver of one backend, as after the start-up.
+struct ConnectedData {
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<Tdata> data;
+
+    explicit ConnectedData(TestServer::Backend backend, bool withDemo = true)
+        : server(std::make_unique<TestServer>(backend, withDemo)), data(std::make_unique<Tdata>())
+    {
+        data->RADO().open(server->options());
+    }
+    RemoteConnection &rado() { return data->RADO(); }
+    // The first value of a query's first row.
+    QVariant scalar(const QString &sql, const SqlParams &params = {})
+    {
+        const ResultSet r = rado().query(sql, params);
+        return r.rows.isEmpty() ? QVariant() : r.rows.first().value(0);
+    }
+};
+
+// One data row per backend this run can test.
+inline void addBackendRows()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    for (TestServer::Backend b : TestServer::backends())
+        QTest::newRow(qPrintable(TestServer::backendName(b))) << b;
+}
+
+Q_DECLARE_METATYPE(TestServer::Backend)
