@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr qint64 OneRecord = 10000;
 
@@ -268,12 +269,10 @@ void TQLAggregateListProducer::Hook()
     add(e.afterDelete, [this](DataSet &) { m_pendingDelete.reset(); });
     add(e.afterScroll, [this](DataSet &) { AfterScroll(); });
     if (m_master) {
-        m_masterScroll = m_master->events().afterScroll.add([this](DataSet &) {
-            MasterAfterScroll();
-        });
-        m_masterBeforeScroll = m_master->events().beforeScroll.add([this](DataSet &) {
-            m_walksBeforeMasterScroll = m_walks;
-        });
+        m_masterScroll =
+            m_master->events().afterScroll.add([this](DataSet &) { MasterAfterScroll(); });
+        m_masterBeforeScroll = m_master->events().beforeScroll.add(
+            [this](DataSet &) { m_walksBeforeMasterScroll = m_walks; });
         m_masterWatcher = std::make_unique<Watcher>(*this, *m_master, true);
     }
     m_lastState = m_dataSet->state();
@@ -414,8 +413,7 @@ void TQLAggregateListProducer::Recalc()
 void TQLAggregateListProducer::WalkRows()
 {
     DataSet &ds = *m_dataSet;
-    struct Sum
-    {
+    struct Sum {
         TQLAggregate *aggregate;
         const Field *field;
     };
@@ -641,8 +639,8 @@ void TQLAggregateListProducer::AfterScroll()
         return;
     SettlePendingDelete();
     const DataSet &ds = *m_dataSet;
-    if (ds.filtered() != m_rememberedFiltered
-        || (ds.filtered() && ds.filter() != m_rememberedFilter))
+    if (ds.filtered() != m_rememberedFiltered ||
+        (ds.filtered() && ds.filter() != m_rememberedFilter))
         Recalc();
 }
 
@@ -657,8 +655,8 @@ void TQLAggregateListProducer::MasterAfterScroll()
 void TQLAggregateListProducer::ViewsReset()
 {
     // The open's own reset comes before its state change, which recalculates.
-    if (!m_active || !m_hooked || m_recalculating || !m_dataSet || !m_dataSet->active()
-        || m_lastState == DataSetState::Inactive)
+    if (!m_active || !m_hooked || m_recalculating || !m_dataSet || !m_dataSet->active() ||
+        m_lastState == DataSetState::Inactive)
         return;
     Recalc();
 }
@@ -698,8 +696,7 @@ void TQLAggregateListProducer::Assign(const TQLAggregateListProducer &source)
     OnRecalcAll = source.OnRecalcAll;
 }
 
-TQLDBGridAggregateList::TQLDBGridAggregateList(QObject *owner)
-    : TQLAggregateListProducer(owner)
+TQLDBGridAggregateList::TQLDBGridAggregateList(QObject *owner) : TQLAggregateListProducer(owner)
 {
     SetActive(false);
 }

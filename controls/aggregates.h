@@ -209,8 +209,7 @@ private:
     bool m_posting = false;
     int m_rowsBeforePost = 0;
     // A delete subtracted at before-delete that a later listener may yet refuse.
-    struct PendingDelete
-    {
+    struct PendingDelete {
         Bookmark record;
         std::vector<qint64> parts;
     };

@@ -133,8 +133,8 @@ void TQLDBGridInplaceEdit::CloseUp(bool accept)
     if (!m_list->isVisible())
         return;
     m_list->hide();
-    if (accept && m_list->currentItem() && !m_edit->isReadOnly()
-        && m_list->currentItem()->text() != m_edit->text()) {
+    if (accept && m_list->currentItem() && !m_edit->isReadOnly() &&
+        m_list->currentItem()->text() != m_edit->text()) {
         m_edit->setText(m_list->currentItem()->text());
         const bool first = !m_modified;
         m_modified = true;
@@ -185,8 +185,12 @@ bool TQLDBGridInplaceEdit::ListKey(QKeyEvent *event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: CloseUp(true); return true;
-    case Qt::Key_Escape: CloseUp(false); return true;
+    case Qt::Key_Enter:
+        CloseUp(true);
+        return true;
+    case Qt::Key_Escape:
+        CloseUp(false);
+        return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (mods == Qt::AltModifier) {
@@ -194,8 +198,11 @@ bool TQLDBGridInplaceEdit::ListKey(QKeyEvent *event)
             return true;
         }
         return false;
-    case Qt::Key_F4: CloseUp(true); return true;
-    default: return false;
+    case Qt::Key_F4:
+        CloseUp(true);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -208,7 +215,8 @@ bool TQLDBGridInplaceEdit::EditKey(QKeyEvent *event)
     const bool ctrl = mods.testFlag(Qt::ControlModifier);
     const bool forward = m_grid->Options().testFlag(dgAlwaysShowEditor);
     const int length = int(m_edit->text().size());
-    const int start = m_edit->hasSelectedText() ? m_edit->selectionStart() : m_edit->cursorPosition();
+    const int start =
+        m_edit->hasSelectedText() ? m_edit->selectionStart() : m_edit->cursorPosition();
     const int end = m_edit->hasSelectedText() ? m_edit->selectionEnd() : start;
     const bool leftSide = start == 0 && (end == 0 || end == length);
     const bool rightSide = (start == 0 || end == start) && end == length;
@@ -232,7 +240,8 @@ bool TQLDBGridInplaceEdit::EditKey(QKeyEvent *event)
         return false;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-    case Qt::Key_Escape: return toGrid(event->key());
+    case Qt::Key_Escape:
+        return toGrid(event->key());
     case Qt::Key_Insert:
         if (mods == Qt::NoModifier)
             return toGrid(event->key());
@@ -247,7 +256,9 @@ bool TQLDBGridInplaceEdit::EditKey(QKeyEvent *event)
         if (forward && (ctrl || rightSide))
             return toGrid(event->key());
         return false;
-    case Qt::Key_F2: Deselect(); return true;
+    case Qt::Key_F2:
+        Deselect();
+        return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         if (mods.testFlag(Qt::AltModifier))
@@ -264,6 +275,7 @@ bool TQLDBGridInplaceEdit::EditKey(QKeyEvent *event)
             return true;
         }
         return toGrid(Qt::Key_Return);
-    default: return false;
+    default:
+        return false;
     }
 }

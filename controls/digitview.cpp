@@ -75,7 +75,8 @@ void TCurrencyView::Assign(const TCurrencyView &source)
     Changed(titleChanged);
 }
 
-namespace digitview {
+namespace digitview
+{
 
 QString Digits(const std::optional<Decimal> &value)
 {

@@ -64,7 +64,8 @@ private:
     std::function<void(bool)> m_changed;
 };
 
-namespace digitview {
+namespace digitview
+{
 
 // The characters shown in the boxes: the value formatted "0.00" with its point
 // taken out (1234.5 gives "123450", -8 gives "-800"); none for null.
@@ -78,8 +79,7 @@ QString HeadingLabel(int index);
 // The line on the left edge of box `index`.
 QColor LineColor(int index, const TCurrencyView &view);
 
-struct Box
-{
+struct Box {
     int index;   // 0 = rightmost
     QRect rect;  // DigitWidth wide, the cell's height
     QChar digit; // null where the digits have run out

@@ -4,7 +4,8 @@
 #include "displayformat.h"
 #include "field.h"
 
-namespace footertext {
+namespace footertext
+{
 
 QString SumText(const Field &field, qint64 total)
 {

@@ -6,7 +6,8 @@ class Field;
 
 // The texts of footer sums and counts. Totals arrive as the aggregates hold
 // them, in ten-thousandths.
-namespace footertext {
+namespace footertext
+{
 
 // A sum of `field`, shown by the field's type: whole numbers for integer
 // fields, the field's display format when it has one, else the currency format

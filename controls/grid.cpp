@@ -18,7 +18,8 @@
 
 using namespace gridparts;
 
-namespace {
+namespace
+{
 
 // The platform's question before Ctrl+Delete removes a record.
 const char16_t DeleteQuestion[] = u"删除记录吗？";
@@ -43,6 +44,15 @@ private:
     bool &m_flag;
     bool m_saved;
 };
+
+// Whether `widget` is `ancestor` or lies inside it, its pop-up windows included.
+bool Within(const QWidget *ancestor, const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (w == ancestor)
+            return true;
+    return false;
+}
 
 bool FieldEditable(const DataSet &ds, const Field *field)
 {
@@ -70,8 +80,8 @@ QColor ColorFromBgr(quint32 bgr)
 TQLCustomDBGrid::TQLCustomDBGrid(QWidget *parent)
     : QTableView(parent), m_aggregates(this), m_currencyView(this), m_columns(this)
 {
-    m_options = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines
-                | dgTabs | dgConfirmDelete | dgCancelOnExit;
+    m_options = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines |
+                dgTabs | dgConfirmDelete | dgCancelOnExit;
     m_color = palette().color(QPalette::Base);
     m_alternateColor = m_color;
     m_fixedColor = palette().color(QPalette::Button);
@@ -130,9 +140,8 @@ TQLCustomDBGrid::TQLCustomDBGrid(QWidget *parent)
         RefreshEditor();
         RepaintFooter();
     });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        m_frozen->verticalScrollBar()->setValue(value);
-    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { m_frozen->verticalScrollBar()->setValue(value); });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int size) {
                 if (m_autoSizing || m_laying)
@@ -219,8 +228,8 @@ void TQLCustomDBGrid::SetOptions(TQLDBGridOptions options)
 {
     if (options == m_options)
         return;
-    const bool showEditor = options.testFlag(dgAlwaysShowEditor)
-                            && !m_options.testFlag(dgAlwaysShowEditor);
+    const bool showEditor =
+        options.testFlag(dgAlwaysShowEditor) && !m_options.testFlag(dgAlwaysShowEditor);
     m_options = options;
     LayoutChanged();
     if (showEditor && hasFocus()) {
@@ -391,8 +400,8 @@ bool TQLCustomDBGrid::IsMoneyColumn(int column) const
     const Field *f = c->Showing() ? c->GetField() : nullptr;
     if (!f)
         return false;
-    return f->type() == FieldType::Money
-           || ((f->type() == FieldType::Float || f->type() == FieldType::Decimal) && f->currency());
+    return f->type() == FieldType::Money ||
+           ((f->type() == FieldType::Float || f->type() == FieldType::Decimal) && f->currency());
 }
 
 void TQLCustomDBGrid::ApplyRowHeight()
@@ -509,8 +518,8 @@ void TQLCustomDBGrid::PlaceOverlays()
         for (int c = 0; c < frozen; ++c)
             if (!isColumnHidden(c))
                 width += columnWidth(c);
-        const int top = horizontalHeader()->isVisible() ? horizontalHeader()->geometry().top()
-                                                        : area.top();
+        const int top =
+            horizontalHeader()->isVisible() ? horizontalHeader()->geometry().top() : area.top();
         const int bottom = area.bottom() + 1 - footerHeight;
         m_frozen->setGeometry(area.left(), top, qMin(width, area.width()), bottom - top);
         m_frozen->raise();
@@ -628,8 +637,8 @@ void TQLCustomDBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
         if (left < frozenWidth)
             horizontal->setValue(horizontal->value() - (frozenWidth - left));
         else if (right > viewport()->width())
-            horizontal->setValue(horizontal->value()
-                                 + qMin(right - viewport()->width(), left - frozenWidth));
+            horizontal->setValue(horizontal->value() +
+                                 qMin(right - viewport()->width(), left - frozenWidth));
     }
 }
 
@@ -800,10 +809,11 @@ QString TQLCustomDBGrid::GetFooterText(int footerIndex, TQLColumn *column) const
         return {};
     const TQLAggregates &aggregates = m_aggregates.Aggregates();
     switch (footer->ValueType()) {
-    case fvtNon: return {};
+    case fvtNon:
+        return {};
     case fvtSum: {
-        const QString name = footer->FieldName().isEmpty() ? column->FieldName()
-                                                             : footer->FieldName();
+        const QString name =
+            footer->FieldName().isEmpty() ? column->FieldName() : footer->FieldName();
         const Field *field = m_dataSet ? m_dataSet->findField(name) : nullptr;
         if (!field)
             return QStringLiteral("0");
@@ -826,7 +836,8 @@ QString TQLCustomDBGrid::GetFooterText(int footerIndex, TQLColumn *column) const
             return {};
         }
     }
-    case fvtStaticText: return footer->Value();
+    case fvtStaticText:
+        return footer->Value();
     }
     return {};
 }
@@ -927,8 +938,8 @@ Field *TQLCustomDBGrid::SelectedField() const
 
 bool TQLCustomDBGrid::CanEditColumn(int column) const
 {
-    if (!LinkActive() || m_readOnly || !m_options.testFlag(dgEditing) || column < 0
-        || column >= m_columns.Count() || column < FrozenColumnCount())
+    if (!LinkActive() || m_readOnly || !m_options.testFlag(dgEditing) || column < 0 ||
+        column >= m_columns.Count() || column < FrozenColumnCount())
         return false;
     const TQLColumn *c = m_columns.GetColumn(column);
     return !c->ReadOnly() && m_dataSet->canModify() && FieldEditable(*m_dataSet, c->GetField());
@@ -946,9 +957,9 @@ void TQLCustomDBGrid::RecomputeTabStops()
     for (int c = 0; c < m_columns.Count(); ++c) {
         const TQLColumn *column = m_columns.GetColumn(c);
         const Field *field = column->GetField();
-        m_tabStops[std::size_t(c)] = c >= frozen && column->Showing() && !column->ReadOnly()
-                                     && LinkActive() && FieldEditable(*m_dataSet, field)
-                                     && column->TabStop();
+        m_tabStops[std::size_t(c)] = c >= frozen && column->Showing() && !column->ReadOnly() &&
+                                     LinkActive() && FieldEditable(*m_dataSet, field) &&
+                                     column->TabStop();
     }
 }
 
@@ -1088,11 +1099,11 @@ void TQLCustomDBGrid::SelectCell(int column, int row)
     if (m_loading || column < FrozenColumnCount())
         return;
     const int count = m_columns.Count();
-    if (column >= 1 && column <= count - 2 && ColumnUsesControl(column)
-        && (Editing(m_dataSet) || m_options.testFlag(dgAlwaysShowEditor))) {
+    if (column >= 1 && column <= count - 2 && ColumnUsesControl(column) &&
+        (Editing(m_dataSet) || m_options.testFlag(dgAlwaysShowEditor))) {
         ShowCustomControl(m_columns.GetColumn(column)->CustomControl(), column, row);
     } else if (m_shownControl) {
-        HideAndUnhookControl();
+        HideCustomControl();
         setFocus();
     }
 }
@@ -1114,8 +1125,8 @@ void TQLCustomDBGrid::KeyDown(int &key, Qt::KeyboardModifiers modifiers)
     const int frozen = FrozenColumnCount();
     if (frozen > 0) {
         const bool ctrl = modifiers == Qt::ControlModifier;
-        if ((key == Qt::Key_Home && !modifiers.testFlag(Qt::ControlModifier))
-            || (key == Qt::Key_Left && ctrl)) {
+        if ((key == Qt::Key_Home && !modifiers.testFlag(Qt::ControlModifier)) ||
+            (key == Qt::Key_Left && ctrl)) {
             MoveCol(frozen);
             key = 0;
             return;
@@ -1127,8 +1138,8 @@ void TQLCustomDBGrid::KeyDown(int &key, Qt::KeyboardModifiers modifiers)
     }
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     bool readOnly = false;
-    if (!m_optionsEx.testFlag(dgAllowInsert) && !ctrl
-        && (key == Qt::Key_Down || key == Qt::Key_Insert))
+    if (!m_optionsEx.testFlag(dgAllowInsert) && !ctrl &&
+        (key == Qt::Key_Down || key == Qt::Key_Insert))
         readOnly = true;
     if (!m_optionsEx.testFlag(dgAllowDelete) && ctrl && key == Qt::Key_Delete)
         readOnly = true;
@@ -1139,8 +1150,8 @@ void TQLCustomDBGrid::KeyDown(int &key, Qt::KeyboardModifiers modifiers)
         PlatformKeyDown(key, modifiers);
         m_readOnlyForKey = saved;
     }
-    if (m_optionsEx.testFlag(dgEnterToTab) && original == Qt::Key_Return
-        && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
+    if (m_optionsEx.testFlag(dgEnterToTab) && original == Qt::Key_Return &&
+        (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
         int tab = Qt::Key_Tab;
         PlatformKeyDown(tab, modifiers);
         key = 0;
@@ -1160,13 +1171,19 @@ void TQLCustomDBGrid::PlatformKeyDown(int &key, Qt::KeyboardModifiers modifiers)
             const int top = qMax(0, rowAt(0));
             switch (key) {
             case Qt::Key_Up:
-            case Qt::Key_PageUp: MoveBy(top - ds.recNo()); break;
+            case Qt::Key_PageUp:
+                MoveBy(top - ds.recNo());
+                break;
             case Qt::Key_Down:
             case Qt::Key_PageDown:
                 MoveBy(qMin(top + VisibleRowCount(), ds.viewRowCount()) - 1 - ds.recNo());
                 break;
-            case Qt::Key_Left: MoveCol(0); break;
-            case Qt::Key_Right: MoveCol(m_columns.Count() - 1); break;
+            case Qt::Key_Left:
+                MoveCol(0);
+                break;
+            case Qt::Key_Right:
+                MoveCol(m_columns.Count() - 1);
+                break;
             case Qt::Key_Home:
                 if (CommitEditor())
                     ds.first();
@@ -1177,32 +1194,50 @@ void TQLCustomDBGrid::PlatformKeyDown(int &key, Qt::KeyboardModifiers modifiers)
                 break;
             case Qt::Key_Delete:
                 if (!EffectiveReadOnly() && !ds.isEmpty() && CanModify()) {
-                    if (!m_options.testFlag(dgConfirmDelete)
-                        || Messages::show(this, QString::fromUtf16(DeleteQuestion),
-                                          Messages::Icon::Question, Messages::Buttons::OkCancel)
-                               != Messages::Answer::Cancel) {
+                    if (!m_options.testFlag(dgConfirmDelete) ||
+                        Messages::show(this, QString::fromUtf16(DeleteQuestion),
+                                       Messages::Icon::Question,
+                                       Messages::Buttons::OkCancel) != Messages::Answer::Cancel) {
                         m_editor->hide();
                         m_editor->SetModified(false);
                         ds.deleteRecord();
                     }
                 }
                 break;
-            default: handled = false; break;
+            default:
+                handled = false;
+                break;
             }
             return;
         }
         switch (key) {
-        case Qt::Key_Up: PriorRow(); break;
-        case Qt::Key_Down: NextRow(); break;
-        case Qt::Key_Left: MoveCol(SelectedIndex() - 1); break;
-        case Qt::Key_Right: MoveCol(SelectedIndex() + 1); break;
-        case Qt::Key_PageDown: MoveBy(qMax(1, VisibleRowCount())); break;
-        case Qt::Key_PageUp: MoveBy(-qMax(1, VisibleRowCount())); break;
-        case Qt::Key_Home: MoveCol(0); break;
-        case Qt::Key_End: MoveCol(m_columns.Count() - 1); break;
+        case Qt::Key_Up:
+            PriorRow();
+            break;
+        case Qt::Key_Down:
+            NextRow();
+            break;
+        case Qt::Key_Left:
+            MoveCol(SelectedIndex() - 1);
+            break;
+        case Qt::Key_Right:
+            MoveCol(SelectedIndex() + 1);
+            break;
+        case Qt::Key_PageDown:
+            MoveBy(qMax(1, VisibleRowCount()));
+            break;
+        case Qt::Key_PageUp:
+            MoveBy(-qMax(1, VisibleRowCount()));
+            break;
+        case Qt::Key_Home:
+            MoveCol(0);
+            break;
+        case Qt::Key_End:
+            MoveCol(m_columns.Count() - 1);
+            break;
         case Qt::Key_Insert:
-            if (CanModify() && !EffectiveReadOnly() && m_options.testFlag(dgEditing)
-                && CommitEditor())
+            if (CanModify() && !EffectiveReadOnly() && m_options.testFlag(dgEditing) &&
+                CommitEditor())
                 ds.insert();
             break;
         case Qt::Key_Tab:
@@ -1245,7 +1280,9 @@ void TQLCustomDBGrid::PlatformKeyDown(int &key, Qt::KeyboardModifiers modifiers)
                 ShowEditor();
             }
             break;
-        default: handled = false; break;
+        default:
+            handled = false;
+            break;
         }
     });
     if (handled)
@@ -1257,9 +1294,9 @@ bool TQLCustomDBGrid::event(QEvent *event)
     // Tab moves between the grid's cells rather than to the next control.
     if (event->type() == QEvent::KeyPress && m_options.testFlag(dgTabs) && LinkActive()) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            && !key->modifiers().testFlag(Qt::AltModifier)
-            && !key->modifiers().testFlag(Qt::ControlModifier)) {
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !key->modifiers().testFlag(Qt::AltModifier) &&
+            !key->modifiers().testFlag(Qt::ControlModifier)) {
             keyPressEvent(key);
             return true;
         }
@@ -1281,8 +1318,8 @@ void TQLCustomDBGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (!text.isEmpty() && text.at(0).isPrint()
-        && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)) && LinkActive()) {
+    if (!text.isEmpty() && text.at(0).isPrint() &&
+        !(modifiers & (Qt::ControlModifier | Qt::AltModifier)) && LinkActive()) {
         StartEditing(text);
         event->accept();
         return;
@@ -1317,7 +1354,7 @@ void TQLCustomDBGrid::mousePressEvent(QMouseEvent *event)
         return;
     }
     if (m_shownControl)
-        HideAndUnhookControl();
+        HideCustomControl();
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid() || !LinkActive()) {
         event->accept();
@@ -1350,8 +1387,8 @@ void TQLCustomDBGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
     viewport()->update();
-    if (m_options.testFlag(dgAlwaysShowEditor) && LinkActive() && !m_shownControl
-        && event->reason() != Qt::PopupFocusReason) {
+    if (m_options.testFlag(dgAlwaysShowEditor) && LinkActive() && !m_shownControl &&
+        event->reason() != Qt::PopupFocusReason) {
         m_editorMode = true;
         ShowEditor();
     }
@@ -1394,7 +1431,7 @@ void TQLCustomDBGrid::ShowEditor()
         return;
     }
     if (m_shownControl) {
-        HideAndUnhookControl();
+        HideCustomControl();
         setFocus();
     }
     const TQLColumn *c = m_columns.GetColumn(column);
@@ -1406,8 +1443,8 @@ void TQLCustomDBGrid::ShowEditor()
     if (c->ButtonStyle() == cbsEllipsis) {
         style = esEllipsis;
     } else if (c->ButtonStyle() == cbsAuto) {
-        if (field && field->isLookup() && editable && field->lookup().list
-            && field->lookup().list->active()) {
+        if (field && field->isLookup() && editable && field->lookup().list &&
+            field->lookup().list->active()) {
             DataSet &list = *field->lookup().list;
             const Field *result = list.findField(field->lookup().resultField);
             for (int r = 0; result && r < list.viewRowCount(); ++r) {
@@ -1494,9 +1531,9 @@ void TQLCustomDBGrid::StartEditing(const QString &typed)
     if (m_shownControl) {
         // The key that opened the control goes on to the control.
         QWidget *focus = QApplication::focusWidget();
-        if (focus && (focus == m_shownControl || m_shownControl->isAncestorOf(focus)))
-            QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, 0,
-                                                             Qt::NoModifier, typed));
+        if (Within(m_shownControl, focus))
+            QCoreApplication::postEvent(focus,
+                                        new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, typed));
         return;
     }
     if (m_editor->isVisible())
@@ -1539,17 +1576,12 @@ bool TQLCustomDBGrid::OwnsWidget(const QWidget *widget) const
 {
     if (!widget)
         return false;
-    if (widget == this || isAncestorOf(widget) || widget == m_editor->List())
-        return true;
-    return m_shownControl && (widget == m_shownControl || m_shownControl->isAncestorOf(widget)
-                              || widget->window() == m_shownControl);
+    return Within(this, widget) || (m_shownControl && Within(m_shownControl, widget));
 }
 
 void TQLCustomDBGrid::FocusChanged(QWidget *old, QWidget *now)
 {
     if (m_destroying || m_showingError || !now || !OwnsWidget(old) || OwnsWidget(now))
-        return;
-    if (now->windowFlags().testFlag(Qt::Popup) && m_shownControl && m_shownControl->isAncestorOf(now))
         return;
     GridExited();
 }
@@ -1560,8 +1592,8 @@ void TQLCustomDBGrid::GridExited()
 {
     if (!LinkActive())
         return;
-    const bool untouched = m_dataSet->state() == DataSetState::Insert && !m_dataSet->modified()
-                           && !m_editor->Modified();
+    const bool untouched = m_dataSet->state() == DataSetState::Insert && !m_dataSet->modified() &&
+                           !m_editor->Modified();
     if (m_options.testFlag(dgCancelOnExit) && untouched) {
         Guarded([&] { m_dataSet->cancel(); });
     } else if (!CommitEditor()) {
@@ -1578,8 +1610,8 @@ void TQLCustomDBGrid::GridExited()
 
 bool TQLCustomDBGrid::ColumnUsesControl(int column) const
 {
-    return column >= 0 && column < m_columns.Count()
-           && m_columns.GetColumn(column)->UsesCustomControl();
+    return column >= 0 && column < m_columns.Count() &&
+           m_columns.GetColumn(column)->UsesCustomControl();
 }
 
 void TQLCustomDBGrid::HookControl(QWidget *control)
@@ -1614,11 +1646,6 @@ void TQLCustomDBGrid::HideCustomControl()
     m_shownControl = nullptr;
     if (!m_destroying)
         control->hide();
-}
-
-void TQLCustomDBGrid::HideAndUnhookControl()
-{
-    HideCustomControl();
 }
 
 void TQLCustomDBGrid::HideColumnEditors()
@@ -1658,23 +1685,23 @@ void TQLCustomDBGrid::UpdateCustomControlBounds()
     const QRect cell = CellRect(column, CurrentRecord());
     if (!parent || cell.isEmpty())
         return;
-    m_shownControl->setGeometry(QRect(viewport()->mapTo(parent->window(), cell.topLeft()),
-                                      cell.size())
-                                    .translated(-parent->mapTo(parent->window(), QPoint())));
+    m_shownControl->setGeometry(
+        QRect(viewport()->mapTo(parent->window(), cell.topLeft()), cell.size())
+            .translated(-parent->mapTo(parent->window(), QPoint())));
 }
 
 void TQLCustomDBGrid::ShowCustomControl(QWidget *control, int column, int row)
 {
     if (!control)
         return;
-    const bool gridFocused = hasFocus() || m_editor->isAncestorOf(QApplication::focusWidget());
-    if ((m_mouseDown || !gridFocused) && column == SelectedIndex()
-        && (!m_shownControl || m_shownControl == control)) {
+    const bool gridFocused = hasFocus() || Within(m_editor, QApplication::focusWidget());
+    if ((m_mouseDown || !gridFocused) && column == SelectedIndex() &&
+        (!m_shownControl || m_shownControl == control)) {
         UpdateCustomControlBounds();
         return;
     }
     if (m_shownControl && m_shownControl != control)
-        HideAndUnhookControl();
+        HideCustomControl();
     if (m_shownControl != control) {
         HookControl(control);
         m_shownControl = control;
@@ -1709,8 +1736,7 @@ void TQLCustomDBGrid::ShowCustomControl(QWidget *control, int column, int row)
 bool TQLCustomDBGrid::eventFilter(QObject *watched, QEvent *event)
 {
     QWidget *control = m_shownControl;
-    if (control && watched->isWidgetType()
-        && (watched == control || control->isAncestorOf(static_cast<QWidget *>(watched))))
+    if (control && watched->isWidgetType() && Within(control, static_cast<QWidget *>(watched)))
         return ControlEvent(control, watched, event);
     return QTableView::eventFilter(watched, event);
 }
@@ -1725,16 +1751,15 @@ bool TQLCustomDBGrid::ControlEvent(QWidget *control, QObject *watched, QEvent *e
     if (event->type() == QEvent::FocusOut) {
         auto *focus = static_cast<QFocusEvent *>(event);
         QWidget *now = QApplication::focusWidget();
-        if (focus->reason() == Qt::PopupFocusReason
-            || (now && (now == control || control->isAncestorOf(now))))
+        if (focus->reason() == Qt::PopupFocusReason || Within(control, now))
             return false;
         HideCustomControl();
         return false;
     }
     if (event->type() == QEvent::KeyRelease) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Escape && !CustomControlDroppedDown() && m_shownControl
-            && !alwaysShow) {
+        if (key->key() == Qt::Key_Escape && !CustomControlDroppedDown() && m_shownControl &&
+            !alwaysShow) {
             HideColumnEditors();
             setFocus();
         }
@@ -1746,9 +1771,8 @@ bool TQLCustomDBGrid::ControlEvent(QWidget *control, QObject *watched, QEvent *e
     const Qt::KeyboardModifiers modifiers = WithoutKeypad(keyEvent->modifiers());
     int key = keyEvent->key();
     // An edit part keeps the caret keys pressed alone for itself.
-    if (watched != control && modifiers == Qt::NoModifier
-        && (key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Left
-            || key == Qt::Key_Right))
+    if (watched != control && modifiers == Qt::NoModifier &&
+        (key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Left || key == Qt::Key_Right))
         return false;
     if (key == Qt::Key_Enter)
         key = Qt::Key_Return;
@@ -1795,9 +1819,8 @@ bool TQLCustomDBGrid::ControlEvent(QWidget *control, QObject *watched, QEvent *e
     }
     case Qt::Key_Up:
     case Qt::Key_Down: {
-        if ((CustomControlDroppedDown()
-             || (key == Qt::Key_Down && modifiers == Qt::AltModifier))
-            && modifiers != Qt::ControlModifier)
+        if ((CustomControlDroppedDown() || (key == Qt::Key_Down && modifiers == Qt::AltModifier)) &&
+            modifiers != Qt::ControlModifier)
             return false;
         KeyDown(key, modifiers);
         if (alwaysShow)
@@ -1825,6 +1848,7 @@ bool TQLCustomDBGrid::ControlEvent(QWidget *control, QObject *watched, QEvent *e
             ShowEditor();
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }

@@ -13,7 +13,8 @@ class DataSet;
 class Field;
 class TQLDBGridInplaceEdit;
 class TQLDBGridModel;
-namespace gridparts {
+namespace gridparts
+{
 class CellDelegate;
 class FooterBar;
 class FrozenColumnsView;
@@ -161,12 +162,12 @@ public:
     bool CanEditColumn(int column) const;
 
     // ---- geometry
-    int TitleOffset() const;      // title rows: 1 with dgTitles, else 0
-    int RowCount() const;         // title, data and footer rows that fit
-    int VisibleRowCount() const;  // data rows that fit above the footer
+    int TitleOffset() const;     // title rows: 1 with dgTitles, else 0
+    int RowCount() const;        // title, data and footer rows that fit
+    int VisibleRowCount() const; // data rows that fit above the footer
     int RowHeight() const;
-    int FrozenColumnCount() const; // FixedCols as applied to the open data set
-    QRect FooterRect() const;     // in the grid's coordinates; empty without a footer
+    int FrozenColumnCount() const;             // FixedCols as applied to the open data set
+    QRect FooterRect() const;                  // in the grid's coordinates; empty without a footer
     QRect CellRect(int column, int row) const; // in the viewport's coordinates
 
     // Tab stops as the last Tab or Enter found them.
@@ -269,7 +270,6 @@ private:
     bool ControlEvent(QWidget *control, QObject *watched, QEvent *event);
     void HookControl(QWidget *control);
     void UnhookControl();
-    void HideAndUnhookControl();
     bool ColumnUsesControl(int column) const;
 
     TQLDBGridAggregateList m_aggregates;
@@ -309,7 +309,6 @@ private:
     bool m_autoSizing = false;
     bool m_laying = false;
     bool m_editorMode = false;
-    bool m_hadFocus = false;
 
     TQLDBGridModel *m_model = nullptr;
     gridparts::CellDelegate *m_delegate = nullptr;

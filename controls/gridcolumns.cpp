@@ -239,8 +239,8 @@ int TQLColumn::Width() const
     int width = field ? field->displayWidth() * metrics.horizontalAdvance(u'0') + 4 : 64;
     if (const TQLCustomDBGrid *grid = Grid()) {
         if (grid->Options().testFlag(dgTitles))
-            width = qMax(width, QFontMetrics(grid->TitleFont()).horizontalAdvance(TitleCaption())
-                                    + 6);
+            width =
+                qMax(width, QFontMetrics(grid->TitleFont()).horizontalAdvance(TitleCaption()) + 6);
     }
     return width;
 }

@@ -140,9 +140,9 @@ int TQLDBGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant TQLDBGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_dataSet || !index.isValid() || !m_dataSet->active()
-        || index.row() >= m_dataSet->viewRowCount() || index.column() >= m_columns
-        || index.column() >= m_grid->Columns().Count())
+    if (!m_dataSet || !index.isValid() || !m_dataSet->active() ||
+        index.row() >= m_dataSet->viewRowCount() || index.column() >= m_columns ||
+        index.column() >= m_grid->Columns().Count())
         return {};
     const TQLColumn *column = m_grid->Columns().GetColumn(index.column());
     if (role == Qt::TextAlignmentRole)
@@ -153,10 +153,14 @@ QVariant TQLDBGridModel::data(const QModelIndex &index, int role) const
     try {
         DataSet::RecordScope reading(*m_dataSet, index.row());
         switch (role) {
-        case Qt::DisplayRole: return f->displayText();
-        case Qt::EditRole: return f->editText();
-        case ValueRole: return f->value();
-        default: return {};
+        case Qt::DisplayRole:
+            return f->displayText();
+        case Qt::EditRole:
+            return f->editText();
+        case ValueRole:
+            return f->value();
+        default:
+            return {};
         }
     } catch (const DataSetError &) {
         return {};
@@ -175,8 +179,8 @@ Qt::ItemFlags TQLDBGridModel::flags(const QModelIndex &index) const
 
 bool TQLDBGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !m_dataSet
-        || index.row() >= m_dataSet->viewRowCount())
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !m_dataSet ||
+        index.row() >= m_dataSet->viewRowCount())
         return false;
     Field *f = FieldAt(index.column());
     if (!f)

@@ -10,9 +10,11 @@
 #include <QPainter>
 #include <QScrollBar>
 
-namespace gridparts {
+namespace gridparts
+{
 
-namespace {
+namespace
+{
 
 const QColor LineColor(0xC0, 0xC0, 0xC0);
 
@@ -58,9 +60,9 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         return;
     const TQLColumn *c = m_grid->Columns().GetColumn(column);
     const QRect rect = option.rect;
-    const bool current = row == m_grid->CurrentRecord()
-                         && (column == m_grid->SelectedIndex()
-                             || m_grid->Options().testFlag(dgRowSelect));
+    const bool current =
+        row == m_grid->CurrentRecord() &&
+        (column == m_grid->SelectedIndex() || m_grid->Options().testFlag(dgRowSelect));
     const bool focused = m_grid->hasFocus() || m_grid->Options().testFlag(dgAlwaysShowSelection);
     const bool selected = current && focused;
     QColor background = m_grid->CellColor(column, row);
@@ -175,13 +177,14 @@ void TitleHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     painter->save();
     PaintRaised(*painter, rect, m_grid->FixedColor());
     QRect caption = rect;
-    const bool band = m_grid->OptionsEx().testFlag(dgCurrencyView)
-                      && m_grid->CurrencyView().CurrencyTitle();
+    const bool band =
+        m_grid->OptionsEx().testFlag(dgCurrencyView) && m_grid->CurrencyView().CurrencyTitle();
     if (band) {
         const int bandHeight = digitview::HeadingBandHeight(m_grid->TitleFont());
         caption.setBottom(rect.bottom() - bandHeight);
         if (m_grid->IsMoneyColumn(logicalIndex)) {
-            const QRect bandRect(rect.left(), caption.bottom() + 1, rect.width() - 1, bandHeight - 1);
+            const QRect bandRect(rect.left(), caption.bottom() + 1, rect.width() - 1,
+                                 bandHeight - 1);
             digitview::DrawHeadingBand(*painter, bandRect, m_grid->CurrencyView(),
                                        m_grid->TitleFont(), m_grid->FixedColor(),
                                        m_grid->palette().color(QPalette::ButtonText));
@@ -307,8 +310,8 @@ void FooterBar::paintEvent(QPaintEvent *)
         const QString text = m_grid->GetFooterText(0, column);
         const QRect inner = cell.adjusted(0, 0, -1, -1);
         std::optional<Decimal> number;
-        if (ledger && m_grid->IsMoneyColumn(c) && (text.isEmpty()
-                                                   || (number = digitview::FooterNumber(text)))) {
+        if (ledger && m_grid->IsMoneyColumn(c) &&
+            (text.isEmpty() || (number = digitview::FooterNumber(text)))) {
             digitview::DrawDigits(painter, inner, number ? digitview::Digits(number) : QString(),
                                   m_grid->CurrencyView(), footer->Font(), footer->FontColor());
         } else {

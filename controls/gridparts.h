@@ -9,7 +9,8 @@ class TQLCustomDBGrid;
 
 // The pieces a data grid is drawn with. They hold no state of their own: the
 // grid's columns and settings say what each of them shows.
-namespace gridparts {
+namespace gridparts
+{
 
 // Paints data cells: the column's colour or the alternate colour of odd grid
 // rows, the column's font, the selection, grid lines, and ledger digit boxes

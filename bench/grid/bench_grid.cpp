@@ -13,8 +13,8 @@
 #include "memtable.h"
 
 #include <QApplication>
-#include <QPixmap>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTextStream>
@@ -23,7 +23,8 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int recordCount = 100000;
 
@@ -34,12 +35,12 @@ QVariant amount(qint64 fen)
 
 void fill(MemTable &table, int rows)
 {
-    table.addDataField(QStringLiteral("clmc"), FieldType::Text, 20)->setDisplayLabel(
-        QStringLiteral("材料名称"));
-    table.addDataField(QStringLiteral("clgg"), FieldType::Text, 20)->setDisplayLabel(
-        QStringLiteral("规格"));
-    table.addDataField(QStringLiteral("sl"), FieldType::Decimal, 4)->setDisplayLabel(
-        QStringLiteral("数量"));
+    table.addDataField(QStringLiteral("clmc"), FieldType::Text, 20)
+        ->setDisplayLabel(QStringLiteral("材料名称"));
+    table.addDataField(QStringLiteral("clgg"), FieldType::Text, 20)
+        ->setDisplayLabel(QStringLiteral("规格"));
+    table.addDataField(QStringLiteral("sl"), FieldType::Decimal, 4)
+        ->setDisplayLabel(QStringLiteral("数量"));
     Field *dj = table.addDataField(QStringLiteral("dj"), FieldType::Decimal, 7);
     dj->setDisplayLabel(QStringLiteral("单价"));
     Field *je = table.addDataField(QStringLiteral("je"), FieldType::Money);
@@ -72,13 +73,19 @@ TQLDBGrid *makeGrid(QWidget &window, MemTable &table)
     TQLColumn *name = grid->Columns().Add(QStringLiteral("clmc"), QStringLiteral("材料名称"), 90);
     name->Footer()->SetValueType(fvtStaticText);
     name->Footer()->SetValue(QStringLiteral("合计："));
-    grid->Columns().Add(QStringLiteral("clgg"), QStringLiteral("规格"), 70)
-        ->Footer()->SetValueType(fvtCount);
-    grid->Columns().Add(QStringLiteral("sl"), QStringLiteral("数量"), 70)
-        ->Footer()->SetValueType(fvtSum);
+    grid->Columns()
+        .Add(QStringLiteral("clgg"), QStringLiteral("规格"), 70)
+        ->Footer()
+        ->SetValueType(fvtCount);
+    grid->Columns()
+        .Add(QStringLiteral("sl"), QStringLiteral("数量"), 70)
+        ->Footer()
+        ->SetValueType(fvtSum);
     grid->Columns().Add(QStringLiteral("dj"), QStringLiteral("单价"), 70);
-    grid->Columns().Add(QStringLiteral("je"), QStringLiteral("金额"), 118)
-        ->Footer()->SetValueType(fvtSum);
+    grid->Columns()
+        .Add(QStringLiteral("je"), QStringLiteral("金额"), 118)
+        ->Footer()
+        ->SetValueType(fvtSum);
     grid->SetFooterRowCount(1);
     grid->SetDefaultRowHeight(19);
     grid->SetAlternateColor(ColorFromBgr(0xC2F1E7));
@@ -106,6 +113,7 @@ int screenshot(const QString &file)
     grid->SetFixedCols(1);
     window.resize(560, 300);
     window.show();
+    QApplication::setActiveWindow(&window);
     table.setRecNo(2);
     grid->setFocus();
     grid->SetSelectedIndex(2);
@@ -113,9 +121,9 @@ int screenshot(const QString &file)
         QApplication::processEvents();
     const QPixmap shot = window.grab();
     // The money column's title band and first rows, three times the size.
-    const QRect money(grid->viewport()->mapTo(&window, QPoint(grid->columnViewportPosition(4), 0))
-                          .x(),
-                      0, grid->columnWidth(4), 80);
+    const QRect money(
+        grid->viewport()->mapTo(&window, QPoint(grid->columnViewportPosition(4), 0)).x(), 0,
+        grid->columnWidth(4), 80);
     const QPixmap zoom = shot.copy(money).scaled(money.size() * 3);
     QString zoomFile = file;
     zoomFile.insert(zoomFile.lastIndexOf(u'.'), QStringLiteral("-zoom"));
@@ -146,8 +154,8 @@ int main(int argc, char **argv)
     window.show();
     QApplication::processEvents();
     grid->setFocus();
-    out << "grid rows shown: " << grid->VisibleRowCount() << ", footers: "
-        << grid->GetFooterText(0, grid->Columns()[1]) << " records, sum "
+    out << "grid rows shown: " << grid->VisibleRowCount()
+        << ", footers: " << grid->GetFooterText(0, grid->Columns()[1]) << " records, sum "
         << grid->GetFooterText(0, grid->Columns()[4]) << "\n";
 
     // Scrolling: Page Down through the records, each page painted.
@@ -159,8 +167,8 @@ int main(int argc, char **argv)
         grid->viewport()->repaint();
         pages.push_back(clock.nsecsElapsed() / 1e6);
     }
-    out << "page down and repaint: median " << median(pages) << " ms (at record "
-        << table.recNo() << ")\n";
+    out << "page down and repaint: median " << median(pages) << " ms (at record " << table.recNo()
+        << ")\n";
 
     // Full re-sum of the footers, as on open or RecalcFooters.
     std::vector<double> full;
@@ -218,7 +226,7 @@ int main(int argc, char **argv)
     out << "typed edit, Down, repaint: median " << median(typed) << " ms\n";
     out << "re-sum / (edit + post with footers): " << resum / withFooters << " x\n";
     out << "re-sum / footer update: " << resum / footerPart << " x (goal >= 100)\n";
-    out << "sum before and after: " << before << " / "
-        << grid->GetFooterText(0, grid->Columns()[4]) << "\n";
+    out << "sum before and after: " << before << " / " << grid->GetFooterText(0, grid->Columns()[4])
+        << "\n";
     return resum / withFooters >= 100 ? 0 : 1;
 }

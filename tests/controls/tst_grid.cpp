@@ -20,7 +20,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace {
+namespace
+{
 
 QVariant dec(const char *text)
 {
@@ -29,8 +30,7 @@ QVariant dec(const char *text)
 
 // A bill's lines on a window: material, quantity, amount, note; the amount
 // and the quantity are summed in the footer, the material column counts.
-struct Lines
-{
+struct Lines {
     explicit Lines(int rows = 3, TQLDBGridOptionsEx extra = {})
     {
         table.addDataField(QStringLiteral("clmc"), FieldType::Text, 20);
@@ -48,12 +48,18 @@ struct Lines
         grid = new TQLDBGrid(&window);
         layout->addWidget(grid);
         grid->SetDataSet(&table);
-        grid->Columns().Add(QStringLiteral("clmc"), QStringLiteral("材料名称"), 90)
-            ->Footer()->SetValueType(fvtCount);
-        grid->Columns().Add(QStringLiteral("sl"), QStringLiteral("数量"), 70)
-            ->Footer()->SetValueType(fvtSum);
-        grid->Columns().Add(QStringLiteral("je"), QStringLiteral("金额"), 80)
-            ->Footer()->SetValueType(fvtSum);
+        grid->Columns()
+            .Add(QStringLiteral("clmc"), QStringLiteral("材料名称"), 90)
+            ->Footer()
+            ->SetValueType(fvtCount);
+        grid->Columns()
+            .Add(QStringLiteral("sl"), QStringLiteral("数量"), 70)
+            ->Footer()
+            ->SetValueType(fvtSum);
+        grid->Columns()
+            .Add(QStringLiteral("je"), QStringLiteral("金额"), 80)
+            ->Footer()
+            ->SetValueType(fvtSum);
         grid->Columns().Add(QStringLiteral("bz"), QStringLiteral("备注"), 100);
         grid->SetFooterRowCount(1);
         grid->SetOptionsEx(grid->OptionsEx() | extra);
@@ -72,7 +78,11 @@ struct Lines
     // Keys go where the operator's keys would: to the focused widget.
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+        QWidget *target = QApplication::activePopupWidget();
+        if (target && target->focusWidget())
+            target = target->focusWidget();
+        if (!target)
+            target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
         QTest::keyClick(target, Qt::Key(key), modifiers);
     }
     void type(const QString &text)
@@ -195,16 +205,33 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("sum, currency field") << int(fvtSum) << "je" << "" << "¥113.73";
-        QTest::newRow("sum, display format") << int(fvtSum) << "je" << "合计：0,0.00"
+        QTest::newRow("sum, currency field") << int(fvtSum) << "je"
+                                             << ""
+                                             << "¥113.73";
+        QTest::newRow("sum, display format") << int(fvtSum) << "je"
+                                             << "合计：0,0.00"
                                              << "合计：113.73";
-        QTest::newRow("sum, general format") << int(fvtSum) << "sl" << "" << "113.7346";
-        QTest::newRow("sum of a text field") << int(fvtSum) << "bz" << "" << "0";
-        QTest::newRow("sum of no field") << int(fvtSum) << "none" << "" << "0";
-        QTest::newRow("count") << int(fvtCount) << "" << "" << "3";
-        QTest::newRow("field value") << int(fvtFieldValue) << "clmc" << "" << "钢管0";
-        QTest::newRow("static text") << int(fvtStaticText) << "" << "" << "合计：";
-        QTest::newRow("none") << int(fvtNon) << "je" << "" << "";
+        QTest::newRow("sum, general format") << int(fvtSum) << "sl"
+                                             << ""
+                                             << "113.7346";
+        QTest::newRow("sum of a text field") << int(fvtSum) << "bz"
+                                             << ""
+                                             << "0";
+        QTest::newRow("sum of no field") << int(fvtSum) << "none"
+                                         << ""
+                                         << "0";
+        QTest::newRow("count") << int(fvtCount) << ""
+                               << ""
+                               << "3";
+        QTest::newRow("field value") << int(fvtFieldValue) << "clmc"
+                                     << ""
+                                     << "钢管0";
+        QTest::newRow("static text") << int(fvtStaticText) << ""
+                                     << ""
+                                     << "合计：";
+        QTest::newRow("none") << int(fvtNon) << "je"
+                              << ""
+                              << "";
     }
     void footerTextsByValueType()
     {
@@ -273,8 +300,8 @@ private slots:
         w.table.last();
         const QRect last = w.grid->CellRect(0, 59);
         QVERIFY(last.isValid());
-        QVERIFY(w.grid->viewport()->mapTo(w.grid, last.bottomLeft()).y()
-                < w.grid->FooterRect().top());
+        QVERIFY(w.grid->viewport()->mapTo(w.grid, last.bottomLeft()).y() <
+                w.grid->FooterRect().top());
     }
 
     void enterMovesLikeTab()
@@ -375,11 +402,14 @@ private slots:
         QCOMPARE(w.grid->SelectedIndex(), 1);
         QVERIFY(!w.grid->CanEditColumn(0));
         QVERIFY(!(w.grid->model()->flags(w.grid->model()->index(0, 0)) & Qt::ItemIsEditable));
-        const struct { int from; int key; Qt::KeyboardModifiers modifiers; int to; } moves[] = {
-            {3, Qt::Key_Home, Qt::NoModifier, 1},
-            {3, Qt::Key_Left, Qt::ControlModifier, 1},
-            {1, Qt::Key_Left, Qt::NoModifier, 1},
-            {2, Qt::Key_Left, Qt::NoModifier, 1},
+        const struct {
+            int from;
+            int key;
+            Qt::KeyboardModifiers modifiers;
+            int to;
+        } moves[] = {
+            {3, Qt::Key_Home, Qt::NoModifier, 1}, {3, Qt::Key_Left, Qt::ControlModifier, 1},
+            {1, Qt::Key_Left, Qt::NoModifier, 1}, {2, Qt::Key_Left, Qt::NoModifier, 1},
             {1, Qt::Key_End, Qt::NoModifier, 3},
         };
         for (const auto &m : moves) {
@@ -421,8 +451,8 @@ private slots:
         QTest::newRow("doubled") << QList<int>{100, 50, 50, 0} << 400 << QList<int>{200, 100, 100};
         QTest::newRow("truncated, the last takes the rest")
             << QList<int>{100, 100, 100, 0} << 400 << QList<int>{133, 133, 134};
-        QTest::newRow("wider than the grid") << QList<int>{300, 200, 100, 0} << 400
-                                             << QList<int>{300, 200, 100};
+        QTest::newRow("wider than the grid")
+            << QList<int>{300, 200, 100, 0} << 400 << QList<int>{300, 200, 100};
     }
     void autoWidthSharesTheClientWidth()
     {
@@ -494,8 +524,10 @@ private slots:
         w.grid->Columns()[3]->SetPickList({QStringLiteral("甲"), QStringLiteral("乙")});
         w.grid->Columns()[1]->SetButtonStyle(cbsEllipsis);
         TQLDBGridInplaceEdit *editor = w.grid->InplaceEditor();
-        const struct { int column; TEditStyle style; } cases[] = {
-            {0, esSimple}, {1, esEllipsis}, {3, esPickList}};
+        const struct {
+            int column;
+            TEditStyle style;
+        } cases[] = {{0, esSimple}, {1, esEllipsis}, {3, esPickList}};
         for (const auto &c : cases) {
             w.grid->SetSelectedIndex(c.column);
             w.press(Qt::Key_F2);
@@ -532,8 +564,8 @@ private slots:
         units.appendRecord({2, QStringLiteral("米")});
         MemTable table;
         table.addDataField(QStringLiteral("dw_bh"), FieldType::Integer);
-        table.addLookupField(QStringLiteral("dw"), FieldType::Text, QStringLiteral("dw_bh"),
-                             &units, QStringLiteral("bh"), QStringLiteral("dwmc"));
+        table.addLookupField(QStringLiteral("dw"), FieldType::Text, QStringLiteral("dw_bh"), &units,
+                             QStringLiteral("bh"), QStringLiteral("dwmc"));
         table.open();
         table.appendRecord({1});
         TQLDBGrid grid;
@@ -581,8 +613,8 @@ private slots:
         w.press(Qt::Key_Tab);
         QVERIFY(!combo->isVisible());
         QCOMPARE(w.grid->SelectedIndex(), 2);
-        QVERIFY(w.grid->hasFocus() || w.grid->InplaceEditor()->isAncestorOf(
-                                          QApplication::focusWidget()));
+        QVERIFY(w.grid->hasFocus() ||
+                w.grid->InplaceEditor()->isAncestorOf(QApplication::focusWidget()));
         // While the record is edited, moving back shows it again.
         w.table.edit();
         w.press(Qt::Key_Tab, Qt::ShiftModifier);
@@ -626,6 +658,82 @@ private slots:
         QVERIFY(!edit->isVisible());
         QCOMPARE(w.table.recNo(), 1);
         QCOMPARE(w.grid->SelectedIndex(), 0);
+    }
+
+    // With the control's list open, Enter and the arrows belong to the list.
+    void anOpenListKeepsItsKeys()
+    {
+        Lines w(3, dgEnterToTab);
+        auto *combo = new QComboBox(&w.window);
+        combo->addItems({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+        combo->hide();
+        TQLColumn *column = w.grid->Columns()[1];
+        column->SetControlType(ctCustomControl);
+        column->SetCustomControl(combo);
+        w.table.edit();
+        w.grid->SetSelectedIndex(1);
+        QVERIFY(combo->isVisible());
+        QTRY_VERIFY(combo->hasFocus());
+        combo->showPopup();
+        QTRY_VERIFY(w.grid->CustomControlDroppedDown());
+        w.press(Qt::Key_Down);
+        QCOMPARE(w.table.recNo(), 0);
+        w.press(Qt::Key_Return);
+        QTRY_VERIFY(!w.grid->CustomControlDroppedDown());
+        QCOMPARE(combo->currentIndex(), 1);
+        QVERIFY(combo->isVisible());
+        QCOMPARE(w.grid->SelectedIndex(), 1);
+        // The list closed, Down moves to the next record and Enter moves on.
+        w.press(Qt::Key_Down);
+        QCOMPARE(w.table.recNo(), 1);
+        w.table.edit();
+        w.grid->SetSelectedIndex(1);
+        QTRY_VERIFY(combo->hasFocus());
+        w.press(Qt::Key_Return);
+        QVERIFY(!combo->isVisible());
+        QCOMPARE(w.grid->SelectedIndex(), 2);
+    }
+
+    void aColumnDraggedElsewhereMovesInTheCollection()
+    {
+        Lines w(2);
+        w.grid->horizontalHeader()->moveSection(0, 2);
+        QCOMPARE(w.grid->Columns()[2]->FieldName(), QStringLiteral("clmc"));
+        QCOMPARE(w.grid->Columns()[0]->FieldName(), QStringLiteral("sl"));
+        QCOMPARE(w.grid->horizontalHeader()->visualIndex(2), 2);
+        QCOMPARE(w.grid->model()->headerData(2, Qt::Horizontal).toString(),
+                 QStringLiteral("材料名称"));
+        QCOMPARE(w.footer(2), QStringLiteral("2"));
+    }
+
+    // Columns declared between BeginLoading and Loaded are summed once, at the end.
+    void footersDeclaredWhileLoadingAreSummedOnce()
+    {
+        MemTable table;
+        table.addDataField(QStringLiteral("je"), FieldType::Money);
+        table.open();
+        for (int i = 1; i <= 4; ++i)
+            table.appendRecord({dec("2.5")});
+        TQLDBGrid grid;
+        int walks = 0;
+        grid.BeginLoading();
+        grid.SetDataSet(&table);
+        grid.AggregateList().OnRecalcAll = [&](TQLAggregateListProducer &) { ++walks; };
+        for (int i = 0; i < 3; ++i) {
+            TQLColumn *c = grid.Columns().Add(QStringLiteral("je"));
+            c->Footer()->SetValueType(i == 2 ? fvtCount : fvtSum);
+        }
+        QCOMPARE(walks, 0);
+        grid.Loaded();
+        QCOMPARE(walks, 1);
+        QCOMPARE(grid.AggregateList().Aggregates().Count(), 2);
+        QCOMPARE(grid.GetFooterText(0, grid.Columns()[0]), QStringLiteral("10"));
+        QCOMPARE(grid.GetFooterText(0, grid.Columns()[2]), QStringLiteral("4"));
+        // Two sum footers share one aggregate, which goes with the last of them.
+        grid.Columns()[0]->Footer()->SetValueType(fvtNon);
+        QCOMPARE(grid.AggregateList().Aggregates().Count(), 2);
+        grid.Columns().Delete(1);
+        QCOMPARE(grid.AggregateList().Aggregates().Count(), 1);
     }
 
     void aFreedControlIsForgotten()

@@ -8,7 +8,8 @@
 #include <QTest>
 #include <memory>
 
-namespace {
+namespace
+{
 
 Decimal dec(const char *text)
 {
@@ -49,8 +50,7 @@ qint64 freshSum(DataSet &ds, const QString &field)
     return sum->Total;
 }
 
-struct Producer
-{
+struct Producer {
     explicit Producer(DataSet &ds, const QString &field = QStringLiteral("je"))
     {
         sum = list.Aggregates().Add();
@@ -86,9 +86,12 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<qint64>("part");
-        const struct { const char *field, *value; qint64 part; } rows[] = {
-            {"sl", "1.23456", 12346}, {"f", "1.23456", 12346},   {"sl", "0.00005", 0},
-            {"sl", "0.00015", 2},     {"sl", "-0.00025", -2},    {"f", "0.00005", 0},
+        const struct {
+            const char *field, *value;
+            qint64 part;
+        } rows[] = {
+            {"sl", "1.23456", 12346},   {"f", "1.23456", 12346}, {"sl", "0.00005", 0},
+            {"sl", "0.00015", 2},       {"sl", "-0.00025", -2},  {"f", "0.00005", 0},
             {"je", "1234.5", 12345000}, {"sl", "-8", -80000},
         };
         for (const auto &r : rows)
@@ -125,9 +128,9 @@ private slots:
         QTest::newRow("delete") << QStringList{"at 1", "delete"};
         QTest::newRow("delete while editing") << QStringList{"at 1", "edit 50", "delete"};
         QTest::newRow("post by moving") << QStringList{"at 0", "edit 0.5", "at 2"};
-        QTest::newRow("many") << QStringList{"append 1.00005", "post", "at 0", "edit 2.00005",
-                                             "post", "at 1", "delete", "append 3", "cancel",
-                                             "append 0.00025", "post"};
+        QTest::newRow("many") << QStringList{
+            "append 1.00005", "post",     "at 0",   "edit 2.00005",   "post", "at 1",
+            "delete",         "append 3", "cancel", "append 0.00025", "post"};
     }
     void incrementalTotalsEqualAFreshSum()
     {

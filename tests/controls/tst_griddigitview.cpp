@@ -8,7 +8,8 @@
 #include <QPainter>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 std::optional<Decimal> number(const char *text)
 {
@@ -28,8 +29,10 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("digits");
-        const struct { const char *value, *digits; } rows[] = {
-            {"1234.5", "123450"}, {"1234.56", "123456"}, {"-8", "-800"}, {"-0.5", "-050"},
+        const struct {
+            const char *value, *digits;
+        } rows[] = {
+            {"1234.5", "123450"}, {"1234.56", "123456"}, {"-8", "-800"},   {"-0.5", "-050"},
             {"0", "000"},         {"0.005", "000"},      {"0.015", "002"}, {nullptr, ""},
         };
         for (const auto &r : rows)
@@ -51,8 +54,7 @@ private slots:
         QTest::addColumn<QString>("digits");
         QTest::newRow("currency") << QStringLiteral("¥1,234.50") << QStringLiteral("123450");
         QTest::newRow("negative currency") << QStringLiteral("-¥8.00") << QStringLiteral("-800");
-        QTest::newRow("grouped") << QStringLiteral("12,345,678.9")
-                                 << QStringLiteral("1234567890");
+        QTest::newRow("grouped") << QStringLiteral("12,345,678.9") << QStringLiteral("1234567890");
         QTest::newRow("plain") << QStringLiteral("113.7346") << QStringLiteral("11373");
         QTest::newRow("static text") << QStringLiteral("合计：") << QString();
         QTest::newRow("empty") << QString() << QString();
@@ -69,10 +71,11 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("digits");
         QTest::addColumn<QString>("shown"); // box 0 first, '.' for an empty box
-        QTest::newRow("1234.56") << 100 << QStringLiteral("123456") << QStringLiteral("654321.....");
+        QTest::newRow("1234.56") << 100 << QStringLiteral("123456")
+                                 << QStringLiteral("654321.....");
         QTest::newRow("60 px gives 6 boxes") << 60 << QStringLiteral("123") << "321...";
-        QTest::newRow("leading digits lost") << 60 << QStringLiteral("12345678")
-                                             << QStringLiteral("876543");
+        QTest::newRow("leading digits lost")
+            << 60 << QStringLiteral("12345678") << QStringLiteral("876543");
         QTest::newRow("-0.5") << 45 << QStringLiteral("-050") << QStringLiteral("050-");
         QTest::newRow("too narrow for one") << 9 << QStringLiteral("1") << QString();
     }
@@ -116,8 +119,8 @@ private slots:
         TCurrencyView view;
         {
             QPainter painter(&image);
-            digitview::DrawDigits(painter, image.rect(), QStringLiteral("123456"), view,
-                                  QFont(), Qt::black);
+            digitview::DrawDigits(painter, image.rect(), QStringLiteral("123456"), view, QFont(),
+                                  Qt::black);
         }
         const int right = 90;
         auto lineAt = [&](int box) { return image.pixelColor(right - (box + 1) * 9, 1); };
