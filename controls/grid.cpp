@@ -1770,10 +1770,17 @@ bool TQLCustomDBGrid::ControlEvent(QWidget *control, QObject *watched, QEvent *e
     auto *keyEvent = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = WithoutKeypad(keyEvent->modifiers());
     int key = keyEvent->key();
-    // An edit part keeps the caret keys pressed alone for itself.
-    if (watched != control && modifiers == Qt::NoModifier &&
-        (key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Left || key == Qt::Key_Right))
+    // An edit part keeps the caret keys pressed alone for itself, also when
+    // the caret cannot move and the key travels on to the control.
+    if (watched == control) {
+        // A key the edit part let through was seen there already.
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus && focus != control && Within(control, focus))
+            return false;
+    } else if (modifiers == Qt::NoModifier && (key == Qt::Key_Home || key == Qt::Key_End ||
+                                               key == Qt::Key_Left || key == Qt::Key_Right)) {
         return false;
+    }
     if (key == Qt::Key_Enter)
         key = Qt::Key_Return;
     switch (key) {
@@ -1795,6 +1802,9 @@ bool TQLCustomDBGrid::ControlEvent(QWidget *control, QObject *watched, QEvent *e
         return true;
     }
     case Qt::Key_Escape: {
+        // An open list closes first; the grid sees the next Esc.
+        if (CustomControlDroppedDown())
+            return false;
         int escape = Qt::Key_Escape;
         KeyDown(escape, modifiers);
         if (!CustomControlDroppedDown() && !alwaysShow && m_shownControl) {

@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -631,13 +632,67 @@ private slots:
         QVERIFY(!combo->isVisible());
         QCOMPARE(w.table.state(), DataSetState::Browse);
         QVERIFY(w.grid->hasFocus());
-        // With the record not in edit, Shift+Right in the control moves a column.
+    }
+
+    // A control whose edit part has the focus, as a lookup combo box has: the
+    // caret keys pressed alone stay in the edit part; with dgControlArrowKeys
+    // and the record not in edit, Shift+Left and Shift+Right move a column.
+    void anEditPartKeepsItsCaretKeys()
+    {
+        Lines w(3, dgControlArrowKeys);
+        auto *control = new QFrame(&w.window);
+        auto *edit = new QLineEdit(control);
+        edit->setText(QStringLiteral("钢管"));
+        control->setFocusProxy(edit);
+        control->hide();
+        TQLColumn *column = w.grid->Columns()[2];
+        column->SetControlType(ctCustomControl);
+        column->SetCustomControl(control);
         w.grid->SetOptions(w.grid->Options() | dgAlwaysShowEditor);
-        w.grid->SetSelectedIndex(1);
-        QTRY_VERIFY(combo->isVisible());
+        w.grid->SetSelectedIndex(2);
+        QTRY_VERIFY(edit->hasFocus());
+        QCOMPARE(w.grid->ShownCustomControl(), control);
+        for (int key : {Qt::Key_End, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Home}) {
+            w.press(key);
+            QCOMPARE(w.grid->SelectedIndex(), 2);
+        }
+        QCOMPARE(edit->cursorPosition(), 0);
+        w.press(Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(w.grid->SelectedIndex(), 1);
+        QVERIFY(!control->isVisible());
+        w.press(Qt::Key_Right);
+        QCOMPARE(w.grid->SelectedIndex(), 2);
+        QTRY_VERIFY(edit->hasFocus());
+        w.press(Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(w.grid->SelectedIndex(), 3);
+        // While the record is edited the arrows stay with the control.
+        w.press(Qt::Key_Left);
+        QTRY_VERIFY(edit->hasFocus());
+        w.table.edit();
         w.press(Qt::Key_Right, Qt::ShiftModifier);
         QCOMPARE(w.grid->SelectedIndex(), 2);
+    }
+
+    // A first column edited through a control: a click only selects the cell;
+    // the control comes with the editor (F2 here).
+    void aFirstColumnControlComesWithTheEditor()
+    {
+        Lines w(3);
+        auto *combo = new QComboBox(&w.window);
+        combo->setEditable(true);
+        combo->hide();
+        TQLColumn *column = w.grid->Columns()[0];
+        column->SetControlType(ctCustomControl);
+        column->SetCustomControl(combo);
+        const QPoint cell = w.grid->CellRect(0, 1).center();
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(w.table.recNo(), 1);
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, cell);
         QVERIFY(!combo->isVisible());
+        QVERIFY(!w.grid->InplaceEditor()->isVisible());
+        w.press(Qt::Key_F2);
+        QVERIFY(combo->isVisible());
+        QTRY_VERIFY(combo->lineEdit()->hasFocus());
     }
 
     void enterInTheControlPassesThenMovesOn()
