@@ -177,7 +177,6 @@ int main(int argc, char **argv)
         grid->RecalcFooters();
         full.push_back(clock.nsecsElapsed() / 1e6);
     }
-    const QString before = grid->GetFooterText(0, grid->Columns()[4]);
 
     // Editing one cell: edit, write and post, with the footers following the
     // data set's events; then the same without footers, to isolate their part.
@@ -226,7 +225,10 @@ int main(int argc, char **argv)
     out << "typed edit, Down, repaint: median " << median(typed) << " ms\n";
     out << "re-sum / (edit + post with footers): " << resum / withFooters << " x\n";
     out << "re-sum / footer update: " << resum / footerPart << " x (goal >= 100)\n";
-    out << "sum before and after: " << before << " / " << grid->GetFooterText(0, grid->Columns()[4])
-        << "\n";
-    return resum / withFooters >= 100 ? 0 : 1;
+    const QString incremental = grid->GetFooterText(0, grid->Columns()[4]);
+    grid->RecalcFooters();
+    const QString walked = grid->GetFooterText(0, grid->Columns()[4]);
+    out << "sum kept through the edits: " << incremental << ", walked afresh: " << walked
+        << (incremental == walked ? " (equal)" : " (DIFFERENT)") << "\n";
+    return resum / withFooters >= 100 && incremental == walked ? 0 : 1;
 }
