@@ -136,7 +136,9 @@ Field *DataSet::addLookupField(const QString &name, FieldType type, const QStrin
                                DataSet *list, const QString &listKeyFields,
                                const QString &resultField)
 {
-    auto field = std::unique_ptr<Field>(new Field(this, name, type, FieldKind::Lookup, 18));
+    // A looked-up decimal keeps the places the list gives it.
+    const int scale = type == FieldType::Decimal ? int(Decimal::MaxScale) : 0;
+    auto field = std::unique_ptr<Field>(new Field(this, name, type, FieldKind::Lookup, scale));
     field->m_lookup = {splitNames(keyFields), list, splitNames(listKeyFields), resultField};
     if (field->m_lookup.keyFields.size() != field->m_lookup.listKeyFields.size() ||
         field->m_lookup.keyFields.isEmpty())
@@ -284,7 +286,6 @@ void DataSet::close()
     if (!active())
         return;
     m_events.beforeClose.fire(*this);
-    closeData();
     m_state = DataSetState::Inactive;
     m_store.clear();
     m_visible.showAll(0);

@@ -170,17 +170,13 @@ protected:
     // Gives the data fields and the rows: through loadResultSet() or by
     // setting up an empty store with createStore().
     virtual void openData() = 0;
-    virtual void closeData() {}
     // The master moved; the default shows the records of the new master values.
     virtual void masterChanged();
 
     void loadResultSet(const ResultSet &result);
     void createStore();
-    void requireInactive() const;
-    void requireActive() const;
     void setMasterLink(std::unique_ptr<MasterLink> link);
     MasterLink *masterLink() const { return m_masterLink.get(); }
-    void resetViews();
     void emptyRows();
 
 private:
@@ -188,9 +184,11 @@ private:
     friend class MasterLink;
     class LookupWatcher;
 
+    void requireInactive() const;
+    void requireActive() const;
+    void resetViews();
     Field *addField(std::unique_ptr<Field> field);
     void reindexFields();
-    void resolveLookups();
     void watchLookupLists(bool watch);
     void forgetList(DataSet *list);
 
