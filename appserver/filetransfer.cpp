@@ -3,8 +3,39 @@
 #include "remoteconnection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void refuse(const QString &name)
+{
+    throw RemoteError(QStringLiteral("文件名不允许：%1").arg(name));
+}
+
+// Opens a regular file only, without following a link in the last step and
+// without waiting on a pipe: whatever was put under the name after it was
+// checked still leads nowhere.
+bool openPlainFile(QFile &file, const QString &path, int flags, QIODevice::OpenMode mode)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 TransferFolder::TransferFolder(const QString &path) : m_path(QDir::cleanPath(path))
 {
@@ -23,13 +54,51 @@ QString TransferFolder::resolve(const QString &name) const
     for (QChar c : n)
         bad = bad || c.unicode() < 0x20;
     if (bad)
-        throw RemoteError(QStringLiteral("文件名不允许：%1").arg(name));
+        refuse(name);
     const QString full = m_path + u'/' + n;
     QFileInfo info(full);
     if (info.isSymLink() || (info.exists() && !info.isFile()))
-        throw RemoteError(QStringLiteral("文件名不允许：%1").arg(name));
+        refuse(name);
     const QString folder = QFileInfo(m_path).canonicalFilePath();
     if (info.exists() && QFileInfo(info.canonicalFilePath()).absolutePath() != folder)
-        throw RemoteError(QStringLiteral("文件名不允许：%1").arg(name));
+        refuse(name);
     return full;
+}
+
+TransferFolder::Chunk TransferFolder::read(const QString &name, qint64 offset,
+                                           qint64 maxBytes) const
+{
+    QFile file;
+    if (!openPlainFile(file, resolve(name), O_RDONLY, QIODevice::ReadOnly))
+        throw RemoteError(QStringLiteral("找不到文件 %1").arg(name));
+    if (offset < 0 || offset > file.size() || !file.seek(offset))
+        throw RemoteError(QStringLiteral("文件位置无效"));
+    return {file.size(), file.read(maxBytes)};
+}
+
+void TransferFolder::write(const QString &name, qint64 offset, const QByteArray &data,
+                           bool last) const
+{
+    const QString target = resolve(name);
+    const QString partPath = target + QStringLiteral(".part");
+    QFile part;
+    const int truncate = offset == 0 ? O_TRUNC : 0;
+    if (!openPlainFile(part, partPath, O_RDWR | O_CREAT | truncate, QIODevice::ReadWrite)
+        || part.size() != offset || !part.seek(offset) || part.write(data) != data.size()
+        || !part.flush())
+        throw RemoteError(QStringLiteral("无法写入文件 %1").arg(name));
+    part.close();
+    // rename() replaces whatever stands under the name, a link included,
+    // without following it.
+    if (last && ::rename(QFile::encodeName(partPath).constData(),
+                         QFile::encodeName(target).constData())
+                    != 0)
+        throw RemoteError(QStringLiteral("无法写入文件 %1").arg(name));
+}
+
+void TransferFolder::remove(const QString &name) const
+{
+    const QString path = resolve(name);
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        throw RemoteError(QStringLiteral("无法删除文件 %1").arg(name));
 }

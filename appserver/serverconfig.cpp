@@ -1,8 +1,11 @@
 #include "serverconfig.h"
 
+#include "tlssetup.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +16,57 @@ QString absoluteTo(const QString &base, const QString &path)
     if (path.isEmpty())
         return path;
     return QDir::cleanPath(QDir(base).absoluteFilePath(path));
+}
+
+// Every limit with its key and the values it may take: a value outside them,
+// or one that is not a number, leaves the default in force and says so.
+struct LimitSetting
+{
+    const char *key;
+    qint64 ServerLimits::*field;
+    qint64 min;
+    qint64 max;
+};
+
+constexpr qint64 KiB = 1024, MiB = 1024 * KiB, GiB = 1024 * MiB;
+constexpr qint64 Week = 7 * 86400;
+
+// A frame after login must hold an upload chunk of the client (256 KiB).
+const LimitSetting LimitSettings[] = {
+    {"max_frame_before_login", &ServerLimits::maxFrameBeforeLogin, 1 * KiB, 1 * MiB},
+    {"max_frame", &ServerLimits::maxFrame, 1 * MiB, 1 * GiB},
+    {"login_timeout_ms", &ServerLimits::loginTimeoutMs, 100, 600000},
+    {"idle_timeout_s", &ServerLimits::idleTimeoutSeconds, 1, Week},
+    {"transaction_idle_timeout_s", &ServerLimits::transactionIdleTimeoutSeconds, 1, Week},
+    {"keepalive_s", &ServerLimits::keepAliveSeconds, 1, 7200},
+    {"max_connections", &ServerLimits::maxConnections, 1, 100000},
+    {"max_result_bytes", &ServerLimits::maxResultBytes, 1 * KiB, 16 * GiB},
+    {"max_buffered_output", &ServerLimits::maxBufferedOutput, 64 * KiB, 16 * GiB},
+    {"failed_login_delay_ms", &ServerLimits::failedLoginBaseDelayMs, 0, 60000},
+    {"failed_login_max_delay_ms", &ServerLimits::failedLoginMaxDelayMs, 0, 600000},
+    {"failed_login_forget_s", &ServerLimits::failedLoginForgetSeconds, 1, Week},
+    {"busy_timeout_ms", &ServerLimits::busyTimeoutMs, 0, 600000},
+    {"db_release_idle_s", &ServerLimits::databaseReleaseSeconds, 1, 86400},
+};
+
+void loadLimits(QSettings &s, ServerLimits &limits, QStringList &warnings)
+{
+    for (const LimitSetting &setting : LimitSettings) {
+        const QString key = QLatin1String(setting.key);
+        if (!s.contains(key))
+            continue;
+        bool ok = false;
+        const qint64 value = s.value(key).toString().trimmed().toLongLong(&ok);
+        if (!ok || value < setting.min || value > setting.max) {
+            warnings << QStringLiteral("%1 = %2 is not a number from %3 to %4; using %5")
+                            .arg(key, s.value(key).toString())
+                            .arg(setting.min).arg(setting.max).arg(limits.*setting.field);
+            continue;
+        }
+        limits.*setting.field = value;
+    }
+    limits.failedLoginMaxDelayMs = std::max(limits.failedLoginMaxDelayMs,
+                                            limits.failedLoginBaseDelayMs);
 }
 
 } // namespace
@@ -32,21 +86,7 @@ ServerConfig ServerConfig::load(const QString &iniPath)
                                                QStringLiteral("tavo.sqlite")).toString());
     c.tlsCertificate = absoluteTo(base, s.value(QStringLiteral("tls_certificate")).toString());
     c.tlsKey = absoluteTo(base, s.value(QStringLiteral("tls_key")).toString());
-    ServerLimits &l = c.limits;
-    l.maxFrameBeforeLogin = s.value(QStringLiteral("max_frame_before_login"),
-                                    l.maxFrameBeforeLogin).toLongLong();
-    l.maxFrame = s.value(QStringLiteral("max_frame"), l.maxFrame).toLongLong();
-    l.loginTimeoutMs = s.value(QStringLiteral("login_timeout_ms"), l.loginTimeoutMs).toInt();
-    l.idleTimeoutSeconds = s.value(QStringLiteral("idle_timeout_s"), l.idleTimeoutSeconds).toInt();
-    l.maxConnections = s.value(QStringLiteral("max_connections"), l.maxConnections).toInt();
-    l.maxResultBytes = s.value(QStringLiteral("max_result_bytes"), l.maxResultBytes).toLongLong();
-    l.maxBufferedOutput = s.value(QStringLiteral("max_buffered_output"),
-                                  l.maxBufferedOutput).toLongLong();
-    l.failedLoginBaseDelayMs = s.value(QStringLiteral("failed_login_delay_ms"),
-                                       l.failedLoginBaseDelayMs).toInt();
-    l.failedLoginMaxDelayMs = s.value(QStringLiteral("failed_login_max_delay_ms"),
-                                      l.failedLoginMaxDelayMs).toInt();
-    l.busyTimeoutMs = s.value(QStringLiteral("busy_timeout_ms"), l.busyTimeoutMs).toInt();
+    loadLimits(s, c.limits, c.warnings);
     s.endGroup();
 
     for (const QString &group : s.childGroups()) {
@@ -112,16 +152,19 @@ QString ServerConfig::describe() const
     out += QStringLiteral("listen: %1:%2\n").arg(address).arg(port);
     out += QStringLiteral("transfer folder: %1\n").arg(transferDir);
     out += QStringLiteral("central database: %1\n").arg(centralDbPath);
-    out += QStringLiteral("tls: %1\n").arg(tlsCertificate.isEmpty() ? QStringLiteral("off")
-                                                                     : tlsCertificate);
-    const ServerLimits &l = limits;
-    out += QStringLiteral("limits: frame before login %1 B, frame %2 B, login %3 ms, idle %4 s, "
-                          "connections %5, result %6 B, output buffer %7 B, "
-                          "failed-login delay %8..%9 ms\n")
-               .arg(l.maxFrameBeforeLogin).arg(l.maxFrame).arg(l.loginTimeoutMs)
-               .arg(l.idleTimeoutSeconds).arg(l.maxConnections).arg(l.maxResultBytes)
-               .arg(l.maxBufferedOutput).arg(l.failedLoginBaseDelayMs)
-               .arg(l.failedLoginMaxDelayMs);
+    if (usesTls()) {
+        QString error;
+        const auto tls = tlssetup::load(*this, &error);
+        out += tls ? QStringLiteral("tls: %1, certificate sha-256 %2\n")
+                         .arg(tlsCertificate, tlssetup::fingerprint(tls->localCertificate()))
+                   : QStringLiteral("tls: unusable, %1\n").arg(error);
+    } else {
+        out += QStringLiteral("tls: off\n");
+    }
+    for (const LimitSetting &setting : LimitSettings)
+        out += QStringLiteral("%1 = %2\n")
+                   .arg(QLatin1String(setting.key))
+                   .arg(limits.*setting.field);
     for (const CompanyConfig &co : companies) {
         out += QStringLiteral("company %1: %2 %3, secret %4\n")
                    .arg(co.name, co.backend,

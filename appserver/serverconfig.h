@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // One company database that the server offers under a connection name.
 struct CompanyConfig
@@ -15,19 +16,24 @@ struct CompanyConfig
     bool isPostgres() const { return backend == QLatin1String("postgres"); }
 };
 
-// Limits that keep one client from hurting the others.
+// Limits that keep one client from hurting the others. Each is a key of the
+// ini file's [server] section; the table in serverconfig.cpp gives its bounds.
 struct ServerLimits
 {
     qint64 maxFrameBeforeLogin = 4 * 1024;
-    qint64 maxFrame = 64 * 1024 * 1024;
-    int loginTimeoutMs = 15000;
-    int idleTimeoutSeconds = 4 * 3600;
-    int maxConnections = 1000;
+    qint64 maxFrame = 16 * 1024 * 1024;
+    qint64 loginTimeoutMs = 15000;
+    qint64 idleTimeoutSeconds = 4 * 3600;
+    qint64 transactionIdleTimeoutSeconds = 300;
+    qint64 keepAliveSeconds = 60;
+    qint64 maxConnections = 1000;
     qint64 maxResultBytes = 256 * 1024 * 1024;
-    qint64 maxBufferedOutput = 512 * 1024 * 1024;
-    int failedLoginBaseDelayMs = 500;
-    int failedLoginMaxDelayMs = 10000;
-    int busyTimeoutMs = 30000;
+    qint64 maxBufferedOutput = 64 * 1024 * 1024;
+    qint64 failedLoginBaseDelayMs = 500;
+    qint64 failedLoginMaxDelayMs = 10000;
+    qint64 failedLoginForgetSeconds = 900;
+    qint64 busyTimeoutMs = 30000;
+    qint64 databaseReleaseSeconds = 60;
 };
 
 // appserver.ini: the server's own section, then one section per company.
@@ -38,14 +44,16 @@ struct ServerConfig
     int port = 8000;          // 0: any free port (printed at start)
     QString transferDir;      // absolute
     QString centralDbPath;    // SQLite file of the maker's central database
-    QString tlsCertificate;
+    QString tlsCertificate;   // PEM; with the key, every connection is TLS
     QString tlsKey;
     ServerLimits limits;
     QMap<QString, CompanyConfig> companies; // keyed by lower-cased name
+    QStringList warnings;     // settings that were out of bounds and fell back
 
     static ServerConfig load(const QString &iniPath);
     void save() const;
     const CompanyConfig *company(const QString &name) const;
     void setCompany(const CompanyConfig &company);
+    bool usesTls() const { return !tlsCertificate.isEmpty() || !tlsKey.isEmpty(); }
     QString describe() const; // the settings in use, secrets left out
 };

@@ -1,113 +1,106 @@
 #include "session.h"
 
-#include "plugins.h"
-#include "procedures.h"
 #include "remoteconnection.h"
 
-#include <QCborArray>
-#include <QCryptographicHash>
-#include <QFile>
+#include <QCborMap>
+#include <QFileInfo>
 #include <QHostAddress>
-#include <QTcpSocket>
-#include <QThread>
+#include <QSslSocket>
 #include <cstdio>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
-
-const QString Op = QStringLiteral("op");
-const QString Id = QStringLiteral("id");
-constexpr qint64 TransferChunk = 256 * 1024;
-
-// A request field of the wrong type is a protocol error, not a server error.
-struct ProtocolError
-{
-    QString reason;
-};
-
-QString textField(const QCborMap &m, const char *key)
-{
-    QCborValue v = m.value(QLatin1String(key));
-    if (!v.isString())
-        throw ProtocolError{QStringLiteral("field '%1' must be text").arg(QLatin1String(key))};
-    return v.toString();
-}
-
-QByteArray bytesField(const QCborMap &m, const char *key)
-{
-    QCborValue v = m.value(QLatin1String(key));
-    if (!v.isByteArray())
-        throw ProtocolError{QStringLiteral("field '%1' must be bytes").arg(QLatin1String(key))};
-    return v.toByteArray();
-}
-
-qint64 integerField(const QCborMap &m, const char *key)
-{
-    QCborValue v = m.value(QLatin1String(key));
-    if (!v.isInteger())
-        throw ProtocolError{QStringLiteral("field '%1' must be an integer").arg(QLatin1String(key))};
-    return v.toInteger();
-}
-
-QCborMap paramsField(const QCborMap &m)
-{
-    QCborValue v = m.value(QStringLiteral("params"));
-    if (v.isUndefined())
-        return {};
-    if (!v.isMap())
-        throw ProtocolError{QStringLiteral("field 'params' must be a map")};
-    return v.toMap();
-}
 
 void logLine(const QString &line)
 {
     std::fprintf(stderr, "%s\n", qPrintable(line));
 }
 
-// Names unknown to the server get a salt that is the same on every try, so
-// the answer to "hello" does not tell which connection names exist.
-QByteArray decoySalt(const QString &name)
+// A client whose machine or network dies sends nothing more; probing the
+// silent connection finds out, and the session ends, rolling back its work.
+void enableKeepAlive(qintptr descriptor, int seconds)
 {
-    return QCryptographicHash::hash(("qintra-decoy:" + name.toLower()).toUtf8(),
-                                    QCryptographicHash::Sha256)
-        .left(16);
+    const int on = 1, interval = std::max(1, seconds / 3), probes = 3;
+    const int fd = int(descriptor);
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof seconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
+QString peerName(const QHostAddress &address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
 }
 
 } // namespace
 
-Session::Session(qintptr socketDescriptor, const ServerConfig &config, LoginThrottle &throttle)
-    : m_config(config), m_throttle(throttle), m_descriptor(socketDescriptor),
-      m_reader(config.limits.maxFrameBeforeLogin), m_loginTimer(this), m_idleTimer(this)
+Session::Session(qintptr socketDescriptor, const ServerConfig &config, LoginThrottle &throttle,
+                 const std::optional<QSslConfiguration> &tls)
+    : m_config(config), m_throttle(throttle), m_tls(tls), m_descriptor(socketDescriptor),
+      m_reader(config.limits.maxFrameBeforeLogin), m_loginTimer(this), m_idleTimer(this),
+      m_releaseTimer(this), m_handshake(config)
 {
 }
 
-Session::~Session()
+Session::~Session() = default;
+
+bool Session::openSocket()
 {
-    if (m_backend && m_transactionCount > 0) {
-        try {
-            m_backend->rollbackTransaction();
-        } catch (const RemoteError &) {
-        }
+    m_socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);
+    if (!m_socket->setSocketDescriptor(m_descriptor)) {
+        ::close(int(m_descriptor));
+        return false;
     }
+    m_peer = peerName(m_socket->peerAddress());
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    enableKeepAlive(m_descriptor, int(m_config.limits.keepAliveSeconds));
+    connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &Session::shutdown);
+    if (auto *tls = qobject_cast<QSslSocket *>(m_socket)) {
+        tls->setSslConfiguration(*m_tls);
+        connect(tls, &QSslSocket::errorOccurred, this, [this, tls](auto error) {
+            if (error != QAbstractSocket::RemoteHostClosedError)
+                closeWithReason(QStringLiteral("TLS: %1").arg(tls->errorString()));
+        });
+        tls->startServerEncryption();
+    }
+    return true;
 }
 
 void Session::start()
 {
-    m_socket = new QTcpSocket(this);
-    if (!m_socket->setSocketDescriptor(m_descriptor)) {
-        emit finished();
+    if (!openSocket()) {
+        shutdown();
         return;
     }
-    m_peer = m_socket->peerAddress().toString();
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &Session::shutdown);
+    // The handshake, TLS included, must be over in time: a silent or
+    // dawdling client holds a connection slot for no more than this.
     m_loginTimer.setSingleShot(true);
     connect(&m_loginTimer, &QTimer::timeout, this,
             [this] { closeWithReason(QStringLiteral("login not completed in time")); });
-    m_loginTimer.start(m_config.limits.loginTimeoutMs);
+    m_loginTimer.start(int(m_config.limits.loginTimeoutMs));
     m_idleTimer.setSingleShot(true);
-    connect(&m_idleTimer, &QTimer::timeout, this,
-            [this] { closeWithReason(QStringLiteral("idle too long")); });
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        closeWithReason(m_runner && m_runner->inTransaction()
+                            ? QStringLiteral("transaction left open too long")
+                            : QStringLiteral("idle too long"));
+    });
+    m_releaseTimer.setSingleShot(true);
+    connect(&m_releaseTimer, &QTimer::timeout, this, [this] {
+        if (m_runner && m_runner->releaseDatabase())
+            emit databaseReleased();
+    });
+}
+
+void Session::stop()
+{
+    closeWithReason(QStringLiteral("server stopping"));
 }
 
 void Session::onReadyRead()
@@ -122,243 +115,149 @@ void Session::onReadyRead()
                 closeWithReason(m_reader.error());
             return;
         }
-        if (m_state == State::Ready)
-            m_idleTimer.start(m_config.limits.idleTimeoutSeconds * 1000);
-        handle(*frame);
-    }
-}
-
-void Session::handle(const QCborMap &request)
-{
-    qint64 id = 0;
-    try {
-        id = integerField(request, "id");
-        const QString op = textField(request, "op");
-        switch (m_state) {
-        case State::AwaitHello:
-            if (op != QLatin1String("hello"))
-                throw ProtocolError{QStringLiteral("request '%1' before login").arg(op)};
-            handleHello(id, request);
-            return;
-        case State::AwaitProof:
-            if (op != QLatin1String("login"))
-                throw ProtocolError{QStringLiteral("request '%1' before login").arg(op)};
-            handleLogin(id, request);
-            return;
-        case State::Ready:
-            break;
-        case State::Closing:
-            return;
-        }
-        QCborMap body;
         try {
-            body = dispatch(op, request);
-        } catch (const RemoteError &e) {
-            replyError(id, e.message());
-            return;
-        } catch (const std::exception &e) {
-            replyError(id, QString::fromLocal8Bit(e.what()));
-            return;
+            handle(parseRequest(*frame));
+        } catch (const ProtocolError &e) {
+            closeWithReason(e.reason);
         }
-        reply(id, body);
-    } catch (const ProtocolError &e) {
-        closeWithReason(e.reason);
     }
 }
 
-void Session::handleHello(qint64 id, const QCborMap &request)
+void Session::handle(const Request &request)
 {
-    const QString name = textField(request, "conn");
-    const QByteArray clientNonce = bytesField(request, "nonce");
-    if (clientNonce.size() < 16 || clientNonce.size() > 64)
-        throw ProtocolError{QStringLiteral("bad nonce")};
-    m_company = m_config.company(name);
-    if (m_company)
-        m_verifier = secretproof::Verifier::fromText(m_company->secretRecord);
-    const QByteArray serverNonce = secretproof::randomBytes(32);
-    m_authMessage = secretproof::authMessage(name, clientNonce, serverNonce);
-    QCborMap body;
-    body.insert(QStringLiteral("salt"), m_verifier ? m_verifier->salt : decoySalt(name));
-    body.insert(QStringLiteral("ops"), qint64(m_verifier ? m_verifier->opsLimit : 2));
-    body.insert(QStringLiteral("mem"), qint64(m_verifier ? m_verifier->memLimit : 67108864));
-    body.insert(QStringLiteral("nonce"), serverNonce);
-    m_state = State::AwaitProof;
-    reply(id, body);
+    switch (m_state) {
+    case State::AwaitHello:
+        if (request.op != Op::Hello)
+            throw ProtocolError{QStringLiteral("request '%1' before hello").arg(request.opName)};
+        reply(request.id, m_handshake.hello(request));
+        m_state = State::AwaitProof;
+        return;
+    case State::AwaitProof:
+        if (request.op != Op::Login)
+            throw ProtocolError{QStringLiteral("request '%1' before login").arg(request.opName)};
+        handleLogin(request);
+        return;
+    case State::CheckingProof:
+        throw ProtocolError{QStringLiteral("request '%1' during login").arg(request.opName)};
+    case State::Ready:
+        if (request.op == Op::Hello || request.op == Op::Login)
+            throw ProtocolError{QStringLiteral("request '%1' after login").arg(request.opName)};
+        run(request);
+        return;
+    case State::Closing:
+        return;
+    }
 }
 
-void Session::handleLogin(qint64 id, const QCborMap &request)
+void Session::handleLogin(const Request &request)
 {
-    const QByteArray proof = bytesField(request, "proof");
-    const bool accepted = m_company && m_verifier
-                          && secretproof::verifyClientProof(*m_verifier, m_authMessage, proof);
-    if (!accepted) {
+    // From here the wait is the throttle's, not the client's.
+    m_loginTimer.stop();
+    m_state = State::CheckingProof;
+    const LoginThrottle::Turn turn = m_throttle.reserve(m_peer);
+    QTimer::singleShot(int(turn.waitMs), this,
+                       [this, id = request.id, proof = request.bytes, admitted = turn.admitted] {
+                           finishLogin(id, proof, admitted);
+                       });
+}
+
+void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
+{
+    if (m_state != State::CheckingProof)
+        return;
+    const CompanyConfig *company = m_handshake.company();
+    if (!admitted || !m_handshake.check(proof)) {
         // The same answer for an unknown name and a wrong secret, and only after a delay.
-        const int delay = m_throttle.recordFailure(m_peer);
-        logLine(QStringLiteral("appserver: refused login from %1").arg(m_peer));
+        const qint64 delay = admitted ? m_throttle.recordFailure(m_peer) : 0;
+        logLine(QStringLiteral("appserver: refused login from %1%2")
+                    .arg(m_peer, admitted ? QString() : QStringLiteral(" (too many tries)")));
         m_state = State::Closing;
-        m_reader.setMaxFrameSize(0);
-        QTimer::singleShot(delay, this, [this, id] {
+        QTimer::singleShot(int(delay), this, [this, id] {
             replyError(id, QStringLiteral("连接名或连接密码不正确"));
             m_socket->disconnectFromHost();
         });
         return;
     }
-    try {
-        m_backend = openBackend(*m_company, m_config);
-        m_transfer = std::make_unique<TransferFolder>(m_config.transferDir);
-    } catch (const RemoteError &e) {
-        logLine(QStringLiteral("appserver: cannot open company %1: %2")
-                    .arg(m_company->name, e.message()));
-        replyError(id, e.message());
-        closeWithReason(QStringLiteral("database not available"));
+    m_throttle.recordSuccess(m_peer);
+    // The database itself is opened by the first request that needs it; a
+    // company file that is gone is told now rather than created empty.
+    if (!company->isPostgres() && !QFileInfo(company->sqlitePath).isFile()) {
+        replyError(id, QStringLiteral("连接 %1 的数据库不存在").arg(company->name));
+        closeWithReason(QStringLiteral("database file of %1 missing").arg(company->name));
         return;
     }
-    m_throttle.recordSuccess(m_peer);
-    m_loginTimer.stop();
+    m_runner = std::make_unique<RequestRunner>(*company, m_config);
     m_state = State::Ready;
     m_reader.setMaxFrameSize(m_config.limits.maxFrame);
-    m_idleTimer.start(m_config.limits.idleTimeoutSeconds * 1000);
     QCborMap body;
-    body.insert(QStringLiteral("sig"),
-                secretproof::serverSignature(m_verifier->serverKey, m_authMessage));
+    body.insert(QStringLiteral("sig"), m_handshake.serverSignature());
     reply(id, body);
+    armIdleTimers();
 }
 
-QCborMap Session::dispatch(const QString &op, const QCborMap &request)
+void Session::run(const Request &request)
 {
-    QCborMap body;
-    if (op == QLatin1String("query")) {
-        ResultSet r = m_backend->query(textField(request, "sql"),
-                                       wire::decodeParams(paramsField(request)),
-                                       m_config.limits.maxResultBytes);
-        body.insert(QStringLiteral("result"), wire::encodeResult(r));
-    } else if (op == QLatin1String("exec")) {
-        ExecResult r = m_backend->exec(textField(request, "sql"),
-                                       wire::decodeParams(paramsField(request)));
-        body.insert(QStringLiteral("affected"), r.rowsAffected);
-        body.insert(QStringLiteral("newId"), wire::encodeValue(r.newId));
-    } else if (op == QLatin1String("proc")) {
-        ProcResult r = callProcedure(*m_backend, textField(request, "name"),
-                                     wire::decodeParams(paramsField(request)));
-        body.insert(QStringLiteral("outputs"), wire::encodeParams(r.outputs));
-        body.insert(QStringLiteral("ret"), r.returnValue);
-    } else if (op == QLatin1String("begin") || op == QLatin1String("commit")
-               || op == QLatin1String("rollback")) {
-        return transaction(op);
-    } else if (op == QLatin1String("plugin")) {
-        PluginContext context{*m_backend, *m_company, *m_transfer};
-        QVariantMap result = callPlugin(context, textField(request, "name"),
-                                        wire::decodeParams(paramsField(request)));
-        body.insert(QStringLiteral("params"), wire::encodeParams(result));
-    } else if (op == QLatin1String("download")) {
-        return download(request);
-    } else if (op == QLatin1String("upload")) {
-        return upload(request);
-    } else if (op == QLatin1String("delete")) {
-        QString path = m_transfer->resolve(textField(request, "name"));
-        if (QFile::exists(path) && !QFile::remove(path))
-            throw RemoteError(QStringLiteral("无法删除文件 %1").arg(textField(request, "name")));
-    } else if (op == QLatin1String("ping")) {
-        // nothing to do: the round trip is the answer
-    } else {
-        throw ProtocolError{QStringLiteral("unknown request '%1'").arg(op)};
+    try {
+        reply(request.id, m_runner->run(request));
+    } catch (const RemoteError &e) {
+        replyError(request.id, e.message());
+    } catch (const std::exception &e) {
+        replyError(request.id, QString::fromLocal8Bit(e.what()));
     }
-    return body;
+    armIdleTimers();
 }
 
-QCborMap Session::transaction(const QString &op)
+void Session::armIdleTimers()
 {
-    if (op == QLatin1String("begin")) {
-        if (m_transactionCount == 0)
-            m_backend->beginTransaction();
-        ++m_transactionCount;
-    } else if (op == QLatin1String("commit")) {
-        if (m_transactionCount == 1) {
-            m_transactionCount = 0;
-            m_backend->commitTransaction();
-        } else if (m_transactionCount > 1) {
-            --m_transactionCount;
-        }
-    } else if (m_transactionCount > 0) {
-        // A rollback undoes the whole transaction at any depth, as the original
-        // server did; nothing of it can be committed afterwards.
-        m_transactionCount = 0;
-        m_backend->rollbackTransaction();
-    }
-    QCborMap body;
-    body.insert(QStringLiteral("count"), m_transactionCount);
-    return body;
-}
-
-QCborMap Session::download(const QCborMap &request)
-{
-    const QString name = textField(request, "name");
-    const qint64 offset = integerField(request, "offset");
-    QFile file(m_transfer->resolve(name));
-    if (!file.open(QIODevice::ReadOnly))
-        throw RemoteError(QStringLiteral("找不到文件 %1").arg(name));
-    if (offset < 0 || offset > file.size() || !file.seek(offset))
-        throw RemoteError(QStringLiteral("文件位置无效"));
-    QCborMap body;
-    body.insert(QStringLiteral("total"), file.size());
-    body.insert(QStringLiteral("data"), file.read(TransferChunk));
-    return body;
-}
-
-QCborMap Session::upload(const QCborMap &request)
-{
-    const QString name = textField(request, "name");
-    const qint64 offset = integerField(request, "offset");
-    const QByteArray data = bytesField(request, "data");
-    const bool last = request.value(QStringLiteral("last")).toBool();
-    const QString target = m_transfer->resolve(name);
-    // The file appears under its name only when complete.
-    QFile part(target + QStringLiteral(".part"));
-    if (offset == 0)
-        part.remove();
-    if (!part.open(QIODevice::ReadWrite) || part.size() != offset || !part.seek(offset)
-        || part.write(data) != data.size())
-        throw RemoteError(QStringLiteral("无法写入文件 %1").arg(name));
-    part.close();
-    if (last) {
-        QFile::remove(target);
-        if (!part.rename(target))
-            throw RemoteError(QStringLiteral("无法写入文件 %1").arg(name));
-    }
-    return {};
+    if (m_state != State::Ready)
+        return;
+    const bool inTransaction = m_runner->inTransaction();
+    const ServerLimits &l = m_config.limits;
+    m_idleTimer.start(int(1000 * (inTransaction ? l.transactionIdleTimeoutSeconds
+                                                : l.idleTimeoutSeconds)));
+    if (inTransaction)
+        m_releaseTimer.stop();
+    else
+        m_releaseTimer.start(int(1000 * l.databaseReleaseSeconds));
 }
 
 void Session::reply(qint64 id, QCborMap body)
 {
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
-        return;
-    body.insert(Id, id);
+    body.insert(QStringLiteral("id"), id);
     body.insert(QStringLiteral("ok"), true);
-    m_socket->write(wire::encodeFrame(body));
-    if (m_socket->bytesToWrite() > m_config.limits.maxBufferedOutput)
-        closeWithReason(QStringLiteral("client does not read its answers"));
+    send(body);
 }
 
 void Session::replyError(qint64 id, const QString &message)
 {
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
-        return;
     QCborMap body;
-    body.insert(Id, id);
+    body.insert(QStringLiteral("id"), id);
     body.insert(QStringLiteral("ok"), false);
     body.insert(QStringLiteral("error"), message);
-    m_socket->write(wire::encodeFrame(body));
+    send(body);
+}
+
+void Session::send(const QCborMap &message)
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    // Answers pile up only when the client sends requests without reading.
+    if (m_socket->bytesToWrite() > m_config.limits.maxBufferedOutput) {
+        closeWithReason(QStringLiteral("client does not read its answers"));
+        return;
+    }
+    m_socket->write(wire::encodeFrame(message));
+    m_socket->flush();
 }
 
 void Session::closeWithReason(const QString &reason)
 {
-    if (m_state == State::Closing && !m_socket)
+    if (m_finished)
         return;
     logLine(QStringLiteral("appserver: closing connection from %1: %2").arg(m_peer, reason));
     m_state = State::Closing;
-    if (m_socket) {
+    if (m_socket)
         m_socket->abort();
-    }
     shutdown();
 }
 
@@ -367,16 +266,13 @@ void Session::shutdown()
     if (m_finished)
         return;
     m_finished = true;
-    if (m_backend && m_transactionCount > 0) {
-        // A client gone mid-transaction: undo its work now, so its locks go too.
-        m_transactionCount = 0;
-        try {
-            m_backend->rollbackTransaction();
-        } catch (const RemoteError &) {
-        }
-    }
+    m_state = State::Closing;
     m_loginTimer.stop();
     m_idleTimer.stop();
-    m_backend.reset();
+    m_releaseTimer.stop();
+    if (m_runner && m_runner->inTransaction())
+        logLine(QStringLiteral("appserver: rolling back the open transaction of %1").arg(m_peer));
+    // A client gone mid-transaction: its work is undone now, so its locks go too.
+    m_runner.reset();
     emit finished();
 }

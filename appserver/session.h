@@ -1,66 +1,70 @@
 #pragma once
 
-#include "backend.h"
-#include "filetransfer.h"
+#include "loginhandshake.h"
 #include "loginthrottle.h"
-#include "secretproof.h"
+#include "request.h"
+#include "requestrunner.h"
 #include "serverconfig.h"
 #include "wireformat.h"
 
-#include <QCborMap>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
 // One client connection, living in a thread of its own: it proves the client
-// knows the company's secret, then runs its requests one after the other on
-// its own database connection. Whatever goes wrong closes this connection only.
+// knows the company's secret, then runs its requests one after the other.
+// Whatever goes wrong closes this connection only, with the reason logged.
 class Session : public QObject
 {
     Q_OBJECT
 public:
-    Session(qintptr socketDescriptor, const ServerConfig &config, LoginThrottle &throttle);
+    // Sessions mostly wait: a small stack keeps hundreds of them cheap.
+    static constexpr uint StackSize = 256 * 1024;
+
+    Session(qintptr socketDescriptor, const ServerConfig &config, LoginThrottle &throttle,
+            const std::optional<QSslConfiguration> &tls);
     ~Session() override;
 
 public slots:
     void start();
+    void stop(); // the server is shutting down
 
 signals:
     void finished();
+    void databaseReleased();
 
 private:
-    enum class State { AwaitHello, AwaitProof, Ready, Closing };
+    enum class State { AwaitHello, AwaitProof, CheckingProof, Ready, Closing };
 
+    bool openSocket();
     void onReadyRead();
-    void handle(const QCborMap &request);
-    void handleHello(qint64 id, const QCborMap &request);
-    void handleLogin(qint64 id, const QCborMap &request);
-    QCborMap dispatch(const QString &op, const QCborMap &request);
-    QCborMap transaction(const QString &op);
-    QCborMap download(const QCborMap &request);
-    QCborMap upload(const QCborMap &request);
+    void handle(const Request &request);
+    void handleLogin(const Request &request);
+    void finishLogin(qint64 id, const QByteArray &proof, bool admitted);
+    void run(const Request &request);
+    void armIdleTimers();
     void reply(qint64 id, QCborMap body);
     void replyError(qint64 id, const QString &message);
+    void send(const QCborMap &message);
     void closeWithReason(const QString &reason);
     void shutdown();
 
     const ServerConfig &m_config;
     LoginThrottle &m_throttle;
+    std::optional<QSslConfiguration> m_tls;
     qintptr m_descriptor;
     QTcpSocket *m_socket = nullptr;
     wire::FrameReader m_reader;
     State m_state = State::AwaitHello;
     QTimer m_loginTimer;
     QTimer m_idleTimer;
+    QTimer m_releaseTimer;
     QString m_peer;
-
-    const CompanyConfig *m_company = nullptr;
-    std::optional<secretproof::Verifier> m_verifier;
-    QByteArray m_authMessage;
-    std::unique_ptr<Backend> m_backend;
-    std::unique_ptr<TransferFolder> m_transfer;
-    int m_transactionCount = 0;
+    LoginHandshake m_handshake;
+    std::unique_ptr<RequestRunner> m_runner;
     bool m_finished = false;
 };

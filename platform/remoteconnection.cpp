@@ -4,14 +4,45 @@
 #include "wireformat.h"
 
 #include <QCborMap>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTcpSocket>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 namespace {
 constexpr qint64 MaxAnswerFrame = 1024LL * 1024 * 1024;
 constexpr qint64 UploadChunk = 256 * 1024;
+// What a server may ask of the key derivation: more would let a false server
+// exhaust this machine.
+constexpr quint64 MaxArgonOps = 16;
+constexpr quint64 MaxArgonMemory = 1024ULL * 1024 * 1024;
+
+// The pin as raw digest bytes: hex digits, in either case, with or without
+// colons between the pairs.
+QByteArray pinDigest(const QByteArray &pin)
+{
+    QByteArray hex = pin.trimmed();
+    hex.replace(':', QByteArray());
+    static const QRegularExpression hexDigits(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    if (!hexDigits.match(QString::fromLatin1(hex)).hasMatch())
+        return {};
+    return QByteArray::fromHex(hex);
+}
+
+// An integer of the server's answer; anything else counts as 0.
+qint64 integerIn(const QCborMap &answer, const char *key)
+{
+    const QCborValue v = answer.value(QLatin1String(key));
+    return v.isInteger() ? v.toInteger() : 0;
+}
+
+QByteArray certificateDigest(const QSslCertificate &certificate)
+{
+    return QCryptographicHash::hash(certificate.toDer(), QCryptographicHash::Sha256);
+}
 } // namespace
 
 // The socket and the frames on it, used synchronously.
@@ -20,12 +51,18 @@ class RemoteConnection::Channel
 public:
     explicit Channel(int timeoutMs) : m_reader(MaxAnswerFrame), m_timeoutMs(timeoutMs) {}
 
-    void connectTo(const QString &host, quint16 port)
+    void connectTo(const ConnectionOptions &options)
     {
-        m_socket.connectToHost(host, port);
+        if (options.usesTls())
+            connectEncrypted(options);
+        else
+            m_socket.connectToHost(options.host, options.port);
         if (!m_socket.waitForConnected(m_timeoutMs))
             throw RemoteError(QStringLiteral("无法连接应用服务器 %1:%2：%3")
-                                  .arg(host).arg(port).arg(m_socket.errorString()));
+                                  .arg(options.host).arg(options.port)
+                                  .arg(m_socket.errorString()));
+        if (options.usesTls())
+            awaitEncryption(options);
         m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     }
 
@@ -51,6 +88,50 @@ public:
     void close() { m_socket.abort(); }
 
 private:
+    void connectEncrypted(const ConnectionOptions &options)
+    {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setProtocol(QSsl::TlsV1_2OrLater);
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        m_socket.setSslConfiguration(tls);
+        m_pin = pinDigest(options.pinnedCertificateSha256);
+        if (!options.pinnedCertificateSha256.isEmpty() && m_pin.isEmpty())
+            throw RemoteError(QStringLiteral("应用服务器证书的指纹格式不正确"));
+        // With a pin the digest decides: errors of trust (self-signed, another
+        // host name) are set aside for the pinned certificate and no other.
+        QObject::connect(&m_socket, &QSslSocket::sslErrors, &m_socket,
+                         [this](const QList<QSslError> &errors) {
+                             m_sslErrors = errors;
+                             if (!m_pin.isEmpty() && pinMatches())
+                                 m_socket.ignoreSslErrors();
+                         });
+        m_socket.connectToHostEncrypted(options.host, options.port);
+    }
+
+    void awaitEncryption(const ConnectionOptions &options)
+    {
+        if (!m_socket.waitForEncrypted(m_timeoutMs)) {
+            QString reason = m_socket.errorString();
+            if (!m_pin.isEmpty() && !m_socket.peerCertificate().isNull() && !pinMatches())
+                reason = QStringLiteral("证书与设定的指纹不符");
+            else if (!m_sslErrors.isEmpty())
+                reason = m_sslErrors.first().errorString();
+            m_socket.abort();
+            throw RemoteError(QStringLiteral("无法与应用服务器 %1:%2 建立加密连接：%3")
+                                  .arg(options.host).arg(options.port).arg(reason));
+        }
+        if (!m_pin.isEmpty() && !pinMatches()) {
+            m_socket.abort();
+            throw RemoteError(QStringLiteral("应用服务器的证书与设定的指纹不符"));
+        }
+    }
+
+    bool pinMatches() const
+    {
+        return secretproof::equalConstantTime(certificateDigest(m_socket.peerCertificate()),
+                                              m_pin);
+    }
+
     [[noreturn]] void fail()
     {
         QString reason = m_socket.errorString();
@@ -58,9 +139,11 @@ private:
         throw RemoteError(QStringLiteral("与应用服务器的连接中断：%1").arg(reason));
     }
 
-    QTcpSocket m_socket;
+    QSslSocket m_socket;
     wire::FrameReader m_reader;
     int m_timeoutMs;
+    QByteArray m_pin;
+    QList<QSslError> m_sslErrors;
 };
 
 RemoteConnection::RemoteConnection() = default;
@@ -71,11 +154,9 @@ void RemoteConnection::open(const ConnectionOptions &options)
 {
     close();
     m_options = options;
-    if (options.requireTls)
-        throw RemoteError(QStringLiteral("此版本的连接不支持加密传输"));
     m_channel = std::make_unique<Channel>(options.timeoutMs);
     try {
-        m_channel->connectTo(options.host, options.port);
+        m_channel->connectTo(options);
         authenticate();
     } catch (...) {
         m_channel.reset();
@@ -91,10 +172,12 @@ void RemoteConnection::authenticate()
     hello.insert(QStringLiteral("nonce"), clientNonce);
     QCborMap challenge = request(QStringLiteral("hello"), hello);
     const QByteArray serverNonce = challenge.value(QStringLiteral("nonce")).toByteArray();
+    const quint64 ops = quint64(integerIn(challenge, "ops"));
+    const quint64 memory = quint64(integerIn(challenge, "mem"));
+    if (ops > MaxArgonOps || memory > MaxArgonMemory)
+        throw RemoteError(QStringLiteral("应用服务器的登录要求无法满足"));
     secretproof::ClientKeys keys = secretproof::deriveKeys(
-        m_options.secret, challenge.value(QStringLiteral("salt")).toByteArray(),
-        quint64(challenge.value(QStringLiteral("ops")).toInteger()),
-        quint64(challenge.value(QStringLiteral("mem")).toInteger()));
+        m_options.secret, challenge.value(QStringLiteral("salt")).toByteArray(), ops, memory);
     if (keys.clientKey.isEmpty())
         throw RemoteError(QStringLiteral("应用服务器的登录要求无法满足"));
     const QByteArray message =
@@ -136,10 +219,12 @@ QCborMap RemoteConnection::request(const QString &op, QCborMap body)
         m_transactionCount = 0;
         throw;
     }
-    if (answer.value(QStringLiteral("id")).toInteger() != id)
-        throw RemoteError(QStringLiteral("应用服务器的回答次序错误"));
+    // An error comes first: the server may refuse before it reads a request
+    // (too many connections) and then answers no particular one.
     if (!answer.value(QStringLiteral("ok")).toBool())
         throw RemoteError(answer.value(QStringLiteral("error")).toString());
+    if (integerIn(answer, "id") != id)
+        throw RemoteError(QStringLiteral("应用服务器的回答次序错误"));
     return answer;
 }
 
@@ -156,14 +241,19 @@ QCborMap statement(const QString &sql, const SqlParams &params)
 ResultSet RemoteConnection::query(const QString &sql, const SqlParams &params)
 {
     QCborMap answer = request(QStringLiteral("query"), statement(sql, params));
-    return wire::decodeResult(answer.value(QStringLiteral("result")).toByteArray());
+    bool whole = false;
+    ResultSet result = wire::decodeResult(answer.value(QStringLiteral("result")).toByteArray(),
+                                          &whole);
+    if (!whole)
+        throw RemoteError(QStringLiteral("应用服务器的查询结果无法识别"));
+    return result;
 }
 
 ExecResult RemoteConnection::exec(const QString &sql, const SqlParams &params)
 {
     QCborMap answer = request(QStringLiteral("exec"), statement(sql, params));
     ExecResult r;
-    r.rowsAffected = answer.value(QStringLiteral("affected")).toInteger();
+    r.rowsAffected = integerIn(answer, "affected");
     r.newId = wire::decodeValue(answer.value(QStringLiteral("newId")));
     return r;
 }
@@ -176,14 +266,14 @@ ProcResult RemoteConnection::callProc(const QString &name, const SqlParams &para
     QCborMap answer = request(QStringLiteral("proc"), body);
     ProcResult r;
     r.outputs = wire::decodeParams(answer.value(QStringLiteral("outputs")).toMap());
-    r.returnValue = answer.value(QStringLiteral("ret")).toInteger();
+    r.returnValue = integerIn(answer, "ret");
     return r;
 }
 
 int RemoteConnection::begin()
 {
     QCborMap answer = request(QStringLiteral("begin"), {});
-    return m_transactionCount = int(answer.value(QStringLiteral("count")).toInteger());
+    return m_transactionCount = int(integerIn(answer, "count"));
 }
 
 int RemoteConnection::commit()
@@ -191,7 +281,7 @@ int RemoteConnection::commit()
     if (m_transactionCount == 0)
         return 0;
     QCborMap answer = request(QStringLiteral("commit"), {});
-    return m_transactionCount = int(answer.value(QStringLiteral("count")).toInteger());
+    return m_transactionCount = int(integerIn(answer, "count"));
 }
 
 int RemoteConnection::rollback()
@@ -199,7 +289,7 @@ int RemoteConnection::rollback()
     if (m_transactionCount == 0)
         return 0;
     QCborMap answer = request(QStringLiteral("rollback"), {});
-    return m_transactionCount = int(answer.value(QStringLiteral("count")).toInteger());
+    return m_transactionCount = int(integerIn(answer, "count"));
 }
 
 QVariantMap RemoteConnection::pluginCall(const QString &plugin, const QVariantMap &params)
@@ -223,7 +313,7 @@ void RemoteConnection::download(const QString &serverName, const QString &localP
         body.insert(QStringLiteral("name"), serverName);
         body.insert(QStringLiteral("offset"), done);
         QCborMap answer = request(QStringLiteral("download"), body);
-        total = answer.value(QStringLiteral("total")).toInteger();
+        total = integerIn(answer, "total");
         const QByteArray data = answer.value(QStringLiteral("data")).toByteArray();
         if (file.write(data) != data.size())
             throw RemoteError(QStringLiteral("无法写入本地文件 %1").arg(localPath));

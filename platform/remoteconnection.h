@@ -32,9 +32,13 @@ struct ConnectionOptions
     quint16 port = 8000;
     QString connectionName;  // the company's database alias
     QString secret;          // the company's connection secret; never sent
+    // TLS is used when required or when a certificate is pinned. Without a pin
+    // the server's certificate must be trusted by the system and name the host;
+    // with one, only a certificate with that digest is accepted, self-signed or not.
     bool requireTls = false;
-    QByteArray pinnedCertificateSha256; // hex digest of the server certificate; empty = any
+    QByteArray pinnedCertificateSha256; // hex SHA-256 of the certificate's DER form
     int timeoutMs = 30000;
+    bool usesTls() const { return requireTls || !pinnedCertificateSha256.isEmpty(); }
 };
 
 // Progress of a transfer: bytes done and the total (0 while unknown).

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QtEndian>
+#include <algorithm>
 
 namespace wire {
 
@@ -50,21 +51,35 @@ QByteArray encodeFrame(const QCborMap &message)
     return frame;
 }
 
+void FrameReader::append(const QByteArray &bytes)
+{
+    if (m_start > 0 && m_start >= m_buffer.size() / 2) {
+        m_buffer.remove(0, m_start);
+        m_start = 0;
+    }
+    m_buffer.append(bytes);
+}
+
 std::optional<QCborMap> FrameReader::next()
 {
-    if (failed() || m_buffer.size() < 4)
+    if (failed() || buffered() < 4)
         return std::nullopt;
-    quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
+    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_start);
     if (qint64(length) > m_maxFrameSize) {
         m_error = QStringLiteral("frame of %1 bytes exceeds the limit of %2")
                       .arg(length).arg(m_maxFrameSize);
         return std::nullopt;
     }
-    if (m_buffer.size() < qint64(length) + 4)
+    if (buffered() < qint64(length) + 4)
         return std::nullopt;
     QCborParserError err;
-    QCborValue value = QCborValue::fromCbor(m_buffer.mid(4, length), &err);
-    m_buffer.remove(0, qsizetype(length) + 4);
+    const QCborValue value =
+        QCborValue::fromCbor(m_buffer.mid(m_start + 4, qsizetype(length)), &err);
+    m_start += qsizetype(length) + 4;
+    if (m_start == m_buffer.size()) {
+        m_buffer.clear();
+        m_start = 0;
+    }
     if (err.error != QCborError::NoError || !value.isMap()) {
         m_error = QStringLiteral("malformed frame");
         return std::nullopt;
@@ -114,18 +129,22 @@ QCborValue encodeValue(const QVariant &value)
 QVariant decodeValue(const QCborValue &value)
 {
     if (value.isTag()) {
-        QCborTag tag = value.tag();
-        QCborValue inner = value.taggedValue();
-        if (tag == DateTag)
+        // Only integers count inside the tags: a double there is no date and
+        // may not even fit a 64-bit integer.
+        const QCborTag tag = value.tag();
+        const QCborValue inner = value.taggedValue();
+        if (tag == DateTag && inner.isInteger())
             return QDate::fromJulianDay(inner.toInteger());
-        if (tag == DateTimeTag)
+        if (tag == DateTimeTag && inner.isInteger())
             return dateTimeFromMillis(inner.toInteger());
         if (tag == DecimalTag && inner.isArray()) {
-            QCborArray a = inner.toArray();
-            int exponent = int(a.at(0).toInteger());
+            const QCborArray a = inner.toArray();
+            if (a.size() != 2 || !a.at(0).isInteger() || !a.at(1).isInteger())
+                return {};
+            const qint64 exponent = a.at(0).toInteger();
             if (exponent > 0 || exponent < -Decimal::MaxScale)
                 return {};
-            return QVariant::fromValue(Decimal::fromUnits(a.at(1).toInteger(), -exponent));
+            return QVariant::fromValue(Decimal::fromUnits(a.at(1).toInteger(), int(-exponent)));
         }
         return {};
     }
@@ -198,6 +217,46 @@ void writeValue(QCborStreamWriter &w, const QVariant &value)
     encodeValue(value).toCbor(w);
 }
 
+// Nothing in a cell nests deeper than a decimal's pair: whatever does is
+// skipped, with a bound that keeps a hostile answer off the stack.
+constexpr int MaxSkipDepth = 8;
+
+QByteArray readBytes(QCborStreamReader &r)
+{
+    QByteArray bytes;
+    auto chunk = r.readByteArray();
+    while (chunk.status == QCborStreamReader::Ok) {
+        bytes += chunk.data;
+        chunk = r.readByteArray();
+    }
+    return bytes;
+}
+
+QVariant readTagged(QCborStreamReader &r)
+{
+    const QCborTag tag = r.toTag();
+    r.next();
+    if ((tag == DateTag || tag == DateTimeTag) && r.isInteger()) {
+        const qint64 v = r.toInteger();
+        r.next();
+        return tag == DateTag ? QVariant(QDate::fromJulianDay(v))
+                              : QVariant(dateTimeFromMillis(v));
+    }
+    if (tag == DecimalTag && r.isArray() && r.isLengthKnown() && r.length() == 2
+        && r.enterContainer()) {
+        const qint64 exponent = r.isInteger() ? r.toInteger() : 1;
+        r.next(MaxSkipDepth);
+        const qint64 units = r.isInteger() ? r.toInteger() : 0;
+        r.next(MaxSkipDepth);
+        r.leaveContainer();
+        if (exponent > 0 || exponent < -Decimal::MaxScale)
+            return {};
+        return QVariant::fromValue(Decimal::fromUnits(units, int(-exponent)));
+    }
+    r.next(MaxSkipDepth); // an unknown tag: skip its value
+    return {};
+}
+
 QVariant readValue(QCborStreamReader &r)
 {
     switch (r.type()) {
@@ -207,8 +266,12 @@ QVariant readValue(QCborStreamReader &r)
         r.next();
         return QVariant(v);
     }
+    case QCborStreamReader::Float16:
+    case QCborStreamReader::Float:
     case QCborStreamReader::Double: {
-        double v = r.toDouble();
+        const double v = r.isDouble() ? r.toDouble()
+                         : r.isFloat() ? double(r.toFloat())
+                                       : double(float(r.toFloat16()));
         r.next();
         return QVariant(v);
     }
@@ -221,29 +284,10 @@ QVariant readValue(QCborStreamReader &r)
         }
         return QVariant(text.isNull() ? QString("") : text);
     }
-    case QCborStreamReader::Tag: {
-        const QCborTag tag = r.toTag();
-        r.next();
-        if ((tag == DateTag || tag == DateTimeTag) && r.isInteger()) {
-            const qint64 v = r.toInteger();
-            r.next();
-            return tag == DateTag ? QVariant(QDate::fromJulianDay(v))
-                                  : QVariant(dateTimeFromMillis(v));
-        }
-        if (tag == DecimalTag && r.isArray() && r.isLengthKnown() && r.length() == 2) {
-            r.enterContainer();
-            const qint64 exponent = r.isInteger() ? r.toInteger() : 1;
-            r.next();
-            const qint64 units = r.isInteger() ? r.toInteger() : 0;
-            r.next();
-            r.leaveContainer();
-            if (exponent > 0 || exponent < -Decimal::MaxScale)
-                return {};
-            return QVariant::fromValue(Decimal::fromUnits(units, int(-exponent)));
-        }
-        QCborValue::fromCbor(r); // an unknown tag: skip its value
-        return {};
-    }
+    case QCborStreamReader::ByteArray:
+        return QVariant(readBytes(r));
+    case QCborStreamReader::Tag:
+        return readTagged(r);
     case QCborStreamReader::SimpleType: {
         QCborSimpleType t = r.toSimpleType();
         r.next();
@@ -251,8 +295,11 @@ QVariant readValue(QCborStreamReader &r)
             return QVariant(t == QCborSimpleType::True);
         return {};
     }
-    default:
-        return decodeValue(QCborValue::fromCbor(r));
+    case QCborStreamReader::Invalid:
+        return {};
+    default: // null, undefined, and containers that have no place in a cell
+        r.next(MaxSkipDepth);
+        return {};
     }
 }
 
@@ -284,43 +331,51 @@ QByteArray encodeResult(const ResultSet &result)
     return bytes;
 }
 
-ResultSet decodeResult(const QByteArray &bytes)
+ResultSet decodeResult(const QByteArray &bytes, bool *ok)
 {
     ResultSet result;
     QCborStreamReader r(bytes);
-    auto enter = [&r]() -> qint64 {
-        if (!r.isArray() || !r.isLengthKnown())
+    // Every column and row takes at least a byte: a longer declared length is false.
+    auto enter = [&r, &bytes](qint64 expected = -1) -> qint64 {
+        if (r.lastError() || !r.isArray() || !r.isLengthKnown()
+            || r.length() > quint64(bytes.size()))
             return -1;
-        qint64 n = qint64(r.length());
-        r.enterContainer();
-        return n;
+        const qint64 length = qint64(r.length());
+        if ((expected >= 0 && length != expected) || !r.enterContainer())
+            return -1;
+        return length;
     };
-    if (enter() != 2)
-        return result;
-    qint64 columns = enter();
-    for (qint64 i = 0; i < columns; ++i) {
-        enter();
-        ColumnInfo info;
-        info.name = readValue(r).toString();
-        qint64 t = readValue(r).toLongLong();
-        info.type = (t >= 0 && t <= int(ColumnType::Blob)) ? ColumnType(t) : ColumnType::Text;
-        info.scale = int(readValue(r).toLongLong());
-        r.leaveContainer();
-        result.columns.append(info);
+    bool whole = false;
+    if (enter(2) == 2) {
+        const qint64 columns = enter();
+        for (qint64 i = 0; i < columns && enter(3) == 3; ++i) {
+            ColumnInfo info;
+            info.name = readValue(r).toString();
+            const qint64 t = readValue(r).toLongLong();
+            info.type = (t >= 0 && t <= int(ColumnType::Blob)) ? ColumnType(t) : ColumnType::Text;
+            info.scale = int(std::clamp<qint64>(readValue(r).toLongLong(), 0, Decimal::MaxScale));
+            r.leaveContainer();
+            result.columns.append(info);
+        }
+        const qint64 rows = result.columns.size() == columns && r.leaveContainer() ? enter() : -1;
+        result.rows.reserve(std::max<qint64>(rows, 0));
+        for (qint64 i = 0; i < rows; ++i) {
+            const qint64 cells = enter(columns);
+            if (cells < 0)
+                break;
+            QVariantList row;
+            row.reserve(cells);
+            for (qint64 c = 0; c < cells && !r.lastError(); ++c)
+                row.append(readValue(r));
+            if (!r.leaveContainer())
+                break;
+            result.rows.append(std::move(row));
+        }
+        whole = rows >= 0 && result.rows.size() == rows && r.leaveContainer()
+                && r.leaveContainer() && !r.lastError();
     }
-    if (columns >= 0)
-        r.leaveContainer();
-    qint64 rows = enter();
-    result.rows.reserve(rows);
-    for (qint64 i = 0; i < rows && !r.lastError(); ++i) {
-        qint64 cells = enter();
-        QVariantList row;
-        row.reserve(cells);
-        for (qint64 c = 0; c < cells && !r.lastError(); ++c)
-            row.append(readValue(r));
-        r.leaveContainer();
-        result.rows.append(std::move(row));
-    }
+    if (ok)
+        *ok = whole;
     return result;
 }
 

@@ -19,15 +19,18 @@ class FrameReader
 public:
     explicit FrameReader(qint64 maxFrameSize) : m_maxFrameSize(maxFrameSize) {}
     void setMaxFrameSize(qint64 bytes) { m_maxFrameSize = bytes; }
-    void append(const QByteArray &bytes) { m_buffer.append(bytes); }
+    void append(const QByteArray &bytes);
     // The next whole frame, or nullopt when more bytes are needed or an error occurred.
     std::optional<QCborMap> next();
     bool failed() const { return !m_error.isEmpty(); }
     QString error() const { return m_error; }
-    qint64 buffered() const { return m_buffer.size(); }
+    qint64 buffered() const { return m_buffer.size() - m_start; }
 
 private:
+    // Frames are taken from m_start on; the bytes before it are dropped only
+    // now and then, so many small frames in one read cost no repeated copying.
     QByteArray m_buffer;
+    qsizetype m_start = 0;
     qint64 m_maxFrameSize;
     QString m_error;
 };
@@ -37,8 +40,9 @@ QVariant decodeValue(const QCborValue &value);
 QCborMap encodeParams(const QVariantMap &params);
 QVariantMap decodeParams(const QCborMap &map);
 // Results travel as one byte string written and read as a CBOR stream: large
-// results then cost no tree of CBOR values on either side.
+// results then cost no tree of CBOR values on either side. *ok tells whether
+// the bytes held one whole result; what could be read is returned either way.
 QByteArray encodeResult(const ResultSet &result);
-ResultSet decodeResult(const QByteArray &bytes);
+ResultSet decodeResult(const QByteArray &bytes, bool *ok = nullptr);
 
 } // namespace wire

@@ -21,5 +21,27 @@ if command -v pg_lsclusters > /dev/null; then
     export QINTRA_TEST_PG="host=127.0.0.1 port=5432 user=qintra password=qintra"
 fi
 
+# The wire decoding under libFuzzer for a fixed time (QINTRA_FUZZ_SECONDS, 0 skips
+# it), built with clang beside the main build. A crash fails the run and leaves
+# its input in the crashes folder: keep it in tests/appserver/fuzz-regressions/
+# with the fix, where the tests replay it.
+fuzz_seconds="${QINTRA_FUZZ_SECONDS:-60}"
+if [ "$fuzz_seconds" -gt 0 ]; then
+    fuzz_build="$BUILD-fuzz"
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fuzz_build" -G Ninja -DQINTRA_FUZZ=ON \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+    cmake --build "$fuzz_build" --target fuzz_wire
+    mkdir -p "$fuzz_build/corpus" "$fuzz_build/crashes"
+    if ! "$fuzz_build/appserver/fuzz/fuzz_wire" -max_total_time="$fuzz_seconds" -timeout=10 \
+        -rss_limit_mb=2048 -artifact_prefix="$fuzz_build/crashes/" "$fuzz_build/corpus" \
+        "$ROOT/appserver/fuzz/seeds" "$ROOT/tests/appserver/fuzz-regressions" \
+        > "$fuzz_build/fuzz.log" 2>&1; then
+        tail -n 60 "$fuzz_build/fuzz.log"
+        echo "fuzz_wire failed; the input is in $fuzz_build/crashes/" >&2
+        exit 1
+    fi
+    grep -E '^Done [0-9]+ runs' "$fuzz_build/fuzz.log"
+fi
+
 cd "$BUILD"
 ctest --output-on-failure -j 2 "$@"

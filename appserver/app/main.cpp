@@ -2,18 +2,70 @@
 #include "secretproof.h"
 #include "server.h"
 #include "serverconfig.h"
+#include "tlssetup.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
+int signalPipe[2] = {-1, -1};
+
+// Only a write is safe in a signal handler; the event loop reads the pipe and
+// quits, so the server ends its sessions in order.
 void stopOnSignal(int)
 {
-    QCoreApplication::quit();
+    const char byte = 1;
+    [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+void quitOnSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGTERM, stopOnSignal);
+    std::signal(SIGINT, stopOnSignal);
+}
+
+// Each session holds a socket and its database files open: take every file
+// descriptor the system allows, not the small default.
+void raiseFileLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// Each session's thread keeps a cache of the small blocks it freed (the C
+// library's tcache: seven of each size, some 150 KiB a thread once a database
+// connection was opened and closed there), and hundreds of idle sessions add
+// it up. One block of each size keeps the cache's speed for the to and fro of
+// a request at a fraction of the memory. It is a start-up setting of the C
+// library, so the server starts itself once more with it.
+void restartWithSmallThreadCaches(char **argv)
+{
+    constexpr const char *SmallCache = "glibc.malloc.tcache_count=1";
+    const char *tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.tcache_count"))
+        return;
+    const std::string value = tunables && *tunables ? std::string(tunables) + ':' + SmallCache
+                                                    : std::string(SmallCache);
+    ::setenv("GLIBC_TUNABLES", value.c_str(), 1);
+    ::execv("/proc/self/exe", argv); // returns only when it failed: run as started
 }
 
 } // namespace
@@ -32,18 +84,36 @@ int main(int argc, char **argv)
         return 1;
     }
     ServerConfig config = ServerConfig::load(iniPath);
+    for (const QString &warning : std::as_const(config.warnings))
+        std::fprintf(stderr, "appserver: %s\n", qPrintable(warning));
     if (!args.isEmpty() && args.first() != QLatin1String("serve"))
         return runAdminCommand(config, args);
+    restartWithSmallThreadCaches(argv);
 
-    Server server(config);
+    std::optional<QSslConfiguration> tls;
+    if (config.usesTls()) {
+        // A named certificate that cannot be used stops the server: falling
+        // back to plain connections would expose what TLS was asked to hide.
+        QString error;
+        tls = tlssetup::load(config, &error);
+        if (!tls) {
+            std::fprintf(stderr, "appserver: TLS: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    raiseFileLimit();
+    Server server(config, tls);
     if (!server.listen()) {
         std::fprintf(stderr, "appserver: cannot listen on %s:%d: %s\n",
                      qPrintable(config.address), config.port, qPrintable(server.errorString()));
         return 1;
     }
-    std::printf("appserver listening on %s:%d\n", qPrintable(config.address), int(server.serverPort()));
+    if (tls)
+        std::printf("appserver TLS certificate sha-256 %s\n",
+                    qPrintable(tlssetup::fingerprint(tls->localCertificate())));
+    std::printf("appserver listening on %s:%d\n", qPrintable(config.address),
+                int(server.serverPort()));
     std::fflush(stdout);
-    std::signal(SIGTERM, stopOnSignal);
-    std::signal(SIGINT, stopOnSignal);
+    quitOnSignals(app);
     return app.exec();
 }

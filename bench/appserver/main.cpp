@@ -1,5 +1,7 @@
 // Round trips through appserver (SQLite behind it) against the same requests
-// sent straight to PostgreSQL with Qt's driver, on this machine, in one run.
+// sent straight to PostgreSQL with Qt's driver, on this machine, in one run;
+// the point query once more over TLS; and appserver's resident memory with
+// 500 idle authenticated connections.
 //
 //   QINTRA_APPSERVER=build/appserver/appserver \
 //   QINTRA_TEST_PG="host=127.0.0.1 port=5432 user=qintra password=qintra" bench_appserver
@@ -8,16 +10,20 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
 constexpr int Rows = 1000;
+constexpr int IdleConnections = 500;
 const char *CreateTable = "create table bench_rows (k integer primary key, sl numeric(18,4), "
                           "rq date, mc varchar(50))";
 
@@ -58,6 +64,73 @@ QSqlDatabase openPostgres(const QString &database)
     return db;
 }
 
+void fillRows(RemoteConnection &c)
+{
+    c.exec(QString::fromLatin1(CreateTable));
+    c.begin();
+    for (int k = 1; k <= Rows; ++k)
+        c.exec(QStringLiteral("insert into bench_rows values (:k, :sl, :rq, :mc)"),
+               {{"k", k}, {"sl", k * 1.5}, {"rq", QDate(2026, 1, 1).addDays(k % 365)},
+                {"mc", QStringLiteral("钢管规格%1").arg(k)}});
+    c.commit();
+}
+
+double pointQueryMicros(RemoteConnection &c, int runs)
+{
+    int k = 0;
+    return medianMicros(runs, [&] {
+        c.query(QStringLiteral("select k, sl, rq, mc from bench_rows where k = :k"),
+                {{"k", ++k % Rows + 1}});
+    });
+}
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// The server's resident memory after its sessions settled for a moment.
+qint64 settledResidentKiB(const TestServer &server, int waitMs)
+{
+    QThread::msleep(waitMs);
+    return residentKiB(server.processId());
+}
+
+// Each idle client costs the server its thread, socket and session; its
+// database connection only while in use, since an idle one is let go.
+void measureIdleConnections()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    TestServer::Setup setup;
+    setup.settings = {{QStringLiteral("db_release_idle_s"), 1}};
+    TestServer server(TestServer::Backend::Sqlite, setup);
+    server.connect()->ping(); // the key derivation, done once for all below
+    const qint64 before = settledResidentKiB(server, 500);
+    std::vector<std::unique_ptr<RemoteConnection>> clients;
+    for (int i = 0; i < IdleConnections; ++i)
+        clients.push_back(server.connect());
+    const qint64 loggedIn = settledResidentKiB(server, 500);
+    for (auto &c : clients)
+        c->query(QStringLiteral("select count(*) from khda"));
+    const qint64 queried = settledResidentKiB(server, 200);
+    const qint64 released = settledResidentKiB(server, 3000);
+    auto perConnection = [&](qint64 kib) { return double(kib - before) / IdleConnections; };
+    std::printf("%d idle connections: appserver %lld KiB before, per connection %.1f KiB "
+                "logged in, %.1f KiB with the database open, %.1f KiB idle (goal <= 200)\n",
+                IdleConnections, before, perConnection(loggedIn), perConnection(queried),
+                perConnection(released));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -67,13 +140,12 @@ int main(int argc, char **argv)
 
     TestServer server(TestServer::Backend::Sqlite);
     auto remote = server.connect();
-    remote->exec(QString::fromLatin1(CreateTable));
-    remote->begin();
-    for (int k = 1; k <= Rows; ++k)
-        remote->exec(QStringLiteral("insert into bench_rows values (:k, :sl, :rq, :mc)"),
-                     {{"k", k}, {"sl", k * 1.5}, {"rq", QDate(2026, 1, 1).addDays(k % 365)},
-                      {"mc", QStringLiteral("钢管规格%1").arg(k)}});
-    remote->commit();
+    fillRows(*remote);
+    TestServer::Setup tls;
+    tls.tls = true;
+    TestServer tlsServer(TestServer::Backend::Sqlite, tls);
+    auto tlsRemote = tlsServer.connect();
+    fillRows(*tlsRemote);
 
     const QString database = QStringLiteral("qintra_bench_%1").arg(QCoreApplication::applicationPid());
     {
@@ -123,11 +195,8 @@ int main(int argc, char **argv)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("postgres"));
 
-    int k = 0;
-    const double asPoint = medianMicros(runs, [&] {
-        remote->query(QStringLiteral("select k, sl, rq, mc from bench_rows where k = :k"),
-                      {{"k", ++k % Rows + 1}});
-    });
+    const double asPoint = pointQueryMicros(*remote, runs);
+    const double tlsPoint = pointQueryMicros(*tlsRemote, runs);
     const double asFetch = medianMicros(runs / 4, [&] {
         remote->query(QStringLiteral("select k, sl, rq, mc from bench_rows"));
     });
@@ -143,5 +212,8 @@ int main(int argc, char **argv)
                 asPoint, pgPoint, asPoint / pgPoint);
     std::printf("1000-row fetch appserver %8.1f us   postgres %8.1f us   ratio %.2f (goal <= 1.5)\n",
                 asFetch, pgFetch, asFetch / pgFetch);
+    std::printf("point query over TLS %8.1f us   ratio to postgres %.2f, to plain %.2f\n",
+                tlsPoint, tlsPoint / pgPoint, tlsPoint / asPoint);
+    measureIdleConnections();
     return 0;
 }

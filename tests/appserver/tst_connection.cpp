@@ -4,7 +4,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,27 +270,40 @@ private slots:
         QVERIFY(QFile::exists(server.iniPath()));
     }
 
-    void aClientGoneMidTransactionIsRolledBack_data() { addBackendRows(); }
-    void aClientGoneMidTransactionIsRolledBack()
+    void linksOutOfTheTransferFolderLeadNowhere_data() { addBackendRows(); }
+    void linksOutOfTheTransferFolderLeadNowhere()
     {
         QFETCH(TestServer::Backend, backend);
         TestServer server(backend);
-        auto setup = server.connect();
-        createValuesTable(*setup, backend);
-        {
-            auto leaving = server.connect();
-            leaving->begin();
-            leaving->exec(QStringLiteral("insert into t_values (k) values (1)"));
-            leaving->close();
-        }
-        // The write lock is free again: another client writes and commits at once.
-        auto other = server.connect();
-        other->begin();
-        other->exec(QStringLiteral("insert into t_values (k) values (2)"));
-        other->commit();
-        ResultSet r = other->query(QStringLiteral("select k from t_values order by k"));
-        QCOMPARE(r.rows.size(), 1);
-        QCOMPARE(r.rows[0][0].toLongLong(), 2);
+        auto c = server.connect();
+        QTemporaryDir outside;
+        const QString secretFile = outside.filePath(QStringLiteral("secret.txt"));
+        const QByteArray secretContent("outside the transfer folder");
+        QFile f(secretFile);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(secretContent) > 0);
+        f.close();
+        const QString source = outside.filePath(QStringLiteral("upload.bin"));
+        QFile s(source);
+        QVERIFY(s.open(QIODevice::WriteOnly) && s.write("overwritten") > 0);
+        s.close();
+        const QDir transfer(server.transferDir());
+        QVERIFY(QFile::link(secretFile, transfer.filePath(QStringLiteral("to-file.zip"))));
+        QVERIFY(QFile::link(outside.path(), transfer.filePath(QStringLiteral("to-folder"))));
+        // An upload is written beside its name first: a link there must not lead out either.
+        QVERIFY(QFile::link(secretFile, transfer.filePath(QStringLiteral("new.zip.part"))));
+
+        const QString back = outside.filePath(QStringLiteral("back.bin"));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, c->download(QStringLiteral("to-file.zip"), back));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, c->upload(source, QStringLiteral("to-file.zip")));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, c->deleteFile(QStringLiteral("to-file.zip")));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, c->upload(source, QStringLiteral("to-folder")));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, c->download(QStringLiteral("to-folder"), back));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, c->upload(source, QStringLiteral("new.zip")));
+
+        QVERIFY(QFileInfo(transfer.filePath(QStringLiteral("to-file.zip"))).isSymLink());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), secretContent);
+        QVERIFY(c->ping() >= 0);
     }
 };
 

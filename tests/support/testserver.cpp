@@ -1,13 +1,17 @@
 #include "testserver.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSslCertificate>
 #include <QTest>
 
 #include <atomic>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -37,7 +41,12 @@ QString TestServer::appserverPath()
     return path.isEmpty() ? QStringLiteral(QINTRA_APPSERVER_PATH) : path;
 }
 
-TestServer::TestServer(Backend backend, bool withDemoData) : m_backend(backend)
+TestServer::TestServer(Backend backend, bool withDemoData)
+    : TestServer(backend, Setup{withDemoData, {}, false})
+{
+}
+
+TestServer::TestServer(Backend backend, const Setup &setup) : m_backend(backend)
 {
     if (!m_dir.isValid())
         qFatal("cannot create a temporary folder for appserver");
@@ -48,7 +57,11 @@ TestServer::TestServer(Backend backend, bool withDemoData) : m_backend(backend)
         // Tests log in wrongly on purpose: keep the slow-down short.
         ini.setValue(QStringLiteral("server/failed_login_delay_ms"), 50);
         ini.setValue(QStringLiteral("server/failed_login_max_delay_ms"), 200);
+        for (auto it = setup.settings.begin(); it != setup.settings.end(); ++it)
+            ini.setValue(QStringLiteral("server/") + it.key(), it.value());
     }
+    if (setup.tls)
+        makeCertificate();
     QStringList create{QStringLiteral("create"), connectionName()};
     if (backend == Backend::Postgres) {
         static std::atomic<int> counter{0};
@@ -58,7 +71,7 @@ TestServer::TestServer(Backend backend, bool withDemoData) : m_backend(backend)
         create << QStringLiteral("--postgres") << pgKeys() << QStringLiteral("--database")
                << m_pgDatabase;
     }
-    if (withDemoData)
+    if (setup.demoData)
         create << QStringLiteral("--demo");
     int code = 0;
     QString out = admin(create, &code);
@@ -93,6 +106,38 @@ QString TestServer::transferDir() const
     return m_dir.filePath(QStringLiteral("transfer"));
 }
 
+QString TestServer::log() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("appserver.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A self-signed certificate made for this server alone, by the openssl tool.
+void TestServer::makeCertificate()
+{
+    const QString certificate = m_dir.filePath(QStringLiteral("server.crt"));
+    const QString key = m_dir.filePath(QStringLiteral("server.key"));
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=appserver-test"), QStringLiteral("-keyout"), key,
+                   QStringLiteral("-out"), certificate});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+        qFatal("openssl cannot make a certificate: %s", openssl.readAll().constData());
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificate);
+    if (chain.isEmpty())
+        qFatal("openssl made no readable certificate");
+    m_certificateSha256 =
+        QCryptographicHash::hash(chain.first().toDer(), QCryptographicHash::Sha256).toHex();
+    QSettings ini(iniPath(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("server/tls_certificate"), certificate);
+    ini.setValue(QStringLiteral("server/tls_key"), key);
+}
+
 QString TestServer::admin(const QStringList &args, int *exitCode) const
 {
     QProcess p;
@@ -107,7 +152,10 @@ QString TestServer::admin(const QStringList &args, int *exitCode) const
 void TestServer::start()
 {
     m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setStandardErrorFile(m_dir.filePath(QStringLiteral("appserver.log")),
+                                    QIODevice::Append);
+    // A test run killed on a time-out takes its servers with it.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process->start(appserverPath(), {QStringLiteral("--config"), iniPath()});
     if (!m_process->waitForStarted(10000))
         qFatal("appserver does not start");
@@ -121,8 +169,7 @@ void TestServer::start()
             return;
         }
     }
-    qFatal("appserver does not listen: %s %s", out.constData(),
-           m_process->readAllStandardError().constData());
+    qFatal("appserver does not listen: %s %s", out.constData(), qPrintable(log()));
 }
 
 void TestServer::stop()
@@ -160,6 +207,8 @@ ConnectionOptions TestServer::options() const
     o.port = m_port;
     o.connectionName = connectionName();
     o.secret = secret();
+    o.requireTls = !m_certificateSha256.isEmpty();
+    o.pinnedCertificateSha256 = m_certificateSha256;
     return o;
 }
 

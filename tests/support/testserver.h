@@ -6,17 +6,27 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantMap>
 #include <memory>
 
 // A real appserver on loopback for one test: its own folder, ini file and
 // company database ("test"), on SQLite or on PostgreSQL. PostgreSQL is used
 // when QINTRA_TEST_PG holds connection keys ("host=... port=... user=... password=...").
+// What the server writes to standard error goes to a log file the test can read.
 class TestServer
 {
 public:
     enum class Backend { Sqlite, Postgres };
 
+    struct Setup
+    {
+        bool demoData = false;
+        QVariantMap settings; // keys of the ini file's [server] section
+        bool tls = false;     // a fresh self-signed certificate; clients pin it
+    };
+
     explicit TestServer(Backend backend = Backend::Sqlite, bool withDemoData = false);
+    TestServer(Backend backend, const Setup &setup);
     ~TestServer();
     TestServer(const TestServer &) = delete;
     TestServer &operator=(const TestServer &) = delete;
@@ -33,7 +43,9 @@ public:
     QString folder() const { return m_dir.path(); }
     QString iniPath() const;
     QString transferDir() const;
-    ConnectionOptions options() const;
+    QString log() const; // everything the server has logged so far
+    QByteArray certificateSha256() const { return m_certificateSha256; }
+    ConnectionOptions options() const; // TLS with the pin when the server has it
     std::unique_ptr<RemoteConnection> connect() const;
 
     // Runs an administration command of appserver on this server's ini file.
@@ -42,9 +54,13 @@ public:
     void stop();       // orderly
     void kill();       // SIGKILL, for crash tests
     bool isRunning() const;
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
 
 private:
+    void makeCertificate();
+
     Backend m_backend;
+    QByteArray m_certificateSha256;
     QTemporaryDir m_dir;
     QString m_pgDatabase;
     std::unique_ptr<QProcess> m_process;

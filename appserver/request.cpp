@@ -1,0 +1,83 @@
+#include "request.h"
+
+#include "wireformat.h"
+
+#include <QCborValue>
+
+namespace {
+
+// The fields each request carries; an empty key: none of that kind.
+struct Shape
+{
+    const char *name;
+    Op op;
+    const char *textKey;
+    const char *bytesKey;
+    bool offset;
+    bool last;
+    bool params;
+};
+
+const Shape Shapes[] = {
+    {"hello", Op::Hello, "conn", "nonce", false, false, false},
+    {"login", Op::Login, "", "proof", false, false, false},
+    {"query", Op::Query, "sql", "", false, false, true},
+    {"exec", Op::Exec, "sql", "", false, false, true},
+    {"proc", Op::Proc, "name", "", false, false, true},
+    {"begin", Op::Begin, "", "", false, false, false},
+    {"commit", Op::Commit, "", "", false, false, false},
+    {"rollback", Op::Rollback, "", "", false, false, false},
+    {"plugin", Op::Plugin, "name", "", false, false, true},
+    {"download", Op::Download, "name", "", true, false, false},
+    {"upload", Op::Upload, "name", "data", true, true, false},
+    {"delete", Op::Delete, "name", "", false, false, false},
+    {"ping", Op::Ping, "", "", false, false, false},
+};
+
+QCborValue field(const QCborMap &m, const char *key, bool (QCborValue::*is)() const,
+                 const char *what)
+{
+    QCborValue v = m.value(QLatin1String(key));
+    if (!(v.*is)())
+        throw ProtocolError{QStringLiteral("field '%1' must be %2")
+                                .arg(QLatin1String(key), QLatin1String(what))};
+    return v;
+}
+
+} // namespace
+
+Request parseRequest(const QCborMap &frame)
+{
+    Request r;
+    r.id = field(frame, "id", &QCborValue::isInteger, "an integer").toInteger();
+    r.opName = field(frame, "op", &QCborValue::isString, "text").toString();
+    const Shape *shape = nullptr;
+    for (const Shape &s : Shapes)
+        if (r.opName == QLatin1String(s.name))
+            shape = &s;
+    if (!shape)
+        throw ProtocolError{QStringLiteral("unknown request '%1'").arg(r.opName.left(40))};
+    r.op = shape->op;
+    if (*shape->textKey)
+        r.text = field(frame, shape->textKey, &QCborValue::isString, "text").toString();
+    if (*shape->bytesKey)
+        r.bytes = field(frame, shape->bytesKey, &QCborValue::isByteArray, "bytes").toByteArray();
+    if (shape->offset) {
+        r.offset = field(frame, "offset", &QCborValue::isInteger, "an integer").toInteger();
+        if (r.offset < 0)
+            throw ProtocolError{QStringLiteral("field 'offset' must not be negative")};
+    }
+    if (shape->last) {
+        const QCborValue last = frame.value(QStringLiteral("last"));
+        if (!last.isUndefined() && !last.isBool())
+            throw ProtocolError{QStringLiteral("field 'last' must be true or false")};
+        r.last = last.isTrue();
+    }
+    if (shape->params) {
+        const QCborValue params = frame.value(QStringLiteral("params"));
+        if (!params.isUndefined() && !params.isMap())
+            throw ProtocolError{QStringLiteral("field 'params' must be a map")};
+        r.params = wire::decodeParams(params.toMap());
+    }
+    return r;
+}

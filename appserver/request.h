@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCborMap>
+#include <QString>
+#include <QVariantMap>
+
+// A frame that breaks the protocol: the connection that sent it is closed.
+struct ProtocolError
+{
+    QString reason;
+};
+
+enum class Op {
+    Hello, Login, Query, Exec, Proc, Begin, Commit, Rollback, Plugin,
+    Download, Upload, Delete, Ping
+};
+
+// A client's request, its shape checked before anything acts on it.
+struct Request
+{
+    qint64 id = 0;
+    Op op = Op::Ping;
+    QString opName;
+    QString text;       // hello: connection name; query, exec: SQL; others: a name
+    QByteArray bytes;   // hello: client nonce; login: proof; upload: the chunk
+    qint64 offset = 0;  // download, upload
+    bool last = false;  // upload
+    QVariantMap params; // query, exec, proc, plugin
+};
+
+// Throws ProtocolError for an unknown request or a field of the wrong type.
+Request parseRequest(const QCborMap &frame);

@@ -1,0 +1,140 @@
+#include "requestrunner.h"
+
+#include "plugins.h"
+#include "procedures.h"
+#include "remoteconnection.h"
+#include "wireformat.h"
+
+namespace {
+
+constexpr qint64 TransferChunk = 256 * 1024;
+
+bool holdsTemporaryTables(Backend &backend)
+{
+    const QString sql = backend.isPostgres()
+                            ? QStringLiteral("select count(*) from pg_class "
+                                             "where relnamespace = pg_my_temp_schema()")
+                            : QStringLiteral("select count(*) from temp.sqlite_master");
+    return backend.query(sql, {}, 1024).rows.value(0).value(0).toLongLong() > 0;
+}
+
+} // namespace
+
+RequestRunner::RequestRunner(const CompanyConfig &company, const ServerConfig &config)
+    : m_company(company), m_config(config), m_transfer(config.transferDir)
+{
+}
+
+RequestRunner::~RequestRunner()
+{
+    if (m_backend && m_transactionCount > 0) {
+        try {
+            m_backend->rollbackTransaction();
+        } catch (const RemoteError &) {
+            // closing the connection below undoes it all the same
+        }
+    }
+}
+
+Backend &RequestRunner::backend()
+{
+    if (!m_backend)
+        m_backend = openBackend(m_company, m_config);
+    return *m_backend;
+}
+
+bool RequestRunner::releaseDatabase()
+{
+    if (!m_backend || m_transactionCount > 0 || m_pluginCalled)
+        return false;
+    try {
+        if (holdsTemporaryTables(*m_backend))
+            return false;
+    } catch (const RemoteError &) {
+        // a connection that cannot even answer this is best let go
+    }
+    m_backend.reset();
+    return true;
+}
+
+QCborMap RequestRunner::run(const Request &r)
+{
+    QCborMap body;
+    switch (r.op) {
+    case Op::Query: {
+        ResultSet result = backend().query(r.text, r.params, m_config.limits.maxResultBytes);
+        body.insert(QStringLiteral("result"), wire::encodeResult(result));
+        break;
+    }
+    case Op::Exec: {
+        ExecResult result = backend().exec(r.text, r.params);
+        body.insert(QStringLiteral("affected"), result.rowsAffected);
+        body.insert(QStringLiteral("newId"), wire::encodeValue(result.newId));
+        break;
+    }
+    case Op::Proc: {
+        ProcResult result = callProcedure(backend(), r.text, r.params);
+        body.insert(QStringLiteral("outputs"), wire::encodeParams(result.outputs));
+        body.insert(QStringLiteral("ret"), result.returnValue);
+        break;
+    }
+    case Op::Begin:
+    case Op::Commit:
+    case Op::Rollback:
+        return transaction(r.op);
+    case Op::Plugin: {
+        m_pluginCalled = true;
+        PluginContext context{backend(), m_company, m_transfer};
+        body.insert(QStringLiteral("params"),
+                    wire::encodeParams(callPlugin(context, r.text, r.params)));
+        break;
+    }
+    case Op::Download: {
+        TransferFolder::Chunk chunk = m_transfer.read(r.text, r.offset, TransferChunk);
+        body.insert(QStringLiteral("total"), chunk.total);
+        body.insert(QStringLiteral("data"), chunk.data);
+        break;
+    }
+    case Op::Upload:
+        m_transfer.write(r.text, r.offset, r.bytes, r.last);
+        break;
+    case Op::Delete:
+        m_transfer.remove(r.text);
+        break;
+    case Op::Ping:
+    case Op::Hello:
+    case Op::Login:
+        break;
+    }
+    return body;
+}
+
+QCborMap RequestRunner::transaction(Op op)
+{
+    if (op == Op::Begin) {
+        if (m_transactionCount == 0)
+            backend().beginTransaction();
+        ++m_transactionCount;
+    } else if (op == Op::Commit) {
+        if (m_transactionCount == 1) {
+            m_transactionCount = 0;
+            try {
+                backend().commitTransaction();
+            } catch (const RemoteError &) {
+                // The client hears of the failure with nothing left open.
+                backend().rollbackTransaction();
+                throw;
+            }
+        } else if (m_transactionCount > 1) {
+            --m_transactionCount;
+        }
+    } else if (m_transactionCount > 0) {
+        // A rollback undoes the whole transaction at any depth, as the original
+        // server did; nothing of it can be committed afterwards.
+        m_transactionCount = 0;
+        backend().rollbackTransaction();
+    }
+    QCborMap body;
+    body.insert(QStringLiteral("count"), m_transactionCount);
+    return body;
+}

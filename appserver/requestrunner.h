@@ -1,0 +1,38 @@
+#pragma once
+
+#include "backend.h"
+#include "filetransfer.h"
+#include "request.h"
+#include "serverconfig.h"
+
+#include <QCborMap>
+#include <memory>
+
+// Runs a logged-in client's requests on its company's database and the
+// transfer folder. The database connection is opened by the first request
+// that needs it and may be let go while the client is idle, so a waiting
+// client costs little. Failures are thrown as RemoteError.
+class RequestRunner
+{
+public:
+    RequestRunner(const CompanyConfig &company, const ServerConfig &config);
+    ~RequestRunner(); // rolls back a transaction still open
+
+    QCborMap run(const Request &request);
+    bool inTransaction() const { return m_transactionCount > 0; }
+    // Closes the database connection unless something depends on it: a
+    // transaction, a temporary table, or what a plug-in set up on it (the
+    // backup plug-ins keep the session's state there). True when closed.
+    bool releaseDatabase();
+
+private:
+    Backend &backend();
+    QCborMap transaction(Op op);
+
+    const CompanyConfig &m_company;
+    const ServerConfig &m_config;
+    TransferFolder m_transfer;
+    std::unique_ptr<Backend> m_backend;
+    int m_transactionCount = 0;
+    bool m_pluginCalled = false;
+};

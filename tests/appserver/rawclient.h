@@ -1,0 +1,40 @@
+#pragma once
+
+#include "wireformat.h"
+
+#include <QCborMap>
+#include <QTcpSocket>
+#include <optional>
+
+// A client that writes whatever bytes and frames a test chooses, to see what
+// the server does with them. Every wait is bounded.
+class RawClient
+{
+public:
+    explicit RawClient(quint16 port);
+
+    void sendBytes(const QByteArray &bytes);
+    void sendFrame(const QCborMap &message);
+    std::optional<QCborMap> readFrame(int timeoutMs = 30000);
+    // Sends a request with the next id and reads its answer.
+    std::optional<QCborMap> request(const QString &op, QCborMap body = {});
+    // hello, then login with the proof for `secret`; the login answer is kept.
+    std::optional<QCborMap> hello(const QString &connectionName);
+    bool logIn(const QString &connectionName, const QString &secret);
+    QByteArray lastProof() const { return m_proof; }
+    // Leaves the answers in the network's buffers, as a client that never reads.
+    void stopReading() { m_socket.setReadBufferSize(1); }
+    // True once the server has closed the connection; answers are read and dropped.
+    bool waitUntilClosed(int timeoutMs = 30000);
+    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+
+private:
+    QTcpSocket m_socket;
+    wire::FrameReader m_reader;
+    qint64 m_nextId = 1;
+    QByteArray m_clientNonce;
+    QByteArray m_proof;
+};
+
+// A frame around any bytes: the 4-byte length, then the bytes.
+QByteArray framed(const QByteArray &body);

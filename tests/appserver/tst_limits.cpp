@@ -1,0 +1,235 @@
+#include "rawclient.h"
+#include "testregistry.h"
+#include "testserver.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QThread>
+
+Q_DECLARE_METATYPE(TestServer::Backend)
+
+namespace {
+
+TestServer::Setup withSettings(const QVariantMap &settings)
+{
+    TestServer::Setup setup;
+    setup.settings = settings;
+    return setup;
+}
+
+bool loggedClosing(const TestServer &server, const QString &reason)
+{
+    return server.log().contains(QStringLiteral("closing connection from 127.0.0.1: ") + reason);
+}
+
+// A query of about 60 bytes a row on both backends.
+QString rowsQuery(int rows)
+{
+    return QStringLiteral("with recursive r(n) as (select 1 union all select n + 1 from r "
+                          "where n < %1) select n, 'abcdefghijklmnopqrstuvwxyz0123456789' "
+                          "from r")
+        .arg(rows);
+}
+
+} // namespace
+
+// Each limit of appserver.ini holds: the client that breaks it loses its own
+// connection, or its request, and the server goes on for everyone else.
+class TestLimits : public QObject
+{
+    Q_OBJECT
+
+    static void addBackendRows()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        for (TestServer::Backend b : TestServer::backends())
+            QTest::newRow(qPrintable(TestServer::backendName(b))) << b;
+    }
+
+private slots:
+    void loginMustFinishInTime_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("silent") << QStringList{};
+        QTest::newRow("hello only") << QStringList{QStringLiteral("hello")};
+    }
+    void loginMustFinishInTime()
+    {
+        QFETCH(QStringList, steps);
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("login_timeout_ms"), 300}}));
+        RawClient client(server.port());
+        if (steps.contains(QStringLiteral("hello")))
+            QVERIFY(client.hello(server.connectionName()));
+        QVERIFY(client.waitUntilClosed());
+        QTRY_VERIFY(loggedClosing(server, QStringLiteral("login not completed in time")));
+    }
+
+    void idleClientsAreClosed()
+    {
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("idle_timeout_s"), 1}}));
+        RawClient idle(server.port());
+        QVERIFY(idle.logIn(server.connectionName(), server.secret()));
+        QVERIFY(idle.request(QStringLiteral("ping")));
+        QVERIFY(idle.waitUntilClosed());
+        QTRY_VERIFY(loggedClosing(server, QStringLiteral("idle too long")));
+    }
+
+    void aTransactionLeftOpenIsRolledBack_data() { addBackendRows(); }
+    void aTransactionLeftOpenIsRolledBack()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend, withSettings({{QStringLiteral("transaction_idle_timeout_s"), 1},
+                                                 {QStringLiteral("idle_timeout_s"), 3600}}));
+        auto other = server.connect();
+        other->exec(QStringLiteral("create table held (k integer primary key)"));
+        auto holder = server.connect();
+        holder->begin();
+        holder->exec(QStringLiteral("insert into held (k) values (1)"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            loggedClosing(server, QStringLiteral("transaction left open too long")), 30000);
+        QVERIFY_THROWS_EXCEPTION(RemoteError, holder->ping());
+        other->begin();
+        other->exec(QStringLiteral("insert into held (k) values (1)"));
+        QCOMPARE(other->commit(), 0);
+        QCOMPARE(other->query(QStringLiteral("select count(*) from held")).rows[0][0].toInt(), 1);
+    }
+
+    void aClientGoneMidTransactionFreesItsLocksAtOnce_data() { addBackendRows(); }
+    void aClientGoneMidTransactionFreesItsLocksAtOnce()
+    {
+        QFETCH(TestServer::Backend, backend);
+        // Only the drop itself can free the lock in time: the open transaction
+        // would otherwise stand for its full five minutes.
+        TestServer server(backend, withSettings({{QStringLiteral("busy_timeout_ms"), 20000}}));
+        auto setup = server.connect();
+        setup->exec(QStringLiteral("create table stock (k integer primary key, sl integer)"));
+        setup->exec(QStringLiteral("insert into stock (k, sl) values (1, 10)"));
+        auto leaving = server.connect();
+        leaving->begin();
+        leaving->exec(QStringLiteral("update stock set sl = 99 where k = 1"));
+        leaving->exec(QStringLiteral("insert into stock (k, sl) values (2, 99)"));
+
+        QString waiterError;
+        ConnectionOptions options = server.options();
+        options.timeoutMs = 25000;
+        std::unique_ptr<QThread> waiter(QThread::create([&] {
+            try {
+                RemoteConnection c;
+                c.open(options);
+                c.begin();
+                c.exec(QStringLiteral("update stock set sl = sl + 1 where k = 1"));
+                c.commit();
+            } catch (const RemoteError &e) {
+                waiterError = e.message();
+            }
+        }));
+        waiter->start();
+        QThread::msleep(300); // let the waiter queue for the lock first
+        leaving->close();
+        QVERIFY(waiter->wait(60000));
+        QVERIFY2(waiterError.isEmpty(), qPrintable(waiterError));
+        const ResultSet r = setup->query(QStringLiteral("select k, sl from stock order by k"));
+        QCOMPARE(r.rows.size(), 1);
+        QCOMPARE(r.rows[0][1].toLongLong(), 11);
+        QTRY_VERIFY(server.log().contains(QStringLiteral("rolling back the open transaction")));
+    }
+
+    void theNumberOfConnectionsIsLimited()
+    {
+        constexpr int Limit = 3;
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("max_connections"), Limit}}));
+        std::vector<std::unique_ptr<RemoteConnection>> open;
+        for (int i = 0; i < Limit; ++i)
+            open.push_back(server.connect());
+        RemoteConnection refused;
+        try {
+            refused.open(server.options());
+            QFAIL("a connection over the limit was accepted");
+        } catch (const RemoteError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("连接数已满")), qPrintable(e.message()));
+        }
+        for (auto &c : open)
+            QVERIFY(c->ping() >= 0);
+        open.pop_back();
+        // The server counts the closed connection out as soon as its session ends.
+        std::unique_ptr<RemoteConnection> again;
+        for (QDeadlineTimer deadline(30000); !again && !deadline.hasExpired();) {
+            try {
+                again = server.connect();
+            } catch (const RemoteError &) {
+                QTest::qWait(20);
+            }
+        }
+        QVERIFY(again);
+        QVERIFY(again->ping() >= 0);
+    }
+
+    void resultsAreLimitedInSize_data() { addBackendRows(); }
+    void resultsAreLimitedInSize()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend, withSettings({{QStringLiteral("max_result_bytes"), 65536}}));
+        auto c = server.connect();
+        QCOMPARE(c->query(rowsQuery(100)).rows.size(), 100);
+        try {
+            c->query(rowsQuery(5000));
+            QFAIL("a result over the limit came back");
+        } catch (const RemoteError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("65536")), qPrintable(e.message()));
+        }
+        QCOMPARE(c->query(rowsQuery(100)).rows.size(), 100);
+    }
+
+    void aClientThatDoesNotReadIsClosed()
+    {
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("max_buffered_output"), 65536}}));
+        auto other = server.connect();
+        RawClient greedy(server.port());
+        QVERIFY(greedy.logIn(server.connectionName(), server.secret()));
+        // Far more answers than the socket buffers of both ends hold together.
+        QByteArray requests;
+        for (int i = 0; i < 2000; ++i) {
+            QCborMap body;
+            body.insert(QStringLiteral("id"), 100 + i);
+            body.insert(QStringLiteral("op"), QStringLiteral("query"));
+            body.insert(QStringLiteral("sql"), rowsQuery(500));
+            requests += wire::encodeFrame(body);
+        }
+        greedy.stopReading();
+        greedy.sendBytes(requests);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            loggedClosing(server, QStringLiteral("client does not read its answers")), 60000);
+        QVERIFY(greedy.waitUntilClosed());
+        QCOMPARE(other->query(rowsQuery(10)).rows.size(), 10);
+    }
+
+    void settingsOutOfBoundsKeepTheirDefaults_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("inForce");
+        QTest::newRow("not a number") << "max_frame" << "lots" << "16777216";
+        QTest::newRow("negative") << "idle_timeout_s" << "-5" << "14400";
+        QTest::newRow("too small") << "max_frame_before_login" << "10" << "4096";
+        QTest::newRow("too large") << "max_connections" << "10000000" << "1000";
+        QTest::newRow("in bounds") << "login_timeout_ms" << "2500" << "2500";
+    }
+    void settingsOutOfBoundsKeepTheirDefaults()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, inForce);
+        TestServer server(TestServer::Backend::Sqlite, withSettings({{key, value}}));
+        const QString shown = server.admin({QStringLiteral("show")});
+        QVERIFY2(shown.contains(key + QStringLiteral(" = ") + inForce + u'\n'), qPrintable(shown));
+        QCOMPARE(shown.contains(key + QStringLiteral(" = ") + value + QStringLiteral(" is not")),
+                 value != inForce);
+    }
+};
+
+QINTRA_TEST(TestLimits)
+#include "tst_limits.moc"

@@ -1,0 +1,88 @@
+#include "decimal.h"
+#include "testregistry.h"
+#include "wireformat.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTest>
+
+namespace {
+
+ResultSet sampleResult()
+{
+    ResultSet r;
+    r.columns = {{QStringLiteral("k"), ColumnType::Integer, 0},
+                 {QStringLiteral("sl"), ColumnType::Decimal, 4},
+                 {QStringLiteral("rq"), ColumnType::Date, 0},
+                 {QStringLiteral("at"), ColumnType::DateTime, 0},
+                 {QStringLiteral("mc"), ColumnType::Text, 0},
+                 {QStringLiteral("raw"), ColumnType::Blob, 0},
+                 {QStringLiteral("ok"), ColumnType::Boolean, 0}};
+    r.rows = {{qint64(-7), QVariant::fromValue(*Decimal::parse(u"-1234.5678")), QDate(2026, 2, 28),
+               QDateTime(QDate(2026, 12, 12), QTime(8, 30, 15, 120)), QStringLiteral("钢管 Φ48"),
+               QByteArray("\0\1\2", 3), true},
+              {QVariant(), QVariant(), QVariant(), QVariant(), QString(""), QByteArray(), false}};
+    return r;
+}
+
+} // namespace
+
+// Results as the client reads them: whole ones come back exactly, and bytes
+// that are not one whole result are said to be so, never read past.
+class TestWireFormat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aResultComesBackExactly()
+    {
+        const ResultSet sent = sampleResult();
+        bool whole = false;
+        const ResultSet back = wire::decodeResult(wire::encodeResult(sent), &whole);
+        QVERIFY(whole);
+        QCOMPARE(back.columns.size(), sent.columns.size());
+        for (int c = 0; c < sent.columns.size(); ++c) {
+            QCOMPARE(back.columns[c].name, sent.columns[c].name);
+            QCOMPARE(back.columns[c].type, sent.columns[c].type);
+            QCOMPARE(back.columns[c].scale, sent.columns[c].scale);
+        }
+        QCOMPARE(back.rows.size(), sent.rows.size());
+        QCOMPARE(back.rows[0][1].value<Decimal>(), sent.rows[0][1].value<Decimal>());
+        for (int c : {0, 2, 3, 4, 5, 6})
+            QCOMPARE(back.rows[0][c], sent.rows[0][c]);
+        for (int c = 0; c < 4; ++c)
+            QVERIFY(!back.rows[1][c].isValid());
+        QCOMPARE(back.rows[1][4], QVariant(QString("")));
+    }
+
+    void aResultCutShortIsNotWhole()
+    {
+        const QByteArray bytes = wire::encodeResult(sampleResult());
+        for (qsizetype size = 0; size < bytes.size(); ++size) {
+            bool whole = true;
+            const ResultSet back = wire::decodeResult(bytes.left(size), &whole);
+            QVERIFY2(!whole, qPrintable(QStringLiteral("cut at %1").arg(size)));
+            QVERIFY(back.rows.size() <= 2);
+        }
+    }
+
+    void falseLengthsAreNotBelieved_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        // [2 items: [columns], [rows]] with lengths far beyond the bytes there are
+        QTest::newRow("columns") << QByteArray::fromHex("829b00ffffffffffffff80");
+        QTest::newRow("rows") << QByteArray::fromHex("82809b00ffffffffffffff");
+        QTest::newRow("row of the wrong width") << QByteArray::fromHex("8281836161000081820102");
+    }
+    void falseLengthsAreNotBelieved()
+    {
+        QFETCH(QByteArray, bytes);
+        bool whole = true;
+        const ResultSet back = wire::decodeResult(bytes, &whole);
+        QVERIFY(!whole);
+        QVERIFY(back.rows.isEmpty());
+    }
+};
+
+QINTRA_TEST(TestWireFormat)
+#include "tst_wireformat.moc"
