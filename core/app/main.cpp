@@ -1,14 +1,31 @@
+#include "messages.h"
+#include "splash.h"
+#include "tdata.h"
+#include "tmain.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <memory>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString title = QStringLiteral("Qintra建筑租赁管理系统 2012 网络版");
-    QApplication::setApplicationDisplayName(title);
-    QMainWindow main;
-    main.setWindowTitle(title);
-    main.resize(1024, 700);
-    main.show();
+    QApplication::setApplicationDisplayName(Messages::programTitle());
+
+    auto splash = std::make_unique<Tlogon>();
+    splash->showAndPaint();
+
+    // The windows of every subsystem register with WindowRegistry here, before the main
+    // window builds its menu.
+
+    // The data module first, then the main window, whose creation connects to the server.
+    Tdata data;
+    Tmain main(data, QCoreApplication::applicationDirPath());
+    if (!main.FormCreate())
+        return 0;
+    main.CreateFirstUseGuide();
+    splash.reset();
+
+    // The first activation of the main window runs the login.
+    main.showMaximized();
     return app.exec();
 }

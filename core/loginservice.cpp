@@ -1,0 +1,111 @@
+#include "loginservice.h"
+
+#include "remoteconnection.h"
+#include "tdata.h"
+
+namespace
+{
+
+QString text(const ResultSet &rows, int row, const QString &column)
+{
+    return rows.value(row, column).toString();
+}
+
+} // namespace
+
+LoginService::LoginService(Tdata &data, const LoginSettings &settings, LoginThrottle &throttle)
+    : m_data(data), m_settings(settings), m_legacy(settings.passwordKey), m_throttle(throttle)
+{
+}
+
+QList<LoginOperator> LoginService::operators()
+{
+    // Only the columns the list shows: a password never leaves the database for a list.
+    const ResultSet rows = m_data.RADO().query(QStringLiteral("select bh,name from password"));
+    QList<LoginOperator> list;
+    for (int i = 0; i < rows.rows.size(); ++i)
+        list.append(
+            {rows.value(i, QStringLiteral("bh")).toInt(), text(rows, i, QStringLiteral("name"))});
+    return list;
+}
+
+int LoginService::responseTime()
+{
+    try {
+        return m_data.RADO().ping();
+    } catch (const RemoteError &) {
+        return -1;
+    }
+}
+
+QString LoginService::wrongPasswordMessage()
+{
+    return QStringLiteral("对不起，你输入的密码错误,请重新输入!");
+}
+
+bool LoginService::finish(bool success)
+{
+    if (success)
+        m_throttle.succeeded();
+    else
+        m_throttle.failed();
+    return success;
+}
+
+// Replacing an old or unset password by its hash is a courtesy of the login: when the server
+// refuses the write the operator is logged in all the same and the old form stays until the
+// next login.
+void LoginService::storeHash(const QString &sql, const QString &keyName, const QVariant &key,
+                             const QString &password)
+{
+    try {
+        m_data.RADO().exec(
+            sql, {{QStringLiteral("_pass"), PasswordHash::make(password)}, {keyName, key}});
+    } catch (const RemoteError &) {
+    }
+}
+
+bool LoginService::loginAdministrator(const QString &password)
+{
+    // The stored forms are salted, so the row is read and checked here instead of being
+    // found by its password as the original did.
+    const ResultSet rows = m_data.RADO().query(QStringLiteral("select gsbh,pass from gs_tz"));
+    for (int i = 0; i < rows.rows.size(); ++i) {
+        const PasswordMatch match = matchPassword(rows.value(i, QStringLiteral("pass")), password,
+                                                  m_legacy, &m_settings.administratorPassword);
+        if (match == PasswordMatch::No)
+            continue;
+        if (match == PasswordMatch::YesRehash)
+            storeHash(QStringLiteral("update gs_tz set pass=:_pass where gsbh=:_gsbh"),
+                      QStringLiteral("_gsbh"), rows.value(i, QStringLiteral("gsbh")), password);
+        m_data.loginState().setAdministrator();
+        return finish(true);
+    }
+    return finish(false);
+}
+
+bool LoginService::loginOperator(int bh, const QString &password)
+{
+    LoginState &state = m_data.loginState();
+    state.CurUserCkBh = LoginState::AllWarehouses;
+    const ResultSet rows = m_data.RADO().query(
+        QStringLiteral("select bh,name,pass,ck_bh,rsbh,rsxm from password where bh=:_bh"),
+        {{QStringLiteral("_bh"), bh}});
+    if (rows.rows.isEmpty())
+        return finish(false);
+    const PasswordMatch match =
+        matchPassword(rows.value(0, QStringLiteral("pass")), password, m_legacy);
+    if (match == PasswordMatch::No)
+        return finish(false);
+    if (match == PasswordMatch::YesRehash)
+        storeHash(QStringLiteral("update password set pass=:_pass where bh=:_bh"),
+                  QStringLiteral("_bh"), bh, password);
+
+    const QVariant ckValue = rows.value(0, QStringLiteral("ck_bh"));
+    const int ckBh = ckValue.isNull() ? LoginState::AllWarehouses : ckValue.toInt();
+    // "All warehouses" has no name to look up.
+    const QString ckName = ckBh == LoginState::AllWarehouses ? QString() : m_data.GetCkName(ckBh);
+    state.setOperator(bh, text(rows, 0, QStringLiteral("name")), ckBh, ckName,
+                      text(rows, 0, QStringLiteral("rsbh")), text(rows, 0, QStringLiteral("rsxm")));
+    return finish(true);
+}

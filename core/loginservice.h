@@ -1,0 +1,48 @@
+#pragma once
+
+#include "loginpassword.h"
+
+#include <QList>
+#include <QString>
+
+class Tdata;
+
+// An entry of the login dialog's operator list: a row of `password`.
+struct LoginOperator {
+    int bh = 0;
+    QString name;
+};
+
+// The checks of the login dialog, without the dialog: the operator list, the server's
+// response time, and the password check that fills the login state. A password found in the
+// original's stored form, or still unset, is replaced by its Argon2id hash on the spot.
+class LoginService
+{
+public:
+    LoginService(Tdata &data, const LoginSettings &settings, LoginThrottle &throttle);
+
+    // The operators of `password`, in the order the server returns them.
+    QList<LoginOperator> operators();
+    // The round trip to the application server in milliseconds; -1 when it fails.
+    int responseTime();
+
+    // The administrator's login. Success fills the login state.
+    bool loginAdministrator(const QString &password);
+    // An operator's login. The bound warehouse is cleared to "all" before the check, as the
+    // original did; success fills the whole login state. Server failures are thrown.
+    bool loginOperator(int bh, const QString &password);
+
+    static QString wrongPasswordMessage(); // "对不起，你输入的密码错误,请重新输入!"
+
+    LoginThrottle &throttle() { return m_throttle; }
+
+private:
+    bool finish(bool success);
+    void storeHash(const QString &sql, const QString &keyName, const QVariant &key,
+                   const QString &password);
+
+    Tdata &m_data;
+    LoginSettings m_settings;
+    LegacyPasswordCipher m_legacy;
+    LoginThrottle &m_throttle;
+};

@@ -1,0 +1,620 @@
+#include "tmain.h"
+
+#include "about.h"
+#include "clock.h"
+#include "guide.h"
+#include "loginform.h"
+#include "loginservice.h"
+#include "menuregistry.h"
+#include "messages.h"
+#include "popups.h"
+#include "splash.h"
+#include "tdata.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
+
+namespace
+{
+
+Tmain *s_instance = nullptr;
+
+const QString kNavigationChart = QStringLiteral("TFormDht");
+
+QString rightsMessage()
+{
+    return QStringLiteral("对不起，你没有这个功能权限，无法操作本功能");
+}
+
+QString clockText()
+{
+    const QDateTime now = Clock::now();
+    return now.date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  ") +
+           now.time().toString(QStringLiteral("hh:mm:ss"));
+}
+
+QMdiSubWindow *subWindowOf(QWidget *form)
+{
+    for (QWidget *w = form; w; w = w->parentWidget()) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(w))
+            return sub;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Tmain::Tmain(Tdata &data, const QString &programFolder, QWidget *parent)
+    : QMainWindow(parent), m_data(data), m_programFolder(programFolder),
+      m_startup(data, programFolder), m_loginSettings(LoginSettings::read(programFolder)),
+      m_terminate([] { QCoreApplication::quit(); })
+{
+    s_instance = this;
+    m_throttle =
+        LoginThrottle(m_loginSettings.failedLoginDelayMs, m_loginSettings.failedLoginMaxDelayMs);
+
+    setWindowTitle(Messages::programTitle());
+    QFont font(QStringList{QStringLiteral("SimSun"), QStringLiteral("宋体"),
+                           QStringLiteral("Noto Serif CJK SC"),
+                           QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(12);
+    setFont(font);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setBackground(QBrush(ProgramPictures::backgroundTile()));
+    setCentralWidget(m_mdi);
+
+    buildMenu();
+
+    for (int width : {340, 150, 160}) {
+        auto *panel = new QLabel(this);
+        panel->setFixedWidth(width);
+        panel->setFrameShape(QFrame::StyledPanel);
+        statusBar()->addWidget(panel);
+        m_panels.append(panel);
+    }
+
+    tmr1 = new QTimer(this);
+    tmr1->setInterval(1000);
+    connect(tmr1, &QTimer::timeout, this, &Tmain::tmr1Timer);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(5000);
+    connect(Timer1, &QTimer::timeout, this, &Tmain::Timer1Timer);
+
+    if (!WindowRegistry::has(QStringLiteral("TFormabout"))) {
+        WindowRegistry::add(QStringLiteral("TFormabout"),
+                            [](const WindowRequest &r) { return new TFormabout(r.owner); });
+    }
+    refreshMenu();
+}
+
+Tmain::~Tmain()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+Tmain *Tmain::instance()
+{
+    return s_instance;
+}
+
+bool Tmain::FormCreate()
+{
+    FirstActivate = true;
+    if (!m_startup.Run(this)) {
+        FirstActivate = false;
+        terminate();
+        return false;
+    }
+    tmr1->start();
+    setStatusPanel(2, QStringLiteral("当前时间：") + clockText());
+    const QString help = QDir(m_programFolder).filePath(QStringLiteral("help.chm"));
+    m_helpFile = QFileInfo::exists(help) ? help : QString();
+    refreshMenu();
+    return true;
+}
+
+// --- Menu --------------------------------------------------------------------------------
+
+void Tmain::buildMenu()
+{
+    const MenuTable &table = m_rights.table();
+    auto addCommand = [this, &table](QMenu *menu, int index) {
+        QAction *action = menu->addAction(table.entry(index).caption);
+        action->setObjectName(table.entry(index).id);
+        connect(action, &QAction::triggered, this, [this, index] { runEntry(index); });
+        m_actions.insert(index, action);
+    };
+    for (int top : table.topMenus()) {
+        QMenu *menu = menuBar()->addMenu(table.entry(top).caption);
+        m_actions.insert(top, menu->menuAction());
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { refreshBuilt(menu); });
+        for (int item : table.entry(top).children) {
+            const MenuEntry &entry = table.entry(item);
+            if (entry.kind != MenuEntry::Kind::Submenu) {
+                addCommand(menu, item);
+                continue;
+            }
+            QMenu *submenu = menu->addMenu(entry.caption);
+            m_actions.insert(item, submenu->menuAction());
+            connect(submenu, &QMenu::aboutToShow, this, [this, submenu] { refreshBuilt(submenu); });
+            for (int command : entry.children)
+                addCommand(submenu, command);
+        }
+    }
+}
+
+bool Tmain::isBuilt(const MenuEntry &entry) const
+{
+    switch (entry.pattern) {
+    case OpenPattern::Logout:
+    case OpenPattern::Exit:
+    case OpenPattern::FirstUse:
+        return true;
+    case OpenPattern::Help:
+        return !m_helpFile.isEmpty();
+    case OpenPattern::None:
+        return false;
+    default:
+        return WindowRegistry::has(entry.windowClass);
+    }
+}
+
+void Tmain::refreshMenu()
+{
+    const MenuTable &table = m_rights.table();
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        it.value()->setVisible(m_rights.shown(it.key()));
+        if (table.entry(it.key()).isCommand())
+            it.value()->setEnabled(isBuilt(table.entry(it.key())));
+    }
+}
+
+// Windows register as their subsystems come; what a menu offers is decided when it opens.
+void Tmain::refreshBuilt(QMenu *menu)
+{
+    const MenuTable &table = m_rights.table();
+    for (QAction *action : menu->actions()) {
+        const int index = m_actions.key(action, -1);
+        if (index >= 0 && table.entry(index).isCommand())
+            action->setEnabled(isBuilt(table.entry(index)));
+    }
+}
+
+QAction *Tmain::commandAction(QStringView commandId) const
+{
+    return m_actions.value(m_rights.table().indexOf(commandId));
+}
+
+QMenu *Tmain::topMenu(int x) const
+{
+    QAction *action = m_actions.value(m_rights.table().indexAt(x));
+    return action ? action->menu() : nullptr;
+}
+
+bool Tmain::CheckRight(int entryIndex)
+{
+    if (entryIndex >= 0 && m_rights.rightFlag(entryIndex))
+        return true;
+    Messages::warning(this, rightsMessage());
+    return false;
+}
+
+bool Tmain::CheckRight(QStringView commandId)
+{
+    return CheckRight(m_rights.table().indexOf(commandId));
+}
+
+void Tmain::SetAllMenuRights(bool value)
+{
+    m_rights.SetAllMenuRights(value);
+    refreshMenu();
+}
+
+void Tmain::ApplyUserGrants()
+{
+    try {
+        m_rights.ApplyUserGrants(UserGrants::read(m_data.RADO(), m_data.loginState().CurUserId));
+    } catch (const RemoteError &e) {
+        Messages::error(this, e.message());
+    }
+    refreshMenu();
+}
+
+void Tmain::RunCommand(QStringView commandId)
+{
+    const int index = m_rights.table().indexOf(commandId);
+    if (index >= 0)
+        runEntry(index);
+}
+
+void Tmain::runEntry(int index)
+{
+    const MenuEntry &entry = m_rights.table().entry(index);
+    if (!isBuilt(entry))
+        return;
+    if (entry.checksRight && !CheckRight(index))
+        return;
+    switch (entry.pattern) {
+    case OpenPattern::Single:
+    case OpenPattern::BringToFront:
+        OpenChild(entry.id);
+        break;
+    case OpenPattern::Modal:
+        runModal(entry);
+        break;
+    case OpenPattern::FirstUse:
+        CreateFirstUseGuide();
+        break;
+    case OpenPattern::Logout:
+        Logout();
+        break;
+    case OpenPattern::Exit:
+        close();
+        break;
+    case OpenPattern::Help:
+        openHelp();
+        break;
+    case OpenPattern::None:
+        break;
+    }
+}
+
+QWidget *Tmain::OpenChild(QStringView commandId, QWidget *owner)
+{
+    const MenuEntry *entry = m_rights.table().find(commandId);
+    if (!entry || entry->windowClass.isEmpty())
+        return nullptr;
+    if (QWidget *open = WindowRegistry::current(entry->windowClass)) {
+        if (entry->pattern == OpenPattern::BringToFront) {
+            if (QMdiSubWindow *sub = subWindowOf(open)) {
+                sub->showNormal();
+                m_mdi->setActiveSubWindow(sub);
+            }
+            open->raise();
+        }
+        return open;
+    }
+    if (!owner)
+        owner = this;
+    QWidget *form = WindowRegistry::create(entry->windowClass, {owner, entry});
+    if (!form)
+        return nullptr;
+    // The form frees itself when it is closed, by its own button or by the frame's.
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = m_mdi->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(form, &QObject::destroyed, sub, &QObject::deleteLater);
+    if (owner != this)
+        connect(owner, &QObject::destroyed, sub, [sub] { sub->close(); });
+    WindowRegistry::setCurrent(entry->windowClass, form);
+    sub->show();
+    return form;
+}
+
+void Tmain::runModal(const MenuEntry &entry)
+{
+    QWidget *window = WindowRegistry::create(entry.windowClass, {this, &entry});
+    if (!window)
+        return;
+    QPointer<QWidget> guard(window);
+    if (!entry.dialogCaption.isEmpty())
+        window->setWindowTitle(entry.dialogCaption);
+    if (auto *dialog = qobject_cast<QDialog *>(window)) {
+        ModalRun::exec(*dialog);
+        delete guard.data(); // a dialog that freed itself is gone already
+        return;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+}
+
+void Tmain::openHelp()
+{
+    if (!m_helpFile.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+}
+
+QMenu *Tmain::NavigationPopup(int number, QWidget *parent)
+{
+    const MenuTable &table = m_rights.table();
+    auto *menu = new QMenu(parent);
+    bool first = true;
+    for (const QStringList &group : MenuTable::navigationPopup(number)) {
+        if (!first)
+            menu->addSeparator();
+        first = false;
+        for (const QString &id : group) {
+            const int index = table.indexOf(id);
+            const MenuEntry &entry = table.entry(index);
+            QAction *action = menu->addAction(entry.caption);
+            action->setObjectName(entry.id);
+            action->setVisible(!entry.neverShown);
+            action->setEnabled(isBuilt(entry));
+            connect(action, &QAction::triggered, this, [this, index] { runEntry(index); });
+        }
+    }
+    return menu;
+}
+
+// --- Login -------------------------------------------------------------------------------
+
+void Tmain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        queueActivation();
+}
+
+// The first showing counts as an activation too: not every desktop activates a new window
+// (a bare X server has no window manager to do it), and the login must come all the same.
+void Tmain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        queueActivation();
+}
+
+// The login dialog is modal: it runs after the event that asked for it, not inside it.
+void Tmain::queueActivation()
+{
+    if (m_activationQueued)
+        return;
+    m_activationQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_activationQueued = false;
+        FormActivate();
+    });
+}
+
+void Tmain::FormActivate()
+{
+    if (m_inActivate || m_ending)
+        return;
+    m_inActivate = true;
+    if (FirstActivate)
+        LoginSequence();
+    if (!m_ending)
+        ShowFirstUseGuide();
+    m_inActivate = false;
+}
+
+void Tmain::LoginSequence()
+{
+    if (QWidget *chart = WindowRegistry::current(kNavigationChart))
+        freeWindow(chart);
+    delete m_czxd.data();
+    FirstActivate = false;
+
+    bool loggedIn = false;
+    try {
+        LoginService service(m_data, m_loginSettings, m_throttle);
+        TFormLogin dialog(service, this);
+        loggedIn = ModalRun::exec(dialog) == QDialog::Accepted;
+    } catch (const RemoteError &e) {
+        Messages::error(this, e.message());
+    }
+    if (!loggedIn) {
+        terminate();
+        return;
+    }
+
+    const LoginState &login = m_data.loginState();
+    setStatusPanel(1, QStringLiteral("【操作员：") + login.CurUserName + QStringLiteral("】"));
+    if (login.isAdministrator())
+        Timer1->start();
+
+    if (WindowRegistry::has(kNavigationChart))
+        OpenChild(kNavigationChart);
+
+    if (!login.isAdministrator()) {
+        SetAllMenuRights(false);
+        ApplyUserGrants();
+    } else {
+        SetAllMenuRights(true);
+    }
+}
+
+void Tmain::freeWindow(QWidget *window)
+{
+    if (QMdiSubWindow *sub = subWindowOf(window))
+        delete sub;
+    else
+        delete window;
+}
+
+QList<QMdiSubWindow *> Tmain::childWindows() const
+{
+    return m_mdi->subWindowList();
+}
+
+bool Tmain::CloseAllChildren()
+{
+    // Also the frames closed earlier and not yet freed: the area no longer lists them.
+    QList<QPointer<QMdiSubWindow>> open;
+    for (QMdiSubWindow *sub :
+         m_mdi->viewport()->findChildren<QMdiSubWindow *>(Qt::FindDirectChildrenOnly))
+        open.append(sub);
+    for (const QPointer<QMdiSubWindow> &sub : open) {
+        if (!sub || sub->isHidden())
+            continue;
+        if (!sub->close())
+            return false;
+    }
+    // Freed now, not when the event loop comes round: the next operator's login must not find
+    // any of them still registered as open.
+    for (const QPointer<QMdiSubWindow> &sub : open)
+        delete sub.data();
+    return true;
+}
+
+void Tmain::Logout()
+{
+    if (!CloseAllChildren())
+        return;
+    setWindowTitle(Messages::programTitle());
+    FirstActivate = true;
+    m_data.closeWarehouseList();
+    FormActivate();
+}
+
+void Tmain::ShowFirstUseGuide()
+{
+    // One guide at a time: while the one of this login exists, closed or not, no other is made;
+    // so closing it (which activates the main window again) does not bring it straight back.
+    if (m_czxd)
+        return;
+    if (FirstUseGuideSetting(m_programFolder).showByItself())
+        m_czxd = new Tczxd(m_programFolder, this);
+}
+
+Tczxd *Tmain::czxd() const
+{
+    return m_czxd.data();
+}
+
+void Tmain::CreateFirstUseGuide()
+{
+    if (!m_czxd)
+        m_czxd = new Tczxd(m_programFolder, this);
+    m_czxd->show();
+    m_czxd->raise();
+}
+
+// --- Timers, status bar, closing ------------------------------------------------------------
+
+void Tmain::setStatusPanel(int panel, const QString &text)
+{
+    m_panels.at(panel)->setText(text);
+}
+
+QString Tmain::statusPanelText(int panel) const
+{
+    return m_panels.at(panel)->text();
+}
+
+void Tmain::tmr1Timer()
+{
+    setStatusPanel(2, clockText());
+}
+
+void Tmain::Timer1Timer()
+{
+    if (m_startup.NewsList.isEmpty()) {
+        setWindowTitle(Messages::programTitle());
+        return;
+    }
+    setWindowTitle(Messages::programTitle() + QString(7, u' ') + m_startup.nextNewsLine());
+}
+
+void Tmain::closeEvent(QCloseEvent *event)
+{
+    if (m_ending) {
+        event->accept();
+        return;
+    }
+    if (!m_startup.ConfirmExit(this)) {
+        event->ignore();
+        return;
+    }
+    m_data.ADO_temp().close();
+    event->accept();
+    terminate();
+}
+
+void Tmain::terminate()
+{
+    m_ending = true;
+    if (m_terminate)
+        m_terminate();
+}
+
+// --- Routines shared with the windows ---------------------------------------------------------
+
+bool EnterAsTab(QWidget *form, QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    QWidget *active = QApplication::focusWidget();
+    if (!form || !active || !form->isAncestorOf(active))
+        return false;
+    if (qobject_cast<QTextEdit *>(active) || qobject_cast<QPlainTextEdit *>(active))
+        return false;
+    if (active->property("Tag").toInt() != 0)
+        return false;
+    for (QWidget *next = active->nextInFocusChain(); next && next != active;
+         next = next->nextInFocusChain()) {
+        if (form->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) &&
+            next->isVisibleTo(form) && next->isEnabled() && !next->focusProxy()) {
+            next->setFocus(Qt::TabFocusReason);
+            event->accept();
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace
+{
+
+// The form sees its controls' keys before they do, as with the original's key preview.
+class EnterAsTabFilter : public QObject
+{
+public:
+    explicit EnterAsTabFilter(QWidget *form) : QObject(form), m_form(form) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != QApplication::focusWidget())
+            return false;
+        return EnterAsTab(m_form, static_cast<QKeyEvent *>(event));
+    }
+
+private:
+    QWidget *m_form;
+};
+
+} // namespace
+
+void InstallEnterAsTab(QWidget *form)
+{
+    qApp->installEventFilter(new EnterAsTabFilter(form));
+}
+
+void SplitString(const QString &text, QChar delimiter, QStringList &list)
+{
+    list.clear();
+    if (text.isEmpty())
+        return;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == delimiter) {
+            list.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        list.append(text.mid(start));
+}

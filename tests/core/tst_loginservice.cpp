@@ -1,0 +1,176 @@
+#include "loginservice.h"
+#include "serverfixture.h"
+#include "testregistry.h"
+#include "textfiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+int addOperator(RemoteConnection &c, const QString &name, const QVariant &pass, int ckBh = -1,
+                const QString &rsbh = {}, const QString &rsxm = {})
+{
+    return c
+        .exec("insert into password(name,pass,ck_bh,rsbh,rsxm) "
+              "values(:name,:pass,:ck,:rsbh,:rsxm)",
+              {{"name", name}, {"pass", pass}, {"ck", ckBh}, {"rsbh", rsbh}, {"rsxm", rsxm}})
+        .newId.toInt();
+}
+
+// A login service as the dialog makes one, without failure delays.
+struct Login {
+    LoginThrottle throttle{0, 0};
+    LoginService service;
+    explicit Login(Tdata &data, const LoginSettings &settings = LoginSettings())
+        : service(data, settings, throttle)
+    {
+    }
+};
+
+} // namespace
+
+class TestLoginService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void administratorFirstLoginStoresHash_data() { addBackendRows(); }
+    void administratorFirstLoginStoresHash();
+    void administratorPasswordIsASetting_data() { addBackendRows(); }
+    void administratorPasswordIsASetting();
+    void operatorFillsLoginState_data() { addBackendRows(); }
+    void operatorFillsLoginState();
+    void legacyPasswordIsRehashed_data() { addBackendRows(); }
+    void legacyPasswordIsRehashed();
+    void operatorListAndResponseTime_data() { addBackendRows(); }
+    void operatorListAndResponseTime();
+};
+
+void TestLoginService::administratorFirstLoginStoresHash()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData db(backend, false);
+    Login login(*db.data);
+    QVERIFY(db.scalar("select pass from gs_tz").isNull());
+
+    QVERIFY(!login.service.loginAdministrator("wrong"));
+    QCOMPARE(login.throttle.failures(), 1);
+    QVERIFY(db.scalar("select pass from gs_tz").isNull());
+
+    QVERIFY(login.service.loginAdministrator("wub"));
+    QCOMPARE(login.throttle.failures(), 0);
+    const QString stored = db.scalar("select pass from gs_tz").toString();
+    QVERIFY(PasswordHash::isHash(stored));
+    QVERIFY(PasswordHash::verify(stored, "wub"));
+
+    const LoginState &s = db.data->loginState();
+    QCOMPARE(s.CurUserName, QStringLiteral("系统管理员"));
+    QCOMPARE(s.CurUserId, 0);
+    QCOMPARE(s.CurUserCkBh, -1);
+
+    // From now on the hash decides, and it is kept as it is.
+    QVERIFY(login.service.loginAdministrator("wub"));
+    QVERIFY(!login.service.loginAdministrator("Wub"));
+    QCOMPARE(db.scalar("select pass from gs_tz").toString(), stored);
+}
+
+void TestLoginService::administratorPasswordIsASetting()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData db(backend, false);
+    QTemporaryDir folder;
+    textfiles::write(QDir(folder.path()).filePath("print.ini"),
+                     "[Security]\r\nAdminPassword=Site#2012\r\n");
+    Login login(*db.data, LoginSettings::read(folder.path()));
+    QVERIFY(!login.service.loginAdministrator("wub"));
+    QVERIFY(login.service.loginAdministrator("Site#2012"));
+}
+
+void TestLoginService::operatorFillsLoginState()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData db(backend, true);
+    const int bound =
+        addOperator(db.rado(), "刘芳 ", PasswordHash::make("kc2024"), 2, "RS04535261388", "刘芳");
+    const int free = addOperator(db.rado(), "张伟", PasswordHash::make("zw"));
+    Login login(*db.data);
+    LoginState &s = db.data->loginState();
+
+    s.setAdministrator();
+    s.CurUserCkName = "earlier";
+    QVERIFY(!login.service.loginOperator(bound, "kc2025"));
+    // A failed attempt changes only the bound warehouse, to "all".
+    QCOMPARE(s.CurUserName, QStringLiteral("系统管理员"));
+    QCOMPARE(s.CurUserCkBh, -1);
+    QCOMPARE(s.CurUserCkName, QStringLiteral("earlier"));
+
+    QVERIFY(login.service.loginOperator(bound, "kc2024"));
+    QCOMPARE(s.CurUserName, QStringLiteral("刘芳"));
+    QCOMPARE(s.CurUserId, bound);
+    QCOMPARE(s.CurUserCkBh, 2);
+    QCOMPARE(s.CurUserCkName, QStringLiteral("浦口分仓"));
+    QCOMPARE(s.CurUserRsbh, QStringLiteral("RS04535261388"));
+    QCOMPARE(s.CurUserRsxm, QStringLiteral("刘芳"));
+
+    QVERIFY(login.service.loginOperator(free, "zw"));
+    QCOMPARE(s.CurUserId, free);
+    QCOMPARE(s.CurUserCkBh, -1);
+    QCOMPARE(s.CurUserCkName, QString());
+    QCOMPARE(s.CurUserRsbh, QString());
+
+    // One operator's password does not open another's account.
+    QVERIFY(!login.service.loginOperator(free, "kc2024"));
+    QVERIFY(!login.service.loginOperator(9999, "zw"));
+}
+
+void TestLoginService::legacyPasswordIsRehashed()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData db(backend, false);
+    const LegacyPasswordCipher legacy;
+    const int op = addOperator(db.rado(), "王磊", legacy.encipher("abc123"));
+    db.rado().exec("update gs_tz set pass=:p", {{"p", legacy.encipher("密码8")}});
+    Login login(*db.data);
+
+    QVERIFY(!login.service.loginOperator(op, "abc12"));
+    QCOMPARE(db.scalar("select pass from password where bh=:b", {{"b", op}}).toString(),
+             QStringLiteral("OBku+k3O"));
+    QVERIFY(login.service.loginOperator(op, "abc123"));
+    const QString opHash =
+        db.scalar("select pass from password where bh=:b", {{"b", op}}).toString();
+    QVERIFY(PasswordHash::verify(opHash, "abc123"));
+    QVERIFY(login.service.loginOperator(op, "abc123"));
+    QVERIFY(!login.service.loginOperator(op, "OBku+k3O"));
+
+    QVERIFY(!login.service.loginAdministrator("wub")); // a stored password outranks the default
+    QVERIFY(login.service.loginAdministrator("密码8"));
+    QVERIFY(PasswordHash::verify(db.scalar("select pass from gs_tz").toString(), "密码8"));
+    QVERIFY(login.service.loginAdministrator("密码8"));
+}
+
+void TestLoginService::operatorListAndResponseTime()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData db(backend, false);
+    const int a = addOperator(db.rado(), "甲", PasswordHash::make("1"));
+    const int b = addOperator(db.rado(), "乙", QVariant());
+    Login login(*db.data);
+    const QList<LoginOperator> ops = login.service.operators();
+    QCOMPARE(ops.size(), 2);
+    QCOMPARE(ops.at(0).bh, a);
+    QCOMPARE(ops.at(0).name, QStringLiteral("甲"));
+    QCOMPARE(ops.at(1).bh, b);
+    // An operator without any stored password cannot log in.
+    QVERIFY(!login.service.loginOperator(b, ""));
+    QVERIFY(!login.service.loginOperator(b, "wub"));
+
+    QVERIFY(login.service.responseTime() >= 0);
+    db.server->stop();
+    QCOMPARE(login.service.responseTime(), -1);
+}
+
+QINTRA_TEST(TestLoginService)
+#include "tst_loginservice.moc"
