@@ -1,15 +1,13 @@
 #include "backend.h"
 
+#include "companyguard.h"
 #include "decimal.h"
-#include "pgbackend.h"
-#include "sqlitebackend.h"
 
 std::unique_ptr<Backend> openBackend(const CompanyConfig &company, const ServerConfig &server)
 {
-    if (company.isPostgres())
-        return std::make_unique<PgBackend>(company.pgConnection, company.pgDatabase);
-    return std::make_unique<SqliteBackend>(company.sqlitePath, server.centralDbPath,
-                                           server.limits.busyTimeoutMs);
+    // Every connection belongs to a session of its company, so that a restore can take the
+    // company offline; one opened without a session is a session of its own.
+    return CompanySession::openAlone(company, server);
 }
 
 qint64 approximateSize(const QVariant &value)

@@ -1,5 +1,6 @@
 #include "plugins.h"
 
+#include "backupplugins.h"
 #include "remoteconnection.h"
 
 #include <functional>
@@ -11,7 +12,14 @@ using Plugin = std::function<QVariantMap(PluginContext &, const QVariantMap &)>;
 // Plug-ins by lower-cased name; each server operation registers here.
 const QMap<QString, Plugin> &registry()
 {
-    static const QMap<QString, Plugin> table;
+    static const QMap<QString, Plugin> table{
+        {QStringLiteral("zip"), backupplugins::zip},
+        {QStringLiteral("backup"), backupplugins::backup},
+        {QStringLiteral("use"), backupplugins::use},
+        {QStringLiteral("offline"), backupplugins::offline},
+        {QStringLiteral("online"), backupplugins::online},
+        {QStringLiteral("restore"), backupplugins::restore},
+    };
     return table;
 }
 

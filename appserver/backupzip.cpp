@@ -1,0 +1,172 @@
+#include "backupzip.h"
+
+#include "remoteconnection.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <zip.h>
+
+namespace {
+
+// Fast deflate: a backup is packed while the operator waits, and database pages
+// shrink well even at the lowest level.
+constexpr zip_uint32_t DeflateLevel = 1;
+constexpr qint64 CopyChunk = 1024 * 1024;
+// The archives hold one backup file; a few more entries are tolerated, not thousands.
+constexpr zip_int64_t MaxEntries = 64;
+
+QString zipMessage(zip_error_t *error)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+QString openMessage(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    QString text = zipMessage(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+class Archive
+{
+public:
+    Archive(const QString &path, int flags) : m_name(QFileInfo(path).fileName())
+    {
+        int code = 0;
+        m_zip = zip_open(QFile::encodeName(path).constData(), flags, &code);
+        if (!m_zip)
+            throw RemoteError(
+                QStringLiteral("压缩文件%1无法打开：%2").arg(m_name, openMessage(code)));
+    }
+    ~Archive()
+    {
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+    Archive(const Archive &) = delete;
+    Archive &operator=(const Archive &) = delete;
+    operator zip_t *() const { return m_zip; }
+
+    [[noreturn]] void fail(const QString &what) const
+    {
+        throw RemoteError(
+            QStringLiteral("压缩文件%1%2：%3").arg(m_name, what, zipMessage(zip_get_error(m_zip))));
+    }
+
+    void close()
+    {
+        if (zip_close(m_zip) != 0)
+            fail(QStringLiteral("无法写入"));
+        m_zip = nullptr;
+    }
+
+private:
+    zip_t *m_zip = nullptr;
+    QString m_name;
+};
+
+// The last part of an entry's name, whichever separator the packing program used.
+QString plainName(const QString &entry)
+{
+    const qsizetype cut = std::max(entry.lastIndexOf(u'/'), entry.lastIndexOf(u'\\'));
+    return entry.mid(cut + 1);
+}
+
+void extractEntry(const Archive &archive, zip_uint64_t index, const QString &entry,
+                  const QString &target)
+{
+    zip_file_t *in = zip_fopen_index(archive, index, 0);
+    if (!in)
+        archive.fail(QStringLiteral("中的%1无法读取").arg(entry));
+    QFile out(target);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray buffer(CopyChunk, Qt::Uninitialized);
+    zip_int64_t n = 0;
+    while (ok && (n = zip_fread(in, buffer.data(), zip_uint64_t(buffer.size()))) > 0)
+        ok = out.write(buffer.constData(), n) == n;
+    // The checksum of the entry is tested as its end is read: a damaged entry fails here.
+    QString reason = n < 0 ? zipMessage(zip_file_get_error(in)) : QString();
+    if (zip_fclose(in) != 0 && reason.isEmpty())
+        reason = QStringLiteral("校验失败");
+    if (!ok)
+        reason = out.errorString();
+    if (!reason.isEmpty())
+        throw RemoteError(QStringLiteral("压缩文件中的%1已损坏：%2").arg(entry, reason));
+}
+
+} // namespace
+
+void backupzip::pack(const QString &archivePath, const QStringList &files)
+{
+    for (const QString &file : files) {
+        if (!QFileInfo(file).isFile())
+            throw RemoteError(QStringLiteral("找不到文件%1").arg(QFileInfo(file).fileName()));
+    }
+    QFile::remove(archivePath);
+    Archive archive(archivePath, ZIP_CREATE | ZIP_TRUNCATE);
+    for (const QString &file : files) {
+        zip_source_t *source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
+        if (!source)
+            archive.fail(QStringLiteral("无法加入%1").arg(QFileInfo(file).fileName()));
+        const zip_int64_t index =
+            zip_file_add(archive, QFileInfo(file).fileName().toUtf8().constData(), source,
+                         ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            archive.fail(QStringLiteral("无法加入%1").arg(QFileInfo(file).fileName()));
+        }
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel);
+    }
+    archive.close();
+}
+
+QStringList backupzip::unpack(const QString &archivePath, const TransferFolder &folder)
+{
+    Archive archive(archivePath, ZIP_RDONLY | ZIP_CHECKCONS);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count <= 0)
+        throw RemoteError(
+            QStringLiteral("压缩文件%1中没有文件").arg(QFileInfo(archivePath).fileName()));
+    if (count > MaxEntries)
+        throw RemoteError(
+            QStringLiteral("压缩文件%1中的文件太多").arg(QFileInfo(archivePath).fileName()));
+    // Every entry is unpacked beside its final name first; only when all of them
+    // came out whole do they take their names.
+    QList<std::pair<QString, QString>> written; // part file, final file
+    auto discard = [&written] {
+        for (const auto &file : std::as_const(written))
+            QFile::remove(file.first);
+    };
+    QStringList names;
+    try {
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char *raw = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+            if (!raw)
+                archive.fail(QStringLiteral("的目录无法读取"));
+            const QString entry = QString::fromUtf8(raw);
+            if (entry.endsWith(u'/') || entry.endsWith(u'\\'))
+                continue; // a folder: nothing to write
+            const QString name = plainName(entry);
+            const QString target = folder.resolve(name);
+            if (names.contains(name, Qt::CaseInsensitive))
+                throw RemoteError(QStringLiteral("压缩文件中有两个文件都叫%1").arg(name));
+            const QString part = target + QStringLiteral(".unzip");
+            written.append({part, target});
+            extractEntry(archive, zip_uint64_t(i), entry, part);
+            names << name;
+        }
+    } catch (...) {
+        discard();
+        throw;
+    }
+    for (const auto &[part, target] : std::as_const(written)) {
+        QFile::remove(target);
+        if (!QFile::rename(part, target)) {
+            discard();
+            throw RemoteError(QStringLiteral("无法写入文件%1").arg(QFileInfo(target).fileName()));
+        }
+    }
+    return names;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "filetransfer.h"
+
+#include <QString>
+#include <QStringList>
+
+// The zip archives of the "Zip" plug-in, all inside the transfer folder.
+namespace backupzip {
+
+// Packs the files (absolute paths) into the archive, each under its own file name,
+// replacing an archive of that name.
+void pack(const QString &archive, const QStringList &files);
+
+// Unpacks every file of the archive into the transfer folder under the last part
+// of its name, so that no entry lands outside the folder. Answers the names
+// written. A damaged archive throws RemoteError; a file written before the
+// damage was found stays, but none is ever left half written under its name.
+QStringList unpack(const QString &archive, const TransferFolder &folder);
+
+} // namespace backupzip

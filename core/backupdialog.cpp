@@ -1,0 +1,132 @@
+#include "backupdialog.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString BackupCaption = QStringLiteral("备份");
+const QString RestoreCaption = QStringLiteral("恢复");
+
+} // namespace
+
+BackupDialog::BackupDialog(BackupMode mode, RemoteConnection &rado, const QString &databaseName,
+                           QWidget *parent)
+    : QDialog(parent), m_steps(mode, rado, databaseName, this), m_hint(new QLabel(this)),
+      m_progress(new QProgressBar(this)), m_action(new QPushButton(BackupCaption, this)),
+      m_close(new QPushButton(QStringLiteral("关闭"), this))
+{
+    // No border icons: the dialog is left through "关闭" only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_hint->setWordWrap(true);
+    m_hint->setMinimumWidth(320);
+
+    auto *hintRow = new QHBoxLayout;
+    hintRow->addWidget(new QLabel(QStringLiteral("提示："), this), 0, Qt::AlignTop);
+    hintRow->addWidget(m_hint, 1);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_action);
+    buttonRow->addWidget(m_close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(hintRow);
+    layout->addWidget(m_progress);
+    layout->addLayout(buttonRow);
+
+    m_steps.setFileChooser(chooseBackupFile);
+    connect(&m_steps, &BackupSteps::hintChanged, m_hint, &QLabel::setText);
+    connect(&m_steps, &BackupSteps::progressChanged, m_progress, &QProgressBar::setValue);
+    connect(&m_steps, &BackupSteps::buttonsChanged, this, [this](bool action, bool close) {
+        m_action->setEnabled(action);
+        m_close->setEnabled(close);
+    });
+    connect(&m_steps, &BackupSteps::finished, this, &QDialog::accept);
+    connect(m_action, &QPushButton::clicked, this, &BackupDialog::runAction);
+    connect(m_close, &QPushButton::clicked, this, &BackupDialog::reject);
+}
+
+void BackupDialog::setActionCaption(const QString &caption)
+{
+    m_action->setText(caption);
+}
+
+void BackupDialog::runAction()
+{
+    if (m_action->text() == BackupCaption)
+        m_steps.Backup();
+    else
+        m_steps.Restore();
+}
+
+void BackupDialog::reject()
+{
+    if (!m_steps.isBusy())
+        QDialog::reject();
+}
+
+void BackupDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_steps.isBusy())
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+QString backupDialogCaption(BackupMode mode, BackupDirection direction)
+{
+    const bool backup = direction == BackupDirection::Backup;
+    if (mode == BackupMode::Single)
+        return backup ? QStringLiteral("备份数据(v2010版本以上单机版数据)")
+                      : QStringLiteral("恢复数据(v2010以上版本的单机版数据)");
+    return backup ? QStringLiteral("备份数据") : QStringLiteral("恢复数据");
+}
+
+QString backupActionCaption(BackupDirection direction)
+{
+    return direction == BackupDirection::Backup ? BackupCaption : RestoreCaption;
+}
+
+BackupDialog *createBackupDialog(QWidget *parent, RemoteConnection &rado,
+                                 const QString &databaseName, BackupMode mode,
+                                 BackupDirection direction)
+{
+    BackupDialog *dialog =
+        mode == BackupMode::Single
+            ? static_cast<BackupDialog *>(new TFormbackupsingle(rado, databaseName, parent))
+            : new TFormbackup(rado, databaseName, parent);
+    dialog->setWindowTitle(backupDialogCaption(mode, direction));
+    dialog->setActionCaption(backupActionCaption(direction));
+    return dialog;
+}
+
+void showBackupDialog(QWidget *parent, RemoteConnection &rado, const QString &databaseName,
+                      BackupMode mode, BackupDirection direction)
+{
+    std::unique_ptr<BackupDialog> dialog(
+        createBackupDialog(parent, rado, databaseName, mode, direction));
+    dialog->exec();
+}
+
+QString chooseBackupFile(QWidget *parent, const BackupFileRequest &request)
+{
+    QDir().mkpath(request.folder);
+    QFileDialog dialog(parent, QString(), request.folder, request.filter);
+    const bool save = request.direction == BackupDirection::Backup;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (save)
+        dialog.selectFile(request.proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}

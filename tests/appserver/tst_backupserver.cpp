@@ -1,0 +1,492 @@
+#include "testregistry.h"
+#include "testserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <zip.h>
+
+Q_DECLARE_METATYPE(TestServer::Backend)
+
+namespace {
+
+const QString Folder = QStringLiteral("d:\\download\\");
+
+QVariantMap plugin(RemoteConnection &c, const QString &name, const QVariantMap &params)
+{
+    const QVariantMap answer = c.pluginCall(name, params);
+    if (!answer.value(QStringLiteral("Result")).toBool())
+        throw RemoteError(name + QStringLiteral(" answered no Result"));
+    return answer;
+}
+
+QVariantMap database(const QString &name = QStringLiteral("test"))
+{
+    return {{QStringLiteral("Database"), name}};
+}
+
+// The server's backup of the company, packed as the dialogs pack it: `base` and base.zip.
+void backupTo(RemoteConnection &c, const QString &base)
+{
+    plugin(c, QStringLiteral("Backup"),
+           {{QStringLiteral("Database"), QStringLiteral("test")},
+            {QStringLiteral("FileName"), QStringLiteral("d:\\Download\\") + base}});
+    plugin(c, QStringLiteral("Zip"),
+           {{QStringLiteral("ZipMode"), 0},
+            {QStringLiteral("ZipFile"), Folder + base + ".zip"},
+            {QStringLiteral("AddFiles"), Folder + base}});
+}
+
+void unzip(RemoteConnection &c, const QString &archive)
+{
+    plugin(c, QStringLiteral("Zip"),
+           {{QStringLiteral("ZipMode"), 1},
+            {QStringLiteral("ZipFile"), Folder + archive},
+            {QStringLiteral("ExtractPath"), Folder}});
+}
+
+// Offline, restore, and online again whatever happened; answers the restore's error.
+QString restoreFrom(RemoteConnection &c, const QString &file)
+{
+    QString error;
+    try {
+        plugin(c, QStringLiteral("Use"), database(QStringLiteral("master")));
+        plugin(c, QStringLiteral("Offline"), database());
+        plugin(c, QStringLiteral("Restore"),
+               {{QStringLiteral("Database"), QStringLiteral("test")},
+                {QStringLiteral("FileName"), Folder + file}});
+    } catch (const RemoteError &e) {
+        error = e.message();
+    }
+    plugin(c, QStringLiteral("Online"), database());
+    plugin(c, QStringLiteral("Use"), database());
+    return error;
+}
+
+// What the company's data looks like: its name and the rows of a few tables.
+QString fingerprint(RemoteConnection &c)
+{
+    QStringList parts;
+    parts << c.query(QStringLiteral("select gsmc from gs_tz")).rows.value(0).value(0).toString();
+    for (const char *table : {"ck", "khda", "htkzb", "fldzz", "fldmxz", "jf"})
+        parts << c.query(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)))
+                     .rows[0][0]
+                     .toString();
+    for (const QVariantList &row :
+         c.query(QStringLiteral("select ckbh, ckmc from ck order by ck_bh")).rows)
+        parts << row[0].toString() + u'=' + row[1].toString();
+    return parts.join(u'|');
+}
+
+void changeData(RemoteConnection &c)
+{
+    c.exec(QStringLiteral("update gs_tz set gsmc = :n"), {{"n", QStringLiteral("改过的公司")}});
+    c.exec(QStringLiteral("insert into ck (ckbh, ckmc) values ('X1', '新仓库')"));
+    c.exec(QStringLiteral("delete from fldmxz"));
+}
+
+void addBackendRows()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    for (TestServer::Backend b : TestServer::backends())
+        QTest::newRow(qPrintable(TestServer::backendName(b))) << b;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(data), data.size());
+}
+
+// A zip archive made here, with entries named as given.
+void makeZip(const QString &path, const QList<std::pair<QString, QByteArray>> &entries)
+{
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    QVERIFY(z);
+    for (const auto &[name, data] : entries) {
+        auto *copy = static_cast<char *>(malloc(size_t(data.size())));
+        memcpy(copy, data.constData(), size_t(data.size()));
+        zip_source_t *s = zip_source_buffer(z, copy, zip_uint64_t(data.size()), 1);
+        QVERIFY(zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8) >= 0);
+    }
+    QCOMPARE(zip_close(z), 0);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+// Backup and restore on the server, through the plug-ins the dialogs call.
+class TestBackupServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void restoreBringsBackTheDataOfTheBackup_data() { addBackendRows(); }
+    void restoreBringsBackTheDataOfTheBackup()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend, true);
+        auto c = server.connect();
+        const QString atBackup = fingerprint(*c);
+        backupTo(*c, QStringLiteral("t1"));
+        changeData(*c);
+        const QString changed = fingerprint(*c);
+        QVERIFY(changed != atBackup);
+
+        auto other = server.connect(); // another operator, working when the restore comes
+        other->query(QStringLiteral("select count(*) from ck"));
+        unzip(*c, QStringLiteral("t1.zip"));
+        QCOMPARE(restoreFrom(*c, QStringLiteral("t1")), QString());
+
+        QCOMPARE(fingerprint(*c), atBackup);
+        QCOMPARE(fingerprint(*server.connect()), atBackup);
+        // The other operator's program holds the old data: it must log in again.
+        try {
+            other->query(QStringLiteral("select count(*) from ck"));
+            QFAIL("a session from before the restore went on working");
+        } catch (const RemoteError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("重新登录")), qPrintable(e.message()));
+        }
+        // The restored database takes new work.
+        c->exec(QStringLiteral("insert into ck (ckbh, ckmc) values ('X2', '恢复后')"));
+        QCOMPARE(c->query(QStringLiteral("select count(*) from ck where ckbh = 'X2'"))
+                     .rows[0][0]
+                     .toInt(),
+                 1);
+    }
+
+    // One writer commits batches of rows while the backup runs, another holds a
+    // transaction open across it: the backup holds whole batches and nothing uncommitted.
+    void backupWhileOthersWriteIsConsistent_data() { addBackendRows(); }
+    void backupWhileOthersWriteIsConsistent()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend);
+        constexpr int BatchSize = 25;
+        std::atomic<int> committed{0};
+        std::atomic<bool> stop{false};
+        std::atomic<bool> failed{false};
+        QThread *writer = QThread::create([&] {
+            try {
+                auto w = server.connect();
+                for (int batch = 1; !stop.load(); ++batch) {
+                    w->begin();
+                    for (int i = 0; i < BatchSize; ++i)
+                        w->exec(
+                            QStringLiteral("insert into ck (ckbh, ckmc) values (:b, :i)"),
+                            {{"b", QStringLiteral("B%1").arg(batch)}, {"i", QString::number(i)}});
+                    w->commit();
+                    committed.store(batch);
+                }
+            } catch (const RemoteError &) {
+                failed.store(true);
+            }
+        });
+        writer->start();
+        auto open = server.connect();
+        auto c = server.connect();
+        QVERIFY(QTest::qWaitFor([&] { return committed.load() >= 3 || failed.load(); }, 60000));
+        open->begin();
+        open->exec(QStringLiteral("insert into ck (ckbh, ckmc) values ('OPEN', 'uncommitted')"));
+        backupTo(*c, QStringLiteral("busy"));
+        const int afterBackup = committed.load();
+        open->commit();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return committed.load() >= afterBackup + 3 || failed.load(); }, 60000));
+        stop.store(true);
+        writer->wait();
+        delete writer;
+        QVERIFY(!failed.load());
+        const int written = committed.load();
+
+        unzip(*c, QStringLiteral("busy.zip"));
+        QCOMPARE(restoreFrom(*c, QStringLiteral("busy")), QString());
+        const ResultSet batches =
+            c->query(QStringLiteral("select ckbh, count(*) from ck group by ckbh order by ckbh"));
+        int whole = 0;
+        for (const QVariantList &row : batches.rows) {
+            QVERIFY2(row[0].toString() != QLatin1String("OPEN"),
+                     "an uncommitted row was backed up");
+            QCOMPARE(row[1].toInt(), BatchSize);
+            ++whole;
+        }
+        QVERIFY2(whole >= 3 && whole <= afterBackup && whole < written,
+                 qPrintable(QStringLiteral("%1 batches in the backup, %2 committed after it, %3 "
+                                           "in all")
+                                .arg(whole)
+                                .arg(afterBackup)
+                                .arg(written)));
+    }
+
+    // Whatever is wrong with the archive, the database stays as it is and online.
+    void damagedArchiveLeavesTheDatabaseUntouched_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("unzipFails");
+        QTest::addColumn<QString>("message");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString n = TestServer::backendName(b);
+            const bool pg = b == TestServer::Backend::Postgres;
+            auto row = [&](const char *damage, bool unzipFails, const QString &message) {
+                QTest::newRow(qPrintable(n + u'/' + QLatin1String(damage)))
+                    << b << QString::fromLatin1(damage) << unzipFails << message;
+            };
+            row("truncated", true, QString());
+            row("flipped", true, QString());
+            row("renamed", false, QStringLiteral("找不到备份文件"));
+            row("text", false, QStringLiteral("不是本系统的数据库备份"));
+            row("otherBackend", false,
+                pg ? QStringLiteral("是SQLite数据库的备份")
+                   : QStringLiteral("是PostgreSQL数据库的备份"));
+            row("halfBackup", false, pg ? QStringLiteral("pg_restore") : QStringLiteral("已损坏"));
+        }
+    }
+    void damagedArchiveLeavesTheDatabaseUntouched()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(QString, damage);
+        QFETCH(bool, unzipFails);
+        QFETCH(QString, message);
+        TestServer server(backend, true);
+        auto c = server.connect();
+        backupTo(*c, QStringLiteral("good"));
+        changeData(*c);
+        const QString before = fingerprint(*c);
+        const QString transfer = server.transferDir();
+        const QByteArray archive = readFile(transfer + "/good.zip");
+        const QByteArray backup = readFile(transfer + "/good");
+        QVERIFY(archive.size() > 100 && backup.size() > 100);
+        QFile::remove(transfer + "/good");
+
+        QString name = QStringLiteral("bad");
+        if (damage == QLatin1String("truncated")) {
+            writeFile(transfer + "/bad.zip", archive.left(archive.size() / 2));
+        } else if (damage == QLatin1String("flipped")) {
+            QByteArray flipped = archive;
+            for (qsizetype i = flipped.size() / 3; i < flipped.size() / 3 + 16; ++i)
+                flipped[i] = char(~flipped[i]);
+            writeFile(transfer + "/bad.zip", flipped);
+        } else if (damage == QLatin1String("renamed")) {
+            writeFile(transfer + "/bad.zip", archive); // holds "good", restored as "bad"
+        } else if (damage == QLatin1String("text")) {
+            makeZip(transfer + "/bad.zip", {{name, QByteArray("no backup here\n").repeated(50)}});
+        } else if (damage == QLatin1String("otherBackend")) {
+            const QByteArray other = backend == TestServer::Backend::Postgres
+                                         ? QByteArray("SQLite format 3\0", 16)
+                                         : QByteArray("PGDMP\1\16\0\4\10\1\1");
+            makeZip(transfer + "/bad.zip", {{name, other + QByteArray(4096, '\0')}});
+        } else {
+            makeZip(transfer + "/bad.zip", {{name, backup.left(backup.size() / 2)}});
+        }
+
+        auto other = server.connect();
+        bool unzipped = true;
+        try {
+            unzip(*c, QStringLiteral("bad.zip"));
+        } catch (const RemoteError &) {
+            unzipped = false;
+        }
+        QCOMPARE(!unzipped, unzipFails);
+        if (unzipped) {
+            const QString error = restoreFrom(*c, name);
+            QVERIFY2(error.contains(message), qPrintable(error));
+        }
+        QCOMPARE(fingerprint(*c), before);
+        QCOMPARE(fingerprint(*server.connect()), before);
+        if (unzipFails) // nothing was taken offline: the other operator works on
+            QCOMPARE(fingerprint(*other), before);
+        // Nothing half unpacked is left under a file's name.
+        for (const QString &file : filesIn(transfer))
+            QVERIFY2(!file.endsWith(QLatin1String(".unzip")), qPrintable(file));
+    }
+
+    // Server paths count by their last part only: nothing is read or written outside
+    // the transfer folder, and names that are no file names are refused.
+    void serverNamesStayInTheTransferFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("lands"); // empty: refused
+        QTest::newRow("drive folder") << "d:\\download\\a.zip"
+                                      << "a.zip";
+        QTest::newRow("climbing backslashes") << "d:\\download\\..\\..\\b.zip"
+                                              << "b.zip";
+        QTest::newRow("climbing slashes") << "../../c.zip"
+                                          << "c.zip";
+        QTest::newRow("absolute") << "/tmp/d.zip"
+                                  << "d.zip";
+        QTest::newRow("dot dot") << ".."
+                                 << "";
+        QTest::newRow("ending in dot dot") << "d:\\download\\.."
+                                           << "";
+        QTest::newRow("folder only") << "d:\\download\\"
+                                     << "";
+        QTest::newRow("dots inside") << "x\\e..zip"
+                                     << "";
+        QTest::newRow("device") << "d:\\download\\nul"
+                                << "";
+    }
+    void serverNamesStayInTheTransferFolder()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, lands);
+        TestServer server;
+        auto c = server.connect();
+        const QString transfer = server.transferDir();
+        backupTo(*c, QStringLiteral("src"));
+        const QStringList outside = filesIn(server.folder());
+        const QStringList inside = filesIn(transfer);
+        QStringList expected = inside;
+        if (!lands.isEmpty()) {
+            expected << lands;
+            expected.sort();
+        }
+        const QList<std::pair<QString, QVariantMap>> writers{
+            {QStringLiteral("Backup"),
+             {{QStringLiteral("Database"), QStringLiteral("test")},
+              {QStringLiteral("FileName"), path}}},
+            {QStringLiteral("Zip"),
+             {{QStringLiteral("ZipMode"), 0},
+              {QStringLiteral("ZipFile"), path},
+              {QStringLiteral("AddFiles"), Folder + "src"}}},
+        };
+        for (const auto &[name, params] : writers) {
+            bool written = true;
+            try {
+                plugin(*c, name, params);
+            } catch (const RemoteError &) {
+                written = false;
+            }
+            QVERIFY2(written == !lands.isEmpty(), qPrintable(name));
+            QCOMPARE(filesIn(server.folder()), outside);
+            QCOMPARE(filesIn(transfer), expected);
+            if (written)
+                QFile::remove(QDir(transfer).filePath(lands));
+        }
+        // A file named so is never read from elsewhere either.
+        QVERIFY_THROWS_EXCEPTION(RemoteError, plugin(*c, QStringLiteral("Zip"),
+                                                     {{QStringLiteral("ZipMode"), 1},
+                                                      {QStringLiteral("ZipFile"), path},
+                                                      {QStringLiteral("ExtractPath"), Folder}}));
+        QCOMPARE(filesIn(transfer), inside);
+    }
+
+    // Entries of an uploaded archive land in the transfer folder under their last part.
+    void archiveEntriesStayInTheTransferFolder()
+    {
+        TestServer server;
+        auto c = server.connect();
+        const QString transfer = server.transferDir();
+        const QString local = QDir(server.folder()).filePath("upload.zip");
+        makeZip(local, {{"../../escaped.txt", "one"},
+                        {"sub/dir/nested.txt", "two"},
+                        {"/absolute.txt", "three"},
+                        {"folder/", ""}});
+        c->query(QStringLiteral("select count(*) from ck")); // the database files are there
+        const QStringList outside = filesIn(server.folder());
+        c->upload(local, QStringLiteral("upload.zip"));
+        unzip(*c, QStringLiteral("upload.zip"));
+        QCOMPARE(filesIn(server.folder()), outside);
+        QCOMPARE(filesIn(transfer),
+                 (QStringList{"absolute.txt", "escaped.txt", "nested.txt", "upload.zip"}));
+        QCOMPARE(readFile(transfer + "/escaped.txt"), QByteArray("one"));
+
+        makeZip(local, {{"..", "x"}});
+        c->upload(local, QStringLiteral("dots.zip"));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, unzip(*c, QStringLiteral("dots.zip")));
+        QCOMPARE(filesIn(server.folder()), outside);
+    }
+
+    // Offline cuts the company's other sessions, rolling back their open work, and
+    // keeps new ones out until the company is online again, which the end of the
+    // session that took it offline brings about too.
+    void offlineCutsTheOtherSessions_data() { addBackendRows(); }
+    void offlineCutsTheOtherSessions()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend);
+        auto a = server.connect();
+        auto b = server.connect();
+        b->begin();
+        b->exec(QStringLiteral("insert into ck (ckbh, ckmc) values ('B', 'open work')"));
+        plugin(*a, QStringLiteral("Use"), database(QStringLiteral("master")));
+        QVERIFY_THROWS_EXCEPTION(RemoteError, a->query(QStringLiteral("select 1")));
+        plugin(*a, QStringLiteral("Offline"), database());
+        QVERIFY_THROWS_EXCEPTION(RemoteError, b->exec(QStringLiteral("select 1")));
+        // A new login is refused, at once or at its first statement.
+        std::unique_ptr<RemoteConnection> late;
+        try {
+            late = server.connect();
+        } catch (const RemoteError &) {
+        }
+        if (late) {
+            try {
+                late->query(QStringLiteral("select count(*) from ck"));
+                QFAIL("a new login worked on the database while it was offline");
+            } catch (const RemoteError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("正在恢复数据")),
+                         qPrintable(e.message()));
+            }
+        }
+        // Use of the database is refused while it is offline, also to the one who holds it.
+        QVERIFY_THROWS_EXCEPTION(RemoteError, plugin(*a, QStringLiteral("Use"), database()));
+        plugin(*a, QStringLiteral("Online"), database());
+        plugin(*a, QStringLiteral("Use"), database());
+        QCOMPARE(
+            a->query(QStringLiteral("select count(*) from ck where ckbh = 'B'")).rows[0][0].toInt(),
+            0);
+
+        plugin(*a, QStringLiteral("Use"), database(QStringLiteral("master")));
+        plugin(*a, QStringLiteral("Offline"), database());
+        a->close(); // the client dies in the middle of its restore
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                try {
+                    return server.connect()
+                               ->query(QStringLiteral("select count(*) from ck"))
+                               .rows.size() == 1;
+                } catch (const RemoteError &) {
+                    return false;
+                }
+            },
+            30000));
+    }
+
+    void restoreAndBackupKeepToTheirOwnDatabase_data() { addBackendRows(); }
+    void restoreAndBackupKeepToTheirOwnDatabase()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend);
+        auto c = server.connect();
+        backupTo(*c, QStringLiteral("own"));
+        for (const QString &other : {QStringLiteral("pelmok"), QStringLiteral("master"), QString()})
+            QVERIFY_THROWS_EXCEPTION(RemoteError,
+                                     plugin(*c, QStringLiteral("Backup"),
+                                            {{QStringLiteral("Database"), other},
+                                             {QStringLiteral("FileName"), Folder + "x"}}));
+        // A restore needs the database offline first.
+        QVERIFY_THROWS_EXCEPTION(RemoteError,
+                                 plugin(*c, QStringLiteral("Restore"),
+                                        {{QStringLiteral("Database"), QStringLiteral("test")},
+                                         {QStringLiteral("FileName"), Folder + "own"}}));
+        QCOMPARE(c->query(QStringLiteral("select count(*) from gs_tz")).rows[0][0].toInt(), 1);
+    }
+};
+
+QINTRA_TEST(TestBackupServer)
+
+#include "tst_backupserver.moc"
