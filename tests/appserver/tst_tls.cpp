@@ -39,6 +39,9 @@ private slots:
         TestServer server(TestServer::Backend::Sqlite, tlsSetup());
         auto c = server.connect();
         QVERIFY(server.options().requireTls);
+        // The digest a client pins is the one the administrator is shown.
+        QVERIFY(server.admin({QStringLiteral("show")})
+                    .contains(QString::fromLatin1(server.certificateSha256())));
         c->exec(QStringLiteral("create table t (k integer primary key, s varchar(20))"));
         c->begin();
         c->exec(QStringLiteral("insert into t values (1, :s)"), {{"s", QStringLiteral("加密")}});
