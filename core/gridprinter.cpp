@@ -1,0 +1,253 @@
+#include "gridprinter.h"
+
+#include "datasetsource.h"
+#include "field.h"
+#include "grid.h"
+#include "inifile.h"
+#include "messages.h"
+#include "reportpageview.h"
+#include "reportpreviewdialog.h"
+#include "tdata.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace
+{
+
+// A caption is plain text; only a bracket would make the report read it as a field.
+QString plainText(QString text)
+{
+    return text.replace(u'[', QStringLiteral("[["));
+}
+
+// The grid's display format, when it is a number pattern the report shares.
+QString numberPattern(const Field *field)
+{
+    if (!field)
+        return {};
+    const QString format = field->displayFormat();
+    return format.contains(u'0') || format.contains(u'#') ? format : QString();
+}
+
+} // namespace
+
+TFormF_print::TFormF_print(Tdata &data, QWidget *owner) : m_data(data), m_owner(owner)
+{
+    AddVariable(QStringLiteral("kpr"), data.loginState().CurUserName);
+    AddVariable(QStringLiteral("gsmc"), data.companySettings().CompanyName);
+    AddVariable(QStringLiteral("lxdh"), data.companySettings().CompanyPhone);
+    AddVariable(QStringLiteral("gsdz"), data.companySettings().CompanyAddress);
+    // A designed layout may use the names every numbered template knows as well.
+    m_report.setGlobalVariables(&data.reports().globalVariables());
+}
+
+TFormF_print::~TFormF_print() = default;
+
+void TFormF_print::SetReportName(const QString &name)
+{
+    m_reportName = name;
+}
+
+void TFormF_print::SetTitle(const QString &title)
+{
+    m_title = title;
+}
+
+void TFormF_print::AddVariable(const QString &name, const QString &value)
+{
+    m_variables.append({name, value});
+}
+
+bool TFormF_print::HasVariable(const QString &name) const
+{
+    return std::any_of(m_variables.begin(), m_variables.end(),
+                       [&name](const auto &v) { return v.first == name; });
+}
+
+QString TFormF_print::GetVariable(const QString &name) const
+{
+    for (const auto &v : m_variables) {
+        if (v.first == name)
+            return v.second;
+    }
+    return {};
+}
+
+void TFormF_print::resetLayout()
+{
+    m_columns.clear();
+    m_footers.clear();
+    m_bands.clear();
+}
+
+void TFormF_print::LoadGridView(TQLCustomDBGrid &grid)
+{
+    resetLayout();
+    m_dataSet = grid.GetDataSet();
+    const TQLDBGridColumns &columns = grid.Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        const TQLColumn *c = columns[i];
+        if (!c->Visible())
+            continue;
+        gridprint::Column column;
+        column.width = c->Width();
+        column.caption = plainText(c->TitleCaption());
+        column.name = c->FieldName();
+        column.expression = QStringLiteral("[%1]").arg(c->FieldName());
+        column.format = numberPattern(c->GetField());
+        m_columns.append(column);
+
+        // A footer total prints as the grid shows it: a sum as a sum, a count as a count.
+        const TQLColumnFooter *footer = c->Footer();
+        QString expression;
+        if (footer->ValueType() == fvtSum) {
+            const QString field =
+                footer->FieldName().isEmpty() ? c->FieldName() : footer->FieldName();
+            const Field *summed = grid.GetDataSet() ? grid.GetDataSet()->findField(field) : nullptr;
+            const QString format = numberPattern(summed);
+            expression = QStringLiteral("[sum(%1.%2)%3]")
+                             .arg(gridprint::dataSetName(), field,
+                                  format.isEmpty() ? QString() : u'|' + format);
+        } else if (footer->ValueType() == fvtCount) {
+            expression = QStringLiteral("[count(%1)]").arg(gridprint::dataSetName());
+        }
+        m_footers.append(expression);
+    }
+}
+
+void TFormF_print::LoadBandedGridView(TQLCustomDBGrid &grid,
+                                      const QList<gridprint::ColumnBand> &bands)
+{
+    LoadGridView(grid);
+    m_bands = bands;
+    int column = 0;
+    for (int b = 0; b < bands.size(); ++b) {
+        for (int n = 0; n < bands.at(b).columns && column < m_columns.size(); ++n)
+            m_columns[column++].band = b;
+    }
+}
+
+void TFormF_print::SetDataSet(DataSet *dataSet)
+{
+    resetLayout();
+    m_dataSet = dataSet;
+}
+
+QString TFormF_print::LayoutPath() const
+{
+    const QString name = m_reportName.trimmed();
+    if (name.size() <= 1)
+        return {};
+    return QDir(m_data.ReportDir()).filePath(QStringLiteral("grid-%1.apt").arg(name));
+}
+
+QString TFormF_print::ConfigPath() const
+{
+    QDir folder(m_data.ReportDir());
+    folder.cdUp();
+    return folder.filePath(QStringLiteral("config_print.ini"));
+}
+
+bool TFormF_print::BuildReport()
+{
+    m_built = false;
+    m_designed = false;
+    m_report.clear();
+    // The first value of a name is the one the report sees.
+    for (const auto &v : m_variables) {
+        if (!m_report.data().variables().contains(v.first))
+            m_report.setVariable(v.first, v.second);
+    }
+    m_report.addDataSet(gridprint::dataSetName(),
+                        m_dataSet ? reportSourceOf(*m_dataSet)
+                                  : std::make_shared<MemoryDataSource>(QStringList()));
+
+    const QString layoutPath = LayoutPath();
+    bool unreadable = false;
+    if (!layoutPath.isEmpty() && QFileInfo::exists(layoutPath)) {
+        m_report.setFileName(layoutPath);
+        if (m_report.load()) {
+            m_designed = true;
+            m_prepared = m_report.prepare();
+            m_built = true;
+            return true;
+        }
+        Messages::warning(m_owner,
+                          QStringLiteral("报表模板“%1”有错误，无法使用：\n%2")
+                              .arg(QFileInfo(layoutPath).fileName(), m_report.lastError()));
+        unreadable = true;
+    }
+
+    gridprint::Content content;
+    const bool configured = QFileInfo::exists(ConfigPath());
+    IniFile ini(ConfigPath());
+    content.settings = gridprint::readSettings(configured ? &ini : nullptr,
+                                               gridprint::sectionOf(ini, m_reportName));
+    content.title = content.settings.title.isEmpty() ? m_title : content.settings.title;
+    if (m_columns.isEmpty()) {
+        content.columns = content.settings.columns;
+        content.footers = content.settings.footers;
+    } else {
+        content.columns = m_columns;
+        content.footers = m_footers;
+        content.bands = m_bands;
+    }
+    const auto layout = gridprint::layout(content);
+    if (!layout)
+        return false;
+    m_report.setTemplate(*layout);
+    m_report.setFileName(layoutPath);
+    m_prepared = m_report.prepare();
+    // An unreadable designed layout is not printed over, but can be designed anew from
+    // this one.
+    m_built = !unreadable;
+    return m_built;
+}
+
+std::unique_ptr<ReportPreviewDialog> TFormF_print::MakePreview() const
+{
+    auto dialog =
+        std::make_unique<ReportPreviewDialog>(m_prepared, m_report.previewButtons(), m_owner);
+    dialog->setWindowTitle(QStringLiteral("打印预览"));
+    dialog->setRelayout([this](const PageSetup &page) { return m_report.prepare(page); });
+    dialog->pageView()->setFit(ReportPageView::Fit::Width);
+    dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
+    return dialog;
+}
+
+void TFormF_print::Preview()
+{
+    if (!m_built)
+        return;
+    MakePreview()->exec();
+}
+
+bool TFormF_print::Print()
+{
+    return m_built && m_report.print(m_owner);
+}
+
+bool TFormF_print::ExportPdf(const QString &path, QString *error) const
+{
+    if (!m_built) {
+        if (error)
+            *error = QStringLiteral("report not built");
+        return false;
+    }
+    return m_report.exportPdf(path, error);
+}
+
+bool TFormF_print::Design()
+{
+    if (LayoutPath().isEmpty() || m_report.reportTemplate().columns.isEmpty())
+        return false;
+    m_report.setFileName(LayoutPath());
+    if (!m_report.design(m_owner))
+        return false;
+    m_designed = true;
+    m_prepared = m_report.prepare();
+    m_built = true;
+    return true;
+}

@@ -1,0 +1,468 @@
+#include "gridprinterlayout.h"
+
+#include "inifile.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace gridprint
+{
+
+namespace
+{
+
+const QString DefaultSection = QStringLiteral("default_rept");
+
+// Positions in the old layouts were kept in report units of 3.6 to the millimetre, rounded
+// half to even; widths read from the file keep that grain.
+double toUnits(double mm)
+{
+    return std::nearbyint(mm * 3.6);
+}
+
+double positiveOr(double value, double fallback)
+{
+    return value == 0 ? fallback : value;
+}
+
+bool readInt(const QString &text, int *value)
+{
+    bool ok = false;
+    *value = text.trimmed().toInt(&ok);
+    return ok;
+}
+
+bool readDouble(const QString &text, double *value)
+{
+    bool ok = false;
+    *value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(*value);
+}
+
+// Reads "<prefix>1", "<prefix>2", … until the first number that is missing.
+template <typename Take>
+void readNumbered(const IniFile &ini, const QString &section, const QString &prefix, Take take)
+{
+    for (int n = 1;; ++n) {
+        const QString key = prefix + QString::number(n);
+        if (!ini.hasKey(section, key))
+            return;
+        const QString value = ini.readString(section, key);
+        if (value.trimmed().size() > 1)
+            take(value);
+    }
+}
+
+StyleSpec styleOf(const TextFont &font)
+{
+    StyleSpec spec;
+    spec.font = font.name;
+    spec.size = font.size;
+    spec.bold = (font.style & StyleBold) != 0;
+    spec.italic = (font.style & StyleItalic) != 0;
+    spec.underline = (font.style & StyleUnderline) != 0;
+    spec.align = font.align == AlignRight    ? Qt::AlignRight
+                 : font.align == AlignCenter ? Qt::AlignHCenter
+                                             : Qt::AlignLeft;
+    return spec;
+}
+
+StyleSpec ruled(StyleSpec spec)
+{
+    spec.borders = BorderAll;
+    spec.wrap = true;
+    return spec;
+}
+
+// Edges closer than this are one edge: a hundredth of a millimetre is below any printer.
+constexpr double Tolerance = 0.01;
+
+void addEdge(QList<double> &edges, double at)
+{
+    for (double e : edges) {
+        if (std::abs(e - at) < Tolerance)
+            return;
+    }
+    edges.append(at);
+}
+
+int edgeIndex(const QList<double> &edges, double at)
+{
+    int best = 0;
+    for (int i = 1; i < edges.size(); ++i) {
+        if (std::abs(edges.at(i) - at) < std::abs(edges.at(best) - at))
+            best = i;
+    }
+    return best;
+}
+
+// A text placed freely in a band: the title and the notes. The band's rows and the page's
+// columns are cut at every box edge, so each box becomes one merged cell.
+struct Box {
+    double left, top, width, height;
+    QString text;
+    StyleSpec style;
+};
+
+Band positionedBand(BandKind kind, double minHeight, const QList<Box> &boxes,
+                    const QList<double> &xEdges)
+{
+    double height = minHeight;
+    for (const Box &b : boxes)
+        height = std::max(height, b.top + b.height);
+    QList<double> yEdges{0, height};
+    for (const Box &b : boxes) {
+        addEdge(yEdges, std::clamp(b.top, 0.0, height));
+        addEdge(yEdges, std::clamp(b.top + b.height, 0.0, height));
+    }
+    std::sort(yEdges.begin(), yEdges.end());
+
+    Band band;
+    band.kind = kind;
+    for (int r = 0; r + 1 < yEdges.size(); ++r) {
+        TemplateRow row;
+        row.height = yEdges.at(r + 1) - yEdges.at(r);
+        band.rows.append(row);
+    }
+    // Boxes that would overlap one placed before them are left out: a cell report cannot
+    // print two texts on one spot.
+    struct Span {
+        int row, col, rows, cols;
+    };
+    QList<Span> taken;
+    for (const Box &b : boxes) {
+        const double right = std::min(b.left + b.width, xEdges.last());
+        const Span s{edgeIndex(yEdges, b.top), edgeIndex(xEdges, std::max(b.left, 0.0)), 0, 0};
+        const int rowEnd = edgeIndex(yEdges, b.top + b.height);
+        const int colEnd = edgeIndex(xEdges, right);
+        Span span{s.row, s.col, rowEnd - s.row, colEnd - s.col};
+        if (span.rows <= 0 || span.cols <= 0)
+            continue;
+        const bool overlaps = std::any_of(taken.begin(), taken.end(), [&](const Span &t) {
+            return span.row < t.row + t.rows && t.row < span.row + span.rows &&
+                   span.col < t.col + t.cols && t.col < span.col + span.cols;
+        });
+        if (overlaps)
+            continue;
+        taken.append(span);
+        TemplateCell &cell = band.rows[span.row].ensureCell(span.col);
+        cell.colSpan = span.cols;
+        cell.rowSpan = span.rows;
+        cell.text = b.text;
+        cell.style = b.style;
+    }
+    for (TemplateRow &row : band.rows) {
+        std::sort(row.cells.begin(), row.cells.end(),
+                  [](const TemplateCell &a, const TemplateCell &b) { return a.column < b.column; });
+    }
+    return band;
+}
+
+QList<Box> noteBoxes(const QList<Note> &notes)
+{
+    QList<Box> boxes;
+    for (const Note &n : notes) {
+        StyleSpec style = styleOf(n.font);
+        style.wrap = true;
+        boxes.append({n.left, n.top, n.width, n.height, normalizeExpression(n.text), style});
+    }
+    return boxes;
+}
+
+} // namespace
+
+QString dataSetName()
+{
+    return QStringLiteral("表格数据");
+}
+
+QString sectionOf(const IniFile &ini, const QString &reportName)
+{
+    const QString name = reportName.trimmed();
+    return name.isEmpty() || !ini.hasSection(name) ? DefaultSection : name;
+}
+
+Settings readSettings(const IniFile *ini, const QString &section)
+{
+    Settings s;
+    if (!ini)
+        return s;
+    s.title = ini->readString(section, u"标题");
+    s.customSize = QSizeF(positiveOr(ini->readFloat(section, u"纸张宽", 228.94), 228.94),
+                          positiveOr(ini->readFloat(section, u"纸张高", 161.97), 161.97));
+    s.footnote = ini->readString(section, u"脚注");
+    const QString paper = ini->readString(section, u"纸张大小").trimmed().toUpper();
+    s.paper = paper == u"A3"       ? QStringLiteral("A3")
+              : paper == u"自定义" ? QString()
+                                   : QStringLiteral("A4");
+    s.marginTop = ini->readFloat(section, u"上边距", 0);
+    s.marginBottom = ini->readFloat(section, u"下边距", 0);
+    s.marginLeft = ini->readFloat(section, u"左边距", 0);
+    s.marginRight = ini->readFloat(section, u"右边距", 0);
+    s.landscape = ini->readString(section, u"打印方向") == u"横向";
+    s.titleHeight = positiveOr(ini->readFloat(section, u"表格首部高", 20), 20);
+    s.headerHeight = positiveOr(ini->readFloat(section, u"表元格标高", 20), 20);
+    s.rowHeight = positiveOr(ini->readFloat(section, u"表元格栏高", 20), 20);
+    s.footerHeight = positiveOr(ini->readFloat(section, u"表格尾部高", 20), 20);
+    s.fixedRowHeight = ini->readInteger(section, u"表格自动换行", 0) == 1;
+    readNumbered(*ini, section, QStringLiteral("栏标"), [&s](const QString &value) {
+        QString footer;
+        if (const auto column = parseColumn(value, &footer)) {
+            s.columns.append(*column);
+            s.footers.append(footer);
+        }
+    });
+    readNumbered(*ini, section, QStringLiteral("标注"), [&s](const QString &value) {
+        if (const auto note = parseNote(value))
+            s.headerNotes.append(*note);
+    });
+    readNumbered(*ini, section, QStringLiteral("尾注"), [&s](const QString &value) {
+        if (const auto note = parseNote(value))
+            s.footerNotes.append(*note);
+    });
+    return s;
+}
+
+std::optional<Column> parseColumn(const QString &text, QString *footer)
+{
+    const QStringList f = text.split(u',');
+    if (f.size() != 11 && f.size() != 12)
+        return std::nullopt;
+    Column c;
+    c.caption = f.at(0).trimmed();
+    c.name = c.caption;
+    c.header.name = f.at(1).trimmed();
+    c.expression = normalizeExpression(f.at(5).trimmed());
+    c.cell.name = f.at(6).trimmed();
+    int headerSize = 0, cellSize = 0;
+    double widthMm = 0;
+    if (!readInt(f.at(2), &c.header.style) || !readInt(f.at(3), &headerSize) ||
+        !readInt(f.at(4), &c.header.align) || !readInt(f.at(7), &c.cell.style) ||
+        !readInt(f.at(8), &cellSize) || !readInt(f.at(9), &c.cell.align) ||
+        !readDouble(f.at(10), &widthMm))
+        return std::nullopt;
+    c.header.size = headerSize;
+    c.cell.size = cellSize;
+    c.width = toUnits(widthMm);
+    if (footer)
+        *footer = f.size() == 12 ? normalizeExpression(f.at(11).trimmed()) : QString();
+    return c;
+}
+
+std::optional<Note> parseNote(const QString &text)
+{
+    const QStringList f = text.split(u',');
+    if (f.size() != 9)
+        return std::nullopt;
+    Note n;
+    n.text = f.at(0).trimmed();
+    n.font.name = f.at(1).trimmed();
+    int size = 0;
+    if (!readInt(f.at(2), &n.font.style) || !readInt(f.at(3), &n.font.align) ||
+        !readInt(f.at(4), &size) || !readDouble(f.at(5), &n.left) || !readDouble(f.at(6), &n.top) ||
+        !readDouble(f.at(7), &n.width) || !readDouble(f.at(8), &n.height))
+        return std::nullopt;
+    n.font.size = size;
+    return n;
+}
+
+QString normalizeExpression(const QString &text)
+{
+    // [SUM([je])], [sum([frDBDataSet1."je"])], [count([je])]
+    static const QRegularExpression summary(
+        QString::fromUtf8(
+            R"re(\[\s*(sum|count|avg|min|max)\s*\(\s*\[\s*(?:\w+\.)?"?([^\]"]+?)"?\s*\]\s*\)\s*\])re"),
+        QRegularExpression::CaseInsensitiveOption);
+    // [frDBDataSet1."je"]
+    static const QRegularExpression quotedField(
+        QString::fromUtf8(R"re(\[\s*\w+\."([^"\]]+)"\s*\])re"));
+    QString result;
+    qsizetype at = 0;
+    auto it = summary.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        result += text.mid(at, m.capturedStart() - at);
+        const QString function = m.captured(1).toLower();
+        result += function == u"count" ? QStringLiteral("[count(%1)]").arg(dataSetName())
+                                       : QStringLiteral("[%1(%2.%3)]")
+                                             .arg(function, dataSetName(), m.captured(2).trimmed());
+        at = m.capturedEnd();
+    }
+    result += text.mid(at);
+    result.replace(quotedField, QStringLiteral("[\\1]"));
+    return result;
+}
+
+std::optional<ReportTemplate> layout(const Content &content)
+{
+    const Settings &s = content.settings;
+    const QList<Column> &columns = content.columns;
+    if (columns.isEmpty())
+        return std::nullopt;
+
+    ReportTemplate t;
+    if (s.paper.isEmpty()) {
+        t.page.paper.clear();
+        t.page.size = s.customSize;
+    } else {
+        t.page.paper = s.paper;
+        t.page.size = *PageSetup::paperSize(s.paper);
+    }
+    t.page.orientation = s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    t.page.margins = QMarginsF(s.marginLeft, s.marginTop, s.marginRight, s.marginBottom);
+    const double usable = t.page.paperSize().width() - s.marginLeft - s.marginRight;
+    if (usable <= 0)
+        return std::nullopt;
+
+    // The grid's widths shared out over the width between the margins.
+    double total = 0;
+    for (const Column &c : columns)
+        total += std::max(c.width, 0.0);
+    QList<double> columnEdges{0};
+    for (const Column &c : columns) {
+        const double share = total > 0 ? std::max(c.width, 0.0) / total : 1.0 / columns.size();
+        columnEdges.append(columnEdges.last() + share * usable);
+    }
+    QList<double> edges = columnEdges;
+    for (const QList<Note> *notes : {&s.headerNotes, &s.footerNotes}) {
+        for (const Note &n : *notes) {
+            addEdge(edges, std::clamp(n.left, 0.0, usable));
+            addEdge(edges, std::clamp(n.left + n.width, 0.0, usable));
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    for (int i = 0; i + 1 < edges.size(); ++i)
+        t.columns.append(edges.at(i + 1) - edges.at(i));
+    const int allColumns = int(t.columns.size());
+    auto firstOf = [&](int column) { return edgeIndex(edges, columnEdges.at(column)); };
+    auto spanOf = [&](int column) {
+        return edgeIndex(edges, columnEdges.at(column + 1)) - firstOf(column);
+    };
+
+    // Title and header notes, once on the first page. The title sits 2.2 mm into its band.
+    StyleSpec titleStyle;
+    titleStyle.font = QStringLiteral("宋体");
+    titleStyle.size = 15;
+    titleStyle.bold = true;
+    titleStyle.align = Qt::AlignHCenter;
+    QList<Box> titleBoxes{{0, 8 / 3.6, usable, 28 / 3.6, content.title, titleStyle}};
+    titleBoxes += noteBoxes(s.headerNotes);
+    t.bands.append(positionedBand(BandKind::Title, s.titleHeight, titleBoxes, edges));
+
+    // Column heads on every page; with bands a row of band captions above them.
+    Band heads;
+    heads.kind = BandKind::PageHeader;
+    const bool banded = !content.bands.isEmpty();
+    for (int r = 0; r < (banded ? 2 : 1); ++r) {
+        TemplateRow row;
+        row.height = s.headerHeight;
+        heads.rows.append(row);
+    }
+    for (int i = 0; i < columns.size(); ++i) {
+        const Column &c = columns.at(i);
+        const bool inBand = banded && c.band >= 0 && c.band < content.bands.size();
+        TemplateCell &cell = heads.rows[inBand ? 1 : 0].ensureCell(firstOf(i));
+        cell.colSpan = spanOf(i);
+        cell.rowSpan = banded && !inBand ? 2 : 1;
+        cell.text = c.caption;
+        cell.style = ruled(styleOf(c.header));
+        // The band's caption over its columns, in the font of its last column.
+        const bool lastOfBand =
+            inBand && (i + 1 == columns.size() || columns.at(i + 1).band != c.band);
+        if (lastOfBand) {
+            int first = i;
+            while (first > 0 && columns.at(first - 1).band == c.band)
+                --first;
+            TemplateCell &top = heads.rows[0].ensureCell(firstOf(first));
+            top.colSpan = firstOf(i) + spanOf(i) - firstOf(first);
+            top.text = content.bands.at(c.band).caption;
+            top.style = ruled(styleOf(c.header));
+        }
+    }
+    for (TemplateRow &row : heads.rows) {
+        std::sort(row.cells.begin(), row.cells.end(),
+                  [](const TemplateCell &a, const TemplateCell &b) { return a.column < b.column; });
+    }
+    t.bands.append(heads);
+
+    // One row per record.
+    Band detail;
+    detail.kind = BandKind::Detail;
+    detail.dataSet = dataSetName();
+    TemplateRow line;
+    line.height = s.rowHeight;
+    for (int i = 0; i < columns.size(); ++i) {
+        TemplateCell cell;
+        cell.column = firstOf(i);
+        cell.colSpan = spanOf(i);
+        cell.text = columns.at(i).expression;
+        cell.style = ruled(styleOf(columns.at(i).cell));
+        if (!columns.at(i).format.isEmpty())
+            cell.style.format = columns.at(i).format;
+        line.cells.append(cell);
+    }
+    detail.rows.append(line);
+    t.bands.append(detail);
+
+    // The totals row after the last record, or the footnote when nothing is totalled.
+    const bool footers = std::any_of(content.footers.begin(), content.footers.end(),
+                                     [](const QString &f) { return !f.isEmpty(); });
+    if (footers || !s.footnote.isEmpty()) {
+        Band totals;
+        totals.kind = BandKind::GroupFooter;
+        TemplateRow row;
+        row.height = s.rowHeight;
+        if (footers) {
+            for (int i = 0; i < columns.size(); ++i) {
+                const QString footer = content.footers.value(i);
+                TemplateCell cell;
+                cell.column = firstOf(i);
+                cell.colSpan = spanOf(i);
+                cell.text = i == 0 ? (footer.isEmpty() ? QStringLiteral("小计")
+                                                       : QStringLiteral("小计 ") + footer)
+                                   : footer;
+                TextFont font = columns.at(i).header;
+                font.align = AlignLeft;
+                cell.style = ruled(styleOf(font));
+                row.cells.append(cell);
+            }
+        } else {
+            TemplateCell cell;
+            cell.colSpan = allColumns;
+            cell.text = s.footnote;
+            cell.style = ruled(styleOf({QStringLiteral("宋体"), StyleBold, 9, AlignLeft}));
+            row.cells.append(cell);
+        }
+        totals.rows.append(row);
+        t.bands.append(totals);
+    }
+
+    // Footer notes and the page number at the foot of every page.
+    StyleSpec numberStyle;
+    numberStyle.font = QStringLiteral("宋体");
+    numberStyle.size = 9;
+    numberStyle.align = Qt::AlignHCenter;
+    const QString pageNumber = QStringLiteral("第[#page]页 共[#pages]页");
+    Band foot;
+    if (s.footerNotes.isEmpty()) {
+        foot =
+            positionedBand(BandKind::PageFooter, s.footerHeight,
+                           {{0, 0, edges.last(), s.footerHeight, pageNumber, numberStyle}}, edges);
+    } else {
+        foot =
+            positionedBand(BandKind::PageFooter, s.footerHeight, noteBoxes(s.footerNotes), edges);
+        TemplateRow numbers;
+        numbers.height = 5;
+        TemplateCell cell;
+        cell.colSpan = allColumns;
+        cell.text = pageNumber;
+        cell.style = numberStyle;
+        numbers.cells.append(cell);
+        foot.rows.append(numbers);
+    }
+    t.bands.append(foot);
+    return t;
+}
+
+} // namespace gridprint
