@@ -1,0 +1,48 @@
+#pragma once
+
+#include "loginpassword.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Tdata;
+
+// The small password dialog. In administration mode it adds an operator (id 0) or sets a new
+// password for one (the name edit disabled); in own-password mode the logged-in operator
+// changes the own password, proving the old one. A stored password is never read into an
+// edit: both password edits start empty and only ever take a new one.
+class TFormAppend_user : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class Mode { Administration, OwnPassword };
+
+    TFormAppend_user(Tdata &data, Mode mode, const LoginSettings &settings,
+                     QWidget *parent = nullptr);
+
+    // Remembers the operator. Administration mode: below 1 clears the edits, otherwise shows
+    // the operator's trimmed name; own-password mode leaves the edits empty.
+    void LoadUser(int id);
+    int userId() const { return m_id; }
+    Mode mode() const { return m_mode; }
+
+    QLabel *Label1 = nullptr;       // "用户名", or "原密码" in own-password mode
+    QLineEdit *Edit1 = nullptr;     // the name, or the old password
+    QLineEdit *Edit2 = nullptr;     // "新密码"
+    QLineEdit *Edit3 = nullptr;     // "重复新密码"
+    QPushButton *Button1 = nullptr; // "确认"
+    QPushButton *Button2 = nullptr; // "取消"
+
+    void Button1Click();
+
+private:
+    bool saveAdministration();
+    bool saveOwnPassword();
+
+    Tdata &m_data;
+    Mode m_mode;
+    LoginSettings m_settings;
+    int m_id = 0;
+};

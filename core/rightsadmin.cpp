@@ -1,0 +1,191 @@
+#include "rightsadmin.h"
+
+#include "gbk.h"
+#include "loginpassword.h"
+#include "remoteconnection.h"
+#include "transaction.h"
+
+namespace
+{
+
+QString text(const ResultSet &rows, int row, const char *column)
+{
+    return rows.value(row, QLatin1String(column)).toString().trimmed();
+}
+
+OperatorRecord recordAt(const ResultSet &rows, int row)
+{
+    OperatorRecord r;
+    r.bh = rows.value(row, QStringLiteral("bh")).toInt();
+    r.name = text(rows, row, "name");
+    const QVariant ck = rows.value(row, QStringLiteral("ck_bh"));
+    r.ckBh = ck.isNull() ? -1 : ck.toInt();
+    r.rsbh = text(rows, row, "rsbh");
+    r.rsxm = text(rows, row, "rsxm");
+    return r;
+}
+
+// The columns a list or a form may see: never `pass`.
+const char OperatorColumns[] = "select bh,name,ck_bh,rsbh,rsxm from password";
+
+} // namespace
+
+RightsAdmin::RightsAdmin(RemoteConnection &connection, const MenuTable &menu)
+    : m_connection(connection), m_menu(menu)
+{
+}
+
+QList<OperatorRecord> RightsAdmin::operators()
+{
+    // In the order the operators were added, so the list keeps its order between showings.
+    const ResultSet rows =
+        m_connection.query(QString::fromLatin1(OperatorColumns) + QStringLiteral(" order by bh"));
+    QList<OperatorRecord> list;
+    for (int i = 0; i < rows.rows.size(); ++i)
+        list.append(recordAt(rows, i));
+    return list;
+}
+
+OperatorRecord RightsAdmin::binding(int bh)
+{
+    const ResultSet rows = m_connection.query(
+        QString::fromLatin1(OperatorColumns) + QStringLiteral(" where bh = :bh"), {{"bh", bh}});
+    return rows.rows.isEmpty() ? OperatorRecord{} : recordAt(rows, 0);
+}
+
+OperatorGrants RightsAdmin::grants(int userNo)
+{
+    const ResultSet rows = m_connection.query(
+        QStringLiteral("select x,y from user_grant where user_no=:_user_no order by x,y"),
+        {{QStringLiteral("_user_no"), userNo}});
+    OperatorGrants result;
+    for (int i = 0; i < rows.rows.size(); ++i) {
+        const MenuGrant g{rows.value(i, QStringLiteral("x")).toInt(),
+                          rows.value(i, QStringLiteral("y")).toInt()};
+        if (m_menu.indexAt(g.x, g.y) >= 0)
+            result.valid.append(g);
+        else
+            result.stale.append(g);
+    }
+    return result;
+}
+
+void RightsAdmin::save(const RightsSave &s)
+{
+    Transaction transaction(m_connection);
+    m_connection.exec(QStringLiteral("update gs_tz set djgx=:djgx,htgx=:htgx where gsbh=:_gsbh"),
+                      {{QStringLiteral("djgx"), s.billEditRight},
+                       {QStringLiteral("htgx"), s.contractEditRight},
+                       {QStringLiteral("_gsbh"), s.companyId}});
+    if (s.userNo > 0) {
+        const SqlParams user{{QStringLiteral("_user_no"), s.userNo}};
+        m_connection.exec(QStringLiteral("delete from user_grant where user_no=:_user_no"), user);
+        for (const MenuGrant &g : s.grants) {
+            m_connection.exec(
+                QStringLiteral("insert into user_grant(user_no,x,y) values(:_user_no,:_x,:_y)"),
+                {{QStringLiteral("_user_no"), s.userNo},
+                 {QStringLiteral("_x"), g.x},
+                 {QStringLiteral("_y"), g.y}});
+        }
+        m_connection.exec(QStringLiteral("update password set ck_bh = :ck_bh where bh =:bh"),
+                          {{QStringLiteral("ck_bh"), s.ckBh}, {QStringLiteral("bh"), s.userNo}});
+        m_connection.exec(
+            QStringLiteral("update password set rsbh = :rsbh ,rsxm=:rsxm where bh =:bh"),
+            {{QStringLiteral("rsbh"), s.rsbh},
+             {QStringLiteral("rsxm"), s.rsxm},
+             {QStringLiteral("bh"), s.userNo}});
+    }
+    transaction.commit();
+}
+
+int RightsAdmin::addOperator(const QString &name, const QString &password)
+{
+    Transaction transaction(m_connection);
+    const ExecResult r =
+        m_connection.exec(QStringLiteral("insert into password(name,pass) values(:_name,:_pass)"),
+                          {{QStringLiteral("_name"), name},
+                           {QStringLiteral("_pass"), PasswordHash::make(password)}});
+    transaction.commit();
+    return r.newId.toInt();
+}
+
+void RightsAdmin::setPassword(int bh, const QString &password)
+{
+    Transaction transaction(m_connection);
+    m_connection.exec(QStringLiteral("update password set pass=:_pass where bh=:_bh"),
+                      {{QStringLiteral("_pass"), PasswordHash::make(password)},
+                       {QStringLiteral("_bh"), bh}});
+    transaction.commit();
+}
+
+void RightsAdmin::deleteOperator(int bh)
+{
+    Transaction transaction(m_connection);
+    const SqlParams user{{QStringLiteral("_user_no"), bh}};
+    m_connection.exec(QStringLiteral("delete from user_grant where user_no=:_user_no"), user);
+    m_connection.exec(QStringLiteral("delete from password where bh=:_user_no"), user);
+    transaction.commit();
+}
+
+bool RightsAdmin::changeOwnPassword(int userId, const QString &oldPassword,
+                                    const QString &newPassword, const LegacyPasswordCipher &legacy,
+                                    const QString &administratorDefault)
+{
+    Transaction transaction(m_connection);
+    const bool administrator = userId < 1;
+    // The stored forms are salted: the row is read and its password checked here.
+    const ResultSet rows =
+        administrator
+            ? m_connection.query(QStringLiteral("select gsbh,pass from gs_tz"))
+            : m_connection.query(QStringLiteral("select bh,pass from password where bh=:_bh"),
+                                 {{QStringLiteral("_bh"), userId}});
+    if (rows.rows.isEmpty() ||
+        matchPassword(rows.value(0, QStringLiteral("pass")), oldPassword, legacy,
+                      administrator ? &administratorDefault : nullptr) == PasswordMatch::No) {
+        transaction.rollback();
+        return false;
+    }
+    const QString hash = PasswordHash::make(newPassword);
+    if (administrator)
+        m_connection.exec(QStringLiteral("update gs_tz set pass=:_pass"),
+                          {{QStringLiteral("_pass"), hash}});
+    else
+        m_connection.exec(QStringLiteral("update password set pass=:_pass where bh=:_bh"),
+                          {{QStringLiteral("_pass"), hash}, {QStringLiteral("_bh"), userId}});
+    transaction.commit();
+    return true;
+}
+
+QList<QPair<QString, QString>> RightsAdmin::employees()
+{
+    const ResultSet rows = m_connection.query(QStringLiteral("select rydm,xm from rsda order by rs_bh"));
+    QList<QPair<QString, QString>> list;
+    for (int i = 0; i < rows.rows.size(); ++i)
+        list.append({text(rows, i, "rydm"), text(rows, i, "xm")});
+    return list;
+}
+
+QString RightsAdmin::nameTooLongMessage()
+{
+    return QStringLiteral("你输入的用户名超长，请重新输入");
+}
+
+QString RightsAdmin::passwordsDifferMessage()
+{
+    return QStringLiteral("二次密码输入不同，请重新输入");
+}
+
+QString RightsAdmin::wrongOldPasswordMessage()
+{
+    return QStringLiteral("原密码错！");
+}
+
+QString RightsAdmin::checkEntry(const QString &name, const QString &password,
+                                const QString &repeated)
+{
+    if (gbk::encode(name.trimmed()).size() >= 21)
+        return nameTooLongMessage();
+    if (password != repeated)
+        return passwordsDifferMessage();
+    return QString();
+}

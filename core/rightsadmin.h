@@ -1,0 +1,81 @@
+#pragma once
+
+#include "menurights.h"
+#include "menutable.h"
+
+#include <QList>
+#include <QString>
+#include <stdexcept>
+
+class LegacyPasswordCipher;
+class RemoteConnection;
+
+// An operator as the rights window lists it: a row of `password` without its password, which
+// never leaves the database for a list or a form.
+struct OperatorRecord {
+    int bh = 0;
+    QString name;
+    int ckBh = -1; // bound warehouse; -1 = every warehouse
+    QString rsbh;  // bound employee's code (rsda.rydm), empty = none
+    QString rsxm;  // that employee's name
+};
+
+// An operator's grants read for the rights tree: the rows that name an item of the menu, and
+// those that no longer do (the menu changed since they were written). The stale ones are only
+// reported; they disappear when that operator's rights are next saved.
+struct OperatorGrants {
+    QList<MenuGrant> valid;
+    QList<MenuGrant> stale;
+};
+
+// What "保存权限" writes for one operator, and the company-wide edit rights.
+struct RightsSave {
+    int companyId = 0;    // gs_tz.gsbh
+    int billEditRight = 0;     // djgx
+    int contractEditRight = 0; // htgx
+    int userNo = 0;            // the operator; 0 or less: none selected, only the edit rights
+    QList<MenuGrant> grants;
+    int ckBh = -1;
+    QString rsbh;
+    QString rsxm;
+};
+
+// The operators and their rights, without a window: what the rights window and the password
+// dialog do to `password`, `user_grant` and `gs_tz`. Every write runs in one transaction;
+// failures are rolled back and thrown as RemoteError.
+class RightsAdmin
+{
+public:
+    explicit RightsAdmin(RemoteConnection &connection, const MenuTable &menu = MenuTable::instance());
+
+    QList<OperatorRecord> operators();
+    OperatorRecord binding(int bh); // bh 0 when there is no such operator
+    OperatorGrants grants(int userNo);
+
+    void save(const RightsSave &save);
+    // A new operator; answers its id.
+    int addOperator(const QString &name, const QString &password);
+    void setPassword(int bh, const QString &password);
+    void deleteOperator(int bh);
+
+    // The own-password change. `userId` below 1 is the administrator, whose password is
+    // gs_tz.pass (`administratorDefault` counts while it holds none). False when the old
+    // password is wrong; nothing is written then.
+    bool changeOwnPassword(int userId, const QString &oldPassword, const QString &newPassword,
+                           const LegacyPasswordCipher &legacy, const QString &administratorDefault);
+
+    // The employees (rsda) a binding may name: code and name.
+    QList<QPair<QString, QString>> employees();
+
+    // The checks of the password dialog before anything is written: the message to show, or
+    // an empty text. The name counts in GBK bytes after trimming; 21 or more are too long.
+    static QString checkEntry(const QString &name, const QString &password,
+                              const QString &repeated);
+    static QString nameTooLongMessage();   // "你输入的用户名超长，请重新输入"
+    static QString passwordsDifferMessage(); // "二次密码输入不同，请重新输入"
+    static QString wrongOldPasswordMessage(); // "原密码错！"
+
+private:
+    RemoteConnection &m_connection;
+    const MenuTable &m_menu;
+};
