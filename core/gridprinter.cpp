@@ -9,8 +9,10 @@
 #include "reportpreviewdialog.h"
 #include "tdata.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QToolBar>
 #include <algorithm>
 
 namespace
@@ -214,6 +216,34 @@ std::unique_ptr<ReportPreviewDialog> TFormF_print::MakePreview() const
     dialog->setRelayout([this](const PageSetup &page) { return m_report.prepare(page); });
     dialog->pageView()->setFit(ReportPageView::Fit::Width);
     dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
+    // The printer's own names for the commands, as its operators know them.
+    const QList<QPair<PreviewButton, QString>> captions{
+        {PreviewButton::First, QStringLiteral("第一页")},
+        {PreviewButton::Prior, QStringLiteral("上一页")},
+        {PreviewButton::Next, QStringLiteral("下一页")},
+        {PreviewButton::Last, QStringLiteral("最后一页")},
+        {PreviewButton::Save, QStringLiteral("另存当前报表格式")},
+        {PreviewButton::Open, QStringLiteral("加载其它报表格式")},
+        {PreviewButton::Cancel, QStringLiteral("退出")}};
+    for (const auto &[button, caption] : captions) {
+        if (QAction *action = dialog->action(button))
+            action->setText(caption);
+    }
+    // The relayout is there from the start, so page setup is too.
+    if (QAction *pageSetup = dialog->action(PreviewButton::PageSetup))
+        pageSetup->setEnabled(true);
+    if (auto *toolBar = dialog->findChild<QToolBar *>()) {
+        ReportPageView *view = dialog->pageView();
+        toolBar->addSeparator();
+        toolBar->addAction(QStringLiteral("整页显示"), view,
+                           [view] { view->setFit(ReportPageView::Fit::Page); });
+        toolBar->addAction(QStringLiteral("整屏显示"), view,
+                           [view] { view->setFit(ReportPageView::Fit::Width); });
+        toolBar->addAction(QStringLiteral("页显示"), view, [view] {
+            view->setFit(ReportPageView::Fit::None);
+            view->setZoom(1);
+        });
+    }
     return dialog;
 }
 

@@ -11,6 +11,7 @@
 #include "tdata.h"
 #include "testregistry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -512,6 +513,27 @@ private slots:
         QVERIFY(dialog->windowState() & Qt::WindowMaximized);
         QCOMPARE(dialog->pageView()->fit(), ReportPageView::Fit::Width);
         QCOMPARE(dialog->pageView()->report().pageCount(), printer.Prepared().pageCount());
+        QVERIFY(dialog->action(PreviewButton::PageSetup)->isEnabled());
+        QCOMPARE(dialog->action(PreviewButton::First)->text(), QStringLiteral("第一页"));
+        QCOMPARE(dialog->action(PreviewButton::Last)->text(), QStringLiteral("最后一页"));
+        QCOMPARE(dialog->action(PreviewButton::Cancel)->text(), QStringLiteral("退出"));
+        // The three zoom commands: whole page, page width, the paper's own size.
+        const QList<QPair<QString, ReportPageView::Fit>> zooms{
+            {QStringLiteral("整页显示"), ReportPageView::Fit::Page},
+            {QStringLiteral("页显示"), ReportPageView::Fit::None},
+            {QStringLiteral("整屏显示"), ReportPageView::Fit::Width}};
+        for (const auto &[caption, fit] : zooms) {
+            QAction *zoom = nullptr;
+            for (QAction *a : dialog->findChildren<QAction *>()) {
+                if (a->text() == caption)
+                    zoom = a;
+            }
+            QVERIFY2(zoom, qPrintable(caption));
+            zoom->trigger();
+            QCOMPARE(dialog->pageView()->fit(), fit);
+            if (fit == ReportPageView::Fit::None)
+                QCOMPARE(dialog->pageView()->zoom(), 1.0);
+        }
         dialog->resize(1280, 900);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
