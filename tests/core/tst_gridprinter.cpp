@@ -540,8 +540,12 @@ private slots:
         const QImage shot = dialog->grab().toImage();
         QVERIFY(!shot.isNull());
         const QString folder = qEnvironmentVariable("QINTRA_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             QVERIFY(shot.save(QDir(folder).filePath(QStringLiteral("gridprinter-preview.png"))));
+            const int last = printer.Prepared().pageCount() - 1;
+            QVERIFY(dialog->pageView()->renderPage(last, 1.0).save(
+                QDir(folder).filePath(QStringLiteral("gridprinter-lastpage.png"))));
+        }
         dialog->close();
     }
 };
