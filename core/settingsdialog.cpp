@@ -59,7 +59,7 @@ const QList<CompanySettingField> &CompanySettingsEditor::fields()
         {"yjbfb", 1, QStringLiteral("材料押金"), Kind::Number, {},
          QStringLiteral("按材料价值百分比算")},
         {"znj", 1, QStringLiteral("滞纳金"), Kind::Number},
-        {"znjkssj", 1, QStringLiteral("滞纳金从次月第"), Kind::Number, {}, QStringLiteral("日算起")},
+        {"znjkssj", 1, QStringLiteral("滞纳金从次月第"), Kind::Integer, {}, QStringLiteral("日算起")},
         {"zdtzfs", 1, QStringLiteral("帐单投递方式"), Kind::Choice,
          {QStringLiteral("普通邮件"), QStringLiteral("传真"), QStringLiteral("短信"),
           QStringLiteral("电子邮件"), QStringLiteral("不投递")}},
@@ -84,6 +84,11 @@ QStringList CompanySettingsEditor::tabCaptions()
 QString CompanySettingsEditor::notANumberMessage(const QString &caption)
 {
     return QStringLiteral("“%1”应填写数字。").arg(caption);
+}
+
+QString CompanySettingsEditor::notAWholeNumberMessage(const QString &caption)
+{
+    return QStringLiteral("“%1”应填写整数。").arg(caption);
 }
 
 CompanySettingsEditor::CompanySettingsEditor(Tdata &data, const QString &programFolder)
@@ -134,6 +139,13 @@ QString CompanySettingsEditor::save(const CompanySettingValues &values,
             if (!number)
                 return notANumberMessage(f.caption);
             value = QVariant::fromValue(*number);
+        } else if (f.kind == Kind::Integer) {
+            const QString text = values.texts.value(f.column).trimmed();
+            bool ok = true;
+            const int number = text.isEmpty() ? 0 : text.toInt(&ok);
+            if (!ok)
+                return notAWholeNumberMessage(f.caption);
+            value = number;
         } else {
             value = values.texts.value(f.column);
         }

@@ -17,7 +17,7 @@ class Tdata;
 
 // One edited setting of the company row: its column, where the dialog shows it and how.
 struct CompanySettingField {
-    enum class Kind { Text, Number, Choice };
+    enum class Kind { Text, Number, Integer, Choice };
     QString column;
     int tab = 0;
     QString caption;
@@ -57,6 +57,7 @@ public:
     QString save(const CompanySettingValues &values, const std::function<void()> &reload);
 
     static QString notANumberMessage(const QString &caption);
+    static QString notAWholeNumberMessage(const QString &caption);
 
 private:
     Tdata &m_data;

@@ -119,6 +119,7 @@ void TestSettings::failedSaveKeepsEverything_data()
         const QString n = TestServer::backendName(b);
         QTest::newRow(qPrintable(n + "/server")) << b << "server";
         QTest::newRow(qPrintable(n + "/number")) << b << "number";
+        QTest::newRow(qPrintable(n + "/day")) << b << "day";
     }
 }
 
@@ -139,10 +140,12 @@ void TestSettings::failedSaveKeepsEverything()
     dialog.CheckBox1->setChecked(true);
     if (failure == "number")
         dialog.lineEdit("znj")->setText("0.0o5");
+    else if (failure == "day")
+        dialog.lineEdit("znjkssj")->setText("1.5");
     else
         db.rado().exec("alter table gs_tz rename column gsfrdb to gsfrdb_away");
     QVERIFY(!dialog.Save());
-    if (failure != "number")
+    if (failure == "server")
         db.rado().exec("alter table gs_tz rename column gsfrdb_away to gsfrdb");
 
     // The dialog stays open with the error; nothing changed anywhere.
@@ -151,6 +154,9 @@ void TestSettings::failedSaveKeepsEverything()
     QCOMPARE(boxes.shown.first().icon, Messages::Icon::Error);
     if (failure == "number")
         QCOMPARE(boxes.shown.first().text, CompanySettingsEditor::notANumberMessage("滞纳金"));
+    if (failure == "day")
+        QCOMPARE(boxes.shown.first().text,
+                 CompanySettingsEditor::notAWholeNumberMessage("滞纳金从次月第"));
     QVERIFY(!db.rado().inTransaction());
     QCOMPARE(db.scalar("select gsmc from gs_tz").toString(), before.CompanyName);
     QCOMPARE(db.scalar("select tzqsrq from gs_tz").toInt(), 0);
@@ -162,7 +168,9 @@ void TestSettings::failedSaveKeepsEverything()
 
     // Mended, the same dialog saves.
     dialog.lineEdit("znj")->setText("0.005");
+    dialog.lineEdit("znjkssj")->setText("5");
     QVERIFY(dialog.Save());
+    QCOMPARE(db.scalar("select znjkssj from gs_tz").toInt(), 5);
     QCOMPARE(db.data->companySettings().CompanyName, QStringLiteral("改过的名称"));
 }
 
