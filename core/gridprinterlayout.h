@@ -68,7 +68,7 @@ struct Settings {
     double headerHeight = 5;     // "表元格标高"
     double rowHeight = 5;        // "表元格栏高"
     double footerHeight = 5;     // "表格尾部高"
-    // "表格自动换行" = 1. Kept for the designer's sake only: our rows never stretch, so in
+    // "表格自动换行" = 1. Read, but it changes nothing: our rows never stretch, so in
     // either case a long text wraps inside its cell at the row's height.
     bool fixedRowHeight = false;
     QList<Column> columns;       // "栏标1", "栏标2", …
