@@ -17,21 +17,21 @@ namespace
 
 // The hot images: name, picture, caption drawn on it, place on the chart, and the pop-up menu
 // it opens (0 for an image that opens a window itself).
-struct ImageSpec {
+struct ChartImage {
     const char *name;
     const char *picture;
     const char16_t *caption;
     int x;
     int y;
     int popup;
-    bool swapped = false; // shows its hot picture at rest (the assets image always did)
+    bool swapped = false; // lit at rest, plain under the mouse (the assets image)
 };
 
 constexpr int ImageWidth = 96;
 constexpr int ImageHeight = 64;
 
 // clang-format off
-const ImageSpec kImages[] = {
+const ChartImage kImages[] = {
     {"imgkhgl",    "khgl",   u"客户管理",     10,  20, 0},
     {"imghtgl",    "htgl",   u"合同管理",    134,  20, 0},
     {"img1djgl",   "djgl",   u"单据管理",    258,  20, 2},
@@ -48,13 +48,13 @@ const ImageSpec kImages[] = {
 };
 
 // The arrows: picture and place.
-struct ArrowSpec {
+struct ChartArrow {
     const char *picture;
     int x;
     int y;
 };
 
-const ArrowSpec kArrows[] = {
+const ChartArrow kArrows[] = {
     {"rightpointer", 108, 40}, {"rightpointer", 232, 40}, {"rightpointer", 356, 40},
     {"rightpointer", 480, 40}, {"rightpointer", 356, 150}, {"rightpointer", 232, 260},
     {"leftpointer", 480, 260}, {"uppointer", 542, 94},    {"downpointer", 170, 88},
@@ -75,7 +75,7 @@ QHash<QString, QColor> pictureColours()
 
 const char16_t *captionOf(const QString &picture)
 {
-    for (const ImageSpec &s : kImages)
+    for (const ChartImage &s : kImages)
         if (picture == QLatin1String(s.picture))
             return s.caption;
     return nullptr;
@@ -255,13 +255,13 @@ TFormDht::TFormDht(Tdata &data, QWidget *parent) : QWidget(parent)
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    for (const ArrowSpec &a : kArrows) {
+    for (const ChartArrow &a : kArrows) {
         auto *label = new QLabel(this);
         label->setObjectName(QString::fromLatin1(a.picture));
         label->setPixmap(NavPictures::picture(QString::fromLatin1(a.picture)));
         label->move(a.x, a.y);
     }
-    for (const ImageSpec &s : kImages) {
+    for (const ChartImage &s : kImages) {
         const QString picture = QString::fromLatin1(s.picture);
         QPixmap normal = NavPictures::picture(picture + QStringLiteral("_1"));
         QPixmap hot = NavPictures::picture(picture + QStringLiteral("_2"));

@@ -4,7 +4,6 @@
 #include "operatordialog.h"
 #include "popups.h"
 #include "tdata.h"
-#include "tmain.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -345,10 +344,7 @@ bool TFormGxgl::SaveRights()
 
 void TFormGxgl::AddUser()
 {
-    TFormAppend_user dialog(m_data, TFormAppend_user::Mode::Administration,
-                            LoginSettings::read(Tmain::instance() ? Tmain::instance()->programFolder()
-                                                                  : QString()),
-                            this);
+    TFormAppend_user dialog(m_data, TFormAppend_user::Mode::Administration, LoginSettings(), this);
     dialog.setWindowTitle(QStringLiteral("添加用户"));
     dialog.Edit1->setEnabled(true);
     dialog.LoadUser(0);
