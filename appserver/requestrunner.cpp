@@ -21,7 +21,8 @@ bool holdsTemporaryTables(Backend &backend)
 } // namespace
 
 RequestRunner::RequestRunner(const CompanyConfig &company, const ServerConfig &config)
-    : m_company(company), m_config(config), m_transfer(config.transferDir)
+    : m_company(company), m_config(config), m_companySession(company),
+      m_transfer(config.transferDir)
 {
 }
 
@@ -39,7 +40,7 @@ RequestRunner::~RequestRunner()
 Backend &RequestRunner::backend()
 {
     if (!m_backend)
-        m_backend = openBackend(m_company, m_config);
+        m_backend = m_companySession.open(m_config);
     return *m_backend;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend.h"
+#include "companyguard.h"
 #include "filetransfer.h"
 #include "request.h"
 #include "serverconfig.h"
@@ -31,6 +32,9 @@ private:
 
     const CompanyConfig &m_company;
     const ServerConfig &m_config;
+    // The company session outlives the connections it opens, so a connection let go
+    // while idle never drops what the session holds (a company taken offline).
+    CompanySession m_companySession;
     TransferFolder m_transfer;
     std::unique_ptr<Backend> m_backend;
     int m_transactionCount = 0;

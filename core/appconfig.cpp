@@ -131,6 +131,21 @@ bool AppConfig::writeDeductRentOnExcessReturn(const QString &folder, int value, 
     return ini.save(error);
 }
 
+bool AppConfig::writeConnection(const QString &folder, const CredentialCipher &cipher,
+                                const QString &address, const QString &port,
+                                const QString &connectionName, const QString &secret,
+                                QString *error)
+{
+    // Reading first creates a missing file with every key in its usual order.
+    ReadConfig(folder, cipher, error);
+    IniFile ini(QDir(folder).filePath(fileName()));
+    ini.writeString(kAppServer, u"AppAddr", address);
+    ini.writeString(kAppServer, u"AppPort", port);
+    ini.writeString(kAppServer, u"AppUser", cipher.EncryptStr(connectionName));
+    ini.writeString(kAppServer, u"AppSecret", cipher.EncryptStr(secret));
+    return ini.save(error);
+}
+
 QString AppConfig::connectionProblem() const
 {
     QStringList problems;

@@ -51,6 +51,14 @@ public:
     static bool writeDeductRentOnExcessReturn(const QString &folder, int value,
                                               QString *error = nullptr);
 
+    // Points the program at an application server: the address, the port and the
+    // connection name and secret (both enciphered), creating the file when missing.
+    // Used when a site is set up from the command line.
+    static bool writeConnection(const QString &folder, const CredentialCipher &cipher,
+                                const QString &address, const QString &port,
+                                const QString &connectionName, const QString &secret,
+                                QString *error = nullptr);
+
     // Empty when the values allow a connection attempt, else a message for the operator that
     // names the file, the key and what is wrong with it.
     QString connectionProblem() const;

@@ -15,6 +15,9 @@ if ! "$APPSERVER" --config "$INI" show | grep -q '^company demo:'; then
     chmod 600 "$RUN/demo.secret"
     "$APPSERVER" --config "$INI" secret demo < "$RUN/demo.secret"
 fi
+PRINT="$BUILD/core/print"
+# The program's Config.dat points at this server with the demonstration company.
+"$PRINT" --write-config 127.0.0.1 8000 demo < "$RUN/demo.secret"
 
 if pgrep -f "appserver --config $INI" > /dev/null; then
     echo "appserver is already running"
@@ -24,7 +27,6 @@ else
     echo "appserver started on 127.0.0.1:8000 (log: $RUN/appserver.log)"
 fi
 
-PRINT="$BUILD/core/print"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display here: appserver keeps running. From a desktop session start the program with:"
     echo "  $PRINT"

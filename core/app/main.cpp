@@ -1,24 +1,59 @@
+#include "appconfig.h"
+#include "backupregistration.h"
+#include "credentialcipher.h"
 #include "messages.h"
+#include "rightsregistration.h"
 #include "splash.h"
 #include "tdata.h"
 #include "tmain.h"
 
 #include <QApplication>
+#include <QTextStream>
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+// "print --write-config ADDRESS PORT NAME" with the connection secret on standard
+// input points this installation at an application server, for scripted set-ups.
+int writeConfig(const QStringList &args)
+{
+    if (args.size() != 4) {
+        std::fputs("usage: print --write-config ADDRESS PORT NAME  (secret on standard input)\n",
+                   stderr);
+        return 2;
+    }
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString secret = QTextStream(stdin).readLine().trimmed();
+    const CredentialCipher cipher(ProgramSettings(folder).cipherKey());
+    QString error;
+    if (!AppConfig::writeConnection(folder, cipher, args[1], args[2], args[3], secret, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "--write-config") {
+        QCoreApplication setup(argc, argv);
+        return writeConfig(setup.arguments().mid(1));
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(Messages::programTitle());
 
     auto splash = std::make_unique<Tlogon>();
     splash->showAndPaint();
 
-    // The windows of every subsystem register with WindowRegistry here, before the main
-    // window builds its menu.
-
-    // The data module first, then the main window, whose creation connects to the server.
+    // The data module first; the windows of every subsystem register with
+    // WindowRegistry before the main window builds its menu; then the main window,
+    // whose creation connects to the server.
     Tdata data;
+    registerAdministrationWindows();
+    registerBackupWindows(data);
     Tmain main(data, QCoreApplication::applicationDirPath());
     if (!main.FormCreate())
         return 0;
