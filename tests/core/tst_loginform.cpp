@@ -1,6 +1,6 @@
 #include "loginform.h"
 #include "loginservice.h"
-#include "messages.h"
+#include "shownmessages.h"
 #include "serverfixture.h"
 #include "testregistry.h"
 
@@ -9,23 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
-namespace
-{
-
-struct MessageLog {
-    QStringList texts;
-    MessageLog()
-    {
-        Messages::setInterceptor([this](const Messages::Shown &s) {
-            texts << s.text;
-            return Messages::Answer::Ok;
-        });
-    }
-    ~MessageLog() { Messages::setInterceptor({}); }
-};
-
-} // namespace
 
 class TestLoginForm : public QObject
 {
@@ -46,7 +29,7 @@ void TestLoginForm::dialog()
                        .newId.toInt();
     LoginThrottle throttle(1000, 30000);
     LoginService service(*db.data, LoginSettings(), throttle);
-    MessageLog log;
+    ShownMessages log;
     TFormLogin form(service);
 
     QCOMPARE(form.windowTitle(), QStringLiteral("登录"));

@@ -1,3 +1,4 @@
+#include "shownmessages.h"
 #include "clock.h"
 #include "credentialcipher.h"
 #include "gbk.h"
@@ -31,19 +32,6 @@ namespace
 {
 
 const QString kRightsMessage = QStringLiteral("对不起，你没有这个功能权限，无法操作本功能");
-
-struct Boxes {
-    QStringList texts;
-    Messages::Answer answer = Messages::Answer::Ok;
-    Boxes()
-    {
-        Messages::setInterceptor([this](const Messages::Shown &s) {
-            texts << s.text;
-            return answer;
-        });
-    }
-    ~Boxes() { Messages::setInterceptor({}); }
-};
 
 // A work window as a later subsystem would register it.
 class DummyForm : public QWidget
@@ -235,7 +223,7 @@ void TestMainWindow::operatorSeesGrantedItems()
     MainFixture f(backend);
     f.addOperator("王磊", "wl", {{2, 10}, {2, 2}, {8, 0}});
     Registered windows({"TFormSld", "TFormFlddzd"});
-    Boxes boxes;
+    ShownMessages boxes;
     LoginAnswers answers;
     answers.add("王磊", "wl");
     f.main->FormActivate();
@@ -428,7 +416,7 @@ void TestMainWindow::navigationPopup()
     MainFixture f(backend);
     f.addOperator("张伟", "zw", {{7, 11}});
     Registered windows({"TFormNbyfmx", "TFormNbscfmx"});
-    Boxes boxes;
+    ShownMessages boxes;
     LoginAnswers answers;
     answers.add("张伟", "zw");
     f.main->FormActivate();
@@ -479,7 +467,7 @@ void TestMainWindow::creationSequence()
     QVERIFY(!main.commandAction(u"help")->isEnabled()); // no help.chm
 
     // The server gone: the program ends after the connection message, without a login.
-    Boxes boxes;
+    ShownMessages boxes;
     f.db.server->stop();
     Tdata other;
     Tmain failed(other, f.folder.path());
@@ -498,7 +486,7 @@ void TestMainWindow::exitQuestion()
     Tmain main(data, folder.path());
     int terminated = 0;
     main.setTerminate([&] { ++terminated; });
-    Boxes boxes;
+    ShownMessages boxes;
     boxes.answer = Messages::Answer::No;
     QVERIFY(!main.close());
     QCOMPARE(terminated, 0);

@@ -1,3 +1,4 @@
+#include "shownmessages.h"
 #include "menuregistry.h"
 #include "messages.h"
 #include "navchart.h"
@@ -24,18 +25,6 @@ namespace
 {
 
 const QString kRightsMessage = QStringLiteral("对不起，你没有这个功能权限，无法操作本功能");
-
-struct Boxes {
-    QStringList texts;
-    Boxes()
-    {
-        Messages::setInterceptor([this](const Messages::Shown &s) {
-            texts << s.text;
-            return Messages::Answer::Ok;
-        });
-    }
-    ~Boxes() { Messages::setInterceptor({}); }
-};
 
 // Stand-ins for the work windows the chart opens, as their subsystems would register them.
 struct Windows {
@@ -157,7 +146,7 @@ void TestNavChart::directImages()
     QFETCH(TestServer::Backend, backend);
     ChartFixture f(backend, {{1, 1}, {7, 4}});
     Windows windows({"TFormkhgl", "TFormhtList", "TFormNbygjfgl"});
-    Boxes boxes;
+    ShownMessages boxes;
     auto *chart = new TFormDht(*f.db.data);
     QCOMPARE(chart->rightFlag("imghtgl"), 1);
     QCOMPARE(chart->rightFlag("imgkhgl"), 0);
@@ -193,7 +182,7 @@ void TestNavChart::popupsOfferHiddenCommands()
     QFETCH(TestServer::Backend, backend);
     ChartFixture f(backend, {{2, 2}});
     Windows windows({"TFormFld", "TFormSld"});
-    Boxes boxes;
+    ShownMessages boxes;
     TFormDht chart(*f.db.data);
     QVERIFY(!f.main->commandAction(u"TFormSld")->isVisible()); // hidden in the menu
 
@@ -236,7 +225,7 @@ void TestNavChart::registeredWithTheMenu()
     f.db.data->loginState().setAdministrator();
     f.main->SetAllMenuRights(true);
     registerAdministrationWindows();
-    Boxes boxes;
+    ShownMessages boxes;
     QStringList dialogs;
     ModalRun::setRunner([&dialogs](QDialog &d) {
         if (auto *own = qobject_cast<TFormAppend_user *>(&d))
@@ -274,7 +263,7 @@ void TestNavChart::screenshots()
     ChartFixture f(TestServer::Backend::Sqlite, {{1, 1}, {2, 2}, {8, 0}}, true);
     f.db.rado().exec("insert into password(name,pass,ck_bh) values('王磊','',1)");
     f.db.rado().exec("update password set ck_bh = (select min(ck_bh) from ck) where name = 'op'");
-    Boxes boxes;
+    ShownMessages boxes;
     f.db.data->loginState().setAdministrator();
     f.db.data->companySettings().load(f.db.rado());
     TFormDht chart(*f.db.data);

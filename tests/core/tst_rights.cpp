@@ -1,3 +1,4 @@
+#include "shownmessages.h"
 #include "loginservice.h"
 #include "menurights.h"
 #include "messages.h"
@@ -19,18 +20,6 @@
 
 namespace
 {
-
-struct Boxes {
-    QStringList texts;
-    Boxes()
-    {
-        Messages::setInterceptor([this](const Messages::Shown &s) {
-            texts << s.text;
-            return Messages::Answer::Ok;
-        });
-    }
-    ~Boxes() { Messages::setInterceptor({}); }
-};
 
 // Answers the password dialogs: fills the edits and presses "确认"; a dialog still open
 // afterwards is cancelled. Remembers what each dialog showed when it opened.
@@ -116,7 +105,7 @@ private slots:
 void TestRights::treeFollowsMenuTable()
 {
     ConnectedData db(TestServer::Backend::Sqlite, false);
-    Boxes boxes;
+    ShownMessages boxes;
     TFormGxgl window(*db.data);
     const MenuTable &menu = MenuTable::instance();
     QTreeWidgetItem *root = window.TreeView1->topLevelItem(0);
@@ -169,7 +158,7 @@ void TestRights::addGrantAndLogin()
     QFETCH(TestServer::Backend, backend);
     ConnectedData db(backend, true);
     prepareCompany(db);
-    Boxes boxes;
+    ShownMessages boxes;
     TFormGxgl window(*db.data);
     const int before = int(window.operatorIds().size());
 
@@ -229,7 +218,7 @@ void TestRights::deleteOperator()
     prepareCompany(db);
     const int first = addOperator(db, "甲", {{1, 0}, {2, 2}});
     const int second = addOperator(db, "乙", {{3, 1}});
-    Boxes boxes;
+    ShownMessages boxes;
     TFormGxgl window(*db.data);
     window.ListBox1->setCurrentRow(int(window.operatorIds().indexOf(first)));
     QVERIFY(window.isTicked(2, 2));
@@ -249,7 +238,7 @@ void TestRights::failedSaveChangesNothing()
     ConnectedData db(backend, true);
     prepareCompany(db);
     const int bh = addOperator(db, "丙", {{1, 0}});
-    Boxes boxes;
+    ShownMessages boxes;
     TFormGxgl window(*db.data);
     window.ListBox1->setCurrentRow(int(window.operatorIds().indexOf(bh)));
     window.RadioGroup1->button(1)->setChecked(true);
@@ -285,7 +274,7 @@ void TestRights::staleGrantDeletesNothing()
     prepareCompany(db);
     const int stale = addOperator(db, "丁", {{1, 0}, {12, 0}, {2, 40}});
     const int other = addOperator(db, "戊", {{4, 1}});
-    Boxes boxes;
+    ShownMessages boxes;
     TFormGxgl window(*db.data);
     window.ListBox1->setCurrentRow(int(window.operatorIds().indexOf(stale)));
     QCOMPARE(boxes.texts, QStringList{TFormGxgl::staleGrantsMessage(2)});
@@ -306,7 +295,7 @@ void TestRights::newPasswordIsNeverShown()
     prepareCompany(db);
     const int bh = addOperator(db, "己", {});
     const QString oldHash = db.scalar("select pass from password where bh=:b", {{"b", bh}}).toString();
-    Boxes boxes;
+    ShownMessages boxes;
     TFormGxgl window(*db.data);
     window.ListBox1->setCurrentRow(int(window.operatorIds().indexOf(bh)));
     DialogAnswers answers;
@@ -354,7 +343,7 @@ void TestRights::ownPassword()
                          db.scalar("select pass from password where bh=:b", {{"b", bh}}));
     };
     const auto before = stored();
-    Boxes boxes;
+    ShownMessages boxes;
     TFormAppend_user dialog(*db.data, TFormAppend_user::Mode::OwnPassword, LoginSettings());
     dialog.LoadUser(user);
     QCOMPARE(dialog.Label1->text(), QStringLiteral("原密码"));

@@ -1,3 +1,4 @@
+#include "shownmessages.h"
 #include "inifile.h"
 #include "messages.h"
 #include "serverfixture.h"
@@ -17,18 +18,6 @@
 
 namespace
 {
-
-struct Boxes {
-    QList<Messages::Shown> shown;
-    Boxes()
-    {
-        Messages::setInterceptor([this](const Messages::Shown &s) {
-            shown << s;
-            return Messages::Answer::Ok;
-        });
-    }
-    ~Boxes() { Messages::setInterceptor({}); }
-};
 
 QString configPath(const QTemporaryDir &dir)
 {
@@ -61,7 +50,7 @@ void TestSettings::savedAndReloaded()
     QFETCH(TestServer::Backend, backend);
     ConnectedData db(backend, true);
     QTemporaryDir folder;
-    Boxes boxes;
+    ShownMessages boxes;
     db.data->companySettings().DeductRentOnExcessReturn = 1; // stale copy: opening reads the file
     {
         TFormXtsz dialog(*db.data, folder.path());
@@ -130,7 +119,7 @@ void TestSettings::failedSaveKeepsEverything()
     ConnectedData db(backend, true);
     db.data->companySettings().load(db.rado());
     QTemporaryDir folder;
-    Boxes boxes;
+    ShownMessages boxes;
     TFormXtsz dialog(*db.data, folder.path());
     const CompanySettings before = db.data->companySettings();
     const QByteArray configBefore = textfiles::read(configPath(folder));
@@ -181,7 +170,7 @@ void TestSettings::unknownRaiseRuleShowsFirstItem()
     db.rado().exec("update gs_tz set tzqsrq = 2, kscl = 9");
     QTemporaryDir folder;
     textfiles::write(configPath(folder), "[DataBase]\r\ndqzf=1\r\n");
-    Boxes boxes;
+    ShownMessages boxes;
     TFormXtsz dialog(*db.data, folder.path());
     QCOMPARE(dialog.RadioGroup1->checkedId(), 0);
     QCOMPARE(dialog.comboBox("kscl")->currentIndex(), 0);
