@@ -8,8 +8,6 @@
 #include <atomic>
 #include <zip.h>
 
-Q_DECLARE_METATYPE(TestServer::Backend)
-
 namespace {
 
 const QString Folder = QStringLiteral("d:\\download\\");
@@ -85,13 +83,6 @@ void changeData(RemoteConnection &c)
     c.exec(QStringLiteral("update gs_tz set gsmc = :n"), {{"n", QStringLiteral("改过的公司")}});
     c.exec(QStringLiteral("insert into ck (ckbh, ckmc) values ('X1', '新仓库')"));
     c.exec(QStringLiteral("delete from fldmxz"));
-}
-
-void addBackendRows()
-{
-    QTest::addColumn<TestServer::Backend>("backend");
-    for (TestServer::Backend b : TestServer::backends())
-        QTest::newRow(qPrintable(TestServer::backendName(b))) << b;
 }
 
 QByteArray readFile(const QString &path)

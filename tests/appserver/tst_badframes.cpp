@@ -8,8 +8,6 @@
 #include <QtEndian>
 #include <map>
 
-Q_DECLARE_METATYPE(TestServer::Backend)
-
 namespace {
 
 constexpr qint64 FrameBeforeLogin = 4096;

@@ -12,19 +12,11 @@
 #include <QTest>
 #include <QThread>
 
-Q_DECLARE_METATYPE(TestServer::Backend)
-
 // Round trips through a real appserver, on every backend this run has.
 class TestConnection : public QObject
 {
     Q_OBJECT
 
-    static void addBackendRows()
-    {
-        QTest::addColumn<TestServer::Backend>("backend");
-        for (TestServer::Backend b : TestServer::backends())
-            QTest::newRow(qPrintable(TestServer::backendName(b))) << b;
-    }
 
     static void createValuesTable(RemoteConnection &c, TestServer::Backend backend)
     {

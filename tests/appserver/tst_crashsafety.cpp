@@ -9,8 +9,6 @@
 #include <QTest>
 #include <QThread>
 
-Q_DECLARE_METATYPE(TestServer::Backend)
-
 namespace {
 
 constexpr int Clients = 6;

@@ -5,8 +5,6 @@
 #include <QFileInfo>
 #include <QTest>
 
-Q_DECLARE_METATYPE(TestServer::Backend)
-
 namespace {
 
 TestServer::Setup releasingAfterASecond()
@@ -38,12 +36,6 @@ class TestIdleRelease : public QObject
 {
     Q_OBJECT
 
-    static void addBackendRows()
-    {
-        QTest::addColumn<TestServer::Backend>("backend");
-        for (TestServer::Backend b : TestServer::backends())
-            QTest::newRow(qPrintable(TestServer::backendName(b))) << b;
-    }
 
 private slots:
     void anIdleSessionClosesItsDatabaseAndOpensItAgain()

@@ -6,8 +6,6 @@
 #include <QTest>
 #include <QThread>
 
-Q_DECLARE_METATYPE(TestServer::Backend)
-
 namespace {
 
 TestServer::Setup withSettings(const QVariantMap &settings)
@@ -39,12 +37,6 @@ class TestLimits : public QObject
 {
     Q_OBJECT
 
-    static void addBackendRows()
-    {
-        QTest::addColumn<TestServer::Backend>("backend");
-        for (TestServer::Backend b : TestServer::backends())
-            QTest::newRow(qPrintable(TestServer::backendName(b))) << b;
-    }
 
 private slots:
     void loginMustFinishInTime_data()

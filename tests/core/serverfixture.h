@@ -26,11 +26,3 @@ struct ConnectedData {
 };
 
 // One data row per backend this run can test.
-inline void addBackendRows()
-{
-    QTest::addColumn<TestServer::Backend>("backend");
-    for (TestServer::Backend b : TestServer::backends())
-        QTest::newRow(qPrintable(TestServer::backendName(b))) << b;
-}
-
-Q_DECLARE_METATYPE(TestServer::Backend)

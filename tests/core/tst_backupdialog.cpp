@@ -14,7 +14,6 @@
 #include <QTest>
 #include <zip.h>
 
-Q_DECLARE_METATYPE(TestServer::Backend)
 Q_DECLARE_METATYPE(BackupMode)
 
 namespace {

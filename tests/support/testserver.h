@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVariantMap>
 #include <memory>
 
@@ -66,3 +67,13 @@ private:
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
 };
+
+Q_DECLARE_METATYPE(TestServer::Backend)
+
+// The "backend" column of a data-driven test: one row per backend of this run.
+inline void addBackendRows()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    for (TestServer::Backend b : TestServer::backends())
+        QTest::newRow(qPrintable(TestServer::backendName(b))) << b;
+}
