@@ -6,7 +6,7 @@
 // times the plain walk and under one frame (16.7 ms) for 20000 entries.
 
 #include "dataset.h"
-#include "gbk.h"
+#include "catalogue.h"
 #include "lookupsearch.h"
 #include "memtable.h"
 
@@ -19,37 +19,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace
-{
-
-constexpr int nameCount = 20000;
-constexpr int rounds = 31;
-
-// Catalogue-like names of two to six GB2312 characters, some with a size.
-QStringList makeNames()
-{
-    QRandomGenerator random(2012);
-    const QString suffixes[] = {{}, {}, {}, u"48×3.5"_qs, u"-12"_qs, u"A型"_qs};
-    QStringList names;
-    for (int n = 0; n < nameCount; ++n) {
-        QByteArray bytes;
-        const int length = random.bounded(2, 7);
-        for (int i = 0; i < length; ++i) {
-            const int lead = random.bounded(0xB0, 0xD8);
-            bytes.append(char(lead)).append(char(random.bounded(0xA1, lead == 0xD7 ? 0xFA : 0xFF)));
-        }
-        names.append(gbk::decode(bytes) + suffixes[random.bounded(int(std::size(suffixes)))]);
-    }
-    return names;
-}
-
-double medianMs(std::vector<qint64> nanoseconds)
-{
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    return nanoseconds[nanoseconds.size() / 2] / 1e6;
-}
-
-} // namespace
+using namespace benchcatalogue;
 
 int main(int argc, char **argv)
 {
