@@ -1,6 +1,8 @@
 #include "appconfig.h"
 #include "backupregistration.h"
+#include "billregistration.h"
 #include "credentialcipher.h"
+#include "masterdataregistration.h"
 #include "messages.h"
 #include "rightsregistration.h"
 #include "splash.h"
@@ -54,6 +56,8 @@ int main(int argc, char **argv)
     Tdata data;
     registerAdministrationWindows();
     registerBackupWindows(data);
+    registerMasterdataWindows();
+    registerBillWindows();
     Tmain main(data, QCoreApplication::applicationDirPath());
     if (!main.FormCreate())
         return 0;

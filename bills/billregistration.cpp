@@ -1,0 +1,7 @@
+#include "billregistration.h"
+
+#include "menuregistry.h"
+
+void registerBillWindows()
+{
+}

@@ -1,0 +1,7 @@
+#include "masterdataregistration.h"
+
+#include "menuregistry.h"
+
+void registerMasterdataWindows()
+{
+}
