@@ -44,23 +44,26 @@ Roles rolesOf(const MovementQuery::Options &o)
          QStringLiteral(" (case when rq<:ksl_ksrq then '出库' else  '入库' end ) lx,")}};
 }
 
-// Sums of products are binary floating point on SQLite, so the query sums pieces per
-// specification factor and the factor is applied here, exactly; rows that differ only in
-// the factor are merged again below.
+// The lines are summed per specification, day and kind first, on ids alone; names, units
+// and prices are joined to the few sums that remain. Sums of products would be binary
+// floating point on SQLite, so the pieces are summed and the factor applied here, exactly;
+// specifications of one name that share their text (or, without specification, every
+// specification of the name) are merged again below, their rows lying next to each other.
 QString buildSql(const MovementQuery::Options &o)
 {
     const Roles roles = rolesOf(o);
     const bool typed = o.withMovementTypes;
     const QString lx = typed ? QStringLiteral(",lx") : QString();
     const QString spec = o.bySpecification ? QStringLiteral("clgg,") : QString();
-    QString groupBy = QStringLiteral("clmc,jsdw,") + spec + QStringLiteral("rq,zjjg,djlx") + lx;
     QString orderBy = o.order == MovementQuery::Order::NameFirst
                           ? QStringLiteral("clmc,rq,djlx") + lx
                           : QStringLiteral("rq,clmc,djlx") + lx;
-    orderBy += QStringLiteral(",") + spec + QStringLiteral("jsdw,zjjg");
+    orderBy += QStringLiteral(",") + spec + QStringLiteral("jsdw,zjjg,cs");
     return QStringList{
         QStringLiteral("select clmc,jsdw,") + spec + QStringLiteral("rq,zjjg,djlx") + lx +
-            QStringLiteral(",cs,sum(coalesce(fl,0)) as fl,sum(coalesce(sl,0)) as sl from ( "),
+            QStringLiteral(",cs,fl,sl from ( "),
+        QStringLiteral(" select clgg_bh,rq,djlx") + lx +
+            QStringLiteral(",sum(coalesce(fl,0)) as fl,sum(coalesce(sl,0)) as sl from ( "),
         QStringLiteral(" select clgg_bh,0 as fl,sl,rq,djlx") + lx + QStringLiteral(" from ") +
             roles.ret.lines + QStringLiteral(" m,( "),
         QStringLiteral(" select (case when rq<:asl_ksrq then 1 else 2 end) as djlx,") +
@@ -75,14 +78,14 @@ QString buildSql(const MovementQuery::Options &o)
         QStringLiteral(" (case when rq<:bfl_ksrq then :cfl_ksrq else rq  end) as rq,"),
         QStringLiteral(" dj_bh from ") + roles.issue.header +
             QStringLiteral(" where ht_bh=:fl_ht_bh and  rq<= :_fl_jssj)  z"),
+        QStringLiteral(" where z.dj_bh=m.dj_bh) lines group by clgg_bh,rq,djlx") + lx +
+            QStringLiteral(") dj,clbz,clmc,"),
         // A material holds one price per contract; of older duplicates the first row counts.
-        QStringLiteral(" where z.dj_bh=m.dj_bh) dj,clbz,clmc,(select zjjg,cl_bh from zfbz "
-                       "where ht_bh=:_ht_bh and bh in (select min(bh) from zfbz "
-                       "where ht_bh=:_ht_bh group by cl_bh)) zfbz "),
+        QStringLiteral(" (select zjjg,cl_bh from zfbz where ht_bh=:_ht_bh and bh in "
+                       "(select min(bh) from zfbz where ht_bh=:_ht_bh group by cl_bh)) zfbz "),
         QStringLiteral("  where clbz.clgg_bh=dj.clgg_bh and clbz.cl_bh=clmc.cl_bh and "
                        "clbz.cl_bh=zfbz.cl_bh "),
-        QStringLiteral("  group by ") + groupBy + QStringLiteral(",cs order by ") + orderBy +
-            QStringLiteral(",cs "),
+        QStringLiteral("  order by ") + orderBy,
     }
         .join(u'\n');
 }
