@@ -47,9 +47,11 @@ QList<OrdinaryRow> balanceRows(const QList<MovementRow> &movements, const Period
     QString previous;
     Decimal balance;
     for (const MovementRow &m : movements) {
-        const Decimal moved = m.djlx == 1 ? m.fl - m.sl : -m.sl;
         if (m.djlx != 1 && m.djlx != 2)
             continue;
+        // Issues (and the opening row) move what went out less what came back; a return in
+        // the period moves what came back.
+        const Decimal moved = m.djlx == 1 ? m.fl - m.sl : -m.sl;
         balance = (m.clmc != previous ? Decimal() : balance) + sign * moved;
         previous = m.clmc;
         if (m.djlx == 1) {

@@ -173,6 +173,25 @@ private slots:
         QCOMPARE(rowTexts(statement->rows()), expected);
     }
 
+    // A period that starts before the first bill has no opening rows: under rule 0 both
+    // statements then charge the same days, the balance one per movement, the other per
+    // settled part.
+    void periodBeforeTheFirstBill_data() { addBackendRows(); }
+    void periodBeforeTheFirstBill()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        const int ht = rentscenario::leaseOut(company, "from-february").ht_bh;
+        for (Engine engine : {Engine::Balance, Engine::Fifo}) {
+            auto statement = engineOf(engine, company.connection());
+            statement->SetContract(ht);
+            statement->SetStartDate(QDate(2024, 2, 1));
+            statement->SetEndDate(rentscenario::end);
+            statement->Calculate();
+            QCOMPARE(statement->rentTotal(), dec("301.65"));
+        }
+    }
+
     // The balance statement's running balance, and the specification and unit of the
     // sublease rows.
     void runningBalance_data() { addBackendRows(); }
