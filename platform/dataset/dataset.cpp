@@ -645,6 +645,7 @@ void DataSet::post()
         return;
     m_events.beforePost.fire(*this);
     checkRequired();
+    writeRecord(m_state == DataSetState::Insert);
     const int position = currentPosition();
     for (int c = 0; c < m_store.columnCount(); ++c)
         m_store.column(c).setValue(position, m_buffer[std::size_t(c)]);
@@ -711,6 +712,7 @@ void DataSet::deleteRecord()
     if (m_readOnly)
         throw DataSetError(QStringLiteral("数据集是只读的"));
     m_events.beforeDelete.fire(*this);
+    writeDeletion();
     m_events.beforeScroll.fire(*this);
     const bool wasEditing = m_state == DataSetState::Edit;
     m_buffer.clear();
@@ -758,6 +760,33 @@ void DataSet::appendRecord(const QVariantList &dataFieldValues)
 }
 
 // ---- values ----
+
+Bookmark DataSet::rowBookmark() const
+{
+    const int position = currentPosition();
+    return position < 0 ? Bookmark{} : Bookmark{m_store.idAt(position)};
+}
+
+void DataSet::setBufferValue(const Field &field, const QVariant &value)
+{
+    if (field.kind() != FieldKind::Data || !bufferActive())
+        return;
+    m_buffer[std::size_t(field.m_slot)] = field.converted(value);
+    touch();
+}
+
+void DataSet::setStoredValue(Bookmark record, const Field &field, const QVariant &value)
+{
+    const int position = record.isValid() ? m_store.positionOf(record.id) : -1;
+    if (field.kind() != FieldKind::Data || position < 0)
+        return;
+    m_store.column(field.m_slot).setValue(position, field.converted(value));
+    m_keyIndexes.clear();
+    touch();
+    const int index = m_visible.indexOf(position);
+    if (index >= 0)
+        m_views.notify([index](DataSetView &v) { v.rowChanged(index); });
+}
 
 QVariant DataSet::readValue(const Field &field) const
 {

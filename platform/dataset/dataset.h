@@ -173,6 +173,19 @@ protected:
     // The master moved; the default shows the records of the new master values.
     virtual void masterChanged();
 
+    // Where the rows are written back, for data sets that keep a table: called by post()
+    // after the before-post listeners and the required check, with the new values in the
+    // record, and by deleteRecord() after the before-delete listeners. Throwing refuses the
+    // post (the record stays in edit) or the deletion (the record stays).
+    virtual void writeRecord(bool inserting) { Q_UNUSED(inserting); }
+    virtual void writeDeletion() {}
+    // The current record's identity, the record being inserted included.
+    Bookmark rowBookmark() const;
+    // Puts a value the database gave (a new key, a default) into the record being posted,
+    // or into a stored record, without events or checks.
+    void setBufferValue(const Field &field, const QVariant &value);
+    void setStoredValue(Bookmark record, const Field &field, const QVariant &value);
+
     void loadResultSet(const ResultSet &result);
     void createStore();
     void setMasterLink(std::unique_ptr<MasterLink> link);

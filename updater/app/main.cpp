@@ -1,7 +1,12 @@
-#include <QCoreApplication>
+#include "tform1.h"
+
+#include <QApplication>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(Updater::applicationTitle());
+    TForm1 form(UpdateSettings::builtIn(QCoreApplication::applicationDirPath()));
+    form.show();
+    return app.exec();
 }

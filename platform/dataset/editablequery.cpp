@@ -1,0 +1,274 @@
+#include "editablequery.h"
+
+#include "dataseterror.h"
+#include "remoteconnection.h"
+#include "transaction.h"
+
+namespace
+{
+
+enum class Refusal { Other, InUse, MissingValue, Duplicate };
+
+// How the two backends word the refusals the windows explain.
+struct RefusalPattern {
+    const char *text;
+    Refusal refusal;
+};
+
+const RefusalPattern RefusalPatterns[] = {
+    {"FOREIGN KEY constraint failed", Refusal::InUse},
+    {"violates foreign key constraint", Refusal::InUse},
+    {"NOT NULL constraint failed", Refusal::MissingValue},
+    {"violates not-null constraint", Refusal::MissingValue},
+    {"UNIQUE constraint failed", Refusal::Duplicate},
+    {"violates unique constraint", Refusal::Duplicate},
+};
+
+Refusal refusalOf(const QString &serverText)
+{
+    for (const RefusalPattern &p : RefusalPatterns)
+        if (serverText.contains(QLatin1String(p.text), Qt::CaseInsensitive))
+            return p.refusal;
+    return Refusal::Other;
+}
+
+// The column a not-null refusal names: "…failed: table.column" or "…column "name" of…".
+QString refusedColumn(const QString &serverText)
+{
+    const qsizetype quote = serverText.indexOf(u'"');
+    if (quote >= 0) {
+        const qsizetype end = serverText.indexOf(u'"', quote + 1);
+        return end > quote ? serverText.mid(quote + 1, end - quote - 1) : QString();
+    }
+    const qsizetype colon = serverText.lastIndexOf(u':');
+    const QString named = colon >= 0 ? serverText.mid(colon + 1).trimmed() : QString();
+    return named.section(u'.', -1);
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    return a == b;
+}
+
+} // namespace
+
+EditableQuery::EditableQuery(RemoteConnection *connection) : Query(connection) {}
+
+void EditableQuery::setUpdateTable(const QString &table, const QString &keyField)
+{
+    m_table = table;
+    m_keyField = keyField;
+}
+
+QString EditableQuery::refusalText(const QString &serverText, bool deleting, const DataSet &rows,
+                                   const QString &inUseMessage)
+{
+    switch (refusalOf(serverText)) {
+    case Refusal::InUse:
+        if (!deleting)
+            return QStringLiteral("所选的关联数据不存在，不能保存。");
+        return inUseMessage.isEmpty() ? QStringLiteral("该数据已经被使用，不能删除。")
+                                      : inUseMessage;
+    case Refusal::MissingValue: {
+        const QString column = refusedColumn(serverText);
+        const Field *field = rows.findField(column);
+        return QStringLiteral("%1不能为空！").arg(field ? field->displayLabel() : column);
+    }
+    case Refusal::Duplicate:
+        return QStringLiteral("数据与已有的记录重复，不能保存。");
+    case Refusal::Other:
+        break;
+    }
+    return (deleting ? QStringLiteral("数据删除失败：%1") : QStringLiteral("数据保存失败：%1"))
+        .arg(serverText);
+}
+
+void EditableQuery::openData()
+{
+    m_pending.clear();
+    m_deleted.clear();
+    Query::openData();
+}
+
+void EditableQuery::requireTable() const
+{
+    if (m_table.isEmpty() || m_keyField.isEmpty() || !connection())
+        throw DataSetError(QStringLiteral("数据集没有可写的表"));
+}
+
+QStringList EditableQuery::writtenFields() const
+{
+    if (!m_updateFields.isEmpty())
+        return m_updateFields;
+    QStringList names;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const Field *f = field(i);
+        if (f->kind() == FieldKind::Data && f->name().compare(m_keyField, Qt::CaseInsensitive))
+            names << f->name();
+    }
+    return names;
+}
+
+QVariantMap EditableQuery::currentValues() const
+{
+    QVariantMap values;
+    for (const QString &name : writtenFields())
+        values.insert(name, fieldByName(name)->value());
+    return values;
+}
+
+QVariantMap EditableQuery::storedValues() const
+{
+    QVariantMap values;
+    for (const QString &name : writtenFields())
+        values.insert(name, fieldByName(name)->oldValue());
+    values.insert(m_keyField, fieldByName(m_keyField)->oldValue());
+    return values;
+}
+
+QVariant EditableQuery::write(const RowChange &change)
+{
+    RemoteConnection &db = *connection();
+    QStringList columns;
+    SqlParams params;
+    for (auto it = change.current.cbegin(); it != change.current.cend(); ++it) {
+        const bool wanted = change.inserted
+                                ? it.value().isValid()
+                                : !sameValue(it.value(), change.original.value(it.key()));
+        if (wanted) {
+            columns << it.key();
+            params.insert(it.key(), it.value());
+        }
+    }
+    if (change.inserted) {
+        const QString sql = columns.isEmpty()
+                                ? QStringLiteral("insert into %1 default values").arg(m_table)
+                                : QStringLiteral("insert into %1 (%2) values (:%3)")
+                                      .arg(m_table, columns.join(QStringLiteral(", ")),
+                                           columns.join(QStringLiteral(", :")));
+        return db.exec(sql, params).newId;
+    }
+    if (columns.isEmpty())
+        return {};
+    QStringList assignments;
+    for (const QString &c : std::as_const(columns))
+        assignments << QStringLiteral("%1 = :%1").arg(c);
+    params.insert(QStringLiteral("row_key_"), change.original.value(m_keyField));
+    const QString sql = QStringLiteral("update %1 set %2 where %3 = :row_key_")
+                            .arg(m_table, assignments.join(QStringLiteral(", ")), m_keyField);
+    if (db.exec(sql, params).rowsAffected == 0)
+        throw DataSetError(QStringLiteral("该记录已被其他操作员删除，不能保存。"));
+    return {};
+}
+
+void EditableQuery::remove(const QVariant &key)
+{
+    connection()->exec(
+        QStringLiteral("delete from %1 where %2 = :row_key_").arg(m_table, m_keyField),
+        {{QStringLiteral("row_key_"), key}});
+}
+
+QVariantMap EditableQuery::reread(const QVariant &key)
+{
+    const ResultSet row = connection()->query(
+        QStringLiteral("select * from %1 where %2 = :row_key_").arg(m_table, m_keyField),
+        {{QStringLiteral("row_key_"), key}});
+    QVariantMap values;
+    for (int c = 0; c < row.columns.size() && !row.rows.isEmpty(); ++c)
+        values.insert(row.columns[c].name, row.rows.first().value(c));
+    if (values.isEmpty())
+        values.insert(m_keyField, key);
+    return values;
+}
+
+void EditableQuery::writeRecord(bool inserting)
+{
+    requireTable();
+    if (m_cached) {
+        const auto [entry, added] = m_pending.try_emplace(rowBookmark().id);
+        if (added) {
+            entry->second.inserted = inserting;
+            if (!inserting)
+                entry->second.original = storedValues();
+        }
+        entry->second.current = currentValues();
+        return;
+    }
+    QVariantMap written;
+    try {
+        const QVariant key =
+            write({inserting, inserting ? QVariantMap() : storedValues(), currentValues()});
+        if (inserting && key.isValid())
+            written = reread(key);
+    } catch (const RemoteError &e) {
+        throw DataSetError(refusalText(e.message(), false, *this, m_inUseMessage));
+    }
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        if (const Field *f = findField(it.key()); f && f->kind() == FieldKind::Data)
+            setBufferValue(*f, it.value());
+}
+
+void EditableQuery::writeDeletion()
+{
+    requireTable();
+    const Bookmark row = rowBookmark();
+    if (m_cached) {
+        const auto pending = m_pending.find(row.id);
+        const bool inserted = pending != m_pending.end() && pending->second.inserted;
+        const QVariant key = pending != m_pending.end() ? pending->second.original.value(m_keyField)
+                                                        : fieldByName(m_keyField)->oldValue();
+        if (pending != m_pending.end())
+            m_pending.erase(pending);
+        if (!inserted && key.isValid())
+            m_deleted.push_back(key);
+        return;
+    }
+    const QVariant key = fieldByName(m_keyField)->oldValue();
+    if (!key.isValid())
+        return;
+    try {
+        remove(key);
+    } catch (const RemoteError &e) {
+        throw DataSetError(refusalText(e.message(), true, *this, m_inUseMessage));
+    }
+}
+
+void EditableQuery::applyUpdates()
+{
+    if (!updatesPending())
+        return;
+    requireTable();
+    std::vector<std::pair<Bookmark, QVariantMap>> insertedRows;
+    bool deleting = true;
+    try {
+        Transaction transaction(*connection());
+        for (const QVariant &key : m_deleted)
+            remove(key);
+        deleting = false;
+        for (const auto &[id, change] : m_pending) {
+            const QVariant key = write(change);
+            if (change.inserted && key.isValid())
+                insertedRows.emplace_back(Bookmark{id}, reread(key));
+        }
+        transaction.commit();
+    } catch (const RemoteError &e) {
+        throw DataSetError(refusalText(e.message(), deleting, *this, m_inUseMessage));
+    }
+    m_pending.clear();
+    m_deleted.clear();
+    for (const auto &[row, values] : insertedRows)
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (const Field *f = findField(it.key()); f && f->kind() == FieldKind::Data)
+                setStoredValue(row, *f, it.value());
+}
+
+void EditableQuery::cancelUpdates()
+{
+    if (!active())
+        return;
+    cancel();
+    close();
+    open();
+}

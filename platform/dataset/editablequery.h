@@ -1,0 +1,84 @@
+#pragma once
+
+#include "query.h"
+
+#include <QStringList>
+#include <QVariantMap>
+#include <map>
+#include <vector>
+
+// A query whose rows are written back to one table of the server: each posted row
+// with an insert or an update of the columns it changed, each deleted row with a
+// delete by its key, every value bound. A write the database refuses comes back as a
+// DataSetError in the operator's words and leaves the row as it was: a refused post
+// stays in edit with what was typed, a refused deletion keeps the row.
+//
+// Rows are written as they are posted, or, with cached updates, kept until
+// applyUpdates() writes them all in one transaction.
+//
+//     EditableQuery units(&data.RADO());
+//     units.setSql("select * from dw where is_delete=0");
+//     units.setUpdateTable("dw", "bh");
+//     units.open();
+class EditableQuery : public Query
+{
+public:
+    explicit EditableQuery(RemoteConnection *connection = nullptr);
+
+    // The table written to and its key, an identity column the server fills on insert.
+    void setUpdateTable(const QString &table, const QString &keyField);
+    const QString &updateTable() const { return m_table; }
+    const QString &keyField() const { return m_keyField; }
+    // The columns written; empty (the default) writes every data field but the key.
+    void setUpdateFields(const QStringList &fields) { m_updateFields = fields; }
+
+    // The message of a deletion that another table's rows prevent.
+    void setInUseMessage(const QString &message) { m_inUseMessage = message; }
+    const QString &inUseMessage() const { return m_inUseMessage; }
+
+    // Cached updates: posts and deletions wait for applyUpdates().
+    void setCachedUpdates(bool cached) { m_cached = cached; }
+    bool cachedUpdates() const { return m_cached; }
+    bool updatesPending() const { return !m_pending.empty() || !m_deleted.empty(); }
+    // Writes the waiting changes in one transaction; on a refusal nothing is written, the
+    // changes keep waiting and a DataSetError says why.
+    void applyUpdates();
+    // Drops the waiting changes and reads the rows again.
+    void cancelUpdates();
+
+    // The operator's words for a failure of the database while writing `table`:
+    // a missing value, a row in use, a reference to a missing row, a duplicate.
+    static QString refusalText(const QString &serverText, bool deleting, const DataSet &rows,
+                               const QString &inUseMessage);
+
+protected:
+    void openData() override;
+    void writeRecord(bool inserting) override;
+    void writeDeletion() override;
+
+private:
+    // A posted row waiting to be written: its values when read and now.
+    struct RowChange {
+        bool inserted = false;
+        QVariantMap original;
+        QVariantMap current;
+    };
+
+    QStringList writtenFields() const;
+    QVariantMap currentValues() const;
+    QVariantMap storedValues() const;
+    // Writes one change; answers the new key of an inserted row.
+    QVariant write(const RowChange &change);
+    void remove(const QVariant &key);
+    // The row as the database holds it after an insert, with its defaults.
+    QVariantMap reread(const QVariant &key);
+    void requireTable() const;
+
+    QString m_table;
+    QString m_keyField;
+    QStringList m_updateFields;
+    QString m_inUseMessage;
+    bool m_cached = false;
+    std::map<quint32, RowChange> m_pending; // by the row's bookmark
+    std::vector<QVariant> m_deleted;        // keys of stored rows deleted since reading
+};

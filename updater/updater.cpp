@@ -1,0 +1,277 @@
+#include "updater.h"
+
+#include "messages.h"
+#include "processlist.h"
+#include "updatesignature.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpSocket>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr qint64 BlockSize = 4096;
+constexpr qint64 SignatureReplyLimit = 1024;
+
+// The temporary file could not be opened: nothing was downloaded, the file stays.
+struct TempFileError {
+    QString reason;
+};
+
+void ShowBox(const QString &text, Messages::Icon icon)
+{
+    Messages::show(nullptr, text, icon, Messages::Buttons::Ok, QStringLiteral("提示"));
+}
+
+QString failureReason(Updater::DownloadResult r)
+{
+    switch (r) {
+    case Updater::DownloadResult::Stopped:
+        return QStringLiteral("下载已停止。");
+    case Updater::DownloadResult::ConnectionLost:
+        return QStringLiteral("与更新服务器的连接断开。");
+    case Updater::DownloadResult::NoTotal:
+        return QStringLiteral("更新服务器没有告知新主程序的大小。");
+    case Updater::DownloadResult::Refused:
+        return QStringLiteral("更新服务器拒绝了下载请求。");
+    case Updater::DownloadResult::NotRanged:
+        return QStringLiteral("更新服务器没有按续传的位置回复。");
+    case Updater::DownloadResult::WrongSize:
+        return QStringLiteral("下载的文件大小与更新服务器告知的不符。");
+    case Updater::DownloadResult::Complete:
+        break;
+    }
+    return QString();
+}
+
+bool acceptedStatus(int status)
+{
+    return status == 200 || status == 206;
+}
+
+// The file's bytes reach the disk before its name replaces the old program.
+bool flushToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+Updater::Updater(UpdateSettings settings) : m_settings(std::move(settings)) {}
+
+QString Updater::applicationTitle()
+{
+    return QStringLiteral("Qintra建筑租赁管理（单机版）系统自动升级");
+}
+
+QString Updater::windowCaption()
+{
+    return QStringLiteral("Qintra建筑租赁管理（网络版）系统自动升级");
+}
+
+QStringList Updater::welcomeLines()
+{
+    return {QStringLiteral("欢迎使用Qintra建筑租赁管理系统（网络版）"),
+            QStringLiteral("本系统为《网络版自动升级系统》"),
+            QStringLiteral("点击“升级”，将更新至网络版的最新版本。")};
+}
+
+void Updater::addMemo(const QString &line)
+{
+    m_memo << line;
+    if (m_memoChanged)
+        m_memoChanged(m_memo);
+}
+
+bool Updater::Upgrade()
+{
+    if (m_settings.publicKey.size() != UpdateSignature::PublicKeySize) {
+        ShowBox(QStringLiteral("升级程序没有配置签名公钥，不能升级！"), Messages::Icon::Error);
+        return false;
+    }
+    if (IsProcessRunning(m_settings.programName)) {
+        ShowBox(QStringLiteral("请先退出Qintra建筑租赁管理系统。"), Messages::Icon::Error);
+        return false;
+    }
+    m_memo.clear();
+    addMemo(QStringLiteral("开始更新......"));
+    addMemo(QStringLiteral("开始下载主程序;"));
+    const QString url = m_settings.url();
+    const QString programFile = m_settings.programFile();
+    const QString tempFile = m_settings.tempFile();
+    try {
+        const DownloadResult result = Download(url, tempFile);
+        bool signatureRejected = false;
+        bool installed = false;
+        if (result != DownloadResult::Complete) {
+            addMemo(failureReason(result));
+        } else {
+            const QByteArray signature =
+                fetchSignature(UpdateHttp::UrlPath(url), UpdateHttp::UrlHost(url));
+            signatureRejected =
+                !UpdateSignature::verifyFile(m_settings.publicKey, tempFile, signature);
+            installed = !signatureRejected && install(tempFile, programFile);
+        }
+        QFile::remove(tempFile);
+        if (installed) {
+            addMemo(QStringLiteral("更新主程序完成!!"));
+            ShowBox(QStringLiteral("Qintra建筑租赁管理系统（网络版）升级成功,请重新启动!"),
+                    Messages::Icon::Warning);
+        } else if (signatureRejected) {
+            ShowBox(QStringLiteral("升级文件签名校验失败，已拒绝安装！"), Messages::Icon::Error);
+        } else {
+            ShowBox(QStringLiteral("升级失败!"), Messages::Icon::Warning);
+        }
+        return installed;
+    } catch (const TempFileError &e) {
+        addMemo(e.reason);
+        ShowBox(QStringLiteral("软件升级失败,请检查网络!!"), Messages::Icon::Error);
+        return false;
+    }
+}
+
+Updater::DownloadResult Updater::Download(const QString &url, const QString &tempFile)
+{
+    m_rangeReply = false;
+    m_stopFlag = false;
+    QFile file(tempFile);
+    const bool resume = file.exists();
+    // ReadWrite keeps what an earlier run left; it is appended to.
+    if (!file.open(QIODevice::ReadWrite))
+        throw TempFileError{file.errorString()};
+    m_resumeOffset = resume ? file.size() : 0;
+    file.seek(m_resumeOffset);
+
+    const QString path = UpdateHttp::UrlPath(url);
+    const QString host = UpdateHttp::UrlHost(url);
+    QTcpSocket socket;
+    const auto head = exchange(socket, UpdateHttp::headRequest(path, host));
+    if (!head)
+        return connectionLost();
+    const qint64 total = head->contentLength;
+    socket.abort();
+    const auto get = exchange(socket, UpdateHttp::getRequest(path, host, m_resumeOffset));
+    if (!get)
+        return connectionLost();
+    m_rangeReply = get->contentRange;
+
+    // A file is installed only when it is whole: every reply must say what it holds.
+    if (!acceptedStatus(head->status) || !acceptedStatus(get->status))
+        return DownloadResult::Refused;
+    if (total == 0)
+        return DownloadResult::NoTotal;
+    if (!m_rangeReply || get->rangeStart != m_resumeOffset)
+        return DownloadResult::NotRanged;
+    const DownloadResult body = receiveBody(socket, file, total, get->contentLength);
+    file.close();
+    return body;
+}
+
+Updater::DownloadResult Updater::receiveBody(QTcpSocket &socket, QFile &file, qint64 total,
+                                             qint64 bodyLength)
+{
+    qint64 received = 0;
+    while (!m_stopFlag) {
+        if (file.size() >= total)
+            break;
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(m_settings.blockTimeoutMs))
+            return connectionLost();
+        const QByteArray block = socket.read(BlockSize);
+        // The server sent all it announced; whatever else came is not written.
+        if (received >= bodyLength)
+            break;
+        if (file.write(block) != block.size())
+            return connectionLost();
+        received += block.size();
+        const int percent = int(received * 100 / bodyLength);
+        if (m_blockDone && m_blockDone(percent))
+            m_stopFlag = true;
+    }
+    if (m_stopFlag)
+        return DownloadResult::Stopped;
+    return file.size() == total ? DownloadResult::Complete : DownloadResult::WrongSize;
+}
+
+Updater::DownloadResult Updater::connectionLost()
+{
+    m_stopFlag = true;
+    Messages::show(nullptr, QStringLiteral("连接断开！"), Messages::Icon::None,
+                   Messages::Buttons::Ok, applicationTitle());
+    return DownloadResult::ConnectionLost;
+}
+
+bool Updater::connectTo(QTcpSocket &socket) const
+{
+    socket.connectToHost(m_settings.host, m_settings.port);
+    return socket.waitForConnected(m_settings.lineTimeoutMs);
+}
+
+std::optional<UpdateHttp::ReplyHead> Updater::exchange(QTcpSocket &socket,
+                                                       const QByteArray &request) const
+{
+    if (!connectTo(socket) || socket.write(request) != request.size())
+        return std::nullopt;
+    UpdateHttp::ReplyHead head;
+    const QByteArray statusLine = UpdateHttp::ReadUntil(socket, m_settings.lineTimeoutMs, "\r\n");
+    if (statusLine.isEmpty())
+        return std::nullopt;
+    head.status = UpdateHttp::statusCode(statusLine);
+    for (;;) {
+        const QByteArray line = UpdateHttp::ReadUntil(socket, m_settings.lineTimeoutMs, "\r\n");
+        if (line.isEmpty() || !UpdateHttp::readHeaderLine(line, head))
+            return std::nullopt;
+        if (line == "\r\n")
+            return head;
+    }
+}
+
+QByteArray Updater::fetchSignature(const QString &path, const QString &host) const
+{
+    QTcpSocket socket;
+    const auto head = exchange(socket, UpdateHttp::signatureRequest(path, host));
+    if (!head || head->status != 200)
+        return {};
+    QByteArray body;
+    while (body.size() <= SignatureReplyLimit &&
+           (head->contentLength == 0 || body.size() < head->contentLength)) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(m_settings.blockTimeoutMs))
+            break;
+        body += socket.read(SignatureReplyLimit + 1 - body.size());
+    }
+    return body.size() == UpdateSignature::SignatureSize ? body : QByteArray();
+}
+
+bool Updater::install(const QString &tempFile, const QString &programFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path temp = QFile::encodeName(tempFile).toStdString();
+    const fs::path program = QFile::encodeName(programFile).toStdString();
+    std::error_code error;
+    const fs::file_status old = fs::status(program, error);
+    const fs::perms mode = fs::exists(old) ? old.permissions()
+                                           : fs::perms::owner_all | fs::perms::group_read |
+                                                 fs::perms::group_exec | fs::perms::others_read |
+                                                 fs::perms::others_exec;
+    error.clear();
+    fs::permissions(temp, mode, error);
+    if (!error && !flushToDisk(tempFile))
+        error = std::error_code(errno, std::generic_category());
+    // The one step that replaces the old program: until here it stays whole.
+    if (!error)
+        fs::rename(temp, program, error);
+    if (error) {
+        addMemo(QStringLiteral("替换主程序失败：") + QString::fromStdString(error.message()));
+        return false;
+    }
+    flushToDisk(m_settings.folder);
+    return true;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "updatehttp.h"
+#include "updatesettings.h"
+
+#include <QStringList>
+#include <functional>
+
+class QFile;
+class QTcpSocket;
+
+// The updater's work without its window: makes sure the main program is not running,
+// downloads the new one beside it (resuming a left-over temporary file), checks its
+// signature and puts it in place of the old one. The window shows the memo lines and the
+// gauge, and answers after every block whether the operator pressed "停止".
+class Updater
+{
+public:
+    // Called after every body block with the gauge's value; true stops the download.
+    using BlockDone = std::function<bool(int percent)>;
+    using MemoChanged = std::function<void(const QStringList &lines)>;
+
+    enum class DownloadResult {
+        Complete,
+        Stopped,        // the operator pressed "停止"
+        ConnectionLost, // refused, closed or silent connection, or a file write failed
+        NoTotal,        // the HEAD reply named no length
+        Refused,        // a status other than 200 or 206
+        NotRanged,      // no Content-Range, or a range that does not start at the offset
+        WrongSize,      // the file ended shorter or longer than the announced total
+    };
+
+    explicit Updater(UpdateSettings settings);
+
+    void setBlockDone(BlockDone f) { m_blockDone = std::move(f); }
+    void setMemoChanged(MemoChanged f) { m_memoChanged = std::move(f); }
+
+    // "升级": true when the main program was replaced. Every outcome has had its box.
+    bool Upgrade();
+    DownloadResult Download(const QString &url, const QString &tempFile);
+
+    bool StopFlag() const { return m_stopFlag; }
+    bool RangeReply() const { return m_rangeReply; }
+    qint64 ResumeOffset() const { return m_resumeOffset; }
+    const QStringList &memo() const { return m_memo; }
+
+    // Captions and texts the window shares.
+    static QString applicationTitle();
+    static QString windowCaption();
+    static QStringList welcomeLines();
+
+private:
+    bool connectTo(QTcpSocket &socket) const;
+    std::optional<UpdateHttp::ReplyHead> exchange(QTcpSocket &socket,
+                                                  const QByteArray &request) const;
+    DownloadResult receiveBody(QTcpSocket &socket, QFile &file, qint64 total, qint64 bodyLength);
+    DownloadResult connectionLost();
+    QByteArray fetchSignature(const QString &path, const QString &host) const;
+    bool install(const QString &tempFile, const QString &programFile);
+    void addMemo(const QString &line);
+
+    UpdateSettings m_settings;
+    BlockDone m_blockDone;
+    MemoChanged m_memoChanged;
+    QStringList m_memo;
+    bool m_stopFlag = false;
+    bool m_rangeReply = false;
+    qint64 m_resumeOffset = 0;
+};
