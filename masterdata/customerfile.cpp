@@ -1,6 +1,7 @@
 #include "customerfile.h"
 
 #include "clockcode.h"
+#include "editablequery.h"
 #include "remoteconnection.h"
 
 #include <QStringList>
@@ -79,20 +80,12 @@ QString CustomerFile::newCode(const QDateTime &now)
     return clockCode(QStringLiteral("KH"), 1000000, 10, now);
 }
 
-CustomerFile::CustomerFile(RemoteConnection &rado)
-    : m_rado(rado), m_table(rado, QStringLiteral("khda"), QStringLiteral("kh_bh"),
-                            QStringList(QStringLiteral("khdm")) + columnsOf(formFields()))
+void CustomerFile::setUp(EditableQuery &record)
 {
-}
-
-QString CustomerFile::loadSql()
-{
-    return QStringLiteral("select * from khda where kh_bh=:_kh_bh");
-}
-
-int CustomerFile::save(int khBh, const QVariantMap &values)
-{
-    return m_table.save(khBh, values);
+    record.setSql(QStringLiteral("select * from khda where kh_bh=:_kh_bh"));
+    record.setUpdateTable(QStringLiteral("khda"), QStringLiteral("kh_bh"));
+    record.setUpdateFields(QStringList(QStringLiteral("khdm")) + columnsOf(formFields()));
+    record.setCachedUpdates(true);
 }
 
 int CustomerFile::contractCount(int khBh)
@@ -106,5 +99,6 @@ int CustomerFile::contractCount(int khBh)
 
 void CustomerFile::remove(int khBh)
 {
-    m_table.remove(khBh);
+    m_rado.exec(QStringLiteral("delete from khda where kh_bh=:_kh_da"),
+                {{QStringLiteral("_kh_da"), khBh}});
 }

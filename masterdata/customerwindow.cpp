@@ -18,7 +18,7 @@
 TFormkhgl::TFormkhgl(Tdata &data, QWidget *parent)
     : QWidget(parent), m_data(data), m_file(data.RADO()), m_khda(&data.RADO())
 {
-    m_khda.setSql(CustomerFile::loadSql());
+    CustomerFile::setUp(m_khda);
     setWindowTitle(QStringLiteral("客户资料管理"));
     resize(820, 520);
     m_form = new RecordForm(CustomerFile::formFields(), this);
@@ -90,11 +90,11 @@ void TFormkhgl::LoadCustomer(int khBh)
     } catch (const std::exception &e) {
         Messages::error(this, QString::fromStdString(e.what()));
     }
-    const QVariantMap values = RecordTable::currentValues(m_khda);
-    if (values.isEmpty())
+    if (!m_khda.active() || m_khda.isEmpty())
         m_khBh = 0;
-    m_form->fill(values);
-    EditKhdm->setText(values.value(QStringLiteral("khdm")).toString());
+    m_form->fill(m_khda);
+    EditKhdm->setText(m_khBh == 0 ? QString()
+                                  : m_khda.fieldByName(QStringLiteral("khdm"))->asString());
 }
 
 void TFormkhgl::startNewRecord()
@@ -125,17 +125,21 @@ void TFormkhgl::reloadFinder()
 
 bool TFormkhgl::SaveClick()
 {
-    QVariantMap values = m_form->values();
-    const QString tooLong = m_form->tooLong(values);
+    const QString tooLong = m_form->tooLong(m_form->values());
     if (!tooLong.isEmpty()) {
         Messages::warning(this, tooLong);
         return false;
     }
-    values.insert(QStringLiteral("khdm"), EditKhdm->text());
     // Only a changed record is written; a failure is rolled back and the form keeps the
     // operator's changes for another try.
-    const bool saved = !m_form->edited() ||
-                       m_data.RunSave([&] { m_file.save(m_khBh, values); }, [](const QString &) {});
+    const bool saved =
+        !m_form->edited() ||
+        m_data.RunSave(
+            [&] {
+                m_form->writeTo(m_khda, {{QStringLiteral("khdm"), EditKhdm->text()}});
+                m_khda.applyUpdates();
+            },
+            [](const QString &) {});
     if (!saved)
         return false;
     Messages::warning(this, QStringLiteral("保存成功！"));

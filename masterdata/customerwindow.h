@@ -2,7 +2,7 @@
 
 #include "customerfile.h"
 #include "customerfinder.h"
-#include "query.h"
+#include "editablequery.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,7 +27,7 @@ public:
     int customerKey() const { return m_khBh; }
     RecordForm *form() const { return m_form; }
     TFormKhFind *finder() const { return m_finder; }
-    Query &ADOKhda() { return m_khda; }
+    EditableQuery &ADOKhda() { return m_khda; }
 
     QLineEdit *EditKhdm = nullptr;    // "编号", shown only
     QPushButton *btnFind = nullptr;   // "查询"
@@ -48,7 +48,7 @@ private:
 
     Tdata &m_data;
     CustomerFile m_file;
-    Query m_khda;
+    EditableQuery m_khda;
     RecordForm *m_form = nullptr;
     QPointer<TFormKhFind> m_finder;
     int m_khBh = 0;

@@ -1,5 +1,6 @@
 #include "recordform.h"
 
+#include "dataset.h"
 #include "gbk.h"
 
 #include <QComboBox>
@@ -136,6 +137,28 @@ void RecordForm::fill(const QVariantMap &values)
     }
     m_filling = false;
     m_edited = false;
+}
+
+void RecordForm::fill(DataSet &record)
+{
+    QVariantMap values;
+    if (record.active() && !record.isEmpty())
+        for (int i = 0; i < record.fieldCount(); ++i)
+            values.insert(record.field(i)->name().toLower(), record.field(i)->value());
+    fill(values);
+}
+
+void RecordForm::writeTo(DataSet &record, const QVariantMap &extra) const
+{
+    QVariantMap values = this->values();
+    values.insert(extra);
+    if (record.isEmpty())
+        record.append();
+    else
+        record.edit();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        record.fieldByName(it.key())->setValue(it.value());
+    record.post();
 }
 
 QVariantMap RecordForm::values() const

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <vector>
 
+class DataSet;
 class QWidget;
 
 // One field of a record window: its column, its caption and how it is edited.
@@ -65,7 +66,12 @@ public:
 
     // Shows the values (missing ones empty) and forgets the edit.
     void fill(const QVariantMap &values);
+    // Shows the current record of `record`; an empty form without one.
+    void fill(DataSet &record);
     QVariantMap values() const;
+    // Puts the form's values and `extra` into the current record of `record` (a new one when
+    // it has none) and posts it.
+    void writeTo(DataSet &record, const QVariantMap &extra = {}) const;
     // A message naming the first text longer than its column takes; empty when all fit.
     QString tooLong(const QVariantMap &values) const;
     bool edited() const { return m_edited; }
