@@ -1,6 +1,7 @@
 #include "masterdataregistration.h"
 
 #include "chargeswindow.h"
+#include "customerwindow.h"
 #include "materialswindow.h"
 #include "menuregistry.h"
 #include "tdata.h"
@@ -12,8 +13,8 @@
 namespace
 {
 
-// A catalogue window made on the program's connection.
-template <class Window> void addCatalogue(const char *windowClass)
+// A child window made on the main window's data module.
+template <class Window> void addChild(const char *windowClass)
 {
     WindowRegistry::add(QLatin1String(windowClass), [](const WindowRequest &) -> QWidget * {
         Tmain *main = Tmain::instance();
@@ -25,11 +26,12 @@ template <class Window> void addCatalogue(const char *windowClass)
 
 void registerMasterdataWindows()
 {
-    addCatalogue<TFormWzflgl>("TFormWzflgl");
-    addCatalogue<TFormXlbzflgl>("TFormXlbzflgl");
-    addCatalogue<TFormjldw>("TFormjldw");
-    addCatalogue<TFormSffs>("TFormSffs");
-    addCatalogue<TFormCkzlgl>("TFormCkzlgl");
-    addCatalogue<TFormNbysbz>("TFormNbysbz");
-    addCatalogue<TFormClgl>("TFormClgl");
+    addChild<TFormWzflgl>("TFormWzflgl");
+    addChild<TFormXlbzflgl>("TFormXlbzflgl");
+    addChild<TFormjldw>("TFormjldw");
+    addChild<TFormSffs>("TFormSffs");
+    addChild<TFormCkzlgl>("TFormCkzlgl");
+    addChild<TFormNbysbz>("TFormNbysbz");
+    addChild<TFormClgl>("TFormClgl");
+    addChild<TFormkhgl>("TFormkhgl");
 }

@@ -17,7 +17,7 @@ PickerDialog::PickerDialog(
     : QDialog(parent), m_query(&connection)
 {
     setWindowTitle(caption);
-    resize(760, 460);
+    resize(900, 480);
     m_query.setReadOnly(true);
     auto *layout = new QVBoxLayout(this);
     m_searchArea = new QVBoxLayout;
