@@ -46,6 +46,7 @@ struct StyleSpec {
     std::optional<bool> italic;
     std::optional<bool> underline;
     std::optional<bool> wrap;
+    std::optional<bool> shrink;          // a text too long for its cell prints in a smaller font
     std::optional<Qt::Alignment> align;  // horizontal
     std::optional<Qt::Alignment> valign; // vertical
     std::optional<int> borders;          // BorderSide flags
@@ -67,6 +68,7 @@ struct CellStyle {
     bool italic = false;
     bool underline = false;
     bool wrap = false;
+    bool shrink = false;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     int borders = 0;
     double borderWidth = 0.2;
@@ -90,6 +92,8 @@ struct TemplateCell {
 
 struct TemplateRow {
     double height = 6; // millimetres
+    // A row grows to the height its wrapping cells' text needs, unless its height is fixed.
+    bool fixedHeight = false;
     StyleSpec style;
     QList<TemplateCell> cells; // by column, only those with text, a style or a span
 

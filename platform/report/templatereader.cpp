@@ -365,6 +365,8 @@ void Parser::parseRow(const QList<Token> &tokens)
     for (const Token &token : tokens.mid(1)) {
         if (token.key == QLatin1String("height"))
             row.height = number(token, 0.5, 500);
+        else if (token.key == QLatin1String("fixed"))
+            row.fixedHeight = flag(token);
         else if (!styleAttribute(token, &row.style, true))
             failWith(QStringLiteral("未知的属性“%1”").arg(token.key));
     }
@@ -437,6 +439,8 @@ bool Parser::styleAttribute(const Token &token, StyleSpec *spec, bool allowStyle
         spec->underline = flag(token);
     } else if (key == QLatin1String("wrap")) {
         spec->wrap = flag(token);
+    } else if (key == QLatin1String("shrink")) {
+        spec->shrink = flag(token);
     } else if (key == QLatin1String("align")) {
         spec->align = choice<Qt::Alignment>(
             token,

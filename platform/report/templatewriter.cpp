@@ -96,6 +96,8 @@ QStringList styleWords(const StyleSpec &spec)
         words << QStringLiteral("underline=") + yesNo(*spec.underline);
     if (spec.wrap)
         words << QStringLiteral("wrap=") + yesNo(*spec.wrap);
+    if (spec.shrink)
+        words << QStringLiteral("shrink=") + yesNo(*spec.shrink);
     if (spec.align)
         words << QStringLiteral("align=") + alignText(*spec.align);
     if (spec.valign)
@@ -160,9 +162,10 @@ QByteArray write(const ReportTemplate &report)
         }
         lines << line(QStringLiteral("band"), bandWords);
         for (const TemplateRow &row : band.rows) {
-            lines << line(QStringLiteral("row"),
-                          QStringList{QStringLiteral("height=") + number(row.height)} +
-                              styleWords(row.style));
+            QStringList rowWords{QStringLiteral("height=") + number(row.height)};
+            if (row.fixedHeight)
+                rowWords << QStringLiteral("fixed=yes");
+            lines << line(QStringLiteral("row"), rowWords + styleWords(row.style));
             for (const TemplateCell &cell : row.cells) {
                 QStringList words{QStringLiteral("col=%1").arg(cell.column + 1)};
                 if (cell.colSpan > 1)
