@@ -86,6 +86,7 @@ struct TemplateCell {
     int rowSpan = 1;
     QString text;
     StyleSpec style;
+    QStringList comments; // the "#" lines written above it, kept when the file is saved
 
     bool operator==(const TemplateCell &) const = default;
 };
@@ -96,6 +97,7 @@ struct TemplateRow {
     bool fixedHeight = false;
     StyleSpec style;
     QList<TemplateCell> cells; // by column, only those with text, a style or a span
+    QStringList comments;
 
     const TemplateCell *cellAt(int column) const;
     TemplateCell *cellAt(int column);
@@ -108,6 +110,7 @@ struct Band {
     QString dataSet;    // detail: the data set whose rows it repeats
     QString groupField; // detail: a new group starts when this field changes
     QList<TemplateRow> rows;
+    QStringList comments;
 
     double height() const;
     bool operator==(const Band &) const = default;
@@ -131,6 +134,7 @@ struct PageSetup {
 struct NamedStyle {
     QString name;
     StyleSpec spec;
+    QStringList comments;
     bool operator==(const NamedStyle &) const = default;
 };
 
@@ -141,6 +145,8 @@ struct ReportTemplate {
     QList<double> columns; // widths in millimetres
     QList<NamedStyle> styles;
     QList<Band> bands;
+    QStringList comments;        // at the head of the file, and above the page settings
+    QStringList closingComments; // after the last statement
 
     const NamedStyle *namedStyle(const QString &name) const;
     // Defaults, then the row's named style and attributes, then the cell's.
