@@ -72,6 +72,10 @@ TFormXlbzflgl::TFormXlbzflgl(Tdata &data, QWidget *parent)
     for (int i = 0; i < types->Columns().Count(); ++i)
         if (types->Columns()[i]->FieldName() == QLatin1String("sfzdjs"))
             types->Columns()[i]->SetPickList(rules);
+    addLookupCombo(TypesPage, QStringLiteral("F_lbmc"), QStringLiteral("zflb_bh;zflb"));
+    addLookupCombo(PricesPage, QStringLiteral("F_clmc"), QStringLiteral("cl_bh;clmc"));
+    addLookupCombo(PricesPage, QStringLiteral("F_xlmc"), QStringLiteral("bh;zflx;zflb"));
+    addLookupCombo(PricesPage, QStringLiteral("F_dw"), QStringLiteral("bh;dwmc"));
     addNavigator();
     setHint(QStringLiteral("提示：1、ctrl+D删除一行数据   2、将光标移到grid最后一行，输入回车，"
                            "添加新的记录"));

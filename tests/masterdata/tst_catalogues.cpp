@@ -12,6 +12,7 @@
 #include "warehousecode.h"
 #include "warehousewindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <map>
@@ -186,6 +187,43 @@ private slots:
                      {{"k", key}})
                 .toInt(),
             1);
+    }
+
+    // The operator types the initials of a material name into the specification's name
+    // column: its combo finds the name and the row takes its key.
+    void nameComboFindsTheMaterialByItsInitials_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString name = TestServer::backendName(b) + QStringLiteral(": ");
+            QTest::newRow(qPrintable(name + "pinyin initials")) << b << "kj" << 2;
+            QTest::newRow(qPrintable(name + "initials of a longer name")) << b << "gmb" << 3;
+        }
+    }
+    void nameComboFindsTheMaterialByItsInitials()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        TFormWzflgl window(*data().data);
+        window.show();
+        window.setCurrentPage(TFormWzflgl::SpecificationsPage);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TQLDBGrid *grid = window.grid(TFormWzflgl::SpecificationsPage);
+        grid->setFocus();
+        window.ADO_clgg.append();
+        grid->SetSelectedIndex(1);
+        for (QChar c : typed)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid,
+                            c.toLatin1());
+        // The list dropped down with the match highlighted; Enter takes it.
+        QWidget *list = QApplication::activePopupWidget();
+        QTest::keyClick(list && list->focusWidget() ? list->focusWidget()
+                                                    : QApplication::focusWidget(),
+                        Qt::Key_Return);
+        QTRY_COMPARE(window.ADO_clgg.fieldByName("cl_bh")->asInteger(), key);
+        window.ADO_clgg.cancel();
     }
 
     void aDeclinedQuestionDeletesNothing_data() { addBackendRows(); }
@@ -499,6 +537,8 @@ private slots:
         ConnectedData d(TestServer::Backend::Sqlite);
         TFormWzflgl materials(*d.data);
         TFormXlbzflgl charges(*d.data);
+        TFormCkzlgl warehouses(*d.data);
+        TFormClgl vehicles(*d.data);
         const struct {
             CatalogueFrame *window;
             int page;
@@ -508,6 +548,8 @@ private slots:
             {&materials, TFormWzflgl::SpecificationsPage, "materials-specifications.png"},
             {&charges, TFormXlbzflgl::TypesPage, "charges-types.png"},
             {&charges, TFormXlbzflgl::PricesPage, "charges-prices.png"},
+            {&warehouses, 0, "warehouses.png"},
+            {&vehicles, 0, "vehicles.png"},
         };
         for (const auto &shot : shots) {
             shot.window->show();
