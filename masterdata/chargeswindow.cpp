@@ -1,5 +1,6 @@
 #include "chargeswindow.h"
 
+#include "catalogueuse.h"
 #include "dataseterror.h"
 #include "tdata.h"
 
@@ -56,10 +57,28 @@ TFormXlbzflgl::TFormXlbzflgl(Tdata &data, QWidget *parent)
                     .arg(QStringList(rules.begin(), rules.end()).join(QStringLiteral("”、“"))));
         rule->setString(text);
     });
-    for (EditableQuery *rows : {&ADOlb, &ADOlx, &ADO_xlbz})
-        rows->events().beforeDelete.add([this](DataSet &) {
+    // Rows other records still name stay, so that no type, price or bill loses what it names.
+    const struct {
+        EditableQuery *rows;
+        const std::vector<catalogueuse::Reference> &references;
+        const char16_t *inUse;
+    } deletions[] = {
+        {&ADOlb, catalogueuse::chargeCategoryReferences(), u"该收费类别已经被使用，不能删除。"},
+        {&ADOlx, catalogueuse::chargeTypeReferences(), u"该丢损收费类型已经被使用，不能删除。"},
+        {&ADO_xlbz, catalogueuse::chargePriceReferences(),
+         u"该丢损收费标准已经被合同使用，不能删除。"},
+    };
+    for (const auto &d : deletions)
+        d.rows->events().beforeDelete.add([this, db = &db, d](DataSet &rows) {
             if (!Messages::askYesNo(this, deleteQuestion(), Messages::Icon::Information))
                 throw DataSetError();
+            const Field *key = rows.fieldByName(d.rows->keyField());
+            try {
+                if (!key->isNull() && catalogueuse::isNamed(*db, d.references, key->asInteger()))
+                    throw DataSetError(QString::fromUtf16(d.inUse));
+            } catch (const RemoteError &e) {
+                throw DataSetError(e.message());
+            }
         });
 
     const TQLDBGridOptionsEx options = dgEnterToTab | dgAllowDelete | dgAllowInsert | dgAutoWidth;

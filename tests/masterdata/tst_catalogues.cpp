@@ -328,6 +328,52 @@ private slots:
         QCOMPARE(rows.locate("bh", {key}), used);
     }
 
+    void chargeRowsNamedElsewhereStay_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("naming");
+        QTest::addColumn<QString>("message");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString name = TestServer::backendName(b) + QStringLiteral(": ");
+            QTest::newRow(qPrintable(name + "category of a type"))
+                << b << int(TFormXlbzflgl::CategoriesPage) << 3 << QString()
+                << "该收费类别已经被使用，不能删除。";
+            QTest::newRow(qPrintable(name + "type of a return bill's fee line"))
+                << b << int(TFormXlbzflgl::TypesPage) << 904
+                << "insert into sldxlclmx (dj_bh, mx_bh, clgg_bh, xlbz_bh, sl) "
+                   "values (1, 0, 1, 904, 2)"
+                << "该丢损收费类型已经被使用，不能删除。";
+            QTest::newRow(qPrintable(name + "price of a contract"))
+                << b << int(TFormXlbzflgl::PricesPage) << 2
+                << "insert into zxpcbz (ht_bh, xl_bh, xljg) values (1, 2, 1.5)"
+                << "该丢损收费标准已经被合同使用，不能删除。";
+        }
+    }
+    void chargeRowsNamedElsewhereStay()
+    {
+        QFETCH(int, page);
+        QFETCH(int, key);
+        QFETCH(QString, naming);
+        QFETCH(QString, message);
+        ConnectedData &d = data();
+        d.rado().exec("delete from zflx where bh=904");
+        d.rado().exec("insert into zflx (bh, zflx, zflb_bh) values (904, '试用', 3)");
+        if (!naming.isEmpty())
+            d.rado().exec(naming);
+        auto *window = new TFormXlbzflgl(*d.data);
+        window->setCurrentPage(page);
+        EditableQuery &rows = static_cast<EditableQuery &>(window->rows(page));
+        QVERIFY(rows.locate(rows.keyField(), {key}));
+        ShownMessages shown;
+        shown.answer = Messages::Answer::Yes;
+        window->onDeleteKey(page);
+        QCOMPARE(shown.texts, (QStringList{TFormXlbzflgl::deleteQuestion(), message}));
+        QVERIFY(rows.locate(rows.keyField(), {key}));
+        delete window;
+    }
+
     void builtInMethodIsRefused_data() { addBackendRows(); }
     void builtInMethodIsRefused()
     {
