@@ -7,14 +7,14 @@
 #include <QTest>
 #include <memory>
 
-// The demonstration company on one backend, with a small charge catalogue of its own: two
-// charges of material 1 (钢管) and one of material 2 (扣件).
+// The demonstration company on one backend, with a small charge catalogue of its own in place
+// of the demonstration prices: two charges of material 1 (钢管) and one of material 2 (扣件).
 struct ContractServer : ConnectedData {
     explicit ContractServer(TestServer::Backend backend) : ConnectedData(backend, true)
     {
         data->companySettings().load(rado());
         for (const char *sql :
-             {"insert into zflb(zflb_bh,zflb) values(901,'赔偿')",
+             {"delete from xlbz", "insert into zflb(zflb_bh,zflb) values(901,'赔偿')",
               "insert into zflx(bh,zflx,zflb_bh) values(901,'丢失赔偿',901)",
               "insert into zflx(bh,zflx,zflb_bh) values(902,'弯曲修理',901)",
               "insert into xlbz(bh,cl_bh,lx_bh,xljg,dw_bh) values(901,1,901,'18',2)",
