@@ -2,6 +2,7 @@
 
 #include "customerwindow.h"
 #include "menuregistry.h"
+#include "staffwindow.h"
 #include "tmain.h"
 
 namespace
@@ -21,4 +22,5 @@ template <class Window> void addChild(const char *windowClass)
 void registerMasterdataWindows()
 {
     addChild<TFormkhgl>("TFormkhgl");
+    addChild<TFormRsda>("TFormRsda");
 }
