@@ -1,0 +1,156 @@
+// The rent engines over a contract with five years of daily movements (about 2,000 bills
+// and 20,000 lines) through a real appserver, against reading the same bill lines with one
+// plain query in the same run.
+//
+//   bench_rent            SQLite; PostgreSQL too when QINTRA_TEST_PG is set
+//
+// Prints per backend "ratio A: X" (the engine's median time over the plain query's) and
+// "memory: N MB" (the engine's peak resident growth during one calculation).
+#include "htzfjs_zfqda.h"
+#include "rentcompany.h"
+#include "testserver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+namespace
+{
+
+constexpr int Runs = 5;
+const QDate FirstDay(2019, 1, 1);
+constexpr int Days = 5 * 365;
+
+double medianSeconds(const std::function<void()> &call)
+{
+    QList<double> times;
+    for (int i = 0; i < Runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        call();
+        times << t.nsecsElapsed() / 1e9;
+    }
+    std::sort(times.begin(), times.end());
+    return times[Runs / 2];
+}
+
+// A line of /proc/self/status in kB.
+qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// Resets the peak resident size so that VmHWM measures what comes next.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Ten material names of three specifications, a bill a day (two now and then) of ten lines:
+// issues, and returns of what is out.
+int fillContract(RentCompany &company)
+{
+    RemoteConnection &c = company.connection();
+    const int ht =
+        company.contract(company.customer(QStringLiteral("基准客户")), "BENCH", false, 0);
+    QList<int> specs;
+    for (int m = 0; m < 10; ++m) {
+        const int cl = company.material(QStringLiteral("材料%1").arg(m));
+        company.price(ht, cl, Decimal::fromUnits(100 + 37 * m, 5));
+        for (int s = 0; s < 3; ++s)
+            specs << company.specification(cl, QStringLiteral("规格%1").arg(s),
+                                           Decimal::fromUnits(10000000 + 2500000 * s, 7));
+    }
+    std::mt19937_64 random(2012);
+    QList<qint64> out(specs.size(), 0);
+    c.begin();
+    for (int day = 0; day < Days; ++day) {
+        const int bills = random() % 10 == 0 ? 2 : 1;
+        for (int b = 0; b < bills; ++b) {
+            const bool issue = day < 30 || random() % 100 < 55;
+            const char *header = issue ? "fldzz" : "sldzz";
+            const int dj = company.insert(QString::fromLatin1(header),
+                                          {{"ht_bh", ht}, {"rq", FirstDay.addDays(day)}});
+            QStringList rows;
+            SqlParams params;
+            for (int l = 0; l < 10; ++l) {
+                const int s = int(random() % specs.size());
+                const qint64 pieces = issue ? qint64(random() % 200 + 1)
+                                            : std::min<qint64>(out[s], random() % 150 + 1);
+                if (pieces == 0)
+                    continue;
+                out[s] += issue ? pieces : -pieces;
+                rows << QStringLiteral("(:d%1,:s%1,:q%1%2)")
+                            .arg(l)
+                            .arg(issue ? QString() : QStringLiteral(",:b%1").arg(l));
+                params.insert(QStringLiteral("d%1").arg(l), dj);
+                params.insert(QStringLiteral("s%1").arg(l), specs[s]);
+                params.insert(QStringLiteral("q%1").arg(l), pieces);
+                params.insert(QStringLiteral("b%1").arg(l), l);
+            }
+            if (!rows.isEmpty())
+                c.exec(QStringLiteral("insert into %1 (dj_bh,clgg_bh,sl%2) values %3")
+                           .arg(issue ? "fldmxz" : "sldmxz", issue ? "" : ",bh", rows.join(u',')),
+                       params);
+        }
+    }
+    c.commit();
+    return ht;
+}
+
+void run(TestServer::Backend backend)
+{
+    TestServer server(backend);
+    auto connection = server.connect();
+    RentCompany company(*connection);
+    const int ht = fillContract(company);
+    const QDate start = FirstDay.addDays(Days - 365), end = FirstDay.addDays(Days - 1);
+
+    const QString plainSql = QStringLiteral(
+        "select m.clgg_bh,m.sl,z.rq from fldmxz m,fldzz z where m.dj_bh=z.dj_bh and "
+        "z.ht_bh=:h and z.rq<=:e union all select m.clgg_bh,m.sl,z.rq from sldmxz m,sldzz z "
+        "where m.dj_bh=z.dj_bh and z.ht_bh=:h and z.rq<=:e");
+    qint64 lines = 0;
+    const double plain = medianSeconds([&] {
+        lines = connection->query(plainSql, {{"h", ht}, {"e", end}}).rows.size();
+    });
+
+    THtzfjs_zfqdA engine(*connection);
+    engine.SetContract(ht);
+    engine.SetStartDate(start);
+    engine.SetEndDate(end);
+    resetPeak();
+    const qint64 before = statusKb("VmRSS:");
+    engine.Calculate();
+    const qint64 peak = statusKb("VmHWM:");
+    const double timed = medianSeconds([&] { engine.Calculate(); });
+
+    std::printf("%s: %lld bill lines, %lld statement rows\n",
+                qPrintable(TestServer::backendName(backend)), lines, qint64(engine.rows().size()));
+    std::printf("plain query: %.1f ms, engine A: %.1f ms\n", plain * 1e3, timed * 1e3);
+    std::printf("ratio A: %.2f\n", timed / plain);
+    std::printf("memory: %lld MB\n", std::max<qint64>(0, peak - before) / 1024);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    for (TestServer::Backend backend : TestServer::backends())
+        run(backend);
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "decimal.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+// Reading the cells of a result and writing the figures of a statement. Every amount stays
+// an exact Decimal from the cell to the printed fen.
+namespace rentvalues
+{
+
+// A numeric cell as an exact decimal; null reads as 0. PostgreSQL sends numeric columns as
+// Decimal; SQLite sends sums as integers or doubles, which are read back at `scale` places
+// (the scale of the summed column), so a binary fraction never survives into a figure.
+Decimal decimalOf(const QVariant &cell, int scale);
+int intOf(const QVariant &cell);
+QString textOf(const QVariant &cell);
+// A date column, or an ISO date text (SQLite hands computed dates over as text).
+QDate dateOf(const QVariant &cell);
+
+// The rounding of the statements: x to 10^d, ties to even on the exact value (d = -2 for
+// money, -4 for quantities, -5 or -8 for prices).
+inline Decimal RoundTo(const Decimal &x, int d)
+{
+    return x.rounded(-d);
+}
+
+// "General format": up to 15 significant digits, no trailing zeros, no separators.
+inline QString generalText(const Decimal &x)
+{
+    return x.toGeneralString();
+}
+
+// The program's short date form.
+inline QString dateText(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace rentvalues

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "contractheader.h"
+#include "daycount.h"
+#include "decimal.h"
+#include "statementreport.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+class RemoteConnection;
+
+// What sets one statement engine apart in the frame they share.
+struct EngineTraits {
+    int templateNumber = 0;
+    QString dataSetName;
+    HeaderVariant header = HeaderVariant::Base;
+    DayCountTable days{};
+    SettleMode::Repeat repeat = SettleMode::Repeat::SkipUnchanged;
+    bool reportsProjectAddress = true; // "工程地址"
+};
+
+// The frame of every statement engine: a contract and a period in, the statement rows out,
+// and the report of the engine's template. The calling order is SetContract, SetStartDate,
+// SetEndDate, Calculate, CopyResultTo, then PreviewReport or DesignReport on demand; one
+// object serves any number of statements. Server errors pass to the caller as RemoteError;
+// the rows built so far stay.
+class StatementEngine
+{
+public:
+    // Shows a message to the operator (the window turns it into a message box).
+    using MessageCallback = std::function<void(const QString &)>;
+
+    virtual ~StatementEngine() = default;
+    StatementEngine(const StatementEngine &) = delete;
+    StatementEngine &operator=(const StatementEngine &) = delete;
+
+    void SetContract(int ht_bh) { m_htBh = ht_bh; }
+    void SetStartDate(const QDate &date) { m_start = date; }
+    void SetEndDate(const QDate &date) { m_end = date; }
+    // Maps a day-count rule to the two day offsets of the engine's own table.
+    void SetSettleMode(int jsfs) { m_mode.apply(jsfs); }
+    void setMessageCallback(MessageCallback callback) { m_message = std::move(callback); }
+
+    void Calculate();
+    // Appends every result row to the caller's table, rounded as the engine's columns say.
+    virtual void CopyResultTo(ResultTarget &target) const = 0;
+    // Preview does nothing before the first calculation; design works at any time.
+    void PreviewReport(StatementReport &report) const;
+    void DesignReport(StatementReport &report) const;
+
+    int contract() const { return m_htBh; }
+    QDate startDate() const { return m_start; }
+    QDate endDate() const { return m_end; }
+    QString contractType() const { return m_contractType; }
+    int settleRule() const { return m_mode.rule(); }
+    DayOffsets dayOffsets() const { return m_mode.offsets(); }
+    // Customer, project, contract number and address of the last header read.
+    const ContractHeader &header() const { return m_header; }
+    QString remark() const { return m_remark; }
+    // The unrounded sum of the rent rows of the last calculation.
+    Decimal rentTotal() const { return m_rentTotal; }
+    bool isOpen() const { return m_open; }
+    virtual ResultTable resultTable() const = 0;
+
+protected:
+    StatementEngine(RemoteConnection &connection, const EngineTraits &traits);
+
+    RemoteConnection &connection() const { return m_connection; }
+    void addRent(const Decimal &amount) { m_rentTotal += amount; }
+    void setRemark(const QString &text) { m_remark = text; }
+    void tell(const QString &message) const;
+    void printTemplate(StatementReport &report) const;
+
+    virtual void clearResult() = 0;
+    virtual void buildRows(bool sublease) = 0;
+
+private:
+    void fillReport(StatementReport &report) const;
+
+    RemoteConnection &m_connection;
+    EngineTraits m_traits;
+    SettleMode m_mode;
+    MessageCallback m_message;
+    int m_htBh = 0;
+    QDate m_start;
+    QDate m_end;
+    QString m_contractType = contractheader::leaseOut;
+    ContractHeader m_header;
+    QString m_remark;
+    Decimal m_rentTotal;
+    bool m_open = false;
+};

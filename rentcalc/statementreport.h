@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+// An engine's result table as plain data: field names and rows of values in field order
+// (QString, QDate, Decimal, int, or null for a field left empty).
+struct ResultTable {
+    QStringList fields;
+    QList<QVariantList> rows;
+};
+
+// The caller's table that CopyResultTo appends to: one call per row, field name to value;
+// fields not named stay empty. The caller empties its table itself.
+class ResultTarget
+{
+public:
+    virtual ~ResultTarget() = default;
+    virtual void appendRow(const QVariantMap &values) = 0;
+};
+
+// The rows copied, kept in a list (tests, batch jobs).
+struct CopiedRows : ResultTarget {
+    QList<QVariantMap> rows;
+    void appendRow(const QVariantMap &values) override { rows.append(values); }
+};
+
+// The shared report of the program as an engine sees it. The window side provides it over
+// the report layer, so the engines stay free of widgets; every call of one printout comes
+// between clearReport and the preview, print or design of a template number.
+class StatementReport
+{
+public:
+    virtual ~StatementReport() = default;
+    virtual void clearReport() = 0;
+    virtual void setVariable(const QString &name, const QVariant &value) = 0;
+    virtual void addDataSet(const QString &name, const ResultTable &table) = 0;
+    virtual void previewReport(int templateNumber) = 0;
+    virtual void printReport(int templateNumber) = 0;
+    virtual void designReport(int templateNumber) = 0;
+};

@@ -1,0 +1,39 @@
+#include "enginereport.h"
+
+#include "reportdatasource.h"
+#include "reportservice.h"
+
+#include <memory>
+
+void EngineReport::clearReport()
+{
+    m_service.clearReport();
+}
+
+void EngineReport::setVariable(const QString &name, const QVariant &value)
+{
+    m_service.report().setVariable(name, value);
+}
+
+void EngineReport::addDataSet(const QString &name, const ResultTable &table)
+{
+    auto source = std::make_shared<MemoryDataSource>(table.fields);
+    for (const QVariantList &row : table.rows)
+        source->appendRow(row);
+    m_service.report().addDataSet(name, source);
+}
+
+void EngineReport::previewReport(int templateNumber)
+{
+    m_service.previewReport(templateNumber, m_parent);
+}
+
+void EngineReport::printReport(int templateNumber)
+{
+    m_service.printReport(templateNumber, m_parent);
+}
+
+void EngineReport::designReport(int templateNumber)
+{
+    m_service.designReport(templateNumber, m_parent);
+}

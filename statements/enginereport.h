@@ -1,0 +1,29 @@
+#pragma once
+
+#include "statementreport.h"
+
+class QWidget;
+class ReportService;
+
+// The statement engines' report hand-off on the program's shared report: the engine's
+// variables and result table go into the report, its template number to the preview,
+// the printer or the designer.
+class EngineReport : public StatementReport
+{
+public:
+    explicit EngineReport(ReportService &service, QWidget *parent = nullptr)
+        : m_service(service), m_parent(parent)
+    {
+    }
+
+    void clearReport() override;
+    void setVariable(const QString &name, const QVariant &value) override;
+    void addDataSet(const QString &name, const ResultTable &table) override;
+    void previewReport(int templateNumber) override;
+    void printReport(int templateNumber) override;
+    void designReport(int templateNumber) override;
+
+private:
+    ReportService &m_service;
+    QWidget *m_parent;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "rentcompany.h"
+
+#include <QDate>
+
+// Two contracts whose statements for March 2024 are worked out by hand in the tests: a
+// lease-out contract with history before the period, movements on its first and last day,
+// a material without a price, and a bill of every kind of charge; and a sublease contract.
+namespace rentscenario
+{
+
+inline const QDate start(2024, 3, 1);
+inline const QDate end(2024, 3, 31);
+
+struct Ids {
+    int ht_bh = 0;
+    int tube = 0; // the tubes' material name (clmc.cl_bh)
+};
+
+// Tubes (factor 6 and 4.5, 0.01 a metre a day), couplers (0.0075 a set a day) and timber
+// without a price, on rule 0 ("算头不算尾"), bag price 1.5.
+Ids leaseOut(RentCompany &company, const QString &htbh);
+// Tubes taken in from a supplier and partly sent back, on rule 2, bag price 1.5.
+Ids sublease(RentCompany &company, const QString &htbh);
+
+} // namespace rentscenario
