@@ -1,7 +1,6 @@
 #include "customerfile.h"
 
 #include "clockcode.h"
-#include "editablequery.h"
 #include "remoteconnection.h"
 
 #include <QStringList>
@@ -24,14 +23,6 @@ QStringList creditLevels()
     for (int n = 1; n <= 10; ++n)
         levels << numeralLevel(n);
     return levels;
-}
-
-QStringList columnsOf(const std::vector<FormField> &fields)
-{
-    QStringList columns;
-    for (const FormField &field : fields)
-        columns << QString::fromLatin1(field.column);
-    return columns;
 }
 
 } // namespace
@@ -80,12 +71,15 @@ QString CustomerFile::newCode(const QDateTime &now)
     return clockCode(QStringLiteral("KH"), 1000000, 10, now);
 }
 
-void CustomerFile::setUp(EditableQuery &record)
+FormRecord CustomerFile::record()
 {
-    record.setSql(QStringLiteral("select * from khda where kh_bh=:_kh_bh"));
-    record.setUpdateTable(QStringLiteral("khda"), QStringLiteral("kh_bh"));
-    record.setUpdateFields(QStringList(QStringLiteral("khdm")) + columnsOf(formFields()));
-    record.setCachedUpdates(true);
+    return {QStringLiteral("select * from khda where kh_bh=:_kh_bh"),
+            QStringLiteral("_kh_bh"),
+            QStringLiteral("khda"),
+            QStringLiteral("kh_bh"),
+            QStringLiteral("khdm"),
+            &CustomerFile::newCode,
+            formFields()};
 }
 
 int CustomerFile::contractCount(int khBh)

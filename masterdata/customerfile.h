@@ -6,7 +6,6 @@
 #include <QVariantMap>
 #include <vector>
 
-class EditableQuery;
 class RemoteConnection;
 
 // The customer file `khda`: the fields of the customer form, the data set that reads and writes
@@ -22,9 +21,8 @@ public:
     // A new customer's code: "KH" and the moment in millionths of a day, ten digits at least.
     static QString newCode(const QDateTime &now);
 
-    // Makes `record` read one customer, by `_kh_bh`, and keep its changes for one write of
-    // the code and the form's columns.
-    static void setUp(EditableQuery &record);
+    // The customer as the form edits it, read by `_kh_bh`.
+    static FormRecord record();
     // The contracts that name the customer as lessee or guarantor, deleted and settled included.
     int contractCount(int khBh);
     void remove(int khBh);

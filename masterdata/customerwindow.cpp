@@ -1,14 +1,10 @@
 #include "customerwindow.h"
 
-#include "clock.h"
-#include "customerfinder.h"
 #include "messages.h"
 #include "popups.h"
-#include "recordform.h"
 #include "tdata.h"
 #include "tmain.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,12 +12,10 @@
 #include <QVBoxLayout>
 
 TFormkhgl::TFormkhgl(Tdata &data, QWidget *parent)
-    : QWidget(parent), m_data(data), m_file(data.RADO()), m_khda(&data.RADO())
+    : RecordWindow(data, CustomerFile::record(), parent), m_file(data.RADO())
 {
-    CustomerFile::setUp(m_khda);
     setWindowTitle(QStringLiteral("客户资料管理"));
     resize(820, 520);
-    m_form = new RecordForm(CustomerFile::formFields(), this);
 
     auto *top = new QHBoxLayout;
     btnFind = new QPushButton(QStringLiteral("查询"));
@@ -32,9 +26,7 @@ TFormkhgl::TFormkhgl(Tdata &data, QWidget *parent)
     top->addStretch();
 
     auto *code = new QHBoxLayout;
-    EditKhdm = new QLineEdit;
-    EditKhdm->setReadOnly(true);
-    EditKhdm->setFocusPolicy(Qt::NoFocus);
+    EditKhdm = codeEdit();
     code->addWidget(new QLabel(QStringLiteral("编号")));
     code->addWidget(EditKhdm);
     code->addStretch();
@@ -42,7 +34,7 @@ TFormkhgl::TFormkhgl(Tdata &data, QWidget *parent)
     auto *left = new QVBoxLayout;
     left->addLayout(top);
     left->addLayout(code);
-    left->addWidget(m_form->page(QStringLiteral("khqc"), QStringLiteral("jyfw"), 2), 1);
+    left->addWidget(form()->page(QStringLiteral("khqc"), QStringLiteral("jyfw"), 2), 1);
 
     auto *right = new QVBoxLayout;
     btnSave = new QPushButton(QStringLiteral("保存"));
@@ -60,7 +52,6 @@ TFormkhgl::TFormkhgl(Tdata &data, QWidget *parent)
     connect(btnDelete, &QPushButton::clicked, this, &TFormkhgl::DeleteClick);
     connect(btnSave, &QPushButton::clicked, this, &TFormkhgl::SaveClick);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_form, &RecordForm::changedByOperator, this, &TFormkhgl::startNewRecord);
     InstallEnterAsTab(this);
     LoadCustomer(0);
 }
@@ -68,7 +59,7 @@ TFormkhgl::TFormkhgl(Tdata &data, QWidget *parent)
 // The windows that list customers through the data module's lists see the changes.
 TFormkhgl::~TFormkhgl()
 {
-    for (Query *list : {&m_data.RAdo_khda(), &m_data.Ado_khda()}) {
+    for (Query *list : {&data().RAdo_khda(), &data().Ado_khda()}) {
         if (!list->active())
             continue;
         try {
@@ -80,34 +71,11 @@ TFormkhgl::~TFormkhgl()
     }
 }
 
-void TFormkhgl::LoadCustomer(int khBh)
-{
-    m_khBh = khBh;
-    try {
-        m_khda.close();
-        m_khda.setParam(QStringLiteral("_kh_bh"), khBh);
-        m_khda.open();
-    } catch (const std::exception &e) {
-        Messages::error(this, QString::fromStdString(e.what()));
-    }
-    if (!m_khda.active() || m_khda.isEmpty())
-        m_khBh = 0;
-    m_form->fill(m_khda);
-    EditKhdm->setText(m_khBh == 0 ? QString()
-                                  : m_khda.fieldByName(QStringLiteral("khdm"))->asString());
-}
-
-void TFormkhgl::startNewRecord()
-{
-    if (m_khBh == 0 && EditKhdm->text().isEmpty())
-        EditKhdm->setText(CustomerFile::newCode(Clock::now()));
-}
-
 void TFormkhgl::FindClick()
 {
     if (!m_finder) {
         try {
-            m_finder = new TFormKhFind(m_data, this);
+            m_finder = new TFormKhFind(data(), this);
         } catch (const std::exception &e) {
             Messages::error(this, QString::fromStdString(e.what()));
             return;
@@ -125,22 +93,7 @@ void TFormkhgl::reloadFinder()
 
 bool TFormkhgl::SaveClick()
 {
-    const QString tooLong = m_form->tooLong(m_form->values());
-    if (!tooLong.isEmpty()) {
-        Messages::warning(this, tooLong);
-        return false;
-    }
-    // Only a changed record is written; a failure is rolled back and the form keeps the
-    // operator's changes for another try.
-    const bool saved =
-        !m_form->edited() ||
-        m_data.RunSave(
-            [&] {
-                m_form->writeTo(m_khda, {{QStringLiteral("khdm"), EditKhdm->text()}});
-                m_khda.applyUpdates();
-            },
-            [](const QString &) {});
-    if (!saved)
+    if (!writeRecord())
         return false;
     Messages::warning(this, QStringLiteral("保存成功！"));
     reloadFinder();
@@ -153,16 +106,17 @@ void TFormkhgl::DeleteClick()
     if (!Messages::askYesNo(this, QStringLiteral("你真的要删除当前这个客户吗？"),
                             Messages::Icon::Warning))
         return;
-    if (m_khBh == 0)
+    const int key = customerKey();
+    if (key == 0)
         return;
     bool used = false;
-    const bool deleted = m_data.RunSave(
+    const bool deleted = data().RunSave(
         this, QStringLiteral("删除客户失败！"),
         [&] {
-            used = m_file.contractCount(m_khBh) > 0;
+            used = m_file.contractCount(key) > 0;
             if (used)
                 throw SaveRefused();
-            m_file.remove(m_khBh);
+            m_file.remove(key);
         },
         Transaction::Mode::AlwaysBegin);
     if (used) {

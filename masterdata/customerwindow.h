@@ -2,20 +2,15 @@
 
 #include "customerfile.h"
 #include "customerfinder.h"
-#include "editablequery.h"
+#include "recordwindow.h"
 
 #include <QPointer>
-#include <QWidget>
 
-class QLineEdit;
 class QPushButton;
-class RecordForm;
-class Tdata;
 
-// The customers window ("客户资料管理"): one customer at a time on a form. Typing into the
-// empty form starts a new customer, which gets its code; "保存" writes it in one transaction,
-// "删除" refuses a customer that a contract names.
-class TFormkhgl : public QWidget
+// The customers window ("客户资料管理"): one customer at a time on a form. "保存" writes it
+// and empties the form for the next one; "删除" refuses a customer that a contract names.
+class TFormkhgl : public RecordWindow
 {
     Q_OBJECT
 public:
@@ -23,11 +18,10 @@ public:
     ~TFormkhgl() override;
 
     // Shows the customer; 0 gives the empty form of a new customer.
-    void LoadCustomer(int khBh);
-    int customerKey() const { return m_khBh; }
-    RecordForm *form() const { return m_form; }
+    void LoadCustomer(int khBh) { loadRecord(khBh); }
+    int customerKey() const { return recordKey(); }
     TFormKhFind *finder() const { return m_finder; }
-    EditableQuery &ADOKhda() { return m_khda; }
+    EditableQuery &ADOKhda() { return record(); }
 
     QLineEdit *EditKhdm = nullptr;    // "编号", shown only
     QPushButton *btnFind = nullptr;   // "查询"
@@ -43,13 +37,8 @@ public:
     void DeleteClick();
 
 private:
-    void startNewRecord();
     void reloadFinder();
 
-    Tdata &m_data;
     CustomerFile m_file;
-    EditableQuery m_khda;
-    RecordForm *m_form = nullptr;
     QPointer<TFormKhFind> m_finder;
-    int m_khBh = 0;
 };

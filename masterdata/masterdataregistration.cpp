@@ -4,6 +4,7 @@
 #include "customerwindow.h"
 #include "materialswindow.h"
 #include "menuregistry.h"
+#include "staffwindow.h"
 #include "tdata.h"
 #include "tmain.h"
 #include "transportwindows.h"
@@ -34,4 +35,5 @@ void registerMasterdataWindows()
     addChild<TFormNbysbz>("TFormNbysbz");
     addChild<TFormClgl>("TFormClgl");
     addChild<TFormkhgl>("TFormkhgl");
+    addChild<TFormRsda>("TFormRsda");
 }

@@ -1,6 +1,7 @@
 #include "recordform.h"
 
 #include "dataset.h"
+#include "editablequery.h"
 #include "gbk.h"
 
 #include <QComboBox>
@@ -206,4 +207,15 @@ QString RecordForm::tooLong(const QVariantMap &values) const
                 .arg(field.maxBytes);
     }
     return QString();
+}
+
+void FormRecord::setUp(EditableQuery &record) const
+{
+    QStringList columns(codeColumn);
+    for (const FormField &field : fields)
+        columns << QString::fromLatin1(field.column);
+    record.setSql(selectSql);
+    record.setUpdateTable(table, key);
+    record.setUpdateFields(columns);
+    record.setCachedUpdates(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,26 @@ struct FormField {
     {
         return {column, caption, Kind::TextChoice, items, 0, maxBytes};
     }
+};
+
+class EditableQuery;
+
+// A table edited one record at a time on a form: the statement that reads one record by its
+// key parameter, the identity key, the code column filled from the clock for a new record, the
+// fields of the form and what an empty form shows.
+struct FormRecord {
+    QString selectSql;
+    QString keyParam;
+    QString table;
+    QString key;
+    QString codeColumn;
+    QString (*newCode)(const QDateTime &now);
+    std::vector<FormField> fields;
+    QVariantMap newValues = {};
+
+    // Makes `record` read one record and keep its changes for one write of the code and the
+    // fields' columns.
+    void setUp(EditableQuery &record) const;
 };
 
 // The edits of one record: made from a table of fields, filled from a row's values and read

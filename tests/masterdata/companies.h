@@ -2,6 +2,9 @@
 
 #include "serverfixture.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
+
 #include <map>
 #include <memory>
 
@@ -30,4 +33,12 @@ private:
 inline QTestData &newBackendRow(TestServer::Backend backend, const QString &name)
 {
     return QTest::newRow(qPrintable(TestServer::backendName(backend) + u'/' + name)) << backend;
+}
+
+// Types text into an editor as an input method commits it, Chinese included.
+inline void typeText(QWidget *editor, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(editor, &event);
 }

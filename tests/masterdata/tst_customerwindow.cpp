@@ -24,14 +24,6 @@ QLineEdit *textEditor(TFormkhgl &window, const char *column)
     return qobject_cast<QLineEdit *>(window.form()->editor(QString::fromLatin1(column)));
 }
 
-// Types text as an input method commits it, Chinese included.
-void type(QWidget *editor, const QString &text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(editor, &event);
-}
-
 int countOf(ConnectedData &db, const QString &name)
 {
     return db.scalar(QStringLiteral("select count(*) from khda where khqc=:q"), {{"q", name}})
@@ -90,10 +82,10 @@ private slots:
         TFormkhgl window(*db.data);
         QVERIFY(window.EditKhdm->text().isEmpty());
         const QString name = QStringLiteral("南京新城建设有限公司");
-        type(textEditor(window, "khqc"), name);
+        typeText(textEditor(window, "khqc"), name);
         QVERIFY(window.EditKhdm->text().startsWith(QStringLiteral("KH")));
         QCOMPARE(window.EditKhdm->text().size(), 13);
-        type(textEditor(window, "lxr"), QStringLiteral("刘洋"));
+        typeText(textEditor(window, "lxr"), QStringLiteral("刘洋"));
         qobject_cast<QComboBox *>(window.form()->editor(QStringLiteral("xydj")))
             ->setCurrentIndex(2);
         const QString code = window.EditKhdm->text();
@@ -120,7 +112,7 @@ private slots:
 
         // A change to the loaded customer updates it rather than adding another.
         textEditor(window, "lxr")->clear();
-        type(textEditor(window, "lxr"), QStringLiteral("周敏"));
+        typeText(textEditor(window, "lxr"), QStringLiteral("周敏"));
         ShownMessages shown;
         window.btnSave->click();
         QCOMPARE(countOf(db, name), 1);
@@ -220,7 +212,7 @@ private slots:
         ConnectedData &db = m_companies.of(backend);
         const int before = db.scalar(QStringLiteral("select count(*) from khda")).toInt();
         TFormkhgl window(*db.data);
-        type(textEditor(window, "khqc"), QStringLiteral("未保存"));
+        typeText(textEditor(window, "khqc"), QStringLiteral("未保存"));
         ShownMessages shown;
         shown.answer = Messages::Answer::Yes;
         window.btnDelete->click();
@@ -236,7 +228,7 @@ private slots:
         ConnectedData &db = m_companies.of(backend);
         TFormkhgl window(*db.data);
         const QString name = QString(51, QChar(u'长'));
-        type(textEditor(window, "khqc"), name);
+        typeText(textEditor(window, "khqc"), name);
         ShownMessages shown;
         QVERIFY(!window.SaveClick());
         QCOMPARE(shown.texts.size(), 1);

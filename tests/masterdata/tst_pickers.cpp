@@ -54,6 +54,15 @@ void addFixture(ConnectedData &db)
         {"sldzz", "SL001", QDate(2024, 5, 15), QStringLiteral("张三")},
         {"sldzz", "SL002", QDate(2024, 1, 10), QStringLiteral("李_四")},
     };
+    const int ck = c.exec(QStringLiteral("insert into ck(ckbh,ckmc) values('CK1',:m)"),
+                          {{"m", QStringLiteral("一号仓库")}})
+                       .newId.toInt();
+    for (const auto &[number, date] :
+         QList<std::pair<QString, QDate>>{{QStringLiteral("DB001"), QDate(2024, 5, 15)},
+                                          {QStringLiteral("DB002"), QDate(2024, 5, 20)},
+                                          {QStringLiteral("DB003"), QDate(2023, 1, 1)}})
+        c.exec(QStringLiteral("insert into dbdzz(dbdbh,rq,db_lx,ck_bh,kpr) values(:n,:r,1,:c,:k)"),
+               {{"n", number}, {"r", date}, {"c", ck}, {"k", QStringLiteral("张三")}});
     for (const auto &[table, number, date, maker] : bills) {
         const QString numberColumn =
             QLatin1String(table) == QLatin1String("fldzz") ? "fldzbh" : "sldbh";
@@ -305,6 +314,47 @@ private slots:
         picker->rgDate->button(3)->click();
         QCOMPARE(picker->mode(), BillPickerBase::Mode::List);
         QCOMPARE(column(picker->ADO_mx(), QStringLiteral("djbh")), (QStringList{"FL001", "FL003"}));
+    }
+
+    // The warehouse bill picker: "全部" lists the bills up to today, not those dated later.
+    void warehouseBillList_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("dateItem");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QStringList>("numbers");
+        for (TestServer::Backend b : TestServer::backends()) {
+            newBackendRow(b, "today") << 0 << QString() << QStringList{"DB001"};
+            newBackendRow(b, "month") << 1 << QString() << QStringList{"DB001", "DB002"};
+            newBackendRow(b, "all ends today") << 3 << QString() << QStringList{"DB001", "DB003"};
+            newBackendRow(b, "number") << 0 << "00" << QStringList{"DB001", "DB002", "DB003"};
+        }
+    }
+    void warehouseBillList()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, dateItem);
+        QFETCH(QString, number);
+        QFETCH(QStringList, numbers);
+        ConnectedData &db = company(backend);
+        db.data->loginState().setOperator(7, QStringLiteral("张三"), -1, QString(), QString(),
+                                          QString());
+        TFormSelect_Ck_DJ picker(*db.data);
+        const QString select =
+            QStringLiteral("select d.dbdbh as djbh,d.rq,d.kpr,c.ckmc,d.fhr as jsr,d.bz,d.dj_bh "
+                           "from dbdzz d,ck c where d.ck_bh=c.ck_bh ");
+        picker.ListSql = select + QStringLiteral("and d.kpr like :kpr") +
+                         SearchPattern::escapeClause() +
+                         QStringLiteral(" and d.rq>=:ks and d.rq<=:js");
+        picker.NumberSql =
+            select + QStringLiteral("and d.dbdbh like :bh") + SearchPattern::escapeClause();
+        picker.OpenList();
+        picker.rgDate->button(dateItem)->click();
+        if (!number.isEmpty()) {
+            picker.EditNumber->setText(number);
+            picker.btnNumberFind->click();
+        }
+        QCOMPARE(column(picker.ADO_mx(), QStringLiteral("djbh")), numbers);
     }
 
     void billAdvancedDateOrder_data() { addBackendRows(); }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "editablequery.h"
+#include "recordform.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class Tdata;
+
+// What the customer and staff windows share: one record on a form, read and written through an
+// editable query whose changes wait for "保存". Typing into the empty form starts a new record,
+// which gets its code from the clock. A save writes the record in one transaction; a failure is
+// rolled back without a message and the form keeps the operator's changes for another try.
+class RecordWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    RecordForm *form() const { return m_form; }
+    EditableQuery &record() { return m_record; }
+    int recordKey() const { return m_key; }
+
+protected:
+    RecordWindow(Tdata &data, const FormRecord &spec, QWidget *parent);
+
+    // Shows record `key`; 0, or a key without a record, gives the empty form of a new one.
+    void loadRecord(int key);
+    // Writes the form when the operator changed it; answers false when a text is too long (told
+    // to the operator) or the write failed.
+    bool writeRecord();
+
+    Tdata &data() { return m_data; }
+    QLineEdit *codeEdit() const { return m_code; }
+
+private:
+    void startNewRecord();
+
+    Tdata &m_data;
+    FormRecord m_spec;
+    EditableQuery m_record;
+    RecordForm *m_form = nullptr;
+    QLineEdit *m_code = nullptr;
+    int m_key = 0;
+};
