@@ -88,8 +88,8 @@ void TestTdata::sharedListsOpen()
         {"ADOCK2", d.ADOCK2(), {"ckbh", "ckmc", "ckdh", "ck_bh"}, 2},
         {"ADO_zxd", d.ADO_zxd(), {"nblwhtbh", "cbf", "kssj", "jssj", "nbht_bh"}, 0},
         {"ADO_DQ", d.ADO_DQ(), {"qymc", "yf", "dq_bh"}, 3},
-        {"Ado_khda", d.Ado_khda(), {"khdm", "kh_bh", "khqc", "frdb", "dwdh1", "dwdz", "lxr"}, 3},
-        {"RAdo_khda", d.RAdo_khda(), {"khdm", "kh_bh", "khqc", "frdb", "dwdh1", "dwdz", "lxr"}, 3},
+        {"Ado_khda", d.Ado_khda(), {"khdm", "kh_bh", "khqc", "frdb", "dwdh1", "dwdz", "lxr"}, 20},
+        {"RAdo_khda", d.RAdo_khda(), {"khdm", "kh_bh", "khqc", "frdb", "dwdh1", "dwdz", "lxr"}, 20},
         {"ADO_Cl", d.ADO_Cl(), {"cl_bh", "cz", "cph", "cdw", "ylf", "tcf", "fwfxj"}, 1},
     };
     for (const Expected &e : lists) {

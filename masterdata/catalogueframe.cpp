@@ -1,0 +1,124 @@
+#include "catalogueframe.h"
+
+#include "datanavigator.h"
+#include "dataset.h"
+#include "dataseterror.h"
+#include "gridcolumns.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+CatalogueFrame::CatalogueFrame(const QString &caption, QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(caption);
+    auto *layout = new QVBoxLayout(this);
+    m_top = new QVBoxLayout;
+    layout->addLayout(m_top);
+    m_tabs = new QTabWidget(this);
+    m_tabs->tabBar()->hide();
+    layout->addWidget(m_tabs, 1);
+    m_status = new QHBoxLayout;
+    m_hint = new QLabel(this);
+    m_hint->setStyleSheet(QStringLiteral("color: #c00000"));
+    m_status->addWidget(m_hint, 1);
+    layout->addLayout(m_status);
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch();
+    layout->addLayout(m_buttons);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &CatalogueFrame::pageChanged);
+}
+
+TQLDBGrid *CatalogueFrame::addPage(const QString &caption, DataSet &rows,
+                                   const CatalogueTable &table, TQLDBGridOptionsEx options)
+{
+    auto *grid = new TQLDBGrid;
+    grid->SetDataSet(&rows);
+    for (const CatalogueColumn &c : table.columns)
+        grid->Columns()
+            .Add(QLatin1String(c.field), QString::fromUtf16(c.caption), c.width)
+            ->SetReadOnly(c.readOnly);
+    grid->SetOptionsEx(options);
+    const int page = int(m_pages.size());
+    grid->OnKeyDown = [this, page](TQLCustomDBGrid &, int &key, Qt::KeyboardModifiers mods) {
+        if (key == Qt::Key_D && mods.testFlag(Qt::ControlModifier) && onDeleteKey) {
+            key = 0;
+            onDeleteKey(page);
+        }
+    };
+    m_pages.push_back({grid, &rows});
+    m_tabs->addTab(grid, caption);
+    m_tabs->tabBar()->setVisible(m_pages.size() > 1);
+    if (m_navigator && page == m_current)
+        m_navigator->SetDataSet(&rows);
+    return grid;
+}
+
+TDataNavigator *CatalogueFrame::addNavigator()
+{
+    m_navigator = new TDataNavigator(this);
+    if (!m_pages.empty())
+        m_navigator->SetDataSet(m_pages[std::size_t(m_current)].rows);
+    m_status->insertWidget(0, m_navigator);
+    return m_navigator;
+}
+
+void CatalogueFrame::setHint(const QString &hint)
+{
+    m_hint->setText(hint);
+}
+
+QPushButton *CatalogueFrame::addButton(const QString &caption, std::function<void()> action)
+{
+    auto *button = new QPushButton(caption, this);
+    connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    m_buttons->addWidget(button);
+    return button;
+}
+
+void CatalogueFrame::setCurrentPage(int page)
+{
+    m_tabs->setCurrentIndex(page);
+}
+
+void CatalogueFrame::appendRow(int page)
+{
+    DataSet &ds = rows(page);
+    if (ds.active())
+        guarded([&ds] { ds.append(); });
+}
+
+bool CatalogueFrame::guarded(const std::function<void()> &action, Messages::Icon icon)
+{
+    try {
+        action();
+        return true;
+    } catch (const DataSetError &e) {
+        if (!e.message().isEmpty())
+            Messages::show(this, e.message(), icon);
+        return false;
+    }
+}
+
+void CatalogueFrame::pageChanged(int to)
+{
+    if (m_reverting || to < 0 || to == m_current)
+        return;
+    const int from = m_current;
+    const bool allowed = guarded([&] {
+        if (beforePageChange)
+            beforePageChange(from, to);
+    });
+    if (!allowed) {
+        m_reverting = true;
+        m_tabs->setCurrentIndex(from);
+        m_reverting = false;
+        return;
+    }
+    m_current = to;
+    if (m_navigator)
+        m_navigator->SetDataSet(m_pages[std::size_t(to)].rows);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "cataloguetables.h"
+#include "grid.h"
+#include "messages.h"
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class DataSet;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class TDataNavigator;
+
+// What every catalogue window is made of: pages of grids (a tab each when there are several),
+// each showing the columns of its catalogue table over its data set, an optional navigator
+// that follows the visible page, a hint line and a row of buttons. The windows add their
+// pages and buttons from their tables and keep only their own rules.
+class CatalogueFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CatalogueFrame(const QString &caption, QWidget *parent = nullptr);
+
+    TQLDBGrid *addPage(const QString &caption, DataSet &rows, const CatalogueTable &table,
+                       TQLDBGridOptionsEx options);
+    TDataNavigator *addNavigator();
+    void setHint(const QString &hint);
+    QPushButton *addButton(const QString &caption, std::function<void()> action);
+    // Controls of the window's own above the pages.
+    QVBoxLayout *topArea() const { return m_top; }
+
+    int pageCount() const { return int(m_pages.size()); }
+    int currentPage() const { return m_current; }
+    void setCurrentPage(int page);
+    TQLDBGrid *grid(int page) const { return m_pages.at(std::size_t(page)).grid; }
+    DataSet &rows(int page) const { return *m_pages.at(std::size_t(page)).rows; }
+    TDataNavigator *navigator() const { return m_navigator; }
+    QTabWidget *tabs() const { return m_tabs; }
+    QLabel *hintLabel() const { return m_hint; }
+
+    // Appends a row to the page's data set when it is open ("增加", "新增", "添加仓库").
+    void appendRow(int page = 0);
+    // Runs a command of the operator; a refused data set operation shows its message
+    // (none when it is empty). Answers whether it went through.
+    bool guarded(const std::function<void()> &action, Messages::Icon icon = Messages::Icon::Error);
+
+    // Before another page shows, with the page left and the page entered; a DataSetError
+    // keeps the page that was shown.
+    std::function<void(int from, int to)> beforePageChange;
+    // Ctrl+D in the grid of a page.
+    std::function<void(int page)> onDeleteKey;
+
+private:
+    struct Page {
+        TQLDBGrid *grid;
+        DataSet *rows;
+    };
+
+    void pageChanged(int to);
+
+    std::vector<Page> m_pages;
+    QVBoxLayout *m_top = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QLabel *m_hint = nullptr;
+    TDataNavigator *m_navigator = nullptr;
+    QHBoxLayout *m_buttons = nullptr;
+    QHBoxLayout *m_status = nullptr;
+    int m_current = 0;
+    bool m_reverting = false;
+};

@@ -1,0 +1,129 @@
+#include "transportwindows.h"
+
+#include "dataseterror.h"
+#include "datasetsource.h"
+#include "tdata.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+
+namespace
+{
+
+const TransportList FreightRegions{catalogues::freightRegions,
+                                   u"内部运输标准",
+                                   u"你真的要删除当前运输标准吗？",
+                                   u"内部运输标准",
+                                   99902,
+                                   nullptr,
+                                   &Tdata::ADO_DQ};
+
+const TransportList Vehicles{catalogues::vehicles, u"车辆管理", u"你真的要删除当前这辆车吗？",
+                             u"车辆管理",          99938,       u"车辆信息保存成功！",
+                             &Tdata::ADO_Cl};
+
+bool editing(const DataSet &rows)
+{
+    return rows.state() == DataSetState::Edit || rows.state() == DataSetState::Insert;
+}
+
+} // namespace
+
+TransportListWindow::TransportListWindow(Tdata &data, const TransportList &list, QWidget *parent)
+    : CatalogueFrame(QString::fromUtf16(list.caption), parent), m_data(data), m_list(list)
+{
+    const CatalogueTable &table = list.table();
+    catalogues::prepare(ADOQuery, table, data.RADO());
+    ADOQuery.events().beforePost.add([this, &table](DataSet &rows) {
+        const QString missing = catalogues::missingValueMessage(rows, table);
+        if (missing.isEmpty())
+            return;
+        Messages::warning(this, missing);
+        throw DataSetError();
+    });
+    addPage(QString(), ADOQuery, table, dgEnterToTab | dgAllowInsert | dgAutoWidth);
+    addButton(QStringLiteral("新增"), [this] { appendRow(); });
+    addButton(QStringLiteral("删除"), [this] { DeleteRow(); });
+    addButton(QStringLiteral("保存"), [this] { SaveRow(); });
+    addButton(QStringLiteral("打印"), [this] { Print(); });
+    addButton(QStringLiteral("报表设计"), [this] {
+        Design();
+    })->setVisible(data.loginState().CurUserId == 0);
+    addButton(QStringLiteral("关闭"), [this] { close(); });
+    catalogues::openLabelled(ADOQuery, table);
+    resize(720, 460);
+}
+
+TransportListWindow::~TransportListWindow()
+{
+    try {
+        catalogues::reopen((m_data.*m_list.sharedList)());
+    } catch (const std::exception &) {
+        // The list is read again when a bill window next opens it.
+    }
+}
+
+QString TransportListWindow::editingQuestion()
+{
+    return QStringLiteral("数据处于编辑状态，你是否需要保存？");
+}
+
+void TransportListWindow::DeleteRow()
+{
+    if (!ADOQuery.active() || ADOQuery.isEmpty())
+        return;
+    if (Messages::askYesNo(this, QString::fromUtf16(m_list.deleteQuestion),
+                           Messages::Icon::Warning))
+        guarded([this] { ADOQuery.deleteRecord(); });
+}
+
+bool TransportListWindow::SaveRow()
+{
+    if (!ADOQuery.active() || !editing(ADOQuery))
+        return false;
+    if (!guarded([this] { ADOQuery.post(); }))
+        return false;
+    if (m_list.savedMessage)
+        Messages::warning(this, QString::fromUtf16(m_list.savedMessage));
+    return true;
+}
+
+void TransportListWindow::HandReport()
+{
+    m_data.ClearReport();
+    m_data.ACReport().addDataSet(QString::fromUtf16(m_list.reportDataSet),
+                                 reportSourceOf(ADOQuery));
+}
+
+void TransportListWindow::Print()
+{
+    if (!ADOQuery.active())
+        return;
+    HandReport();
+    m_data.PreviewReport(m_list.reportTemplate, this);
+}
+
+void TransportListWindow::Design()
+{
+    HandReport();
+    m_data.DesignReport(m_list.reportTemplate, this);
+}
+
+void TransportListWindow::closeEvent(QCloseEvent *event)
+{
+    if (editing(ADOQuery)) {
+        if (Messages::askYesNo(this, editingQuestion(), Messages::Icon::Warning)) {
+            event->ignore();
+            return;
+        }
+        ADOQuery.cancel();
+    }
+    CatalogueFrame::closeEvent(event);
+}
+
+TFormNbysbz::TFormNbysbz(Tdata &data, QWidget *parent)
+    : TransportListWindow(data, FreightRegions, parent)
+{
+}
+
+TFormClgl::TFormClgl(Tdata &data, QWidget *parent) : TransportListWindow(data, Vehicles, parent) {}

@@ -1,0 +1,135 @@
+#include "warehousewindow.h"
+
+#include "clock.h"
+#include "dataseterror.h"
+#include "dbedit.h"
+#include "tdata.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+
+namespace
+{
+
+const QString InUse = QStringLiteral("正常");
+const QString Discarded = QStringLiteral("废弃");
+
+// The boxes of "基本信息", in the order they stand.
+struct BoxField {
+    const char16_t *caption;
+    const char *field;
+};
+const BoxField Boxes[] = {
+    {u"仓库名称", "ckmc"}, {u"仓库编号", "ckbh"}, {u"联系人", "cgy"},
+    {u"联系电话", "ckdh"}, {u"仓库地址", "ckdz"},
+};
+
+} // namespace
+
+TFormCkzlgl::TFormCkzlgl(Tdata &data, QWidget *parent)
+    : CatalogueFrame(QStringLiteral("仓库资料管理"), parent), m_data(data),
+      m_codes([&db = data.RADO()](const QString &code) {
+          return !db.query(QStringLiteral("select 1 from ck where ckbh=:c"),
+                           {{QStringLiteral("c"), code}})
+                      .rows.isEmpty();
+      })
+{
+    catalogues::prepare(ADOck, catalogues::warehouses(), data.RADO());
+    ADOck.setCachedUpdates(true);
+    ADOck.events().newRecord.add(
+        [](DataSet &rows) { rows.fieldByName(QStringLiteral("status"))->setString(InUse); });
+    ADOck.events().beforePost.add([this](DataSet &rows) {
+        if (rows.state() != DataSetState::Insert)
+            return;
+        try {
+            rows.fieldByName(QStringLiteral("ckbh"))->setString(m_codes.next(Clock::now()));
+        } catch (const RemoteError &e) {
+            throw DataSetError(e.message());
+        }
+    });
+
+    auto *box = new QGroupBox(QStringLiteral("基本信息"), this);
+    auto *form = new QFormLayout(box);
+    std::vector<std::pair<TDBEdit *, QString>> edits;
+    for (const BoxField &b : Boxes) {
+        auto *edit = new TDBEdit(box);
+        form->addRow(QString::fromUtf16(b.caption), edit);
+        edits.emplace_back(edit, QLatin1String(b.field));
+    }
+    form->addRow(new QLabel(QStringLiteral("本系统支持多仓库的管理"), box));
+    topArea()->addWidget(box);
+
+    addPage(QString(), ADOck, catalogues::warehouses(),
+            dgAllowDelete | dgAllowInsert | dgAutoWidth);
+    grid(0)->SetOptions(grid(0)->Options() | dgConfirmDelete);
+    addButton(QStringLiteral("添加仓库"), [this] { appendRow(); });
+    addButton(QStringLiteral("废弃仓库"), [this] { SetStatus(false); });
+    addButton(QStringLiteral("启用仓库"), [this] { SetStatus(true); });
+    addButton(QStringLiteral("保存"), [this] {
+        if (SaveWarehouses())
+            close();
+    });
+    addButton(QStringLiteral("取消"), [this] { close(); });
+
+    catalogues::openLabelled(ADOck, catalogues::warehouses());
+    for (auto &[edit, field] : edits)
+        edit->SetField(&ADOck, field);
+    resize(760, 520);
+}
+
+TFormCkzlgl::~TFormCkzlgl()
+{
+    try {
+        catalogues::reopen(m_data.ADO_CK());
+    } catch (const std::exception &) {
+        // The list is read again when a bill window next opens it.
+    }
+}
+
+QString TFormCkzlgl::closeQuestion()
+{
+    return QStringLiteral("数据已经发生改变，是否需要保存？");
+}
+
+void TFormCkzlgl::SetStatus(bool inUse)
+{
+    if (!ADOck.active() || ADOck.isEmpty())
+        return;
+    const QString question = inUse ? QStringLiteral("是否真的要启用该仓库？？")
+                                   : QStringLiteral("是否真的要废弃该仓库？？");
+    if (!Messages::askYesNo(this, question, Messages::Icon::Information))
+        return;
+    guarded([&] {
+        ADOck.edit();
+        ADOck.fieldByName(QStringLiteral("status"))->setString(inUse ? InUse : Discarded);
+        ADOck.post();
+    });
+}
+
+bool TFormCkzlgl::SaveWarehouses()
+{
+    return guarded(
+        [this] {
+            ADOck.checkBrowseMode();
+            ADOck.applyUpdates();
+        },
+        Messages::Icon::Warning);
+}
+
+bool TFormCkzlgl::HasChanges() const
+{
+    const bool editing =
+        ADOck.state() == DataSetState::Edit || ADOck.state() == DataSetState::Insert;
+    return (editing && ADOck.modified()) || ADOck.updatesPending();
+}
+
+void TFormCkzlgl::closeEvent(QCloseEvent *event)
+{
+    if (HasChanges() && Messages::askYesNo(this, closeQuestion(), Messages::Icon::Error)) {
+        event->ignore();
+        return;
+    }
+    CatalogueFrame::closeEvent(event);
+}

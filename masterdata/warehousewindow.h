@@ -1,0 +1,35 @@
+#pragma once
+
+#include "catalogueframe.h"
+#include "editablequery.h"
+#include "warehousecode.h"
+
+class Tdata;
+
+// "仓库资料管理": the warehouses, edited in the grid or in the boxes above it, kept in the
+// window until "保存" writes every change in one transaction. A refused save is told and
+// the changes stay for another try. Warehouses are discarded and taken back into use, never
+// deleted by a button.
+class TFormCkzlgl : public CatalogueFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TFormCkzlgl(Tdata &data, QWidget *parent = nullptr);
+    ~TFormCkzlgl() override;
+
+    static QString closeQuestion();
+
+    void SetStatus(bool inUse); // "启用仓库" / "废弃仓库"
+    bool SaveWarehouses();      // "保存": answers whether it was written
+    bool HasChanges() const;
+
+    EditableQuery ADOck;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    Tdata &m_data;
+    WarehouseCode m_codes;
+};

@@ -1,0 +1,533 @@
+#include "cataloguechanges.h"
+#include "chargeswindow.h"
+#include "clock.h"
+#include "datanavigator.h"
+#include "dataseterror.h"
+#include "materialswindow.h"
+#include "serverfixture.h"
+#include "shownmessages.h"
+#include "testregistry.h"
+#include "transportwindows.h"
+#include "unitwindows.h"
+#include "warehousecode.h"
+#include "warehousewindow.h"
+
+#include <QDir>
+#include <QTest>
+#include <map>
+
+namespace
+{
+
+// A command of the operator on a catalogue window, as a table of cases names it.
+enum class Command {
+    CtrlD,          // Ctrl+D in the grid, both questions answered yes
+    NavigatorDelete // the navigator's delete, its question answered yes
+};
+
+void run(TFormWzflgl &window, int page, Command command)
+{
+    window.setCurrentPage(page);
+    if (command == Command::CtrlD)
+        window.deleteWithCtrlD(page);
+    else
+        window.navigator()->click(TDataNavigator::Delete);
+}
+
+} // namespace
+
+class CataloguesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        for (TestServer::Backend backend : TestServer::backends())
+            m_data[TestServer::backendName(backend)] = std::make_unique<ConnectedData>(backend);
+    }
+
+    void cleanupTestCase() { m_data.clear(); }
+    void cleanup() { Clock::setFixed({}); }
+
+    void postsLackingAValueAreRefused_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("message");
+        using Page = TFormWzflgl::Page;
+        const QVariantMap spec{{"cl_bh", 1}, {"clgg", "Φ48×3.0×2m"}, {"cs", 2}, {"zl", 3.33}};
+        const auto without = [&spec](const char *field) {
+            QVariantMap v = spec;
+            v.remove(QLatin1String(field));
+            return v;
+        };
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString name = TestServer::backendName(b) + QStringLiteral(": ");
+            QTest::newRow(qPrintable(name + "name without anything"))
+                << b << int(Page::NamesPage) << QVariantMap{} << "材料名称不能为空！";
+            QTest::newRow(qPrintable(name + "name without its two units"))
+                << b << int(Page::NamesPage) << QVariantMap{{"clmc", "方钢"}}
+                << "结算单位不能为空！";
+            QTest::newRow(qPrintable(name + "name without its issue unit"))
+                << b << int(Page::NamesPage) << QVariantMap{{"clmc", "方钢"}, {"jsdw", "米"}}
+                << "发料单位不能为空！";
+            QTest::newRow(qPrintable(name + "specification without its text"))
+                << b << int(Page::SpecificationsPage) << without("clgg") << "材料规格不能为空！";
+            QTest::newRow(qPrintable(name + "specification without its factor"))
+                << b << int(Page::SpecificationsPage) << without("cs") << "参数不能为空！";
+            QTest::newRow(qPrintable(name + "specification without its weight"))
+                << b << int(Page::SpecificationsPage) << without("zl") << "重量不能为空！";
+            QTest::newRow(qPrintable(name + "specification without its material name"))
+                << b << int(Page::SpecificationsPage) << without("cl_bh") << "材料名称不能为空！";
+        }
+    }
+    void postsLackingAValueAreRefused()
+    {
+        QFETCH(int, page);
+        QFETCH(QVariantMap, values);
+        QFETCH(QString, message);
+        ConnectedData &d = data();
+        TFormWzflgl window(*d.data);
+        DataSet &rows = window.rows(page);
+        const CatalogueTable &table = page == TFormWzflgl::NamesPage
+                                          ? catalogues::materialNames()
+                                          : catalogues::materialSpecifications();
+        const QString count = QStringLiteral("select count(*) from %1").arg(table.table);
+        const qint64 before = d.scalar(count).toLongLong();
+        ShownMessages shown;
+        rows.append();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            rows.fieldByName(it.key())->setValue(it.value());
+        QVERIFY_THROWS_EXCEPTION(DataSetError, rows.post());
+        QCOMPARE(shown.texts, QStringList{message});
+        QCOMPARE(shown.shown.first().icon, Messages::Icon::Warning);
+        QCOMPARE(rows.state(), DataSetState::Insert);
+        QCOMPARE(d.scalar(count).toLongLong(), before);
+    }
+
+    void materialsAreSavedAsMaterials_data() { addBackendRows(); }
+    void materialsAreSavedAsMaterials()
+    {
+        ConnectedData &d = data();
+        TFormWzflgl window(*d.data);
+        window.ADO_clmc.append();
+        window.ADO_clmc.fieldByName("clmc")->setString(QStringLiteral("钢支撑"));
+        window.ADO_clmc.fieldByName("fldw")->setString(QStringLiteral("根"));
+        window.ADO_clmc.fieldByName("jsdw")->setString(QStringLiteral("根"));
+        window.ADO_clmc.fieldByName("sbht")->setInteger(2);
+        window.ADO_clmc.post();
+        const QVariant key = window.ADO_clmc.fieldByName("cl_bh")->value();
+        QCOMPARE(d.scalar("select sbht from clmc where cl_bh=:k", {{"k", key}}).toInt(), 1);
+        // The specifications' name list shows the new name at once.
+        QCOMPARE(window.ADO_clmc_list.lookup("cl_bh", {key}, "clmc").toString(),
+                 QStringLiteral("钢支撑"));
+        window.ADO_clgg.append();
+        window.ADO_clgg.fieldByName("F_clmc")->setString(QStringLiteral("钢支撑"));
+        window.ADO_clgg.fieldByName("clgg")->setString(QStringLiteral("Φ609×16"));
+        window.ADO_clgg.fieldByName("cs")->setInteger(1);
+        window.ADO_clgg.fieldByName("zl")->setInteger(235);
+        window.ADO_clgg.post();
+        QCOMPARE(d.scalar("select count(*) from clbz where cl_bh=:k", {{"k", key}}).toInt(), 1);
+        // Equipment models are kept elsewhere.
+        QVERIFY(!window.ADO_clmc.locate("clmc", {QStringLiteral("塔式起重机")}));
+    }
+
+    void rowsInUseAreNotDeleted_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("keyField");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QString>("message");
+        const QStringList both{TFormWzflgl::firstDeleteQuestion(), TFormWzflgl::deleteQuestion()};
+        const QStringList one{TFormWzflgl::deleteQuestion()};
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString name = TestServer::backendName(b) + QStringLiteral(": ");
+            QTest::newRow(qPrintable(name + "name with specifications, Ctrl+D"))
+                << b << int(TFormWzflgl::NamesPage) << "cl_bh" << 1 << int(Command::CtrlD) << both
+                << TFormWzflgl::nameInUseMessage();
+            QTest::newRow(qPrintable(name + "name with specifications, navigator"))
+                << b << int(TFormWzflgl::NamesPage) << "cl_bh" << 2 << int(Command::NavigatorDelete)
+                << one << TFormWzflgl::nameInUseMessage();
+            QTest::newRow(qPrintable(name + "specification on an issue bill, Ctrl+D"))
+                << b << int(TFormWzflgl::SpecificationsPage) << "clgg_bh" << 1
+                << int(Command::CtrlD) << both << TFormWzflgl::specificationInUseMessage();
+            QTest::newRow(qPrintable(name + "specification on a return bill, navigator"))
+                << b << int(TFormWzflgl::SpecificationsPage) << "clgg_bh" << 4
+                << int(Command::NavigatorDelete) << one << TFormWzflgl::specificationInUseMessage();
+        }
+    }
+    void rowsInUseAreNotDeleted()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, keyField);
+        QFETCH(int, key);
+        QFETCH(int, command);
+        QFETCH(QStringList, questions);
+        QFETCH(QString, message);
+        ConnectedData &d = data();
+        TFormWzflgl window(*d.data);
+        DataSet &rows = window.rows(page);
+        QVERIFY(rows.locate(keyField, {key}));
+        const int before = rows.recordCount();
+        ShownMessages shown;
+        shown.answer = Messages::Answer::Yes;
+        run(window, page, Command(command));
+        QCOMPARE(shown.texts, questions + QStringList{message});
+        QCOMPARE(rows.recordCount(), before);
+        QCOMPARE(rows.fieldByName(keyField)->asInteger(), key);
+        const QString table = page == TFormWzflgl::NamesPage ? "clmc" : "clbz";
+        QCOMPARE(
+            d.scalar(QStringLiteral("select count(*) from %1 where %2=:k").arg(table, keyField),
+                     {{"k", key}})
+                .toInt(),
+            1);
+    }
+
+    void aDeclinedQuestionDeletesNothing_data() { addBackendRows(); }
+    void aDeclinedQuestionDeletesNothing()
+    {
+        ConnectedData &d = data();
+        TFormWzflgl window(*d.data);
+        window.ADO_clgg.append();
+        window.ADO_clgg.fieldByName("cl_bh")->setInteger(3);
+        window.ADO_clgg.fieldByName("clgg")->setString(QStringLiteral("P6015"));
+        window.ADO_clgg.fieldByName("cs")->setDecimal(*Decimal::parse(u"0.9"));
+        window.ADO_clgg.fieldByName("zl")->setInteger(39);
+        window.ADO_clgg.post();
+        const QVariant key = window.ADO_clgg.fieldByName("clgg_bh")->value();
+        const QString sql = QStringLiteral("select count(*) from clbz where clgg_bh=:k");
+        for (Messages::Answer answer : {Messages::Answer::No, Messages::Answer::Yes}) {
+            ShownMessages shown;
+            shown.answer = answer;
+            window.deleteWithCtrlD(TFormWzflgl::SpecificationsPage);
+            QCOMPARE(d.scalar(sql, {{"k", key}}).toInt(), answer == Messages::Answer::No ? 1 : 0);
+        }
+    }
+
+    void closingReopensTheBillWindowsSpecificationsInOrder_data() { addBackendRows(); }
+    void closingReopensTheBillWindowsSpecificationsInOrder()
+    {
+        using C = CatalogueChanges;
+        QList<int> told;
+        QList<int> ids;
+        // Subscribed out of order: the stock count first, the purchase bill last.
+        for (int bill : {C::StockCountBill, C::IssueBill, C::ReturnBill, C::PurchaseBill})
+            ids << C::instance().subscribe(C::Catalogue::Specifications, bill,
+                                           [&told, bill] { told << bill; });
+        ids << C::instance().subscribe(C::Catalogue::Units, 0, [&told] { told << -1; });
+        {
+            TFormWzflgl window(*data().data);
+            QVERIFY(told.isEmpty());
+        }
+        for (int id : std::as_const(ids))
+            C::instance().unsubscribe(id);
+        QCOMPARE(told,
+                 (QList<int>{C::PurchaseBill, C::IssueBill, C::ReturnBill, C::StockCountBill}));
+    }
+
+    void unitsAndMethodsInUseStay_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<bool>("unit");
+        QTest::addColumn<bool>("used");
+        QTest::addColumn<QStringList>("shownTexts");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString name = TestServer::backendName(b) + QStringLiteral(": ");
+            QTest::newRow(qPrintable(name + "unit of a material"))
+                << b << true << true << QStringList{TFormjldw::inUseMessage()};
+            QTest::newRow(qPrintable(name + "unit nothing names"))
+                << b << true << false << QStringList{TFormjldw::deleteQuestion()};
+            QTest::newRow(qPrintable(name + "method of a receipt"))
+                << b << false << true << QStringList{TFormSffs::inUseMessage()};
+            QTest::newRow(qPrintable(name + "method nothing names"))
+                << b << false << false << QStringList{TFormSffs::deleteQuestion()};
+        }
+    }
+    void unitsAndMethodsInUseStay()
+    {
+        QFETCH(bool, unit);
+        QFETCH(bool, used);
+        QFETCH(QStringList, shownTexts);
+        ConnectedData &d = data();
+        RemoteConnection &db = d.rado();
+        const QString name = QStringLiteral("试用%1").arg(++m_serial);
+        qint64 key = 0;
+        if (unit) {
+            key = db.exec("insert into dw (dwmc, is_delete) values (:n, 0)", {{"n", name}})
+                      .newId.toLongLong();
+            if (used)
+                db.exec("insert into clmc (clmc, fldw, jsdw, sbht) values ('试料', :n, :n, 1)",
+                        {{"n", name}});
+        } else {
+            key = db.exec("insert into sffs (sffs_mc, is_delete) values (:n, 1)", {{"n", name}})
+                      .newId.toLongLong();
+            if (used)
+                db.exec("insert into jf (ht_bh, szfs, fy_lx, sffs, fy) values (1, 1, 1, :k, 10)",
+                        {{"k", key}});
+        }
+        std::unique_ptr<CatalogueFrame> window;
+        if (unit)
+            window = std::make_unique<TFormjldw>(*d.data);
+        else
+            window = std::make_unique<TFormSffs>(*d.data);
+        DataSet &rows = window->rows(0);
+        QVERIFY(rows.locate("bh", {key}));
+        ShownMessages shown;
+        shown.answer = Messages::Answer::Yes;
+        if (unit)
+            static_cast<TFormjldw &>(*window).RemoveUnit();
+        else
+            static_cast<TFormSffs &>(*window).DeleteMethod();
+        QCOMPARE(shown.texts, shownTexts);
+        const QString remaining = unit ? "select count(*) from dw where bh=:k and is_delete=0"
+                                       : "select count(*) from sffs where bh=:k";
+        QCOMPARE(d.scalar(remaining, {{"k", key}}).toInt(), used ? 1 : 0);
+        QCOMPARE(rows.locate("bh", {key}), used);
+    }
+
+    void builtInMethodIsRefused_data() { addBackendRows(); }
+    void builtInMethodIsRefused()
+    {
+        TFormSffs window(*data().data);
+        QVERIFY(window.ADOjldw.locate("bh", {1}));
+        ShownMessages shown;
+        shown.answer = Messages::Answer::Yes;
+        window.DeleteMethod();
+        QCOMPARE(shown.texts, QStringList{TFormSffs::builtInMessage()});
+        QCOMPARE(shown.shown.first().icon, Messages::Icon::Error);
+        QVERIFY(window.ADOjldw.locate("bh", {1}));
+    }
+
+    void warehouseCodesNeverRepeat_data()
+    {
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("the day count starts")
+            << QDateTime(QDate(1899, 12, 31), QTime(0, 0)) << "CK0001000000";
+        QTest::newRow("noon of a present day")
+            << QDateTime(QDate(2024, 3, 5), QTime(12, 0)) << "CK45356500000";
+        QTest::newRow("a millionth of a day rounds")
+            << QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0, 44)) << "CK45356000001";
+    }
+    void warehouseCodesNeverRepeat()
+    {
+        QFETCH(QDateTime, moment);
+        QFETCH(QString, code);
+        const QString taken = code;
+        WarehouseCode codes([&taken](const QString &c) { return c == taken; });
+        const qint64 number = WarehouseCode::clockNumber(moment);
+        QCOMPARE(WarehouseCode::format(number), code);
+        // The stored code is passed over, and the same moment never gives one code twice.
+        QCOMPARE(codes.next(moment), WarehouseCode::format(number + 1));
+        QCOMPARE(codes.next(moment), WarehouseCode::format(number + 2));
+    }
+
+    void warehousesAddedInOneMomentDiffer_data() { addBackendRows(); }
+    void warehousesAddedInOneMomentDiffer()
+    {
+        ConnectedData &d = data();
+        Clock::setFixed(QDateTime(QDate(2026, 1, 8), QTime(9, 30, 15)));
+        TFormCkzlgl window(*d.data);
+        QStringList codes;
+        for (const QString &name : {QStringLiteral("六合分仓"), QStringLiteral("溧水分仓")}) {
+            window.appendRow();
+            window.ADOck.fieldByName("ckmc")->setString(name);
+            window.ADOck.post();
+            codes << window.ADOck.fieldByName("ckbh")->asString();
+        }
+        QVERIFY(codes[0] != codes[1]);
+        QVERIFY(window.SaveWarehouses());
+        for (const QString &code : std::as_const(codes))
+            QCOMPARE(d.scalar("select count(*) from ck where ckbh=:c", {{"c", code}}).toInt(), 1);
+        // Another window at the same moment goes on after the stored codes.
+        TFormCkzlgl later(*d.data);
+        later.appendRow();
+        later.ADOck.fieldByName("ckmc")->setString(QStringLiteral("高淳分仓"));
+        later.ADOck.post();
+        QVERIFY(!codes.contains(later.ADOck.fieldByName("ckbh")->asString()));
+        later.ADOck.cancelUpdates();
+    }
+
+    void aRefusedWarehouseSaveChangesNothing_data() { addBackendRows(); }
+    void aRefusedWarehouseSaveChangesNothing()
+    {
+        ConnectedData &d = data();
+        RemoteConnection &db = d.rado();
+        QList<qint64> keys;
+        for (const char *name : {"甲库", "乙库"})
+            keys << db.exec("insert into ck (ckbh, ckmc, status) values ('CK1', :n, '正常')",
+                            {{"n", QString::fromUtf8(name)}})
+                        .newId.toLongLong();
+        TFormCkzlgl window(*d.data);
+        for (qint64 key : std::as_const(keys)) {
+            QVERIFY(window.ADOck.locate("ck_bh", {key}));
+            window.ADOck.edit();
+            window.ADOck.fieldByName("cgy")->setString(QStringLiteral("周敏"));
+            window.ADOck.post();
+        }
+        // Another operator removes the second one before the save.
+        auto other = d.server->connect();
+        other->exec("delete from ck where ck_bh=:k", {{"k", keys[1]}});
+        ShownMessages shown;
+        QVERIFY(!window.SaveWarehouses());
+        QCOMPARE(shown.texts.size(), 1);
+        QCOMPARE(shown.shown.first().icon, Messages::Icon::Warning);
+        QVERIFY(window.ADOck.updatesPending());
+        QVERIFY(d.scalar("select cgy from ck where ck_bh=:k", {{"k", keys[0]}}).isNull());
+        // Closing still asks, so the changes are not lost unseen.
+        shown.answer = Messages::Answer::Yes;
+        QVERIFY(!window.close());
+        QCOMPARE(shown.texts.last(), TFormCkzlgl::closeQuestion());
+    }
+
+    void discardingAndCancellingKeepsTheWarehouse_data() { addBackendRows(); }
+    void discardingAndCancellingKeepsTheWarehouse()
+    {
+        ConnectedData &d = data();
+        auto *window = new TFormCkzlgl(*d.data);
+        QVERIFY(window->ADOck.locate("ck_bh", {2}));
+        ShownMessages shown;
+        shown.answer = Messages::Answer::Yes;
+        window->SetStatus(false);
+        QCOMPARE(window->ADOck.fieldByName("status")->asString(), QStringLiteral("废弃"));
+        shown.answer = Messages::Answer::No;
+        QVERIFY(window->close());
+        QCOMPARE(d.scalar("select status from ck where ck_bh=2").toString(),
+                 QStringLiteral("正常"));
+    }
+
+    void vehiclesSayTheyAreSavedOnlyAfterASave_data() { addBackendRows(); }
+    void vehiclesSayTheyAreSavedOnlyAfterASave()
+    {
+        ConnectedData &d = data();
+        TFormClgl window(*d.data);
+        ShownMessages shown;
+        QVERIFY(!window.SaveRow());
+        QVERIFY(shown.texts.isEmpty());
+        window.appendRow();
+        window.ADOQuery.fieldByName("cz")->setString(QStringLiteral("钱勇"));
+        window.ADOQuery.fieldByName("cdw")->setInteger(8);
+        QVERIFY(!window.SaveRow());
+        QCOMPARE(shown.texts, QStringList{QStringLiteral("车牌号字段不能为空")});
+        window.ADOQuery.fieldByName("cph")->setString(QStringLiteral("苏A5G903"));
+        QVERIFY(window.SaveRow());
+        QCOMPARE(shown.texts.last(), QStringLiteral("车辆信息保存成功！"));
+        QCOMPARE(d.scalar("select count(*) from yscl where cph='苏A5G903'").toInt(), 1);
+    }
+
+    void chargeCatalogueKeepsItsRowsAndTexts_data() { addBackendRows(); }
+    void chargeCatalogueKeepsItsRowsAndTexts()
+    {
+        ConnectedData &d = data();
+        auto *window = new TFormXlbzflgl(*d.data);
+        window->ADOlb.append();
+        window->ADOlb.fieldByName("zflb")->setString(QStringLiteral("运输损坏"));
+        window->ADOlb.post();
+        window->setCurrentPage(TFormXlbzflgl::TypesPage);
+        QVERIFY(window->ADO_lookup_lb.locate("zflb", {QStringLiteral("运输损坏")}));
+        window->ADOlx.append();
+        window->ADOlx.fieldByName("zflx")->setString(QStringLiteral("变形报废"));
+        window->ADOlx.fieldByName("F_lbmc")->setString(QStringLiteral("运输损坏"));
+        window->ADOlx.fieldByName("sfzdjs")->setString(QStringLiteral(" 件数乘每件单位数量 "));
+        window->setCurrentPage(TFormXlbzflgl::PricesPage); // posts the type
+        QCOMPARE(d.scalar("select sfzdjs from zflx where zflx='变形报废'").toString(),
+                 QStringLiteral("件数乘每件单位数量"));
+        QVERIFY(window->ADO_LB_LX.locate("zflx", {QStringLiteral("变形报废")}));
+        window->ADO_xlbz.append();
+        window->ADO_xlbz.fieldByName("F_clmc")->setString(QStringLiteral("扣件"));
+        window->ADO_xlbz.fieldByName("F_xlmc")->setString(QStringLiteral("变形报废"));
+        window->ADO_xlbz.fieldByName("xljg")->setInteger(4);
+        window->setCurrentPage(TFormXlbzflgl::CategoriesPage); // leaves the price in edit
+        QCOMPARE(window->ADO_xlbz.state(), DataSetState::Insert);
+        QVERIFY(window->close()); // posts it
+        QCOMPARE(d.scalar("select count(*) from xlbz x join zflx t on t.bh=x.lx_bh "
+                          "where t.zflx='变形报废' and x.cl_bh=2")
+                     .toInt(),
+                 1);
+    }
+
+    void transportTemplatesPrintTheirLists_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<bool>("vehicles");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QStringList>("printed");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString name = TestServer::backendName(b) + QStringLiteral(": ");
+            QTest::newRow(qPrintable(name + "regional freight"))
+                << b << false << 99902 << QStringList{"浦口区", "35.00", "共3个区域"};
+            QTest::newRow(qPrintable(name + "vehicles"))
+                << b << true << 99938 << QStringList{"苏A3D286", "孙立新", "服务费、风险金"};
+        }
+    }
+    void transportTemplatesPrintTheirLists()
+    {
+        QFETCH(bool, vehicles);
+        QFETCH(int, number);
+        QFETCH(QStringList, printed);
+        ConnectedData &d = data();
+        std::unique_ptr<TransportListWindow> window;
+        if (vehicles)
+            window = std::make_unique<TFormClgl>(*d.data);
+        else
+            window = std::make_unique<TFormNbysbz>(*d.data);
+        window->HandReport();
+        Report &report = d.data->ACReport();
+        report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/%1.apt").arg(number));
+        QVERIFY2(report.load(), qPrintable(report.lastError()));
+        QStringList texts;
+        for (const PreparedPage &page : report.prepare().pages)
+            for (const PreparedRow &row : page.rows)
+                for (const PreparedCell &cell : row.cells)
+                    texts << cell.text;
+        for (const QString &text : printed)
+            QVERIFY2(texts.contains(text), qPrintable(text + " / " + texts.join(u'|')));
+    }
+
+    // Pictures of the windows with the demonstration company, for a look by eye:
+    // QINTRA_SCREENSHOTS names the folder.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
+        if (dir.isEmpty())
+            QSKIP("QINTRA_SCREENSHOTS is not set");
+        ConnectedData d(TestServer::Backend::Sqlite);
+        TFormWzflgl materials(*d.data);
+        TFormXlbzflgl charges(*d.data);
+        const struct {
+            CatalogueFrame *window;
+            int page;
+            const char *file;
+        } shots[] = {
+            {&materials, TFormWzflgl::NamesPage, "materials-names.png"},
+            {&materials, TFormWzflgl::SpecificationsPage, "materials-specifications.png"},
+            {&charges, TFormXlbzflgl::TypesPage, "charges-types.png"},
+            {&charges, TFormXlbzflgl::PricesPage, "charges-prices.png"},
+        };
+        for (const auto &shot : shots) {
+            shot.window->show();
+            shot.window->setCurrentPage(shot.page);
+            QVERIFY(QTest::qWaitForWindowExposed(shot.window));
+            QTest::qWait(50);
+            QVERIFY(shot.window->grab().save(QDir(dir).filePath(QLatin1String(shot.file))));
+        }
+    }
+
+private:
+    ConnectedData &data()
+    {
+        QFETCH(TestServer::Backend, backend);
+        return *m_data.at(TestServer::backendName(backend));
+    }
+
+    std::map<QString, std::unique_ptr<ConnectedData>> m_data;
+    int m_serial = 0;
+};
+
+QINTRA_TEST(CataloguesTest)
+#include "tst_catalogues.moc"
