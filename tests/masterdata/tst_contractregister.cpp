@@ -212,7 +212,7 @@ void TestContractRegister::ctrlDOnMovedMaterial()
     QCOMPARE(w.contract().rents().recordCount(), 3);
     // The loss grid removes its row at once.
     w.contract().lossPrices().append();
-    setField(w.contract().lossPrices(), "xl_bh", 901);
+    setField(w.contract().lossPrices(), "xl_bh", 1);
     w.contract().lossPrices().post();
     QTest::keyClick(w.QLDBGrid2, Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(w.contract().lossPrices().recordCount(), 0);
