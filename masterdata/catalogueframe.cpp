@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "dataseterror.h"
 #include "gridcolumns.h"
+#include "lookupcombo.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,6 +56,32 @@ TQLDBGrid *CatalogueFrame::addPage(const QString &caption, DataSet &rows,
     if (m_navigator && page == m_current)
         m_navigator->SetDataSet(&rows);
     return grid;
+}
+
+TQLDBLookupComboBox *CatalogueFrame::addLookupCombo(int page, const QString &field,
+                                                    const QString &listFields, int dropDownRows,
+                                                    int dropDownWidth)
+{
+    TQLDBGrid *onGrid = grid(page);
+    auto *combo = new TQLDBLookupComboBox(onGrid);
+    combo->hide();
+    combo->SetDataSource(&rows(page));
+    combo->SetDataField(field);
+    combo->SetListField(listFields);
+    combo->SetListFieldIndex(1);
+    combo->SetSearchType(stAuto);
+    combo->SetVisibleButtons(lbSetNull);
+    if (dropDownRows > 0)
+        combo->SetDropDownRows(dropDownRows);
+    combo->SetDropDownWidth(dropDownWidth);
+    for (int i = 0; i < onGrid->Columns().Count(); ++i) {
+        TQLColumn *column = onGrid->Columns()[i];
+        if (column->FieldName().compare(field, Qt::CaseInsensitive) == 0) {
+            column->SetControlType(ctCustomControl);
+            column->SetCustomControl(combo);
+        }
+    }
+    return combo;
 }
 
 TDataNavigator *CatalogueFrame::addNavigator()

@@ -15,6 +15,7 @@ class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 class TDataNavigator;
+class TQLDBLookupComboBox;
 
 // What every catalogue window is made of: pages of grids (a tab each when there are several),
 // each showing the columns of its catalogue table over its data set, an optional navigator
@@ -29,6 +30,11 @@ public:
 
     TQLDBGrid *addPage(const QString &caption, DataSet &rows, const CatalogueTable &table,
                        TQLDBGridOptionsEx options);
+    // A lookup field of a page edited through a combo box that searches as the operator
+    // types and offers only the set-to-empty button; `listFields` are the list's columns,
+    // its key first and then the one shown and searched.
+    TQLDBLookupComboBox *addLookupCombo(int page, const QString &field, const QString &listFields,
+                                        int dropDownRows = 0, int dropDownWidth = 0);
     TDataNavigator *addNavigator();
     void setHint(const QString &hint);
     QPushButton *addButton(const QString &caption, std::function<void()> action);

@@ -2,6 +2,8 @@
 
 #include "remoteconnection.h"
 
+#include <QStringList>
+
 namespace
 {
 
@@ -15,20 +17,48 @@ bool anyRow(RemoteConnection &db, const QString &sql, const SqlParams &params)
 namespace catalogueuse
 {
 
+const std::vector<Reference> &paymentMethodReferences()
+{
+    static const std::vector<Reference> references{{"jf", "sffs"}, {"dev_ice", "fkfs"}};
+    return references;
+}
+
+const std::vector<Reference> &chargeCategoryReferences()
+{
+    static const std::vector<Reference> references{{"zflx", "zflb_bh"}};
+    return references;
+}
+
+const std::vector<Reference> &chargeTypeReferences()
+{
+    static const std::vector<Reference> references{
+        {"xlbz", "lx_bh"},        {"fdxlbz", "lx_bh"},      {"sldxlclmx", "xlbz_bh"},
+        {"zcdxlclmx", "xlbz_bh"}, {"zrdxlclmx", "xlbz_bh"}, {"zrghdxlclmx", "xlbz_bh"}};
+    return references;
+}
+
+const std::vector<Reference> &chargePriceReferences()
+{
+    static const std::vector<Reference> references{{"zxpcbz", "xl_bh"}, {"fdzxpcbz", "xl_bh"}};
+    return references;
+}
+
+bool isNamed(RemoteConnection &db, const std::vector<Reference> &references, qint64 key)
+{
+    QStringList selects;
+    for (const Reference &r : references)
+        selects << QStringLiteral("select 1 from %1 where %2=:k")
+                       .arg(QLatin1String(r.table), QLatin1String(r.column));
+    return anyRow(db, selects.join(QStringLiteral(" union all ")) + QStringLiteral(" limit 1"),
+                  {{QStringLiteral("k"), key}});
+}
+
 bool unitInUse(RemoteConnection &db, qint64 unitKey, const QString &unitName)
 {
     return anyRow(db,
                   QStringLiteral("select 1 from clmc where fldw=:mc or jsdw=:mc "
                                  "union all select 1 from xlbz where dw_bh=:bh limit 1"),
                   {{QStringLiteral("mc"), unitName}, {QStringLiteral("bh"), unitKey}});
-}
-
-bool paymentMethodInUse(RemoteConnection &db, qint64 methodKey)
-{
-    return anyRow(db,
-                  QStringLiteral("select 1 from jf where sffs=:bh "
-                                 "union all select 1 from dev_ice where fkfs=:bh limit 1"),
-                  {{QStringLiteral("bh"), methodKey}});
 }
 
 } // namespace catalogueuse

@@ -1,17 +1,31 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 class RemoteConnection;
 
-// Whether a catalogue row is still named by other records, for the catalogues that remove
-// rows without the database's own foreign keys. Failures reach the caller as RemoteError.
+// Whether a catalogue row is still named by other records, for the catalogues whose rows
+// other tables name without a foreign key of the database. Failures reach the caller as
+// RemoteError.
 namespace catalogueuse
 {
 
+// A column of another table that holds keys of a catalogue.
+struct Reference {
+    const char *table;
+    const char *column;
+};
+
+// Where each catalogue's keys are held.
+const std::vector<Reference> &paymentMethodReferences();  // receipts, equipment terms
+const std::vector<Reference> &chargeCategoryReferences(); // charge types
+const std::vector<Reference> &chargeTypeReferences();     // prices, bill fee lines
+const std::vector<Reference> &chargePriceReferences();    // contract prices
+
+bool isNamed(RemoteConnection &db, const std::vector<Reference> &references, qint64 key);
+
 // A unit is named by its text in the materials and by its key in the loss prices.
 bool unitInUse(RemoteConnection &db, qint64 unitKey, const QString &unitName);
-// A payment method is named by receipts and by equipment contract terms.
-bool paymentMethodInUse(RemoteConnection &db, qint64 methodKey);
 
 } // namespace catalogueuse

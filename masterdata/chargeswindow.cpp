@@ -1,5 +1,6 @@
 #include "chargeswindow.h"
 
+#include "catalogueuse.h"
 #include "dataseterror.h"
 #include "tdata.h"
 
@@ -56,10 +57,28 @@ TFormXlbzflgl::TFormXlbzflgl(Tdata &data, QWidget *parent)
                     .arg(QStringList(rules.begin(), rules.end()).join(QStringLiteral("”、“"))));
         rule->setString(text);
     });
-    for (EditableQuery *rows : {&ADOlb, &ADOlx, &ADO_xlbz})
-        rows->events().beforeDelete.add([this](DataSet &) {
+    // Rows other records still name stay, so that no type, price or bill loses what it names.
+    const struct {
+        EditableQuery *rows;
+        const std::vector<catalogueuse::Reference> &references;
+        const char16_t *inUse;
+    } deletions[] = {
+        {&ADOlb, catalogueuse::chargeCategoryReferences(), u"该收费类别已经被使用，不能删除。"},
+        {&ADOlx, catalogueuse::chargeTypeReferences(), u"该丢损收费类型已经被使用，不能删除。"},
+        {&ADO_xlbz, catalogueuse::chargePriceReferences(),
+         u"该丢损收费标准已经被合同使用，不能删除。"},
+    };
+    for (const auto &d : deletions)
+        d.rows->events().beforeDelete.add([this, db = &db, d](DataSet &rows) {
             if (!Messages::askYesNo(this, deleteQuestion(), Messages::Icon::Information))
                 throw DataSetError();
+            const Field *key = rows.fieldByName(d.rows->keyField());
+            try {
+                if (!key->isNull() && catalogueuse::isNamed(*db, d.references, key->asInteger()))
+                    throw DataSetError(QString::fromUtf16(d.inUse));
+            } catch (const RemoteError &e) {
+                throw DataSetError(e.message());
+            }
         });
 
     const TQLDBGridOptionsEx options = dgEnterToTab | dgAllowDelete | dgAllowInsert | dgAutoWidth;
@@ -72,6 +91,10 @@ TFormXlbzflgl::TFormXlbzflgl(Tdata &data, QWidget *parent)
     for (int i = 0; i < types->Columns().Count(); ++i)
         if (types->Columns()[i]->FieldName() == QLatin1String("sfzdjs"))
             types->Columns()[i]->SetPickList(rules);
+    addLookupCombo(TypesPage, QStringLiteral("F_lbmc"), QStringLiteral("zflb_bh;zflb"));
+    addLookupCombo(PricesPage, QStringLiteral("F_clmc"), QStringLiteral("cl_bh;clmc"));
+    addLookupCombo(PricesPage, QStringLiteral("F_xlmc"), QStringLiteral("bh;zflx;zflb"));
+    addLookupCombo(PricesPage, QStringLiteral("F_dw"), QStringLiteral("bh;dwmc"));
     addNavigator();
     setHint(QStringLiteral("提示：1、ctrl+D删除一行数据   2、将光标移到grid最后一行，输入回车，"
                            "添加新的记录"));

@@ -1,6 +1,7 @@
 #include "masterdataregistration.h"
 
 #include "chargeswindow.h"
+#include "contractregister.h"
 #include "customerwindow.h"
 #include "materialswindow.h"
 #include "menuregistry.h"
@@ -36,4 +37,5 @@ void registerMasterdataWindows()
     addChild<TFormClgl>("TFormClgl");
     addChild<TFormkhgl>("TFormkhgl");
     addChild<TFormRsda>("TFormRsda");
+    addChild<TFormhtList>("TFormhtList");
 }

@@ -34,6 +34,8 @@ TFormWzflgl::TFormWzflgl(Tdata &data, QWidget *parent)
     const TQLDBGridOptionsEx options = dgEnterToTab | dgAllowDelete | dgAllowInsert | dgAutoWidth;
     addPage(QStringLiteral("材料名称"), ADO_clmc, catalogues::materialNames(), options);
     addPage(QStringLiteral("材料规格"), ADO_clgg, catalogues::materialSpecifications(), options);
+    addLookupCombo(SpecificationsPage, QStringLiteral("F_clmc"), QStringLiteral("cl_bh;clmc"), 15,
+                   300);
     addNavigator();
     setHint(QStringLiteral("提示：1、ctrl+D删除一行数据   2、将光标移到grid最后一行，输入回车，"
                            "添加新的记录"));

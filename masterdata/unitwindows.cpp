@@ -138,7 +138,9 @@ void TFormSffs::DeleteMethod()
     }
     const Field *key = ADOjldw.fieldByName(QStringLiteral("bh"));
     const auto inUse = [&] {
-        return !key->isNull() && catalogueuse::paymentMethodInUse(m_db, key->asInteger());
+        return !key->isNull() &&
+               catalogueuse::isNamed(m_db, catalogueuse::paymentMethodReferences(),
+                                     key->asInteger());
     };
     if (mayRemove(*this, inUse, inUseMessage(), deleteQuestion(), Messages::Icon::Question))
         guarded([this] { ADOjldw.deleteRecord(); });

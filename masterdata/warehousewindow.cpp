@@ -63,7 +63,6 @@ TFormCkzlgl::TFormCkzlgl(Tdata &data, QWidget *parent)
 
     addPage(QString(), ADOck, catalogues::warehouses(),
             dgAllowDelete | dgAllowInsert | dgAutoWidth);
-    grid(0)->SetOptions(grid(0)->Options() | dgConfirmDelete);
     addButton(QStringLiteral("添加仓库"), [this] { appendRow(); });
     addButton(QStringLiteral("废弃仓库"), [this] { SetStatus(false); });
     addButton(QStringLiteral("启用仓库"), [this] { SetStatus(true); });

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -25,17 +26,20 @@ constexpr int Runs = 5;
 const QDate FirstDay(2019, 1, 1);
 constexpr int Days = 5 * 365;
 
+// The middle one of `Runs` timings, in seconds: one slow run of a shared machine does not
+// move it.
 double medianSeconds(const std::function<void()> &call)
 {
-    QList<double> times;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer t;
-        t.start();
+    std::array<qint64, Runs> nanoseconds{};
+    QElapsedTimer timer;
+    timer.start();
+    for (qint64 &ns : nanoseconds) {
+        timer.restart();
         call();
-        times << t.nsecsElapsed() / 1e9;
+        ns = timer.nsecsElapsed();
     }
-    std::sort(times.begin(), times.end());
-    return times[Runs / 2];
+    std::nth_element(nanoseconds.begin(), nanoseconds.begin() + Runs / 2, nanoseconds.end());
+    return nanoseconds[Runs / 2] / 1e9;
 }
 
 // A line of /proc/self/status in kB.

@@ -69,16 +69,23 @@ BoundText::Part BoundText::bind(const TextPart &part, const ReportData &data) co
     return constant(QVariant());
 }
 
-QString BoundText::text(const TextScope &scope, QVariant *number, QString *numberFormat) const
+QString BoundText::text(const TextScope &scope, QVariant *number, QString *numberFormat,
+                        QDateTime *date) const
 {
     if (m_parts.size() == 1 && m_parts.first().kind != TextPart::Kind::Literal) {
         const Part &part = m_parts.first();
         const QVariant v = value(part, scope);
-        if (number && (part.format.pattern().isEmpty() || part.format.isNumberPattern()) &&
+        const QString pattern = part.format.pattern();
+        if (number && (pattern.isEmpty() || part.format.isNumberPattern()) &&
             reportvalue::isNumber(v)) {
-            *number = v;
+            *number = QVariant::fromValue(part.format.roundedAsShown(*reportvalue::toDecimal(v)));
             if (numberFormat)
-                *numberFormat = part.format.pattern();
+                *numberFormat = pattern;
+        } else if (date && (pattern.isEmpty() || part.format.isDatePattern()) &&
+                   (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)) {
+            *date = *reportvalue::toDateTime(v);
+            if (numberFormat)
+                *numberFormat = pattern.isEmpty() ? reportvalue::datePattern(v) : pattern;
         }
         return part.format.apply(v);
     }

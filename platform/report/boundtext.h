@@ -34,10 +34,11 @@ public:
     BoundText(const QList<TextPart> &parts, const ReportData &data, const ReportDataSource *own,
               const ValueFormat &cellFormat = ValueFormat());
 
-    // The text. When it is one numeric field alone, `number` receives the value and
-    // `numberFormat` its number pattern.
+    // The text. When it is one numeric field alone, `number` receives the value rounded as
+    // the text shows it and `numberFormat` its number pattern; when it is one date field
+    // alone, `date` receives the date and `numberFormat` its date pattern.
     QString text(const TextScope &scope, QVariant *number = nullptr,
-                 QString *numberFormat = nullptr) const;
+                 QString *numberFormat = nullptr, QDateTime *date = nullptr) const;
 
 private:
     struct Part {

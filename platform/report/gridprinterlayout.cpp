@@ -125,30 +125,17 @@ Band positionedBand(BandKind kind, double minHeight, const QList<Box> &boxes,
         row.height = yEdges.at(r + 1) - yEdges.at(r);
         band.rows.append(row);
     }
-    // Boxes that would overlap one placed before them are left out: a cell report cannot
-    // print two texts on one spot.
-    struct Span {
-        int row, col, rows, cols;
-    };
-    QList<Span> taken;
+    // The boxes were arranged not to overlap (arrange()), so each gets cells of its own.
     for (const Box &b : boxes) {
-        const double right = std::min(b.left + b.width, xEdges.last());
-        const Span s{edgeIndex(yEdges, b.top), edgeIndex(xEdges, std::max(b.left, 0.0)), 0, 0};
-        const int rowEnd = edgeIndex(yEdges, b.top + b.height);
-        const int colEnd = edgeIndex(xEdges, right);
-        Span span{s.row, s.col, rowEnd - s.row, colEnd - s.col};
-        if (span.rows <= 0 || span.cols <= 0)
+        const int row = edgeIndex(yEdges, b.top);
+        const int col = edgeIndex(xEdges, b.left);
+        const int rows = edgeIndex(yEdges, b.top + b.height) - row;
+        const int cols = edgeIndex(xEdges, b.left + b.width) - col;
+        if (rows <= 0 || cols <= 0)
             continue;
-        const bool overlaps = std::any_of(taken.begin(), taken.end(), [&](const Span &t) {
-            return span.row < t.row + t.rows && t.row < span.row + span.rows &&
-                   span.col < t.col + t.cols && t.col < span.col + span.cols;
-        });
-        if (overlaps)
-            continue;
-        taken.append(span);
-        TemplateCell &cell = band.rows[span.row].ensureCell(span.col);
-        cell.colSpan = span.cols;
-        cell.rowSpan = span.rows;
+        TemplateCell &cell = band.rows[row].ensureCell(col);
+        cell.colSpan = cols;
+        cell.rowSpan = rows;
         cell.text = b.text;
         cell.style = b.style;
     }
@@ -157,6 +144,56 @@ Band positionedBand(BandKind kind, double minHeight, const QList<Box> &boxes,
                   [](const TemplateCell &a, const TemplateCell &b) { return a.column < b.column; });
     }
     return band;
+}
+
+bool overlap(const Box &a, const Box &b)
+{
+    return a.left < b.left + b.width - Tolerance && b.left < a.left + a.width - Tolerance &&
+           a.top < b.top + b.height - Tolerance && b.top < a.top + a.height - Tolerance;
+}
+
+// Every box is printed, so where the old report drew texts over each other they are set
+// apart: a box reaching past the right margin moves left to end at it, and a box overlapping
+// one before it moves down below that one.
+QList<Box> arrange(const QList<Box> &boxes, double usable)
+{
+    QList<Box> placed;
+    for (Box b : boxes) {
+        b.width = std::clamp(b.width, 0.0, usable);
+        b.height = std::max(b.height, 0.0);
+        b.left = std::clamp(b.left, 0.0, usable - b.width);
+        b.top = std::max(b.top, 0.0);
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Box &p : placed) {
+                if (overlap(b, p)) {
+                    b.top = p.top + p.height;
+                    moved = true;
+                }
+            }
+        }
+        placed.append(b);
+    }
+    return placed;
+}
+
+// The title is centred over the whole width; notes beside it on its line (a telephone
+// number at the left, a date at the right) keep their places and the title gives way
+// equally on both sides, as long as a third of the width stays for it.
+Box titleBeside(Box title, const QList<Box> &notes, double usable)
+{
+    double inset = 0;
+    for (const Box &n : notes) {
+        if (!overlap(title, n))
+            continue;
+        const bool leftSide = n.left + n.width / 2 < usable / 2;
+        inset = std::max(inset, leftSide ? n.left + n.width : usable - n.left);
+    }
+    if (usable - 2 * inset >= usable / 3) {
+        title.left = inset;
+        title.width = usable - 2 * inset;
+    }
+    return title;
 }
 
 QList<Box> noteBoxes(const QList<Note> &notes)
@@ -324,11 +361,23 @@ std::optional<ReportTemplate> layout(const Content &content)
         const double share = total > 0 ? std::max(c.width, 0.0) / total : 1.0 / columns.size();
         columnEdges.append(columnEdges.last() + share * usable);
     }
+    // Title and header notes, once on the first page. The title sits 2.2 mm into its band.
+    StyleSpec titleStyle;
+    titleStyle.font = QStringLiteral("宋体");
+    titleStyle.size = 15;
+    titleStyle.bold = true;
+    titleStyle.align = Qt::AlignHCenter;
+    const QList<Box> headerNotes = noteBoxes(s.headerNotes);
+    const Box title{0, 8 / 3.6, usable, 28 / 3.6, content.title, titleStyle};
+    const QList<Box> titleBoxes =
+        arrange(QList<Box>{titleBeside(title, headerNotes, usable)} + headerNotes, usable);
+    const QList<Box> footerBoxes = arrange(noteBoxes(s.footerNotes), usable);
+
     QList<double> edges = columnEdges;
-    for (const QList<Note> *notes : {&s.headerNotes, &s.footerNotes}) {
-        for (const Note &n : *notes) {
-            addEdge(edges, std::clamp(n.left, 0.0, usable));
-            addEdge(edges, std::clamp(n.left + n.width, 0.0, usable));
+    for (const QList<Box> *boxes : {&titleBoxes, &footerBoxes}) {
+        for (const Box &b : *boxes) {
+            addEdge(edges, b.left);
+            addEdge(edges, b.left + b.width);
         }
     }
     std::sort(edges.begin(), edges.end());
@@ -340,14 +389,6 @@ std::optional<ReportTemplate> layout(const Content &content)
         return edgeIndex(edges, columnEdges.at(column + 1)) - firstOf(column);
     };
 
-    // Title and header notes, once on the first page. The title sits 2.2 mm into its band.
-    StyleSpec titleStyle;
-    titleStyle.font = QStringLiteral("宋体");
-    titleStyle.size = 15;
-    titleStyle.bold = true;
-    titleStyle.align = Qt::AlignHCenter;
-    QList<Box> titleBoxes{{0, 8 / 3.6, usable, 28 / 3.6, content.title, titleStyle}};
-    titleBoxes += noteBoxes(s.headerNotes);
     t.bands.append(positionedBand(BandKind::Title, s.titleHeight, titleBoxes, edges));
 
     // Column heads on every page; with bands a row of band captions above them.
@@ -392,6 +433,7 @@ std::optional<ReportTemplate> layout(const Content &content)
     detail.dataSet = dataSetName();
     TemplateRow line;
     line.height = s.rowHeight;
+    line.fixedHeight = s.fixedRowHeight;
     for (int i = 0; i < columns.size(); ++i) {
         TemplateCell cell;
         cell.column = firstOf(i);
@@ -450,8 +492,7 @@ std::optional<ReportTemplate> layout(const Content &content)
             positionedBand(BandKind::PageFooter, s.footerHeight,
                            {{0, 0, edges.last(), s.footerHeight, pageNumber, numberStyle}}, edges);
     } else {
-        foot =
-            positionedBand(BandKind::PageFooter, s.footerHeight, noteBoxes(s.footerNotes), edges);
+        foot = positionedBand(BandKind::PageFooter, s.footerHeight, footerBoxes, edges);
         TemplateRow numbers;
         numbers.height = 5;
         TemplateCell cell;

@@ -64,17 +64,17 @@ struct Settings {
     QSizeF customSize{228.94, 161.97};    // millimetres
     bool landscape = false;
     double marginTop = 15, marginBottom = 15, marginLeft = 15, marginRight = 15;
-    double titleHeight = 20;     // "表格首部高"
-    double headerHeight = 5;     // "表元格标高"
-    double rowHeight = 5;        // "表元格栏高"
-    double footerHeight = 5;     // "表格尾部高"
-    // "表格自动换行" = 1. Read, but it changes nothing: our rows never stretch, so in
-    // either case a long text wraps inside its cell at the row's height.
+    double titleHeight = 20; // "表格首部高"
+    double headerHeight = 5; // "表元格标高"
+    double rowHeight = 5;    // "表元格栏高"
+    double footerHeight = 5; // "表格尾部高"
+    // "表格自动换行" = 1: every record's row keeps "表元格栏高" and a longer text is cut at
+    // its bottom; otherwise a row grows to show its whole text.
     bool fixedRowHeight = false;
-    QList<Column> columns;       // "栏标1", "栏标2", …
-    QList<QString> footers;      // their footer expressions, one per column (maybe empty)
-    QList<Note> headerNotes;     // "标注1", …
-    QList<Note> footerNotes;     // "尾注1", …
+    QList<Column> columns;   // "栏标1", "栏标2", …
+    QList<QString> footers;  // their footer expressions, one per column (maybe empty)
+    QList<Note> headerNotes; // "标注1", …
+    QList<Note> footerNotes; // "尾注1", …
 };
 
 // The section a report name reads: the name trimmed, else "default_rept" when the name is

@@ -48,17 +48,12 @@ PageSetup pageFromJson(const QJsonObject &o)
 
 QJsonObject styleToJson(const CellStyle &s)
 {
-    return {{"font", s.font},
-            {"size", s.size},
-            {"bold", s.bold},
-            {"italic", s.italic},
-            {"underline", s.underline},
-            {"wrap", s.wrap},
-            {"align", int(s.align)},
-            {"borders", s.borders},
-            {"borderWidth", s.borderWidth},
-            {"color", s.color.name()},
-            {"fill", s.fill.isValid() ? s.fill.name() : QString()}};
+    return {{"font", s.font},           {"size", s.size},
+            {"bold", s.bold},           {"italic", s.italic},
+            {"underline", s.underline}, {"wrap", s.wrap},
+            {"shrink", s.shrink},       {"align", int(s.align)},
+            {"borders", s.borders},     {"borderWidth", s.borderWidth},
+            {"color", s.color.name()},  {"fill", s.fill.isValid() ? s.fill.name() : QString()}};
 }
 
 CellStyle styleFromJson(const QJsonObject &o)
@@ -70,6 +65,7 @@ CellStyle styleFromJson(const QJsonObject &o)
     s.italic = o.value("italic").toBool();
     s.underline = o.value("underline").toBool();
     s.wrap = o.value("wrap").toBool();
+    s.shrink = o.value("shrink").toBool();
     s.align = Qt::Alignment::fromInt(o.value("align").toInt(int(s.align)));
     s.borders = o.value("borders").toInt();
     s.borderWidth = o.value("borderWidth").toDouble(s.borderWidth);
@@ -90,6 +86,9 @@ QJsonObject cellToJson(const PreparedCell &c)
     if (c.number.isValid()) {
         o.insert("number", reportvalue::toDecimal(c.number)->toString());
         o.insert("numberFormat", c.numberFormat);
+    } else if (c.date.isValid()) {
+        o.insert("date", c.date.toString(Qt::ISODate));
+        o.insert("numberFormat", c.numberFormat);
     }
     return o;
 }
@@ -107,6 +106,9 @@ PreparedCell cellFromJson(const QJsonObject &o)
     c.rowSpan = o.value("rowSpan").toInt(1);
     if (auto number = Decimal::parse(o.value("number").toString())) {
         c.number = QVariant::fromValue(*number);
+        c.numberFormat = o.value("numberFormat").toString();
+    } else if (o.contains("date")) {
+        c.date = QDateTime::fromString(o.value("date").toString(), Qt::ISODate);
         c.numberFormat = o.value("numberFormat").toString();
     }
     return c;

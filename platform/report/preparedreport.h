@@ -2,6 +2,7 @@
 
 #include "reporttemplate.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -17,9 +18,11 @@ struct PreparedCell {
     int column = 0;
     int colSpan = 1;
     int rowSpan = 1;
-    // The number behind the text when the cell shows one numeric field alone, so that a
-    // spreadsheet gets a number it can add up (invalid otherwise), and its number pattern.
+    // The number behind the text when the cell shows one numeric field alone, rounded as
+    // printed, so that a spreadsheet gets a number it can add up (invalid otherwise); the
+    // date when it shows one date field alone; and the pattern either is shown in.
     QVariant number;
+    QDateTime date;
     QString numberFormat;
 };
 

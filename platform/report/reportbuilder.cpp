@@ -2,20 +2,25 @@
 
 #include "bandgrid.h"
 #include "boundtext.h"
+#include "celltextfit.h"
+#include "reportfonts.h"
 #include "reportvalue.h"
 
+#include <numeric>
+#include <optional>
 #include <vector>
 
 namespace
 {
 
 struct CompiledCell {
-    QRectF rect; // from the band's top
+    QRectF rect; // left and width on the page; height as designed
     int row;
     int column;
     int colSpan;
     int rowSpan;
     int style;
+    bool grows; // a wrapping cell in a row whose height is not fixed
     BoundText text;
 };
 
@@ -25,15 +30,21 @@ struct CompiledBand {
     const ReportDataSource *source = nullptr;
     int groupField = -1;
     double height = 0;
-    QList<double> rowTops;
-    QList<double> rowHeights;
+    QList<double> rowHeights;        // as designed
     std::vector<CompiledCell> cells; // by row, then column
+    bool grows = false;              // some cell grows its row with its text
 };
+
+double sum(const QList<double> &heights)
+{
+    return std::accumulate(heights.begin(), heights.end(), 0.0);
+}
 
 struct Placement {
     const CompiledBand *band;
     double top;
     TextScope scope;
+    QList<double> rowHeights; // of this instance: its rows grown to their text
 };
 
 struct PageLayout {
@@ -67,12 +78,8 @@ CompiledBand compile(const ReportTemplate &report, const Band &band, const Repor
     if (band.kind == BandKind::Detail && source && !band.groupField.isEmpty())
         out.groupField = source->fieldIndex(band.groupField);
     out.height = band.height();
-    double top = 0;
-    for (const TemplateRow &row : band.rows) {
-        out.rowTops.append(top);
+    for (const TemplateRow &row : band.rows)
         out.rowHeights.append(row.height);
-        top += row.height;
-    }
     const double left = report.page.margins.left();
     const int columns = int(report.columns.size());
     const BandGrid grid(band, columns);
@@ -94,16 +101,72 @@ CompiledBand compile(const ReportTemplate &report, const Band &band, const Repor
                 height += band.rows.at(rr).height;
             const QList<TextPart> parts =
                 cell ? celltext::parse(cell->text).value_or(QList<TextPart>()) : QList<TextPart>();
+            const bool grows = cell && !cell->text.isEmpty() && style.wrap && !style.shrink &&
+                               !band.rows.at(r + rowSpan - 1).fixedHeight;
+            out.grows = out.grows || grows;
             out.cells.push_back(
-                {QRectF(left + report.columnLeft(c), out.rowTops.at(r),
-                        report.columnsWidth(c, colSpan), height),
-                 r, c, colSpan, rowSpan, styles->indexOf(style),
+                {QRectF(left + report.columnLeft(c), 0, report.columnsWidth(c, colSpan), height), r,
+                 c, colSpan, rowSpan, styles->indexOf(style), grows,
                  BoundText(parts, data, out.source,
                            ValueFormat::parse(style.format).value_or(ValueFormat()))});
         }
     }
     return out;
 }
+
+// The heights of a band instance's rows: as designed, or taller where a wrapping cell's
+// text needs more lines, but never more than an otherwise empty page holds.
+class RowSizer
+{
+public:
+    RowSizer(const QList<CellStyle> &styles, double tallest)
+        : m_styles(styles), m_fonts(styles.size()), m_tallest(tallest)
+    {
+    }
+
+    QList<double> heights(const CompiledBand &band, const TextScope &scope)
+    {
+        QList<double> heights = band.rowHeights;
+        if (!band.grows)
+            return heights;
+        for (const CompiledCell &cell : band.cells) {
+            if (!cell.grows)
+                continue;
+            const QString text = cell.text.text(scope);
+            if (text.isEmpty())
+                continue;
+            const double needed =
+                m_measure.wrappedHeight(text, font(cell.style), cell.rect.width());
+            const int last = cell.row + cell.rowSpan - 1;
+            double spanned = 0;
+            for (int r = cell.row; r <= last; ++r)
+                spanned += heights.at(r);
+            if (needed > spanned)
+                heights[last] += needed - spanned;
+        }
+        // Past an empty page's height the rows give their growth back, the last first.
+        double excess = sum(heights) - std::max(m_tallest, band.height);
+        for (int r = int(heights.size()) - 1; r >= 0 && excess > 0; --r) {
+            const double giveBack = std::min(excess, heights.at(r) - band.rowHeights.at(r));
+            heights[r] -= giveBack;
+            excess -= giveBack;
+        }
+        return heights;
+    }
+
+private:
+    const QFont &font(int style)
+    {
+        if (!m_fonts[style])
+            m_fonts[style] = reportfonts::font(m_styles.at(style));
+        return *m_fonts[style];
+    }
+
+    QList<CellStyle> m_styles;
+    std::vector<std::optional<QFont>> m_fonts;
+    double m_tallest;
+    celltextfit::Measure m_measure;
+};
 
 // Places band instances down the pages: the title at the top of the first page, the page
 // header at the top of every page, the page footer at the bottom, a band never split.
@@ -118,14 +181,16 @@ public:
     }
 
     // `keepWith`: height of what must follow on the same page (a group header's first row).
-    void place(const CompiledBand &band, const TextScope &scope, double keepWith = 0)
+    void place(const CompiledBand &band, const TextScope &scope, const QList<double> &rowHeights,
+               double keepWith = 0)
     {
-        if (m_hasBody && m_y + band.height + keepWith > bodyBottom() + 1e-6) {
+        const double height = sum(rowHeights);
+        if (m_hasBody && m_y + height + keepWith > bodyBottom() + 1e-6) {
             endPage();
             startPage();
         }
-        m_page.placements.append({&band, m_y, scope});
-        m_y += band.height;
+        m_page.placements.append({&band, m_y, scope, rowHeights});
+        m_y += height;
         m_hasBody = true;
         if (band.kind == BandKind::Detail && band.source) {
             auto it = m_page.rows.find(band.source);
@@ -158,14 +223,14 @@ private:
 
     void placeFixed(const CompiledBand &band)
     {
-        m_page.placements.append({&band, m_y, TextScope()});
+        m_page.placements.append({&band, m_y, TextScope(), band.rowHeights});
         m_y += band.height;
     }
 
     void endPage()
     {
         if (m_footer)
-            m_page.placements.append({m_footer, bodyBottom(), TextScope()});
+            m_page.placements.append({m_footer, bodyBottom(), TextScope(), m_footer->rowHeights});
         m_pages.append(m_page);
     }
 
@@ -184,8 +249,8 @@ QString groupKey(const CompiledBand &detail, int row)
     return reportvalue::toText(detail.source->value(row, detail.groupField));
 }
 
-void placeDetail(Paginator &pages, const CompiledBand *header, const CompiledBand &detail,
-                 const CompiledBand *footer)
+void placeDetail(Paginator &pages, RowSizer &sizer, const CompiledBand *header,
+                 const CompiledBand &detail, const CompiledBand *footer)
 {
     const int rows = detail.source ? detail.source->rowCount() : 0;
     auto placeGroup = [&](int first, int end) {
@@ -195,14 +260,15 @@ void placeDetail(Paginator &pages, const CompiledBand *header, const CompiledBan
         group.groupEnd = end;
         group.grouped = true;
         if (header)
-            pages.place(*header, group, end > first ? detail.height : 0);
+            pages.place(*header, group, sizer.heights(*header, group),
+                        end > first ? detail.height : 0);
         for (int row = first; row < end; ++row) {
             TextScope scope;
             scope.row = row;
-            pages.place(detail, scope);
+            pages.place(detail, scope, sizer.heights(detail, scope));
         }
         if (footer)
-            pages.place(*footer, group);
+            pages.place(*footer, group, sizer.heights(*footer, group));
     };
     if (detail.groupField < 0) {
         placeGroup(0, rows);
@@ -219,18 +285,21 @@ void placeDetail(Paginator &pages, const CompiledBand *header, const CompiledBan
     }
 }
 
-PreparedRow prepareRow(const CompiledBand &band, int r, double top, const TextScope &scope)
+PreparedRow prepareRow(const Placement &placement, int r, double rowTop, const TextScope &scope)
 {
+    const CompiledBand &band = *placement.band;
+    const QList<double> &heights = placement.rowHeights;
     PreparedRow row;
-    row.top = top + band.rowTops.at(r);
-    row.height = band.rowHeights.at(r);
+    row.top = rowTop;
+    row.height = heights.at(r);
     row.band = band.kind;
     for (const CompiledCell &cell : band.cells) {
         if (cell.row != r)
             continue;
         PreparedCell out;
-        out.rect = cell.rect.translated(0, top);
-        out.text = cell.text.text(scope, &out.number, &out.numberFormat);
+        out.rect =
+            QRectF(cell.rect.left(), rowTop, cell.rect.width(), sum(heights.mid(r, cell.rowSpan)));
+        out.text = cell.text.text(scope, &out.number, &out.numberFormat, &out.date);
         out.style = cell.style;
         out.column = cell.column;
         out.colSpan = cell.colSpan;
@@ -273,6 +342,21 @@ PreparedReport ReportBuilder::build() const
         return nullptr;
     };
 
+    // The bands printed once per page, or once in all, take their grown heights now: they
+    // decide the room each page leaves for the rest.
+    const QList<CellStyle> styleList = styles.styles();
+    RowSizer fixedSizer(styleList, m_template.page.contentRect().height() / 2);
+    double fixedHeight = 0;
+    for (BandKind kind : {BandKind::Title, BandKind::PageHeader, BandKind::PageFooter}) {
+        for (CompiledBand &band : bands) {
+            if (band.kind != kind)
+                continue;
+            band.rowHeights = fixedSizer.heights(band, TextScope());
+            band.height = sum(band.rowHeights);
+            fixedHeight += band.height;
+        }
+    }
+    RowSizer sizer(styleList, m_template.page.contentRect().height() - fixedHeight);
     Paginator pages(m_template.page, find(BandKind::Title), find(BandKind::PageHeader),
                     find(BandKind::PageFooter));
     for (size_t i = 0; i < bands.size(); ++i) {
@@ -283,10 +367,10 @@ PreparedReport ReportBuilder::build() const
         const CompiledBand *footer =
             i + 1 < bands.size() && bands[i + 1].kind == BandKind::GroupFooter ? &bands[i + 1]
                                                                                : nullptr;
-        placeDetail(pages, header, bands[i], footer);
+        placeDetail(pages, sizer, header, bands[i], footer);
     }
     if (const CompiledBand *summary = find(BandKind::Summary))
-        pages.place(*summary, TextScope());
+        pages.place(*summary, TextScope(), sizer.heights(*summary, TextScope()));
     const QList<PageLayout> layouts = pages.finish();
 
     PreparedReport report;
@@ -304,8 +388,11 @@ PreparedReport ReportBuilder::build() const
             const BandKind kind = placement.band->kind;
             if (kind == BandKind::PageHeader || kind == BandKind::PageFooter)
                 scope.pageRows = &layout.rows;
-            for (int r = 0; r < placement.band->rowTops.size(); ++r)
-                page.rows.append(prepareRow(*placement.band, r, placement.top, scope));
+            double rowTop = placement.top;
+            for (int r = 0; r < placement.rowHeights.size(); ++r) {
+                page.rows.append(prepareRow(placement, r, rowTop, scope));
+                rowTop += placement.rowHeights.at(r);
+            }
         }
         report.pages.append(page);
     }

@@ -165,8 +165,9 @@ QWidget *ReportDesigner::buildCellPanel()
     m_italic = new QCheckBox(QStringLiteral("斜体"), panel);
     m_underline = new QCheckBox(QStringLiteral("下划线"), panel);
     m_wrap = new QCheckBox(QStringLiteral("自动换行"), panel);
+    m_shrink = new QCheckBox(QStringLiteral("缩小字体填充"), panel);
     auto *flags = new QHBoxLayout;
-    for (QCheckBox *box : {m_bold, m_italic, m_underline, m_wrap})
+    for (QCheckBox *box : {m_bold, m_italic, m_underline, m_wrap, m_shrink})
         flags->addWidget(box);
     form->addRow(QString(), flags);
     m_align = alignmentBox(panel, {{u"左对齐", int(Qt::AlignLeft)},
@@ -208,10 +209,9 @@ QWidget *ReportDesigner::buildCellPanel()
     connect(m_size, &QDoubleSpinBox::valueChanged, this,
             [this](double size) { applyStyle([&](StyleSpec &spec) { spec.size = size; }); });
     const std::pair<QCheckBox *, std::optional<bool> StyleSpec::*> flagBoxes[] = {
-        {m_bold, &StyleSpec::bold},
-        {m_italic, &StyleSpec::italic},
-        {m_underline, &StyleSpec::underline},
-        {m_wrap, &StyleSpec::wrap},
+        {m_bold, &StyleSpec::bold},           {m_italic, &StyleSpec::italic},
+        {m_underline, &StyleSpec::underline}, {m_wrap, &StyleSpec::wrap},
+        {m_shrink, &StyleSpec::shrink},
     };
     for (const auto &[box, member] : flagBoxes) {
         connect(box, &QCheckBox::toggled, this, [this, member](bool on) {
@@ -367,6 +367,7 @@ void ReportDesigner::currentChanged()
     m_italic->setChecked(style.italic);
     m_underline->setChecked(style.underline);
     m_wrap->setChecked(style.wrap);
+    m_shrink->setChecked(style.shrink);
     m_align->setCurrentIndex(m_align->findData(int(style.align & Qt::AlignHorizontal_Mask)));
     m_valign->setCurrentIndex(m_valign->findData(int(style.align & Qt::AlignVertical_Mask)));
     const int sides[] = {BorderLeft, BorderTop, BorderRight, BorderBottom};

@@ -95,6 +95,7 @@ private:
     QCheckBox *m_italic;
     QCheckBox *m_underline;
     QCheckBox *m_wrap;
+    QCheckBox *m_shrink;
     QComboBox *m_align;
     QComboBox *m_valign;
     QList<QCheckBox *> m_borders; // left, top, right, bottom

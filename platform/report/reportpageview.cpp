@@ -36,6 +36,7 @@ void ReportPageView::setCellText(int row, int cell, const QString &text)
 {
     m_report.pages[m_page].rows[row].cells[cell].text = text;
     m_report.pages[m_page].rows[row].cells[cell].number = QVariant();
+    m_report.pages[m_page].rows[row].cells[cell].date = QDateTime();
     render();
 }
 

@@ -1,16 +1,14 @@
 #include "reportpainter.h"
 
+#include "celltextfit.h"
 #include "reportfonts.h"
 
 #include <QPaintDevice>
+#include <QTextLayout>
+#include <optional>
 
-namespace
-{
-
-const double PaddingX = 1.0; // millimetres between a cell's border and its text
-const double PaddingY = 0.5;
-
-} // namespace
+using celltextfit::PaddingX;
+using celltextfit::PaddingY;
 
 ReportPainter::ReportPainter(const PreparedReport &report, QPainter &painter)
     : m_report(report), m_painter(painter), m_dotsPerMm(painter.device()->logicalDpiY() / 25.4)
@@ -68,24 +66,60 @@ void ReportPainter::paintText(const PreparedCell &cell, const QRectF &box)
     const CellStyle &style = m_report.styles.at(cell.style);
     const QRectF inner = box.adjusted(PaddingX * m_dotsPerMm, PaddingY * m_dotsPerMm,
                                       -PaddingX * m_dotsPerMm, -PaddingY * m_dotsPerMm);
-    m_painter.setFont(m_fonts[cell.style]);
+    QFont font = m_fonts[cell.style];
+    const QFontMetricsF *metrics = &m_metrics[cell.style];
+    const bool oneLine = !cell.text.contains(u'\n');
+    double width = oneLine ? metrics->horizontalAdvance(cell.text) : 0;
+    std::optional<QFontMetricsF> shrunk;
+    if (style.shrink && (!oneLine || width > inner.width())) {
+        font =
+            celltextfit::shrunkFont(cell.text, font, m_painter.device(), inner.size(), style.wrap);
+        shrunk.emplace(font, m_painter.device());
+        metrics = &*shrunk;
+        width = oneLine ? metrics->horizontalAdvance(cell.text) : 0;
+    }
+    m_painter.setFont(font);
     m_painter.setPen(style.color);
-    if (style.wrap || cell.text.contains(u'\n')) {
-        const int flags = int(style.align) | (style.wrap ? Qt::TextWordWrap : 0);
-        m_painter.drawText(inner, flags, cell.text);
+    if (!oneLine || (style.wrap && width > inner.width())) {
+        paintLines(cell, font, box, inner);
         return;
     }
     // One line: placed by hand, which is several times quicker than laying text out in a box.
-    const QFontMetricsF &metrics = m_metrics[cell.style];
+    // A line longer than its cell starts at the cell's left and is cut at its right edge.
+    const bool overflows = width > inner.width();
     double x = inner.left();
-    if (style.align & (Qt::AlignHCenter | Qt::AlignRight)) {
-        const double width = metrics.horizontalAdvance(cell.text);
+    if (!overflows && style.align & (Qt::AlignHCenter | Qt::AlignRight))
         x = style.align & Qt::AlignRight ? inner.right() - width : inner.center().x() - width / 2;
-    }
-    double y = inner.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    double y = inner.center().y() + (metrics->ascent() - metrics->descent()) / 2;
     if (style.align & Qt::AlignTop)
-        y = inner.top() + metrics.ascent();
+        y = inner.top() + metrics->ascent();
     else if (style.align & Qt::AlignBottom)
-        y = inner.bottom() - metrics.descent();
+        y = inner.bottom() - metrics->descent();
+    if (overflows) {
+        m_painter.save();
+        m_painter.setClipRect(box, Qt::IntersectClip);
+    }
     m_painter.drawText(QPointF(x, y), cell.text);
+    if (overflows)
+        m_painter.restore();
+}
+
+void ReportPainter::paintLines(const PreparedCell &cell, const QFont &font, const QRectF &box,
+                               const QRectF &inner)
+{
+    const CellStyle &style = m_report.styles.at(cell.style);
+    const celltextfit::Lines lines = celltextfit::breakLines(
+        cell.text, font, m_painter.device(), style.wrap ? inner.width() : 1e9, style.align);
+    // Text taller than its cell shows its beginning and is cut at the cell's bottom edge.
+    const bool overflows = lines.height > inner.height();
+    double top = inner.top();
+    if (!overflows && style.align & Qt::AlignVCenter)
+        top += (inner.height() - lines.height) / 2;
+    else if (!overflows && style.align & Qt::AlignBottom)
+        top = inner.bottom() - lines.height;
+    m_painter.save();
+    if (overflows || !style.wrap)
+        m_painter.setClipRect(box, Qt::IntersectClip);
+    lines.layout->draw(&m_painter, QPointF(inner.left(), top));
+    m_painter.restore();
 }

@@ -88,6 +88,7 @@ void StyleSpec::overlay(const StyleSpec &top)
     take(italic, top.italic);
     take(underline, top.underline);
     take(wrap, top.wrap);
+    take(shrink, top.shrink);
     take(align, top.align);
     take(valign, top.valign);
     take(borders, top.borders);
@@ -110,6 +111,7 @@ void CellStyle::apply(const StyleSpec &spec)
     italic = spec.italic.value_or(italic);
     underline = spec.underline.value_or(underline);
     wrap = spec.wrap.value_or(wrap);
+    shrink = spec.shrink.value_or(shrink);
     if (spec.align)
         align = (align & Qt::AlignVertical_Mask) | *spec.align;
     if (spec.valign)

@@ -46,6 +46,7 @@ struct StyleSpec {
     std::optional<bool> italic;
     std::optional<bool> underline;
     std::optional<bool> wrap;
+    std::optional<bool> shrink;          // a text too long for its cell prints in a smaller font
     std::optional<Qt::Alignment> align;  // horizontal
     std::optional<Qt::Alignment> valign; // vertical
     std::optional<int> borders;          // BorderSide flags
@@ -67,6 +68,7 @@ struct CellStyle {
     bool italic = false;
     bool underline = false;
     bool wrap = false;
+    bool shrink = false;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     int borders = 0;
     double borderWidth = 0.2;
@@ -84,14 +86,18 @@ struct TemplateCell {
     int rowSpan = 1;
     QString text;
     StyleSpec style;
+    QStringList comments; // the "#" lines written above it, kept when the file is saved
 
     bool operator==(const TemplateCell &) const = default;
 };
 
 struct TemplateRow {
     double height = 6; // millimetres
+    // A row grows to the height its wrapping cells' text needs, unless its height is fixed.
+    bool fixedHeight = false;
     StyleSpec style;
     QList<TemplateCell> cells; // by column, only those with text, a style or a span
+    QStringList comments;
 
     const TemplateCell *cellAt(int column) const;
     TemplateCell *cellAt(int column);
@@ -104,6 +110,7 @@ struct Band {
     QString dataSet;    // detail: the data set whose rows it repeats
     QString groupField; // detail: a new group starts when this field changes
     QList<TemplateRow> rows;
+    QStringList comments;
 
     double height() const;
     bool operator==(const Band &) const = default;
@@ -127,6 +134,7 @@ struct PageSetup {
 struct NamedStyle {
     QString name;
     StyleSpec spec;
+    QStringList comments;
     bool operator==(const NamedStyle &) const = default;
 };
 
@@ -137,6 +145,8 @@ struct ReportTemplate {
     QList<double> columns; // widths in millimetres
     QList<NamedStyle> styles;
     QList<Band> bands;
+    QStringList comments;        // at the head of the file, and above the page settings
+    QStringList closingComments; // after the last statement
 
     const NamedStyle *namedStyle(const QString &name) const;
     // Defaults, then the row's named style and attributes, then the cell's.

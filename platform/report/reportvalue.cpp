@@ -62,6 +62,13 @@ std::optional<QDateTime> toDateTime(const QVariant &value)
     return std::nullopt;
 }
 
+QString datePattern(const QVariant &value)
+{
+    const bool withTime =
+        value.typeId() == QMetaType::QDateTime && value.toDateTime().time() != QTime(0, 0);
+    return withTime ? QStringLiteral("yyyy-MM-dd hh:mm:ss") : QStringLiteral("yyyy-MM-dd");
+}
+
 QString toText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -70,13 +77,8 @@ QString toText(const QVariant &value)
     case QMetaType::QString:
         return value.toString();
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime: {
-        const QDateTime at = value.toDateTime();
-        if (at.time() == QTime(0, 0))
-            return at.date().toString(QStringLiteral("yyyy-MM-dd"));
-        return at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    }
+    case QMetaType::QDateTime:
+        return toDateTime(value)->toString(datePattern(value));
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
     case QMetaType::Double:

@@ -21,5 +21,7 @@ std::optional<QDateTime> toDateTime(const QVariant &value);
 // The text a cell shows without a format: numbers in general format, dates as yyyy-MM-dd,
 // a date-time with its time unless that is midnight, null as nothing.
 QString toText(const QVariant &value);
+// The pattern toText() shows a date or date-time value in.
+QString datePattern(const QVariant &value);
 
 } // namespace reportvalue

@@ -7,12 +7,22 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+#include <utility>
 
 namespace
 {
 
 const char FileMagic[] = "qintra-report";
 const int FileVersion = 1;
+
+// What the reader accepts, well beyond any printout on paper: a file past these is refused
+// at once, before it can cost time or memory.
+const qint64 MaxFileBytes = 2 * 1024 * 1024;
+const int MaxLineLength = 20000;
+const int MaxColumns = 100;
+const int MaxBands = 100;
+const int MaxRowsPerBand = 500;
+const int MaxStyles = 500;
 
 struct Token {
     QString key;
@@ -177,8 +187,10 @@ private:
     bool styleAttribute(const Token &token, StyleSpec *spec, bool allowStyleName);
     void closeBand();
     void checkBandOrder();
+    QStringList takeComments() { return std::exchange(m_comments, {}); }
 
     ReportTemplate m_template;
+    QStringList m_comments; // read since the last statement
     int m_line = 0;
     bool m_sawHeader = false;
     Band *m_band = nullptr;
@@ -193,7 +205,11 @@ ReportTemplate Parser::run(const QString &text)
     const QStringList lines = text.split(u'\n');
     for (const QString &raw : lines) {
         ++m_line;
+        if (raw.size() > MaxLineLength)
+            failWith(QStringLiteral("这一行太长（超过 %1 个字符）").arg(MaxLineLength));
         const QString line = raw.trimmed();
+        if (line.startsWith(u'#'))
+            m_comments.append(line);
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const QList<Token> tokens = tokenize(line);
@@ -205,6 +221,7 @@ ReportTemplate Parser::run(const QString &text)
             if (tokens.size() != 2 || tokens.at(1).key.toInt() != FileVersion)
                 failWith(QStringLiteral("不支持的模板版本，本程序读取版本 %1").arg(FileVersion));
             m_sawHeader = true;
+            m_template.comments = takeComments();
             continue;
         }
         parseLine(tokens);
@@ -214,6 +231,7 @@ ReportTemplate Parser::run(const QString &text)
         failWith(QStringLiteral("文件是空的"));
     }
     closeBand();
+    m_template.closingComments = takeComments();
     m_line = 0;
     checkBandOrder();
     return m_template;
@@ -225,6 +243,9 @@ void Parser::parseLine(const QList<Token> &tokens)
     if (head.hasValue)
         failWith(QStringLiteral("每行应以关键字开头"));
     const QString keyword = head.key.toLower();
+    if (keyword == QLatin1String("page") || keyword == QLatin1String("defaults") ||
+        keyword == QLatin1String("columns"))
+        m_template.comments += takeComments();
     if (keyword == QLatin1String("page"))
         parsePage(tokens);
     else if (keyword == QLatin1String("defaults"))
@@ -308,6 +329,8 @@ void Parser::parseColumns(const QList<Token> &tokens)
         if (token.hasValue || !ok || width <= 0 || width > 1000)
             failWith(QStringLiteral("列宽“%1”应是 0 到 1000 之间的毫米数").arg(token.key));
         m_template.columns.append(width);
+        if (m_template.columns.size() > MaxColumns)
+            failWith(QStringLiteral("列数不能超过 %1").arg(MaxColumns));
     }
     if (m_template.columns.isEmpty())
         failWith(QStringLiteral("至少要有一列"));
@@ -316,6 +339,7 @@ void Parser::parseColumns(const QList<Token> &tokens)
 void Parser::parseStyle(const QList<Token> &tokens)
 {
     NamedStyle style;
+    style.comments = takeComments();
     for (const Token &token : tokens.mid(1)) {
         if (token.key == QLatin1String("name"))
             style.name = token.value;
@@ -326,6 +350,8 @@ void Parser::parseStyle(const QList<Token> &tokens)
         failWith(QStringLiteral("样式缺少名称（name=）"));
     if (m_template.namedStyle(style.name))
         failWith(QStringLiteral("样式“%1”重复定义").arg(style.name));
+    if (m_template.styles.size() >= MaxStyles)
+        failWith(QStringLiteral("样式不能超过 %1 个").arg(MaxStyles));
     m_template.styles.append(style);
 }
 
@@ -339,8 +365,11 @@ void Parser::parseBand(const QList<Token> &tokens)
     if (!kind)
         failWith(QStringLiteral("未知的栏目类型“%1”").arg(tokens.at(1).key));
     closeBand();
+    if (m_template.bands.size() >= MaxBands)
+        failWith(QStringLiteral("栏目不能超过 %1 个").arg(MaxBands));
     Band band;
     band.kind = *kind;
+    band.comments = takeComments();
     for (const Token &token : tokens.mid(2)) {
         if (token.key == QLatin1String("data") && band.kind == BandKind::Detail)
             band.dataSet = token.value;
@@ -361,10 +390,15 @@ void Parser::parseRow(const QList<Token> &tokens)
 {
     if (!m_band)
         failWith(QStringLiteral("行必须属于一个栏目（先写 band）"));
+    if (m_band->rows.size() >= MaxRowsPerBand)
+        failWith(QStringLiteral("一个栏目不能超过 %1 行").arg(MaxRowsPerBand));
     TemplateRow row;
+    row.comments = takeComments();
     for (const Token &token : tokens.mid(1)) {
         if (token.key == QLatin1String("height"))
             row.height = number(token, 0.5, 500);
+        else if (token.key == QLatin1String("fixed"))
+            row.fixedHeight = flag(token);
         else if (!styleAttribute(token, &row.style, true))
             failWith(QStringLiteral("未知的属性“%1”").arg(token.key));
     }
@@ -380,13 +414,14 @@ void Parser::parseCell(const QList<Token> &tokens)
     const int columnCount = int(m_template.columns.size());
     TemplateCell cell;
     cell.column = -1;
+    cell.comments = takeComments();
     for (const Token &token : tokens.mid(1)) {
         if (token.key == QLatin1String("col"))
             cell.column = integer(token, 1, columnCount) - 1;
         else if (token.key == QLatin1String("colspan"))
             cell.colSpan = integer(token, 1, columnCount);
         else if (token.key == QLatin1String("rowspan"))
-            cell.rowSpan = integer(token, 1, 1000);
+            cell.rowSpan = integer(token, 1, MaxRowsPerBand - rowIndex);
         else if (token.key == QLatin1String("text"))
             cell.text = token.value;
         else if (!styleAttribute(token, &cell.style, true))
@@ -406,9 +441,16 @@ void Parser::parseCell(const QList<Token> &tokens)
     QString textError;
     if (!celltext::parse(cell.text, &textError))
         failWith(QStringLiteral("单元格文字有误：%1").arg(textError));
-    for (int r = rowIndex + 1; r < rowIndex + cell.rowSpan; ++r) {
-        for (int c = cell.column; c < cell.column + cell.colSpan; ++c)
-            m_spanned.insert({r, c});
+    // Each slot is covered once at most, which also bounds what is remembered here.
+    if (cell.column + cell.colSpan > columnCount)
+        failWith(QStringLiteral("单元格超出了列的范围"));
+    for (int r = rowIndex; r < rowIndex + cell.rowSpan; ++r) {
+        for (int c = cell.column; c < cell.column + cell.colSpan; ++c) {
+            if (m_spanned.contains({r, c}))
+                failWith(QStringLiteral("单元格与其他合并单元格重叠"));
+            if (r > rowIndex)
+                m_spanned.insert({r, c});
+        }
     }
     m_cellLines.insert({rowIndex, cell.column}, m_line);
     m_row->ensureCell(cell.column) = cell;
@@ -437,6 +479,8 @@ bool Parser::styleAttribute(const Token &token, StyleSpec *spec, bool allowStyle
         spec->underline = flag(token);
     } else if (key == QLatin1String("wrap")) {
         spec->wrap = flag(token);
+    } else if (key == QLatin1String("shrink")) {
+        spec->shrink = flag(token);
     } else if (key == QLatin1String("align")) {
         spec->align = choice<Qt::Alignment>(
             token,
@@ -512,11 +556,28 @@ QString TemplateError::describe() const
     return QStringLiteral("第 %1 行：%2").arg(line).arg(message);
 }
 
+namespace
+{
+
+bool tooLarge(qint64 bytes, TemplateError *error)
+{
+    if (bytes <= MaxFileBytes)
+        return false;
+    if (error)
+        *error = {0,
+                  QStringLiteral("文件太大（超过 %1 KB），不是报表模板").arg(MaxFileBytes / 1024)};
+    return true;
+}
+
+} // namespace
+
 namespace templatereader
 {
 
 std::optional<ReportTemplate> read(const QByteArray &utf8, TemplateError *error)
 {
+    if (tooLarge(utf8.size(), error))
+        return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder.decode(utf8);
     if (decoder.hasError()) {
@@ -545,6 +606,8 @@ std::optional<ReportTemplate> readFile(const QString &path, TemplateError *error
             *error = {0, QStringLiteral("无法打开文件：%1").arg(file.errorString())};
         return std::nullopt;
     }
+    if (tooLarge(file.size(), error))
+        return std::nullopt;
     return read(file.readAll(), error);
 }
 

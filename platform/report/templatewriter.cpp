@@ -1,20 +1,17 @@
 #include "templatewriter.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStringList>
 
 namespace
 {
 
+// Millimetres and points exactly as typed: the shortest text that reads back as the value.
 QString number(double value)
 {
-    QString text = QString::number(value, 'f', 2);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 QString quoted(const QString &value)
@@ -96,6 +93,8 @@ QStringList styleWords(const StyleSpec &spec)
         words << QStringLiteral("underline=") + yesNo(*spec.underline);
     if (spec.wrap)
         words << QStringLiteral("wrap=") + yesNo(*spec.wrap);
+    if (spec.shrink)
+        words << QStringLiteral("shrink=") + yesNo(*spec.shrink);
     if (spec.align)
         words << QStringLiteral("align=") + alignText(*spec.align);
     if (spec.valign)
@@ -126,7 +125,7 @@ namespace templatewriter
 
 QByteArray write(const ReportTemplate &report)
 {
-    QStringList lines;
+    QStringList lines = report.comments;
     lines << QStringLiteral("qintra-report 1");
     const PageSetup &page = report.page;
     const QMarginsF &m = page.margins;
@@ -147,7 +146,8 @@ QByteArray write(const ReportTemplate &report)
         widths << number(width);
     lines << line(QStringLiteral("columns"), widths);
     for (const NamedStyle &style : report.styles)
-        lines << line(QStringLiteral("style"),
+        lines << style.comments
+              << line(QStringLiteral("style"),
                       QStringList{QStringLiteral("name=") + word(style.name)} +
                           styleWords(style.spec));
     for (const Band &band : report.bands) {
@@ -158,11 +158,12 @@ QByteArray write(const ReportTemplate &report)
             if (!band.groupField.isEmpty())
                 bandWords << QStringLiteral("group=") + word(band.groupField);
         }
-        lines << line(QStringLiteral("band"), bandWords);
+        lines << band.comments << line(QStringLiteral("band"), bandWords);
         for (const TemplateRow &row : band.rows) {
-            lines << line(QStringLiteral("row"),
-                          QStringList{QStringLiteral("height=") + number(row.height)} +
-                              styleWords(row.style));
+            QStringList rowWords{QStringLiteral("height=") + number(row.height)};
+            if (row.fixedHeight)
+                rowWords << QStringLiteral("fixed=yes");
+            lines << row.comments << line(QStringLiteral("row"), rowWords + styleWords(row.style));
             for (const TemplateCell &cell : row.cells) {
                 QStringList words{QStringLiteral("col=%1").arg(cell.column + 1)};
                 if (cell.colSpan > 1)
@@ -171,11 +172,14 @@ QByteArray write(const ReportTemplate &report)
                     words << QStringLiteral("rowspan=%1").arg(cell.rowSpan);
                 if (!cell.text.isEmpty())
                     words << QStringLiteral("text=") + quoted(cell.text);
+                for (const QString &comment : cell.comments)
+                    lines << QStringLiteral("  ") + comment;
                 lines << QStringLiteral("  ") +
                              line(QStringLiteral("cell"), words + styleWords(cell.style));
             }
         }
     }
+    lines << report.closingComments;
     return (lines.join(u'\n') + u'\n').toUtf8();
 }
 

@@ -133,16 +133,35 @@ QString ValueFormat::formatSection(const NumberSection &section, Decimal value)
     return out + section.suffix;
 }
 
-QString ValueFormat::formatNumber(const Decimal &value) const
+const ValueFormat::NumberSection *ValueFormat::sectionFor(const Decimal &value) const
 {
     const NumberSection &first = m_sections.first();
-    const bool zero = value.rounded(first.maxDecimals + (first.percent ? 2 : 0)).isZero();
-    if (zero)
-        return formatSection(m_sections.value(2, first), Decimal());
+    if (value.rounded(first.maxDecimals + (first.percent ? 2 : 0)).isZero())
+        return nullptr;
     if (value.isNegative() && m_sections.size() >= 2)
-        return formatSection(m_sections.at(1), -value);
-    const QString text = formatSection(first, value.isNegative() ? -value : value);
+        return &m_sections.at(1);
+    return &first;
+}
+
+QString ValueFormat::formatNumber(const Decimal &value) const
+{
+    const NumberSection *section = sectionFor(value);
+    if (!section)
+        return formatSection(m_sections.value(2, m_sections.first()), Decimal());
+    if (section != &m_sections.first())
+        return formatSection(*section, -value);
+    const QString text = formatSection(*section, value.isNegative() ? -value : value);
     return value.isNegative() ? u'-' + text : text;
+}
+
+Decimal ValueFormat::roundedAsShown(const Decimal &value) const
+{
+    if (m_kind != Kind::Number)
+        return value;
+    const NumberSection *section = sectionFor(value);
+    if (!section)
+        return Decimal();
+    return value.rounded(section->maxDecimals + (section->percent ? 2 : 0));
 }
 
 QString ValueFormat::apply(const QVariant &value) const

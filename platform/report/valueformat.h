@@ -22,7 +22,11 @@ public:
 
     QString pattern() const { return m_pattern; }
     bool isNumberPattern() const { return m_kind == Kind::Number; }
+    bool isDatePattern() const { return m_kind == Kind::Date; }
     QString apply(const QVariant &value) const;
+    // The number a number pattern shows, rounded as apply() rounds it; other formats keep
+    // the value as it is.
+    Decimal roundedAsShown(const Decimal &value) const;
 
 private:
     enum class Kind { Plain, Capital, Date, Number };
@@ -39,6 +43,7 @@ private:
 
     static std::optional<NumberSection> parseSection(const QString &text, QString *error);
     static QString formatSection(const NumberSection &section, Decimal value);
+    const NumberSection *sectionFor(const Decimal &value) const; // nullptr: shown as zero
     QString formatNumber(const Decimal &value) const;
 
     Kind m_kind = Kind::Plain;

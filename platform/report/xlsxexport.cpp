@@ -22,10 +22,10 @@ int paperCode(const QString &paper)
 }
 
 // A spreadsheet number format takes only a few characters as literal text unquoted; the
-// rest of a prefix or suffix ("元", "¥") goes into quotes.
-QString spreadsheetNumberFormat(const QString &pattern)
+// rest of a prefix or suffix ("元", "¥") goes into quotes. `plain` lists the characters
+// that are either the format's own or may stand unquoted.
+QString quoteLiterals(const QString &pattern, const QString &plain)
 {
-    const QString plain = QStringLiteral("0#,.%;$-+/():! ");
     QString out;
     bool quoting = false;
     for (const QChar c : pattern) {
@@ -39,6 +39,29 @@ QString spreadsheetNumberFormat(const QString &pattern)
     if (quoting)
         out += u'"';
     return out;
+}
+
+QString spreadsheetNumberFormat(const QString &pattern)
+{
+    return quoteLiterals(pattern, QStringLiteral("0#,.%;$-+/():! "));
+}
+
+// Our date patterns in the spreadsheet's letters: months are "m" there as minutes are, and
+// the spreadsheet tells them apart by the hours or seconds beside them.
+QString spreadsheetDateFormat(const QString &pattern)
+{
+    QString letters = pattern;
+    letters.replace(u'M', u'm').replace(u'H', u'h');
+    letters.replace(QLatin1String("AP"), QLatin1String("AM/PM"), Qt::CaseInsensitive);
+    return quoteLiterals(letters, QStringLiteral("ymdhsAMP/-:. "));
+}
+
+lxw_datetime spreadsheetDate(const QDateTime &at)
+{
+    const QDate day = at.date();
+    const QTime time = at.time();
+    return {day.year(),  day.month(),   day.day(),
+            time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
 }
 
 lxw_color_t rgb(const QColor &color)
@@ -92,7 +115,11 @@ private:
     void writeCell(int row, const PreparedCell &cell)
     {
         const bool isNumber = cell.number.isValid();
-        lxw_format *format = formatFor(cell.style, isNumber ? cell.numberFormat : QString());
+        const bool isDate = !isNumber && cell.date.isValid();
+        const QString numberFormat = isNumber ? spreadsheetNumberFormat(cell.numberFormat)
+                                     : isDate ? spreadsheetDateFormat(cell.numberFormat)
+                                              : QString();
+        lxw_format *format = formatFor(cell.style, numberFormat);
         const auto r = lxw_row_t(row);
         const auto c = lxw_col_t(cell.column);
         const QByteArray text = cell.text.toUtf8();
@@ -100,15 +127,19 @@ private:
             worksheet_merge_range(m_sheet, r, c, lxw_row_t(row + cell.rowSpan - 1),
                                   lxw_col_t(cell.column + cell.colSpan - 1), text.constData(),
                                   format);
-        if (isNumber)
+        if (isNumber) {
             worksheet_write_number(m_sheet, r, c, reportvalue::toDecimal(cell.number)->toDouble(),
                                    format);
-        else if (!text.isEmpty())
+        } else if (isDate) {
+            lxw_datetime at = spreadsheetDate(cell.date);
+            worksheet_write_datetime(m_sheet, r, c, &at, format);
+        } else if (!text.isEmpty())
             worksheet_write_string(m_sheet, r, c, text.constData(), format);
         else if (cell.colSpan == 1 && cell.rowSpan == 1)
             worksheet_write_blank(m_sheet, r, c, format);
     }
 
+    // `numberFormat` in the spreadsheet's own form.
     lxw_format *formatFor(int styleIndex, const QString &numberFormat)
     {
         const QString key = QString::number(styleIndex) + u'|' + numberFormat;
@@ -145,8 +176,7 @@ private:
         if (style.borders & BorderBottom)
             format_set_bottom(format, LXW_BORDER_THIN);
         if (!numberFormat.isEmpty())
-            format_set_num_format(format,
-                                  spreadsheetNumberFormat(numberFormat).toUtf8().constData());
+            format_set_num_format(format, numberFormat.toUtf8().constData());
         m_formats.insert(key, format);
         return format;
     }

@@ -112,6 +112,16 @@ struct Lines {
     TQLDBGrid grid;
 };
 
+// The statement of the lines, as the statement window prints its grid.
+std::unique_ptr<TFormF_print> statementPrinter(Site &site, Lines &lines)
+{
+    auto printer = std::make_unique<TFormF_print>(*site.data);
+    printer->SetReportName(QStringLiteral("dzd_rept"));
+    printer->SetTitle(QStringLiteral("宏达租赁对账单"));
+    printer->LoadGridView(lines.grid);
+    return printer;
+}
+
 double bandHeight(const ReportTemplate &t, BandKind kind)
 {
     for (const Band &b : t.bands) {
@@ -133,10 +143,8 @@ private slots:
     {
         Site site;
         Lines lines(80);
-        TFormF_print printer(*site.data);
-        printer.SetReportName(QStringLiteral("dzd_rept"));
-        printer.SetTitle(QStringLiteral("宏达租赁对账单"));
-        printer.LoadGridView(lines.grid);
+        auto statement = statementPrinter(site, lines);
+        TFormF_print &printer = *statement;
         QVERIFY(printer.BuildReport());
         QVERIFY(!printer.UsesDesignedLayout());
 
@@ -305,6 +313,92 @@ private slots:
                      QRegularExpression(QStringLiteral("单位：杭州建工\\s+电话：0571-88886666"))),
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("制表人：张三")));
+    }
+
+    // "表格自动换行" 1 keeps every record's row at "表元格栏高"; any other value, or none,
+    // lets a row grow until its whole text shows.
+    void rowStretch_data()
+    {
+        QTest::addColumn<QString>("setting"); // empty: the key is missing
+        QTest::addColumn<bool>("stretches");
+        QTest::newRow("missing") << QString() << true;
+        QTest::newRow("0") << QStringLiteral("0") << true;
+        QTest::newRow("1") << QStringLiteral("1") << false;
+        QTest::newRow("2") << QStringLiteral("2") << true;
+    }
+    void rowStretch()
+    {
+        QFETCH(QString, setting);
+        QFETCH(bool, stretches);
+        Site site;
+        Keys keys{{QStringLiteral("栏标1"), QStringLiteral("材料,宋体,2,9,2,[clmc],宋体,0,9,0,30")},
+                  {QStringLiteral("栏标2"), QStringLiteral("备注,宋体,2,9,2,[bz],宋体,0,9,0,50")},
+                  {QStringLiteral("表元格栏高"), QStringLiteral("6")}};
+        if (!setting.isEmpty())
+            keys.append({QStringLiteral("表格自动换行"), setting});
+        site.writeIni(QStringLiteral("bz_rept"), keys);
+        const QString remark = QStringLiteral("本批钢管由甲方自行到仓库提货，损坏部分按合同约定的"
+                                              "赔偿标准结算，退场前须清理干净并分类堆放整齐");
+        MemTable table;
+        table.addDataField(QStringLiteral("clmc"), FieldType::Text, 20);
+        table.addDataField(QStringLiteral("bz"), FieldType::Text, 200);
+        table.open();
+        table.appendRecord({QStringLiteral("GG-48"), remark});
+        table.appendRecord({QStringLiteral("扣件"), QStringLiteral("完好")});
+        TFormF_print printer(*site.data);
+        printer.SetReportName(QStringLiteral("bz_rept"));
+        printer.SetDataSet(&table);
+        QVERIFY(printer.BuildReport());
+
+        QList<double> heights;
+        for (const PreparedRow &row : printer.Prepared().pages.first().rows) {
+            if (row.band == BandKind::Detail)
+                heights.append(row.height);
+        }
+        QCOMPARE(heights.size(), 2);
+        QCOMPARE(heights.at(0) > 6 + 1e-9, stretches);
+        QCOMPARE(heights.at(1), 6.0);
+        if (stretches) {
+            // Every character of the remark, its lines read in order around the material's
+            // code beside them.
+            QString flat = site.pdf(printer);
+            flat.remove(QRegularExpression(QStringLiteral("[\\sA-Z0-9-]")));
+            QVERIFY2(flat.contains(remark), qPrintable(flat));
+        }
+    }
+
+    // Header and footer notes whose boxes overlap, or overlap the title, or reach past the
+    // right margin, all print: each one set apart from those before it.
+    void overlappingNotesAllPrint()
+    {
+        Site site;
+        site.writeIni(
+            QStringLiteral("dzd_rept"),
+            {{QStringLiteral("标注1"), QStringLiteral("电话：[lxdh],宋体,0,0,10,0,2,70,6")},
+             {QStringLiteral("标注2"), QStringLiteral("审核人：李四,宋体,0,0,10,40,4,60,6")},
+             {QStringLiteral("标注3"), QStringLiteral("日期：2012-03-05,宋体,0,1,10,170,12,45,6")},
+             {QStringLiteral("尾注1"), QStringLiteral("制表人：[kpr],宋体,0,0,9,0,0,60,5")},
+             {QStringLiteral("尾注2"), QStringLiteral("审核人：王五,宋体,0,0,9,30,1,60,5")},
+             {QStringLiteral("左边距"), QStringLiteral("15")},
+             {QStringLiteral("右边距"), QStringLiteral("15")}});
+        Lines lines(3);
+        auto statement = statementPrinter(site, lines);
+        TFormF_print &printer = *statement;
+        QVERIFY(printer.BuildReport());
+        const QString text = site.pdf(printer);
+        for (const char16_t *note : {u"宏达租赁对账单", u"电话：0571-88886666", u"审核人：李四",
+                                     u"日期：2012-03-05", u"制表人：张三", u"审核人：王五"})
+            QVERIFY2(text.contains(QString::fromUtf16(note)), qPrintable(text));
+        // Nothing of the notes lies outside the margins.
+        const QRectF content = printer.Prepared().page.contentRect();
+        for (const PreparedPage &page : printer.Prepared().pages) {
+            for (const PreparedRow &row : page.rows) {
+                for (const PreparedCell &cell : row.cells) {
+                    QVERIFY(cell.rect.left() >= content.left() - 1e-6);
+                    QVERIFY(cell.rect.right() <= content.right() + 1e-6);
+                }
+            }
+        }
     }
 
     // A footnote prints in the totals row when no column has a footer.
@@ -502,11 +596,9 @@ private slots:
              {QStringLiteral("表元格栏高"), QStringLiteral("6")},
              {QStringLiteral("表格尾部高"), QStringLiteral("8")}});
         Lines lines(60);
-        TFormF_print printer(*site.data);
-        printer.SetReportName(QStringLiteral("dzd_rept"));
-        printer.SetTitle(QStringLiteral("宏达租赁对账单"));
+        auto statement = statementPrinter(site, lines);
+        TFormF_print &printer = *statement;
         printer.AddVariable(QStringLiteral("dwmc"), QStringLiteral("杭州建工集团"));
-        printer.LoadGridView(lines.grid);
         QVERIFY(printer.BuildReport());
         auto dialog = printer.MakePreview();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("打印预览"));

@@ -251,7 +251,7 @@ void TestSchemaUpgrade::olderDatabase_data()
         // Once some names are equipment models, a start must not make them materials again.
         QTest::newRow(name + " clmc.sbht")
             << b << "alter table clmc drop column sbht" << QStringList{}
-            << "select cl_bh, sbht from clmc order by cl_bh"
+            << "select cl_bh, sbht from clmc where cl_bh <= 4 order by cl_bh"
             << QStringList{"1|1", "2|1", "3|1", "4|1"} << "update clmc set sbht = 2 where cl_bh = 4"
             << QStringList{"1|1", "2|1", "3|1", "4|2"};
     }

@@ -90,7 +90,7 @@ void TestTdata::sharedListsOpen()
         {"ADO_DQ", d.ADO_DQ(), {"qymc", "yf", "dq_bh"}, 3},
         {"Ado_khda", d.Ado_khda(), {"khdm", "kh_bh", "khqc", "frdb", "dwdh1", "dwdz", "lxr"}, 20},
         {"RAdo_khda", d.RAdo_khda(), {"khdm", "kh_bh", "khqc", "frdb", "dwdh1", "dwdz", "lxr"}, 20},
-        {"ADO_Cl", d.ADO_Cl(), {"cl_bh", "cz", "cph", "cdw", "ylf", "tcf", "fwfxj"}, 1},
+        {"ADO_Cl", d.ADO_Cl(), {"cl_bh", "cz", "cph", "cdw", "ylf", "tcf", "fwfxj"}, 2},
     };
     for (const Expected &e : lists) {
         e.query.open();

@@ -7,20 +7,14 @@
 #include <QTest>
 #include <memory>
 
-// The demonstration company on one backend, with a small charge catalogue of its own: two
-// charges of material 1 (钢管) and one of material 2 (扣件).
+// The demonstration company on one backend, with its charge catalogue (charges 1 and 2 of
+// 钢管, 3 and 4 of 扣件, 5 to 7 of 钢模板) and one more material, 木方, that has no charges.
 struct ContractServer : ConnectedData {
     explicit ContractServer(TestServer::Backend backend) : ConnectedData(backend, true)
     {
         data->companySettings().load(rado());
-        for (const char *sql :
-             {"insert into zflb(zflb_bh,zflb) values(901,'赔偿')",
-              "insert into zflx(bh,zflx,zflb_bh) values(901,'丢失赔偿',901)",
-              "insert into zflx(bh,zflx,zflb_bh) values(902,'弯曲修理',901)",
-              "insert into xlbz(bh,cl_bh,lx_bh,xljg,dw_bh) values(901,1,901,'18',2)",
-              "insert into xlbz(bh,cl_bh,lx_bh,xljg,dw_bh) values(902,1,902,'2.5',2)",
-              "insert into xlbz(bh,cl_bh,lx_bh,xljg,dw_bh) values(903,2,901,'6',3)"})
-            rado().exec(QString::fromUtf8(sql));
+        rado().exec("insert into clmc(cl_bh,clmc,jsdw,rzj,cljz,sbht) "
+                    "values(901,'木方','根','0.01','5',1)");
     }
 };
 

@@ -12,6 +12,7 @@
 #include "warehousecode.h"
 #include "warehousewindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <map>
@@ -188,6 +189,43 @@ private slots:
             1);
     }
 
+    // The operator types the initials of a material name into the specification's name
+    // column: its combo finds the name and the row takes its key.
+    void nameComboFindsTheMaterialByItsInitials_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString name = TestServer::backendName(b) + QStringLiteral(": ");
+            QTest::newRow(qPrintable(name + "pinyin initials")) << b << "kj" << 2;
+            QTest::newRow(qPrintable(name + "initials of a longer name")) << b << "gmb" << 3;
+        }
+    }
+    void nameComboFindsTheMaterialByItsInitials()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        TFormWzflgl window(*data().data);
+        window.show();
+        window.setCurrentPage(TFormWzflgl::SpecificationsPage);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TQLDBGrid *grid = window.grid(TFormWzflgl::SpecificationsPage);
+        grid->setFocus();
+        window.ADO_clgg.append();
+        grid->SetSelectedIndex(1);
+        for (QChar c : typed)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid,
+                            c.toLatin1());
+        // The list dropped down with the match highlighted; Enter takes it.
+        QWidget *list = QApplication::activePopupWidget();
+        QTest::keyClick(list && list->focusWidget() ? list->focusWidget()
+                                                    : QApplication::focusWidget(),
+                        Qt::Key_Return);
+        QTRY_COMPARE(window.ADO_clgg.fieldByName("cl_bh")->asInteger(), key);
+        window.ADO_clgg.cancel();
+    }
+
     void aDeclinedQuestionDeletesNothing_data() { addBackendRows(); }
     void aDeclinedQuestionDeletesNothing()
     {
@@ -288,6 +326,52 @@ private slots:
                                        : "select count(*) from sffs where bh=:k";
         QCOMPARE(d.scalar(remaining, {{"k", key}}).toInt(), used ? 1 : 0);
         QCOMPARE(rows.locate("bh", {key}), used);
+    }
+
+    void chargeRowsNamedElsewhereStay_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("naming");
+        QTest::addColumn<QString>("message");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString name = TestServer::backendName(b) + QStringLiteral(": ");
+            QTest::newRow(qPrintable(name + "category of a type"))
+                << b << int(TFormXlbzflgl::CategoriesPage) << 3 << QString()
+                << "该收费类别已经被使用，不能删除。";
+            QTest::newRow(qPrintable(name + "type of a return bill's fee line"))
+                << b << int(TFormXlbzflgl::TypesPage) << 904
+                << "insert into sldxlclmx (dj_bh, mx_bh, clgg_bh, xlbz_bh, sl) "
+                   "values (1, 0, 1, 904, 2)"
+                << "该丢损收费类型已经被使用，不能删除。";
+            QTest::newRow(qPrintable(name + "price of a contract"))
+                << b << int(TFormXlbzflgl::PricesPage) << 2
+                << "insert into zxpcbz (ht_bh, xl_bh, xljg) values (1, 2, 1.5)"
+                << "该丢损收费标准已经被合同使用，不能删除。";
+        }
+    }
+    void chargeRowsNamedElsewhereStay()
+    {
+        QFETCH(int, page);
+        QFETCH(int, key);
+        QFETCH(QString, naming);
+        QFETCH(QString, message);
+        ConnectedData &d = data();
+        d.rado().exec("delete from zflx where bh=904");
+        d.rado().exec("insert into zflx (bh, zflx, zflb_bh) values (904, '试用', 3)");
+        if (!naming.isEmpty())
+            d.rado().exec(naming);
+        auto *window = new TFormXlbzflgl(*d.data);
+        window->setCurrentPage(page);
+        EditableQuery &rows = static_cast<EditableQuery &>(window->rows(page));
+        QVERIFY(rows.locate(rows.keyField(), {key}));
+        ShownMessages shown;
+        shown.answer = Messages::Answer::Yes;
+        window->onDeleteKey(page);
+        QCOMPARE(shown.texts, (QStringList{TFormXlbzflgl::deleteQuestion(), message}));
+        QVERIFY(rows.locate(rows.keyField(), {key}));
+        delete window;
     }
 
     void builtInMethodIsRefused_data() { addBackendRows(); }
@@ -499,6 +583,8 @@ private slots:
         ConnectedData d(TestServer::Backend::Sqlite);
         TFormWzflgl materials(*d.data);
         TFormXlbzflgl charges(*d.data);
+        TFormCkzlgl warehouses(*d.data);
+        TFormClgl vehicles(*d.data);
         const struct {
             CatalogueFrame *window;
             int page;
@@ -508,6 +594,8 @@ private slots:
             {&materials, TFormWzflgl::SpecificationsPage, "materials-specifications.png"},
             {&charges, TFormXlbzflgl::TypesPage, "charges-types.png"},
             {&charges, TFormXlbzflgl::PricesPage, "charges-prices.png"},
+            {&warehouses, 0, "warehouses.png"},
+            {&vehicles, 0, "vehicles.png"},
         };
         for (const auto &shot : shots) {
             shot.window->show();

@@ -10,12 +10,13 @@
 namespace
 {
 
-// Beside the two demonstration contracts (HT240301001 lease-out of 南京建工, HT240302001
-// sublease from 申力): contracts the pickers must list, order or leave out.
+// Beside the demonstration contracts (the sublease HT240302001 from 申力, the lease-outs
+// HT240301001, HT240405001, HT240510001 and HT240601001, two of them to 宏达): contracts the
+// pickers must list, order or leave out.
 ConnectedData &company(Companies &companies, TestServer::Backend backend)
 {
     ConnectedData &db = companies.of(backend, true);
-    if (db.scalar("select count(*) from htkzb").toInt() > 2)
+    if (db.scalar("select count(*) from htkzb where htbh='HT250001'").toInt() > 0)
         return db;
     struct Contract {
         const char *htbh;
@@ -95,12 +96,13 @@ void TestContractPickers::singleList_data()
          "",
          0,
          {},
-         {"HT240301001", "HT250001", "HT250006", "HT240302001", "HT250002"}},
+         {"HT240301001", "HT240405001", "HT240510001", "HT240601001", "HT250001", "HT250006",
+          "HT240302001", "HT250002"}},
         {"subleases", "type", 0, {}, {"HT240302001", "HT250002"}},
         {"subleases after a search", "type", 0, {"宏达"}, {"HT250002"}},
         {"lease-outs after a search", "type", 1, {"", "HT25"}, {"HT250001", "HT250006"}},
         {"equipment contracts", "kind", 2, {}, {"HT250006"}},
-        {"material contracts after a search", "kind", 1, {"", "", "工地"}, {"HT250001"}},
+        {"material contracts after a search", "kind", 1, {"", "", "乙工"}, {"HT250001"}},
         {"a quote matches itself", "", 0, {"", "", "'乙"}, {"HT250001"}},
         {"spaces around the number are trimmed", "", 0, {"", "  250002 "}, {"HT250002"}},
         {"a percent sign matches itself", "", 0, {"", "%"}, {}},
@@ -179,21 +181,22 @@ void TestContractPickers::multiSelection()
     QStringList selected{"left over"};
     TFormMultiHtzl picker(*db.data, selected);
     // Lease-outs first; a null deleted flag is not a deletion; deleted and settled are out.
-    QCOMPARE(listed(picker.Query1()), QStringList({"HT240301001", "HT250001", "HT250004",
-                                                   "HT250006", "HT240302001", "HT250002"}));
+    QCOMPARE(listed(picker.Query1()),
+             QStringList({"HT240301001", "HT240405001", "HT240510001", "HT240601001", "HT250001",
+                          "HT250004", "HT250006", "HT240302001", "HT250002"}));
     QCOMPARE(listed(picker.Query1(), "htlx").first(), QStringLiteral("出租"));
 
-    picker.chooseRow(3, Qt::ControlModifier);
+    picker.chooseRow(6, Qt::ControlModifier);
     picker.chooseRow(0, Qt::ControlModifier);
-    picker.chooseRow(5, Qt::ControlModifier);
-    picker.chooseRow(1, Qt::ControlModifier);
-    picker.chooseRow(1, Qt::ControlModifier); // a second Ctrl+click takes it back
+    picker.chooseRow(8, Qt::ControlModifier);
+    picker.chooseRow(4, Qt::ControlModifier);
+    picker.chooseRow(4, Qt::ControlModifier); // a second Ctrl+click takes it back
     picker.okButton()->click();
     QCOMPARE(picker.result(), 6);
     QCOMPARE(selected, QStringList({"HT250006", "HT240301001", "HT250002"}));
 
-    picker.chooseRow(1, Qt::NoModifier);
-    picker.chooseRow(3, Qt::ShiftModifier);
+    picker.chooseRow(4, Qt::NoModifier);
+    picker.chooseRow(6, Qt::ShiftModifier);
     picker.okButton()->click();
     QCOMPARE(selected, QStringList({"HT250001", "HT250004", "HT250006"}));
 
@@ -218,10 +221,11 @@ void TestContractPickers::multiSelection()
     QVERIFY(listed(picker.Query1()).isEmpty());
     picker.EditKhqc->setText("宏达");
     picker.btnFind->click();
-    QCOMPARE(listed(picker.Query1()), QStringList({"HT250001", "HT250002"}));
+    QCOMPARE(listed(picker.Query1()),
+             QStringList({"HT240405001", "HT240601001", "HT250001", "HT250002"}));
     picker.chooseAll();
     picker.okButton()->click();
-    QCOMPARE(selected, QStringList({"HT250001", "HT250002"}));
+    QCOMPARE(selected, QStringList({"HT240405001", "HT240601001", "HT250001", "HT250002"}));
 }
 
 QINTRA_TEST(TestContractPickers)

@@ -234,24 +234,20 @@ void TestLeaseContract::rentRowRules_data()
     };
     // Each case posts a second row after the 钢管 row of a valid contract.
     const QList<Case> cases{
-        {"6 empty row dropped without a word", {}, "", 1, {901, 902}},
+        {"6 empty row dropped without a word", {}, "", 1, {1, 2}},
         {"6 zero prices below half a unit still empty",
          {{"zjjg", "0.0004"}, {"yzlsl", "0"}, {"jz", "0.3"}},
          "",
          1,
-         {901, 902}},
-        {"6 a priced row needs its material",
-         {{"jz", "5"}},
-         "字段'材料名称'必须有值",
-         1,
-         {901, 902}},
-        {"11 a new material brings its charges", {{"cl_bh", 2}}, "", 2, {901, 902, 903}},
-        {"11 a material without charges brings none", {{"cl_bh", 3}}, "", 2, {901, 902}},
+         {1, 2}},
+        {"6 a priced row needs its material", {{"jz", "5"}}, "字段'材料名称'必须有值", 1, {1, 2}},
+        {"11 a new material brings its charges", {{"cl_bh", 2}}, "", 2, {1, 2, 3}},
+        {"11 a material without charges brings none", {{"cl_bh", 901}}, "", 2, {1, 2}},
         {"second row of the same material refused",
          {{"cl_bh", 1}},
          "对不起，这种材料已经有租费标准，同一种材料不能重复输入！",
          1,
-         {901, 902}},
+         {1, 2}},
     };
     addBackendCases<Case>(cases, [](QTestData &row, const Case &c) {
         row << c.row << QString::fromUtf8(c.message) << c.rentRows << c.charges;

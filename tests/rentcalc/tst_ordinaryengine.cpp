@@ -255,7 +255,8 @@ private slots:
         QCOMPARE(label.value("fy").value<Decimal>(), Decimal());
     }
 
-    // A return on the period's last day, a contract without bills, a key without a contract.
+    // A contract without bills (a bag price but no bags: no bag row), then a key without a
+    // contract.
     void emptyStatements_data() { addBackendRows(); }
     void emptyStatements()
     {
@@ -263,7 +264,7 @@ private slots:
         RentCompany &company = m_servers.company(backend);
         const int kh = company.customer(QStringLiteral("空合同客户"));
         THtzfjs_zfqdA statement(company.connection());
-        statement.SetContract(company.contract(kh, "empty", false, 1));
+        statement.SetContract(company.contract(kh, "empty", false, 1, dec("1.5")));
         statement.SetStartDate(rentscenario::start);
         statement.SetEndDate(rentscenario::end);
         statement.Calculate();

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -15,6 +16,15 @@
 // three materials, and the variables a bill window hands over.
 namespace reportfixture
 {
+
+// What a program that reads our output (pdftotext, pdffonts, unzip) prints.
+inline QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
 
 struct Material {
     const char16_t *name;

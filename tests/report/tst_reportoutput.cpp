@@ -3,22 +3,10 @@
 #include "templatereader.h"
 #include "testregistry.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace
-{
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-} // namespace
+using reportfixture::run;
 
 // The sample bill printed to PDF and exported to a spreadsheet, read back by other programs.
 class ReportOutputTest : public QObject

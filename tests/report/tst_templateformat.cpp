@@ -125,6 +125,91 @@ private slots:
         row("bad colour", head + "band title\nrow fill=blau\n", 4, u"不是颜色");
         row("not utf8", QByteArray("qintra-report 1\n\xb7\xa2\xc1\xcf\n"), 0, u"UTF-8");
     }
+    // Past the reader's limits a file is refused at the line that goes too far, without
+    // reading on: a file of spans over spans cost seconds and hundreds of megabytes.
+    void beyondLimits_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("message");
+        const QByteArray head(Head);
+        QByteArray spans = "qintra-report 1\ncolumns" + QByteArray(" 1").repeated(100) + "\n";
+        spans += "band title\n";
+        for (int i = 0; i < 1000; ++i)
+            spans += "row\ncell col=1 rowspan=400 colspan=100 text=\"x\"\n";
+        QTest::newRow("spans over spans") << spans << 7 << QStringLiteral("重叠");
+        QTest::newRow("columns") << "qintra-report 1\ncolumns" + QByteArray(" 1").repeated(101) << 2
+                                 << QStringLiteral("列数不能超过 100");
+        QTest::newRow("rows") << head + "band title\n" + QByteArray("row\n").repeated(501) << 504
+                              << QStringLiteral("不能超过 500 行");
+        QTest::newRow("row span") << head + "band title\nrow\ncell rowspan=501\n"
+                                  << 5 << QStringLiteral("1 到 500");
+        QTest::newRow("bands") << head + QByteArray("band detail data=x\n").repeated(101) << 103
+                               << QStringLiteral("栏目不能超过 100 个");
+        QTest::newRow("long line")
+            << head + "band title\nrow\ncell text=\"" + QByteArray(20001, 'a') + "\"\n"
+            << 5 << QStringLiteral("太长");
+        QTest::newRow("file size")
+            << head + QByteArray("# ").append(QByteArray(998, 'x')).append('\n').repeated(2200) << 0
+            << QStringLiteral("文件太大");
+    }
+    void beyondLimits()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QFETCH(QString, message);
+        TemplateError error;
+        QVERIFY(!templatereader::read(text, &error));
+        QVERIFY2(error.message.contains(message), qPrintable(error.describe()));
+        QCOMPARE(error.line, line);
+        // The same from a file, with its name told as the report service tells it.
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("1003.apt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        QVERIFY(!templatereader::readFile(file.fileName(), &error));
+        QCOMPARE(error.line, line);
+    }
+
+    // Saving writes widths, heights and sizes as typed and keeps every comment in place.
+    void savingKeepsPrecisionAndComments()
+    {
+        const QByteArray source = "# 材料发料单\n"
+                                  "qintra-report 1\n"
+                                  "# 纸张按连续打印纸量过\n"
+                                  "page size=241.3x139.7 margins=12.125,10,12.7,8.05\n"
+                                  "columns 12.345 40.125 30\n"
+                                  "# 合计行用的样式\n"
+                                  "style name=heavy bold=yes size=10.25\n"
+                                  "# 标题\n"
+                                  "band title\n"
+                                  "# 公司名一行\n"
+                                  "row height=7.125\n"
+                                  "  # 公司名称由程序设定\n"
+                                  "  cell col=1 colspan=3 text=\"[公司名称]\" borderwidth=0.35\n"
+                                  "# 文件结束\n";
+        TemplateError error;
+        const auto read = templatereader::read(source, &error);
+        QVERIFY2(read, qPrintable(error.describe()));
+        const QString written = QString::fromUtf8(templatewriter::write(*read));
+        for (const QString &kept : QString::fromUtf8(source).split(u'\n', Qt::SkipEmptyParts)) {
+            if (kept.trimmed().startsWith(u'#'))
+                QVERIFY2(written.contains(kept), qPrintable(written));
+        }
+        for (const char *number : {"241.3x139.7", "12.125,10,12.7,8.05", "12.345 40.125 30",
+                                   "size=10.25", "height=7.125", "borderwidth=0.35"})
+            QVERIFY2(written.contains(QLatin1String(number)), number);
+        // Each comment stays above the line it was written over.
+        QVERIFY(written.indexOf(QStringLiteral("# 公司名一行")) <
+                written.indexOf(QStringLiteral("row height")));
+        QVERIFY(written.indexOf(QStringLiteral("# 公司名称由程序设定")) <
+                written.indexOf(QStringLiteral("cell col=1")));
+        QVERIFY(written.trimmed().endsWith(QStringLiteral("# 文件结束")));
+        const auto again = templatereader::read(written.toUtf8(), &error);
+        QVERIFY(again && *again == *read);
+    }
+
     void malformed()
     {
         QFETCH(QByteArray, text);

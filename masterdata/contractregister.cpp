@@ -1,0 +1,628 @@
+#include "contractregister.h"
+
+#include "clock.h"
+#include "contractpickers.h"
+#include "customerpicker.h"
+#include "dataseterror.h"
+#include "datasetsource.h"
+#include "fieldlinks.h"
+#include "grid.h"
+#include "messages.h"
+#include "tdata.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+// Captions the register shows in red: the fields an operator is expected to fill.
+const QStringList redCaptions{"合同编号", "单位名称", "签订日期", "承租日期", "工程名称",
+                              "工程地址", "联系人",   "联系手机", "联系电话", "身份证",
+                              "上车费",   "卸车费",   "运费",     "最低运输", "袋费",
+                              "递增租费", "材料押金", "滞纳金",   "结算周期"};
+
+QLabel *caption(const QString &text)
+{
+    auto *label = new QLabel(text);
+    if (redCaptions.contains(text))
+        label->setStyleSheet(QStringLiteral("color: red"));
+    return label;
+}
+
+QLabel *note(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #404080"));
+    return label;
+}
+
+// One line of a page: caption, the field's edit, a note after it.
+struct Line {
+    const char *caption;
+    const char *field;
+    const char *after = "";
+};
+
+// Lays `lines` out one under the other, each edit made by `make`.
+QWidget *linesPage(const QList<Line> &lines, const std::function<QWidget *(const QString &)> &make,
+                   const QString &footer = QString())
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    int row = 0;
+    for (const Line &l : lines) {
+        grid->addWidget(caption(QString::fromUtf8(l.caption)), row, 0);
+        grid->addWidget(make(QString::fromLatin1(l.field)), row, 1);
+        grid->addWidget(note(QString::fromUtf8(l.after)), row, 2);
+        ++row;
+    }
+    if (!footer.isEmpty())
+        grid->addWidget(note(footer), row++, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 2);
+    grid->setRowStretch(row, 1);
+    return page;
+}
+
+const QStringList deliveryItems{"普通邮件", "传真", "短信", "电子邮件", "不投递"};
+const QStringList dayCountItems{"算头不算尾", "算尾不算头", "算头又算尾", "头尾都不算"};
+const QStringList returnRuleItems{
+    "所收材料必须规格相同，并且数量不可以多收！", "所收材料必须规格相同，但是数量可以多收！",
+    "所收材料必须名称相同，并且数量不可以多收！", "所收材料必须名称相同，但是数量可以多收！",
+    "针对租入合同（转租业务），材料收发无限制"};
+
+// The header row without the customer's self-service password: a printout never shows it.
+std::shared_ptr<const ReportDataSource> withoutPassword(DataSet &header)
+{
+    const std::shared_ptr<MemoryDataSource> all = reportSourceOf(header);
+    QStringList fields = all->fieldNames();
+    const int hidden = all->fieldIndex(QStringLiteral("fwmm"));
+    if (hidden >= 0)
+        fields.removeAt(hidden);
+    auto out = std::make_shared<MemoryDataSource>(fields);
+    for (int r = 0; r < all->rowCount(); ++r) {
+        QVariantList values;
+        for (int f = 0; f < all->fieldNames().size(); ++f)
+            if (f != hidden)
+                values << all->value(r, f);
+        out->appendRow(values);
+    }
+    return out;
+}
+
+} // namespace
+
+TFormhtList::TFormhtList(Tdata &data, QWidget *parent)
+    : QWidget(parent), m_data(data), m_contract(data)
+{
+    setWindowTitle(QStringLiteral("租赁合同"));
+    resize(1000, 640);
+    showModal = [](QDialog &dialog) { return dialog.exec(); };
+    m_contract.setMessageParent(this);
+    m_links = new FieldLinks(
+        m_contract.header(), [this] { m_contract.editHeader(); }, this);
+
+    auto *top = new QHBoxLayout;
+    editHtbh = m_links->text(QStringLiteral("htbh"));
+    top->addWidget(caption(QStringLiteral("合同编号")));
+    top->addWidget(editHtbh);
+    top->addWidget(caption(QStringLiteral("单位名称")));
+    top->addWidget(m_links->display(QStringLiteral("F_C_dwmc")), 1);
+    btnQuery = new QPushButton(QStringLiteral("查询"));
+    btnNew = new QPushButton(QStringLiteral("订合同"));
+    btnDelete = new QPushButton(QStringLiteral("删除"));
+    for (QPushButton *b : {btnQuery, btnNew, btnDelete})
+        top->addWidget(b);
+
+    pages = new QTabWidget;
+    pages->setTabPosition(QTabWidget::South);
+    pages->addTab(buildProjectPage(), QStringLiteral("工程资料"));
+    pages->addTab(buildFeesPage(), QStringLiteral("杂费"));
+    pages->addTab(buildPricesPage(), QStringLiteral("租、修、赔偿标准"));
+    pages->addTab(buildPartyPage(QStringLiteral("承租单位"), QStringLiteral("F_C_"),
+                                 &TFormhtList::PickLessee),
+                  QStringLiteral("承租人资料"));
+    pages->addTab(buildPartyPage(QStringLiteral("担保单位"), QStringLiteral("F_D_"),
+                                 &TFormhtList::PickGuarantor),
+                  QStringLiteral("担保人资料"));
+    pages->addTab(buildOtherPage(), QStringLiteral("其它"));
+    pages->addTab(buildDatedPage(), QStringLiteral("分段租、修、赔偿标准"));
+    for (int p : {Project, Fees, Lessee, Guarantor, Other})
+        m_panels << pages->widget(p);
+
+    auto *commands = new QVBoxLayout;
+    btnSave = new QPushButton(QStringLiteral("保存"));
+    btnModify = new QPushButton(QStringLiteral("修改"));
+    btnPreview = new QPushButton(QStringLiteral("打印预览"));
+    btnClose = new QPushButton(QStringLiteral("关闭"));
+    btnDesign = new QPushButton(QStringLiteral("报表设计"));
+    for (QPushButton *b : {btnSave, btnModify, btnPreview, btnClose, btnDesign})
+        commands->addWidget(b);
+    btnDesign->setVisible(m_data.loginState().isAdministrator());
+    commands->addWidget(new QLabel(QStringLiteral("提示：")));
+    commands->addWidget(new QLabel(QStringLiteral("Ctrl+d   删除行")));
+    auto *red = new QLabel(QStringLiteral("红色字段表示必填"));
+    red->setStyleSheet(QStringLiteral("color: red"));
+    commands->addWidget(red);
+    auto *attention =
+        note(QStringLiteral("注意：\n你如果设置权限为只有系统管理员可以修改，那么其它用户在查看合同"
+                            "时，不能修改合同，如果你想让每个具有查看功能的人，都可以修改合同，"
+                            "请设置合同修改权限"));
+    attention->setFixedWidth(130);
+    commands->addWidget(attention);
+    commands->addStretch();
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(pages, 1);
+    body->addLayout(commands);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(body, 1);
+
+    connect(btnQuery, &QPushButton::clicked, this, &TFormhtList::QueryClick);
+    connect(btnNew, &QPushButton::clicked, this, &TFormhtList::NewClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TFormhtList::DeleteClick);
+    connect(btnSave, &QPushButton::clicked, this, &TFormhtList::SaveClick);
+    connect(btnModify, &QPushButton::clicked, this, &TFormhtList::ModifyClick);
+    connect(btnPreview, &QPushButton::clicked, this, &TFormhtList::PreviewClick);
+    connect(btnDesign, &QPushButton::clicked, this, &TFormhtList::DesignClick);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+
+    LoadContract(0);
+}
+
+TFormhtList::~TFormhtList()
+{
+    // The bill windows pick contracts from the data module's list: it shows what was saved.
+    Query &list = m_data.ADO_htzl();
+    if (list.active()) {
+        try {
+            list.close();
+            list.open();
+        } catch (const std::exception &) {
+            // The list opens again with the next window that uses it.
+        }
+    }
+}
+
+QWidget *TFormhtList::buildProjectPage()
+{
+    auto make = [this](const QString &field) -> QWidget * {
+        if (field == QLatin1String("qdsj") || field == QLatin1String("czsj") ||
+            field == QLatin1String("jssj"))
+            return m_links->date(field);
+        if (field == QLatin1String("htlx"))
+            return m_links->choice(field, {QStringLiteral("转租"), QStringLiteral("租出")});
+        return m_links->text(field);
+    };
+    return linesPage(
+        {{"签订日期", "qdsj"},
+         {"承租日期", "czsj"},
+         {"至", "jssj"},
+         {"工程名称", "gcmc"},
+         {"工程地址", "gcdz"},
+         {"邮编", "yb"},
+         {"联系人", "lxr", "（工地的联系人）"},
+         {"身份证", "sfzhm"},
+         {"联系手机", "lxsj"},
+         {"联系电话", "lxdh"},
+         {"传真", "fax"},
+         {"工程造价", "gczj"},
+         {"合同类型", "htlx", "转租-针对租赁公司与租赁公司之间\n租出-针对租赁公司与工地之间"}},
+        make);
+}
+
+QWidget *TFormhtList::buildFeesPage()
+{
+    return linesPage(
+        {{"上车费", "scf", "元/吨"},
+         {"卸车费", "xcf", "元/吨"},
+         {"运费", "clyf", "元/吨"},
+         {"最低运输", "yszddw", "吨（如果不足最低运输吨数，按最低运输吨数算）"},
+         {"袋费", "df", "元/只"},
+         {"递增租费", "tzzf", "按租费的百分比算（针对超过约租期限而发生的租费）"},
+         {"材料押金", "yjbfb", "按约租价值百分比算"},
+         {"滞纳金", "znjbfb"},
+         {"从次月第", "znjqsrq", "日算起"},
+         {"结算周期", "jszq", "月，（该参数跟滞纳金相关）"}},
+        [this](const QString &field) { return m_links->text(field); },
+        QStringLiteral("结算周期，跟租费结算有关，如果跟客户二个月算一次租费，那么需要"
+                       "填写2，如果是一个月结算一次，那么需要填写1！注意：不管是选择周"
+                       "期几，还是一样可以打印租费单清单，但会影响滞纳金的计算与欠汇总"
+                       "表。"));
+}
+
+QWidget *TFormhtList::buildOtherPage()
+{
+    auto make = [this](const QString &field) -> QWidget * {
+        if (field == QLatin1String("zdtdfs"))
+            return m_links->choice(field, deliveryItems);
+        if (field == QLatin1String("jsfs"))
+            return m_links->choice(field, dayCountItems);
+        if (field == QLatin1String("sl_clxt"))
+            return m_links->choice(field, returnRuleItems);
+        if (field == QLatin1String("F_dq_mc"))
+            return m_links->display(field);
+        return m_links->text(field, field == QLatin1String("fwmm"));
+    };
+    return linesPage(
+        {{"帐单投递方式", "zdtdfs"},
+         {"结算方式", "jsfs"},
+         {"业务发展人", "ywfzr"},
+         {"内部运费标准", "F_dq_mc", "（算内部运输到工地的运费标准）"},
+         {"服务密码", "fwmm", "（互联网上自助服务密码）"},
+         {"Email地址", "email"},
+         {"合同签订地点", "qddd"},
+         {"业务提成费", "ywtcf", "（租费提成百分比）"},
+         {"可收材料", "sl_clxt"},
+         {"最短租赁天数", "zlztts", "（0表示没有限制，如果最短为7天，就输7）"}},
+        make,
+        QStringLiteral(
+            "根据公司实际情况，定义合同可收材料，如果公司规定，只收跟发料相同的规格，那么"
+            "只需要选择规格相同；如果充许收跟发料名称相同的材料，但规格可以不同，那么就"
+            "需要选择名称相同。"));
+}
+
+QWidget *TFormhtList::buildPartyPage(const QString &title, const QString &prefix,
+                                     void (TFormhtList::*pick)())
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    auto *name = m_links->display(prefix + QStringLiteral("dwmc"));
+    auto *ellipsis = new QToolButton;
+    ellipsis->setText(QStringLiteral("…"));
+    ellipsis->setToolTip(QStringLiteral("请单击右边的省略号按扭选择承租单位，不必手工输入。"));
+    connect(ellipsis, &QToolButton::clicked, this, pick);
+    grid->addWidget(caption(title), 0, 0);
+    grid->addWidget(name, 0, 1);
+    grid->addWidget(ellipsis, 0, 2);
+    const QList<std::pair<const char *, const char *>> details{
+        {"法人代表：", "frdb"}, {"电话：", "lxdh"},     {"传真：", "FAX"}, {"开户银行：", "khyh"},
+        {"帐号：", "ZH"},       {"单位地址：", "dwdz"}, {"邮编：", "yb"},  {"信用等级：", "xydj"}};
+    int row = 1;
+    for (const auto &[label, suffix] : details) {
+        grid->addWidget(new QLabel(QString::fromUtf8(label)), row, 0);
+        grid->addWidget(m_links->display(prefix + QLatin1String(suffix)), row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
+    return page;
+}
+
+TQLDBGrid *TFormhtList::buildGrid(Query &rows,
+                                  const QList<std::pair<const char *, const char *>> &columns)
+{
+    auto *grid = new TQLDBGrid;
+    grid->SetDataSet(&rows);
+    for (const auto &[field, title] : columns) {
+        TQLColumn *column =
+            grid->Columns().Add(QString::fromLatin1(field), QString::fromUtf8(title));
+        // Units, charge types and categories follow the chosen material or charge.
+        const QString name = QString::fromLatin1(field);
+        if (name == QLatin1String("F_jsdw") || name == QLatin1String("F_xlxm") ||
+            name == QLatin1String("F_dw") || name == QLatin1String("F_lbmc"))
+            column->SetReadOnly(true);
+    }
+    grid->SetOptionsEx(grid->OptionsEx() | dgEnterToTab | dgAllowInsert);
+    grid->OnKeyDown = [this](TQLCustomDBGrid &g, int &key, Qt::KeyboardModifiers modifiers) {
+        ctrlD(g, key, modifiers);
+    };
+    return grid;
+}
+
+QWidget *TFormhtList::buildNavigator(Query &rows, const std::function<void()> &remove)
+{
+    auto *bar = new QWidget;
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto guarded = [this](const std::function<void()> &action) {
+        try {
+            action();
+        } catch (const DataSetError &e) {
+            if (!e.message().isEmpty())
+                Messages::warning(this, e.message());
+        }
+    };
+    const QList<std::tuple<const char *, const char *, std::function<void()>>> buttons{
+        {"|◀", "第一条数据", [&rows] { rows.first(); }},
+        {"◀", "前一条", [&rows] { rows.prior(); }},
+        {"▶", "下一条", [&rows] { rows.next(); }},
+        {"▶|", "最后一条", [&rows] { rows.last(); }},
+        {"+", "插入一条", [&rows] { rows.insert(); }},
+        {"−", "删除", remove},
+        {"✓", "保存", [&rows] { rows.post(); }},
+    };
+    for (const auto &[text, hint, action] : buttons) {
+        auto *button = new QToolButton;
+        button->setText(QString::fromUtf8(text));
+        button->setToolTip(QString::fromUtf8(hint));
+        connect(button, &QToolButton::clicked, this, [guarded, action] { guarded(action); });
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    navigators << bar;
+    return bar;
+}
+
+QWidget *TFormhtList::buildPricesPage()
+{
+    QLDBGrid1 = buildGrid(m_contract.rents(), {{"F_clmc", "材料名称"},
+                                               {"zjjg", "日租金"},
+                                               {"yzlsl", "约租量"},
+                                               {"jz", "单位价值"},
+                                               {"F_jsdw", "单位"},
+                                               {"mdsl", "每吨数量"}});
+    QLDBGrid2 = buildGrid(m_contract.lossPrices(), {{"F_clmc", "材料名称"},
+                                                    {"F_xlxm", "收费类型"},
+                                                    {"xljg", "单价"},
+                                                    {"F_dw", "单位"},
+                                                    {"F_lbmc", "类别"}});
+    for (TQLDBGrid *grid : {QLDBGrid1, QLDBGrid2})
+        grid->SetOptionsEx(grid->OptionsEx() | dgAutoWidth);
+    auto *splitter = new QSplitter(Qt::Vertical);
+    const QList<std::tuple<QString, TQLDBGrid *, std::function<void()>>> parts{
+        {QStringLiteral("租费标准（每吨数量不输时，取基础数据中材料件重量）"), QLDBGrid1,
+         [this] { m_contract.removeRent(LeaseContract::Removal::Navigator); }},
+        {QStringLiteral("修理费及材料费标准"), QLDBGrid2,
+         [this] { m_contract.lossPrices().deleteRecord(); }}};
+    for (const auto &[title, grid, remove] : parts) {
+        auto *part = new QWidget;
+        auto *layout = new QVBoxLayout(part);
+        auto *head = new QHBoxLayout;
+        head->addWidget(new QLabel(title), 1);
+        head->addWidget(buildNavigator(*static_cast<Query *>(grid->GetDataSet()), remove));
+        layout->addLayout(head);
+        layout->addWidget(grid, 1);
+        splitter->addWidget(part);
+    }
+    return splitter;
+}
+
+QDateEdit *TFormhtList::buildDatePicker(const QString &field)
+{
+    auto *picker = new QDateEdit;
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
+    picker->setObjectName(field);
+    picker->installEventFilter(this);
+    picker->hide();
+    picker->setDate(Clock::today());
+    connect(picker, &QDateEdit::userDateChanged, this, [this, field](const QDate &day) {
+        Query &rows = m_contract.datedRents();
+        try {
+            if (rows.state() == DataSetState::Browse)
+                rows.edit();
+            rows.fieldByName(field)->setDate(day);
+        } catch (const DataSetError &e) {
+            Messages::warning(this, e.message());
+        }
+    });
+    return picker;
+}
+
+QWidget *TFormhtList::buildDatedPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(
+        note(QStringLiteral("如果设置分段计费时间请先点击修改，修改完成后保存(测试)")));
+    layout->addWidget(buildNavigator(m_contract.datedRents(), [this] {
+        m_contract.removeDatedRent(LeaseContract::Removal::Navigator);
+    }));
+    QLDBGrid3 = buildGrid(m_contract.datedRents(), {{"F_clmc", "材料名称"},
+                                                    {"ksrq", "开始日期"},
+                                                    {"jsrq", "结束日期"},
+                                                    {"zjjg", "日租金"},
+                                                    {"yzlsl", "约租量"},
+                                                    {"jz", "单位价值"},
+                                                    {"F_jsdw", "单位"},
+                                                    {"mdsl", "每吨数量"}});
+    for (int c : {1, 2}) {
+        TQLColumn *column = QLDBGrid3->Columns().GetColumn(c);
+        column->SetControlType(ctCustomControl);
+        column->SetCustomControl(buildDatePicker(column->FieldName()));
+    }
+    layout->addWidget(QLDBGrid3, 1);
+    return page;
+}
+
+// The picker shows the cell's own date when it comes up over the cell.
+bool TFormhtList::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *picker = qobject_cast<QDateEdit *>(watched);
+    if (picker && event->type() == QEvent::Show) {
+        Query &rows = m_contract.datedRents();
+        const Field *field = rows.active() ? rows.findField(picker->objectName()) : nullptr;
+        const QSignalBlocker quiet(picker);
+        picker->setDate(field && !field->isNull() ? field->asDate() : Clock::today());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormhtList::ctrlD(TQLCustomDBGrid &grid, int &key, Qt::KeyboardModifiers modifiers)
+{
+    if (key != Qt::Key_D || !(modifiers & Qt::ControlModifier) || grid.ReadOnly())
+        return;
+    key = 0;
+    try {
+        if (&grid == QLDBGrid1)
+            m_contract.removeRent(LeaseContract::Removal::CtrlD);
+        else if (&grid == QLDBGrid3)
+            m_contract.removeDatedRent(LeaseContract::Removal::CtrlD);
+        else if (!m_contract.lossPrices().isEmpty())
+            m_contract.lossPrices().deleteRecord();
+    } catch (const std::exception &e) {
+        Messages::warning(this, QString::fromStdString(e.what()));
+    }
+}
+
+void TFormhtList::setEditable(bool editable)
+{
+    for (QWidget *panel : std::as_const(m_panels))
+        panel->setEnabled(editable);
+    for (TQLDBGrid *grid : {QLDBGrid1, QLDBGrid2, QLDBGrid3})
+        grid->SetReadOnly(!editable);
+    for (QWidget *bar : std::as_const(navigators))
+        bar->setEnabled(editable);
+    editHtbh->setEnabled(editable);
+    btnSave->setEnabled(editable);
+    m_contract.setEditing(editable);
+}
+
+void TFormhtList::LoadContract(int id)
+{
+    try {
+        m_contract.load(id);
+    } catch (const std::exception &e) {
+        Messages::warning(this, QString::fromStdString(e.what()));
+    }
+    const bool saved = m_contract.isSaved();
+    setEditable(!saved);
+    // The internal freight region is shown, never chosen here.
+    m_links->editOf(QStringLiteral("F_dq_mc"))->setEnabled(false);
+    btnModify->setEnabled(saved && m_contract.mayChangeSaved());
+    btnDelete->setEnabled(saved && m_contract.mayChangeSaved());
+    btnPreview->setEnabled(saved);
+    m_links->refresh();
+}
+
+void TFormhtList::QueryClick()
+{
+    if (!m_contractPicker) {
+        m_contractPicker = new TFormHtDialog(m_data, this);
+        m_contractPicker->OpenForKind(1);
+    }
+    if (showModal(*m_contractPicker) == PickerDialog::Picked && m_contractPicker->HtBh != 0)
+        LoadContract(m_contractPicker->HtBh);
+}
+
+void TFormhtList::NewClick()
+{
+    LoadContract(0);
+}
+
+void TFormhtList::ModifyClick()
+{
+    setEditable(true);
+    btnModify->setEnabled(false);
+}
+
+int TFormhtList::pickCustomer()
+{
+    if (!m_customerPicker)
+        m_customerPicker = new TFormKhDialog(m_data, this);
+    const bool picked = showModal(*m_customerPicker) == PickerDialog::Picked;
+    return picked && m_customerPicker->KhBh > 0 ? m_customerPicker->KhBh : 0;
+}
+
+void TFormhtList::PickLessee()
+{
+    m_contract.setLessee(pickCustomer());
+    m_links->refresh();
+}
+
+void TFormhtList::PickGuarantor()
+{
+    m_contract.setGuarantor(pickCustomer());
+    m_links->refresh();
+}
+
+void TFormhtList::showRefusal()
+{
+    using P = LeaseContract::Place;
+    const std::pair<Page, const char *> target = [&]() -> std::pair<Page, const char *> {
+        switch (m_contract.refusedAt()) {
+        case P::ProjectName:
+            return {Project, "gcmc"};
+        case P::ProjectAddress:
+            return {Project, "gcdz"};
+        case P::Lessee:
+            return {Lessee, nullptr};
+        case P::Cycle:
+            return {Fees, "jszq"};
+        case P::ReturnRule:
+            return {Other, "sl_clxt"};
+        case P::None:
+            break;
+        }
+        return {Page(pages->currentIndex()), nullptr};
+    }();
+    pages->setCurrentIndex(target.first);
+    if (target.second)
+        if (QWidget *edit = m_links->editOf(QString::fromLatin1(target.second)))
+            edit->setFocus();
+}
+
+void TFormhtList::SaveClick()
+{
+    if (!m_contract.save()) {
+        showRefusal();
+        m_links->refresh();
+        return;
+    }
+    btnPreview->setEnabled(true);
+    btnModify->setEnabled(true);
+    btnSave->setEnabled(false);
+    for (QWidget *bar : std::as_const(navigators))
+        bar->setEnabled(false);
+    m_contract.setEditing(false);
+    m_links->refresh();
+}
+
+void TFormhtList::DeleteClick()
+{
+    if (!m_contract.remove())
+        return;
+    LoadContract(0);
+    if (m_contractPicker)
+        m_contractPicker->Reload();
+}
+
+void TFormhtList::registerReportData()
+{
+    m_data.ClearReport();
+    m_data.ACReport().addDataSet(QStringLiteral("合同基本资料"),
+                                 withoutPassword(m_contract.header()));
+    m_data.ACReport().addDataSet(QStringLiteral("租费标准"), reportSourceOf(m_contract.rents()));
+    m_data.ACReport().addDataSet(QStringLiteral("修理赔偿标准"),
+                                 reportSourceOf(m_contract.lossPrices()));
+}
+
+void TFormhtList::PreviewClick()
+{
+    if (!m_contract.header().active())
+        return;
+    registerReportData();
+    m_data.PreviewReport(99981, this);
+}
+
+void TFormhtList::DesignClick()
+{
+    registerReportData();
+    m_data.DesignReport(99981, this);
+}
+
+// The question about unsaved changes follows the bill edit right, as the settings promise.
+void TFormhtList::closeEvent(QCloseEvent *event)
+{
+    const bool mayAsk =
+        m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator();
+    if (m_contract.dataChanged() && mayAsk &&
+        !Messages::askYesNo(this, QStringLiteral("数据已改变，是否不保存直接退出？"))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class DataSet;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QWidget;
+
+// Edits of a record window tied to fields of its one-row data set: each shows its field and
+// writes what the operator enters into it, first putting the row in edit state through
+// `beginEdit` (which may give a blank data set its row). The edits follow the data set when it
+// opens, moves, posts, cancels or a field changes.
+class FieldLinks : public QObject
+{
+    Q_OBJECT
+public:
+    FieldLinks(DataSet &dataSet, std::function<void()> beginEdit, QObject *parent = nullptr);
+
+    QLineEdit *text(const QString &field, bool password = false);
+    QLineEdit *display(const QString &field); // read only: lookup fields
+    QDateEdit *date(const QString &field);
+    // A list whose entry i stands for value `values[i]` (its index when `values` is empty).
+    QComboBox *choice(const QString &field, const QStringList &items,
+                      const QList<int> &values = {});
+
+    // The linked edit of `field`, null when none.
+    QWidget *editOf(const QString &field) const;
+    void refresh();
+
+private:
+    struct Link {
+        QString field;
+        QWidget *widget;
+        std::function<void()> show;
+    };
+    void write(QWidget *source, const QString &field, const QVariant &value);
+
+    DataSet &m_dataSet;
+    std::function<void()> m_beginEdit;
+    QList<Link> m_links;
+    bool m_writing = false;
+    QWidget *m_source = nullptr; // the edit being written, left as the operator has it
+};

@@ -1,0 +1,91 @@
+#include "celltextfit.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QTextLayout>
+#include <algorithm>
+
+namespace celltextfit
+{
+
+namespace
+{
+
+// Layout is measured at the PDF writer's resolution; glyphs are not hinted, so their widths
+// scale with the resolution and the same lines come out on screen and on paper.
+constexpr int MeasureDpi = 600;
+// Lines are measured this much narrower than they print, so that rounding at another
+// resolution never pushes a word onto one more line than the row was made tall for.
+constexpr double MeasureSlackMm = 0.2;
+constexpr double SmallestShrunkPoints = 4;
+
+double pixelsPerMm(const QPaintDevice *device)
+{
+    return device->logicalDpiY() / 25.4;
+}
+
+bool fitsOneLine(const QString &text, const QFont &font, QPaintDevice *device, double width)
+{
+    return !text.contains(u'\n') && QFontMetricsF(font, device).horizontalAdvance(text) <= width;
+}
+
+} // namespace
+
+Lines breakLines(const QString &text, const QFont &font, QPaintDevice *device, double width,
+                 Qt::Alignment align)
+{
+    Lines lines;
+    QString shown = text;
+    shown.replace(u'\n', QChar::LineSeparator);
+    lines.layout = std::make_unique<QTextLayout>(shown, font, device);
+    QTextOption option(align & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    lines.layout->setTextOption(option);
+    lines.layout->beginLayout();
+    for (QTextLine line = lines.layout->createLine(); line.isValid();
+         line = lines.layout->createLine()) {
+        line.setLineWidth(std::max(width, 1.0));
+        line.setPosition(QPointF(0, lines.height));
+        lines.height += line.height();
+    }
+    lines.layout->endLayout();
+    return lines;
+}
+
+QFont shrunkFont(const QString &text, const QFont &font, QPaintDevice *device, const QSizeF &box,
+                 bool wrap)
+{
+    QFont smaller = font;
+    for (double size = font.pointSizeF(); size > SmallestShrunkPoints; size *= 0.9) {
+        smaller.setPointSizeF(size);
+        if (fitsOneLine(text, smaller, device, box.width()))
+            return smaller;
+        if (wrap && breakLines(text, smaller, device, box.width(), {}).height <= box.height())
+            return smaller;
+    }
+    smaller.setPointSizeF(SmallestShrunkPoints);
+    return smaller;
+}
+
+Measure::Measure()
+{
+    auto image = std::make_unique<QImage>(1, 1, QImage::Format_Mono);
+    const int dotsPerMeter = qRound(MeasureDpi / 0.0254);
+    image->setDotsPerMeterX(dotsPerMeter);
+    image->setDotsPerMeterY(dotsPerMeter);
+    m_device = std::move(image);
+}
+
+Measure::~Measure() = default;
+
+double Measure::wrappedHeight(const QString &text, const QFont &font, double width) const
+{
+    const double perMm = pixelsPerMm(m_device.get());
+    const double inner = (width - 2 * PaddingX - MeasureSlackMm) * perMm;
+    // A text that fits on one line leaves the row as designed.
+    if (fitsOneLine(text, font, m_device.get(), inner))
+        return 0;
+    return breakLines(text, font, m_device.get(), inner, {}).height / perMm + 2 * PaddingY;
+}
+
+} // namespace celltextfit

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "reporttemplate.h"
+
+#include <QFont>
+#include <QString>
+#include <memory>
+
+class QPaintDevice;
+class QTextLayout;
+
+// How a cell's text fits its box, worked out the same way when a row's height is decided
+// and when the text is drawn, so that what was measured is what prints.
+namespace celltextfit
+{
+
+inline constexpr double PaddingX = 1.0; // millimetres between a cell's border and its text
+inline constexpr double PaddingY = 0.5;
+
+// The text broken into lines no wider than `width` (device units of `device`): at word
+// boundaries, or inside a word too long for a line, so nothing runs past the cell's edge.
+struct Lines {
+    std::unique_ptr<QTextLayout> layout;
+    double height = 0; // device units
+};
+Lines breakLines(const QString &text, const QFont &font, QPaintDevice *device, double width,
+                 Qt::Alignment align);
+
+// The font a "shrink" cell prints in: smaller in steps until the text fits `box` (device
+// units), on one line or, for a wrapping cell, in lines; never below a legible size.
+QFont shrunkFont(const QString &text, const QFont &font, QPaintDevice *device, const QSizeF &box,
+                 bool wrap);
+
+// Measures in millimetres, for the layout of pages before any device draws them.
+class Measure
+{
+public:
+    Measure();
+    ~Measure();
+    Measure(const Measure &) = delete;
+    Measure &operator=(const Measure &) = delete;
+
+    // The height a wrapping cell `width` mm wide needs for its text in several lines,
+    // padding included; 0 when the text fits on one line.
+    double wrappedHeight(const QString &text, const QFont &font, double width) const;
+
+private:
+    std::unique_ptr<QPaintDevice> m_device;
+};
+
+} // namespace celltextfit

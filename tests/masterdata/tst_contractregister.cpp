@@ -1,0 +1,275 @@
+#include "contractfixture.h"
+#include "contractregister.h"
+#include "customerpicker.h"
+#include "fieldlinks.h"
+#include "grid.h"
+#include "shownmessages.h"
+#include "testregistry.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace
+{
+
+// Which of the four commands are usable, in the order 保存, 修改, 删除, 打印预览.
+QList<bool> commands(TFormhtList &w)
+{
+    return {w.btnSave->isEnabled(), w.btnModify->isEnabled(), w.btnDelete->isEnabled(),
+            w.btnPreview->isEnabled()};
+}
+
+void login(Tdata &data, bool administrator, int htgx, int djgx = 0)
+{
+    if (administrator)
+        data.loginState().setAdministrator();
+    else
+        data.loginState().setOperator(5, "李明", -1, QString(), QString(), QString());
+    data.companySettings().ContractEditRight = htgx;
+    data.companySettings().BillEditRight = djgx;
+}
+
+// Types into the page's edit of `field` as an operator would.
+void type(TFormhtList &w, const QString &field, const QString &text)
+{
+    auto *edit = qobject_cast<QLineEdit *>(w.links().editOf(field));
+    QVERIFY(edit);
+    edit->selectAll();
+    edit->insert(text); // an edit of the operator's, unlike setText()
+}
+
+// The customer picker answered by picking the customer `khBh`, or by "取消" for 0.
+std::function<int(QDialog &)> pickCustomer(int khBh)
+{
+    return [khBh](QDialog &dialog) -> int {
+        auto &picker = static_cast<TFormKhDialog &>(dialog);
+        // An unknown customer shows as nothing picked, and the test's checks catch it.
+        if (khBh != 0 && picker.ADO_kh().locate("kh_bh", {khBh}))
+            picker.Pick();
+        else
+            picker.reject();
+        return picker.result();
+    };
+}
+
+} // namespace
+
+class TestContractRegister : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void states_data();
+    void states();
+    void refusalShowsItsPage_data();
+    void refusalShowsItsPage();
+    void lesseePickedAndCleared_data() { addBackendRows(); }
+    void lesseePickedAndCleared();
+    void ctrlDOnMovedMaterial_data() { addBackendRows(); }
+    void ctrlDOnMovedMaterial();
+    void closeAsksAboutChanges_data();
+    void closeAsksAboutChanges();
+    void screenshots();
+};
+
+void TestContractRegister::states_data()
+{
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<int>("htgx");
+    QTest::addColumn<QList<bool>>("viewing");
+    QTest::newRow("administrator") << true << 0 << QList<bool>{false, true, true, true};
+    QTest::newRow("operator, contracts for everyone")
+        << false << 1 << QList<bool>{false, true, true, true};
+    QTest::newRow("operator, administrator only")
+        << false << 0 << QList<bool>{false, false, false, true};
+}
+
+void TestContractRegister::states()
+{
+    QFETCH(bool, administrator);
+    QFETCH(int, htgx);
+    QFETCH(QList<bool>, viewing);
+    ContractServer db(TestServer::Backend::Sqlite);
+    ShownMessages boxes;
+    login(*db.data, administrator, htgx);
+    TFormhtList w(*db.data);
+    w.showModal = pickCustomer(1);
+    QCOMPARE(commands(w), QList<bool>({true, false, false, false})); // new
+    QCOMPARE(w.btnDesign->isHidden(), !administrator);
+
+    // A new contract is entered by anyone; the save leaves "删除" off until loaded again.
+    type(w, "gcmc", "江宁大学城图书馆");
+    type(w, "gcdz", "南京市江宁区龙眠大道");
+    w.PickLessee();
+    QCOMPARE(w.links().editOf("F_C_dwmc")->property("text").toString(),
+             QStringLiteral("南京建工集团有限公司"));
+    w.contract().rents().append();
+    setField(w.contract().rents(), "cl_bh", 3);
+    w.SaveClick();
+    QCOMPARE(boxes.texts.last(), QStringLiteral("保存成功！"));
+    QCOMPARE(commands(w), QList<bool>({false, true, false, true}));
+
+    w.LoadContract(1);
+    QCOMPARE(commands(w), viewing);
+    QVERIFY(!w.pages->widget(TFormhtList::Project)->isEnabled());
+    QVERIFY(w.QLDBGrid1->ReadOnly());
+    QCOMPARE(qobject_cast<QLineEdit *>(w.links().editOf("gcmc"))->text(),
+             QStringLiteral("南京江北新区人才公寓二期工程"));
+    if (viewing.at(1)) {
+        w.btnModify->click();
+        QCOMPARE(commands(w), QList<bool>({true, false, viewing.at(2), true}));
+        QVERIFY(w.pages->widget(TFormhtList::Project)->isEnabled());
+        QVERIFY(!w.QLDBGrid1->ReadOnly());
+    }
+    w.btnNew->click();
+    QCOMPARE(commands(w), QList<bool>({true, false, false, false}));
+    QVERIFY(w.contract().header().isEmpty());
+}
+
+void TestContractRegister::refusalShowsItsPage_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("project name") << "gcmc"
+                                  << "  " << int(TFormhtList::Project) << "gcmc";
+    QTest::newRow("site address") << "gcdz"
+                                  << "" << int(TFormhtList::Project) << "gcdz";
+    QTest::newRow("cycle") << "jszq"
+                           << "0" << int(TFormhtList::Fees) << "jszq";
+    QTest::newRow("no lessee") << "khdabh"
+                               << "" << int(TFormhtList::Lessee) << "";
+}
+
+void TestContractRegister::refusalShowsItsPage()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(int, page);
+    QFETCH(QString, focused);
+    ContractServer db(TestServer::Backend::Sqlite);
+    ShownMessages boxes;
+    TFormhtList w(*db.data);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.showModal = pickCustomer(field == "khdabh" ? 0 : 2);
+    type(w, "gcmc", "河西万达广场");
+    type(w, "gcdz", "南京市建邺区江东中路98号");
+    w.PickLessee();
+    w.contract().rents().append();
+    setField(w.contract().rents(), "cl_bh", 1);
+    if (field != "khdabh")
+        type(w, field, typed);
+    w.pages->setCurrentIndex(TFormhtList::Dated);
+    w.SaveClick();
+    QCOMPARE(boxes.texts.size(), 1);
+    QCOMPARE(w.pages->currentIndex(), page);
+    if (!focused.isEmpty())
+        QCOMPARE(QApplication::focusWidget(), w.links().editOf(focused));
+    QVERIFY(w.btnSave->isEnabled());
+    QVERIFY(!w.contract().isSaved());
+}
+
+void TestContractRegister::lesseePickedAndCleared()
+{
+    QFETCH(TestServer::Backend, backend);
+    ContractServer db(backend);
+    ShownMessages boxes;
+    TFormhtList w(*db.data);
+    w.showModal = pickCustomer(3);
+    w.PickGuarantor();
+    QCOMPARE(w.contract().header().fieldByName("db_bh")->asInteger(), 3);
+    QCOMPARE(w.links().editOf("F_D_dwmc")->property("text").toString(),
+             QStringLiteral("上海申力钢管租赁有限公司"));
+    // The first edit gave the blank contract its row and number.
+    QVERIFY(w.editHtbh->text().startsWith("HT"));
+    w.PickLessee();
+    QCOMPARE(w.contract().header().fieldByName("khdabh")->asInteger(), 3);
+    w.showModal = pickCustomer(0);
+    w.PickLessee();
+    QCOMPARE(w.contract().header().fieldByName("khdabh")->asInteger(), 0);
+    QCOMPARE(w.links().editOf("F_C_dwmc")->property("text").toString(), QString());
+}
+
+void TestContractRegister::ctrlDOnMovedMaterial()
+{
+    QFETCH(TestServer::Backend, backend);
+    ContractServer db(backend);
+    ShownMessages boxes;
+    boxes.answer = Messages::Answer::Yes;
+    TFormhtList w(*db.data);
+    w.LoadContract(1); // 钢管 went out on the issue bill of the demonstration contract
+    w.btnModify->click();
+    w.pages->setCurrentIndex(TFormhtList::Prices);
+    w.contract().rents().first();
+    QTest::keyClick(w.QLDBGrid1, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(boxes.texts, QStringList{"对不起，这种材料已经发生了业务，不能删除！"});
+    QCOMPARE(w.contract().rents().recordCount(), 3);
+    // The loss grid removes its row at once.
+    w.contract().lossPrices().append();
+    setField(w.contract().lossPrices(), "xl_bh", 1);
+    w.contract().lossPrices().post();
+    QTest::keyClick(w.QLDBGrid2, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(w.contract().lossPrices().recordCount(), 0);
+    QCOMPARE(boxes.texts.size(), 1);
+}
+
+void TestContractRegister::closeAsksAboutChanges_data()
+{
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<int>("djgx");
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("administrator, changed") << true << 0 << true << true;
+    QTest::newRow("administrator, unchanged") << true << 0 << false << false;
+    QTest::newRow("operator with bill right 1") << false << 1 << true << true;
+    QTest::newRow("operator with bill right 0") << false << 0 << true << false;
+}
+
+void TestContractRegister::closeAsksAboutChanges()
+{
+    QFETCH(bool, administrator);
+    QFETCH(int, djgx);
+    QFETCH(bool, change);
+    QFETCH(bool, asked);
+    ContractServer db(TestServer::Backend::Sqlite);
+    ShownMessages boxes;
+    boxes.answer = Messages::Answer::No;
+    login(*db.data, administrator, 0, djgx);
+    TFormhtList w(*db.data);
+    w.show();
+    if (change)
+        type(w, "gcmc", "新街口");
+    QCOMPARE(w.close(), !asked); // "No" keeps the window open
+    QCOMPARE(boxes.texts.contains("数据已改变，是否不保存直接退出？"), asked);
+}
+
+// Under Xvfb with QINTRA_SCREENSHOT_DIR set: every page of a demonstration contract, saved as
+// PNG for a look by eye.
+void TestContractRegister::screenshots()
+{
+    const QString folder = qEnvironmentVariable("QINTRA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        QSKIP("QINTRA_SCREENSHOT_DIR not set");
+    ContractServer db(TestServer::Backend::Sqlite);
+    TFormhtList w(*db.data);
+    w.resize(1100, 680);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.LoadContract(qEnvironmentVariableIntValue("QINTRA_SCREENSHOT_CONTRACT") > 0
+                       ? qEnvironmentVariableIntValue("QINTRA_SCREENSHOT_CONTRACT")
+                       : 1);
+    for (int page = 0; page < w.pages->count(); ++page) {
+        w.pages->setCurrentIndex(page);
+        QTest::qWait(100);
+        QVERIFY(w.grab().save(QDir(folder).filePath(QStringLiteral("register-%1.png").arg(page))));
+    }
+}
+
+QINTRA_TEST(TestContractRegister)
+#include "tst_contractregister.moc"

@@ -1,0 +1,327 @@
+#include "decimal.h"
+#include "report.h"
+#include "reportfixture.h"
+#include "reportfonts.h"
+#include "templatereader.h"
+#include "testregistry.h"
+
+#include <QDate>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+using reportfixture::run;
+
+Report reportOf(const QString &source)
+{
+    TemplateError error;
+    const auto read = templatereader::read(source.toUtf8(), &error);
+    if (!read)
+        qWarning() << error.describe();
+    Report report;
+    report.setTemplate(read.value_or(ReportTemplate()));
+    return report;
+}
+
+// One data set "行" with one text field per row.
+void addRows(Report &report, const QString &field, const QStringList &values)
+{
+    auto rows = std::make_shared<MemoryDataSource>(QStringList{field});
+    for (const QString &value : values)
+        rows->appendRow({value});
+    report.addDataSet(QStringLiteral("行"), rows);
+}
+
+// The first page of a PDF in grey levels, at `dpi`.
+QImage firstPageImage(const QString &pdf, int dpi)
+{
+    const QString stem = pdf + QStringLiteral("-page");
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+         QStringLiteral("-singlefile"), pdf, stem});
+    return QImage(stem + QStringLiteral(".pgm"));
+}
+
+// Whether anything darker than light grey is drawn inside the rectangle (millimetres).
+bool inkIn(const QImage &page, const QRectF &mm, int dpi)
+{
+    const double perMm = dpi / 25.4;
+    for (int y = int(mm.top() * perMm); y < int(mm.bottom() * perMm); ++y) {
+        for (int x = int(mm.left() * perMm); x < int(mm.right() * perMm); ++x) {
+            if (qGray(page.pixel(x, y)) < 160)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Records of the detail band on each page, by the row number in the first column.
+QList<int> detailRowsPerPage(const PreparedReport &report)
+{
+    QList<int> counts;
+    for (const PreparedPage &page : report.pages) {
+        int n = 0;
+        for (const PreparedRow &row : page.rows)
+            n += row.band == BandKind::Detail;
+        counts.append(n);
+    }
+    return counts;
+}
+
+const QString longRemark =
+    QStringLiteral("甲方要求分两批送货，第一批钢管于本月五日前送到工地东门，"
+                   "第二批扣件待主体结构验收合格后另行通知再送，运费由甲方承担");
+
+} // namespace
+
+// Text that fits its cell: cut at the cell's edge, wrapped with its row grown, shrunk where
+// the template asks; faces mapped; the spreadsheet agreeing with the print.
+class ReportTextFitTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // A name longer than its column prints inside it, whatever its alignment: nothing
+    // reaches the empty columns to its right or past the page margin.
+    void longTextStaysInItsCell_data()
+    {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<int>("column"); // from 1
+        QTest::newRow("left") << QStringLiteral("align=left") << 1;
+        QTest::newRow("right") << QStringLiteral("align=right") << 1;
+        QTest::newRow("centre") << QStringLiteral("align=center") << 1;
+        QTest::newRow("right, last column") << QStringLiteral("align=right") << 3;
+        QTest::newRow("shrunk") << QStringLiteral("shrink=yes") << 1;
+        QTest::newRow("wrapped, fixed row") << QStringLiteral("wrap=yes") << 1;
+    }
+    void longTextStaysInItsCell()
+    {
+        QFETCH(QString, attributes);
+        QFETCH(int, column);
+        Report report = reportOf(QStringLiteral("qintra-report 1\n"
+                                                "page size=A4 margins=10,10,10,10\n"
+                                                "columns 30 60 30\n"
+                                                "band detail data=行\n"
+                                                "row height=8 fixed=yes\n"
+                                                "  cell col=%1 text=\"[clmc]\" %2\n")
+                                     .arg(column)
+                                     .arg(attributes));
+        const QString name = QStringLiteral("钢管脚手架扣件直角型加长款");
+        addRows(report, QStringLiteral("clmc"), {name});
+        const QString pdf = m_dir.filePath(QStringLiteral("clip.pdf"));
+        QVERIFY(report.exportPdf(pdf));
+
+        const int dpi = 100;
+        const QImage page = firstPageImage(pdf, dpi);
+        QVERIFY(!page.isNull());
+        const double cellLeft = column == 3 ? 100 : 10;
+        const double cellRight = cellLeft + 30;
+        const QRectF row(0, 10.3, 210, 7.4);
+        QVERIFY(inkIn(page, QRectF(cellLeft, row.top(), 30, row.height()), dpi));
+        QVERIFY(!inkIn(page, QRectF(0, row.top(), cellLeft - 0.2, row.height()), dpi));
+        QVERIFY(!inkIn(
+            page, QRectF(cellRight + 0.2, row.top(), 210 - cellRight - 0.2, row.height()), dpi));
+        QVERIFY(!inkIn(page, QRectF(0, 18.3, 210, 10), dpi));
+
+        // Shrunk, the whole name fits: a reader finds every character within the cell.
+        if (attributes.startsWith(QLatin1String("shrink"))) {
+            const QString boxes = run(QStringLiteral("pdftotext"),
+                                      {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+            const QRegularExpression word(
+                QStringLiteral("xMax=\"([0-9.]+)\"[^>]*>%1</word>").arg(name));
+            const auto match = word.match(boxes);
+            QVERIFY2(match.hasMatch(), qPrintable(boxes));
+            QVERIFY(match.captured(1).toDouble() <= cellRight / 25.4 * 72);
+        }
+    }
+
+    // A wrapping remark makes its row as tall as its lines: the whole remark prints, and
+    // the rows after it move on, to the next page where the page is full.
+    void wrappedRowGrows_data()
+    {
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<QString>("rowAttributes");
+        QTest::addColumn<bool>("grows");
+        QTest::newRow("short") << QStringLiteral("按时归还") << QString() << false;
+        QTest::newRow("long") << longRemark << QString() << true;
+        QTest::newRow("long, height fixed") << longRemark << QStringLiteral("fixed=yes") << false;
+    }
+    void wrappedRowGrows()
+    {
+        QFETCH(QString, remark);
+        QFETCH(QString, rowAttributes);
+        QFETCH(bool, grows);
+        const QString source = QStringLiteral("qintra-report 1\n"
+                                              "page size=A5 margins=10,10,10,10\n"
+                                              "columns 20 60\n"
+                                              "band pageheader\n"
+                                              "row height=8 border=all\n"
+                                              "  cell text=\"序号\"\n"
+                                              "  cell text=\"备注\"\n"
+                                              "band detail data=行\n"
+                                              "row height=6 border=all %1\n"
+                                              "  cell text=\"[#row]\"\n"
+                                              "  cell text=\"[bz]\" wrap=yes\n"
+                                              "band pagefooter\n"
+                                              "row height=6\n"
+                                              "  cell col=1 colspan=2 text=\"第[#page]页\"\n")
+                                   .arg(rowAttributes);
+        QStringList remarks(40, QStringLiteral("按时归还"));
+        remarks[2] = remark;
+        Report report = reportOf(source);
+        addRows(report, QStringLiteral("bz"), remarks);
+        const PreparedReport prepared = report.prepare();
+        Report plain = reportOf(source);
+        addRows(plain, QStringLiteral("bz"), QStringList(40, QStringLiteral("按时归还")));
+
+        // The remark's row, and every row below it on the page, down to the page footer.
+        const PreparedPage &first = prepared.pages.first();
+        QList<const PreparedRow *> details;
+        for (const PreparedRow &row : first.rows) {
+            if (row.band == BandKind::Detail)
+                details.append(&row);
+        }
+        QCOMPARE(details.at(2)->height > 6 + 1e-9, grows);
+        for (const PreparedCell &cell : details.at(2)->cells)
+            QCOMPARE(cell.rect.height(), details.at(2)->height);
+        QCOMPARE(details.at(3)->top, details.at(2)->top + details.at(2)->height);
+        const double footerTop = 210 - 10 - 6;
+        QVERIFY(details.last()->top + details.last()->height <= footerTop + 1e-6);
+        const QList<int> counts = detailRowsPerPage(prepared);
+        const QList<int> plainCounts = detailRowsPerPage(plain.prepare());
+        QCOMPARE(counts.first() < plainCounts.first(), grows);
+
+        const QString pdf = m_dir.filePath(QStringLiteral("wrap.pdf"));
+        QVERIFY(report.exportPdf(pdf));
+        const QStringList pages =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                .split(u'\f', Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), prepared.pageCount());
+        // The record that opens the second page is the first one the first page had no
+        // room for.
+        const QRegularExpression firstRecord(QStringLiteral("^\\s*(\\d+)\\s"),
+                                             QRegularExpression::MultilineOption);
+        QCOMPARE(firstRecord.match(pages.at(1).section(QStringLiteral("备注"), 1)).captured(1),
+                 QString::number(counts.first() + 1));
+        if (grows) {
+            // Every character of the remark, its lines read in order.
+            QString flat = pages.first();
+            flat.remove(QRegularExpression(QStringLiteral("[\\s0-9]")));
+            QVERIFY2(flat.contains(remark), qPrintable(pages.first()));
+        }
+    }
+
+    // Chinese face names print in the installed face of their style.
+    void faces_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("embedded");
+        QTest::newRow("宋体") << QStringLiteral("宋体") << QStringLiteral("NotoSerifCJK");
+        QTest::newRow("仿宋_GB2312")
+            << QStringLiteral("仿宋_GB2312") << QStringLiteral("NotoSerifCJK");
+        QTest::newRow("SimSun") << QStringLiteral("SimSun") << QStringLiteral("NotoSerifCJK");
+        QTest::newRow("黑体") << QStringLiteral("黑体") << QStringLiteral("NotoSansCJK");
+        QTest::newRow("unknown") << QStringLiteral("华康少女体") << QStringLiteral("NotoSansCJK");
+        QTest::newRow("installed")
+            << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("NotoSansCJK");
+    }
+    void faces()
+    {
+        QFETCH(QString, face);
+        QFETCH(QString, embedded);
+        Report report = reportOf(QStringLiteral("qintra-report 1\ncolumns 120\nband title\nrow\n"
+                                                "  cell text=\"租赁合同\" font=\"%1\"\n")
+                                     .arg(face));
+        const QString pdf = m_dir.filePath(QStringLiteral("face.pdf"));
+        QVERIFY(report.exportPdf(pdf));
+        const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+        QVERIFY2(fonts.contains(embedded), qPrintable(fonts));
+        QCOMPARE(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).trimmed(),
+                 QStringLiteral("租赁合同"));
+    }
+
+    // The spreadsheet holds each amount rounded as the PDF prints it, ties to even, and
+    // dates as dates in the printed pattern.
+    void spreadsheetAgreesWithPrint_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("stored");      // the cell's value in the sheet
+        QTest::addColumn<QString>("sheetFormat"); // the number format, as styles.xml holds it
+        const QDate day(2012, 3, 5);
+        const QString serial = QString::number(QDate(1899, 12, 30).daysTo(day));
+        auto amount = [](qint64 units, int scale) {
+            return QVariant::fromValue(Decimal::fromUnits(units, scale));
+        };
+        QTest::newRow("tie down") << amount(125, 3) << QStringLiteral("0.00")
+                                  << QStringLiteral("0.12") << QStringLiteral("0.12")
+                                  << QStringLiteral("0.00");
+        QTest::newRow("tie up") << amount(135, 3) << QStringLiteral("0.00")
+                                << QStringLiteral("0.14") << QStringLiteral("0.14")
+                                << QStringLiteral("0.00");
+        QTest::newRow("negative tie")
+            << amount(-1125, 3) << QStringLiteral("#,##0.00") << QStringLiteral("-1.12")
+            << QStringLiteral("-1.12") << QStringLiteral("#,##0.00");
+        QTest::newRow("whole") << amount(25, 1) << QStringLiteral("0") << QStringLiteral("2")
+                               << QStringLiteral("2") << QStringLiteral("0");
+        QTest::newRow("date") << QVariant(day) << QString() << QStringLiteral("2012-03-05")
+                              << serial << QStringLiteral("yyyy-mm-dd");
+        QTest::newRow("date pattern")
+            << QVariant(day) << QStringLiteral("yyyy年M月d日") << QStringLiteral("2012年3月5日")
+            << serial << QStringLiteral("yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;");
+        QTest::newRow("date and time")
+            << QVariant(QDateTime(day, QTime(12, 0))) << QString()
+            << QStringLiteral("2012-03-05 12:00:00") << serial + QStringLiteral(".5")
+            << QStringLiteral("yyyy-mm-dd hh:mm:ss");
+    }
+    void spreadsheetAgreesWithPrint()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, printed);
+        QFETCH(QString, stored);
+        QFETCH(QString, sheetFormat);
+        Report report = reportOf(QStringLiteral("qintra-report 1\ncolumns 60\n"
+                                                "band detail data=行\nrow\n"
+                                                "  cell text=\"[v]\" format=\"%1\"\n")
+                                     .arg(format));
+        auto rows = std::make_shared<MemoryDataSource>(QStringList{QStringLiteral("v")});
+        rows->appendRow({value});
+        report.addDataSet(QStringLiteral("行"), rows);
+
+        const QString pdf = m_dir.filePath(QStringLiteral("agree.pdf"));
+        QVERIFY(report.exportPdf(pdf));
+        QCOMPARE(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).trimmed(), printed);
+
+        const QString xlsx = m_dir.filePath(QStringLiteral("agree.xlsx"));
+        QVERIFY(report.exportXlsx(xlsx));
+        auto part = [&](const char *name) {
+            return run(QStringLiteral("unzip"),
+                       {QStringLiteral("-p"), xlsx, QString::fromLatin1(name)});
+        };
+        const QString sheet = part("xl/worksheets/sheet1.xml");
+        QVERIFY2(sheet.contains(QStringLiteral("<v>%1</v>").arg(stored)), qPrintable(sheet));
+        QVERIFY(!sheet.contains(QStringLiteral("t=\"s\"")));
+        const QString styles = part("xl/styles.xml");
+        QVERIFY2(
+            styles.contains(QStringLiteral("formatCode=\"%1\"").arg(sheetFormat)) ||
+                (sheetFormat == QLatin1String("0") && styles.contains("numFmtId=\"1\"")) ||
+                (sheetFormat == QLatin1String("0.00") && styles.contains("numFmtId=\"2\"")) ||
+                (sheetFormat == QLatin1String("#,##0.00") && styles.contains("numFmtId=\"4\"")),
+            qPrintable(styles));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QINTRA_TEST(ReportTextFitTest)
+#include "tst_textfit.moc"
