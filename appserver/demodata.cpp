@@ -319,7 +319,7 @@ QList<TableRows> contractTables()
         {"zxpcbz",
          {"bh", "ht_bh", "xl_bh", "xljg"},
          {{1, 4, 1, "16"}, {2, 4, 2, "2"}, {3, 4, 3, "5.5"}}},
-        {"fdzxpcbz", {"bh", "ht_bh", "xl_bh", "xljg"}, {{1, 3, 5, "110"}}},
+        {"fdzxpcbz", {"bh", "ht_bh", "xl_bh", "xljg"}, {{1, 3, 4, "110"}}},
     };
 }
 

@@ -172,11 +172,11 @@ void TestContractSave::savedReloadedAndSavedAgain()
         1);
     QCOMPARE(reloaded(*db.data, id), changed);
     // Removing the first dated 钢管 row took every dated charge of 钢管 (1 and 2) with it,
-    // and left those of 钢模板 (5 to 7).
+    // and left the one of 钢模板.
     QStringList left;
     for (const QVariantMap &row : changed.rows.at(3))
         left << row.value("xl_bh").toString();
-    QCOMPARE(left, (QStringList{"5", "6", "7"}));
+    QCOMPARE(left, QStringList{"4"});
     QCOMPARE(db.scalar("select count(*) from htzl where ht_bh=:id", {{"id", id}}).toInt(), 1);
 }
 

@@ -241,7 +241,7 @@ void TestLeaseContract::rentRowRules_data()
          1,
          {1, 2}},
         {"6 a priced row needs its material", {{"jz", "5"}}, "字段'材料名称'必须有值", 1, {1, 2}},
-        {"11 a new material brings its charges", {{"cl_bh", 2}}, "", 2, {1, 2, 3, 4}},
+        {"11 a new material brings its charges", {{"cl_bh", 2}}, "", 2, {1, 2, 3}},
         {"11 a material without charges brings none", {{"cl_bh", 901}}, "", 2, {1, 2}},
         {"second row of the same material refused",
          {{"cl_bh", 1}},
