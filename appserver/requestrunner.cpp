@@ -19,10 +19,11 @@ const char *const ServerOnlyStatements[] = {
     "savepoint", "release", "prepare", "set", "reset",    "discard",
 };
 
-void refuseServerOnly(const QString &sql)
+void refuseServerOnly(const QString &sql, bool postgres)
 {
     // PostgreSQL runs every statement of a text: one could end the transaction.
-    if (holdsSeveralStatements(sql))
+    // (SQLite prepares one; a trigger's body holds semicolons of its own.)
+    if (postgres && holdsSeveralStatements(sql))
         throw RemoteError(QStringLiteral("一次只能执行一条 SQL 语句"));
     const QString keyword = leadingKeyword(sql);
     for (const char *refused : ServerOnlyStatements) {
@@ -101,13 +102,13 @@ QCborMap RequestRunner::dispatch(const Request &r)
     QCborMap body;
     switch (r.op) {
     case Op::Query: {
-        refuseServerOnly(r.text);
+        refuseServerOnly(r.text, m_company.isPostgres());
         ResultSet result = backend().query(r.text, r.params, m_config.limits.maxResultBytes);
         body.insert(QStringLiteral("result"), wire::encodeResult(result));
         break;
     }
     case Op::Exec: {
-        refuseServerOnly(r.text);
+        refuseServerOnly(r.text, m_company.isPostgres());
         ExecResult result = backend().exec(r.text, r.params);
         body.insert(QStringLiteral("affected"), result.rowsAffected);
         body.insert(QStringLiteral("newId"), wire::encodeValue(result.newId));

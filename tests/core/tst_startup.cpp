@@ -54,12 +54,12 @@ struct Site {
     }
 };
 
-void setCentral(RemoteConnection &c, const QString &name, const QStringList &values)
+void setCentral(const TestServer &server, const QString &name, const QStringList &values)
 {
-    c.exec("delete from tavo.init where variablename = :n", {{"n", name}});
+    server.execCentral("delete from tavo.init where variablename = :n", {{"n", name}});
     for (const QString &v : values)
-        c.exec("insert into tavo.init (variablename, variablevalue) values (:n, :v)",
-               {{"n", name}, {"v", v}});
+        server.execCentral("insert into tavo.init (variablename, variablevalue) values (:n, :v)",
+                           {{"n", name}, {"v", v}});
 }
 
 } // namespace
@@ -88,7 +88,7 @@ void TestStartup::connectsAndLoads()
     TestServer server(backend, true);
     {
         auto admin = server.connect();
-        setCentral(*admin, "NEWS", {"第一条新闻", "第二条新闻"});
+        setCentral(server, "NEWS", {"第一条新闻", "第二条新闻"});
         // A value of its own in every settings column, so each field is seen to come from it.
         admin->exec("update gs_tz set gsbh = 7, gsmc = :mc, gsdz = :dz, gsdh = :dh, jsfs = 2, "
                     "tzzf = 0.25, yjbfb = 0.35, znj = 0.0006, znjkssj = 11, zdtzfs = 3, "
@@ -175,7 +175,7 @@ void TestStartup::centralVersion()
     QFETCH(bool, updater);
     QFETCH(bool, failureMessage);
     TestServer server(backend, false);
-    setCentral(*server.connect(), "VERSION", version);
+    setCentral(server, "VERSION", version);
     Site site;
     site.writeConfig(server);
     Tdata data;

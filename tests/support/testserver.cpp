@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include "collation.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSslCertificate>
 #include <QTest>
 
@@ -13,7 +19,8 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-namespace {
+namespace
+{
 
 QString pgKeys()
 {
@@ -164,6 +171,47 @@ void TestServer::makeCertificate()
     QSettings ini(iniPath(), QSettings::IniFormat);
     ini.setValue(QStringLiteral("server/tls_certificate"), certificate);
     ini.setValue(QStringLiteral("server/tls_key"), key);
+}
+
+void TestServer::execCentral(const QString &sql, const QVariantMap &params) const
+{
+    const QString name = QStringLiteral("test-central");
+    {
+        QSqlDatabase db;
+        if (m_backend == Backend::Postgres) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setConnectOptions();
+            for (const QString &pair : pgKeys().split(u' ', Qt::SkipEmptyParts)) {
+                const QString key = pair.section(u'=', 0, 0), value = pair.section(u'=', 1);
+                if (key == QLatin1String("host"))
+                    db.setHostName(value);
+                else if (key == QLatin1String("port"))
+                    db.setPort(value.toInt());
+                else if (key == QLatin1String("user"))
+                    db.setUserName(value);
+                else if (key == QLatin1String("password"))
+                    db.setPassword(value);
+            }
+            db.setDatabaseName(pgDatabase(connectionName()));
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_dir.filePath(QStringLiteral("tavo.sqlite")));
+        }
+        if (!db.open())
+            qFatal("cannot open the central database: %s", qPrintable(db.lastError().text()));
+        // Its texts compare in the server's collation.
+        if (m_backend == Backend::Sqlite)
+            registerSqliteCollation(*static_cast<sqlite3 *const *>(db.driver()->handle().data()));
+        QSqlQuery q(db);
+        q.prepare(QString(sql).replace(QStringLiteral("tavo.init"),
+                                       m_backend == Backend::Postgres ? QStringLiteral("tavo.init")
+                                                                      : QStringLiteral("init")));
+        for (auto it = params.begin(); it != params.end(); ++it)
+            q.bindValue(u':' + it.key(), it.value());
+        if (!q.exec())
+            qFatal("central statement failed: %s", qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 QString TestServer::admin(const QStringList &args, int *exitCode) const

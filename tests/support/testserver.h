@@ -58,6 +58,9 @@ public:
     QString sqlitePath(const QString &company) const;
     QString pgDatabase(const QString &company) const;
 
+    // Runs a statement on the maker's central table as the maker would: it is
+    // read-only to the companies' clients.
+    void execCentral(const QString &sql, const QVariantMap &params) const;
     // Runs an administration command of appserver on this server's ini file.
     QString admin(const QStringList &args, int *exitCode = nullptr) const;
     void start();
