@@ -23,14 +23,22 @@ function(qintra_library name)
     endif()
 endfunction()
 
-# One test executable per area: every *.cpp of the folder builds into it.
+# One test executable per area: every *.cpp of the folder builds into it. Each class it
+# registers with QINTRA_TEST(Name) is one CTest entry "area.Name", so a failure names its
+# class and ctest -j runs the classes side by side.
 function(qintra_test name)
     cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_DEPENDS})
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QINTRA_APPSERVER=$<TARGET_FILE:appserver>"
-        TIMEOUT 900)
+    foreach(source IN LISTS sources)
+        file(STRINGS ${source} registrations REGEX "^QINTRA_TEST\\([A-Za-z0-9_]+\\)")
+        foreach(registration IN LISTS registrations)
+            string(REGEX REPLACE "^QINTRA_TEST\\(([A-Za-z0-9_]+)\\).*" "\\1" class "${registration}")
+            add_test(NAME ${name}.${class} COMMAND ${name} -class ${class})
+            set_tests_properties(${name}.${class} PROPERTIES
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QINTRA_APPSERVER=$<TARGET_FILE:appserver>"
+                TIMEOUT 900)
+        endforeach()
+    endforeach()
 endfunction()

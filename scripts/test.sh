@@ -48,4 +48,4 @@ if [ "$fuzz_seconds" -gt 0 ]; then
 fi
 
 cd "$BUILD"
-ctest --output-on-failure -j 2 "$@"
+ctest --output-on-failure -j 4 "$@"
