@@ -34,7 +34,10 @@ ColumnInfo describe(const QSqlField &f)
     case Timestamp: case TimestampTz: c.type = ColumnType::DateTime; break;
     case Bool: c.type = ColumnType::Boolean; break;
     case Bytea: c.type = ColumnType::Blob; break;
-    default: c.type = ColumnType::Text; break;
+    default:
+        c.type = ColumnType::Text;
+        c.size = qMax(0, f.length()); // a varchar's declared length
+        break;
     }
     return c;
 }

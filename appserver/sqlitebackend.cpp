@@ -65,6 +65,8 @@ ColumnInfo declaredColumn(const char *name, const char *decl)
         c.type = ColumnType::Blob;
     } else {
         c.type = ColumnType::Text;
+        static const QRegularExpression length(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
+        c.size = length.match(t).captured(1).toInt();
     }
     return c;
 }

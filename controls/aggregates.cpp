@@ -154,6 +154,11 @@ public:
         if (!m_master)
             m_producer.ViewsReset();
     }
+    void rowRemoved(int) override
+    {
+        if (!m_master)
+            m_producer.SettlePendingDelete();
+    }
     void dataSetDestroyed() override
     {
         DataSet *gone = m_dataSet;
@@ -266,7 +271,7 @@ void TQLAggregateListProducer::Hook()
         m_posting = false;
         BeforeDelete();
     });
-    add(e.afterDelete, [this](DataSet &) { m_pendingDelete.reset(); });
+    add(e.afterDelete, [this](DataSet &) { SettlePendingDelete(); });
     add(e.afterScroll, [this](DataSet &) { AfterScroll(); });
     if (m_master) {
         m_masterScroll =
@@ -601,35 +606,28 @@ void TQLAggregateListProducer::BeforeDelete()
     pending->parts.assign(std::size_t(m_aggregates.Count()), 0);
     for (int i = 0; i < m_aggregates.Count(); ++i) {
         TQLAggregate *a = m_aggregates.Items(i);
-        qint64 part = 0;
         if (a->AggregateType() == atCount)
-            part = OneRecord;
+            pending->parts[std::size_t(i)] = OneRecord;
         else if (!a->FieldName().isEmpty())
-            part = editing ? a->EditValue : SumPart(*ds.fieldByName(a->FieldName()), false);
-        a->Total -= part;
-        pending->parts[std::size_t(i)] = part;
-    }
-    if (m_virtualRecords && !IsSequenced()) {
-        const int at = IndexOfBookmark(ds.bookmark());
-        if (at >= 0)
-            m_bookmarks.removeAt(at);
+            pending->parts[std::size_t(i)] =
+                editing ? a->EditValue : SumPart(*ds.fieldByName(a->FieldName()), false);
     }
     m_pendingDelete = std::move(pending);
-    Changed();
 }
 
-// A listener added after the producer may still refuse a delete that the
-// producer has already taken out of the totals; the record is then still
-// there at the next event, and its part goes back in.
+// The parts of a record about to be deleted are taken out once the record is gone:
+// a listener added after the producer may still refuse the delete, and the totals
+// then never showed it missing.
 void TQLAggregateListProducer::SettlePendingDelete()
 {
     if (!m_pendingDelete)
         return;
     const std::unique_ptr<PendingDelete> pending = std::move(m_pendingDelete);
-    if (!m_dataSet || !m_dataSet->bookmarkValid(pending->record))
+    if (!m_dataSet || m_dataSet->bookmarkStored(pending->record))
         return;
     for (int i = 0; i < m_aggregates.Count() && i < int(pending->parts.size()); ++i)
-        m_aggregates.Items(i)->Total += pending->parts[std::size_t(i)];
+        m_aggregates.Items(i)->Total -= pending->parts[std::size_t(i)];
+    m_bookmarks.removeOne(pending->record);
     Changed();
 }
 

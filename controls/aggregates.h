@@ -208,7 +208,7 @@ private:
     DataSetState m_lastState = DataSetState::Inactive;
     bool m_posting = false;
     int m_rowsBeforePost = 0;
-    // A delete subtracted at before-delete that a later listener may yet refuse.
+    // The parts of the record a delete is about to remove; a later listener may yet refuse.
     struct PendingDelete {
         Bookmark record;
         std::vector<qint64> parts;

@@ -1,5 +1,6 @@
 #include "columneditor.h"
 
+#include "gbkvalidator.h"
 #include "grid.h"
 
 #include <QApplication>
@@ -58,6 +59,12 @@ void TQLDBGridInplaceEdit::SetPickItems(const QStringList &items)
     m_items = items;
     m_list->clear();
     m_list->addItems(items);
+}
+
+void TQLDBGridInplaceEdit::SetMaxBytes(int maxBytes)
+{
+    delete m_edit->validator();
+    m_edit->setValidator(maxBytes > 0 ? new GbkLengthValidator(maxBytes, m_edit) : nullptr);
 }
 
 QString TQLDBGridInplaceEdit::Text() const

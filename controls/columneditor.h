@@ -39,6 +39,8 @@ public:
     void SetModified(bool modified) { m_modified = modified; }
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const;
+    // Typing stops at this many GBK bytes, the text field's limit; 0: no limit.
+    void SetMaxBytes(int maxBytes);
     void SelectAll();
     void Deselect();
     // Replaces the selection with typed text, as the first key of an edit does.

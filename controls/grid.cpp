@@ -1462,6 +1462,9 @@ void TQLCustomDBGrid::ShowEditor()
     m_editor->SetUseLookupList(lookupList);
     m_editor->SetPickItems(items);
     m_editor->SetReadOnly(!editable);
+    m_editor->SetMaxBytes(field && field->type() == FieldType::Text && !field->isLookup()
+                              ? field->size()
+                              : 0);
     m_editor->LineEdit()->setFont(c->Font());
     m_editor->LineEdit()->setAlignment(c->Alignment() | Qt::AlignVCenter);
     QPalette p = m_editor->palette();

@@ -855,9 +855,9 @@ int TQLDBLookupComboBox::WalkForMatch(DataSet &list, TSearchType type, bool from
     if (fromFirst) {
         list.first();
     } else {
-        // On from the highlighted entry: the list's while it is open, else
-        // the combo's own, which the list would show.
-        const QVariant from = ListVisible() ? PopupList()->KeyValue() : KeyValue();
+        // On from the entry the list highlighted last, open or closed: after Esc the
+        // search goes on past what the operator saw rather than the combo's key.
+        const QVariant from = PopupList()->KeyValue();
         if (from.isValid() && !from.isNull())
             Quietly([&] { list.locate(KeyField(), {from}); });
         list.next();

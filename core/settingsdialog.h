@@ -18,6 +18,13 @@ class Tdata;
 // One edited setting of the company row: its column, where the dialog shows it and how.
 struct CompanySettingField {
     enum class Kind { Text, Number, Integer, Choice };
+    // The table of fields lists only what each field needs; the rest keeps its default.
+    CompanySettingField(const QString &column, int tab, const QString &caption,
+                        Kind kind = Kind::Text, const QStringList &choices = {},
+                        const QString &note = {})
+        : column(column), tab(tab), caption(caption), kind(kind), choices(choices), note(note)
+    {
+    }
     QString column;
     int tab = 0;
     QString caption;

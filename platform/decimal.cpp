@@ -1,15 +1,44 @@
 #include "decimal.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
 using Units = Decimal::Units;
 
+// The range is kept symmetric so that negation never overflows.
+constexpr Units MaxUnits = ~(Units(1) << 127);
+
+Units checked(bool overflowed, Units result)
+{
+    if (overflowed || result < -MaxUnits)
+        throw DecimalOverflow();
+    return result;
+}
+
+Units add(Units a, Units b)
+{
+    Units r;
+    const bool overflowed = __builtin_add_overflow(a, b, &r);
+    return checked(overflowed, r);
+}
+
+Units multiply(Units a, Units b)
+{
+    Units r;
+    const bool overflowed = __builtin_mul_overflow(a, b, &r);
+    return checked(overflowed, r);
+}
+
 Units pow10(int n)
 {
+    if (n > 38)
+        throw DecimalOverflow();
     Units r = 1;
     for (int i = 0; i < n; ++i)
         r *= 10;
@@ -24,11 +53,13 @@ Units divideRounded(Units value, Units divisor, bool halfEven)
         divisor = -divisor;
     }
     Units q = value / divisor;
-    Units r = value % divisor;
+    const Units r = value % divisor;
     if (r == 0)
         return q;
-    Units twice = (r < 0 ? -r : r) * 2;
-    bool up = twice > divisor || (twice == divisor && (!halfEven || (q % 2 != 0)));
+    // Twice the remainder against the divisor, without doubling what may not fit.
+    const Units remainder = r < 0 ? -r : r;
+    const Units rest = divisor - remainder;
+    const bool up = rest < remainder || (rest == remainder && (!halfEven || (q % 2 != 0)));
     if (up)
         q += value < 0 ? -1 : 1;
     return q;
@@ -52,10 +83,12 @@ QString unitsText(Units u)
 
 } // namespace
 
+DecimalOverflow::DecimalOverflow() : OperatorError(QStringLiteral("数值超出了可以计算的范围")) {}
+
 Decimal Decimal::fromUnits(Units units, int scale)
 {
     Decimal d;
-    d.m_units = units;
+    d.m_units = checked(false, units);
     d.m_scale = scale;
     return d;
 }
@@ -63,52 +96,60 @@ Decimal Decimal::fromUnits(Units units, int scale)
 std::optional<Decimal> Decimal::parse(QStringView text)
 {
     text = text.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    int i = 0;
+    qsizetype i = 0;
     bool neg = false;
-    if (text[0] == u'-' || text[0] == u'+') {
+    if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) {
         neg = text[0] == u'-';
         ++i;
     }
-    Units units = 0;
-    int scale = 0;
-    bool digits = false, point = false;
+    QVarLengthArray<char, 64> digits;
+    qint64 places = 0;
+    bool point = false;
     for (; i < text.size(); ++i) {
-        QChar c = text[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            digits = true;
-            if (units > pow10(36))
-                return std::nullopt;
-            units = units * 10 + (c.unicode() - u'0');
-            if (point)
-                ++scale;
+        const QChar c = text[i];
+        if (c.unicode() >= u'0' && c.unicode() <= u'9') {
+            if (!digits.isEmpty() || c != u'0')
+                digits.append(char(c.unicode() - u'0'));
+            places += point ? 1 : 0;
         } else if (c == u'.' && !point) {
             point = true;
         } else {
             break;
         }
     }
-    if (!digits)
+    const bool anyDigit = std::any_of(text.begin(), text.begin() + i,
+                                      [](QChar c) { return c.isDigit(); });
+    if (!anyDigit)
         return std::nullopt;
-    int exponent = 0;
     if (i < text.size()) {
         if (text[i] != u'e' && text[i] != u'E')
             return std::nullopt;
         bool ok = false;
-        exponent = text.mid(i + 1).toInt(&ok);
-        if (!ok || exponent > 30 || exponent < -30)
+        const qint64 exponent = text.mid(i + 1).toInt(&ok);
+        if (!ok)
             return std::nullopt;
+        places -= exponent;
     }
-    scale -= exponent;
-    if (scale < 0) {
-        units *= pow10(-scale);
-        scale = 0;
+    // Places beyond the one that decides the rounding only break a tie.
+    bool droppedNonZero = false;
+    while (places > MaxScale + 1 && !digits.isEmpty()) {
+        droppedNonZero = droppedNonZero || digits.back() != 0;
+        digits.removeLast();
+        --places;
     }
-    Decimal d = fromUnits(neg ? -units : units, scale);
-    if (scale > MaxScale)
-        d = d.rounded(MaxScale);
-    return d;
+    if (digits.isEmpty())
+        return fromUnits(0, 0);
+    Units units = 0;
+    for (char d : digits)
+        units = add(multiply(units, 10), d);
+    if (places < 0) {
+        units = multiply(units, pow10(int(std::min<qint64>(-places, 39))));
+        places = 0;
+    }
+    if (droppedNonZero && units % 10 == 5)
+        ++units;
+    const Decimal d = fromUnits(neg ? -units : units, int(places));
+    return places > MaxScale ? d.rounded(MaxScale) : d;
 }
 
 Decimal Decimal::fromDouble(double value, int scale)
@@ -151,7 +192,7 @@ Decimal Decimal::withScale(int scale) const
     scale = std::clamp(scale, 0, MaxScale);
     if (scale < m_scale)
         return rounded(scale);
-    return fromUnits(m_units * pow10(scale - m_scale), scale);
+    return fromUnits(multiply(m_units, pow10(scale - m_scale)), scale);
 }
 
 Decimal Decimal::normalized() const
@@ -171,7 +212,19 @@ double Decimal::toDouble() const
 
 qint64 Decimal::toInt64Truncated() const
 {
-    return qint64(m_units / pow10(m_scale));
+    return fromUnits(m_units / pow10(m_scale), 0).units64();
+}
+
+qint64 Decimal::units64() const
+{
+    if (m_units < std::numeric_limits<qint64>::min() || m_units > std::numeric_limits<qint64>::max())
+        throw DecimalOverflow();
+    return qint64(m_units);
+}
+
+Decimal Decimal::operator-() const
+{
+    return fromUnits(-m_units, m_scale);
 }
 
 QString Decimal::toString() const
@@ -199,7 +252,7 @@ QString Decimal::toGeneralString() const
 Decimal Decimal::operator+(const Decimal &o) const
 {
     int s = std::max(m_scale, o.m_scale);
-    return fromUnits(withScale(s).m_units + o.withScale(s).m_units, s);
+    return fromUnits(add(withScale(s).m_units, o.withScale(s).m_units), s);
 }
 
 Decimal Decimal::operator-(const Decimal &o) const
@@ -209,7 +262,16 @@ Decimal Decimal::operator-(const Decimal &o) const
 
 Decimal Decimal::operator*(const Decimal &o) const
 {
-    Decimal r = fromUnits(m_units * o.m_units, m_scale + o.m_scale);
+    const int scale = m_scale + o.m_scale;
+    Units product;
+    const bool overflowed = __builtin_mul_overflow(m_units, o.m_units, &product);
+    if (overflowed && scale > MaxScale) {
+        // Places that the rounding below would drop anyway may be trailing zeros.
+        const Decimal a = normalized(), b = o.normalized();
+        if (a.m_scale + b.m_scale < scale)
+            return a * b;
+    }
+    const Decimal r = fromUnits(checked(overflowed, product), scale);
     return r.m_scale > MaxScale ? r.rounded(MaxScale) : r;
 }
 
@@ -219,26 +281,49 @@ Decimal Decimal::divided(const Decimal &divisor, int scale) const
         return fromUnits(0, scale);
     // value / divisor = (u1 / 10^s1) / (u2 / 10^s2); scale the numerator so the
     // integer quotient carries `scale` places.
-    int shift = scale + divisor.m_scale - m_scale;
+    const int shift = scale + divisor.m_scale - m_scale;
     Units num = m_units, den = divisor.m_units;
     if (shift >= 0)
-        num *= pow10(shift);
+        num = multiply(num, pow10(shift));
     else
-        den *= pow10(-shift);
+        den = multiply(den, pow10(-shift));
     return fromUnits(divideRounded(num, den, true), scale);
 }
 
 std::strong_ordering Decimal::operator<=>(const Decimal &o) const
 {
-    int s = std::max(m_scale, o.m_scale);
-    Units a = withScale(s).m_units, b = o.withScale(s).m_units;
-    return a < b ? std::strong_ordering::less
-                 : (a > b ? std::strong_ordering::greater : std::strong_ordering::equal);
+    if (m_scale == o.m_scale)
+        return m_units <=> o.m_units;
+    // Whole parts first, then the places: no widening that could overflow. Both
+    // parts truncate toward zero, which keeps the order of the whole parts.
+    const Units wholeA = m_units / pow10(m_scale), wholeB = o.m_units / pow10(o.m_scale);
+    if (wholeA != wholeB)
+        return wholeA <=> wholeB;
+    const int s = std::max(m_scale, o.m_scale);
+    const Units placesA = (m_units % pow10(m_scale)) * pow10(s - m_scale);
+    const Units placesB = (o.m_units % pow10(o.m_scale)) * pow10(s - o.m_scale);
+    return placesA <=> placesB;
 }
 
 Money Money::fromDecimal(const Decimal &d)
 {
-    return fromUnits(qint64(d.rounded(4).units()));
+    return fromUnits(d.rounded(4).units64());
+}
+
+Money Money::operator+(Money o) const
+{
+    qint64 sum;
+    if (__builtin_add_overflow(m_units, o.m_units, &sum))
+        throw DecimalOverflow();
+    return fromUnits(sum);
+}
+
+Money Money::operator-(Money o) const
+{
+    qint64 difference;
+    if (__builtin_sub_overflow(m_units, o.m_units, &difference))
+        throw DecimalOverflow();
+    return fromUnits(difference);
 }
 
 Money Money::roundedToFen() const

@@ -4,7 +4,17 @@
 #include <QString>
 #include <QStringView>
 #include <compare>
+#include "operatorerror.h"
+
 #include <optional>
+
+// A number too large for the exact decimal types. Nothing wraps or changes sign:
+// every step that would leave the range throws this instead.
+class DecimalOverflow : public OperatorError
+{
+public:
+    DecimalOverflow();
+};
 
 // Exact decimal number: a 128-bit integer of units and the number of decimal
 // places. Quantities, prices and money go through this type so that no binary
@@ -20,7 +30,8 @@ public:
 
     static Decimal fromUnits(Units units, int scale);
     // Plain decimal text: optional sign, digits, optional point and digits.
-    // Also accepts an exponent ("1.5E-3") as databases sometimes print.
+    // Also accepts an exponent ("1.5E-3") as databases sometimes print. Text that
+    // is no number gives nullopt; a number out of range throws DecimalOverflow.
     static std::optional<Decimal> parse(QStringView text);
     // A double as its shortest round-trip text, then rounded to `scale` places.
     static Decimal fromDouble(double value, int scale = 7);
@@ -39,12 +50,14 @@ public:
 
     double toDouble() const;
     qint64 toInt64Truncated() const; // integer part, toward zero
+    // The units, when they fit 64 bits; DecimalOverflow otherwise.
+    qint64 units64() const;
     // Text with exactly scale() decimals ("12.50").
     QString toString() const;
     // "General format": up to 15 significant digits, no trailing zeros.
     QString toGeneralString() const;
 
-    Decimal operator-() const { return fromUnits(-m_units, m_scale); }
+    Decimal operator-() const;
     Decimal operator+(const Decimal &o) const;
     Decimal operator-(const Decimal &o) const;
     Decimal operator*(const Decimal &o) const; // exact: scales add (capped by rounding at 18)
@@ -72,7 +85,8 @@ class Money
 public:
     Money() = default;
     static Money fromUnits(qint64 tenThousandths) { Money m; m.m_units = tenThousandths; return m; }
-    static Money fromDecimal(const Decimal &d); // rounded half to even onto 4 places
+    // Rounded half to even onto 4 places; DecimalOverflow beyond the 64-bit range.
+    static Money fromDecimal(const Decimal &d);
 
     qint64 units() const { return m_units; }
     Decimal toDecimal() const { return Decimal::fromUnits(m_units, 4); }
@@ -80,11 +94,12 @@ public:
     Money roundedToFen() const;
     QString toString(int decimals = 2) const;
 
-    Money operator+(Money o) const { return fromUnits(m_units + o.m_units); }
-    Money operator-(Money o) const { return fromUnits(m_units - o.m_units); }
-    Money operator-() const { return fromUnits(-m_units); }
-    Money &operator+=(Money o) { m_units += o.m_units; return *this; }
-    Money &operator-=(Money o) { m_units -= o.m_units; return *this; }
+    // DecimalOverflow when the result leaves the 64-bit range.
+    Money operator+(Money o) const;
+    Money operator-(Money o) const;
+    Money operator-() const { return Money() - *this; }
+    Money &operator+=(Money o) { return *this = *this + o; }
+    Money &operator-=(Money o) { return *this = *this - o; }
     auto operator<=>(const Money &) const = default;
 
 private:

@@ -43,6 +43,66 @@ QByteArray certificateDigest(const QSslCertificate &certificate)
 {
     return QCryptographicHash::hash(certificate.toDer(), QCryptographicHash::Sha256);
 }
+
+// What went wrong on the network, in the operator's words.
+QString socketProblem(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("应用服务器没有运行或拒绝连接");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("应用服务器关闭了连接");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("找不到应用服务器的地址");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("等待应用服务器的回答超时");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("网络故障");
+    case QAbstractSocket::SslHandshakeFailedError:
+        return QStringLiteral("加密连接握手失败");
+    default:
+        return QStringLiteral("网络错误");
+    }
+}
+
+// The database's own texts, by what they mean to an operator. The first pattern
+// found in the server's text decides.
+QString databaseProblem(const QString &text)
+{
+    static const struct {
+        const char *pattern;
+        const char16_t *meaning;
+    } problems[] = {
+        {"unique|duplicate key", u"已有相同的记录（编号或名称重复），没有保存"},
+        {"foreign key", u"这项资料正被其他资料使用，不能删除或修改"},
+        {"not null|null value", u"有必须填写的内容没有填写，没有保存"},
+        {"too long", u"输入的文字超过了允许的长度，没有保存"},
+        {"out of range|overflow", u"数值超出了允许的范围，没有保存"},
+        {"locked|busy|deadlock|serializ", u"数据库正忙，请稍后再试"},
+    };
+    for (const auto &p : problems) {
+        const QRegularExpression pattern(QLatin1String(p.pattern),
+                                         QRegularExpression::CaseInsensitiveOption);
+        if (pattern.match(text).hasMatch())
+            return QString::fromUtf16(p.meaning);
+    }
+    return QStringLiteral("应用服务器无法完成这项数据库操作");
+}
+
+// The channel broke in the middle of a request; the request may or may not have
+// reached the server.
+class ConnectionLost : public RemoteError
+{
+public:
+    using RemoteError::RemoteError;
+};
+
+// Requests that can be sent again after a broken connection without doing twice
+// what they do.
+bool repeatable(const QString &op)
+{
+    return op == u"query" || op == u"ping" || op == u"download";
+}
 } // namespace
 
 // The socket and the frames on it, used synchronously.
@@ -59,8 +119,10 @@ public:
             m_socket.connectToHost(options.host, options.port);
         if (!m_socket.waitForConnected(m_timeoutMs))
             throw RemoteError(QStringLiteral("无法连接应用服务器 %1:%2：%3")
-                                  .arg(options.host).arg(options.port)
-                                  .arg(m_socket.errorString()));
+                                  .arg(options.host)
+                                  .arg(options.port)
+                                  .arg(socketProblem(m_socket.error())),
+                              m_socket.errorString());
         if (options.usesTls())
             awaitEncryption(options);
         m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -77,7 +139,7 @@ public:
             if (std::optional<QCborMap> frame = m_reader.next())
                 return *frame;
             if (m_reader.failed())
-                throw RemoteError(QStringLiteral("应用服务器的回答无法识别：%1").arg(m_reader.error()));
+                throw ConnectionLost(QStringLiteral("应用服务器的回答无法识别"), m_reader.error());
             if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(m_timeoutMs))
                 fail();
             m_reader.append(m_socket.readAll());
@@ -85,6 +147,20 @@ public:
     }
 
     bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+
+    // Whether the server is still there between requests: a server that went away
+    // (restarted, closed an idle session) has closed the socket by now, and one
+    // that sent something unasked is in no state to answer a request either.
+    bool stillOpen()
+    {
+        if (!isOpen())
+            return false;
+        m_socket.waitForReadyRead(0);
+        if (isOpen() && m_socket.bytesAvailable() == 0)
+            return true;
+        m_socket.abort();
+        return false;
+    }
     void close() { m_socket.abort(); }
 
 private:
@@ -111,14 +187,19 @@ private:
     void awaitEncryption(const ConnectionOptions &options)
     {
         if (!m_socket.waitForEncrypted(m_timeoutMs)) {
-            QString reason = m_socket.errorString();
+            QString reason = socketProblem(m_socket.error());
             if (!m_pin.isEmpty() && !m_socket.peerCertificate().isNull() && !pinMatches())
                 reason = QStringLiteral("证书与设定的指纹不符");
             else if (!m_sslErrors.isEmpty())
-                reason = m_sslErrors.first().errorString();
+                reason = QStringLiteral("证书不被信任");
+            const QString detail = m_sslErrors.isEmpty() ? m_socket.errorString()
+                                                         : m_sslErrors.first().errorString();
             m_socket.abort();
             throw RemoteError(QStringLiteral("无法与应用服务器 %1:%2 建立加密连接：%3")
-                                  .arg(options.host).arg(options.port).arg(reason));
+                                  .arg(options.host)
+                                  .arg(options.port)
+                                  .arg(reason),
+                              detail);
         }
         if (!m_pin.isEmpty() && !pinMatches()) {
             m_socket.abort();
@@ -134,9 +215,10 @@ private:
 
     [[noreturn]] void fail()
     {
-        QString reason = m_socket.errorString();
+        const QString reason = socketProblem(m_socket.error());
+        const QString detail = m_socket.errorString();
         m_socket.abort();
-        throw RemoteError(QStringLiteral("与应用服务器的连接中断：%1").arg(reason));
+        throw ConnectionLost(QStringLiteral("与应用服务器的连接中断：%1").arg(reason), detail);
     }
 
     QSslSocket m_socket;
@@ -154,9 +236,15 @@ void RemoteConnection::open(const ConnectionOptions &options)
 {
     close();
     m_options = options;
-    m_channel = std::make_unique<Channel>(options.timeoutMs);
+    connectChannel();
+    m_opened = true;
+}
+
+void RemoteConnection::connectChannel()
+{
+    m_channel = std::make_unique<Channel>(m_options.timeoutMs);
     try {
-        m_channel->connectTo(options);
+        m_channel->connectTo(m_options);
         authenticate();
     } catch (...) {
         m_channel.reset();
@@ -170,7 +258,7 @@ void RemoteConnection::authenticate()
     QCborMap hello;
     hello.insert(QStringLiteral("conn"), m_options.connectionName.trimmed());
     hello.insert(QStringLiteral("nonce"), clientNonce);
-    QCborMap challenge = request(QStringLiteral("hello"), hello);
+    QCborMap challenge = exchange(QStringLiteral("hello"), hello);
     const QByteArray serverNonce = challenge.value(QStringLiteral("nonce")).toByteArray();
     const quint64 ops = quint64(integerIn(challenge, "ops"));
     const quint64 memory = quint64(integerIn(challenge, "mem"));
@@ -184,7 +272,7 @@ void RemoteConnection::authenticate()
         secretproof::authMessage(m_options.connectionName, clientNonce, serverNonce);
     QCborMap login;
     login.insert(QStringLiteral("proof"), secretproof::clientProof(keys, message));
-    QCborMap answer = request(QStringLiteral("login"), login);
+    QCborMap answer = exchange(QStringLiteral("login"), login);
     // The server proves in turn that it knows the company's verifier.
     if (!secretproof::equalConstantTime(answer.value(QStringLiteral("sig")).toByteArray(),
                                         secretproof::serverSignature(keys.serverKey, message)))
@@ -196,7 +284,9 @@ void RemoteConnection::close()
     if (m_channel)
         m_channel->close();
     m_channel.reset();
+    m_opened = false;
     m_transactionCount = 0;
+    m_transactionLost = false;
 }
 
 bool RemoteConnection::isOpen() const
@@ -204,25 +294,76 @@ bool RemoteConnection::isOpen() const
     return m_channel && m_channel->isOpen();
 }
 
+namespace {
+QString transactionLostMessage()
+{
+    return QStringLiteral("与应用服务器的连接中断，这次保存没有完成，所做的修改都没有保存。"
+                          "请重新操作。");
+}
+} // namespace
+
 QCborMap RemoteConnection::request(const QString &op, QCborMap body)
 {
-    if (!m_channel)
+    if (m_transactionLost)
+        throw RemoteError(transactionLostMessage());
+    for (int attempt = 0;; ++attempt) {
+        if (!m_channel || !m_channel->stillOpen())
+            reconnect();
+        try {
+            return exchange(op, body);
+        } catch (const ConnectionLost &lost) {
+            qWarning("connection to the application server lost: %s", qPrintable(lost.detail()));
+            if (m_transactionCount > 0) {
+                // The server has rolled the transaction back; nothing more of it may
+                // run, on this connection or a new one, until the caller unwinds it.
+                m_transactionLost = true;
+                throw RemoteError(transactionLostMessage(), lost.detail());
+            }
+            if (!repeatable(op))
+                throw RemoteError(QStringLiteral("与应用服务器的连接中断，这次操作可能没有完成，"
+                                                 "请查看后再试。"),
+                                  lost.detail());
+            if (attempt > 0)
+                throw;
+        }
+    }
+}
+
+// A connection that went away while no transaction was open is made again, with
+// the same company login; the operator's login lives in the program and stays.
+void RemoteConnection::reconnect()
+{
+    m_channel.reset();
+    if (!m_opened)
         throw RemoteError(QStringLiteral("没有连接应用服务器"));
+    if (m_transactionCount > 0) {
+        m_transactionLost = true;
+        throw RemoteError(transactionLostMessage());
+    }
+    connectChannel();
+}
+
+QCborMap RemoteConnection::exchange(const QString &op, QCborMap body)
+{
     const qint64 id = m_nextId++;
     body.insert(QStringLiteral("op"), op);
     body.insert(QStringLiteral("id"), id);
     QCborMap answer;
     try {
         answer = m_channel->roundTrip(body);
-    } catch (const RemoteError &) {
+    } catch (const ConnectionLost &) {
         m_channel.reset();
-        m_transactionCount = 0;
         throw;
     }
     // An error comes first: the server may refuse before it reads a request
     // (too many connections) and then answers no particular one.
-    if (!answer.value(QStringLiteral("ok")).toBool())
-        throw RemoteError(answer.value(QStringLiteral("error")).toString());
+    if (!answer.value(QStringLiteral("ok")).toBool()) {
+        const QString error = answer.value(QStringLiteral("error")).toString();
+        if (isChineseText(error))
+            throw RemoteError(error);
+        qWarning("application server: %s", qPrintable(error));
+        throw RemoteError(databaseProblem(error), error);
+    }
     if (integerIn(answer, "id") != id)
         throw RemoteError(QStringLiteral("应用服务器的回答次序错误"));
     return answer;
@@ -288,6 +429,11 @@ int RemoteConnection::rollback()
 {
     if (m_transactionCount == 0)
         return 0;
+    if (m_transactionLost) {
+        // Rolled back by the server already: only the caller's count unwinds.
+        m_transactionLost = --m_transactionCount > 0;
+        return m_transactionCount;
+    }
     QCborMap answer = request(QStringLiteral("rollback"), {});
     return m_transactionCount = int(integerIn(answer, "count"));
 }

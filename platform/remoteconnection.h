@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operatorerror.h"
 #include "resultset.h"
 
 #include <QByteArray>
@@ -13,17 +14,20 @@
 class QSslSocket;
 class QTcpSocket;
 
-// A failure reported by the application server, or a broken connection.
-// what() and message() carry the server's own text.
-class RemoteError : public std::runtime_error
+// A failure reported by the application server, or a broken connection. The
+// message is the operator's; the detail, when there is one, the technical text
+// behind it (a socket's or a database's), kept for the log.
+class RemoteError : public OperatorError
 {
 public:
-    explicit RemoteError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
+    explicit RemoteError(const QString &message, const QString &detail = {})
+        : OperatorError(message), m_detail(detail)
+    {
+    }
+    QString detail() const { return m_detail; }
 
 private:
-    QString m_message;
+    QString m_detail;
 };
 
 struct ConnectionOptions
@@ -45,7 +49,10 @@ struct ConnectionOptions
 using TransferProgress = std::function<void(qint64 done, qint64 total)>;
 
 // The program's one connection to the application server. Every call is a
-// synchronous round trip; failures are thrown as RemoteError.
+// synchronous round trip; failures are thrown as RemoteError. A connection that
+// went away (a restarted server, an idle session closed) is made again by the
+// next request when no transaction is open; a transaction that lost its
+// connection fails every request until it is rolled back.
 class RemoteConnection
 {
 public:
@@ -84,10 +91,15 @@ public:
 private:
     class Channel;
     QCborMap request(const QString &op, QCborMap body);
+    QCborMap exchange(const QString &op, QCborMap body);
+    void connectChannel();
+    void reconnect();
     void authenticate();
 
     ConnectionOptions m_options;
     std::unique_ptr<Channel> m_channel;
+    bool m_opened = false;
     int m_transactionCount = 0;
+    bool m_transactionLost = false; // the server rolled back; the count still unwinds
     qint64 m_nextId = 1;
 };

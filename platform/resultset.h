@@ -14,6 +14,7 @@ struct ColumnInfo
     QString name;
     ColumnType type = ColumnType::Text;
     int scale = 0; // decimal places of a Decimal column
+    int size = 0;  // declared length of a Text column; 0 = none declared
 };
 
 // The rows of one query, as the server sent them.

@@ -18,6 +18,7 @@ constexpr QCborTag DateTag = QCborTag(40000);
 constexpr QCborTag DateTimeTag = QCborTag(40001);
 constexpr QCborTag DecimalTag = QCborTag(4); // decimal fraction [exponent, mantissa]
 constexpr qint64 MillisPerDay = 86400000;
+constexpr qint64 MaxTextSize = 1 << 30; // beyond any declared length
 
 // Dates travel as Julian day numbers, date-times as milliseconds counted from
 // Julian day 0: plain integers are far cheaper than formatted text.
@@ -32,11 +33,13 @@ QDateTime dateTimeFromMillis(qint64 ms)
                      QTime::fromMSecsSinceStartOfDay(int(ms % MillisPerDay)));
 }
 
-// A decimal whose units need more than 64 bits loses places until they fit.
+// A decimal whose units need more than 64 bits loses places until they fit; a
+// whole number beyond 64 bits cannot travel and throws DecimalOverflow.
 Decimal fitting64(Decimal d)
 {
-    while (d.units() > std::numeric_limits<qint64>::max()
-           || d.units() < std::numeric_limits<qint64>::min())
+    while (d.scale() > 0
+           && (d.units() > std::numeric_limits<qint64>::max()
+               || d.units() < std::numeric_limits<qint64>::min()))
         d = d.rounded(d.scale() - 1);
     return d;
 }
@@ -119,7 +122,7 @@ QCborValue encodeValue(const QVariant &value)
     }
     if (value.metaType() == QMetaType::fromType<Decimal>()) {
         Decimal d = fitting64(value.value<Decimal>());
-        return QCborValue(DecimalTag, QCborArray{-d.scale(), qint64(d.units())});
+        return QCborValue(DecimalTag, QCborArray{-d.scale(), d.units64()});
     }
     if (value.metaType() == QMetaType::fromType<Money>())
         return encodeValue(QVariant::fromValue(value.value<Money>().toDecimal()));
@@ -210,7 +213,7 @@ void writeValue(QCborStreamWriter &w, const QVariant &value)
         w.append(DecimalTag);
         w.startArray(2);
         w.append(-d.scale());
-        w.append(qint64(d.units()));
+        w.append(d.units64());
         w.endArray();
         return;
     }
@@ -312,10 +315,11 @@ QByteArray encodeResult(const ResultSet &result)
     w.startArray(2);
     w.startArray(result.columns.size());
     for (const ColumnInfo &c : result.columns) {
-        w.startArray(3);
+        w.startArray(4);
         w.append(c.name);
         w.append(int(c.type));
         w.append(c.scale);
+        w.append(c.size);
         w.endArray();
     }
     w.endArray();
@@ -348,12 +352,13 @@ ResultSet decodeResult(const QByteArray &bytes, bool *ok)
     bool whole = false;
     if (enter(2) == 2) {
         const qint64 columns = enter();
-        for (qint64 i = 0; i < columns && enter(3) == 3; ++i) {
+        for (qint64 i = 0; i < columns && enter(4) == 4; ++i) {
             ColumnInfo info;
             info.name = readValue(r).toString();
             const qint64 t = readValue(r).toLongLong();
             info.type = (t >= 0 && t <= int(ColumnType::Blob)) ? ColumnType(t) : ColumnType::Text;
             info.scale = int(std::clamp<qint64>(readValue(r).toLongLong(), 0, Decimal::MaxScale));
+            info.size = int(std::clamp<qint64>(readValue(r).toLongLong(), 0, MaxTextSize));
             r.leaveContainer();
             result.columns.append(info);
         }

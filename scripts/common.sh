@@ -20,7 +20,12 @@ install_packages() {
     fi
 }
 
+# The code compiles without warnings; QINTRA_WERROR=1 (the test script, CI) makes any
+# new warning fail the build.
 build_all() {
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    local flags="-Wall -Wextra"
+    if [ "${QINTRA_WERROR:-0}" = 1 ]; then flags="$flags -Werror"; fi
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS="$flags"
     cmake --build "$BUILD" -j "$(nproc)"
 }

@@ -2,7 +2,7 @@
 # Installs, builds and runs every test, on SQLite and on a local PostgreSQL.
 source "$(dirname "$0")/common.sh"
 install_packages
-build_all
+QINTRA_WERROR=1 build_all
 
 # PostgreSQL for the tests: the local cluster, a role for the test databases. It
 # creates databases and, for each company, the login role that owns its database.

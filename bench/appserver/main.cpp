@@ -3,8 +3,9 @@
 // the point query once more over TLS; and appserver's resident memory with
 // 500 idle authenticated connections.
 //
-//   QINTRA_APPSERVER=build/appserver/appserver \
+//   QINTRA_APPSERVER=build/appserver/appserver
 //   QINTRA_TEST_PG="host=127.0.0.1 port=5432 user=qintra password=qintra" bench_appserver
+// (both set in the environment of the run)
 #include "testserver.h"
 #include "wireformat.h"
 

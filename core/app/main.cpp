@@ -2,6 +2,7 @@
 #include "backupregistration.h"
 #include "billregistration.h"
 #include "credentialcipher.h"
+#include "failurereport.h"
 #include "masterdataregistration.h"
 #include "messages.h"
 #include "rightsregistration.h"
@@ -44,7 +45,7 @@ int main(int argc, char **argv)
         QCoreApplication setup(argc, argv);
         return writeConfig(setup.arguments().mid(1));
     }
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationDisplayName(Messages::programTitle());
 
     auto splash = std::make_unique<Tlogon>();

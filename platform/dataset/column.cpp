@@ -107,7 +107,7 @@ struct MoneyTraits {
     static bool isNull(Stored s) { return s == NullInt64; }
     static QVariant decode(Stored s) { return QVariant::fromValue(Money::fromUnits(s)); }
     static Stored encode(const QVariant &v) { return held<Money>(v).units(); }
-    static qint64 toInteger(Stored s) { return qint64(toDecimal(s).rounded(0).units()); }
+    static qint64 toInteger(Stored s) { return toDecimal(s).rounded(0).units64(); }
     static Decimal toDecimal(Stored s) { return Decimal::fromUnits(s, 4); }
     static double toFloat(Stored s) { return toDecimal(s).toDouble(); }
 };
@@ -248,7 +248,7 @@ public:
         }
         for (Units &u : m_wide)
             if (u != NullWide)
-                u *= factor;
+                u = (Decimal::fromUnits(u, 0) * Decimal::fromUnits(factor, 0)).units();
     }
     bool isNull(int row) const override
     {
@@ -280,7 +280,7 @@ public:
         else
             m_narrow[std::size_t(row)] = qint64(units);
     }
-    qint64 integerAt(int row) const override { return qint64(decimalAt(row).rounded(0).units()); }
+    qint64 integerAt(int row) const override { return decimalAt(row).rounded(0).units64(); }
     Decimal decimalAt(int row) const override
     {
         if (isNull(row))

@@ -329,7 +329,8 @@ void DataSet::loadResultSet(const ResultSet &result)
             for (int n = 1; findField(name); ++n)
                 name = QStringLiteral("%1_%2").arg(column.name).arg(n);
             auto made = std::unique_ptr<Field>(new Field(
-                this, name, type, FieldKind::Data, type == FieldType::Text ? 0 : column.scale));
+                this, name, type, FieldKind::Data,
+                type == FieldType::Text ? column.size : column.scale));
             made->m_defined = false;
             f = made.get();
             m_fields.push_back(std::move(made));
@@ -339,6 +340,7 @@ void DataSet::loadResultSet(const ResultSet &result)
             f->m_scale = type == FieldType::Decimal
                              ? qBound(0, column.scale, int(Decimal::MaxScale))
                              : (type == FieldType::Money ? 4 : 0);
+            f->m_size = type == FieldType::Text ? column.size : 0;
         }
         order.push_back(f);
     }
@@ -803,11 +805,22 @@ QVariant DataSet::readValue(const Field &field) const
 
 QVariant DataSet::storedValue(const Field &field) const
 {
-    if (field.kind() != FieldKind::Data)
-        return readValue(field);
     if (m_activePosition < 0 || m_activePosition == m_pendingPosition)
         return {};
-    return m_store.column(field.m_slot).value(m_activePosition);
+    if (field.kind() == FieldKind::Data)
+        return m_store.column(field.m_slot).value(m_activePosition);
+    // A calculated or lookup field as the stored record gives it, not the edit.
+    const bool saved = m_readingStored;
+    m_readingStored = true;
+    QVariant value;
+    try {
+        value = readValue(field);
+    } catch (...) {
+        m_readingStored = saved;
+        throw;
+    }
+    m_readingStored = saved;
+    return value;
 }
 
 void DataSet::writeValue(Field &field, const QVariant &value)

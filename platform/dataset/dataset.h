@@ -113,6 +113,7 @@ public:
     // Bookmarks.
     Bookmark bookmark() const;
     bool bookmarkValid(const Bookmark &bookmark) const; // stored and shown
+    bool bookmarkStored(const Bookmark &bookmark) const; // stored, shown or not
     void gotoBookmark(const Bookmark &bookmark);        // throws when not shown
     int compareBookmarks(const Bookmark &a, const Bookmark &b) const;
 
@@ -209,7 +210,8 @@ private:
     bool bufferActive() const
     {
         return (m_state == DataSetState::Edit || m_state == DataSetState::Insert) &&
-               m_activePosition >= 0 && m_activePosition == currentPosition();
+               m_activePosition >= 0 && m_activePosition == currentPosition() &&
+               !m_readingStored;
     }
     void syncActive();
     void moveTo(int index);
@@ -268,6 +270,7 @@ private:
     mutable quint64 m_calculatedStamp = 0;
     mutable bool m_calculatedFromBuffer = false;
     mutable bool m_calculating = false;
+    mutable bool m_readingStored = false; // oldValue() of a calculated or lookup field
 
     QString m_filterText;
     FilterOptions m_filterOptions;

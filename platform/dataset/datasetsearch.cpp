@@ -17,6 +17,11 @@ Bookmark DataSet::bookmark() const
     return Bookmark{m_store.idAt(position)};
 }
 
+bool DataSet::bookmarkStored(const Bookmark &bookmark) const
+{
+    return active() && bookmark.isValid() && m_store.positionOf(bookmark.id) >= 0;
+}
+
 bool DataSet::bookmarkValid(const Bookmark &bookmark) const
 {
     if (!active() || !bookmark.isValid())

@@ -176,16 +176,29 @@ QString Field::editText() const
     return fieldvalue::toText(v);
 }
 
+template<typename Conversion>
+QVariant Field::namingField(Conversion conversion) const
+{
+    const auto refused = [this](const QString &message) {
+        return DataSetError(QStringLiteral("%1（字段'%2'）").arg(message, displayLabel()));
+    };
+    try {
+        return conversion();
+    } catch (const OperatorError &e) {
+        throw refused(e.message());
+    }
+}
+
 QVariant Field::converted(const QVariant &value) const
 {
-    QVariant result;
-    try {
-        result = fieldvalue::convert(value, m_type, m_scale);
-    } catch (const DataSetError &e) {
-        throw DataSetError(QStringLiteral("%1（字段'%2'）").arg(e.message(), displayLabel()));
-    }
-    if (m_type == FieldType::Text && m_size > 0 && result.isValid())
-        result = QVariant::fromValue(gbk::truncateToBytes(result.toString(), m_size));
+    QVariant result = namingField([&] { return fieldvalue::convert(value, m_type, m_scale); });
+    // Cutting a text short would store something the operator never wrote.
+    if (m_type == FieldType::Text && m_size > 0 && result.isValid() &&
+        gbk::byteLength(result.toString()) > m_size)
+        throw DataSetError(QStringLiteral("文字超过了允许的长度：最多%1个字节，一个汉字占两个字节"
+                                          "（字段'%2'）")
+                               .arg(m_size)
+                               .arg(displayLabel()));
     return result;
 }
 
@@ -218,11 +231,5 @@ void Field::setText(const QString &text)
         setValue(text.isEmpty() ? QVariant() : QVariant(text));
         return;
     }
-    QVariant parsed;
-    try {
-        parsed = fieldvalue::parseText(text, m_type, m_scale);
-    } catch (const DataSetError &e) {
-        throw DataSetError(QStringLiteral("%1（字段'%2'）").arg(e.message(), displayLabel()));
-    }
-    setValue(parsed);
+    setValue(namingField([&] { return fieldvalue::parseText(text, m_type, m_scale); }));
 }

@@ -30,30 +30,46 @@ bool isMoney(const QVariant &v)
                            .arg(toText(value), QString::fromUtf16(names[int(type)])));
 }
 
-// Dates as the program writes them: year first, '-', '/' or '.' between the parts.
+// Digits, signs and separators typed through a Chinese input method come in their
+// full-width forms; they mean the same as the plain ones.
+QString plainWidth(QStringView text)
+{
+    QString plain = text.trimmed().toString();
+    for (QChar &c : plain) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFEE0));
+        else if (c.unicode() == 0x2212) // the minus sign
+            c = u'-';
+    }
+    return plain;
+}
+
+// Dates as the program writes them: year first, '-', '/' or '.' between the parts,
+// and nothing else but a time of day, which a date leaves out.
 QDate parseDate(QStringView text)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^\\s*(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})"));
-    auto m = pattern.match(text.toString());
+        QStringLiteral("^([0-9]{4})([-/.])([0-9]{1,2})\\2([0-9]{1,2})"
+                       "(?:[ T]+[0-9]{1,2}:[0-9]{1,2}(?::[0-9]{1,2}(?:\\.[0-9]{1,3})?)?)?$"));
+    const auto m = pattern.match(plainWidth(text));
     if (!m.hasMatch())
         return {};
-    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
 }
 
 QDateTime parseDateTime(QStringView text)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^\\s*(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})"
-                       "(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{1,3}))?)?)?\\s*$"));
-    auto m = pattern.match(text.toString());
+        QStringLiteral("^([0-9]{4})([-/.])([0-9]{1,2})\\2([0-9]{1,2})"
+                       "(?:[ T]+([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2})(?:\\.([0-9]{1,3}))?)?)?$"));
+    const auto m = pattern.match(plainWidth(text));
     if (!m.hasMatch())
         return {};
-    QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QDate date(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
     QTime time(0, 0);
-    if (m.hasCaptured(4)) {
-        QString ms = m.captured(7);
-        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+    if (m.hasCaptured(5)) {
+        const QString ms = m.captured(8);
+        time = QTime(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt(),
                      ms.isEmpty() ? 0 : (ms + QStringLiteral("00")).left(3).toInt());
     }
     if (!date.isValid() || !time.isValid())
@@ -61,10 +77,18 @@ QDateTime parseDateTime(QStringView text)
     return QDateTime(date, time);
 }
 
-std::optional<Decimal> parseNumber(QString text)
+// A number as typed or stored: commas only between groups of three whole digits.
+std::optional<Decimal> parseNumber(QStringView text)
 {
-    text.remove(u',');
-    return Decimal::parse(text);
+    static const QRegularExpression grouped(
+        QStringLiteral("^[+-]?[0-9]{1,3}(?:,[0-9]{3})+(?:\\.[0-9]*)?$"));
+    QString plain = plainWidth(text);
+    if (plain.contains(u',')) {
+        if (!grouped.match(plain).hasMatch())
+            return std::nullopt;
+        plain.remove(u',');
+    }
+    return Decimal::parse(plain);
 }
 
 std::optional<bool> parseBoolean(const QString &text)
@@ -96,7 +120,8 @@ QVariant convertInteger(const QVariant &value)
     return QVariant::fromValue(qint64(whole.units()));
 }
 
-QVariant convertDecimal(const QVariant &value, int scale)
+// `type` names what the field wants when the value is no number.
+Decimal exactNumber(const QVariant &value, FieldType type)
 {
     std::optional<Decimal> n;
     if (value.metaType().id() == QMetaType::QString)
@@ -106,19 +131,20 @@ QVariant convertDecimal(const QVariant &value, int scale)
     else
         n = toNumber(value);
     if (!n)
-        refuse(value, FieldType::Decimal);
-    return QVariant::fromValue(n->withScale(scale));
+        refuse(value, type);
+    return *n;
+}
+
+QVariant convertDecimal(const QVariant &value, int scale)
+{
+    return QVariant::fromValue(exactNumber(value, FieldType::Decimal).withScale(scale));
 }
 
 QVariant convertMoney(const QVariant &value)
 {
     if (isMoney(value))
         return value;
-    Decimal d = convertDecimal(value, 4).value<Decimal>();
-    if (d.units() <= std::numeric_limits<qint64>::min() ||
-        d.units() > std::numeric_limits<qint64>::max())
-        refuse(value, FieldType::Money);
-    return QVariant::fromValue(Money::fromDecimal(d));
+    return QVariant::fromValue(Money::fromDecimal(exactNumber(value, FieldType::Money)));
 }
 
 QVariant convertFloat(const QVariant &value)
@@ -288,7 +314,7 @@ qint64 toInteger(const QVariant &value)
     if (value.metaType().id() == QMetaType::LongLong)
         return value.toLongLong();
     auto n = toNumber(value);
-    return n ? qint64(n->rounded(0).units()) : 0;
+    return n ? n->rounded(0).units64() : 0;
 }
 
 Decimal toDecimal(const QVariant &value)

@@ -8,12 +8,20 @@ MasterLink::MasterLink(DataSet &detail, DataSet &master, const QStringList &mast
       m_detailFields(detailFields)
 {
     m_master->attachView(this);
+    // The detail's record is posted before the master moves: a refused post keeps
+    // the master where it is, so master and detail never show different records.
+    m_beforeScroll = m_master->events().beforeScroll.add([this](DataSet &) {
+        if (m_detail.active())
+            m_detail.checkBrowseMode();
+    });
 }
 
 MasterLink::~MasterLink()
 {
-    if (m_master)
+    if (m_master) {
+        m_master->events().beforeScroll.remove(m_beforeScroll);
         m_master->detachView(this);
+    }
 }
 
 QVariantList MasterLink::values() const

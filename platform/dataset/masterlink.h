@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datasetview.h"
+#include "listeners.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -47,4 +48,5 @@ private:
     QStringList m_detailFields;
     QVariantList m_applied;
     bool m_hasApplied = false;
+    ListenerId m_beforeScroll = 0;
 };

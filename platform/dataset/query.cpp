@@ -1,6 +1,7 @@
 #include "query.h"
 
 #include "dataseterror.h"
+#include "failurereport.h"
 #include "masterlink.h"
 #include "remoteconnection.h"
 
@@ -49,6 +50,7 @@ QStringList Query::parameterNames(const QString &sql)
 void Query::setSql(const QString &sql)
 {
     close();
+    m_followFailed = false;
     m_sql = sql;
     m_paramNames = parameterNames(sql);
     QVariantMap kept;
@@ -131,8 +133,17 @@ void Query::masterChanged()
     for (int i = 0; i < link->masterFields().size() && i < values.size(); ++i)
         if (master->findField(link->masterFields()[i]))
             m_values.insert(link->masterFields()[i].toLower(), values[i]);
-    if (active()) {
-        close();
+    if (!active() && !m_followFailed)
+        return;
+    // A detail that cannot follow stays closed rather than show the lines of another
+    // master record, and tries again when the master moves on. The master's move
+    // itself stands: the error is shown once the event that moved it is done.
+    close();
+    m_followFailed = true;
+    try {
         open();
+        m_followFailed = false;
+    } catch (const std::exception &error) {
+        failurereport::showLater(error);
     }
 }

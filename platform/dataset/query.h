@@ -48,4 +48,5 @@ private:
     QString m_sql;
     QStringList m_paramNames;
     QVariantMap m_values; // by lower-case name
+    bool m_followFailed = false; // closed because the last reopening for the master failed
 };

@@ -555,6 +555,24 @@ private slots:
         QCOMPARE(w.table.fieldByName(QStringLiteral("bz"))->asString(), QStringLiteral("乙"));
     }
 
+    // 材料名称 holds 20 GBK bytes: "钢管0" takes 5, seven more characters 14, then one letter.
+    void theEditorStopsTypingAtTheTextLimit()
+    {
+        Lines w(1);
+        w.grid->SetSelectedIndex(0);
+        w.press(Qt::Key_F2);
+        QLineEdit *edit = w.grid->InplaceEditor()->LineEdit();
+        edit->end(false);
+        // Each character as an input method hands it over.
+        for (QChar c : QStringLiteral("扣件扣件扣件扣件扣件"))
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(edit->text(), QStringLiteral("钢管0扣件扣件扣件扣"));
+        QTest::keyClicks(edit, QStringLiteral("ab"));
+        QCOMPARE(edit->text(), QStringLiteral("钢管0扣件扣件扣件扣a"));
+        w.press(Qt::Key_Return);
+        QCOMPARE(w.table.fieldByName(QStringLiteral("clmc"))->asString(), edit->text());
+    }
+
     void lookupFieldsEditThroughTheirList()
     {
         MemTable units;

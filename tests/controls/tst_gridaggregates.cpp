@@ -6,7 +6,9 @@
 #include "testregistry.h"
 
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <random>
 
 namespace
 {
@@ -371,15 +373,126 @@ private slots:
         QCOMPARE(table->recordCount(), 0);
     }
 
-    void aRefusedDeleteGivesItsPartBack()
+    void aRefusedDeleteLeavesTheTotalsAtOnce()
     {
         auto table = lines({"1", "2"});
         Producer p(*table);
         table->events().beforeDelete.add([](DataSet &) { throw DataSetError(); });
         QVERIFY_THROWS_EXCEPTION(DataSetError, table->deleteRecord());
-        table->next();
         QCOMPARE(p.sum->Total, 30000);
         QCOMPARE(p.count->Total, 20000);
+    }
+
+    // A calculated amount read back during an edit is the stored record's, so a
+    // recalculation in the middle of the edit and then Esc leave the total right.
+    void aCalculatedFieldRecalculatedDuringAnEditThenCancelled()
+    {
+        auto table = lines({"1", "2"});
+        table->close();
+        table->addCalculatedField(QStringLiteral("twice"), FieldType::Decimal, 4);
+        table->events().calcFields.add([](DataSet &ds) {
+            ds.fieldByName(QStringLiteral("twice"))
+                ->setDecimal(ds.fieldByName(QStringLiteral("je"))->asDecimal() * Decimal(2));
+        });
+        table->open();
+        table->appendRecord({1, money("1")});
+        table->appendRecord({2, money("2")});
+        Producer p(*table, QStringLiteral("twice"));
+        QCOMPARE(p.sum->Total, 60000);
+        table->first();
+        table->edit();
+        table->fieldByName(QStringLiteral("je"))->setMoney(Money::fromUnits(1000000));
+        p.list.Recalc();
+        QCOMPARE(p.sum->Total, 60000);
+        table->cancel();
+        QCOMPARE(p.sum->Total, 60000);
+        QCOMPARE(p.sum->Total, freshSum(*table, QStringLiteral("twice")));
+    }
+
+    // Edits, inserts, deletes, refusals, filters, scrolls and recalculations in an
+    // order drawn from a fixed seed: after every step each total equals a fresh walk.
+    void randomEventsKeepEveryTotal()
+    {
+        MemTable master;
+        master.addDataField(QStringLiteral("ht"), FieldType::Integer);
+        master.open();
+        for (int ht = 1; ht <= 3; ++ht)
+            master.appendRecord({ht});
+        master.first();
+        MemTable detail;
+        detail.addDataField(QStringLiteral("ht"), FieldType::Integer);
+        detail.addDataField(QStringLiteral("je"), FieldType::Money);
+        detail.addDataField(QStringLiteral("sl"), FieldType::Decimal, 4);
+        detail.addCalculatedField(QStringLiteral("twice"), FieldType::Decimal, 4);
+        detail.events().calcFields.add([](DataSet &ds) {
+            ds.fieldByName(QStringLiteral("twice"))
+                ->setDecimal(ds.fieldByName(QStringLiteral("je"))->asDecimal() * Decimal(2));
+        });
+        detail.open();
+        std::mt19937 random(20121212);
+        const auto amount = [&] {
+            return QVariant::fromValue(Decimal::fromUnits(Decimal::Units(random() % 100000), 2));
+        };
+        for (int i = 0; i < 12; ++i)
+            detail.appendRecord({int(random() % 3) + 1, amount(), amount()});
+        detail.setMasterSource(&master, QStringLiteral("ht"), QStringLiteral("ht"));
+        const QStringList summed = {QStringLiteral("je"), QStringLiteral("sl"),
+                                    QStringLiteral("twice")};
+        TQLAggregateListProducer producer(nullptr);
+        for (const QString &field : summed)
+            producer.Aggregates().Add()->SetFieldName(field);
+        producer.Aggregates().Add()->SetAggregateType(atCount);
+        producer.SetDataSet(&detail);
+        // Refusals by the window come after the producer, as they do in the windows.
+        bool refuse = false;
+        const auto refusal = [&](DataSet &) {
+            if (refuse)
+                throw DataSetError();
+        };
+        detail.events().beforeDelete.add(refusal);
+        detail.events().beforePost.add(refusal);
+
+        const auto setAmount = [&] {
+            detail.fieldByName(summed[int(random() % 2)])->setValue(amount());
+        };
+        const std::function<void()> steps[] = {
+            [&] {
+                detail.edit();
+                setAmount();
+            },
+            [&] { setAmount(); },
+            [&] {
+                detail.append();
+                detail.fieldByName(QStringLiteral("ht"))
+                    ->setValue(master.fieldByName(QStringLiteral("ht"))->value());
+                setAmount();
+            },
+            [&] { detail.post(); },
+            [&] { detail.cancel(); },
+            [&] { detail.deleteRecord(); },
+            [&] {
+                detail.setFilter(QStringLiteral("je > 300"));
+                detail.setFiltered(!detail.filtered());
+            },
+            [&] { random() % 2 ? master.next() : master.first(); },
+            [&] { random() % 2 ? detail.next() : detail.prior(); },
+            [&] { producer.Recalc(); },
+        };
+        for (int step = 0; step < 3000; ++step) {
+            refuse = random() % 4 == 0;
+            const int which = int(random() % std::size(steps));
+            try {
+                steps[which]();
+            } catch (const DataSetError &) {
+                // Refused, or not possible in this state: the totals must hold all the same.
+            }
+            for (int i = 0; i < summed.size(); ++i)
+                QVERIFY2(
+                    producer.Aggregates().Items(i)->Total == freshSum(detail, summed[i]),
+                    qPrintable(
+                        QStringLiteral("step %1 (%2), %3").arg(step).arg(which).arg(summed[i])));
+            QCOMPARE(producer.Aggregates().Items(3)->Total, qint64(detail.recordCount()) * 10000);
+        }
     }
 
     void theDataSetGoingAwayIsForgotten()

@@ -8,18 +8,6 @@
 #include <QPainter>
 #include <QTest>
 
-namespace
-{
-
-std::optional<Decimal> number(const char *text)
-{
-    if (!text)
-        return std::nullopt;
-    return Decimal::parse(QString::fromLatin1(text));
-}
-
-} // namespace
-
 class GridDigitViewTest : public QObject
 {
     Q_OBJECT

@@ -145,6 +145,23 @@ private slots:
         QCOMPARE(w.combo->PromptText(), promptFor(u"GM"_qs, false));
     }
 
+    void f3WithTheListClosedGoesOnFromTheListsEntry()
+    {
+        LookupWindow w;
+        w.combo->SetKeyValue(1);
+        w.edit()->selectAll();
+        w.type(u"gm"_qs);
+        QCOMPARE(w.highlighted(), QVariant(2));
+        w.press(Qt::Key_Escape);
+        QVERIFY(!w.combo->ListVisible());
+        QCOMPARE(w.combo->KeyValue(), QVariant(1));
+
+        w.press(Qt::Key_F3);
+        QVERIFY(!w.combo->ListVisible());
+        QCOMPARE(w.field(), QVariant(qint64(5)));
+        QCOMPARE(w.edit()->text(), u"顶托GM型"_qs);
+    }
+
     void setKeyValueShowsWithoutWriting()
     {
         LookupWindow w;

@@ -134,7 +134,7 @@ void TestNavChart::pictures()
                                    normal.sizeInBytes()));
     }
     QCOMPARE(distinct.size(), names.size());
-    for (const QString &arrow :
+    for (const char *arrow :
          {"rightpointer", "leftpointer", "uppointer", "downpointer", "threepointer"})
         QVERIFY(!NavPictures::picture(arrow).isNull());
     QVERIFY(NavPictures::picture("khgl_3").isNull());

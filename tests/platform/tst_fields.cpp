@@ -264,6 +264,17 @@ private slots:
         QTest::newRow("date-time") << FieldType::DateTime << "2012-09-05 8:30"
                                    << QVariant(QDateTime(QDate(2012, 9, 5), QTime(8, 30)));
         QTest::newRow("boolean") << FieldType::Boolean << "是" << QVariant(true);
+        QTest::newRow("full-width digits and minus")
+            << FieldType::Decimal << "－１２．５" << decimalValue("-12.50");
+        QTest::newRow("full-width grouped amount")
+            << FieldType::Money << "１，２３４．５" << QVariant::fromValue(Money::fromUnits(12345000));
+        QTest::newRow("full-width date") << FieldType::Date << "２０２４－０１－１５"
+                                         << QVariant(QDate(2024, 1, 15));
+        QTest::newRow("date with slashes") << FieldType::Date << "2024/1/5"
+                                           << QVariant(QDate(2024, 1, 5));
+        QTest::newRow("date keeps only the day of a time")
+            << FieldType::Date << "2024-01-15 10:30" << QVariant(QDate(2024, 1, 15));
+        QTest::newRow("negative grouped") << FieldType::Decimal << "-12,345" << decimalValue("-12345");
     }
 
     void editorTextIsParsed()
@@ -280,50 +291,81 @@ private slots:
     {
         QTest::addColumn<FieldType>("type");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("text into integer")
-            << FieldType::Integer << QVariant(QStringLiteral("abc"));
-        QTest::newRow("fraction into integer")
-            << FieldType::Integer << QVariant(QStringLiteral("1.5"));
-        QTest::newRow("bad date") << FieldType::Date << QVariant(QStringLiteral("2012-13-45"));
-        QTest::newRow("text into decimal") << FieldType::Decimal << QVariant(QStringLiteral("1x"));
-        QTest::newRow("text into boolean")
-            << FieldType::Boolean << QVariant(QStringLiteral("maybe"));
+        QTest::addColumn<QString>("says");
+        const struct {
+            const char *name;
+            FieldType type;
+            const char *text;
+            const char *says;
+        } rows[] = {
+            {"text into integer", FieldType::Integer, "abc", "整数"},
+            {"fraction into integer", FieldType::Integer, "1.5", "整数"},
+            {"bad date", FieldType::Date, "2012-13-45", "日期"},
+            {"day with a third digit", FieldType::Date, "2024-1-155", "日期"},
+            {"letters after a date", FieldType::Date, "2024-01-01abc", "日期"},
+            {"mixed separators", FieldType::Date, "2024-01/01", "日期"},
+            {"letters after a date-time", FieldType::DateTime, "2024-01-01 10:00x", "日期时间"},
+            {"text into decimal", FieldType::Decimal, "1x", "小数"},
+            {"commas that group nothing", FieldType::Decimal, "1,2,3", "小数"},
+            {"comma in the places", FieldType::Decimal, "1.234,5", "小数"},
+            {"letter into money", FieldType::Money, "a", "金额"},
+            {"amount beyond the range", FieldType::Money, "1E20", "超出"},
+            {"integer beyond the range", FieldType::Integer, "99999999999999999999", "整数"},
+            {"text into boolean", FieldType::Boolean, "maybe", "逻辑值"},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(r.name) << r.type << QVariant(QString::fromUtf8(r.text))
+                                  << QString::fromUtf8(r.says);
     }
 
     void badValuesAreRefused()
     {
         QFETCH(FieldType, type);
         QFETCH(QVariant, value);
-        OneField t(type, 2);
-        t.field->setDisplayLabel(QStringLiteral("数量"));
-        try {
-            t.field->setValue(value);
-            QFAIL("the value was taken");
-        } catch (const DataSetError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("数量")), qPrintable(e.message()));
+        QFETCH(QString, says);
+        for (const bool typed : {false, true}) {
+            OneField t(type, 2);
+            t.field->setDisplayLabel(QStringLiteral("数量"));
+            try {
+                if (typed)
+                    t.field->setText(value.toString());
+                else
+                    t.field->setValue(value);
+                QFAIL("the value was taken");
+            } catch (const DataSetError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("数量")) && e.message().contains(says),
+                         qPrintable(e.message()));
+            }
+            QVERIFY(t.field->isNull());
         }
-        QVERIFY(t.field->isNull());
     }
 
     void textLimitCountsGbkBytes_data()
     {
         QTest::addColumn<QString>("given");
-        QTest::addColumn<QString>("held");
-        QTest::newRow("fits") << "钢管"
-                              << "钢管";
-        QTest::newRow("cut between characters") << "钢管扣件"
-                                                << "钢管";
-        QTest::newRow("never inside a character") << "ab钢管"
-                                                  << "ab钢";
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("Chinese within the limit") << "钢管" << true;
+        QTest::newRow("exactly the limit") << "a钢管" << true;
+        QTest::newRow("one character more") << "钢管扣件" << false;
+        QTest::newRow("half a character more") << "ab钢管" << false;
+        QTest::newRow("letters beyond the limit") << "abcdef" << false;
     }
 
     void textLimitCountsGbkBytes()
     {
         QFETCH(QString, given);
-        QFETCH(QString, held);
+        QFETCH(bool, fits);
         OneField t(FieldType::Text, 5);
-        t.field->setString(given);
-        QCOMPARE(t.field->asString(), held);
+        t.field->setDisplayLabel(QStringLiteral("规格"));
+        try {
+            t.field->setString(given);
+            QVERIFY(fits);
+            QCOMPARE(t.field->asString(), given);
+        } catch (const DataSetError &e) {
+            QVERIFY2(!fits, qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("规格")), qPrintable(e.message()));
+            QVERIFY(t.field->isNull());
+        }
     }
 
     void typedReadsConvert()

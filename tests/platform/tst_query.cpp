@@ -98,6 +98,32 @@ private slots:
                 << TestServer::backendName(backend);
     }
 
+    // A text column's declared length limits its field, counted in GBK bytes, so no
+    // backend ever sees (and cuts or refuses in its own words) a text too long.
+    void textFieldsTakeTheColumnsLength_data() { backend_data(); }
+    void textFieldsTakeTheColumnsLength()
+    {
+        QFETCH(QString, backend);
+        RemoteConnection *conn = m_connections.at(backend).get();
+        conn->exec(QStringLiteral("delete from ds_head"));
+        conn->exec(QStringLiteral("insert into ds_head (dj_bh, djbh) values (1, 'FL1')"));
+        Query q(conn);
+        q.setSql(QStringLiteral("select dj_bh, djbh from ds_head"));
+        q.open();
+        Field *djbh = q.fieldByName(QStringLiteral("djbh"));
+        QCOMPARE(djbh->size(), 15);
+        q.edit();
+        djbh->setString(QStringLiteral("钢管钢管钢管钢a"));
+        QVERIFY_THROWS_EXCEPTION(DataSetError, djbh->setString(QStringLiteral("钢管钢管钢管钢管")));
+        QVERIFY_THROWS_EXCEPTION(DataSetError, djbh->setText(QStringLiteral("0123456789abcdef")));
+        q.post();
+        conn->exec(QStringLiteral("update ds_head set djbh = :v where dj_bh = 1"),
+                   {{QStringLiteral("v"), djbh->value()}});
+        q.close();
+        q.open();
+        QCOMPARE(djbh->asString(), QStringLiteral("钢管钢管钢管钢a"));
+    }
+
     void valuesComeBackUnchanged_data() { backend_data(); }
     void valuesComeBackUnchanged()
     {

@@ -29,6 +29,9 @@ private slots:
             << QStringLiteral("ａ") << QStringLiteral("a") << 1;
         QTest::newRow("characters outside GBK differ")
             << QStringLiteral("😀") << QStringLiteral("😁") << -1;
+        // The same low half: only the high half of the pair tells them apart.
+        QTest::newRow("rare characters differing in the high half")
+            << QString::fromUcs4(U"\U00020000") << QString::fromUcs4(U"\U00020400") << -1;
         QTest::newRow("empty before blank-free text") << QString() << QStringLiteral("a") << -1;
         QTest::newRow("blanks only equal empty") << QStringLiteral("   ") << QString() << 0;
     }

@@ -1,3 +1,4 @@
+#include "failurereport.h"
 #include "testregistry.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
                                                                    : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QStringList args = app.arguments();
     QString only;
     int at = int(args.indexOf(QStringLiteral("-class")));

@@ -262,6 +262,13 @@ void TestServer::stop()
     m_process.reset();
 }
 
+void TestServer::restart()
+{
+    stop();
+    QSettings(iniPath(), QSettings::IniFormat).setValue(QStringLiteral("server/port"), m_port);
+    start();
+}
+
 void TestServer::kill()
 {
     if (!m_process)

@@ -65,6 +65,7 @@ public:
     QString admin(const QStringList &args, int *exitCode = nullptr) const;
     void start();
     void stop();       // orderly
+    void restart();    // orderly, and started again on the same port
     void kill();       // SIGKILL, for crash tests
     bool isRunning() const;
     qint64 processId() const { return m_process ? m_process->processId() : 0; }
