@@ -4,6 +4,8 @@
 #include "serverfixture.h"
 
 #include <QMap>
+#include <map>
+#include <memory>
 
 // Bills of every kind that moves material, in two warehouses of their own (901 and 902) over
 // the demonstration company's catalogue, and the stock they make by the stock rule, computed here
@@ -52,6 +54,8 @@ inline const QList<StockBill> &stockBills()
         {"fldzz", "fldmxz", 902, "dj_lx", 0, 7, "8"},
         {"gmrkd", "gmrkdmxz", 902, nullptr, {}, 2, "12"},
         {"csdzz", "csdmxz", 902, nullptr, {}, 2, "12"},
+        // A material without a unit value.
+        {"gmrkd", "gmrkdmxz", 902, nullptr, {}, 901, "4"},
     };
     return bills;
 }
@@ -94,6 +98,8 @@ struct StockServer : ConnectedData {
     explicit StockServer(TestServer::Backend backend) : ConnectedData(backend, true)
     {
         rado().exec("insert into ck(ck_bh,ckmc) values(901,'东山仓'),(902,'西山仓')");
+        rado().exec("insert into clmc(cl_bh,clmc,fldw,jsdw) values(901,'木方','根','立方米')");
+        rado().exec("insert into clbz(clgg_bh,cl_bh,clgg,cs,zl) values(901,901,'4m','0.02','500')");
         int id = 9001;
         for (const StockBill &b : stockBills()) {
             const QString header = QLatin1String(b.header);
@@ -110,4 +116,20 @@ struct StockServer : ConnectedData {
             ++id;
         }
     }
+};
+
+// One fixture per backend for the tests of a class: the stock queries write nothing.
+class StockServers
+{
+public:
+    StockServer &of(TestServer::Backend backend)
+    {
+        std::unique_ptr<StockServer> &server = m_servers[backend];
+        if (!server)
+            server = std::make_unique<StockServer>(backend);
+        return *server;
+    }
+
+private:
+    std::map<TestServer::Backend, std::unique_ptr<StockServer>> m_servers;
 };

@@ -34,6 +34,9 @@ private slots:
     void sumsEveryKindBySign();
     void reportsCountEveryKindWhenAsked_data() { addBackendRows(); }
     void reportsCountEveryKindWhenAsked();
+
+private:
+    StockServers m_servers;
 };
 
 void TestStockRule::sumsEveryKindBySign_data()
@@ -54,7 +57,7 @@ void TestStockRule::sumsEveryKindBySign()
     QFETCH(TestServer::Backend, backend);
     QFETCH(int, warehouse);
     QFETCH(bool, nonZeroOnly);
-    StockServer db(backend);
+    StockServer &db = m_servers.of(backend);
     const QMap<int, Decimal> expected = expectedStock(warehouse);
     QCOMPARE(stockIn(db, warehouse, nonZeroOnly), nonZeroOnly ? withoutZeros(expected) : expected);
 }
@@ -62,7 +65,7 @@ void TestStockRule::sumsEveryKindBySign()
 void TestStockRule::reportsCountEveryKindWhenAsked()
 {
     QFETCH(TestServer::Backend, backend);
-    StockServer db(backend);
+    StockServer &db = m_servers.of(backend);
     const ResultSet r =
         db.rado().query(StockRule().countEveryKind("zrdzz").perSpecification(), {{"ck_bh", 901}});
     Decimal extra;
