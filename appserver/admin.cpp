@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSettings>
 #include <QSqlError>
@@ -36,20 +38,67 @@ void seed(Backend &backend, const QList<SeedStatement> &rows)
         backend.exec(s.sql, s.params);
 }
 
-// A statement against the server's maintenance database, outside any company.
-void pgAdminStatement(const QString &keys, const QString &sql)
+// Statements against the server's maintenance database, outside any company,
+// in order; the first that fails ends the run.
+void pgAdminStatements(const QString &keys, const QStringList &statements)
 {
     const QString name = QStringLiteral("appserver-admin");
+    QString error;
     {
         QSqlDatabase db = PgBackend::connect(name, keys, QStringLiteral("postgres"));
-        QSqlQuery q(db);
-        bool ok = q.exec(sql);
-        QString error = q.lastError().text();
+        for (const QString &sql : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(sql)) {
+                error = q.lastError().text();
+                break;
+            }
+        }
         db.close();
-        if (!ok)
-            throw RemoteError(error);
     }
     QSqlDatabase::removeDatabase(name);
+    if (!error.isEmpty())
+        throw RemoteError(error);
+}
+
+// Database and role names come from the command line: quoted, never pasted bare.
+QString quotedName(QString name)
+{
+    return u'"' + name.replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+// The same server keys with another login.
+QString withLogin(const QString &keys, const QString &user, const QString &password)
+{
+    QStringList kept;
+    for (const QString &pair : keys.split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = pair.section(u'=', 0, 0).trimmed().toLower();
+        if (key != QLatin1String("user") && key != QLatin1String("password"))
+            kept << pair;
+    }
+    kept << QStringLiteral("user=") + user << QStringLiteral("password=") + password;
+    return kept.join(u' ');
+}
+
+// Each company database belongs to a login role of its own, named like it, that
+// owns nothing else and may connect nowhere else: one company's client cannot
+// see, stop or drop another's. The admin role stays a member, for the admin
+// commands. Answers the company's own connection keys.
+QString createPgCompanyDatabase(const QString &adminKeys, const QString &database)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[^\\s\"'=\\\\]{1,63}$"));
+    if (!plainName.match(database).hasMatch())
+        throw RemoteError(QStringLiteral("unusable PostgreSQL database name: %1").arg(database));
+    const QString name = quotedName(database);
+    const QString password = QString::fromLatin1(secretproof::randomBytes(24).toHex());
+    // A role or database of that name already there fails the run and stays as it is.
+    pgAdminStatements(adminKeys,
+                      {QStringLiteral("create role %1 login password '%2'").arg(name, password),
+                       QStringLiteral("grant %1 to current_user").arg(name),
+                       QStringLiteral("create database %1 owner %1 encoding 'UTF8' "
+                                      "template template0")
+                           .arg(name),
+                       QStringLiteral("revoke all on database %1 from public").arg(name)});
+    return withLogin(adminKeys, database, password);
 }
 
 QString readSecretFromStdin()
@@ -79,13 +128,11 @@ void Admin::createCompany(const CreateOptions &options)
     const QString base = QFileInfo(m_config.iniPath).absolutePath();
     if (!options.pgConnection.isEmpty()) {
         company.backend = QStringLiteral("postgres");
-        company.pgConnection = options.pgConnection;
+        company.pgAdminConnection = options.pgConnection;
         company.pgDatabase = options.pgDatabase.isEmpty()
                                  ? QStringLiteral("qintra_") + company.name.toLower()
                                  : options.pgDatabase;
-        pgAdminStatement(company.pgConnection,
-                         QStringLiteral("create database \"%1\" encoding 'UTF8' template template0")
-                             .arg(company.pgDatabase));
+        company.pgConnection = createPgCompanyDatabase(options.pgConnection, company.pgDatabase);
     } else {
         company.sqlitePath = QDir::cleanPath(QDir(base).absoluteFilePath(
             options.sqlitePath.isEmpty() ? QStringLiteral("data/%1.sqlite").arg(company.name)
@@ -95,7 +142,10 @@ void Admin::createCompany(const CreateOptions &options)
                                   .arg(company.sqlitePath));
         QDir().mkpath(QFileInfo(company.sqlitePath).absolutePath());
     }
-    createCentral(company);
+    // A company's SQLite connection reads the central file, so it must be there
+    // first; on PostgreSQL the central table is put into the company's database.
+    if (!company.isPostgres())
+        createCentral(company);
     {
         std::unique_ptr<Backend> backend = openBackend(company, m_config);
         backend->beginTransaction();
@@ -106,6 +156,8 @@ void Admin::createCompany(const CreateOptions &options)
         execAll(*backend, schema::resetIdentityStatements(dialectOf(company)));
         backend->commitTransaction();
     }
+    if (company.isPostgres())
+        createCentral(company);
     m_config.setCompany(company);
     m_config.save();
 }
@@ -113,13 +165,18 @@ void Admin::createCompany(const CreateOptions &options)
 void Admin::createCentral(const CompanyConfig &company)
 {
     if (company.isPostgres()) {
-        // The maker's central table lives in schema "tavo" of each company database.
-        PgBackend backend(company.pgConnection, company.pgDatabase);
+        // The maker's central table lives in schema "tavo" of each company database,
+        // owned by the admin role: the company's own role may only read it.
+        PgBackend backend(company.pgAdminConnection, company.pgDatabase);
         backend.exec(QStringLiteral("create schema if not exists tavo"), {});
         backend.exec(QStringLiteral("set search_path to tavo"), {});
         execAll(backend, schema::createCentralStatements(Dialect::Postgres));
         seed(backend, demodata::centralRows());
         backend.exec(QStringLiteral("set search_path to public"), {});
+        const QString role = quotedName(company.pgDatabase);
+        backend.exec(QStringLiteral("grant usage on schema tavo to %1").arg(role), {});
+        backend.exec(QStringLiteral("grant select on all tables in schema tavo to %1").arg(role),
+                     {});
         return;
     }
     if (QFileInfo::exists(m_config.centralDbPath))
@@ -158,9 +215,13 @@ void Admin::dropCompany(const QString &name)
 {
     const CompanyConfig company = requireCompany(name);
     if (company.isPostgres()) {
-        pgAdminStatement(company.pgConnection,
-                         QStringLiteral("drop database if exists \"%1\" with (force)")
-                             .arg(company.pgDatabase));
+        // A company made before it had a role of its own names the admin keys only.
+        const bool ownRole = !company.pgAdminConnection.isEmpty();
+        const QString name = quotedName(company.pgDatabase);
+        QStringList statements{QStringLiteral("drop database if exists %1 with (force)").arg(name)};
+        if (ownRole)
+            statements << QStringLiteral("drop role if exists %1").arg(name);
+        pgAdminStatements(ownRole ? company.pgAdminConnection : company.pgConnection, statements);
     } else {
         for (const char *suffix : {"", "-wal", "-shm"})
             QFile::remove(company.sqlitePath + QLatin1String(suffix));

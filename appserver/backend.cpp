@@ -10,6 +10,11 @@ std::unique_ptr<Backend> openBackend(const CompanyConfig &company, const ServerC
     return CompanySession::openAlone(company, server);
 }
 
+StatementStopped::StatementStopped()
+    : RemoteError(QStringLiteral("语句执行时间超过应用服务器的限制，已被停止"))
+{
+}
+
 qint64 approximateSize(const QVariant &value)
 {
     switch (value.metaType().id()) {

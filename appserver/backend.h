@@ -1,5 +1,6 @@
 #pragma once
 
+#include "remoteconnection.h"
 #include "resultset.h"
 #include "serverconfig.h"
 
@@ -18,6 +19,14 @@ public:
     virtual void commitTransaction() = 0;
     virtual void rollbackTransaction() = 0;
     virtual bool isPostgres() const = 0;
+};
+
+// A client statement the server stopped: it ran past the time limit, or its
+// client left. A transaction it ran in is rolled back whole.
+class StatementStopped : public RemoteError
+{
+public:
+    StatementStopped();
 };
 
 std::unique_ptr<Backend> openBackend(const CompanyConfig &company, const ServerConfig &server);

@@ -74,8 +74,10 @@ QString plainName(const QString &entry)
     return entry.mid(cut + 1);
 }
 
-void extractEntry(const Archive &archive, zip_uint64_t index, const QString &entry,
-                  const QString &target)
+// Answers the bytes written; an entry that would pass `maxBytes` is refused
+// before more than that is written, whatever size the archive claims for it.
+qint64 extractEntry(const Archive &archive, zip_uint64_t index, const QString &entry,
+                    const QString &target, qint64 maxBytes)
 {
     zip_file_t *in = zip_fopen_index(archive, index, 0);
     if (!in)
@@ -84,8 +86,16 @@ void extractEntry(const Archive &archive, zip_uint64_t index, const QString &ent
     bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QByteArray buffer(CopyChunk, Qt::Uninitialized);
     zip_int64_t n = 0;
-    while (ok && (n = zip_fread(in, buffer.data(), zip_uint64_t(buffer.size()))) > 0)
+    qint64 written = 0;
+    while (ok && (n = zip_fread(in, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
+        written += n;
+        if (written > maxBytes) {
+            zip_fclose(in);
+            throw RemoteError(
+                QStringLiteral("压缩文件中的%1解压后超过服务器允许的大小").arg(entry));
+        }
         ok = out.write(buffer.constData(), n) == n;
+    }
     // The checksum of the entry is tested as its end is read: a damaged entry fails here.
     QString reason = n < 0 ? zipMessage(zip_file_get_error(in)) : QString();
     if (zip_fclose(in) != 0 && reason.isEmpty())
@@ -94,6 +104,7 @@ void extractEntry(const Archive &archive, zip_uint64_t index, const QString &ent
         reason = out.errorString();
     if (!reason.isEmpty())
         throw RemoteError(QStringLiteral("压缩文件中的%1已损坏：%2").arg(entry, reason));
+    return written;
 }
 
 } // namespace
@@ -140,6 +151,7 @@ QStringList backupzip::unpack(const QString &archivePath, const TransferFolder &
             QFile::remove(file.first);
     };
     QStringList names;
+    qint64 room = folder.room();
     try {
         for (zip_int64_t i = 0; i < count; ++i) {
             const char *raw = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -154,7 +166,8 @@ QStringList backupzip::unpack(const QString &archivePath, const TransferFolder &
                 throw RemoteError(QStringLiteral("压缩文件中有两个文件都叫%1").arg(name));
             const QString part = target + QStringLiteral(".unzip");
             written.append({part, target});
-            extractEntry(archive, zip_uint64_t(i), entry, part);
+            room -= extractEntry(archive, zip_uint64_t(i), entry, part,
+                                 std::min(folder.maxFileBytes(), room));
             names << name;
         }
     } catch (...) {

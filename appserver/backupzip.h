@@ -13,9 +13,10 @@ namespace backupzip {
 void pack(const QString &archive, const QStringList &files);
 
 // Unpacks every file of the archive into the transfer folder under the last part
-// of its name, so that no entry lands outside the folder. Answers the names
-// written. A damaged archive throws RemoteError; a file written before the
-// damage was found stays, but none is ever left half written under its name.
+// of its name, so that no entry lands outside the folder, within the folder's
+// caps. Answers the names written. A damaged archive throws RemoteError; a file
+// written before the damage was found stays, but none is ever left half written
+// under its name.
 QStringList unpack(const QString &archive, const TransferFolder &folder);
 
 } // namespace backupzip

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,11 +36,48 @@ bool openPlainFile(QFile &file, const QString &path, int flags, QIODevice::OpenM
     return true;
 }
 
+const QString PartSuffix = QStringLiteral(".part");
+// What an upload, an unpacking and a backup write before a file takes its name.
+const QStringList UnfinishedPatterns{QStringLiteral("*.part"), QStringLiteral("*.unzip"),
+                                     QStringLiteral("*.writing")};
+
+// One folder per company, named after its connection name (compared without
+// regard to case), every character that is not a plain letter or digit encoded.
+QString folderName(const QString &company)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(company.trimmed().toLower(), {}, "."));
+}
+
 } // namespace
 
-TransferFolder::TransferFolder(const QString &path) : m_path(QDir::cleanPath(path))
+TransferFolder::TransferFolder(const QString &root, const QString &company, Caps caps)
+    : m_path(QDir::cleanPath(root + u'/' + folderName(company))), m_caps(caps)
 {
     QDir().mkpath(m_path);
+}
+
+TransferFolder::~TransferFolder()
+{
+    for (const QString &part : std::as_const(m_unfinished))
+        QFile::remove(part);
+}
+
+void TransferFolder::removeLeftovers(const QString &root)
+{
+    const QDir top(root);
+    for (const QString &company : top.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir folder(top.filePath(company));
+        for (const QString &file : folder.entryList(UnfinishedPatterns, QDir::Files))
+            folder.remove(file);
+    }
+}
+
+qint64 TransferFolder::room() const
+{
+    qint64 used = 0;
+    for (const QFileInfo &file : QDir(m_path).entryInfoList(QDir::Files | QDir::Hidden))
+        used += file.size();
+    return m_caps.maxFolderBytes - used;
 }
 
 QString TransferFolder::resolve(const QString &name) const
@@ -76,24 +114,40 @@ TransferFolder::Chunk TransferFolder::read(const QString &name, qint64 offset,
     return {file.size(), file.read(maxBytes)};
 }
 
-void TransferFolder::write(const QString &name, qint64 offset, const QByteArray &data,
-                           bool last) const
+void TransferFolder::write(const QString &name, qint64 offset, const QByteArray &data, bool last)
 {
     const QString target = resolve(name);
-    const QString partPath = target + QStringLiteral(".part");
+    const QString partPath = target + PartSuffix;
+    auto abandon = [&](const QString &message) {
+        QFile::remove(partPath);
+        m_unfinished.remove(partPath);
+        throw RemoteError(message);
+    };
+    // Checked before the block is written: a client cannot fill the server's disk.
+    if (offset + data.size() > m_caps.maxFileBytes)
+        abandon(QStringLiteral("文件%1超过服务器允许的大小（%2 字节）")
+                    .arg(name)
+                    .arg(m_caps.maxFileBytes));
+    if (data.size() > room())
+        abandon(QStringLiteral("服务器上的传输文件夹已满（%1 字节），无法写入文件%2")
+                    .arg(m_caps.maxFolderBytes)
+                    .arg(name));
     QFile part;
     const int truncate = offset == 0 ? O_TRUNC : 0;
-    if (!openPlainFile(part, partPath, O_RDWR | O_CREAT | truncate, QIODevice::ReadWrite)
-        || part.size() != offset || !part.seek(offset) || part.write(data) != data.size()
-        || !part.flush())
+    m_unfinished.insert(partPath);
+    if (!openPlainFile(part, partPath, O_RDWR | O_CREAT | truncate, QIODevice::ReadWrite) ||
+        part.size() != offset || !part.seek(offset) || part.write(data) != data.size() ||
+        !part.flush())
         throw RemoteError(QStringLiteral("无法写入文件 %1").arg(name));
     part.close();
+    if (!last)
+        return;
     // rename() replaces whatever stands under the name, a link included,
     // without following it.
-    if (last && ::rename(QFile::encodeName(partPath).constData(),
-                         QFile::encodeName(target).constData())
-                    != 0)
+    if (::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target).constData()) !=
+        0)
         throw RemoteError(QStringLiteral("无法写入文件 %1").arg(name));
+    m_unfinished.remove(partPath);
 }
 
 void TransferFolder::remove(const QString &name) const

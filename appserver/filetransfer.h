@@ -1,16 +1,34 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
-// Client file names are confined to the transfer folder: a plain file name,
-// nothing that climbs out of it, names a device or follows a link elsewhere.
-// Every refusal and failure is thrown as RemoteError.
+// Client file names are confined to the company's own transfer folder: a plain
+// file name, nothing that climbs out of it, names a device or follows a link
+// elsewhere. What the folder takes is capped, per file and in all. Every
+// refusal and failure is thrown as RemoteError.
 class TransferFolder
 {
 public:
-    explicit TransferFolder(const QString &path);
+    struct Caps {
+        qint64 maxFileBytes;
+        qint64 maxFolderBytes;
+    };
+
+    // The company's folder under the server's transfer folder, made when missing.
+    TransferFolder(const QString &root, const QString &company, Caps caps);
+    ~TransferFolder(); // removes what this session's unfinished uploads left
+    TransferFolder(const TransferFolder &) = delete;
+    TransferFolder &operator=(const TransferFolder &) = delete;
+
+    // Removes the pieces of uploads, unpacking and backups that a stopped server
+    // left in the companies' folders.
+    static void removeLeftovers(const QString &root);
+
     QString path() const { return m_path; }
+    qint64 maxFileBytes() const { return m_caps.maxFileBytes; }
+    qint64 room() const; // the bytes the folder may still take
     // The absolute path for a client's file name.
     QString resolve(const QString &name) const;
 
@@ -21,9 +39,11 @@ public:
     };
     Chunk read(const QString &name, qint64 offset, qint64 maxBytes) const;
     // An upload is written beside its name and appears under it when complete.
-    void write(const QString &name, qint64 offset, const QByteArray &data, bool last) const;
+    void write(const QString &name, qint64 offset, const QByteArray &data, bool last);
     void remove(const QString &name) const;
 
 private:
     QString m_path;
+    Caps m_caps;
+    QSet<QString> m_unfinished; // the part files of this session's uploads
 };

@@ -20,6 +20,7 @@ QCborMap LoginHandshake::hello(const Request &request)
     const QByteArray &clientNonce = request.bytes;
     if (clientNonce.size() < 16 || clientNonce.size() > 64)
         throw ProtocolError{QStringLiteral("client nonce of %1 bytes").arg(clientNonce.size())};
+    m_requestedName = request.text;
     m_company = m_config.company(request.text);
     if (m_company)
         m_verifier = secretproof::Verifier::fromText(m_company->secretRecord);

@@ -19,10 +19,12 @@ public:
     bool check(const QByteArray &proof) const;
     QByteArray serverSignature() const;
     const CompanyConfig *company() const { return m_company; }
+    const QString &requestedName() const { return m_requestedName; }
 
 private:
     const ServerConfig &m_config;
     const CompanyConfig *m_company = nullptr;
+    QString m_requestedName;
     std::optional<secretproof::Verifier> m_verifier;
     QByteArray m_authMessage;
 };

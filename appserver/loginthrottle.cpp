@@ -39,6 +39,11 @@ QString LoginThrottle::addressKey(const QString &address)
            + QStringLiteral("::/64");
 }
 
+QString LoginThrottle::clientKey(const QString &address, const QString &connectionName)
+{
+    return addressKey(address) + u'|' + connectionName.trimmed().toLower();
+}
+
 qint64 LoginThrottle::delayAfter(int failures) const
 {
     if (failures <= 0)

@@ -35,6 +35,10 @@ public:
     // The key under which an address is counted: IPv6 clients by their /64
     // network, since one host can hold a whole such network.
     static QString addressKey(const QString &address);
+    // The key under which logins are slowed down: the address and the connection
+    // name, so that guesses at one name from an office's shared address do not
+    // hold up the logins of the others there.
+    static QString clientKey(const QString &address, const QString &connectionName);
 
 private:
     struct Entry

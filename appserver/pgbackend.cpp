@@ -81,8 +81,13 @@ QVariant bindable(const QVariant &v)
     return v;
 }
 
+// The server's own code of a statement cancelled at the time limit.
+const QString QueryCanceled = QStringLiteral("57014");
+
 [[noreturn]] void fail(const QSqlError &e)
 {
+    if (e.nativeErrorCode() == QueryCanceled)
+        throw StatementStopped();
     QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     throw RemoteError(text.trimmed());
 }
@@ -136,13 +141,17 @@ QSqlDatabase PgBackend::connect(const QString &name, const QString &connectionKe
     return db;
 }
 
-PgBackend::PgBackend(const QString &connectionKeys, const QString &database)
+PgBackend::PgBackend(const QString &connectionKeys, const QString &database,
+                     qint64 statementTimeoutMs)
 {
     static QAtomicInteger<quint64> counter;
     m_name = QStringLiteral("pg-session-%1").arg(counter.fetchAndAddRelaxed(1));
     QSqlDatabase db = connect(m_name, connectionKeys, database);
     for (const QString &sql : schema::sessionStatements(Dialect::Postgres))
         run(db, sql, {});
+    if (statementTimeoutMs > 0)
+        run(db, QStringLiteral("select set_config('statement_timeout', :ms, false)"),
+            {{QStringLiteral("ms"), QString::number(statementTimeoutMs)}});
 }
 
 PgBackend::~PgBackend()

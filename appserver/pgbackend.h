@@ -8,7 +8,9 @@
 class PgBackend : public Backend
 {
 public:
-    PgBackend(const QString &connectionKeys, const QString &database);
+    // A statement running longer than `statementTimeoutMs` (0: no limit) is stopped.
+    PgBackend(const QString &connectionKeys, const QString &database,
+              qint64 statementTimeoutMs = 0);
     ~PgBackend() override;
 
     ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes) override;

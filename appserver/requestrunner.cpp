@@ -3,11 +3,34 @@
 #include "plugins.h"
 #include "procedures.h"
 #include "remoteconnection.h"
+#include "sqlparams.h"
 #include "wireformat.h"
 
 namespace {
 
 constexpr qint64 TransferChunk = 256 * 1024;
+
+// Statements that would take the transaction or the connection's settings out
+// of the server's hands: the protocol's calls begin and end transactions, so the
+// server's count of them stays true. (PostgreSQL itself lets a DO block or a
+// procedure end a transaction only outside one the client opened.)
+const char *const ServerOnlyStatements[] = {
+    "begin",     "start",   "commit",  "end", "rollback", "abort",
+    "savepoint", "release", "prepare", "set", "reset",    "discard",
+};
+
+void refuseServerOnly(const QString &sql)
+{
+    // PostgreSQL runs every statement of a text: one could end the transaction.
+    if (holdsSeveralStatements(sql))
+        throw RemoteError(QStringLiteral("一次只能执行一条 SQL 语句"));
+    const QString keyword = leadingKeyword(sql);
+    for (const char *refused : ServerOnlyStatements) {
+        if (keyword == QLatin1String(refused))
+            throw RemoteError(QStringLiteral("应用服务器不允许执行此语句：事务只能通过"
+                                             "应用服务器的调用开始和结束"));
+    }
+}
 
 bool holdsTemporaryTables(Backend &backend)
 {
@@ -22,7 +45,8 @@ bool holdsTemporaryTables(Backend &backend)
 
 RequestRunner::RequestRunner(const CompanyConfig &company, const ServerConfig &config)
     : m_company(company), m_config(config), m_companySession(company),
-      m_transfer(config.transferDir)
+      m_transfer(config.transferDir, company.name,
+                 {config.limits.maxUploadBytes, config.limits.maxTransferFolderBytes})
 {
 }
 
@@ -60,14 +84,30 @@ bool RequestRunner::releaseDatabase()
 
 QCborMap RequestRunner::run(const Request &r)
 {
+    try {
+        return dispatch(r);
+    } catch (const StatementStopped &e) {
+        if (m_transactionCount == 0)
+            throw;
+        // The stopped statement's transaction goes whole, and its locks with it.
+        m_transactionCount = 0;
+        backend().rollbackTransaction();
+        throw RemoteError(e.message() + QStringLiteral("，事务已全部回滚"));
+    }
+}
+
+QCborMap RequestRunner::dispatch(const Request &r)
+{
     QCborMap body;
     switch (r.op) {
     case Op::Query: {
+        refuseServerOnly(r.text);
         ResultSet result = backend().query(r.text, r.params, m_config.limits.maxResultBytes);
         body.insert(QStringLiteral("result"), wire::encodeResult(result));
         break;
     }
     case Op::Exec: {
+        refuseServerOnly(r.text);
         ExecResult result = backend().exec(r.text, r.params);
         body.insert(QStringLiteral("affected"), result.rowsAffected);
         body.insert(QStringLiteral("newId"), wire::encodeValue(result.newId));

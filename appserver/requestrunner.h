@@ -28,6 +28,7 @@ public:
 
 private:
     Backend &backend();
+    QCborMap dispatch(const Request &request);
     QCborMap transaction(Op op);
 
     const CompanyConfig &m_company;

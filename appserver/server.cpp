@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include "filetransfer.h"
 #include "session.h"
 #include "wireformat.h"
 
@@ -9,15 +10,29 @@
 #include <QThread>
 #include <cstdio>
 #include <malloc.h>
+#include <sys/socket.h>
 
 namespace {
 
 constexpr unsigned long SessionStopWaitMs = 5000;
 constexpr int TrimDelayMs = 1000;
+constexpr int RefusalLogMs = 60000;
+// Connections the system queues for accepting while the server is busy.
+constexpr int ListenBacklog = 1024;
 
 LoginThrottle::Settings throttleSettings(const ServerLimits &l)
 {
     return {l.failedLoginBaseDelayMs, l.failedLoginMaxDelayMs, 1000 * l.failedLoginForgetSeconds};
+}
+
+QString addressOf(qintptr socketDescriptor)
+{
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (::getpeername(int(socketDescriptor), reinterpret_cast<sockaddr *>(&peer), &size) != 0)
+        return {};
+    return LoginThrottle::addressKey(
+        Session::peerName(QHostAddress(reinterpret_cast<const sockaddr *>(&peer))));
 }
 
 } // namespace
@@ -33,33 +48,65 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
     m_trimTimer.setSingleShot(true);
     m_trimTimer.setInterval(TrimDelayMs);
     connect(&m_trimTimer, &QTimer::timeout, this, [] { ::malloc_trim(0); });
+    m_refusalLogTimer.setSingleShot(true);
+    connect(&m_refusalLogTimer, &QTimer::timeout, this, [this] {
+        if (m_refusalsNotLogged == 0)
+            return;
+        std::fprintf(stderr, "appserver: %d more connections refused in the last minute\n",
+                     m_refusalsNotLogged);
+        m_refusalsNotLogged = 0;
+        m_refusalLogTimer.start(RefusalLogMs);
+    });
+    TransferFolder::removeLeftovers(m_config.transferDir);
 }
 
 Server::~Server()
 {
     close();
-    for (Session *session : std::as_const(m_sessions))
-        QMetaObject::invokeMethod(session, &Session::stop, Qt::QueuedConnection);
+    for (const Slot &slot : std::as_const(m_sessions))
+        QMetaObject::invokeMethod(slot.session, &Session::stop, Qt::QueuedConnection);
     for (QThread *thread : m_sessions.keys())
         thread->wait(SessionStopWaitMs);
 }
 
 bool Server::listen()
 {
+    setListenBacklogSize(ListenBacklog);
     return QTcpServer::listen(QHostAddress(m_config.address), quint16(m_config.port));
+}
+
+// Why a new client from `address` cannot be taken now; empty when it can.
+QString Server::admissionRefusal(const QString &address) const
+{
+    const ServerLimits &l = m_config.limits;
+    if (m_sessions.size() >= l.maxConnections)
+        return QStringLiteral("limit of %1 connections reached").arg(l.maxConnections);
+    const qint64 prelogin =
+        std::min(l.maxPreloginConnections, std::max<qint64>(1, l.maxConnections / 2));
+    if (m_prelogin >= prelogin)
+        return QStringLiteral("%1 clients are logging in").arg(prelogin);
+    if (m_preloginByAddress.value(address) >= l.maxPreloginPerAddress)
+        return QStringLiteral("%1 clients of %2 are logging in")
+            .arg(l.maxPreloginPerAddress)
+            .arg(address);
+    return {};
 }
 
 void Server::incomingConnection(qintptr socketDescriptor)
 {
-    if (m_sessions.size() >= m_config.limits.maxConnections) {
-        refuse(socketDescriptor);
+    const QString address = addressOf(socketDescriptor);
+    if (const QString reason = admissionRefusal(address); !reason.isEmpty()) {
+        refuse(socketDescriptor, reason);
         return;
     }
     auto *thread = new QThread;
     thread->setStackSize(Session::StackSize);
     auto *session = new Session(socketDescriptor, m_config, m_throttle, m_tls);
     session->moveToThread(thread);
-    m_sessions.insert(thread, session);
+    m_sessions.insert(thread, {session, address, false});
+    ++m_prelogin;
+    ++m_preloginByAddress[address];
+    connect(session, &Session::loggedIn, this, [this, thread] { countLoggedIn(thread); });
     connect(thread, &QThread::started, session, &Session::start);
     connect(session, &Session::databaseReleased, &m_trimTimer,
             qOverload<>(&QTimer::start));
@@ -67,18 +114,39 @@ void Server::incomingConnection(qintptr socketDescriptor)
     connect(session, &Session::finished, thread, &QThread::quit, Qt::DirectConnection);
     connect(thread, &QThread::finished, session, &QObject::deleteLater);
     connect(thread, &QThread::finished, this, [this, thread] {
-        m_sessions.remove(thread);
+        countEnded(thread);
         thread->deleteLater();
         m_trimTimer.start();
     });
     thread->start();
 }
 
-// Over the limit the client still hears why, when it can read a plain frame.
-void Server::refuse(qintptr socketDescriptor)
+void Server::countLoggedIn(QThread *thread)
 {
-    std::fprintf(stderr, "appserver: connection refused, limit of %lld reached\n",
-                 m_config.limits.maxConnections);
+    auto it = m_sessions.find(thread);
+    if (it == m_sessions.end() || it->loggedIn)
+        return;
+    it->loggedIn = true;
+    --m_prelogin;
+    if (--m_preloginByAddress[it->address] <= 0)
+        m_preloginByAddress.remove(it->address);
+}
+
+void Server::countEnded(QThread *thread)
+{
+    countLoggedIn(thread); // a client that never logged in leaves the count too
+    m_sessions.remove(thread);
+}
+
+// Over a limit the client still hears why, when it can read a plain frame.
+void Server::refuse(qintptr socketDescriptor, const QString &reason)
+{
+    if (m_refusalLogTimer.isActive()) {
+        ++m_refusalsNotLogged;
+    } else {
+        std::fprintf(stderr, "appserver: connection refused, %s\n", qPrintable(reason));
+        m_refusalLogTimer.start(RefusalLogMs);
+    }
     auto *socket = new QTcpSocket(this);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     if (!socket->setSocketDescriptor(socketDescriptor)) {

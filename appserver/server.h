@@ -29,11 +29,27 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    void refuse(qintptr socketDescriptor);
+    struct Slot {
+        Session *session = nullptr;
+        QString address; // counted per LoginThrottle::addressKey
+        bool loggedIn = false;
+    };
+
+    QString admissionRefusal(const QString &address) const;
+    void refuse(qintptr socketDescriptor, const QString &reason);
+    void countLoggedIn(QThread *thread);
+    void countEnded(QThread *thread);
 
     ServerConfig m_config;
     std::optional<QSslConfiguration> m_tls;
     LoginThrottle m_throttle;
-    QHash<QThread *, Session *> m_sessions;
+    QHash<QThread *, Slot> m_sessions;
+    // Clients not logged in yet, in all and per address: silent or reconnecting
+    // sockets never take the slots of the clients that log in.
+    int m_prelogin = 0;
+    QHash<QString, int> m_preloginByAddress;
     QTimer m_trimTimer;
+    // A flood of refused connections is logged once a minute, as a count.
+    QTimer m_refusalLogTimer;
+    int m_refusalsNotLogged = 0;
 };

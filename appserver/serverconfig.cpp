@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,12 +42,17 @@ const LimitSetting LimitSettings[] = {
     {"transaction_idle_timeout_s", &ServerLimits::transactionIdleTimeoutSeconds, 1, Week},
     {"keepalive_s", &ServerLimits::keepAliveSeconds, 1, 7200},
     {"max_connections", &ServerLimits::maxConnections, 1, 100000},
+    {"max_prelogin_connections", &ServerLimits::maxPreloginConnections, 1, 100000},
+    {"max_prelogin_per_address", &ServerLimits::maxPreloginPerAddress, 1, 100000},
     {"max_result_bytes", &ServerLimits::maxResultBytes, 1 * KiB, 16 * GiB},
     {"max_buffered_output", &ServerLimits::maxBufferedOutput, 64 * KiB, 16 * GiB},
     {"failed_login_delay_ms", &ServerLimits::failedLoginBaseDelayMs, 0, 60000},
     {"failed_login_max_delay_ms", &ServerLimits::failedLoginMaxDelayMs, 0, 600000},
     {"failed_login_forget_s", &ServerLimits::failedLoginForgetSeconds, 1, Week},
     {"busy_timeout_ms", &ServerLimits::busyTimeoutMs, 0, 600000},
+    {"statement_timeout_s", &ServerLimits::statementTimeoutSeconds, 1, Week},
+    {"max_upload_bytes", &ServerLimits::maxUploadBytes, 1 * MiB, 1024 * GiB},
+    {"max_transfer_folder_bytes", &ServerLimits::maxTransferFolderBytes, 1 * MiB, 1024 * GiB},
     {"db_release_idle_s", &ServerLimits::databaseReleaseSeconds, 1, 86400},
 };
 
@@ -98,6 +105,7 @@ ServerConfig ServerConfig::load(const QString &iniPath)
         co.backend = s.value(QStringLiteral("backend"), co.backend).toString().toLower();
         co.sqlitePath = absoluteTo(base, s.value(QStringLiteral("path")).toString());
         co.pgConnection = s.value(QStringLiteral("pg_connection")).toString();
+        co.pgAdminConnection = s.value(QStringLiteral("pg_admin_connection")).toString();
         co.pgDatabase = s.value(QStringLiteral("pg_database")).toString();
         co.secretRecord = s.value(QStringLiteral("secret")).toString();
         s.endGroup();
@@ -108,6 +116,10 @@ ServerConfig ServerConfig::load(const QString &iniPath)
 
 void ServerConfig::save() const
 {
+    // The file holds PostgreSQL passwords: it is made readable by its owner only,
+    // and a rewrite keeps the mode of the file it replaces.
+    const mode_t mask = ::umask(077);
+    const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
     QSettings s(iniPath, QSettings::IniFormat);
     s.beginGroup(QStringLiteral("server"));
     s.setValue(QStringLiteral("address"), address);
@@ -124,6 +136,7 @@ void ServerConfig::save() const
         s.setValue(QStringLiteral("backend"), co.backend);
         if (co.isPostgres()) {
             s.setValue(QStringLiteral("pg_connection"), co.pgConnection);
+            s.setValue(QStringLiteral("pg_admin_connection"), co.pgAdminConnection);
             s.setValue(QStringLiteral("pg_database"), co.pgDatabase);
         } else {
             s.setValue(QStringLiteral("path"), co.sqlitePath);

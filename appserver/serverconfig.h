@@ -11,6 +11,7 @@ struct CompanyConfig
     QString backend = QStringLiteral("sqlite"); // "sqlite" or "postgres"
     QString sqlitePath;           // absolute path of the SQLite file
     QString pgConnection;         // libpq-style keys: host, port, user, password
+    QString pgAdminConnection;    // the keys that made it, for the admin commands only
     QString pgDatabase;           // the PostgreSQL database
     QString secretRecord;         // salted verifier of the connection secret
     bool isPostgres() const { return backend == QLatin1String("postgres"); }
@@ -27,12 +28,17 @@ struct ServerLimits
     qint64 transactionIdleTimeoutSeconds = 300;
     qint64 keepAliveSeconds = 60;
     qint64 maxConnections = 1000;
+    qint64 maxPreloginConnections = 64; // not logged in yet, at most half of all
+    qint64 maxPreloginPerAddress = 32;
     qint64 maxResultBytes = 256 * 1024 * 1024;
     qint64 maxBufferedOutput = 64 * 1024 * 1024;
     qint64 failedLoginBaseDelayMs = 500;
     qint64 failedLoginMaxDelayMs = 10000;
     qint64 failedLoginForgetSeconds = 900;
     qint64 busyTimeoutMs = 30000;
+    qint64 statementTimeoutSeconds = 600;
+    qint64 maxUploadBytes = 4LL * 1024 * 1024 * 1024;
+    qint64 maxTransferFolderBytes = 16LL * 1024 * 1024 * 1024;
     qint64 databaseReleaseSeconds = 60;
 };
 

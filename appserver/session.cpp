@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "clientwatch.h"
 #include "remoteconnection.h"
 
 #include <QCborMap>
@@ -31,14 +32,14 @@ void enableKeepAlive(qintptr descriptor, int seconds)
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
 }
 
-QString peerName(const QHostAddress &address)
+} // namespace
+
+QString Session::peerName(const QHostAddress &address)
 {
     bool isV4 = false;
     const quint32 v4 = address.toIPv4Address(&isV4);
     return isV4 ? QHostAddress(v4).toString() : address.toString();
 }
-
-} // namespace
 
 Session::Session(qintptr socketDescriptor, const ServerConfig &config, LoginThrottle &throttle,
                  const std::optional<QSslConfiguration> &tls)
@@ -154,7 +155,8 @@ void Session::handleLogin(const Request &request)
     // From here the wait is the throttle's, not the client's.
     m_loginTimer.stop();
     m_state = State::CheckingProof;
-    const LoginThrottle::Turn turn = m_throttle.reserve(m_peer);
+    m_throttleKey = LoginThrottle::clientKey(m_peer, m_handshake.requestedName());
+    const LoginThrottle::Turn turn = m_throttle.reserve(m_throttleKey);
     QTimer::singleShot(int(turn.waitMs), this,
                        [this, id = request.id, proof = request.bytes, admitted = turn.admitted] {
                            finishLogin(id, proof, admitted);
@@ -168,7 +170,7 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
     const CompanyConfig *company = m_handshake.company();
     if (!admitted || !m_handshake.check(proof)) {
         // The same answer for an unknown name and a wrong secret, and only after a delay.
-        const qint64 delay = admitted ? m_throttle.recordFailure(m_peer) : 0;
+        const qint64 delay = admitted ? m_throttle.recordFailure(m_throttleKey) : 0;
         logLine(QStringLiteral("appserver: refused login from %1%2")
                     .arg(m_peer, admitted ? QString() : QStringLiteral(" (too many tries)")));
         m_state = State::Closing;
@@ -178,7 +180,7 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
         });
         return;
     }
-    m_throttle.recordSuccess(m_peer);
+    m_throttle.recordSuccess(m_throttleKey);
     // The database itself is opened by the first request that needs it; a
     // company file that is gone is told now rather than created empty.
     if (!company->isPostgres() && !QFileInfo(company->sqlitePath).isFile()) {
@@ -188,6 +190,7 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
     }
     m_runner = std::make_unique<RequestRunner>(*company, m_config);
     m_state = State::Ready;
+    emit loggedIn();
     m_reader.setMaxFrameSize(m_config.limits.maxFrame);
     QCborMap body;
     body.insert(QStringLiteral("sig"), m_handshake.serverSignature());
@@ -197,6 +200,7 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
 
 void Session::run(const Request &request)
 {
+    const clientwatch::Scope watch{int(m_descriptor)};
     try {
         reply(request.id, m_runner->run(request));
     } catch (const RemoteError &e) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QHostAddress;
 class QTcpSocket;
 
 // One client connection, living in a thread of its own: it proves the client
@@ -22,18 +23,23 @@ class Session : public QObject
 {
     Q_OBJECT
 public:
-    // Sessions mostly wait: a small stack keeps hundreds of them cheap.
-    static constexpr uint StackSize = 256 * 1024;
+    // The stack SQLite is made for: its parser and engine recurse deeply within
+    // the caps they are given. Only the pages a session touches cost memory.
+    static constexpr uint StackSize = 8 * 1024 * 1024;
 
     Session(qintptr socketDescriptor, const ServerConfig &config, LoginThrottle &throttle,
             const std::optional<QSslConfiguration> &tls);
     ~Session() override;
+
+    // A client's address as the log and the limits name it (IPv4 as such).
+    static QString peerName(const QHostAddress &address);
 
 public slots:
     void start();
     void stop(); // the server is shutting down
 
 signals:
+    void loggedIn();
     void finished();
     void databaseReleased();
 
@@ -64,6 +70,7 @@ private:
     QTimer m_idleTimer;
     QTimer m_releaseTimer;
     QString m_peer;
+    QString m_throttleKey;
     LoginHandshake m_handshake;
     std::unique_ptr<RequestRunner> m_runner;
     bool m_finished = false;

@@ -1,5 +1,6 @@
 #include "sqlitebackend.h"
 
+#include "clientwatch.h"
 #include "collation.h"
 #include "decimal.h"
 #include "remoteconnection.h"
@@ -8,10 +9,28 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QUrl>
 #include <algorithm>
 #include <sqlite3.h>
 
 namespace {
+
+// The time limit of one client statement, from its start to its end.
+class StatementClock
+{
+public:
+    StatementClock(QDeadlineTimer &deadline, qint64 limitMs) : m_deadline(deadline)
+    {
+        m_deadline = QDeadlineTimer(limitMs);
+    }
+    ~StatementClock() { m_deadline = QDeadlineTimer(QDeadlineTimer::Forever); }
+    StatementClock(const StatementClock &) = delete;
+    StatementClock &operator=(const StatementClock &) = delete;
+
+private:
+    QDeadlineTimer &m_deadline;
+};
 
 ColumnInfo declaredColumn(const char *name, const char *decl)
 {
@@ -180,13 +199,72 @@ void settleExpressionTypes(ResultSet &r)
     }
 }
 
+// What one statement may ask of SQLite. Each cap keeps the parser's and the
+// engine's recursion well inside a session's stack, or the memory of one value
+// within what a result can carry anyway; a statement over a cap is refused.
+struct Cap {
+    int limit;
+    int value;
+};
+const Cap StatementCaps[] = {
+    {SQLITE_LIMIT_LENGTH, 256 * 1024 * 1024},
+    {SQLITE_LIMIT_SQL_LENGTH, 1024 * 1024},
+    {SQLITE_LIMIT_EXPR_DEPTH, 500},
+    {SQLITE_LIMIT_COMPOUND_SELECT, 200},
+    {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000},
+    {SQLITE_LIMIT_FUNCTION_ARG, 100},
+    {SQLITE_LIMIT_TRIGGER_DEPTH, 100},
+    {SQLITE_LIMIT_ATTACHED, 1}, // the central database, attached by the server
+};
+
+// Between two checks of the time limit and of the client, in engine steps:
+// about a millisecond of work.
+constexpr int ProgressSteps = 50000;
+
+// Pragmas that only read, whatever their argument (it names a table or a count).
+const char *const ReadingPragmas[] = {
+    "table_info",     "table_xinfo",      "table_list",        "index_list",      "index_info",
+    "index_xinfo",    "foreign_key_list", "foreign_key_check", "integrity_check", "quick_check",
+    "collation_list", "function_list",    "pragma_list",       "compile_options", "page_count",
+    "freelist_count", "data_version",
+};
+// Pragmas that read without an argument and change the connection with one.
+const char *const SettingPragmas[] = {
+    "foreign_keys",   "journal_mode",   "synchronous",  "user_version",
+    "schema_version", "application_id", "page_size",    "cache_size",
+    "encoding",       "auto_vacuum",    "busy_timeout",
+};
+
+bool named(const char *name, const char *const *begin, const char *const *end)
+{
+    return std::any_of(begin, end, [name](const char *n) { return qstricmp(name, n) == 0; });
+}
+
+bool pragmaAllowed(const char *name, const char *argument)
+{
+    if (!name)
+        return false;
+    if (named(name, std::begin(ReadingPragmas), std::end(ReadingPragmas)))
+        return true;
+    return !argument && named(name, std::begin(SettingPragmas), std::end(SettingPragmas));
+}
+
+// The central database is the maker's: every company reads it, none writes it.
+QString readOnlyUri(const QString &path)
+{
+    QUrl uri = QUrl::fromLocalFile(path);
+    uri.setQuery(QStringLiteral("mode=ro"));
+    return QString::fromUtf8(uri.toEncoded());
+}
+
 } // namespace
 
 sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
 {
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
+                                 SQLITE_OPEN_URI,
                              nullptr);
     if (rc != SQLITE_OK) {
         QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
@@ -211,18 +289,76 @@ sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
     return db;
 }
 
-SqliteBackend::SqliteBackend(const QString &path, const QString &centralDbPath, int busyTimeoutMs)
-    : m_db(openSqliteFile(path, busyTimeoutMs))
+SqliteBackend::SqliteBackend(const QString &path, const QString &centralDbPath,
+                             const ServerLimits &limits)
+    : m_db(openSqliteFile(path, int(limits.busyTimeoutMs))),
+      m_statementTimeoutMs(1000 * limits.statementTimeoutSeconds)
 {
-    if (!centralDbPath.isEmpty())
-        exec(QStringLiteral("ATTACH DATABASE :path AS tavo"), {{QStringLiteral("path"), centralDbPath}});
+    try {
+        if (!centralDbPath.isEmpty())
+            exec(QStringLiteral("ATTACH DATABASE :path AS tavo"),
+                 {{QStringLiteral("path"), readOnlyUri(centralDbPath)}});
+    } catch (...) {
+        close();
+        throw;
+    }
+    for (const Cap &cap : StatementCaps)
+        sqlite3_limit(m_db, cap.limit, cap.value);
+    sqlite3_set_authorizer(m_db, authorize, this);
+    sqlite3_progress_handler(m_db, ProgressSteps, checkProgress, this);
 }
 
 SqliteBackend::~SqliteBackend()
 {
+    close();
+}
+
+void SqliteBackend::close()
+{
     for (Prepared &p : m_cache)
         sqlite3_finalize(p.stmt);
     sqlite3_close_v2(m_db);
+}
+
+// Called while each statement is prepared, for each thing it would do.
+int SqliteBackend::authorize(void *self, int action, const char *first, const char *second,
+                             const char *, const char *)
+{
+    switch (action) {
+    case SQLITE_ATTACH: // VACUUM INTO attaches its target too
+    case SQLITE_DETACH:
+        return SQLITE_DENY;
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        // The server counts the client's transactions; one begun or ended behind
+        // its back would make the count lie.
+        return static_cast<SqliteBackend *>(self)->m_serverStatement ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_PRAGMA:
+        return pragmaAllowed(first, second) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_FUNCTION:
+        return second && qstricmp(second, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+    default:
+        return SQLITE_OK;
+    }
+}
+
+int SqliteBackend::checkProgress(void *self)
+{
+    auto *backend = static_cast<SqliteBackend *>(self);
+    if (backend->m_deadline.isForever())
+        return 0; // the server's own statements run to their end
+    backend->m_stopped = backend->m_deadline.hasExpired() || clientwatch::clientGone();
+    return backend->m_stopped ? 1 : 0;
+}
+
+int SqliteBackend::step(sqlite3_stmt *stmt)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_INTERRUPT && m_stopped) {
+        sqlite3_reset(stmt);
+        throw StatementStopped();
+    }
+    return rc;
 }
 
 void SqliteBackend::fail(const QString &context) const
@@ -248,7 +384,10 @@ SqliteBackend::Prepared &SqliteBackend::prepare(const QString &sql)
     QByteArray utf8 = positional.sql.toUtf8();
     Prepared p;
     const char *tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &p.stmt, &tail) != SQLITE_OK)
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &p.stmt, &tail);
+    if (rc == SQLITE_AUTH)
+        throw RemoteError(QStringLiteral("应用服务器不允许执行此语句"));
+    if (rc != SQLITE_OK)
         fail(QString());
     if (!p.stmt)
         throw RemoteError(QStringLiteral("空的 SQL 语句"));
@@ -318,6 +457,7 @@ void SqliteBackend::bind(Prepared &p, const SqlParams &params)
 
 ResultSet SqliteBackend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
 {
+    const StatementClock clock(m_deadline, m_statementTimeoutMs);
     Prepared &p = prepare(sql);
     bind(p, params);
     ResultSet r;
@@ -327,7 +467,7 @@ ResultSet SqliteBackend::query(const QString &sql, const SqlParams &params, qint
                                         sqlite3_column_decltype(p.stmt, i)));
     qint64 bytes = 0;
     int rc;
-    while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW) {
+    while ((rc = step(p.stmt)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i) {
@@ -351,10 +491,11 @@ ResultSet SqliteBackend::query(const QString &sql, const SqlParams &params, qint
 
 ExecResult SqliteBackend::exec(const QString &sql, const SqlParams &params)
 {
+    const StatementClock clock(m_deadline, m_statementTimeoutMs);
     Prepared &p = prepare(sql);
     bind(p, params);
     int rc;
-    while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW) {
+    while ((rc = step(p.stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
         sqlite3_reset(p.stmt);
@@ -370,6 +511,8 @@ ExecResult SqliteBackend::exec(const QString &sql, const SqlParams &params)
 
 void SqliteBackend::execScript(const QString &sql)
 {
+    m_serverStatement = true;
+    const auto trusted = qScopeGuard([this] { m_serverStatement = false; });
     char *err = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         QString message = QString::fromUtf8(err ? err : "");

@@ -2,17 +2,22 @@
 
 #include "backend.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The server's own connection to a company's SQLite file: WAL, foreign keys,
-// the pinyin collation, the central database attached as "tavo".
+// A client's connection to its company's SQLite file: WAL, foreign keys, the
+// pinyin collation, the central database attached read-only as "tavo". What the
+// client's SQL may do is fenced: no other file can be reached or made, the
+// connection's safety settings and the transaction stay the server's, every
+// statement stays within limits that fit a session's stack, and a statement
+// stops at the time limit or when its client has gone.
 class SqliteBackend : public Backend
 {
 public:
-    SqliteBackend(const QString &path, const QString &centralDbPath, int busyTimeoutMs);
+    SqliteBackend(const QString &path, const QString &centralDbPath, const ServerLimits &limits);
     ~SqliteBackend() override;
 
     ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes) override;
@@ -31,12 +36,21 @@ private:
         sqlite3_stmt *stmt = nullptr;
         QStringList names;
     };
+    static int authorize(void *self, int action, const char *first, const char *second,
+                         const char *database, const char *trigger);
+    static int checkProgress(void *self);
+    void close();
     Prepared &prepare(const QString &sql);
     void bind(Prepared &p, const SqlParams &params);
+    int step(sqlite3_stmt *stmt);
     [[noreturn]] void fail(const QString &context) const;
 
     sqlite3 *m_db = nullptr;
     QHash<QString, Prepared> m_cache;
+    qint64 m_statementTimeoutMs;
+    QDeadlineTimer m_deadline = QDeadlineTimer::Forever;
+    bool m_serverStatement = false; // the server's own transaction control runs
+    bool m_stopped = false;         // why the running statement was interrupted
 };
 
 // Opens (creating when missing) a SQLite file with the server's settings.

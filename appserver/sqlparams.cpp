@@ -87,11 +87,115 @@ QVariantList bindOrder(const PositionalSql &statement, const QVariantMap &params
     return values;
 }
 
+namespace
+{
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// The end of a comment starting at `i`, or `i` when none starts there. Block
+// comments nest on PostgreSQL: a word inside one is no keyword.
+qsizetype commentEnd(const QString &sql, qsizetype i)
+{
+    if (sql.mid(i, 2) == QLatin1String("--")) {
+        const qsizetype end = sql.indexOf(u'\n', i);
+        return end < 0 ? sql.size() : end + 1;
+    }
+    if (sql.mid(i, 2) != QLatin1String("/*"))
+        return i;
+    int depth = 0;
+    do {
+        if (sql.mid(i, 2) == QLatin1String("/*"))
+            ++depth, i += 2;
+        else if (sql.mid(i, 2) == QLatin1String("*/"))
+            --depth, i += 2;
+        else
+            ++i;
+    } while (depth > 0 && i < sql.size());
+    return i;
+}
+
+// The end of a quoted text starting at `i`, where the quote doubled stands for
+// itself and, when `backslash`, a backslash escapes the next character.
+qsizetype quotedEnd(const QString &sql, qsizetype i, bool backslash)
+{
+    const QChar quote = sql[i];
+    for (++i; i < sql.size(); ++i) {
+        if (backslash && sql[i] == u'\\')
+            ++i;
+        else if (sql[i] == quote && i + 1 < sql.size() && sql[i + 1] == quote)
+            ++i;
+        else if (sql[i] == quote)
+            return i + 1;
+    }
+    return sql.size();
+}
+
+// The end of a dollar-quoted text ($tag$ ... $tag$) starting at `i`, or `i`.
+qsizetype dollarQuotedEnd(const QString &sql, qsizetype i)
+{
+    static const QRegularExpression tag(QStringLiteral("\\G\\$(?:[A-Za-z_][A-Za-z0-9_]*)?\\$"));
+    if (i > 0 && isWordChar(sql[i - 1]))
+        return i;
+    const auto m = tag.match(sql, i);
+    if (!m.hasMatch())
+        return i;
+    const qsizetype close = sql.indexOf(m.captured(0), i + m.capturedLength());
+    return close < 0 ? sql.size() : close + m.capturedLength();
+}
+
+// Where the next token starts: after blanks and comments.
+qsizetype skipBlanks(const QString &sql, qsizetype i)
+{
+    while (i < sql.size()) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (qsizetype end = commentEnd(sql, i); end != i) {
+            i = end;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+} // namespace
+
 QString leadingKeyword(const QString &sql)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\w+)"));
-    auto m = re.match(sql);
-    return m.hasMatch() ? m.captured(1).toLower() : QString();
+    const qsizetype start = skipBlanks(sql, 0);
+    qsizetype end = start;
+    while (end < sql.size() && (sql[end].isLetterOrNumber() || sql[end] == u'_'))
+        ++end;
+    return sql.mid(start, end - start).toLower();
+}
+
+bool holdsSeveralStatements(const QString &sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        const QChar c = sql[i];
+        if (c == u';') {
+            i = skipBlanks(sql, i + 1);
+            if (i < sql.size() && sql[i] != u';')
+                return true;
+        } else if (qsizetype end = commentEnd(sql, i); end != i) {
+            i = end;
+        } else if (c == u'\'') {
+            const bool escapes =
+                i > 0 && sql[i - 1].toLower() == u'e' && !(i > 1 && isWordChar(sql[i - 2]));
+            i = quotedEnd(sql, i, escapes);
+        } else if (c == u'"') {
+            i = quotedEnd(sql, i, false);
+        } else if (qsizetype end = dollarQuotedEnd(sql, i); end != i) {
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return false;
 }
 
 QString insertTarget(const QString &sql)

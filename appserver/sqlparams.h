@@ -17,5 +17,8 @@ PositionalSql toPositional(const QString &sql);
 QVariantList bindOrder(const PositionalSql &statement, const QVariantMap &params);
 // The first word of a statement, lower-cased ("select", "insert", ...).
 QString leadingKeyword(const QString &sql);
+// True when text follows a semicolon outside quotes and comments: PostgreSQL
+// would run each of the statements.
+bool holdsSeveralStatements(const QString &sql);
 // The table named by "insert into <table>", empty for other statements.
 QString insertTarget(const QString &sql);

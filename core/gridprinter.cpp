@@ -229,9 +229,6 @@ std::unique_ptr<ReportPreviewDialog> TFormF_print::MakePreview() const
         if (QAction *action = dialog->action(button))
             action->setText(caption);
     }
-    // The relayout is there from the start, so page setup is too.
-    if (QAction *pageSetup = dialog->action(PreviewButton::PageSetup))
-        pageSetup->setEnabled(true);
     if (auto *toolBar = dialog->findChild<QToolBar *>()) {
         ReportPageView *view = dialog->pageView();
         toolBar->addSeparator();

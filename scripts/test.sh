@@ -4,7 +4,8 @@ source "$(dirname "$0")/common.sh"
 install_packages
 build_all
 
-# PostgreSQL for the tests: the local cluster, a role for the test databases.
+# PostgreSQL for the tests: the local cluster, a role for the test databases. It
+# creates databases and, for each company, the login role that owns its database.
 if command -v pg_lsclusters > /dev/null; then
     cluster=$(pg_lsclusters -h | awk 'NR==1 {print $1" "$2}')
     if [ -z "$cluster" ]; then
@@ -16,8 +17,11 @@ if command -v pg_lsclusters > /dev/null; then
         pg_isready -q -h 127.0.0.1 && break
         sleep 1
     done
-    as_root su postgres -c "psql -qtAc \"select 1 from pg_roles where rolname='qintra'\"" | grep -q 1 ||
-        as_root su postgres -c "psql -qc \"create role qintra login password 'qintra' createdb\""
+    if as_root su postgres -c "psql -qtAc \"select 1 from pg_roles where rolname='qintra'\"" | grep -q 1; then
+        as_root su postgres -c "psql -qc \"alter role qintra createdb createrole\""
+    else
+        as_root su postgres -c "psql -qc \"create role qintra login password 'qintra' createdb createrole\""
+    fi
     export QINTRA_TEST_PG="host=127.0.0.1 port=5432 user=qintra password=qintra"
 fi
 

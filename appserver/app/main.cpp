@@ -108,12 +108,14 @@ int main(int argc, char **argv)
                      qPrintable(config.address), config.port, qPrintable(server.errorString()));
         return 1;
     }
+    // Whoever waits for the line below may stop the server at once: it must
+    // already end in order then.
+    quitOnSignals(app);
     if (tls)
         std::printf("appserver TLS certificate sha-256 %s\n",
                     qPrintable(tlssetup::fingerprint(tls->localCertificate())));
     std::printf("appserver listening on %s:%d\n", qPrintable(config.address),
                 int(server.serverPort()));
     std::fflush(stdout);
-    quitOnSignals(app);
     return app.exec();
 }

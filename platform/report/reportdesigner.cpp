@@ -63,7 +63,7 @@ ReportDesigner::ReportDesigner(const QString &fileName, const ReportTemplate &re
                                const ReportData &data, QWidget *parent)
     : QDialog(parent), m_fileName(fileName), m_data(data), m_editor(report),
       m_savedTemplate(report), m_model(new DesignGridModel(m_editor, this)),
-      m_grid(new QTableView(this)), m_status(new QLabel(this))
+      m_grid(new QTableView(this)), m_status(new QLabel(this)), m_widthWarning(new QLabel(this))
 {
     reportfonts::ensureLoaded();
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -98,6 +98,8 @@ ReportDesigner::ReportDesigner(const QString &fileName, const ReportTemplate &re
     main->setStretchFactor(0, 3);
     main->setStretchFactor(1, 2);
     layout->addWidget(main, 1);
+    m_widthWarning->setStyleSheet(QStringLiteral("color: #c00000"));
+    layout->addWidget(m_widthWarning);
     layout->addWidget(m_status);
 
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -608,6 +610,18 @@ void ReportDesigner::contentChanged()
 void ReportDesigner::updatePreview()
 {
     m_preview->setReport(ReportBuilder(m_editor.reportTemplate(), m_data).build());
+    const double over = m_editor.reportTemplate().columnsOverflow();
+    m_widthWarning->setText(
+        over > 0 ? QStringLiteral("各列宽度合计超出纸张可打印宽度 %1 毫米，超出的部分打印不出来，"
+                                  "请减小列宽、页边距或改用横向、更大的纸张")
+                       .arg(QString::number(over, 'f', 1))
+                 : QString());
+    m_widthWarning->setVisible(over > 0);
+}
+
+QString ReportDesigner::widthWarning() const
+{
+    return m_widthWarning->text();
 }
 
 void ReportDesigner::updateTitle()

@@ -38,6 +38,7 @@ public:
     TemplateEditor &editor() { return m_editor; }
     QTableView *grid() const { return m_grid; }
     ReportPageView *preview() const { return m_preview; }
+    QString widthWarning() const;
     // Writes the template; refused, with a message, when a cell's text cannot be read back.
     bool save();
     // Brings the grid and the preview up to date after edits made through editor().
@@ -86,6 +87,7 @@ private:
     DesignGridModel *m_model;
     QTableView *m_grid;
     QLabel *m_status;
+    QLabel *m_widthWarning; // the columns are wider than the page
     // cell
     QPlainTextEdit *m_text;
     QComboBox *m_format;

@@ -150,6 +150,7 @@ void ReportPreviewDialog::zoomShown(double zoom)
 void ReportPreviewDialog::setRelayout(Relayout relayout)
 {
     m_relayout = std::move(relayout);
+    updatePageState();
 }
 
 void ReportPreviewDialog::updatePageState()

@@ -220,6 +220,13 @@ double ReportTemplate::columnLeft(int column) const
     return columnsWidth(0, column);
 }
 
+double ReportTemplate::columnsOverflow() const
+{
+    const double over = columnsWidth(0, int(columns.size())) - page.contentRect().width();
+    // A hundredth of a millimetre is rounding, not a column too wide.
+    return over > 0.01 ? over : 0;
+}
+
 double ReportTemplate::columnsWidth(int first, int count) const
 {
     double sum = 0;

@@ -153,5 +153,8 @@ struct ReportTemplate {
     CellStyle cellStyle(const TemplateRow &row, const TemplateCell *cell) const;
     double columnLeft(int column) const; // from the left margin
     double columnsWidth(int first, int count) const;
+    // How far the columns reach past the page's printable width, in millimetres; 0 when
+    // they fit.
+    double columnsOverflow() const;
     bool operator==(const ReportTemplate &) const = default;
 };

@@ -12,8 +12,10 @@ QByteArray framed(const QByteArray &body)
     return frame + body;
 }
 
-RawClient::RawClient(quint16 port) : m_reader(1024LL * 1024 * 1024)
+RawClient::RawClient(quint16 port, const QHostAddress &from) : m_reader(1024LL * 1024 * 1024)
 {
+    if (!from.isNull())
+        m_socket.bind(from);
     m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     m_socket.waitForConnected(30000);
 }

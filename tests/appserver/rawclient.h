@@ -3,6 +3,7 @@
 #include "wireformat.h"
 
 #include <QCborMap>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <optional>
 
@@ -11,7 +12,8 @@
 class RawClient
 {
 public:
-    explicit RawClient(quint16 port);
+    // `from`: the loopback address to connect from, to stand for another machine.
+    explicit RawClient(quint16 port, const QHostAddress &from = {});
 
     void sendBytes(const QByteArray &bytes);
     void sendFrame(const QCborMap &message);

@@ -159,6 +159,29 @@ private slots:
         QVERIFY(again->ping() >= 0);
     }
 
+    // Silent sockets of one machine get a few slots of those kept for logging in;
+    // the logins of other machines go on, and the refusals are logged as a count.
+    void silentSocketsLeaveTheSlotsOfLogins()
+    {
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("max_connections"), 12},
+                                        {QStringLiteral("max_prelogin_per_address"), 3}}));
+        const QHostAddress flooding(QStringLiteral("127.0.0.2"));
+        std::vector<std::unique_ptr<RawClient>> silent;
+        for (int i = 0; i < 30; ++i)
+            silent.push_back(std::make_unique<RawClient>(server.port(), flooding));
+        std::vector<std::unique_ptr<RemoteConnection>> logins;
+        for (int i = 0; i < 6; ++i)
+            logins.push_back(server.connect());
+        for (auto &c : logins)
+            QVERIFY(c->ping() >= 0);
+        int open = 0;
+        for (auto &s : silent)
+            open += s->waitUntilClosed(200) ? 0 : 1;
+        QCOMPARE(open, 3);
+        QCOMPARE(server.log().count(QStringLiteral("connection refused")), 1);
+    }
+
     void resultsAreLimitedInSize_data() { addBackendRows(); }
     void resultsAreLimitedInSize()
     {

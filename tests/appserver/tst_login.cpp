@@ -202,6 +202,32 @@ private slots:
         QVERIFY(server.connect()->ping() >= 0);
         QVERIFY(failedTry() >= Base);
     }
+
+    // Guesses at one connection name do not hold up the logins of another from
+    // the same address, as an office's clients share theirs.
+    void guessesAtOneNameDoNotHoldUpAnother()
+    {
+        TestServer::Setup setup;
+        setup.settings = {{QStringLiteral("failed_login_delay_ms"), 3000},
+                          {QStringLiteral("failed_login_max_delay_ms"), 20000}};
+        TestServer server(TestServer::Backend::Sqlite, setup);
+        ConnectionOptions guess = server.options();
+        guess.connectionName = QStringLiteral("nosuch");
+        std::unique_ptr<QThread> guessing(QThread::create([guess] {
+            RemoteConnection c;
+            try {
+                c.open(guess);
+            } catch (const RemoteError &) {
+            }
+        }));
+        guessing->start();
+        QTRY_VERIFY(server.log().contains(QStringLiteral("refused login")));
+        QElapsedTimer t;
+        t.start();
+        auto right = server.connect();
+        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(guessing->wait(30000));
+    }
 };
 
 QINTRA_TEST(TestLogin)

@@ -83,7 +83,7 @@ void TestTdata::sharedListsOpen()
          d.ADO_htzl(),
          {"ht_bh", "khdabh", "htbh", "gcmc", "lxr", "clyf", "xcf", "scf", "df", "yszddw", "khmc",
           "gcdz", "lxdh", "lxsj", "htlx"},
-         2},
+         5},
         {"ADO_CK", d.ADO_CK(), {"ckbh", "ckmc", "ckdh", "ck_bh"}, 2},
         {"ADOCK2", d.ADOCK2(), {"ckbh", "ckmc", "ckdh", "ck_bh"}, 2},
         {"ADO_zxd", d.ADO_zxd(), {"nblwhtbh", "cbf", "kssj", "jssj", "nbht_bh"}, 0},
@@ -100,10 +100,11 @@ void TestTdata::sharedListsOpen()
         QVERIFY2(names == e.columns, e.name);
         QVERIFY2(e.query.recordCount() == e.rows, e.name);
     }
-    // Ordered by customer name in pinyin: 南京建工 before 上海申力.
+    // Ordered by customer name in pinyin: 江苏宏达 before 南京建工 before 上海申力.
     d.ADO_htzl().first();
-    QCOMPARE(d.ADO_htzl().fieldByName("khmc")->asString(), QStringLiteral("南京建工集团有限公司"));
-    QCOMPARE(d.ADO_htzl().fieldByName("khdabh")->asInteger(), 1);
+    QCOMPARE(d.ADO_htzl().fieldByName("khmc")->asString(),
+             QStringLiteral("江苏宏达建筑劳务有限公司"));
+    QCOMPARE(d.ADO_htzl().fieldByName("khdabh")->asInteger(), 2);
     QCOMPARE(fieldvalue::toDecimal(d.ADO_htzl().fieldByName("clyf")->value()), Decimal(30));
 }
 

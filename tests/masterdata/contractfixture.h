@@ -8,7 +8,7 @@
 #include <memory>
 
 // The demonstration company on one backend, with its charge catalogue (charges 1 and 2 of
-// 钢管, 3 and 4 of 扣件, 5 to 7 of 钢模板) and one more material, 木方, that has no charges.
+// 钢管, 3 of 扣件, 4 of 钢模板) and one more material, 木方, that has no charges.
 struct ContractServer : ConnectedData {
     explicit ContractServer(TestServer::Backend backend) : ConnectedData(backend, true)
     {

@@ -173,8 +173,10 @@ void TestContractSave::savedReloadedAndSavedAgain()
     QCOMPARE(reloaded(*db.data, id), changed);
     // Removing the first dated 钢管 row took every dated charge of 钢管 (1 and 2) with it,
     // and left the one of 钢模板.
-    QCOMPARE(changed.rows.at(3).size(), 1);
-    QCOMPARE(changed.rows.at(3).first().value("xl_bh").toString(), QStringLiteral("4"));
+    QStringList left;
+    for (const QVariantMap &row : changed.rows.at(3))
+        left << row.value("xl_bh").toString();
+    QCOMPARE(left, QStringList{"4"});
     QCOMPARE(db.scalar("select count(*) from htzl where ht_bh=:id", {{"id", id}}).toInt(), 1);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,7 +60,8 @@ private slots:
     void cleanupTestCase() { m_companies.clear(); }
 
     // A new employee is a man with a code from the clock; "保存" writes it once and keeps it
-    // on the form, so a second save changes the same employee.
+    // on the form, so a second save changes the same employee. With QINTRA_SCREENSHOT_DIR set
+    // the window is saved there as a picture.
     void saveNew_data() { addBackendRows(); }
     void saveNew()
     {
@@ -92,6 +94,12 @@ private slots:
         QCOMPARE(staffNamed(db, name), 1);
         QCOMPARE(
             db.scalar(QStringLiteral("select xb from rsda where xm=:x"), {{"x", name}}).toInt(), 2);
+        const QString folder = qEnvironmentVariable("QINTRA_SCREENSHOT_DIR");
+        if (folder.isEmpty() || backend != TestServer::Backend::Sqlite)
+            return;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.grab().save(QDir(folder).filePath(QStringLiteral("staff.png"))));
     }
 
     // The picker's list is read when it is made and again after "新建", not after a save.

@@ -162,10 +162,45 @@ private slots:
         TemplateError error;
         const auto saved = templatereader::readFile(path, &error);
         QVERIFY2(saved, qPrintable(error.describe()));
-        // A new template starts from the first data set's fields.
-        QCOMPARE(saved->bands.first().rows.first().cells.first().text,
-                 QStringLiteral("[公司名称]材料调拨单"));
-        QCOMPARE(saved->columns.size(), reportfixture::header()->fieldNames().size());
+        // A new template lists the bill's lines, with the header's fields once above them.
+        const Band &title = saved->bands.first();
+        QCOMPARE(title.rows.first().cells.first().text, QStringLiteral("[公司名称]材料调拨单"));
+        QCOMPARE(title.rows.at(1).cells.first().text,
+                 QStringLiteral("fldzbh：[发料单主表.fldzbh]"));
+        QCOMPARE(saved->columns.size(), reportfixture::lines()->fieldNames().size());
+        const auto detail = std::find_if(saved->bands.begin(), saved->bands.end(),
+                                         [](const Band &b) { return b.kind == BandKind::Detail; });
+        QVERIFY(detail != saved->bands.end());
+        QCOMPARE(detail->dataSet, QStringLiteral("发料单明细表"));
+    }
+
+    // The designer warns while the columns are wider than the paper can print.
+    void designerWarnsOfWideColumns_data()
+    {
+        QTest::addColumn<QByteArray>("columns");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("fits") << QByteArray("100 70") << false;
+        QTest::newRow("exactly") << QByteArray("100 80") << false;
+        QTest::newRow("too wide") << QByteArray("100 90") << true;
+    }
+    void designerWarnsOfWideColumns()
+    {
+        QFETCH(QByteArray, columns);
+        QFETCH(bool, warned);
+        const auto wide =
+            templatereader::read("qintra-report 1\npage size=A4 margins=15,10,15,10\ncolumns " +
+                                     columns + "\nband title\nrow\n",
+                                 nullptr);
+        QVERIFY(wide);
+        const ReportData noData;
+        ReportDesigner designer(QString(), *wide, noData);
+        QCOMPARE(designer.widthWarning().contains(QStringLiteral("超出纸张可打印宽度")), warned);
+        // Narrowing the page's margins brings the columns back inside it.
+        PageSetup page = wide->page;
+        page.margins = QMarginsF(5, 10, 5, 10);
+        designer.editor().setPage(page);
+        designer.refresh();
+        QVERIFY(designer.widthWarning().isEmpty());
     }
 
     void cancelledDesignKeepsTemplate_data()

@@ -62,38 +62,66 @@ TestServer::TestServer(Backend backend, const Setup &setup) : m_backend(backend)
     }
     if (setup.tls)
         makeCertificate();
-    QStringList create{QStringLiteral("create"), connectionName()};
-    if (backend == Backend::Postgres) {
-        static std::atomic<int> counter{0};
-        m_pgDatabase = QStringLiteral("qintra_test_%1_%2")
-                           .arg(QCoreApplication::applicationPid())
-                           .arg(counter.fetch_add(1));
-        create << QStringLiteral("--postgres") << pgKeys() << QStringLiteral("--database")
-               << m_pgDatabase;
-    }
-    if (setup.demoData)
-        create << QStringLiteral("--demo");
-    int code = 0;
-    QString out = admin(create, &code);
-    if (code != 0)
-        qFatal("appserver create failed: %s", qPrintable(out));
-    QProcess secret;
-    secret.start(appserverPath(), {QStringLiteral("--config"), iniPath(), QStringLiteral("secret"),
-                                   connectionName()});
-    secret.waitForStarted();
-    secret.write((this->secret() + u'\n').toUtf8());
-    secret.closeWriteChannel();
-    secret.waitForFinished(60000);
-    if (secret.exitCode() != 0)
-        qFatal("appserver secret failed: %s", secret.readAllStandardError().constData());
+    createCompany(connectionName(), setup.demoData);
     start();
 }
 
 TestServer::~TestServer()
 {
     stop();
-    if (m_backend == Backend::Postgres)
-        admin({QStringLiteral("drop"), connectionName()});
+    for (const QString &company : m_pgDatabases.keys())
+        admin({QStringLiteral("drop"), company});
+}
+
+QString TestServer::secretOf(const QString &company)
+{
+    return company + QStringLiteral("-secret");
+}
+
+void TestServer::createCompany(const QString &name, bool demoData)
+{
+    QStringList create{QStringLiteral("create"), name};
+    if (m_backend == Backend::Postgres) {
+        static std::atomic<int> counter{0};
+        const QString database = QStringLiteral("qintra_test_%1_%2")
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(counter.fetch_add(1));
+        m_pgDatabases.insert(name, database);
+        create << QStringLiteral("--postgres") << pgKeys() << QStringLiteral("--database")
+               << database;
+    }
+    if (demoData)
+        create << QStringLiteral("--demo");
+    int code = 0;
+    QString out = admin(create, &code);
+    if (code != 0)
+        qFatal("appserver create failed: %s", qPrintable(out));
+    QProcess secret;
+    secret.start(appserverPath(),
+                 {QStringLiteral("--config"), iniPath(), QStringLiteral("secret"), name});
+    secret.waitForStarted();
+    secret.write((secretOf(name) + u'\n').toUtf8());
+    secret.closeWriteChannel();
+    secret.waitForFinished(60000);
+    if (secret.exitCode() != 0)
+        qFatal("appserver secret failed: %s", secret.readAllStandardError().constData());
+}
+
+void TestServer::addCompany(const QString &name)
+{
+    createCompany(name, false);
+    stop();
+    start();
+}
+
+QString TestServer::sqlitePath(const QString &company) const
+{
+    return m_dir.filePath(QStringLiteral("data/%1.sqlite").arg(company));
+}
+
+QString TestServer::pgDatabase(const QString &company) const
+{
+    return m_pgDatabases.value(company);
 }
 
 QString TestServer::iniPath() const
@@ -101,9 +129,9 @@ QString TestServer::iniPath() const
     return m_dir.filePath(QStringLiteral("appserver.ini"));
 }
 
-QString TestServer::transferDir() const
+QString TestServer::transferDir(const QString &company) const
 {
-    return m_dir.filePath(QStringLiteral("transfer"));
+    return m_dir.filePath(QStringLiteral("transfer/") + company);
 }
 
 QString TestServer::log() const
@@ -202,11 +230,16 @@ bool TestServer::isRunning() const
 
 ConnectionOptions TestServer::options() const
 {
+    return options(connectionName());
+}
+
+ConnectionOptions TestServer::options(const QString &company) const
+{
     ConnectionOptions o;
     o.host = QStringLiteral("127.0.0.1");
     o.port = m_port;
-    o.connectionName = connectionName();
-    o.secret = secret();
+    o.connectionName = company;
+    o.secret = secretOf(company);
     o.requireTls = !m_certificateSha256.isEmpty();
     o.pinnedCertificateSha256 = m_certificateSha256;
     return o;

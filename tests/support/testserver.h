@@ -40,14 +40,23 @@ public:
     Backend backend() const { return m_backend; }
     quint16 port() const { return m_port; }
     QString connectionName() const { return QStringLiteral("test"); }
-    QString secret() const { return QStringLiteral("test-secret"); }
+    QString secret() const { return secretOf(connectionName()); }
     QString folder() const { return m_dir.path(); }
     QString iniPath() const;
-    QString transferDir() const;
+    // The company's own transfer folder, made by the server at the first login.
+    QString transferDir() const { return transferDir(connectionName()); }
+    QString transferDir(const QString &company) const;
     QString log() const; // everything the server has logged so far
     QByteArray certificateSha256() const { return m_certificateSha256; }
     ConnectionOptions options() const; // TLS with the pin when the server has it
     std::unique_ptr<RemoteConnection> connect() const;
+
+    // A second company on the same server, with a secret of its own; the server
+    // restarts to offer it. Its database: sqlitePath() or pgDatabase().
+    void addCompany(const QString &name);
+    ConnectionOptions options(const QString &company) const;
+    QString sqlitePath(const QString &company) const;
+    QString pgDatabase(const QString &company) const;
 
     // Runs an administration command of appserver on this server's ini file.
     QString admin(const QStringList &args, int *exitCode = nullptr) const;
@@ -59,11 +68,13 @@ public:
 
 private:
     void makeCertificate();
+    void createCompany(const QString &name, bool demoData);
+    static QString secretOf(const QString &company);
 
     Backend m_backend;
     QByteArray m_certificateSha256;
     QTemporaryDir m_dir;
-    QString m_pgDatabase;
+    QMap<QString, QString> m_pgDatabases; // by company
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
 };

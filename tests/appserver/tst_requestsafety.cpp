@@ -1,0 +1,187 @@
+#include "rawclient.h"
+#include "testregistry.h"
+#include "testserver.h"
+
+#include <QTest>
+#include <QThread>
+
+namespace
+{
+
+// A statement of `count` selects joined by UNION ALL.
+QString unionOf(int count)
+{
+    QStringList selects;
+    for (int i = 0; i < count; ++i)
+        selects << QStringLiteral("select %1").arg(i);
+    return selects.join(QStringLiteral(" union all "));
+}
+
+// A sum of `depth` + 1 terms: an expression tree as deep as that.
+QString deepSum(int depth)
+{
+    return QStringLiteral("select 1") + QStringLiteral(" + 1").repeated(depth);
+}
+
+const QString EndlessQuery = QStringLiteral(
+    "with recursive r(n) as (select 1 union all select n + 1 from r) select count(*) from r");
+
+TestServer::Setup withSettings(const QVariantMap &settings)
+{
+    TestServer::Setup setup;
+    setup.settings = settings;
+    return setup;
+}
+
+// The table every case works on, with its one row.
+void makeStock(const TestServer &server)
+{
+    auto c = server.connect();
+    c->exec(QStringLiteral("create table stock (k integer primary key)"));
+    c->exec(QStringLiteral("insert into stock (k) values (1)"));
+}
+
+// Another client takes the write lock and commits: the stopped statement's
+// transaction holds nothing any more, and none of its rows stayed.
+void anotherWriterCommits(const TestServer &server)
+{
+    auto writer = server.connect();
+    writer->begin();
+    writer->exec(QStringLiteral("insert into stock (k) values (3)"));
+    QCOMPARE(writer->commit(), 0);
+    const ResultSet r = writer->query(QStringLiteral("select k from stock order by k"));
+    QCOMPARE(r.rows.size(), 2);
+    QCOMPARE(r.rows[1][0].toLongLong(), 3);
+}
+
+// Another client of the company can still work.
+void othersGoOn(const TestServer &server)
+{
+    QVERIFY(server.isRunning());
+    auto other = server.connect();
+    QCOMPARE(other->query(QStringLiteral("select count(*) from stock")).rows.size(), 1);
+}
+
+} // namespace
+
+// Whatever one client asks, the server answers it or refuses it, and goes on
+// for everyone else: no statement can exhaust a session's stack, hold the
+// database for ever, or outlive the client that sent it.
+class TestRequestSafety : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aSingleRequestCannotTakeTheServerDown_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<bool>("refused"); // false: answered with one row per select
+        const QString a = QStringLiteral("a");
+        for (TestServer::Backend b : TestServer::backends()) {
+            // PostgreSQL's own limits are far beyond these; SQLite's caps refuse
+            // what would not fit a session's stack.
+            const bool sqlite = b == TestServer::Backend::Sqlite;
+            const QByteArray name = TestServer::backendName(b).toUtf8() + ": ";
+            QTest::newRow(name + "union all of 499")
+                << b << unionOf(499) << QVariantMap{} << sqlite;
+            QTest::newRow(name + "union all of 200") << b << unionOf(200) << QVariantMap{} << false;
+            QTest::newRow(name + "like, 2000 wildcards")
+                << b << QStringLiteral("select :s like :p")
+                << QVariantMap{{"s", a.repeated(3000)}, {"p", QStringLiteral("%a").repeated(2000)}}
+                << sqlite;
+            QTest::newRow(name + "like, 500 wildcards")
+                << b << QStringLiteral("select :s like :p")
+                << QVariantMap{{"s", a.repeated(3000)}, {"p", QStringLiteral("%a").repeated(500)}}
+                << false;
+            QTest::newRow(name + "expression 2000 deep")
+                << b << deepSum(2000) << QVariantMap{} << sqlite;
+            QTest::newRow(name + "expression 400 deep")
+                << b << deepSum(400) << QVariantMap{} << false;
+            QTest::newRow(name + "statement of 2 MiB")
+                << b << QStringLiteral("select '%1' is not null").arg(a.repeated(2 << 20))
+                << QVariantMap{} << sqlite;
+        }
+        // GLOB is SQLite's alone.
+        QTest::newRow("sqlite: glob, 20000 wildcards")
+            << TestServer::Backend::Sqlite << QStringLiteral("select :s glob :p")
+            << QVariantMap{{"s", a.repeated(30000)}, {"p", QStringLiteral("*a").repeated(20000)}}
+            << true;
+        QTest::newRow("sqlite: a value of 1 GB")
+            << TestServer::Backend::Sqlite << QStringLiteral("select length(zeroblob(:n))")
+            << QVariantMap{{"n", 1 << 30}} << true;
+    }
+    void aSingleRequestCannotTakeTheServerDown()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, params);
+        QFETCH(bool, refused);
+        TestServer server(backend);
+        makeStock(server);
+        auto c = server.connect();
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(RemoteError, c->query(sql, params));
+        } else {
+            const ResultSet r = c->query(sql, params);
+            QCOMPARE(r.rows.size(), qMax(1, int(sql.count(QStringLiteral(" union all ")) + 1)));
+        }
+        QCOMPARE(c->query(QStringLiteral("select count(*) from stock")).rows[0][0].toLongLong(), 1);
+        othersGoOn(server);
+    }
+
+    void anEndlessStatementIsStoppedAndItsTransactionUndone_data() { addBackendRows(); }
+    void anEndlessStatementIsStoppedAndItsTransactionUndone()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend, withSettings({{QStringLiteral("statement_timeout_s"), 1},
+                                                 {QStringLiteral("busy_timeout_ms"), 20000}}));
+        makeStock(server);
+        auto endless = server.connect();
+        endless->begin();
+        endless->exec(QStringLiteral("insert into stock (k) values (2)"));
+        try {
+            endless->query(EndlessQuery);
+            QFAIL("an endless statement came to an end");
+        } catch (const RemoteError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("事务已全部回滚")),
+                     qPrintable(e.message()));
+        }
+        anotherWriterCommits(server);
+        // The stopped client goes on with a new transaction of its own.
+        QCOMPARE(endless->begin(), 1);
+        endless->exec(QStringLiteral("insert into stock (k) values (4)"));
+        QCOMPARE(endless->commit(), 0);
+        othersGoOn(server);
+    }
+
+    // The time limit is long; the client's leaving stops the statement at once.
+    void aStatementEndsWithItsClient()
+    {
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("statement_timeout_s"), 3600},
+                                        {QStringLiteral("busy_timeout_ms"), 20000}}));
+        makeStock(server);
+        {
+            RawClient leaving(server.port());
+            QVERIFY(leaving.logIn(server.connectionName(), server.secret()));
+            QVERIFY(leaving.request(QStringLiteral("begin")));
+            QCborMap insert;
+            insert.insert(QStringLiteral("sql"),
+                          QStringLiteral("insert into stock (k) values (2)"));
+            QVERIFY(leaving.request(QStringLiteral("exec"), insert));
+            QCborMap endless;
+            endless.insert(QStringLiteral("id"), 99);
+            endless.insert(QStringLiteral("op"), QStringLiteral("query"));
+            endless.insert(QStringLiteral("sql"), EndlessQuery);
+            leaving.sendFrame(endless);
+            QThread::msleep(300); // the statement is running
+        }
+        anotherWriterCommits(server);
+        othersGoOn(server);
+    }
+};
+
+QINTRA_TEST(TestRequestSafety)
+#include "tst_requestsafety.moc"
