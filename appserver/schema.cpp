@@ -101,9 +101,10 @@ QString createTableSql(const TableDef &t, Dialect d)
 QStringList indexStatements(const TableDef &t)
 {
     QStringList out;
-    for (const QString &column : t.indexes)
-        out << QStringLiteral("create index ix_%1_%2 on %1 (%2)")
-                   .arg(t.name.toLower(), column.toLower());
+    // An entry "a,b,c" is one index over those columns, named ix_<table>_a_b_c.
+    for (const QString &columns : t.indexes)
+        out << QStringLiteral("create index ix_%1_%2 on %1 (%3)")
+                   .arg(t.name.toLower(), columns.toLower().replace(u',', u'_'), columns.toLower());
     return out;
 }
 

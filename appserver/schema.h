@@ -37,7 +37,7 @@ struct TableDef {
     QString name;
     QList<ColumnDef> columns;
     QStringList primaryKey;
-    QStringList indexes; // single-column indexes
+    QStringList indexes; // "column", or "a,b" for one index over several
     QList<ForeignKeyDef> foreignKeys;
 };
 

@@ -5,7 +5,8 @@
 // lengths as the windows and reports give them. A table whose key is not
 // listed is keyed by its identity column.
 
-namespace {
+namespace
+{
 
 ColumnDef column(const char *name, ColumnKind kind, const char *defaultSql = nullptr)
 {
@@ -333,45 +334,49 @@ QList<TableDef> billHeaderTables()
 }
 
 const QStringList lineKey{QStringLiteral("dj_bh"), QStringLiteral("bh")};
+// The stock sums group a line table by specification and test each line's header: this index
+// holds all they read, in the order they group.
+const QStringList stockIndex{QStringLiteral("clgg_bh,dj_bh,sl")};
+const QStringList byBillAndStock = byBill + stockIndex;
 
 QList<TableDef> billLineTables()
 {
     return {
         table("fldmxz", {id("bh"), integer("dj_bh"), integer("clgg_bh"), quantity("sl")}, {},
-              byBill, {toSpecification("fldmxz_clgg_bh")}),
+              byBillAndStock, {toSpecification("fldmxz_clgg_bh")}),
         table("sldmxz",
               {required(integer("dj_bh")), required(integer("bh")), integer("clgg_bh"),
                quantity("sl"), integer("xld", "0"), price("xdj")},
-              lineKey, {}, {toSpecification("sldmxz_clgg_bh")}),
+              lineKey, stockIndex, {toSpecification("sldmxz_clgg_bh")}),
         table("zcdmxz",
               {required(integer("dj_bh")), required(integer("bh")), integer("clgg_bh"),
                quantity("sl"), integer("xld", "0")},
-              lineKey),
+              lineKey, stockIndex),
         table("zcthdmxz",
               {id("bh"), integer("dj_bh"), integer("clgg_bh"), quantity("sl"), money("dj")}, {},
-              byBill),
+              byBillAndStock),
         table("zrdmxz",
               {required(integer("dj_bh")), required(integer("bh")), integer("clgg_bh"),
                quantity("sl"), integer("xld", "0")},
-              lineKey),
+              lineKey, stockIndex),
         // The write-off adds sublease-return lines without a position, so the
         // position cannot be part of a key here.
         table("zrghdmxz",
               {integer("dj_bh"), integer("bh"), integer("clgg_bh"), quantity("sl"),
                integer("xld", "0")},
-              {}, byBill),
+              {}, byBillAndStock),
         table("gmrkdmxz",
               {id("bh"), integer("dj_bh"), integer("clgg_bh"), quantity("sl"), money("dj")}, {},
-              byBill),
+              byBillAndStock),
         table("csdmxz",
               {id("bh"), integer("dj_bh"), integer("clgg_bh"), quantity("sl"), money("dj")}, {},
-              byBill),
+              byBillAndStock),
         table("dbdmxz", {id("bh"), integer("dj_bh"), integer("clgg_bh"), quantity("sl")}, {},
-              byBill),
+              byBillAndStock),
         table("pcdmxz",
               {id("bh"), integer("dj_bh"), integer("clgg_bh"), quantity("zm_sl"), quantity("kc_sl"),
                quantity("sy_sl")},
-              {}, byBill),
+              {}, byBill + QStringList{QStringLiteral("clgg_bh,dj_bh,sy_sl")}),
         table("sldxlclmx",
               {id("bh"), integer("dj_bh"), integer("mx_bh"), integer("clgg_bh"), integer("xlbz_bh"),
                quantity("sl"), integer("xld")},

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QUrl>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -169,7 +170,9 @@ QVariant readCell(sqlite3_stmt *stmt, int i, const ColumnInfo &c)
     return columnText(stmt, i);
 }
 
-// Expression columns take the type of their first value.
+// Expression columns take the type of their first value; a column of numbers that holds a
+// fraction in any row is Float, or a product such as 6 x 10 in the first row would make the
+// client cut 0.45 x -8 to a whole number further down.
 void settleExpressionTypes(ResultSet &r)
 {
     for (int c = 0; c < r.columns.size(); ++c) {
@@ -190,6 +193,11 @@ void settleExpressionTypes(ResultSet &r)
             }
             break;
         }
+        if (info.type == ColumnType::Integer
+            && std::any_of(r.rows.cbegin(), r.rows.cend(), [c](const QVariantList &row) {
+                   return row[c].metaType().id() == QMetaType::Double;
+               }))
+            info.type = ColumnType::Float;
     }
 }
 

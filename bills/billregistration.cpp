@@ -1,7 +1,10 @@
 #include "billregistration.h"
 
-#include "menuregistry.h"
+#include "currentstockwindows.h"
+#include "masterdataregistration.h"
 
 void registerBillWindows()
 {
+    addChild<TClkc>("TClkc");
+    addChild<TinputClmc>("TinputClmc");
 }

@@ -370,6 +370,16 @@ QList<Step> makeSteps()
         addColumn(60, "zfbz", price("mdsl", false, "0"),
                   {QStringLiteral("update  zfbz set mdsl=0 where mdsl is null")}),
     };
+    // The stock sums' index on every line table they read, one step each, so that a table
+    // that has it already does not keep the others from getting theirs.
+    const QList<std::pair<const char *, const char *>> stockLines{
+        {"fldmxz", "sl"}, {"sldmxz", "sl"},   {"zcdmxz", "sl"},   {"zcthdmxz", "sl"},
+        {"zrdmxz", "sl"}, {"zrghdmxz", "sl"}, {"gmrkdmxz", "sl"}, {"csdmxz", "sl"},
+        {"dbdmxz", "sl"}, {"pcdmxz", "sy_sl"}};
+    for (const auto &[table, pieces] : stockLines)
+        steps << same(61, {QStringLiteral("create index ix_%1_clgg_bh_dj_bh_%2 on %1 "
+                                          "(clgg_bh,dj_bh,%2)")
+                               .arg(QLatin1String(table), QLatin1String(pieces))});
     return steps;
 }
 

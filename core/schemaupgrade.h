@@ -22,13 +22,13 @@ public:
     enum class Backend { Sqlite, Postgres };
 
     struct Step {
-        int number;             // 1..60, the order they run in
+        int number;             // 1..61, the order they run in
         QStringList sqlite;     // statements on SQLite
         QStringList postgres;   // statements on PostgreSQL
         QString failureMessage; // shown when the step fails; empty: failures are silent
     };
 
-    // The 60 steps, in order.
+    // The 61 steps, in order.
     static const QList<Step> &steps();
     // Shown when the unit value of material names cannot be retyped (step 29).
     static QString cljzFailureMessage();

@@ -12,20 +12,6 @@
 #include "unitwindows.h"
 #include "warehousewindow.h"
 
-namespace
-{
-
-// A child window made on the main window's data module.
-template <class Window> void addChild(const char *windowClass)
-{
-    WindowRegistry::add(QLatin1String(windowClass), [](const WindowRequest &) -> QWidget * {
-        Tmain *main = Tmain::instance();
-        return main ? new Window(main->data()) : nullptr;
-    });
-}
-
-} // namespace
-
 void registerMasterdataWindows()
 {
     addChild<TFormWzflgl>("TFormWzflgl");

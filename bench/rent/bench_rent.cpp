@@ -7,6 +7,7 @@
 // Prints per backend "ratio A: X" (the engine's median time over the plain query's) and
 // "memory: N MB" (the engine's peak resident growth during one calculation).
 #include "htzfjs_zfqda.h"
+#include "medianseconds.h"
 #include "rentcompany.h"
 #include "testserver.h"
 
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -22,25 +22,8 @@
 namespace
 {
 
-constexpr int Runs = 5;
 const QDate FirstDay(2019, 1, 1);
 constexpr int Days = 5 * 365;
-
-// The middle one of `Runs` timings, in seconds: one slow run of a shared machine does not
-// move it.
-double medianSeconds(const std::function<void()> &call)
-{
-    std::array<qint64, Runs> nanoseconds{};
-    QElapsedTimer timer;
-    timer.start();
-    for (qint64 &ns : nanoseconds) {
-        timer.restart();
-        call();
-        ns = timer.nsecsElapsed();
-    }
-    std::nth_element(nanoseconds.begin(), nanoseconds.begin() + Runs / 2, nanoseconds.end());
-    return nanoseconds[Runs / 2] / 1e9;
-}
 
 // A line of /proc/self/status in kB.
 qint64 statusKb(const char *key)

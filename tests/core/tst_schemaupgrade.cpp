@@ -158,9 +158,9 @@ void TestSchemaUpgrade::stepsTable()
         numbers.insert(step.number);
         QCOMPARE(!step.failureMessage.isEmpty(), step.number == 29);
     }
-    QCOMPARE(numbers.size(), 60);
+    QCOMPARE(numbers.size(), 61);
     QCOMPARE(*std::min_element(numbers.begin(), numbers.end()), 1);
-    QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 60);
+    QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 61);
 }
 
 void TestSchemaUpgrade::probesTheBackend()

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The stock of a specification in a warehouse is never stored: it is the signed sum of the lines
+// of every bill kind that moves material into or out of a warehouse. One builder makes that sum,
+// so the current stock, the stock count's book figure, the final settlement's stock check and the
+// reports all count the same bills; those that count other kinds say so through the options.
+class StockRule
+{
+public:
+    // Which headers of a kind count, by their bill kind `dj_lx` (loss compensations, write-offs
+    // and final settlements write kinds 1 and 2) or their transfer direction `db_lx`.
+    enum class HeaderTest { Every, KindZero, TransferOut, TransferIn };
+
+    struct Member {
+        QString header;
+        QString lines;
+        HeaderTest test;
+        int sign;         // +1 into the warehouse, -1 out of it
+        QString quantity; // the line's pieces column
+    };
+
+    // What the current stock counts: return, sublease-in and storage-return bills of kind 0,
+    // every other kind whole, transfers by their direction, stock counts by their difference.
+    StockRule();
+
+    // Reports that count every kind of one of the three kinds that carry a kind test.
+    StockRule &countEveryKind(const QString &header);
+
+    const QList<Member> &members() const { return m_members; }
+
+    // "select clgg_bh,sum(sl) as sl from (...) ckdj group by clgg_bh": the stock of every
+    // specification with a counted line in the warehouse bound as `:ck_bh`. Each member is summed
+    // by specification before the union and tests its headers with `exists`, so the server only
+    // reads the lines and the header keys. `nonZeroOnly` drops specifications that net to zero.
+    QString perSpecification(bool nonZeroOnly = false) const;
+
+private:
+    QList<Member> m_members;
+};
