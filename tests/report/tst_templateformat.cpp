@@ -55,7 +55,7 @@ private slots:
         report.page.margins = QMarginsF(5, 6.5, 7, 8);
         report.defaults.font = QStringLiteral("Noto Serif CJK SC");
         report.columns = {20, 30.5};
-        report.styles.append({QStringLiteral("总 计"), {}});
+        report.styles.append({QStringLiteral("总 计"), {}, {}});
         report.styles.first().spec.bold = true;
         Band band;
         band.kind = BandKind::Detail;
