@@ -62,9 +62,12 @@ void EditableQuery::setUpdateTable(const QString &table, const QString &keyField
     m_keyField = keyField;
 }
 
-QString EditableQuery::refusalText(const QString &serverText, bool deleting, const DataSet &rows,
+QString EditableQuery::refusalText(const RemoteError &error, bool deleting, const DataSet &rows,
                                    const QString &inUseMessage)
 {
+    // The operator's message is already in our words; the database's own text, kept as the
+    // detail, tells which refusal it was.
+    const QString serverText = error.detail().isEmpty() ? error.message() : error.detail();
     switch (refusalOf(serverText)) {
     case Refusal::InUse:
         if (!deleting)
@@ -82,7 +85,7 @@ QString EditableQuery::refusalText(const QString &serverText, bool deleting, con
         break;
     }
     return (deleting ? QStringLiteral("数据删除失败：%1") : QStringLiteral("数据保存失败：%1"))
-        .arg(serverText);
+        .arg(error.message());
 }
 
 void EditableQuery::openData()
@@ -203,7 +206,7 @@ void EditableQuery::writeRecord(bool inserting)
         if (inserting && key.isValid())
             written = reread(key);
     } catch (const RemoteError &e) {
-        throw DataSetError(refusalText(e.message(), false, *this, m_inUseMessage));
+        throw DataSetError(refusalText(e, false, *this, m_inUseMessage));
     }
     for (auto it = written.cbegin(); it != written.cend(); ++it)
         if (const Field *f = findField(it.key()); f && f->kind() == FieldKind::Data)
@@ -231,7 +234,7 @@ void EditableQuery::writeDeletion()
     try {
         remove(key);
     } catch (const RemoteError &e) {
-        throw DataSetError(refusalText(e.message(), true, *this, m_inUseMessage));
+        throw DataSetError(refusalText(e, true, *this, m_inUseMessage));
     }
 }
 
@@ -254,7 +257,7 @@ void EditableQuery::applyUpdates()
         }
         transaction.commit();
     } catch (const RemoteError &e) {
-        throw DataSetError(refusalText(e.message(), deleting, *this, m_inUseMessage));
+        throw DataSetError(refusalText(e, deleting, *this, m_inUseMessage));
     }
     m_pending.clear();
     m_deleted.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "query.h"
+#include "remoteconnection.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -48,7 +49,7 @@ public:
 
     // The operator's words for a failure of the database while writing `table`:
     // a missing value, a row in use, a reference to a missing row, a duplicate.
-    static QString refusalText(const QString &serverText, bool deleting, const DataSet &rows,
+    static QString refusalText(const RemoteError &error, bool deleting, const DataSet &rows,
                                const QString &inUseMessage);
 
 protected:

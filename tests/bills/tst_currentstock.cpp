@@ -65,7 +65,7 @@ QMap<QString, QStringList> expectedSummary(const QMap<int, Catalogue> &specs, in
     QMap<QString, QStringList> out;
     for (const QString &m : stockByMaterial[0].keys())
         for (int i = 0; i < 3; ++i)
-            out[m] << stockByMaterial[i][m].toString();
+            out[m] << stockByMaterial[i][m].rounded(4).toString();
     return out;
 }
 
