@@ -3,6 +3,10 @@
 #include "remoteconnection.h"
 #include "rentvalues.h"
 
+#include <QHash>
+#include <algorithm>
+#include <functional>
+
 using namespace rentvalues;
 
 namespace ledgerqueries
@@ -25,31 +29,33 @@ MovementTables movementTables(bool sublease)
                     : MovementTables{"fldzz", "fldmxz", "sldzz", "sldmxz"};
 }
 
-// The price of a material on the contract: of older duplicate rows the first counts.
-const QString contractPrices =
-    QStringLiteral("(select zjjg,cl_bh from zfbz where ht_bh=:_ht_bh and bh in "
-                   "(select min(bh) from zfbz where ht_bh=:_ht_bh group by cl_bh)) zfbz");
+// The name and price of every material priced on the contract: of older duplicate rows the
+// first counts.
+const QString contractPricesSql = QStringLiteral(
+    "select zfbz.cl_bh,clmc.clmc,zfbz.zjjg from zfbz,clmc where zfbz.ht_bh=:_ht_bh and "
+    "clmc.cl_bh=zfbz.cl_bh and zfbz.bh in "
+    "(select min(bh) from zfbz where ht_bh=:_ht_bh group by cl_bh)");
 
+// The lines summed per material, factor, day and kind. Names and prices are joined in the
+// program: a server without statistics on freshly written bills may otherwise sum the lines
+// again for every material.
 QString movementSql(bool sublease)
 {
     const MovementTables t = movementTables(sublease);
     return QStringLiteral(
-               "select clmc.clmc,dj.rq,zfbz.zjjg,dj.djlx,clbz.cs,dj.fl,dj.sl from (\n"
-               " select clgg_bh,rq,djlx,sum(coalesce(fl,0)) as fl,sum(coalesce(sl,0)) as sl "
-               "from (\n"
-               "  select m.clgg_bh,0 as fl,m.sl as sl,z.rq,z.djlx from %3 m,\n"
-               "  (select 2 as djlx,rq,dj_bh from %4 where ht_bh=:sl_ht_bh) z "
+               "select clbz.cl_bh,clbz.cs,lines.rq,lines.djlx,sum(coalesce(lines.fl,0)) as fl,"
+               "sum(coalesce(lines.sl,0)) as sl from (\n"
+               " select m.clgg_bh,0 as fl,m.sl as sl,z.rq,z.djlx from %3 m,\n"
+               " (select 2 as djlx,rq,dj_bh from %4 where ht_bh=:sl_ht_bh) z "
                "where m.dj_bh=z.dj_bh\n"
-               "  union all\n"
-               "  select m.clgg_bh,m.sl as fl,0 as sl,z.rq,z.djlx from %2 m,\n"
-               "  (select 1 as djlx,rq,dj_bh from %1 where ht_bh=:fl_ht_bh) z "
+               " union all\n"
+               " select m.clgg_bh,m.sl as fl,0 as sl,z.rq,z.djlx from %2 m,\n"
+               " (select 1 as djlx,rq,dj_bh from %1 where ht_bh=:fl_ht_bh) z "
                "where z.dj_bh=m.dj_bh\n"
-               " ) lines group by clgg_bh,rq,djlx) dj,clbz,clmc,\n%5\n"
-               "where clbz.clgg_bh=dj.clgg_bh and clbz.cl_bh=clmc.cl_bh and "
-               "clbz.cl_bh=zfbz.cl_bh\n"
-               "order by clmc.clmc,dj.rq,dj.djlx,zfbz.zjjg,clbz.cs")
+               ") lines,clbz where clbz.clgg_bh=lines.clgg_bh\n"
+               "group by clbz.cl_bh,clbz.cs,lines.rq,lines.djlx")
         .arg(QLatin1String(t.outHeader), QLatin1String(t.outLines), QLatin1String(t.backLines),
-             QLatin1String(t.backHeader), contractPrices);
+             QLatin1String(t.backHeader));
 }
 
 YearMonth monthOf(const QDate &d)
@@ -186,31 +192,55 @@ QList<StorageRow> storageRows(RemoteConnection &connection, const QString &sql, 
 
 QList<Movement> movements(RemoteConnection &connection, int ht_bh, bool sublease)
 {
+    struct Priced {
+        QString clmc;
+        Decimal zjjg;
+    };
+    QHash<int, Priced> prices;
+    for (const QVariantList &cells :
+         connection.query(contractPricesSql, {{QStringLiteral("_ht_bh"), ht_bh}}).rows)
+        prices.insert(intOf(cells[0]), {textOf(cells[1]), decimalOf(cells[2], 7)});
     const ResultSet r =
         connection.query(movementSql(sublease), {{QStringLiteral("sl_ht_bh"), ht_bh},
-                                                 {QStringLiteral("fl_ht_bh"), ht_bh},
-                                                 {QStringLiteral("_ht_bh"), ht_bh}});
-    QList<Movement> rows;
-    rows.reserve(r.rows.size());
-    QString lastKey;
+                                                 {QStringLiteral("fl_ht_bh"), ht_bh}});
+    struct Keyed {
+        QString key;
+        Movement row;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(r.rows.size());
     for (const QVariantList &cells : r.rows) {
-        const Decimal cs = decimalOf(cells[4], 7);
-        Movement row{textOf(cells[0]),
-                     dateOf(cells[1]),
-                     decimalOf(cells[2], 7),
+        const auto price = prices.constFind(intOf(cells[0]));
+        if (price == prices.cend())
+            continue;
+        const Decimal cs = decimalOf(cells[1], 7);
+        Movement row{price->clmc,
+                     dateOf(cells[2]),
+                     price->zjjg,
                      intOf(cells[3]),
-                     cs * decimalOf(cells[5], 4),
-                     cs * decimalOf(cells[6], 4)};
-        const QString key = collatedKey(row.clmc);
-        if (!rows.isEmpty() && key == lastKey && rows.last().rq == row.rq &&
-            rows.last().djlx == row.djlx && rows.last().zjjg == row.zjjg) {
+                     cs * decimalOf(cells[4], 4),
+                     cs * decimalOf(cells[5], 4)};
+        keyed.append({collatedKey(row.clmc), row});
+    }
+    // By name as the database compares names, day, kind and price; rows of one such key are
+    // one movement.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        return std::tie(a.key, a.row.rq, a.row.djlx, a.row.zjjg) <
+               std::tie(b.key, b.row.rq, b.row.djlx, b.row.zjjg);
+    });
+    QList<Movement> rows;
+    rows.reserve(keyed.size());
+    for (qsizetype i = 0; i < keyed.size(); ++i) {
+        Movement row = keyed[i].row;
+        const bool sameName = i > 0 && keyed[i - 1].key == keyed[i].key;
+        if (sameName && rows.last().rq == row.rq && rows.last().djlx == row.djlx &&
+            rows.last().zjjg == row.zjjg) {
             rows.last().fl += row.fl;
             rows.last().sl += row.sl;
             continue;
         }
-        if (!rows.isEmpty() && key == lastKey)
+        if (sameName)
             row.clmc = rows.last().clmc;
-        lastKey = key;
         rows.append(row);
     }
     return rows;

@@ -4,8 +4,10 @@
 //
 //   bench_rent            SQLite; PostgreSQL too when QINTRA_TEST_PG is set
 //
-// Prints per backend "ratio A: X" (the engine's median time over the plain query's) and
+// Prints per backend "ratio A: X" and "ratio ledger: X" (the engine's and the fee ledger's
+// median time over the plain query's) and
 // "memory: N MB" (the engine's peak resident growth during one calculation).
+#include "htzfjs.h"
 #include "htzfjs_zfqda.h"
 #include "medianseconds.h"
 #include "rentcompany.h"
@@ -129,6 +131,19 @@ void run(TestServer::Backend backend)
     std::printf("plain query: %.1f ms, engine A: %.1f ms\n", plain * 1e3, timed * 1e3);
     std::printf("ratio A: %.2f\n", timed / plain);
     std::printf("memory: %lld MB\n", std::max<qint64>(0, peak - before) / 1024);
+
+    // The fee ledger as the final settlement drives it: the whole life of the contract up to
+    // the end, split by month, with the per-material totals.
+    THtzfjs ledger(*connection, 0);
+    const double ledgerTimed = medianSeconds([&] {
+        ledger.LoadContract(ht);
+        ledger.SetDetailOptions(true, false);
+        ledger.SetMaterialTotals(true);
+        ledger.SetPeriod(start, end);
+        ledger.Calculate();
+    });
+    std::printf("fee ledger: %.1f ms\n", ledgerTimed * 1e3);
+    std::printf("ratio ledger: %.2f\n", ledgerTimed / plain);
     std::fflush(stdout);
 }
 
