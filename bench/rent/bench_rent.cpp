@@ -4,11 +4,15 @@
 //
 //   bench_rent            SQLite; PostgreSQL too when QINTRA_TEST_PG is set
 //
-// Prints per backend "ratio A: X" and "ratio ledger: X" (the engine's and the fee ledger's
-// median time over the plain query's) and
-// "memory: N MB" (the engine's peak resident growth during one calculation).
+// Prints per backend "ratio A: X" (the engine's median time over the plain query's) and
+// "memory: N MB" (the engine's peak resident growth during one calculation), then
+// "ratio E: X", "ratio F: X" and "ratio C: X" for the daily accumulation and by-name batch
+// engines over the same contract and period, and "ratio ledger: X" for the fee ledger.
 #include "htzfjs.h"
 #include "htzfjs_zfqda.h"
+#include "htzfjs_zfqdc.h"
+#include "htzfjs_zfqde.h"
+#include "htzfjs_zfqdf.h"
 #include "medianseconds.h"
 #include "rentcompany.h"
 #include "testserver.h"
@@ -131,6 +135,19 @@ void run(TestServer::Backend backend)
     std::printf("plain query: %.1f ms, engine A: %.1f ms\n", plain * 1e3, timed * 1e3);
     std::printf("ratio A: %.2f\n", timed / plain);
     std::printf("memory: %lld MB\n", std::max<qint64>(0, peak - before) / 1024);
+
+    THtzfjs_zfqdE e(*connection);
+    THtzfjs_zfqdF f(*connection);
+    THtzfjs_zfqdC c(*connection);
+    const std::pair<const char *, StatementEngine *> others[] = {{"E", &e}, {"F", &f}, {"C", &c}};
+    for (const auto &[name, other] : others) {
+        other->SetContract(ht);
+        other->SetStartDate(start);
+        other->SetEndDate(end);
+        const double seconds = medianSeconds([&] { other->Calculate(); });
+        std::printf("engine %s: %.1f ms\n", name, seconds * 1e3);
+        std::printf("ratio %s: %.2f\n", name, seconds / plain);
+    }
 
     // The fee ledger as the final settlement drives it: the whole life of the contract up to
     // the end, split by month, with the per-material totals.
