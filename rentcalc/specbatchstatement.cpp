@@ -61,11 +61,8 @@ void SpecBatchStatement::buildRows(bool sublease)
     }
     addRent(specbatches::rentTotal(m_rows));
     RoundFees();
-    THtcf_js charges(connection());
-    charges.SetContract(contract(), contractType());
-    charges.SetPeriod(startDate(), endDate());
-    charges.Calculate();
-    setRemark(charges.summaryText(rentTotal()));
+    setRemark(THtcf_js::summaryOf(connection(), contract(), contractType(), startDate(), endDate(),
+                                  rentTotal()));
 }
 
 ResultTable SpecBatchStatement::resultTable() const
