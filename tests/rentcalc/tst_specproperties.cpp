@@ -1,4 +1,4 @@
-#include "contractgenerator.h"
+#include "generatedcases.h"
 #include "htzfjs_zfqda.h"
 #include "htzfjs_zfqdb.h"
 #include "htzfjs_zfqdg.h"
@@ -9,44 +9,13 @@
 
 #include <QTest>
 
+using namespace generatedcases;
+
 namespace
 {
 
-// Seeds run: QINTRA_RENT_SEED moves the whole range, to replay or to widen a search.
-quint64 firstSeed()
-{
-    const QByteArray env = qgetenv("QINTRA_RENT_SEED");
-    return env.isEmpty() ? 20120401 : env.toULongLong();
-}
-
 constexpr int InMemoryContracts = 300;
 constexpr int ServerContracts = 3;
-
-struct Case {
-    contractgenerator::Contract contract;
-    QDate start;
-    QDate end;
-};
-
-Case caseOf(quint64 seed)
-{
-    Case c{contractgenerator::generate(seed), {}, {}};
-    quint64 state = seed * 104729;
-    c.start = (seed % 4 == 0)
-                  ? c.contract.first.addDays(-10)
-                  : contractgenerator::dayBetween(state, c.contract.first, c.contract.last);
-    c.end = contractgenerator::dayBetween(state, c.start, c.contract.last.addDays(60));
-    return c;
-}
-
-QString described(const Case &c, int jsfs)
-{
-    return QStringLiteral("seed %1, %2, rule %3, period %4 to %5")
-        .arg(c.contract.seed)
-        .arg(c.contract.sublease ? "sublease" : "lease-out")
-        .arg(jsfs)
-        .arg(c.start.toString(Qt::ISODate), c.end.toString(Qt::ISODate));
-}
 
 // A settlement row says what the balance statement's row says: the same material, side,
 // day, signed quantity, days, amount and running balance.
@@ -98,7 +67,7 @@ private slots:
 
     void settlementRowsAreBalanceRows()
     {
-        const quint64 base = firstSeed();
+        const quint64 base = firstSeed() + 5000;
         SpecFactors noFactors;
         for (quint64 seed = base; seed < base + InMemoryContracts; ++seed) {
             const Case c = caseOf(seed);
@@ -121,7 +90,7 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         RentCompany &company = m_servers.company(backend);
         RemoteConnection &connection = company.connection();
-        const quint64 base = firstSeed() + 1000;
+        const quint64 base = firstSeed() + 6000;
         int comparedTotals = 0;
         for (quint64 seed = base; seed < base + ServerContracts * 2; ++seed) {
             const Case c = caseOf(seed);
