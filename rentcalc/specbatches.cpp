@@ -16,35 +16,39 @@ namespace specbatches
 namespace
 {
 
-// The pieces of each specification per day, for one kind of bill. The pieces are summed
-// on ids alone and the factor and price applied here, exactly. Of older duplicate price
-// rows the first counts.
+// The pieces of each specification per day, for one kind of bill. Everything before the
+// start is one batch, and the returns before it all take from that batch without a row of
+// their own, so both are summed into one record dated the day before the start. The pieces
+// are summed on ids alone, names and prices joined to the few sums that remain, and the
+// factor and price applied here, exactly. Of older duplicate price rows the first counts.
 QString movementSql(const QString &header, const QString &lines, bool descending)
 {
     return QStringList{
-        QStringLiteral("select clbz.clgg_bh,clmc.clmc,clbz.clgg,z.rq,clbz.cs,zfbz.zjjg,"
-                       "sum(coalesce(m.sl,0)) as sl"),
-        QStringLiteral("from ") + lines + QStringLiteral(" m,") + header +
-            QStringLiteral(" z,clbz,clmc,"),
+        QStringLiteral("select d.clgg_bh,clmc.clmc,clbz.clgg,d.rq,clbz.cs,zfbz.zjjg,d.sl from"),
+        QStringLiteral("(select clgg_bh,rq,sum(coalesce(sl,0)) as sl from"),
+        QStringLiteral("(select m.clgg_bh,(case when z.rq<:ksrq then :qsrq else z.rq end) as rq,"
+                       "m.sl from ") +
+            lines + QStringLiteral(" m,") + header + QStringLiteral(" z"),
+        QStringLiteral("where z.ht_bh=:ht_bh and z.rq<=:_jssj and z.dj_bh=m.dj_bh) t "
+                       "group by clgg_bh,rq) d,clbz,clmc,"),
         QStringLiteral("(select zjjg,cl_bh from zfbz where ht_bh=:_ht_bh and bh in "
                        "(select min(bh) from zfbz where ht_bh=:_ht_bh group by cl_bh)) zfbz"),
-        QStringLiteral("where z.ht_bh=:ht_bh and z.rq<=:_jssj and z.dj_bh=m.dj_bh and "
-                       "clbz.clgg_bh=m.clgg_bh and clmc.cl_bh=clbz.cl_bh and "
+        QStringLiteral("where clbz.clgg_bh=d.clgg_bh and clmc.cl_bh=clbz.cl_bh and "
                        "zfbz.cl_bh=clbz.cl_bh"),
-        QStringLiteral("group by clbz.clgg_bh,clmc.clmc,clbz.clgg,z.rq,clbz.cs,zfbz.zjjg"),
         QStringLiteral("order by clmc.clmc,clbz.clgg") +
-            (descending ? QStringLiteral(" DESC") : QString()) +
-            QStringLiteral(",clbz.clgg_bh,z.rq"),
+            (descending ? QStringLiteral(" DESC") : QString()) + QStringLiteral(",d.clgg_bh,d.rq"),
     }
         .join(u'\n');
 }
 
 QList<SpecMovement> readMovements(RemoteConnection &connection, const QString &sql, int ht_bh,
-                                  const QDate &end)
+                                  const Period &period)
 {
     const ResultSet r = connection.query(sql, {{QStringLiteral("ht_bh"), ht_bh},
                                                {QStringLiteral("_ht_bh"), ht_bh},
-                                               {QStringLiteral("_jssj"), end}});
+                                               {QStringLiteral("_jssj"), period.end},
+                                               {QStringLiteral("ksrq"), period.start},
+                                               {QStringLiteral("qsrq"), period.start.addDays(-1)}});
     QList<SpecMovement> out;
     out.reserve(r.rows.size());
     for (const QVariantList &cells : r.rows) {
@@ -219,11 +223,9 @@ Movements read(RemoteConnection &connection, int ht_bh, const Period &period, bo
     static const QString subleaseReturns =
         movementSql(QStringLiteral("zrghdzz"), QStringLiteral("zrghdmxz"), false);
     Movements m;
-    m.returns =
-        readMovements(connection, sublease ? subleaseReturns : leaseReturns, ht_bh, period.end);
+    m.returns = readMovements(connection, sublease ? subleaseReturns : leaseReturns, ht_bh, period);
     m.batches = foldBatches(
-        readMovements(connection, sublease ? subleaseIssues : leaseIssues, ht_bh, period.end),
-        period);
+        readMovements(connection, sublease ? subleaseIssues : leaseIssues, ht_bh, period), period);
     return m;
 }
 

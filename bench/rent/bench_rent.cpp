@@ -4,9 +4,14 @@
 //
 //   bench_rent            SQLite; PostgreSQL too when QINTRA_TEST_PG is set
 //
-// Prints per backend "ratio A: X" (the engine's median time over the plain query's) and
-// "memory: N MB" (the engine's peak resident growth during one calculation).
+// Prints per backend "ratio A: X" (the engine's median time over the plain query's),
+// "memory: N MB" (the engine's peak resident growth during one calculation), and the
+// ratios of engines B, G, h and l.
 #include "htzfjs_zfqda.h"
+#include "htzfjs_zfqdb.h"
+#include "htzfjs_zfqdg.h"
+#include "htzfjs_zfqdh.h"
+#include "htzfjs_zfqdl.h"
 #include "medianseconds.h"
 #include "rentcompany.h"
 #include "testserver.h"
@@ -129,6 +134,24 @@ void run(TestServer::Backend backend)
     std::printf("plain query: %.1f ms, engine A: %.1f ms\n", plain * 1e3, timed * 1e3);
     std::printf("ratio A: %.2f\n", timed / plain);
     std::printf("memory: %lld MB\n", std::max<qint64>(0, peak - before) / 1024);
+
+    // The by-specification engines over the same period, minimums of 10 days where they
+    // take one.
+    connection->exec(QStringLiteral("update htkzb set zlztts=10 where ht_bh=:h"), {{"h", ht}});
+    THtzfjs_zfqdB batches(*connection);
+    THtzfjs_zfqdG pairing(*connection);
+    pairing.SetMinLeaseDays(10);
+    THtzfjs_zfqdh settlement(*connection);
+    THtzfjs_zfqdl minimum(*connection);
+    const std::pair<const char *, StatementEngine *> others[] = {
+        {"B", &batches}, {"G", &pairing}, {"h", &settlement}, {"l", &minimum}};
+    for (const auto &[name, other] : others) {
+        other->SetContract(ht);
+        other->SetStartDate(start);
+        other->SetEndDate(end);
+        const double seconds = medianSeconds([&] { other->Calculate(); });
+        std::printf("ratio %s: %.2f\n", name, seconds / plain);
+    }
     std::fflush(stdout);
 }
 
