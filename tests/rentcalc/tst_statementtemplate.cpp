@@ -1,6 +1,8 @@
 #include "enginereport.h"
 #include "htzfjs_zfqda.h"
 #include "htzfjs_zfqdaa.h"
+#include "htzfjs_zfqdb.h"
+#include "htzfjs_zfqdh.h"
 #include "rentscenario.h"
 #include "rentservers.h"
 #include "reportpainter.h"
@@ -45,6 +47,22 @@ QStringList texts(const PreparedReport &report)
             for (const PreparedCell &cell : row.cells)
                 out << cell.text;
     return out;
+}
+
+// The first page as a picture, when QINTRA_SCREENSHOT_DIR names a folder.
+void saveFirstPage(const PreparedReport &prepared, const QString &name)
+{
+    const QByteArray folder = qgetenv("QINTRA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QImage page(1754, 1240, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    page.setDotsPerMeterX(5906);
+    page.setDotsPerMeterY(5906);
+    QPainter painter(&page);
+    ReportPainter(prepared, painter).paintPage(0);
+    painter.end();
+    page.save(QString::fromUtf8(folder) + u'/' + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -93,18 +111,40 @@ private slots:
         QVERIFY(shown.contains(QStringLiteral("单位名称：杭州宏达建筑有限公司")));
         QVERIFY(shown.contains(QStringLiteral("钢管租费")));
 
-        const QByteArray folder = qgetenv("QINTRA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            QImage page(1754, 1240, QImage::Format_RGB32);
-            page.fill(Qt::white);
-            page.setDotsPerMeterX(5906);
-            page.setDotsPerMeterY(5906);
-            QPainter painter(&page);
-            ReportPainter(report.prepared, painter).paintPage(0);
-            painter.end();
-            page.save(QString::fromUtf8(folder) +
-                      QStringLiteral("/808802-%1.png").arg(fifo ? "fifo" : "balance"));
-        }
+        saveFirstPage(report.prepared, QStringLiteral("808802-%1").arg(fifo ? "fifo" : "balance"));
+    }
+
+    // The by-specification statements: the batch statement through 808831, the settlement
+    // statement through 808891, both on the March lease-out scenario.
+    void specificationTemplates_data()
+    {
+        QTest::addColumn<bool>("settlement");
+        QTest::newRow("808831") << false;
+        QTest::newRow("808891") << true;
+    }
+    void specificationTemplates()
+    {
+        QFETCH(bool, settlement);
+        RentCompany &company = m_servers.company(TestServer::Backend::Sqlite);
+        std::unique_ptr<StatementEngine> statement;
+        if (settlement)
+            statement = std::make_unique<THtzfjs_zfqdh>(company.connection());
+        else
+            statement = std::make_unique<THtzfjs_zfqdB>(company.connection());
+        statement->SetContract(rentscenario::leaseOut(company, "HT2024-032").ht_bh);
+        statement->SetStartDate(rentscenario::start);
+        statement->SetEndDate(rentscenario::end);
+        statement->Calculate();
+
+        ReportService service(QStringLiteral(QINTRA_REPORT_DIR "/"));
+        PreparingReport report(service);
+        statement->PreviewReport(report);
+        QVERIFY2(report.loaded, qPrintable(report.error));
+        const QStringList shown = texts(report.prepared);
+        QVERIFY(shown.contains(QStringLiteral("163.65")));
+        QVERIFY(shown.contains(QStringLiteral("单位名称：杭州宏达建筑有限公司")));
+        QVERIFY(shown.contains(QStringLiteral("Φ48×3.5")));
+        saveFirstPage(report.prepared, QString::fromLatin1(QTest::currentDataTag()));
     }
 };
 
