@@ -4,14 +4,18 @@
 //
 //   bench_rent            SQLite; PostgreSQL too when QINTRA_TEST_PG is set
 //
-// Prints per backend "ratio A: X" (the engine's median time over the plain query's) and
-// "memory: N MB" (the engine's peak resident growth during one calculation), then
-// "ratio E: X", "ratio F: X" and "ratio C: X" for the daily accumulation and by-name batch
-// engines over the same contract and period.
+// Prints per backend "ratio A: X" (the engine's median time over the plain query's),
+// "memory: N MB" (the engine's peak resident growth during one calculation), then the
+// ratios of the daily accumulation and by-name batch engines E, F and C and of the
+// by-specification engines B, G, h and l over the same contract and period.
 #include "htzfjs_zfqda.h"
+#include "htzfjs_zfqdb.h"
 #include "htzfjs_zfqdc.h"
 #include "htzfjs_zfqde.h"
 #include "htzfjs_zfqdf.h"
+#include "htzfjs_zfqdg.h"
+#include "htzfjs_zfqdh.h"
+#include "htzfjs_zfqdl.h"
 #include "medianseconds.h"
 #include "rentcompany.h"
 #include "testserver.h"
@@ -138,7 +142,17 @@ void run(TestServer::Backend backend)
     THtzfjs_zfqdE e(*connection);
     THtzfjs_zfqdF f(*connection);
     THtzfjs_zfqdC c(*connection);
-    const std::pair<const char *, StatementEngine *> others[] = {{"E", &e}, {"F", &f}, {"C", &c}};
+    // The by-specification engines over the same period, minimums of 10 days where they
+    // take one.
+    connection->exec(QStringLiteral("update htkzb set zlztts=10 where ht_bh=:h"), {{"h", ht}});
+    THtzfjs_zfqdB batches(*connection);
+    THtzfjs_zfqdG pairing(*connection);
+    pairing.SetMinLeaseDays(10);
+    THtzfjs_zfqdh settlement(*connection);
+    THtzfjs_zfqdl minimum(*connection);
+    const std::pair<const char *, StatementEngine *> others[] = {
+        {"E", &e},       {"F", &f},           {"C", &c},         {"B", &batches},
+        {"G", &pairing}, {"h", &settlement}, {"l", &minimum}};
     for (const auto &[name, other] : others) {
         other->SetContract(ht);
         other->SetStartDate(start);

@@ -2,9 +2,19 @@
 
 #include "contractgenerator.h"
 
-// A generated contract with a period over it, for the property tests of the statements.
+#include <QDate>
+#include <QString>
+
+// Contracts made up from seeds for the rent properties, with a period over each.
 namespace generatedcases
 {
+
+// Seeds run: QINTRA_RENT_SEED moves the whole range, to replay or to widen a search.
+inline quint64 firstSeed()
+{
+    const QByteArray env = qgetenv("QINTRA_RENT_SEED");
+    return env.isEmpty() ? 20120301 : env.toULongLong();
+}
 
 struct Case {
     contractgenerator::Contract contract;

@@ -7,23 +7,14 @@
 #include <QTest>
 #include <algorithm>
 
-using generatedcases::Case;
-using generatedcases::caseOf;
-using generatedcases::described;
 using ordinaryrows::Period;
-
-namespace
-{
-
-// Seeds run: QINTRA_RENT_SEED moves the whole range, to replay or to widen a search.
-quint64 firstSeed()
-{
-    const QByteArray env = qgetenv("QINTRA_RENT_SEED");
-    return env.isEmpty() ? 20120301 : env.toULongLong();
-}
+using namespace generatedcases;
 
 constexpr int InMemoryContracts = 300;
 constexpr int ServerContracts = 4;
+
+namespace
+{
 
 // What the first-in-first-out statement charges beyond the balance statement, per rule,
 // when every return finds an open batch: the value of one day of the opening quantity (O),
