@@ -263,6 +263,83 @@ private slots:
                  QStringList{summaryXm + "|缴费||-300||0|0"});
     }
 
+    // The minimum comes from the contract: 10 pieces out from day 1 to day 5 of a 60-day
+    // period stay charged 31 days under rule 2.
+    void minimumFromTheContract_data() { addBackendRows(); }
+    void minimumFromTheContract()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        const int ht = company.contract(company.customer(QStringLiteral("起租客户")),
+                                        QStringLiteral("MIN-%1").arg(int(backend)), false, 2);
+        company.connection().exec(QStringLiteral("update htkzb set zlztts=30 where ht_bh=:h"),
+                                  {{QStringLiteral("h"), ht}});
+        const int cl = company.material(QStringLiteral("钢管"));
+        const int spec = company.specification(cl, QStringLiteral("Φ48"), dec("1"));
+        company.price(ht, cl, dec("0.01"));
+        company.bill(BillKind::Issue, ht, march(1), {{spec, dec("10"), {}}});
+        company.bill(BillKind::Return, ht, march(5), {{spec, dec("10"), {}}});
+        THtzfjs_zfqdK statement(company.connection(), TableLedger().factory());
+        statement.SetContract(ht);
+        statement.SetStartDate(march(1));
+        statement.SetEndDate(march(1).addDays(59));
+        statement.Calculate();
+        QCOMPARE(nettingTexts(statement.rows().mid(0, 2)),
+                 (QStringList{"1.发料|钢管|24/03/01 |10|60|6|6",
+                              "2.收料|钢管|24/03/01 - 24/03/05|-10|29|-2.9|-2.9"}));
+        QCOMPARE(statement.rentTotal(), dec("3.1"));
+    }
+
+    // Price periods are read by material name, from every material key bearing it; the
+    // segment rows count after the fee pass, the zeroed parent does not. A reversed period
+    // in the impossible case is reported and leaves its row whole.
+    void pricePeriods_data() { addBackendRows(); }
+    void pricePeriods()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        const int ht = company.contract(company.customer(QStringLiteral("分段客户")),
+                                        QStringLiteral("TIER-%1").arg(int(backend)), false, 0);
+        const int tube = company.material(QStringLiteral("钢管"));
+        const int sameName = company.material(QStringLiteral("钢管"));
+        const int coupler = company.material(QStringLiteral("扣件"));
+        const int tubeSpec = company.specification(tube, QStringLiteral("Φ48"), dec("1"));
+        const int couplerSpec = company.specification(coupler, QStringLiteral("直角"), dec("1"));
+        company.price(ht, tube, dec("0.1"));
+        company.price(ht, coupler, dec("0.1"));
+        auto period = [&](int cl, const QDate &from, const QDate &to, const char *price) {
+            company.insert(QStringLiteral("fdzfbz"), {{"ht_bh", ht},
+                                                      {"cl_bh", cl},
+                                                      {"yzlsl", 0},
+                                                      {"ksrq", from},
+                                                      {"jsrq", to},
+                                                      {"zjjg", QVariant::fromValue(dec(price))}});
+        };
+        period(tube, march(15), march(31), "0.05");
+        period(sameName, march(1), march(5), "0.02");
+        period(coupler, march(31), march(5), "0.5");
+        company.bill(BillKind::Issue, ht, march(1), {{tubeSpec, dec("10"), {}}});
+        company.bill(BillKind::Issue, ht, march(3), {{couplerSpec, dec("1"), {}}});
+        THtzfjs_zfqdJJ statement(company.connection(), TableLedger().factory());
+        QStringList messages;
+        statement.setMessageCallback([&](const QString &m) { messages << m; });
+        run(statement, ht);
+        QCOMPARE(nettingTexts(statement.rows().mid(0, 5)),
+                 (QStringList{"1.发料|钢管|24/03/01 |10|31|0|0",
+                              "1.发料-分段24/03/05|钢管|24/03/01-24/03/05|10|5|1|1",
+                              "1.发料-分段24/03/14|钢管|24/03/06-24/03/14|10|9|9|9",
+                              "1.发料-分段24/03/31|钢管|24/03/15-24/03/31|10|17|8.5|8.5",
+                              "1.发料|扣件|24/03/03 |1|29|2.9|2.9"}));
+        QCOMPARE(messages, QStringList{THtzfjs_zfqdJJ::anomalyMessage()});
+        QVERIFY(statement.rows().contains([] {
+            NettingRow r;
+            r.XM = QStringLiteral("8.小计");
+            r.clmc = QStringLiteral("钢管租费");
+            r.fy = dec("18.5");
+            return r;
+        }()));
+    }
+
     void copyResult_data() { addBackendRows(); }
     void copyResult()
     {
