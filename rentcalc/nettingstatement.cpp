@@ -75,9 +75,13 @@ void NettingStatement::appendArrearsSummary()
     // A contract without a header has no months: its receipts alone make the summary.
     const latefeewalk::Terms terms =
         ledger->calculate(contract(), Clock::today(), endDate()).value_or(latefeewalk::Terms());
+    // The cycle starting on the end day itself is still walked, and a cycle of any sign
+    // other than 0 carries its fee.
+    const latefeewalk::Rules rules{latefeewalk::CycleBound::ThroughSettlementDay,
+                                   latefeewalk::ChargeRule::NonZero};
     const auto walk = latefeewalk::walk(
         terms, *ledger, arrearssummary::rentReceipts(connection(), contract(), endDate()),
-        endDate(), {});
+        endDate(), rules);
     if (!walk) {
         tell(latefeewalk::cycleRefusal());
         return;
