@@ -1,7 +1,9 @@
 #pragma once
 
 #include "contractgenerator.h"
+#include "rentcompany.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 
@@ -42,6 +44,26 @@ inline QString described(const Case &c, int jsfs)
         .arg(c.contract.sublease ? "sublease" : "lease-out")
         .arg(jsfs)
         .arg(c.start.toString(Qt::ISODate), c.end.toString(Qt::ISODate));
+}
+
+// Generated contracts written through a server, each with its id and its description.
+struct StoredCase {
+    Case c;
+    int ht_bh = 0;
+    QString what;
+};
+
+inline QList<StoredCase> storeCases(RentCompany &company, quint64 base, int count,
+                                    const QString &prefix)
+{
+    QList<StoredCase> cases;
+    for (quint64 seed = base; seed < base + quint64(count); ++seed) {
+        const Case c = caseOf(seed);
+        cases.append({c,
+                      contractgenerator::store(company, c.contract, prefix + QString::number(seed)),
+                      described(c, c.contract.jsfs)});
+    }
+    return cases;
 }
 
 } // namespace generatedcases

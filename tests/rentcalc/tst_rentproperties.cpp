@@ -133,12 +133,11 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         RentCompany &company = m_servers.company(backend);
-        const quint64 base = firstSeed() + 1000;
-        for (quint64 seed = base; seed < base + ServerContracts; ++seed) {
-            const Case c = caseOf(seed);
-            const QString what = described(c, c.contract.jsfs);
-            const int ht =
-                contractgenerator::store(company, c.contract, QStringLiteral("P%1").arg(seed));
+        for (const StoredCase &stored :
+             storeCases(company, firstSeed() + 1000, ServerContracts, QStringLiteral("P"))) {
+            const Case &c = stored.c;
+            const QString &what = stored.what;
+            const int ht = stored.ht_bh;
             const MovementQuery query({c.contract.sublease ? MovementQuery::Side::Sublease
                                                            : MovementQuery::Side::LeaseOut});
             const auto rows = query.run(company.connection(), ht, c.start, c.end);
