@@ -294,7 +294,8 @@ sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
 SqliteBackend::SqliteBackend(const QString &path, const QString &centralDbPath,
                              const ServerLimits &limits)
     : m_db(openSqliteFile(path, int(limits.busyTimeoutMs))),
-      m_statementTimeoutMs(1000 * limits.statementTimeoutSeconds)
+      m_statementTimeoutMs(1000 * limits.statementTimeoutSeconds),
+      m_writerWaitMs(limits.busyTimeoutMs), m_writers(WriterQueue::of(path))
 {
     try {
         if (!centralDbPath.isEmpty())
@@ -462,6 +463,7 @@ ResultSet SqliteBackend::query(const QString &sql, const SqlParams &params, qint
     const StatementClock clock(m_deadline, m_statementTimeoutMs);
     Prepared &p = prepare(sql);
     bind(p, params);
+    const auto turn = turnFor(p.stmt);
     ResultSet r;
     const int n = sqlite3_column_count(p.stmt);
     for (int i = 0; i < n; ++i)
@@ -496,6 +498,7 @@ ExecResult SqliteBackend::exec(const QString &sql, const SqlParams &params)
     const StatementClock clock(m_deadline, m_statementTimeoutMs);
     Prepared &p = prepare(sql);
     bind(p, params);
+    const auto turn = turnFor(p.stmt);
     int rc;
     while ((rc = step(p.stmt)) == SQLITE_ROW) {
     }
@@ -523,18 +526,35 @@ void SqliteBackend::execScript(const QString &sql)
     }
 }
 
+std::unique_ptr<WriterQueue::Turn> SqliteBackend::turnFor(sqlite3_stmt *stmt)
+{
+    if (m_turn || !sqlite3_get_autocommit(m_db) || sqlite3_stmt_readonly(stmt))
+        return nullptr;
+    return m_writers->wait(m_writerWaitMs);
+}
+
+// Every transaction may write, so each takes the file's write turn at its start and
+// holds it to its end: no writer then ever waits on SQLite's own lock.
 void SqliteBackend::beginTransaction()
 {
-    execScript(QStringLiteral("BEGIN IMMEDIATE"));
+    m_turn = m_writers->wait(m_writerWaitMs);
+    try {
+        execScript(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        m_turn.reset();
+        throw;
+    }
 }
 
 void SqliteBackend::commitTransaction()
 {
     execScript(QStringLiteral("COMMIT"));
+    m_turn.reset();
 }
 
 void SqliteBackend::rollbackTransaction()
 {
+    const auto released = qScopeGuard([this] { m_turn.reset(); });
     if (!sqlite3_get_autocommit(m_db))
         execScript(QStringLiteral("ROLLBACK"));
 }

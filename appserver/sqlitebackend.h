@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend.h"
+#include "writerqueue.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -43,11 +44,16 @@ private:
     Prepared &prepare(const QString &sql);
     void bind(Prepared &p, const SqlParams &params);
     int step(sqlite3_stmt *stmt);
+    // A write outside a transaction waits for its turn like a transaction does.
+    std::unique_ptr<WriterQueue::Turn> turnFor(sqlite3_stmt *stmt);
     [[noreturn]] void fail(const QString &context) const;
 
     sqlite3 *m_db = nullptr;
     QHash<QString, Prepared> m_cache;
     qint64 m_statementTimeoutMs;
+    qint64 m_writerWaitMs;
+    std::shared_ptr<WriterQueue> m_writers;
+    std::unique_ptr<WriterQueue::Turn> m_turn; // held from begin to commit or rollback
     QDeadlineTimer m_deadline = QDeadlineTimer::Forever;
     bool m_serverStatement = false; // the server's own transaction control runs
     bool m_stopped = false;         // why the running statement was interrupted
