@@ -91,8 +91,19 @@ const QString QueryCanceled = QStringLiteral("57014");
 {
     if (e.nativeErrorCode() == QueryCanceled)
         throw StatementStopped();
-    QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    throw RemoteError(text.trimmed());
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.driverText().trimmed();
+    throw RemoteError(text.isEmpty() ? QStringLiteral("数据库操作失败") : text);
+}
+
+// "insert ...;" names its statement's end; the key's "returning" goes before it.
+QString withoutFinalSemicolons(const QString &sql)
+{
+    qsizetype end = sql.size();
+    while (end > 0 && (sql[end - 1] == u';' || sql[end - 1].isSpace()))
+        --end;
+    return sql.left(end);
 }
 
 QSqlQuery run(QSqlDatabase db, const QString &sql, const SqlParams &params)
@@ -146,6 +157,7 @@ QSqlDatabase PgBackend::connect(const QString &name, const QString &connectionKe
 
 PgBackend::PgBackend(const QString &connectionKeys, const QString &database,
                      qint64 statementTimeoutMs)
+    : m_connectionKeys(connectionKeys), m_database(database)
 {
     static QAtomicInteger<quint64> counter;
     m_name = QStringLiteral("pg-session-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -166,49 +178,88 @@ PgBackend::~PgBackend()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-ResultSet PgBackend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
+// A failed statement would abort the whole transaction here, where SQLite goes on with
+// the others: in a transaction each statement runs, and is read, under a savepoint that
+// a failure rolls back to.
+template <typename Work>
+auto PgBackend::statement(Work work) -> decltype(work(std::declval<QSqlDatabase>()))
 {
-    QSqlQuery q = run(QSqlDatabase::database(m_name, false), sql, params);
-    ResultSet r;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        r.columns.append(describe(rec.field(i)));
-    qint64 bytes = 0;
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(r.columns.size());
-        for (int i = 0; i < r.columns.size(); ++i) {
-            row.append(convert(q.value(i), r.columns[i]));
-            bytes += approximateSize(row.last());
-        }
-        r.rows.append(std::move(row));
-        if (bytes > maxBytes)
-            throw RemoteError(QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(maxBytes));
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!m_inTransaction)
+        return work(db);
+    run(db, QStringLiteral("savepoint statement"), {});
+    try {
+        auto result = work(db);
+        run(db, QStringLiteral("release savepoint statement"), {});
+        return result;
+    } catch (const StatementStopped &) {
+        throw; // its transaction goes whole
+    } catch (const RemoteError &) {
+        run(db, QStringLiteral("rollback to savepoint statement"), {});
+        throw;
     }
-    for (ColumnInfo &c : r.columns)
-        if (c.scale < 0)
-            c.scale = 0;
-    return r;
 }
 
-ExecResult PgBackend::exec(const QString &sql, const SqlParams &params)
+ResultSet PgBackend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
 {
-    ExecResult result;
-    QString table = insertTarget(sql);
-    QString identity = table.isEmpty() ? QString() : schema::identityColumn(table);
-    if (!identity.isEmpty() && !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive)) {
-        // The key an insert gave its identity column comes back with the insert itself.
-        QSqlQuery q = run(QSqlDatabase::database(m_name, false),
-                          sql + QStringLiteral(" returning ") + identity, params);
+    return statement([&](QSqlDatabase db) {
+        QSqlQuery q = run(db, sql, params);
+        ResultSet r;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            r.columns.append(describe(rec.field(i)));
+        qint64 bytes = 0;
         while (q.next()) {
-            ++result.rowsAffected;
-            result.newId = QVariant(q.value(0).toLongLong());
+            QVariantList row;
+            row.reserve(r.columns.size());
+            for (int i = 0; i < r.columns.size(); ++i) {
+                row.append(convert(q.value(i), r.columns[i]));
+                bytes += approximateSize(row.last());
+            }
+            r.rows.append(std::move(row));
+            if (bytes > maxBytes)
+                throw RemoteError(
+                    QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(maxBytes));
         }
+        for (ColumnInfo &c : r.columns)
+            if (c.scale < 0)
+                c.scale = 0;
+        return r;
+    });
+}
+
+ExecResult PgBackend::exec(const QString &text, const SqlParams &params)
+{
+    const QString sql = withoutFinalSemicolons(text);
+    const QString table = insertTarget(sql);
+    const QString identity = table.isEmpty() ? QString() : schema::identityColumn(table);
+    return statement([&](QSqlDatabase db) {
+        ExecResult result;
+        if (!identity.isEmpty()
+            && !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive)) {
+            // The key an insert gave its identity column comes back with the insert itself.
+            QSqlQuery q = run(db, sql + QStringLiteral(" returning ") + identity, params);
+            while (q.next()) {
+                ++result.rowsAffected;
+                result.newId = QVariant(q.value(0).toLongLong());
+            }
+            return result;
+        }
+        QSqlQuery q = run(db, sql, params);
+        result.rowsAffected = q.numRowsAffected();
         return result;
-    }
-    QSqlQuery q = run(QSqlDatabase::database(m_name, false), sql, params);
-    result.rowsAffected = q.numRowsAffected();
-    return result;
+    });
+}
+
+ResultSet PgBackend::drawFromCounter(const QString &sql, const SqlParams &params)
+{
+    if (!m_inTransaction)
+        return query(sql, params, 64 * 1024);
+    // The counter row stays locked by nobody's transaction: drawing waits only for
+    // another draw, never for another operator's save.
+    if (!m_counters)
+        m_counters = std::make_unique<PgBackend>(m_connectionKeys, m_database);
+    return m_counters->query(sql, params, 64 * 1024);
 }
 
 void PgBackend::beginTransaction()

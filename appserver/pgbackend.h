@@ -15,6 +15,7 @@ public:
 
     ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes) override;
     ExecResult exec(const QString &sql, const SqlParams &params) override;
+    ResultSet drawFromCounter(const QString &sql, const SqlParams &params) override;
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
@@ -25,6 +26,13 @@ public:
                                 const QString &database);
 
 private:
+    template <typename Work>
+    auto statement(Work work) -> decltype(work(std::declval<QSqlDatabase>()));
+
+    QString m_connectionKeys;
+    QString m_database;
     QString m_name;
     bool m_inTransaction = false;
+    // A connection of its own for counters drawn while a transaction is open.
+    std::unique_ptr<PgBackend> m_counters;
 };
