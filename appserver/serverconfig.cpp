@@ -41,6 +41,7 @@ const LimitSetting LimitSettings[] = {
     {"idle_timeout_s", &ServerLimits::idleTimeoutSeconds, 1, Week},
     {"transaction_idle_timeout_s", &ServerLimits::transactionIdleTimeoutSeconds, 1, 3600},
     {"keepalive_s", &ServerLimits::keepAliveSeconds, 1, 7200},
+    {"frame_timeout_s", &ServerLimits::frameTimeoutSeconds, 1, 3600},
     {"max_connections", &ServerLimits::maxConnections, 1, 100000},
     {"max_prelogin_connections", &ServerLimits::maxPreloginConnections, 1, 100000},
     {"max_prelogin_per_address", &ServerLimits::maxPreloginPerAddress, 1, 100000},

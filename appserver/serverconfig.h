@@ -28,6 +28,7 @@ struct ServerLimits
     // Saves take milliseconds: a transaction left idle longer holds up every writer.
     qint64 transactionIdleTimeoutSeconds = 10;
     qint64 keepAliveSeconds = 60;
+    qint64 frameTimeoutSeconds = 120; // from a frame's first byte to its last
     qint64 maxConnections = 1000;
     qint64 maxPreloginConnections = 64; // not logged in yet, at most half of all
     qint64 maxPreloginPerAddress = 32;
