@@ -6,6 +6,7 @@
 #include "sqlparams.h"
 
 #include <QAtomicInteger>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -171,11 +172,42 @@ PgBackend::PgBackend(const QString &connectionKeys, const QString &database,
 
 PgBackend::~PgBackend()
 {
+    m_prepared.clear();
+    m_oneOff = QSqlQuery();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+}
+
+// Each statement is prepared once per connection and kept by its text, so running it
+// again costs one round trip and no new plan. Very long texts are run once.
+QSqlQuery &PgBackend::prepared(QSqlDatabase db, const QString &sql, const SqlParams &params)
+{
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        if (params.isEmpty() || sql.size() > CachedTextLength)
+            return m_oneOff = run(db, sql, params);
+        if (m_prepared.size() >= CachedStatements)
+            m_prepared.clear();
+        const PositionalSql positional = toPositional(sql);
+        Prepared p{std::make_shared<QSqlQuery>(db), positional.names};
+        p.query->setForwardOnly(true);
+        p.query->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!p.query->prepare(positional.sql))
+            fail(p.query->lastError());
+        it = m_prepared.insert(sql, p);
+    }
+    const QVariantList values = bindOrder(PositionalSql{QString(), it->names}, params);
+    for (int i = 0; i < values.size(); ++i)
+        it->query->bindValue(i, bindable(values[i]));
+    if (!it->query->exec()) {
+        const QSqlError error = it->query->lastError();
+        m_prepared.erase(it); // prepared afresh next time, in case the tables changed
+        fail(error);
+    }
+    return *it->query;
 }
 
 // A failed statement would abort the whole transaction here, where SQLite goes on with
@@ -203,7 +235,8 @@ auto PgBackend::statement(Work work) -> decltype(work(std::declval<QSqlDatabase>
 ResultSet PgBackend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
 {
     return statement([&](QSqlDatabase db) {
-        QSqlQuery q = run(db, sql, params);
+        QSqlQuery &q = prepared(db, sql, params);
+        const auto done = qScopeGuard([&q] { q.finish(); }); // the rows are read
         ResultSet r;
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
@@ -238,14 +271,16 @@ ExecResult PgBackend::exec(const QString &text, const SqlParams &params)
         if (!identity.isEmpty()
             && !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive)) {
             // The key an insert gave its identity column comes back with the insert itself.
-            QSqlQuery q = run(db, sql + QStringLiteral(" returning ") + identity, params);
+            QSqlQuery &q = prepared(db, sql + QStringLiteral(" returning ") + identity, params);
+            const auto done = qScopeGuard([&q] { q.finish(); }); // the rows are read
             while (q.next()) {
                 ++result.rowsAffected;
                 result.newId = QVariant(q.value(0).toLongLong());
             }
             return result;
         }
-        QSqlQuery q = run(db, sql, params);
+        QSqlQuery &q = prepared(db, sql, params);
+        const auto done = qScopeGuard([&q] { q.finish(); }); // the rows are read
         result.rowsAffected = q.numRowsAffected();
         return result;
     });
