@@ -1,11 +1,21 @@
 #include "clock.h"
+#include "contractpickers.h"
 #include "field.h"
+#include "gridprinter.h"
 #include "lossbill.h"
+#include "losswindow.h"
+#include "printedtexts.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
 #include "tdata.h"
 #include "testregistry.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace
@@ -114,6 +124,15 @@ QString text(DataSet &d, const char *name)
     return d.fieldByName(QLatin1String(name))->asString().trimmed();
 }
 
+// The text of a PDF as pdftotext reads it.
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 Decimal dec(const char *text)
 {
     return *Decimal::parse(QString::fromLatin1(text));
@@ -144,6 +163,8 @@ private slots:
     void compensateAll();
     void changeRight_data();
     void changeRight();
+    void windowSavesAndPrints_data() { addBackendRows(); }
+    void windowSavesAndPrints();
 
 private:
     LossServer &server()
@@ -432,6 +453,68 @@ void TestLossBill::changeRight()
     QCOMPARE(bill.remove(), may);
     QCOMPARE(db.count("select count(*) from tpdzz where dj_bh=:b", {{"b", id}}), may ? 0 : 1);
     data.loginState().setAdministrator();
+}
+
+void TestLossBill::windowSavesAndPrints()
+{
+    LossServer &db = server();
+    const int key = db.leaseOut("W-1");
+    QTemporaryDir reports; // only the grid layout: the bill's preview then returns at once
+    QVERIFY(QFile::copy(QStringLiteral(QINTRA_REPORT_DIR "/grid-88011.apt"),
+                        reports.filePath("grid-88011.apt")));
+    db.data->setReportDir(reports.path() + u'/');
+    ShownMessages boxes;
+    TFormDpgl window(*db.data);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.showModal = [&](QDialog &dialog) {
+        auto *picker = qobject_cast<TFormHtDialog *>(&dialog);
+        if (!picker)
+            return PickerDialog::NotPicked;
+        picker->HtBh = key;
+        picker->Htbh = "W-1";
+        picker->Khqc = "鼓楼建设";
+        picker->Gcmc = "W-1工程";
+        return PickerDialog::Picked;
+    };
+    QVERIFY(!window.btnPreview->isEnabled());
+    QVERIFY(!window.btnChange->isEnabled());
+    window.PickContract();
+    QCOMPARE(window.EditHtbh->text(), QString("W-1"));
+    QCOMPARE(window.EditDwmc->text(), QString("鼓楼建设"));
+    QVERIFY(window.EditTpbh->text().startsWith("TP"));
+    QVERIFY(window.dataChanged());
+    setPieces(window.bill(), 2, 3);
+    window.Save();
+    QCOMPARE(boxes.texts, QStringList{"保存成功！"});
+    QVERIFY(!window.btnSave->isEnabled());
+    QVERIFY(!window.HeaderGroup->isEnabled());
+    QVERIFY(window.btnPreview->isEnabled());
+    QVERIFY(window.btnChange->isEnabled());
+    QVERIFY(!window.dataChanged());
+
+    window.Preview();
+    QStringList texts =
+        printedTexts(db.data->ACReport(), QStringLiteral(QINTRA_REPORT_DIR "/8801.apt"));
+    QVERIFY2(texts.contains("合同编号：W-1"), qPrintable(texts.join('|')));
+    QVERIFY(texts.contains("225.00"));
+    const QString billPdf = reports.filePath("8801.pdf");
+    QVERIFY(db.data->ACReport().exportPdf(billPdf));
+    QString read = pdfText(billPdf);
+    for (const char *expected : {"丢赔单", "W-1工程", "江北仓库", "6米", "225.00"})
+        QVERIFY2(read.contains(QString::fromUtf8(expected)), expected);
+
+    const QString listPdf = reports.filePath("88011.pdf");
+    window.showPrinter = [&](TFormF_print &printer) { QVERIFY(printer.ExportPdf(listPdf)); };
+    window.LossList();
+    read = pdfText(listPdf);
+    for (const char *expected : {"丢赔清单", "合同编号：W-1", "鼓楼建设", "6米", "225.00"})
+        QVERIFY2(read.contains(QString::fromUtf8(expected)), expected);
+
+    const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
+    if (!dir.isEmpty()) {
+        window.show();
+        QVERIFY(window.grab().save(dir + "/lossbill-" + QTest::currentDataTag() + ".png"));
+    }
 }
 
 QINTRA_TEST(TestLossBill)
