@@ -1,10 +1,22 @@
 #pragma once
 
 #include "contractgenerator.h"
+#include "rentcompany.h"
 
-// A generated contract with a period over it, for the property tests of the statements.
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+// Contracts made up from seeds for the rent properties, with a period over each.
 namespace generatedcases
 {
+
+// Seeds run: QINTRA_RENT_SEED moves the whole range, to replay or to widen a search.
+inline quint64 firstSeed()
+{
+    const QByteArray env = qgetenv("QINTRA_RENT_SEED");
+    return env.isEmpty() ? 20120301 : env.toULongLong();
+}
 
 struct Case {
     contractgenerator::Contract contract;
@@ -32,6 +44,26 @@ inline QString described(const Case &c, int jsfs)
         .arg(c.contract.sublease ? "sublease" : "lease-out")
         .arg(jsfs)
         .arg(c.start.toString(Qt::ISODate), c.end.toString(Qt::ISODate));
+}
+
+// Generated contracts written through a server, each with its id and its description.
+struct StoredCase {
+    Case c;
+    int ht_bh = 0;
+    QString what;
+};
+
+inline QList<StoredCase> storeCases(RentCompany &company, quint64 base, int count,
+                                    const QString &prefix)
+{
+    QList<StoredCase> cases;
+    for (quint64 seed = base; seed < base + quint64(count); ++seed) {
+        const Case c = caseOf(seed);
+        cases.append({c,
+                      contractgenerator::store(company, c.contract, prefix + QString::number(seed)),
+                      described(c, c.contract.jsfs)});
+    }
+    return cases;
 }
 
 } // namespace generatedcases

@@ -2,6 +2,9 @@
 
 #include "statementreport.h"
 
+#include <QStringList>
+#include <QVariantMap>
+
 // What the report hand-off received.
 struct RecordedReport : StatementReport {
     QStringList calls;

@@ -1,5 +1,6 @@
 #include "htzfjs_zfqda.h"
 #include "htzfjs_zfqdaa.h"
+#include "recordedreport.h"
 #include "rentcases.h"
 #include "rentscenario.h"
 #include "recordedreport.h"

@@ -7,23 +7,14 @@
 #include <QTest>
 #include <algorithm>
 
-using generatedcases::Case;
-using generatedcases::caseOf;
-using generatedcases::described;
 using ordinaryrows::Period;
-
-namespace
-{
-
-// Seeds run: QINTRA_RENT_SEED moves the whole range, to replay or to widen a search.
-quint64 firstSeed()
-{
-    const QByteArray env = qgetenv("QINTRA_RENT_SEED");
-    return env.isEmpty() ? 20120301 : env.toULongLong();
-}
+using namespace generatedcases;
 
 constexpr int InMemoryContracts = 300;
 constexpr int ServerContracts = 4;
+
+namespace
+{
 
 // What the first-in-first-out statement charges beyond the balance statement, per rule,
 // when every return finds an open batch: the value of one day of the opening quantity (O),
@@ -142,12 +133,11 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         RentCompany &company = m_servers.company(backend);
-        const quint64 base = firstSeed() + 1000;
-        for (quint64 seed = base; seed < base + ServerContracts; ++seed) {
-            const Case c = caseOf(seed);
-            const QString what = described(c, c.contract.jsfs);
-            const int ht =
-                contractgenerator::store(company, c.contract, QStringLiteral("P%1").arg(seed));
+        for (const StoredCase &stored :
+             storeCases(company, firstSeed() + 1000, ServerContracts, QStringLiteral("P"))) {
+            const Case &c = stored.c;
+            const QString &what = stored.what;
+            const int ht = stored.ht_bh;
             const MovementQuery query({c.contract.sublease ? MovementQuery::Side::Sublease
                                                            : MovementQuery::Side::LeaseOut});
             const auto rows = query.run(company.connection(), ht, c.start, c.end);
