@@ -1,15 +1,18 @@
 #include "pgbackend.h"
 
+#include "clientwatch.h"
 #include "decimal.h"
 #include "remoteconnection.h"
 #include "schema.h"
 #include "sqlparams.h"
 
 #include <QAtomicInteger>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -146,10 +149,15 @@ QSqlDatabase PgBackend::connect(const QString &name, const QString &connectionKe
 
 PgBackend::PgBackend(const QString &connectionKeys, const QString &database,
                      qint64 statementTimeoutMs)
+    : m_statementTimeoutMs(statementTimeoutMs)
 {
     static QAtomicInteger<quint64> counter;
     m_name = QStringLiteral("pg-session-%1").arg(counter.fetchAndAddRelaxed(1));
     QSqlDatabase db = connect(m_name, connectionKeys, database);
+    const QVariant handle = db.driver()->handle();
+    // The driver's handle is libpq's connection; its type has the struct's own name.
+    if (qstrcmp(handle.typeName(), "pg_conn*") == 0)
+        m_cancel = PQgetCancel(*static_cast<PGconn *const *>(handle.constData()));
     for (const QString &sql : schema::sessionStatements(Dialect::Postgres))
         run(db, sql, {});
     if (statementTimeoutMs > 0)
@@ -159,6 +167,8 @@ PgBackend::PgBackend(const QString &connectionKeys, const QString &database,
 
 PgBackend::~PgBackend()
 {
+    if (m_cancel)
+        PQfreeCancel(m_cancel);
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
@@ -166,7 +176,30 @@ PgBackend::~PgBackend()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+template <typename Work> auto PgBackend::cancellable(Work work)
+{
+    if (!m_cancel)
+        return work();
+    // The time limit is kept here too: the client's SQL can change the database's own.
+    const clientwatch::CancelWhileRunning watch(
+        [cancel = m_cancel] {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+        },
+        m_statementTimeoutMs > 0 ? QDeadlineTimer(m_statementTimeoutMs)
+                                 : QDeadlineTimer(QDeadlineTimer::Forever));
+    if (clientwatch::clientGone())
+        throw StatementStopped();
+    return work();
+}
+
 ResultSet PgBackend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
+{
+    // The rows come while the statement still runs: the watch spans them too.
+    return cancellable([&] { return fetch(sql, params, maxBytes); });
+}
+
+ResultSet PgBackend::fetch(const QString &sql, const SqlParams &params, qint64 maxBytes)
 {
     QSqlQuery q = run(QSqlDatabase::database(m_name, false), sql, params);
     ResultSet r;
@@ -192,6 +225,11 @@ ResultSet PgBackend::query(const QString &sql, const SqlParams &params, qint64 m
 }
 
 ExecResult PgBackend::exec(const QString &sql, const SqlParams &params)
+{
+    return cancellable([&] { return execute(sql, params); });
+}
+
+ExecResult PgBackend::execute(const QString &sql, const SqlParams &params)
 {
     ExecResult result;
     QString table = insertTarget(sql);

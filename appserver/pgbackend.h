@@ -4,6 +4,8 @@
 
 #include <QSqlDatabase>
 
+struct pg_cancel;
+
 // A session's connection to a company's PostgreSQL database through Qt's driver.
 class PgBackend : public Backend
 {
@@ -25,6 +27,14 @@ public:
                                 const QString &database);
 
 private:
+    // Runs a client's statement, cancelled in the database as soon as its client
+    // leaves or the server stops.
+    template <typename Work> auto cancellable(Work work);
+    ResultSet fetch(const QString &sql, const SqlParams &params, qint64 maxBytes);
+    ExecResult execute(const QString &sql, const SqlParams &params);
+
     QString m_name;
+    qint64 m_statementTimeoutMs;
+    pg_cancel *m_cancel = nullptr;
     bool m_inTransaction = false;
 };
