@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <sqlite3.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -44,11 +45,11 @@ QByteArray fileStart(const QString &path)
         QStringLiteral("文件%1不是本系统的数据库备份").arg(QFileInfo(path).fileName()));
 }
 
-// A finished backup appears under its name only when complete.
+// A finished backup appears under its name only when complete, replacing what held
+// the name in one step: the name is never free for another session meanwhile.
 void moveInto(const QString &from, const QString &to)
 {
-    QFile::remove(to);
-    if (!QFile::rename(from, to)) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
         QFile::remove(from);
         throw RemoteError(QStringLiteral("无法写入备份文件%1").arg(QFileInfo(to).fileName()));
     }

@@ -137,7 +137,8 @@ qint64 extractEntry(const Archive &archive, zip_uint64_t index, const QString &e
 
 } // namespace
 
-void backupzip::pack(const QString &archivePath, const QStringList &files)
+void backupzip::pack(const QString &archivePath, const QStringList &files,
+                     const TransferFolder &folder)
 {
     for (const QString &file : files) {
         if (!QFileInfo(file).isFile())
@@ -150,7 +151,7 @@ void backupzip::pack(const QString &archivePath, const QStringList &files)
         if (!source)
             archive.fail(QStringLiteral("无法加入%1").arg(QFileInfo(file).fileName()));
         const zip_int64_t index =
-            zip_file_add(archive, QFileInfo(file).fileName().toUtf8().constData(), source,
+            zip_file_add(archive, folder.archiveName(file).toUtf8().constData(), source,
                          ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);

@@ -8,9 +8,9 @@
 // The zip archives of the "Zip" plug-in, all inside the transfer folder.
 namespace backupzip {
 
-// Packs the files (absolute paths) into the archive, each under its own file name
-// and with its checksum, replacing an archive of that name.
-void pack(const QString &archive, const QStringList &files);
+// Packs the files (absolute paths in the folder) into the archive, each under the
+// folder's archiveName() and with its checksum, replacing an archive of that name.
+void pack(const QString &archive, const QStringList &files, const TransferFolder &folder);
 
 // Unpacks every file of the archive into the transfer folder under the last part
 // of its name, so that no entry lands outside the folder, within the folder's

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -109,6 +110,18 @@ QByteArray firstEntryComment(const QString &path)
     zip_uint32_t size = 0;
     const char *comment = zip_file_get_comment(z, 0, &size, ZIP_FL_ENC_RAW);
     const QByteArray text = comment ? QByteArray(comment, size) : QByteArray();
+    zip_discard(z);
+    return text;
+}
+
+QString firstEntryName(const QString &path)
+{
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!z)
+        return {};
+    const char *name = zip_get_name(z, 0, ZIP_FL_ENC_GUESS);
+    const QString text = name ? QString::fromUtf8(name) : QString();
     zip_discard(z);
     return text;
 }
@@ -537,6 +550,87 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("watcher"));
         server.start();
         QCOMPARE(fingerprint(*server.connect()), before);
+    }
+
+    // A restore that takes longer than the client waits for an ordinary answer (here
+    // it waits for another program's lock on the database) is awaited to its end.
+    void aLongRestoreIsAwaited_data() { addBackendRows(); }
+    void aLongRestoreIsAwaited()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer::Setup setup;
+        setup.demoData = true;
+        setup.settings = {{QStringLiteral("busy_timeout_ms"), 60000}};
+        TestServer server(backend, setup);
+        ConnectionOptions options = server.options();
+        options.timeoutMs = 2000;
+        RemoteConnection c;
+        c.open(options);
+        const QString atBackup = fingerprint(c);
+        backupTo(c, QStringLiteral("slow"));
+        changeData(c);
+        unzip(c, QStringLiteral("slow.zip"));
+        std::atomic<bool> locked{false};
+        std::unique_ptr<QThread> holder(QThread::create([&] {
+            {
+                QSqlDatabase db;
+                if (backend == TestServer::Backend::Postgres) {
+                    db = server.pgAdminDatabase(QStringLiteral("lock-holder"));
+                } else {
+                    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                   QStringLiteral("lock-holder"));
+                    db.setDatabaseName(server.sqlitePath(server.connectionName()));
+                    db.open();
+                }
+                QSqlQuery q(db);
+                const bool ok =
+                    backend == TestServer::Backend::Postgres
+                        ? q.exec(QStringLiteral("begin")) &&
+                              q.exec(QStringLiteral("lock table ck in access share mode"))
+                        : q.exec(QStringLiteral("begin immediate"));
+                locked.store(ok);
+                QThread::msleep(3 * options.timeoutMs);
+                q.exec(QStringLiteral("rollback"));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("lock-holder"));
+        }));
+        holder->start();
+        QVERIFY(QTest::qWaitFor([&] { return locked.load(); }, 30000));
+        QCOMPARE(restoreFrom(c, QStringLiteral("slow")), QString());
+        QVERIFY(holder->wait(60000));
+        QCOMPARE(fingerprint(c), atBackup);
+    }
+
+    // Two operators back up under one name at the same moment: each gets a file of
+    // its own on the server, and each archive holds its backup under the name asked for.
+    void backupsUnderOneNameNeverOverwrite_data() { addBackendRows(); }
+    void backupsUnderOneNameNeverOverwrite()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend, true);
+        auto first = server.connect();
+        auto second = server.connect();
+        const QVariantMap request{{QStringLiteral("Database"), QStringLiteral("test")},
+                                  {QStringLiteral("FileName"), Folder + "same"}};
+        const QString firstName =
+            plugin(*first, QStringLiteral("Backup"), request).value("FileName").toString();
+        const QString transfer = server.transferDir();
+        const QByteArray firstBackup = readFile(transfer + u'/' + firstName);
+        changeData(*second);
+        const QString secondName =
+            plugin(*second, QStringLiteral("Backup"), request).value("FileName").toString();
+        QCOMPARE(firstName, QStringLiteral("same"));
+        QVERIFY2(secondName != firstName, qPrintable(secondName));
+        QCOMPARE(readFile(transfer + u'/' + firstName), firstBackup);
+        QVERIFY(readFile(transfer + u'/' + secondName) != firstBackup);
+        for (const auto &[c, name] :
+             {std::pair{first.get(), firstName}, {second.get(), secondName}}) {
+            plugin(*c, QStringLiteral("Zip"),
+                   {{QStringLiteral("ZipMode"), 0},
+                    {QStringLiteral("ZipFile"), Folder + name + ".zip"},
+                    {QStringLiteral("AddFiles"), Folder + name}});
+            QCOMPARE(firstEntryName(transfer + u'/' + name + ".zip"), QStringLiteral("same"));
+        }
     }
 
     void restoreAndBackupKeepToTheirOwnDatabase_data() { addBackendRows(); }
