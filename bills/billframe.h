@@ -65,6 +65,7 @@ public:
     void beginEditing();    // "修改"
     void editHeader();      // the header in edit state, a new bill's row started first
     void reloadMaterials(); // the material list read again
+    void openLists();       // the lists the lookups read, opened once
 
     // The contract: a typed number (0 when none was found; answers whether one was), or the
     // picker's choice (0 when it was cancelled).
@@ -129,7 +130,6 @@ protected:
 
 private:
     void defineFields();
-    void openLists();
     void watchChanges(DataSet &dataSet);
     void startHeader(DataSet &header);
     void checkLine(DataSet &lines);
