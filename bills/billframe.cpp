@@ -3,6 +3,7 @@
 #include "billfreight.h"
 #include "clock.h"
 #include "dataseterror.h"
+#include "datasetsource.h"
 #include "fieldvalue.h"
 #include "messages.h"
 #include "tdata.h"
@@ -629,4 +630,12 @@ bool BillFrame::remove()
     }
     newBill();
     return true;
+}
+
+void BillFrame::handReport()
+{
+    m_data.ClearReport();
+    m_data.ACReport().setVariable(QStringLiteral("重量"), weightText);
+    m_data.ACReport().addDataSet(m_kind.text(m_kind.reportHeader), reportSourceOf(m_header));
+    m_data.ACReport().addDataSet(m_kind.text(m_kind.reportLines), reportSourceOf(m_lines));
 }

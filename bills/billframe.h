@@ -76,6 +76,10 @@ public:
     void removeLine();   // "删除明细"
     void priceFreight(); // "结算车费"
 
+    // Hands the shared report the variable "重量" and the header and lines as the kind's data
+    // sets, for the preview, the print and the design of its template.
+    void handReport();
+
     bool save();   // "保存"
     bool remove(); // "删除", after the question
     Place refusedAt() const { return m_refusedAt; }

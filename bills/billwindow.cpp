@@ -4,7 +4,6 @@
 #include "cataloguechanges.h"
 #include "contractpickers.h"
 #include "dataseterror.h"
-#include "datasetsource.h"
 #include "fieldlinks.h"
 #include "grid.h"
 #include "messages.h"
@@ -323,20 +322,10 @@ void BillWindow::tcxbutton1Click()
     m_bill->beginEditing();
 }
 
-void BillWindow::handReport()
-{
-    Tdata &data = m_bill->data();
-    const BillKind &kind = m_bill->kind();
-    data.ClearReport();
-    data.ACReport().setVariable(QStringLiteral("重量"), m_bill->weightText);
-    data.ACReport().addDataSet(kind.text(kind.reportHeader), reportSourceOf(m_bill->ADO_zz()));
-    data.ACReport().addDataSet(kind.text(kind.reportLines), reportSourceOf(m_bill->ADO_mx()));
-}
-
 void BillWindow::cxButton2Click()
 {
     Tdata &data = m_bill->data();
-    handReport();
+    m_bill->handReport();
     if (m_bill->kind().printButton)
         data.useNoPrintButtons();
     data.PreviewReport(m_bill->kind().reportTemplate, this);
@@ -345,13 +334,13 @@ void BillWindow::cxButton2Click()
 
 void BillWindow::cxButton7Click()
 {
-    handReport();
+    m_bill->handReport();
     m_bill->data().PrintReport(m_bill->kind().reportTemplate, this);
 }
 
 void BillWindow::cxButton3Click()
 {
-    handReport();
+    m_bill->handReport();
     m_bill->data().DesignReport(m_bill->kind().reportTemplate, this);
 }
 

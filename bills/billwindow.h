@@ -83,7 +83,6 @@ private:
     void buildGrid();
     void showState();
     void contractTyped();
-    void handReport();
     void showOverQuantity(Query &check);
     int modal(QDialog &dialog) { return showModal(dialog); }
 

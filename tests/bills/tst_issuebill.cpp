@@ -5,6 +5,10 @@
 #include "shownmessages.h"
 #include "testregistry.h"
 
+#include "report.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace
@@ -58,6 +62,8 @@ private slots:
     void otherWarehouseNotShown();
     void boundEmployeeDrawsNumberAtOnce_data() { addBackendRows(); }
     void boundEmployeeDrawsNumberAtOnce();
+    void printedToPdf_data() { addBackendRows(); }
+    void printedToPdf();
 };
 
 void TestIssueBill::savedReloadedChangedDeleted()
@@ -439,6 +445,39 @@ void TestIssueBill::boundEmployeeDrawsNumberAtOnce()
     const QString first = bill.drawnNumber();
     bill.newBill();
     QVERIFY(bill.drawnNumber() != first);
+}
+
+void TestIssueBill::printedToPdf()
+{
+    QFETCH(TestServer::Backend, backend);
+    IssueServer db(backend);
+    ShownMessages boxes;
+    IssueBill bill(*db.data);
+    db.fillNew(bill, {{IssueServer::Tube4m, "5"}, {IssueServer::Coupler, "600"}});
+    bill.ADO_zz().fieldByName("Cph")->setString(QStringLiteral("苏A3F629"));
+    bill.priceFreight();
+    QVERIFY(bill.save());
+    bill.handReport();
+    Report &report = db.data->ACReport();
+    report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/1003.apt"));
+    QVERIFY2(report.load(), qPrintable(report.lastError()));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("1003.pdf"));
+    QString error;
+    QVERIFY2(report.exportPdf(pdf, &error), qPrintable(error));
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(reader.waitForFinished(30000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    for (const QString &expected :
+         {QStringLiteral("材料发料单"), QStringLiteral("南京建工集团有限公司"),
+          QStringLiteral("测试工程"), bill.drawnNumber(), QStringLiteral("HT9001"),
+          QStringLiteral("江宁总仓"), QStringLiteral("苏A3F629"), QStringLiteral("Φ48×3.0×4m"),
+          QStringLiteral("直角扣件"), QStringLiteral("20米"), QStringLiteral("重量：3.0666 吨"),
+          QStringLiteral("运费：200.00"), QStringLiteral("上车费：30.67"),
+          QStringLiteral("发料员：刘芳")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + u'\n' + text));
 }
 
 QINTRA_TEST(TestIssueBill)
