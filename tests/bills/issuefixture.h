@@ -53,5 +53,6 @@ struct IssueServer : ConnectedData {
             QStringLiteral("select count(*) from %1 where dj_bh=:id").arg(table), {{"id", djBh}}));
     }
     qint64 bills() { return fieldvalue::toInteger(scalar("select count(*) from fldzz")); }
+    qint64 transportRows() { return fieldvalue::toInteger(scalar("select count(*) from nbys")); }
     qint64 logRows() { return fieldvalue::toInteger(scalar("select count(*) from oper_log")); }
 };

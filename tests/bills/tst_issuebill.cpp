@@ -62,6 +62,8 @@ private slots:
     void otherWarehouseNotShown();
     void boundEmployeeDrawsNumberAtOnce_data() { addBackendRows(); }
     void boundEmployeeDrawsNumberAtOnce();
+    void demoBillsPriceAsStored_data() { addBackendRows(); }
+    void demoBillsPriceAsStored();
     void printedToPdf_data() { addBackendRows(); }
     void printedToPdf();
 };
@@ -150,13 +152,13 @@ void TestIssueBill::overIssueRefusedWholly()
     QStringList shown;
     bill.showOverQuantity = [&](Query &check) { shown = listed(check); };
     db.fillNew(bill, {{IssueServer::Tube3m, "10"}, {IssueServer::Coupler, "10"}});
-    const qint64 bills = db.bills(), logs = db.logRows();
+    const qint64 bills = db.bills(), logs = db.logRows(), transport = db.transportRows();
     QVERIFY(!bill.save());
     QCOMPARE(shown, QStringList{QStringLiteral("钢管|100|80|30|-10")});
     QVERIFY(boxes.texts.isEmpty());
     QCOMPARE(db.bills(), bills);
     QCOMPARE(db.logRows(), logs);
-    QCOMPARE(fieldvalue::toInteger(db.scalar("select count(*) from nbys")), 2);
+    QCOMPARE(db.transportRows(), transport);
     QCOMPARE(bill.CurDjBh(), 0);
     QCOMPARE(bill.ADO_mx().recordCount(), 2); // the entries stay for correction
 
@@ -266,17 +268,15 @@ void TestIssueBill::failingStatementLeavesNothing()
     // The second line names a specification the catalogue does not hold: its insert fails
     // after the header, the transport row and the first line were written.
     db.fillNew(bill, {{IssueServer::Tube4m, "1"}, {99999, "1"}});
-    const qint64 bills = db.bills(), logs = db.logRows();
-    const qint64 transport = fieldvalue::toInteger(db.scalar("select count(*) from nbys"));
+    const qint64 bills = db.bills(), logs = db.logRows(), transport = db.transportRows();
+    const qint64 lines = fieldvalue::toInteger(db.scalar("select count(*) from fldmxz"));
     QVERIFY(!bill.save());
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY2(boxes.texts[0].startsWith(u"保存表单失败!"), qPrintable(boxes.texts[0]));
     QCOMPARE(db.bills(), bills);
     QCOMPARE(db.logRows(), logs);
-    QCOMPARE(fieldvalue::toInteger(db.scalar("select count(*) from nbys")), transport);
-    QCOMPARE(fieldvalue::toInteger(db.scalar("select count(*) from fldmxz where dj_bh<>1 and "
-                                             "dj_bh<>9001")),
-             0);
+    QCOMPARE(db.transportRows(), transport);
+    QCOMPARE(fieldvalue::toInteger(db.scalar("select count(*) from fldmxz")), lines);
     QCOMPARE(bill.CurDjBh(), 0);
     QVERIFY(!db.rado().inTransaction());
 }
@@ -445,6 +445,33 @@ void TestIssueBill::boundEmployeeDrawsNumberAtOnce()
     const QString first = bill.drawnNumber();
     bill.newBill();
     QVERIFY(bill.drawnNumber() != first);
+}
+
+// The demonstration company's issue bills are whole, and their fees are what the freight
+// command gives from their lines and their contracts.
+void TestIssueBill::demoBillsPriceAsStored()
+{
+    QFETCH(TestServer::Backend, backend);
+    IssueServer db(backend);
+    IssueBill bill(*db.data);
+    const ResultSet demo = db.rado().query("select dj_bh,yf,scf from fldzz where dj_bh<9000");
+    QVERIFY(demo.rows.size() >= 3);
+    for (int i = 0; i < demo.rows.size(); ++i) {
+        const int id = demo.value(i, "dj_bh").toInt();
+        bill.LoadBill(id);
+        QVERIFY(!bill.ADO_mx().isEmpty());
+        QCOMPARE(db.scalar("select count(*) from nbys where dj_bh=:id and djlx='FL'", {{"id", id}})
+                     .toInt(),
+                 1);
+        const QString weight = bill.weightText;
+        bill.beginEditing();
+        bill.priceFreight();
+        QCOMPARE(bill.weightText, weight);
+        QCOMPARE(bill.ADO_zz().fieldByName("yf")->asMoney().toDecimal(),
+                 fieldvalue::toDecimal(demo.value(i, "yf")));
+        QCOMPARE(bill.ADO_zz().fieldByName("scf")->asMoney().toDecimal(),
+                 fieldvalue::toDecimal(demo.value(i, "scf")));
+    }
 }
 
 void TestIssueBill::printedToPdf()
