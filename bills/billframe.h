@@ -52,6 +52,8 @@ public:
     // Whether the operator may change or delete the bill shown (the administrator always; the
     // bill's maker when the company allows changes to saved bills).
     bool mayChange() const;
+    // Whether the bill has its header row, saved or being started.
+    bool hasHeaderRow() const;
     // Whether the close question is asked of this operator.
     bool asksBeforeClosing() const;
 
@@ -124,7 +126,6 @@ protected:
     // Pieces rounded to a whole number below 1 fail the save.
     static void requireWholePiece(const Decimal &pieces);
     QString headerText(const char *field) const;
-    bool hasHeaderRow() const;
     QString table(const char *name) const { return QString::fromLatin1(name); }
 
     Tdata &m_data;

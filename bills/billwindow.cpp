@@ -68,7 +68,7 @@ BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCap
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kind.text(kind.caption));
     setMinimumSize(623, 497);
-    resize(980, 640);
+    resize(1060, 660);
     showModal = [](QDialog &dialog) { return dialog.exec(); };
     m_bill->setMessageParent(this);
     m_bill->openLists();
@@ -281,7 +281,7 @@ void BillWindow::showState()
     for (QWidget *w : m_editableParts)
         w->setEnabled(b.headerEditable);
     QLDBGrid1->SetReadOnly(!b.gridEditable);
-    edt1->setText(m_bill->ADO_zz().active() && !m_bill->ADO_zz().isEmpty()
+    edt1->setText(m_bill->hasHeaderRow()
                       ? m_bill->ADO_zz().fieldByName(QStringLiteral("F_Ht_bh"))->asString()
                       : QString());
     internalFreightEdit->setText(m_bill->internalFreight);

@@ -7,20 +7,19 @@ namespace
 
 // Per material name of the bill: this bill's quantity, the contract's agreed quantity, what the
 // contract's other issue bills hold, and what is left, kept to the materials over their agreed
-// quantity.
+// quantity. The three sums are one pass over a union, which the servers plan far better than
+// three grouped tables joined.
 const char *overIssue =
-    "select clmc.clmc,bc.bcfl,coalesce(ht.htsl,0) as htsl,coalesce(ls.lssl,0) as lssl,"
-    "(coalesce(ht.htsl,0)-coalesce(ls.lssl,0)-bc.bcfl) as bz,jsdw from "
-    "(select cl_bh,sum(coalesce(sl,0)*cs) as bcfl from fldmxz,clbz "
-    "where clbz.clgg_bh=fldmxz.clgg_bh and dj_bh=:djbh group by cl_bh) bc "
-    "left join (select cl_bh,sum(coalesce(yzlsl,0)) as htsl from zfbz where ht_bh=:htbh "
-    "group by cl_bh) ht on bc.cl_bh=ht.cl_bh "
-    "left join (select cl_bh,sum(coalesce(sl,0)*cs) as lssl from fldmxz fm,clbz,"
-    "(select dj_bh from fldzz where ht_bh=:htbh and dj_bh<>:djbh) fz "
-    "where fz.dj_bh=fm.dj_bh and clbz.clgg_bh=fm.clgg_bh group by cl_bh) ls "
-    "on bc.cl_bh=ls.cl_bh "
-    "join clmc on bc.cl_bh=clmc.cl_bh "
-    "where coalesce(ht.htsl,0)-coalesce(ls.lssl,0)-bc.bcfl<0 order by clmc.clmc";
+    "select clmc.clmc,t.bcfl,t.htsl,t.lssl,(t.htsl-t.lssl-t.bcfl) as bz,jsdw from "
+    "(select cl_bh,sum(bcfl) as bcfl,sum(htsl) as htsl,sum(lssl) as lssl,max(onbill) as onbill "
+    "from (select clbz.cl_bh,coalesce(sl,0)*cs as bcfl,0 as htsl,0 as lssl,1 as onbill "
+    "from fldmxz,clbz where clbz.clgg_bh=fldmxz.clgg_bh and dj_bh=:djbh "
+    "union all select cl_bh,0,coalesce(yzlsl,0),0,0 from zfbz where ht_bh=:htbh "
+    "union all select clbz.cl_bh,0,0,coalesce(sl,0)*cs,0 from fldzz fz,fldmxz fm,clbz "
+    "where fz.ht_bh=:htbh and fz.dj_bh<>:djbh and fm.dj_bh=fz.dj_bh "
+    "and clbz.clgg_bh=fm.clgg_bh) u group by cl_bh) t "
+    "join clmc on t.cl_bh=clmc.cl_bh "
+    "where t.onbill=1 and t.htsl-t.lssl-t.bcfl<0 order by clmc.clmc";
 
 const char *pickerHead = "select djbh,dj.rq,kpr,htkzb.htbh,khqc as khmc,gcmc,dj_bh from ";
 const char *pickerTail = " and ((zjs<>1) or (zjs is null)) order by rq desc,djbh desc";

@@ -10,7 +10,7 @@
 TFormClhsdy::TFormClhsdy(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("材料收入数量"));
-    resize(620, 320);
+    resize(760, 320);
     auto *layout = new QVBoxLayout(this);
     Label1 = new QLabel(QStringLiteral("回收材料数量大于发料数量！"));
     Label1->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
