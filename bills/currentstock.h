@@ -10,10 +10,7 @@
 namespace currentstock
 {
 
-struct Statement {
-    QString sql;
-    SqlParams params;
-};
+using Statement = BoundStatement;
 
 // Material name, quantity, weight in tonnes, settlement unit, unit value and value, by
 // material name and settlement unit; a material whose specifications net to zero keeps its row.

@@ -2,17 +2,12 @@
 
 #include "currentstock.h"
 #include "datasetsource.h"
-#include "grid.h"
-#include "messages.h"
-#include "popups.h"
 #include "tdata.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace
 {
@@ -37,54 +32,16 @@ int selectedId(const QComboBox *box)
 
 } // namespace
 
-CurrentStockWindow::CurrentStockWindow(Tdata &data, const QString &caption,
+CurrentStockWindow::CurrentStockWindow(Tdata &data, const char *caption,
                                        const QList<Column> &columns, int reportTemplate,
                                        QWidget *parent)
-    : QWidget(parent), ADO_CKKC(&data.RADO()), m_data(data), m_template(reportTemplate)
+    : ListReportWindow(data, {caption, "统计", "关闭"}, columns, reportTemplate, parent),
+      ADO_CKKC(ListQuery())
 {
-    setWindowTitle(caption);
-    auto *layout = new QVBoxLayout(this);
-    m_filters = new QHBoxLayout;
-    m_filters->addWidget(new QLabel(QStringLiteral("仓库名称")));
+    filterBar()->addWidget(new QLabel(QStringLiteral("仓库名称")));
     ComboBox1 = new QComboBox;
     ComboBox1->setMinimumWidth(160);
-    m_filters->addWidget(ComboBox1);
-    layout->addLayout(m_filters);
-
-    QLDBGrid1 = new TQLDBGrid;
-    QLDBGrid1->SetDataSet(&ADO_CKKC);
-    for (const Column &c : columns) {
-        TQLColumn *column =
-            QLDBGrid1->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption));
-        if (c.footerText) {
-            column->Footer()->SetValueType(fvtStaticText);
-            column->Footer()->SetValue(QString::fromUtf8(c.footerText));
-        } else if (c.footerSum) {
-            column->Footer()->SetValueType(fvtSum);
-        }
-    }
-    QLDBGrid1->SetFooterRowCount(1);
-    QLDBGrid1->SetOptions(QLDBGrid1->Options() | dgRowSelect);
-    QLDBGrid1->SetReadOnly(true);
-    layout->addWidget(QLDBGrid1, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cxButton1 = new QPushButton(QStringLiteral("统计"));
-    cxButton2 = new QPushButton(QStringLiteral("打印"));
-    cxButton3 = new QPushButton(QStringLiteral("关闭"));
-    if (data.loginState().isAdministrator()) {
-        auto *menu = new QMenu(cxButton2);
-        menu->addAction(QStringLiteral("报表设计"), this, &CurrentStockWindow::Design);
-        cxButton2->setMenu(menu);
-    }
-    connect(cxButton1, &QPushButton::clicked, this, &CurrentStockWindow::Statistics);
-    connect(cxButton2, &QPushButton::clicked, this, &CurrentStockWindow::Print);
-    connect(cxButton3, &QPushButton::clicked, this, &QWidget::close);
-    for (QPushButton *b : {cxButton1, cxButton2, cxButton3})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-
+    filterBar()->addWidget(ComboBox1);
     // Every warehouse, whatever its status or the operator's own warehouse.
     fillBox(ComboBox1, data.RADO().query(QStringLiteral("select ckmc,ck_bh from ck")));
     resize(760, 480);
@@ -95,53 +52,20 @@ int CurrentStockWindow::selectedWarehouse() const
     return selectedId(ComboBox1);
 }
 
-void CurrentStockWindow::Statistics()
-{
-    WaitPopup wait(this);
-    try {
-        const currentstock::Statement run = prepareRun();
-        ADO_CKKC.setSql(run.sql);
-        for (auto it = run.params.begin(); it != run.params.end(); ++it)
-            ADO_CKKC.setParam(it.key(), it.value());
-        ADO_CKKC.open();
-    } catch (const std::exception &e) {
-        ADO_CKKC.close();
-        Messages::error(this, QString::fromUtf8(e.what()));
-    }
-}
-
-void CurrentStockWindow::Print()
-{
-    if (!ADO_CKKC.active())
-        return;
-    if (!boxesMatchFigures())
-        Statistics();
-    if (!ADO_CKKC.active())
-        return;
-    handReport();
-    m_data.PreviewReport(m_template, this);
-}
-
-void CurrentStockWindow::Design()
-{
-    handReport();
-    m_data.DesignReport(m_template, this);
-}
-
 TClkc::TClkc(Tdata &data, QWidget *parent)
-    : CurrentStockWindow(data, QStringLiteral("材料当前库存汇总表"),
-                         {{"clmc", "材料名称", nullptr, false},
-                          {"sl", "数量", nullptr, false},
-                          {"jsdw", "单位", "累计吨数：", false},
-                          {"zl", "重量(吨)", nullptr, true},
-                          {"cljz", "单价", "合计：", false},
-                          {"fy", "金额", nullptr, true}},
+    : CurrentStockWindow(data, "材料当前库存汇总表",
+                         {{"clmc", "材料名称"},
+                          {"sl", "数量"},
+                          {"jsdw", "单位", Footer::Text, "累计吨数："},
+                          {"zl", "重量(吨)", Footer::Sum},
+                          {"cljz", "单价", Footer::Text, "合计："},
+                          {"fy", "金额", Footer::Sum}},
                          2001, parent)
 {
     filterBar()->addStretch();
 }
 
-currentstock::Statement TClkc::prepareRun()
+std::optional<BoundStatement> TClkc::prepareRun()
 {
     m_shownWarehouse = selectedWarehouse();
     return currentstock::summary(m_shownWarehouse);
@@ -149,7 +73,7 @@ currentstock::Statement TClkc::prepareRun()
 
 // Figures printed under another warehouse's name would be a wrong stock sheet: the printout
 // is made from the warehouse the box shows.
-bool TClkc::boxesMatchFigures() const
+bool TClkc::conditionsMatchFigures() const
 {
     return m_shownWarehouse == selectedWarehouse();
 }
@@ -162,16 +86,16 @@ void TClkc::handReport()
 }
 
 TinputClmc::TinputClmc(Tdata &data, QWidget *parent)
-    : CurrentStockWindow(data, QStringLiteral("材料当前库存明细表"),
-                         {{"clmc", "材料名称", nullptr, false},
-                          {"clgg", "材料规格", nullptr, false},
-                          {"js", "件数", nullptr, false},
-                          {"fldw", "单位", "合计：", false},
-                          {"sl", "数量", nullptr, true},
-                          {"jsdw", "单位", nullptr, false},
-                          {"zl", "重量(吨)", nullptr, true},
-                          {"cljz", "单价", nullptr, false},
-                          {"fy", "费用", nullptr, true}},
+    : CurrentStockWindow(data, "材料当前库存明细表",
+                         {{"clmc", "材料名称"},
+                          {"clgg", "材料规格"},
+                          {"js", "件数"},
+                          {"fldw", "单位", Footer::Text, "合计："},
+                          {"sl", "数量", Footer::Sum},
+                          {"jsdw", "单位"},
+                          {"zl", "重量(吨)", Footer::Sum},
+                          {"cljz", "单价"},
+                          {"fy", "费用", Footer::Sum}},
                          2002, parent)
 {
     filterBar()->addWidget(new QLabel(QStringLiteral("材料名称")));
@@ -188,7 +112,7 @@ TinputClmc::TinputClmc(Tdata &data, QWidget *parent)
     resize(980, 480);
 }
 
-currentstock::Statement TinputClmc::prepareRun()
+std::optional<BoundStatement> TinputClmc::prepareRun()
 {
     m_warehouseText = ComboBox1->currentText();
     m_materialText = ComboBox2->currentText();

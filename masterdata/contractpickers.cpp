@@ -1,5 +1,6 @@
 #include "contractpickers.h"
 
+#include "contractwatch.h"
 #include "grid.h"
 #include "searchpattern.h"
 #include "tdata.h"
@@ -34,11 +35,6 @@ QString singleSearch()
                           ":_gcmc%1 and htkzb.lxr like :_lxr%1 and ((zjs<>1) or (zjs is null)) "
                           "order by htkzb.htlx desc,htkzb.htbh")
         .arg(escape);
-}
-
-QString shortDate(const Field *field)
-{
-    return field->isNull() ? QString() : field->asDate().toString(QStringLiteral("yy/MM/dd"));
 }
 
 } // namespace
@@ -82,8 +78,9 @@ TFormHtDialog::TFormHtDialog(Tdata &data, QWidget *parent)
     ADO_ht().addCalculatedField(QStringLiteral("czrq"), FieldType::Text, 20);
     ADO_ht().events().calcFields.add([](DataSet &d) {
         d.fieldByName(QStringLiteral("czrq"))
-            ->setString(shortDate(d.fieldByName(QStringLiteral("czsj"))) + QLatin1Char('-') +
-                        shortDate(d.fieldByName(QStringLiteral("jssj"))));
+            ->setString(contractwatch::leaseDateText(d.fieldByName(QStringLiteral("czsj"))) +
+                        QLatin1Char('-') +
+                        contractwatch::leaseDateText(d.fieldByName(QStringLiteral("jssj"))));
     });
     followRows();
     restrict(Restriction::None, 0);

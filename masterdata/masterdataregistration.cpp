@@ -2,6 +2,7 @@
 
 #include "chargeswindow.h"
 #include "contractregister.h"
+#include "contractwatchwindows.h"
 #include "customerwindow.h"
 #include "materialswindow.h"
 #include "menuregistry.h"
@@ -24,4 +25,7 @@ void registerMasterdataWindows()
     addChild<TFormkhgl>("TFormkhgl");
     addChild<TFormRsda>("TFormRsda");
     addChild<TFormhtList>("TFormhtList");
+    addChild<TFormHtdq>("TFormHtdq");
+    addChild<TFormYjwjq>("TFormYjwjq");
+    addChild<TFormHtzl>("TFormHtzl");
 }

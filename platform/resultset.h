@@ -31,6 +31,13 @@ struct ResultSet
 // with or without their leading colon or '@'.
 using SqlParams = QVariantMap;
 
+// A statement with the values it binds, built by rules and run by a window.
+struct BoundStatement
+{
+    QString sql;
+    SqlParams params;
+};
+
 struct ExecResult
 {
     qint64 rowsAffected = 0;

@@ -1,5 +1,8 @@
 #include "chargequeries.h"
 
+#include "remoteconnection.h"
+#include "rentvalues.h"
+
 #include <QStringList>
 
 namespace chargequeries
@@ -130,6 +133,115 @@ QString suspension()
     return QStringLiteral("select sum(ptfy) as fy from ptdmxz m,(\n"
                           " select dj_bh from ptdzz where %1) z where m.dj_bh=z.dj_bh")
         .arg(inPeriod("a", "Fhtbh"));
+}
+
+QList<RepairCharge> readRepairCharges(RemoteConnection &connection, const SqlParams &params,
+                                      bool sublease, SubleaseSign sign)
+{
+    using namespace rentvalues;
+    const ResultSet r = connection.query(repairCharges(sublease, sign), params);
+    QList<RepairCharge> charges;
+    for (int i = 0; i < r.rows.size(); ++i)
+        charges.append({textOf(r.value(i, QStringLiteral("zflb"))),
+                        textOf(r.value(i, QStringLiteral("clxl"))),
+                        decimalOf(r.value(i, QStringLiteral("sl")), 4),
+                        decimalOf(r.value(i, QStringLiteral("xljg")), 4)});
+    return charges;
+}
+
+BagCount readBags(RemoteConnection &connection, const SqlParams &params, bool sublease)
+{
+    using namespace rentvalues;
+    const ResultSet r = connection.query(bags(sublease), params);
+    if (r.rows.isEmpty())
+        return {};
+    return {textOf(r.value(0, QStringLiteral("fymc"))),
+            Decimal(decimalOf(r.value(0, QStringLiteral("fysl")), 0).toInt64Truncated()),
+            decimalOf(r.value(0, QStringLiteral("jg")), 3)};
+}
+
+QList<std::pair<QString, Decimal>> readCarriage(RemoteConnection &connection,
+                                                const SqlParams &params, bool sublease,
+                                                bool returnFreightNegative)
+{
+    const ResultSet r = connection.query(carriage(sublease, returnFreightNegative), params);
+    QList<std::pair<QString, Decimal>> sums;
+    if (r.rows.isEmpty())
+        return sums;
+    static const std::pair<const char *, const char16_t *> fees[] = {
+        {"scf", u"上车费"}, {"yf", u"运费"}, {"xcf", u"卸车费"}};
+    for (const auto &[column, label] : fees) {
+        const Decimal sum = rentvalues::decimalOf(r.value(0, QString::fromLatin1(column)), 4);
+        if (!sum.isZero())
+            sums.append({QString::fromUtf16(label), sum});
+    }
+    return sums;
+}
+
+NamedSums readTrade(RemoteConnection &connection, const SqlParams &params, Trade kind,
+                    bool purchasesNegative)
+{
+    using namespace rentvalues;
+    const ResultSet r = connection.query(trade(kind, purchasesNegative), params);
+    NamedSums values;
+    for (int i = 0; i < r.rows.size(); ++i)
+        values.add(textOf(r.value(i, QStringLiteral("clmc"))),
+                   decimalOf(r.value(i, QStringLiteral("sl")), 4) *
+                       decimalOf(r.value(i, QStringLiteral("cs")), 7) *
+                       decimalOf(r.value(i, QStringLiteral("dj")), 7));
+    return values;
+}
+
+QString tradeLabel(Trade kind)
+{
+    switch (kind) {
+    case Trade::Purchase:
+        return QStringLiteral("买进");
+    case Trade::Sale:
+        return QStringLiteral("卖出");
+    case Trade::LostMaterial:
+        break;
+    }
+    return QStringLiteral("丢赔：");
+}
+
+Decimal readSum(RemoteConnection &connection, const SqlParams &params, const QString &sql)
+{
+    const ResultSet r = connection.query(sql, params);
+    return r.rows.isEmpty() ? Decimal()
+                            : rentvalues::decimalOf(r.value(0, QStringLiteral("fy")), 4);
+}
+
+NamedSums lentOut(RemoteConnection &connection, int ht_bh, const QDate &end, bool sublease)
+{
+    const char *out = sublease ? "zrghd" : "fld";
+    const char *back = sublease ? "zrd" : "sld";
+    const QString sql =
+        QStringLiteral(
+            "select clmc.clmc,clbz.cs,sum(coalesce(fl,0)) as fl,sum(coalesce(sl,0)) as sl\n"
+            " from clmc,clbz,( \n"
+            " select m.clgg_bh,sum(fl) as fl,sum(sl) as sl from ( \n"
+            " select clgg_bh,sum(sl) as fl,0 as sl from %1mxz where exists (select 1 from %1zz \n"
+            " where %1zz.dj_bh=%1mxz.dj_bh  and ht_bh=:ht1_bh and rq<=:_flrq) group by clgg_bh \n"
+            " union all \n"
+            " select clgg_bh,0 as fl,sum(sl) as sl from %2mxz where exists (select 1 from %2zz \n"
+            " where %2zz.dj_bh=%2mxz.dj_bh  and ht_bh=:ht2_bh and rq<=:_slrq) group by clgg_bh) "
+            "m group by clgg_bh) m where \n"
+            " clbz.cl_bh=clmc.cl_bh and clbz.clgg_bh=m.clgg_bh group by clmc.clmc,clbz.cs "
+            "order by clmc.clmc")
+            .arg(QLatin1String(out), QLatin1String(back));
+    const ResultSet r = connection.query(sql, {{QStringLiteral("ht1_bh"), ht_bh},
+                                               {QStringLiteral("ht2_bh"), ht_bh},
+                                               {QStringLiteral("_flrq"), end},
+                                               {QStringLiteral("_slrq"), end}});
+    using namespace rentvalues;
+    NamedSums lent;
+    for (int i = 0; i < r.rows.size(); ++i)
+        lent.add(textOf(r.value(i, QStringLiteral("clmc"))),
+                 (decimalOf(r.value(i, QStringLiteral("fl")), 4) -
+                  decimalOf(r.value(i, QStringLiteral("sl")), 4)) *
+                     decimalOf(r.value(i, QStringLiteral("cs")), 7));
+    return lent;
 }
 
 SqlParams params(int ht_bh, const QDate &start, const QDate &end)

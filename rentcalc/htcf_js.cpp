@@ -134,3 +134,13 @@ QString THtcf_js::summaryText(const Decimal &rentTotal) const
            GetChargesText() + QStringLiteral("   本期费用合计：") +
            amountText(GetChargesTotal().toDecimal() + rentTotal) + QStringLiteral("(元)");
 }
+
+QString THtcf_js::summaryOf(RemoteConnection &connection, int ht_bh, const QString &contractType,
+                            const QDate &start, const QDate &end, const Decimal &rentTotal)
+{
+    THtcf_js charges(connection);
+    charges.SetContract(ht_bh, contractType);
+    charges.SetPeriod(start, end);
+    charges.Calculate();
+    return charges.summaryText(rentTotal);
+}

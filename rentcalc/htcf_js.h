@@ -31,6 +31,9 @@ public:
     // "租费合计：…(元)" + the charges text + "   本期费用合计：…(元)": the summary text of the
     // engines that own a period-charges object, after Calculate.
     QString summaryText(const Decimal &rentTotal) const;
+    // The same for a contract's charges over a period, computed afresh.
+    static QString summaryOf(RemoteConnection &connection, int ht_bh, const QString &contractType,
+                             const QDate &start, const QDate &end, const Decimal &rentTotal);
 
     Decimal LoadingFee;
     Decimal UnloadingFee;

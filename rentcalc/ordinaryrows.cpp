@@ -1,9 +1,7 @@
 #include "ordinaryrows.h"
 
 #include "gbk.h"
-
-#include <QHash>
-#include <vector>
+#include "issuebatches.h"
 
 namespace ordinaryrows
 {
@@ -73,85 +71,6 @@ QList<OrdinaryRow> balanceRows(const QList<MovementRow> &movements, const Period
 namespace
 {
 
-// One issue batch: what went out on a day, and how much of it has been settled by returns.
-struct IssueBatch {
-    QString material;
-    QDate date;
-    Decimal qty;
-    Decimal returnedQty;
-    Decimal price;
-
-    bool isOpen() const { return qty > returnedQty; }
-};
-
-// One part of a return: settled against a batch (quantity above 0), or finding none.
-struct ReturnSlice {
-    QDate fromDate;
-    QDate toDate;
-    Decimal qty;
-};
-
-class IssueBatches
-{
-public:
-    void append(const IssueBatch &batch)
-    {
-        Material &m = m_byName[batch.material];
-        m.indexes.push_back(int(m_batches.size()));
-        m_batches.push_back(batch);
-    }
-
-    // Settles a return of `qty` on `returned` against the open batches of its material name,
-    // oldest first. The walk reads the movements by name and date, so no batch of the name is
-    // dated after the return; fully settled batches are passed over once and for all.
-    QList<ReturnSlice> matchReturnFifo(const QString &material, const QDate &returned, Decimal qty,
-                                       const QDate &periodEnd)
-    {
-        QList<ReturnSlice> slices;
-        Material &m = m_byName[material];
-        if (!m.indexes.empty()) {
-            if (returned < m_batches[size_t(m.indexes.front())].date)
-                return {{returned, returned, qty}};
-            if (qty.isZero())
-                return {};
-        }
-        for (size_t i = m.firstOpen; i < m.indexes.size(); ++i) {
-            IssueBatch &b = m_batches[size_t(m.indexes[i])];
-            if (returned < b.date) {
-                slices.append({returned, returned, qty});
-                return slices;
-            }
-            if (!b.isOpen()) {
-                if (i == m.firstOpen)
-                    ++m.firstOpen;
-                continue;
-            }
-            const Decimal open = b.qty - b.returnedQty;
-            if (qty > open) {
-                slices.append({b.date, returned, open});
-                b.returnedQty = b.qty;
-                qty -= open;
-                continue;
-            }
-            slices.append({b.date, returned, qty});
-            b.returnedQty += qty;
-            return slices;
-        }
-        slices.append({returned, periodEnd, -qty});
-        return slices;
-    }
-
-    const std::vector<IssueBatch> &batches() const { return m_batches; }
-
-private:
-    struct Material {
-        std::vector<int> indexes;
-        size_t firstOpen = 0;
-    };
-    std::vector<IssueBatch> m_batches;
-    QHash<QString, Material> m_byName;
-};
-
 OrdinaryRow fifoRow(const QString &name, const QDate &from, const QDate &to, const Decimal &qty,
                     const Decimal &price, int ts, bool charged)
 {
@@ -185,11 +104,13 @@ QList<OrdinaryRow> fifoRows(const QList<MovementRow> &movements, const Period &p
         if (m.djlx != 2)
             continue;
         for (const ReturnSlice &s : batches.matchReturnFifo(m.clmc, m.rq, m.sl, period.end)) {
-            if (s.qty > Decimal())
-                rows.append(fifoRow(m.clmc, s.fromDate, s.toDate, s.qty, m.zjjg,
+            // What found no batch is shown negative, and so is never charged.
+            const Decimal qty = s.matched ? s.qty : -s.qty;
+            if (qty > Decimal())
+                rows.append(fifoRow(m.clmc, s.fromDate, s.toDate, qty, m.zjjg,
                                     daysFrom(s.fromDate, s.toDate) + adj.issue, true));
             else
-                rows.append(fifoRow(m.clmc + QStringLiteral("(多还)"), m.rq, period.end, s.qty,
+                rows.append(fifoRow(m.clmc + QStringLiteral("(多还)"), m.rq, period.end, qty,
                                     m.zjjg, daysFrom(m.rq, period.end) + adj.ret, false));
         }
     }

@@ -39,4 +39,10 @@ inline QString dateText(const QDate &d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// The date of a statement row: two-digit year, month and day joined by "/" (24/03/05).
+inline QString slashDate(const QDate &d)
+{
+    return d.toString(QStringLiteral("yy/MM/dd"));
+}
+
 } // namespace rentvalues

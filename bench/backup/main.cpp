@@ -19,7 +19,8 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
+namespace
+{
 
 constexpr int Runs = 3;
 const QString Folder = QStringLiteral("d:\\download\\");
@@ -96,9 +97,14 @@ qint64 lineCount(RemoteConnection &c)
     return c.query(QStringLiteral("select count(*) from fldmxz")).rows[0][0].toLongLong();
 }
 
-void row(const char *what, double s, double cp, double cpSync)
+// The ratio is set against cp and sync: a backup or restore is on disk when it
+// reports success, and so is the plain copy it is compared with.
+void row(TestServer::Backend backend, const char *name, const char *what, double s, double cp,
+         double cpSync)
 {
     std::printf("  %-40s %8.3f s  %6.2f x cp  %6.2f x cp+sync\n", what, s, s / cp, s / cpSync);
+    std::printf("ratio %s-%s: %.2f\n", qPrintable(TestServer::backendName(backend).toLower()), name,
+                s / cpSync);
 }
 
 void bench(TestServer::Backend backend, int lines)
@@ -142,10 +148,10 @@ void bench(TestServer::Backend backend, int lines)
     std::printf("  %-40s %8.3f s\n", "cp and sync of the copy", cpSync);
 
     const double backupTime = seconds([&] { backup(c); });
-    row("backup (plug-in \"Backup\")", backupTime, cp, cpSync);
+    row(backend, "backup", "backup (plug-in \"Backup\")", backupTime, cp, cpSync);
     std::printf("  %-40s %8.1f MB\n", "  backup file", QFileInfo(backupFile).size() / 1e6);
     const double restoreTime = seconds([&] { restore(c); });
-    row("restore (Use/Offline/Restore/Online/Use)", restoreTime, cp, cpSync);
+    row(backend, "restore", "restore (Use/Offline/Restore/Online/Use)", restoreTime, cp, cpSync);
     if (lineCount(c) != count)
         qFatal("the restore lost lines");
 
@@ -156,7 +162,7 @@ void bench(TestServer::Backend backend, int lines)
         c.download(QStringLiteral("bench.zip"), local);
         c.deleteFile(QStringLiteral("bench.zip"));
     });
-    row("whole backup command (+zip, download)", fullBackup, cp, cpSync);
+    row(backend, "backup-command", "whole backup command (+zip, download)", fullBackup, cp, cpSync);
     std::printf("  %-40s %8.1f MB\n", "  .thr archive", QFileInfo(local).size() / 1e6);
     const double fullRestore = seconds([&] {
         c.upload(local, QStringLiteral("bench.zip"));
@@ -165,7 +171,8 @@ void bench(TestServer::Backend backend, int lines)
         c.deleteFile(QStringLiteral("bench"));
         c.deleteFile(QStringLiteral("bench.zip"));
     });
-    row("whole restore command (+upload, unzip)", fullRestore, cp, cpSync);
+    row(backend, "restore-command", "whole restore command (+upload, unzip)", fullRestore, cp,
+        cpSync);
     if (lineCount(c) != count)
         qFatal("the restore lost lines");
 }

@@ -171,11 +171,13 @@ void serverQuery()
     }
 }
 
-void report(const char *what, double layer, double variants, double plain)
+// The ratio set against plain structs, the fastest plain way to hold the rows.
+void report(const char *name, const char *what, double layer, double variants, double plain)
 {
     std::printf("%-34s %8.1f ns/row | vector<QVariantList> %6.1f ns/row (%.2fx)"
-                " | vector<struct> %6.1f ns/row (%.2fx)\n",
-                what, layer, variants, layer / variants, plain, layer / plain);
+                " | vector<struct> %6.1f ns/row\n",
+                what, layer, variants, layer / variants, plain);
+    std::printf("ratio %s: %.2f\n", name, layer / plain);
 }
 
 } // namespace
@@ -204,7 +206,7 @@ int main(int argc, char **argv)
         (void)copy;
     });
     const double copyPlain = perRow([&] { (void)plainRows(rows); });
-    report("open 100,000 rows", open, copyVariants, copyPlain);
+    report("open", "open 100,000 rows", open, copyVariants, copyPlain);
 
     // Walking every record and reading five fields.
     Field *sl = table.fieldByName(QStringLiteral("sl"));
@@ -231,7 +233,7 @@ int main(int argc, char **argv)
         for (const PlainRow &row : plain)
             viaPlain.add(row.sl, row.clmc, row.clgg, row.rq, !row.bz.isNull());
     });
-    report("walk, five fields a row", walk, walkVariants, walkPlain);
+    report("walk", "walk, five fields a row", walk, walkVariants, walkPlain);
     if (!(viaLayer == viaVariants) || !(viaLayer == viaPlain)) {
         std::printf("the walks disagree\n");
         return 1;
@@ -270,8 +272,8 @@ int main(int argc, char **argv)
                 shown.push_back(int(i));
         keptPlain = shown.size();
     });
-    report("filter by text expression", filterText, filterVariants, filterPlain);
-    report("filter by handler", filterHandler, filterVariants, filterPlain);
+    report("filter", "filter by text expression", filterText, filterVariants, filterPlain);
+    report("filter-handler", "filter by handler", filterHandler, filterVariants, filterPlain);
     if (kept != keptVariants || kept != keptPlain || std::size_t(table.recordCount()) != kept) {
         std::printf("the filters disagree\n");
         return 1;
@@ -282,6 +284,7 @@ int main(int argc, char **argv)
     const std::size_t raw = rawBytes(rows);
     std::printf("memory of 100,000 rows: %zu bytes held, %zu bytes of raw values (%.2fx)\n", held,
                 raw, double(held) / double(raw));
+    std::printf("memory: %zu MB\n", (held + (1 << 19)) >> 20);
     std::printf("rows kept by the filter: %zu\n", kept);
     serverQuery();
     return 0;

@@ -224,7 +224,9 @@ int main(int argc, char **argv)
     out << "footer update (difference): " << footerPart * 1000 << " us\n";
     out << "typed edit, Down, repaint: median " << median(typed) << " ms\n";
     out << "re-sum / (edit + post with footers): " << resum / withFooters << " x\n";
-    out << "re-sum / footer update: " << resum / footerPart << " x (goal >= 100)\n";
+    out << "re-sum / footer update: " << resum / footerPart << " x\n";
+    // Against the plain way to keep footers right, summing afresh after each edit.
+    out << "ratio footer: " << footerPart / resum << " (goal: 0.01 or less)\n";
     const QString incremental = grid->GetFooterText(0, grid->Columns()[4]);
     grid->RecalcFooters();
     const QString walked = grid->GetFooterText(0, grid->Columns()[4]);

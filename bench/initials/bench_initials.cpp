@@ -5,6 +5,7 @@
 
 #include "catalogue.h"
 #include "initials.h"
+#include "lookupsearch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,7 +24,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList names = makeNames();
-    const QString typed = QStringLiteral("GMBX"); // upper-cased as the combo does
+    const QString typed = QStringLiteral("GMBX");
 
     QElapsedTimer first;
     first.start();
@@ -32,23 +33,21 @@ int main(int argc, char **argv)
     out << "first use (builds the tables): " << first.nsecsElapsed() / 1e6 << " ms\n";
 
     // Each search visits every entry, as a keystroke that finds nothing does.
+    // The plain one is the fastest way to find typed letters in a name; the
+    // others are the combo's own matching, which also reads initials.
     int hits = 0;
     const std::function<void()> searches[] = {
-        [&] { // the text as written
+        [&] {
             for (const QString &name : names)
-                hits += name.toUpper().indexOf(typed) >= 0;
+                hits += name.contains(typed, Qt::CaseInsensitive);
         },
-        [&] { // automatic search with Latin letters typed: text, then pinyin initials
-            for (const QString &name : names) {
-                QString text = name.toUpper();
-                if (text.indexOf(typed) < 0 && GetPinyinInitials(text).toUpper().indexOf(typed) < 0)
-                    continue;
-                ++hits;
-            }
-        },
-        [&] { // wubi initials
+        [&] {
             for (const QString &name : names)
-                hits += GetWubiInitials(name.toUpper()).toUpper().indexOf(typed) >= 0;
+                hits += lookupsearch::MatchEntry(name, typed, stAuto).found();
+        },
+        [&] {
+            for (const QString &name : names)
+                hits += lookupsearch::MatchEntry(name, typed, stWBM).found();
         },
     };
     std::vector<qint64> times[std::size(searches)];
@@ -66,10 +65,10 @@ int main(int argc, char **argv)
     const double wubi = medianMs(times[2]);
     out << nameCount << " names, median of " << rounds << " keystrokes (" << hits << " hits)\n";
     out << "plain substring search: " << plain << " ms per keystroke\n";
-    out << "pinyin initials search: " << pinyin << " ms per keystroke, " << pinyin / plain
-        << "x plain\n";
-    out << "wubi initials search:   " << wubi << " ms per keystroke, " << wubi / plain
-        << "x plain\n";
+    out << "pinyin initials search: " << pinyin << " ms per keystroke\n";
+    out << "wubi initials search:   " << wubi << " ms per keystroke\n";
+    out << "ratio pinyin: " << pinyin / plain << "\n";
+    out << "ratio wubi: " << wubi / plain << "\n";
     bool met = pinyin <= 5 * plain && pinyin < 16.7 && wubi < 16.7;
     out << (met ? "goal met" : "goal missed") << ": within 5x plain and under 16.7 ms\n";
     return 0;

@@ -10,20 +10,21 @@
 #include <algorithm>
 #include <vector>
 
-namespace benchcatalogue {
+namespace benchcatalogue
+{
 
 constexpr int nameCount = 20000;
 constexpr int rounds = 31; // keystrokes timed; the median counts
 
 // Catalogue-like names: two to six GB2312 characters, one in ten from level
 // 2, some followed by a size or model as materials have ("48×3.5", "-12").
-inline QStringList makeNames()
+inline QStringList makeNames(int count = nameCount)
 {
     QRandomGenerator random(2012);
     const QString suffixes[] = {{}, {}, {}, u"48×3.5"_qs, u"-12"_qs, u"A型"_qs, u"(1.5m)"_qs};
     QStringList names;
-    names.reserve(nameCount);
-    for (int n = 0; n < nameCount; ++n) {
+    names.reserve(count);
+    for (int n = 0; n < count; ++n) {
         QByteArray bytes;
         int length = random.bounded(2, 7);
         for (int i = 0; i < length; ++i) {

@@ -4,9 +4,22 @@
 //
 //   bench_rent            SQLite; PostgreSQL too when QINTRA_TEST_PG is set
 //
-// Prints per backend "ratio A: X" (the engine's median time over the plain query's) and
-// "memory: N MB" (the engine's peak resident growth during one calculation).
+// Prints per backend "ratio A: X" (the engine's median time over the plain query's),
+// "memory: N MB" (the engine's peak resident growth during one calculation), then the
+// ratios of the daily accumulation and by-name batch engines E, F and C, of the
+// by-specification engines B, G, h and l, and of the monthly netting statements J, K and JJ
+// over the same contract and period.
 #include "htzfjs_zfqda.h"
+#include "htzfjs_zfqdb.h"
+#include "htzfjs_zfqdc.h"
+#include "htzfjs_zfqde.h"
+#include "htzfjs_zfqdf.h"
+#include "htzfjs_zfqdg.h"
+#include "htzfjs_zfqdh.h"
+#include "htzfjs_zfqdj.h"
+#include "htzfjs_zfqdjj.h"
+#include "htzfjs_zfqdk.h"
+#include "htzfjs_zfqdl.h"
 #include "medianseconds.h"
 #include "rentcompany.h"
 #include "testserver.h"
@@ -97,6 +110,44 @@ int fillContract(RentCompany &company)
     return ht;
 }
 
+// The monthly netting statements' arrears summary reads the contract's monthly fee ledger;
+// here it finds no contract, so the summary walks no cycle.
+struct NoLedger : ArrearsLedger {
+    Decimal monthTotal(int, int) const override { return {}; }
+    Decimal monthRent(int, int) const override { return {}; }
+    std::optional<latefeewalk::Terms> calculate(int, const QDate &, const QDate &) override
+    {
+        return std::nullopt;
+    }
+};
+
+// The monthly netting statements on the same contract, with a price period over the last
+// half year of every material for the date-tiered one.
+void runNetting(RemoteConnection &connection, int ht, const QDate &start, const QDate &end,
+                double plain)
+{
+    connection.exec(QStringLiteral("insert into fdzfbz (ht_bh,cl_bh,yzlsl,ksrq,jsrq,zjjg) "
+                                   "select ht_bh,cl_bh,0,:k,:j,zjjg from zfbz where ht_bh=:h"),
+                    {{"h", ht}, {"k", end.addMonths(-6)}, {"j", end}});
+    const ArrearsLedgerFactory ledger = [](RemoteConnection &) {
+        return std::make_unique<NoLedger>();
+    };
+    THtzfjs_zfqdJ j(connection, ledger);
+    THtzfjs_zfqdK k(connection, ledger);
+    THtzfjs_zfqdJJ jj(connection, ledger);
+    const std::pair<const char *, NettingStatement *> engines[] = {
+        {"J", &j}, {"K", &k}, {"JJ", &jj}};
+    for (const auto &[name, engine] : engines) {
+        engine->SetContract(ht);
+        engine->SetStartDate(start);
+        engine->SetEndDate(end);
+        const double timed = medianSeconds([&] { engine->Calculate(); });
+        std::printf("engine %s: %.1f ms, %lld rows\n", name, timed * 1e3,
+                    qint64(engine->rows().size()));
+        std::printf("ratio %s: %.2f\n", name, timed / plain);
+    }
+}
+
 void run(TestServer::Backend backend)
 {
     TestServer server(backend);
@@ -129,6 +180,30 @@ void run(TestServer::Backend backend)
     std::printf("plain query: %.1f ms, engine A: %.1f ms\n", plain * 1e3, timed * 1e3);
     std::printf("ratio A: %.2f\n", timed / plain);
     std::printf("memory: %lld MB\n", std::max<qint64>(0, peak - before) / 1024);
+
+    THtzfjs_zfqdE e(*connection);
+    THtzfjs_zfqdF f(*connection);
+    THtzfjs_zfqdC c(*connection);
+    // The by-specification engines over the same period, minimums of 10 days where they
+    // take one.
+    connection->exec(QStringLiteral("update htkzb set zlztts=10 where ht_bh=:h"), {{"h", ht}});
+    THtzfjs_zfqdB batches(*connection);
+    THtzfjs_zfqdG pairing(*connection);
+    pairing.SetMinLeaseDays(10);
+    THtzfjs_zfqdh settlement(*connection);
+    THtzfjs_zfqdl minimum(*connection);
+    const std::pair<const char *, StatementEngine *> others[] = {
+        {"E", &e},       {"F", &f},           {"C", &c},         {"B", &batches},
+        {"G", &pairing}, {"h", &settlement}, {"l", &minimum}};
+    for (const auto &[name, other] : others) {
+        other->SetContract(ht);
+        other->SetStartDate(start);
+        other->SetEndDate(end);
+        const double seconds = medianSeconds([&] { other->Calculate(); });
+        std::printf("engine %s: %.1f ms\n", name, seconds * 1e3);
+        std::printf("ratio %s: %.2f\n", name, seconds / plain);
+    }
+    runNetting(*connection, ht, start, end, plain);
     std::fflush(stdout);
 }
 

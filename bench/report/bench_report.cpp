@@ -76,7 +76,8 @@ double engineRun(const ReportTemplate &report, const ReportData &data, const QSt
     return timer.nsecsElapsed() / 1e6;
 }
 
-// The same texts at the same places, with nothing but QPdfWriter and a font.
+// The same texts at the same places, with nothing but QPdfWriter and a font: the
+// fastest plain way to the same file.
 double directRun(const MemoryDataSource &source, const QString &path)
 {
     QElapsedTimer timer;
@@ -86,8 +87,12 @@ double directRun(const MemoryDataSource &source, const QString &path)
     const QPageSize a4(QPageSize::A4);
     writer.setPageLayout(QPageLayout(a4, QPageLayout::Portrait, QMarginsF()));
     QPainter painter(&writer);
+    // Drawn as the engine draws: glyphs mapped from characters, no shaping.
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPointSizeF(10);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
     painter.setFont(font);
     const double mm = writer.logicalDpiY() / 25.4;
     const double left[] = {16, 31, 76, 111, 141, 161};

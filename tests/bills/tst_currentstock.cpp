@@ -1,5 +1,6 @@
 #include "currentstockwindows.h"
 #include "grid.h"
+#include "printedtexts.h"
 #include "report.h"
 #include "shownmessages.h"
 #include "stockfixture.h"
@@ -88,15 +89,7 @@ void select(QComboBox *box, int id)
 // Every text the printout of the report as it was handed over shows.
 QStringList printed(Report &report, int number)
 {
-    report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/%1.apt").arg(number));
-    if (!report.load())
-        return {report.lastError()};
-    QStringList texts;
-    for (const PreparedPage &page : report.prepare().pages)
-        for (const PreparedRow &row : page.rows)
-            for (const PreparedCell &cell : row.cells)
-                texts << cell.text;
-    return texts;
+    return printedTexts(report, QStringLiteral(QINTRA_REPORT_DIR "/%1.apt").arg(number));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "datanavigator.h"
 #include "dataseterror.h"
 #include "materialswindow.h"
+#include "printedtexts.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
 #include "testregistry.h"
@@ -561,14 +562,8 @@ private slots:
         else
             window = std::make_unique<TFormNbysbz>(*d.data);
         window->HandReport();
-        Report &report = d.data->ACReport();
-        report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/%1.apt").arg(number));
-        QVERIFY2(report.load(), qPrintable(report.lastError()));
-        QStringList texts;
-        for (const PreparedPage &page : report.prepare().pages)
-            for (const PreparedRow &row : page.rows)
-                for (const PreparedCell &cell : row.cells)
-                    texts << cell.text;
+        const QStringList texts = printedTexts(
+            d.data->ACReport(), QStringLiteral(QINTRA_REPORT_DIR "/%1.apt").arg(number));
         for (const QString &text : printed)
             QVERIFY2(texts.contains(text), qPrintable(text + " / " + texts.join(u'|')));
     }

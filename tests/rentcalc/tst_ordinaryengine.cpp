@@ -1,7 +1,9 @@
 #include "htzfjs_zfqda.h"
 #include "htzfjs_zfqdaa.h"
+#include "recordedreport.h"
 #include "rentcases.h"
 #include "rentscenario.h"
+#include "recordedreport.h"
 #include "rentservers.h"
 #include "testregistry.h"
 
@@ -68,27 +70,6 @@ std::unique_ptr<OrdinaryStatement> engineOf(Engine engine, RemoteConnection &c)
         return std::make_unique<THtzfjs_zfqdA>(c);
     return std::make_unique<THtzfjs_zfqdAA>(c);
 }
-
-// What the report hand-off received.
-struct RecordedReport : StatementReport {
-    QStringList calls;
-    QVariantMap variables;
-    QString dataSet;
-    ResultTable table;
-    void clearReport() override { calls << "clear"; }
-    void setVariable(const QString &name, const QVariant &value) override
-    {
-        variables.insert(name, value);
-    }
-    void addDataSet(const QString &name, const ResultTable &t) override
-    {
-        dataSet = name;
-        table = t;
-    }
-    void previewReport(int n) override { calls << QStringLiteral("preview %1").arg(n); }
-    void printReport(int n) override { calls << QStringLiteral("print %1").arg(n); }
-    void designReport(int n) override { calls << QStringLiteral("design %1").arg(n); }
-};
 
 } // namespace
 

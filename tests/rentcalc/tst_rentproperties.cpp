@@ -1,4 +1,4 @@
-#include "contractgenerator.h"
+#include "generatedcases.h"
 #include "htzfjs_zfqda.h"
 #include "htzfjs_zfqdaa.h"
 #include "rentservers.h"
@@ -8,47 +8,13 @@
 #include <algorithm>
 
 using ordinaryrows::Period;
-
-namespace
-{
-
-// Seeds run: QINTRA_RENT_SEED moves the whole range, to replay or to widen a search.
-quint64 firstSeed()
-{
-    const QByteArray env = qgetenv("QINTRA_RENT_SEED");
-    return env.isEmpty() ? 20120301 : env.toULongLong();
-}
+using namespace generatedcases;
 
 constexpr int InMemoryContracts = 300;
 constexpr int ServerContracts = 4;
 
-struct Case {
-    contractgenerator::Contract contract;
-    QDate start;
-    QDate end;
-};
-
-// A contract and a period over it: now and then the period starts before the first bill,
-// and it may end after the last.
-Case caseOf(quint64 seed)
+namespace
 {
-    Case c{contractgenerator::generate(seed), {}, {}};
-    quint64 state = seed * 7919;
-    const QDate first = c.contract.first;
-    c.start = (seed % 4 == 0) ? first.addDays(-10)
-                              : contractgenerator::dayBetween(state, first, c.contract.last);
-    c.end = contractgenerator::dayBetween(state, c.start, c.contract.last.addDays(60));
-    return c;
-}
-
-QString described(const Case &c, int jsfs)
-{
-    return QStringLiteral("seed %1, %2, rule %3, period %4 to %5")
-        .arg(c.contract.seed)
-        .arg(c.contract.sublease ? "sublease" : "lease-out")
-        .arg(jsfs)
-        .arg(c.start.toString(Qt::ISODate), c.end.toString(Qt::ISODate));
-}
 
 // What the first-in-first-out statement charges beyond the balance statement, per rule,
 // when every return finds an open batch: the value of one day of the opening quantity (O),
@@ -167,12 +133,11 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         RentCompany &company = m_servers.company(backend);
-        const quint64 base = firstSeed() + 1000;
-        for (quint64 seed = base; seed < base + ServerContracts; ++seed) {
-            const Case c = caseOf(seed);
-            const QString what = described(c, c.contract.jsfs);
-            const int ht =
-                contractgenerator::store(company, c.contract, QStringLiteral("P%1").arg(seed));
+        for (const StoredCase &stored :
+             storeCases(company, firstSeed() + 1000, ServerContracts, QStringLiteral("P"))) {
+            const Case &c = stored.c;
+            const QString &what = stored.what;
+            const int ht = stored.ht_bh;
             const MovementQuery query({c.contract.sublease ? MovementQuery::Side::Sublease
                                                            : MovementQuery::Side::LeaseOut});
             const auto rows = query.run(company.connection(), ht, c.start, c.end);

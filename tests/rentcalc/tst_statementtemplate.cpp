@@ -1,6 +1,8 @@
 #include "enginereport.h"
 #include "htzfjs_zfqda.h"
 #include "htzfjs_zfqdaa.h"
+#include "htzfjs_zfqdb.h"
+#include "htzfjs_zfqdh.h"
 #include "rentscenario.h"
 #include "rentservers.h"
 #include "reportpainter.h"
@@ -47,10 +49,46 @@ QStringList texts(const PreparedReport &report)
     return out;
 }
 
+// The statements with a shipped template: the ordinary ones (808802), the batch statement
+// by specification (808831) and the settlement by specification (808891).
+enum class Statement { Balance, Fifo, Batches, Settlement };
+
+std::unique_ptr<StatementEngine> statementOf(Statement statement, RemoteConnection &connection)
+{
+    switch (statement) {
+    case Statement::Balance:
+        return std::make_unique<THtzfjs_zfqdA>(connection);
+    case Statement::Fifo:
+        return std::make_unique<THtzfjs_zfqdAA>(connection);
+    case Statement::Batches:
+        return std::make_unique<THtzfjs_zfqdB>(connection);
+    default:
+        return std::make_unique<THtzfjs_zfqdh>(connection);
+    }
+}
+
+// The first page as a picture, when QINTRA_SCREENSHOT_DIR names a folder.
+void saveFirstPage(const PreparedReport &prepared, const QString &name)
+{
+    const QByteArray folder = qgetenv("QINTRA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QImage page(1754, 1240, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    page.setDotsPerMeterX(5906);
+    page.setDotsPerMeterY(5906);
+    QPainter painter(&page);
+    ReportPainter(prepared, painter).paintPage(0);
+    painter.end();
+    page.save(QString::fromUtf8(folder) + u'/' + name + QStringLiteral(".png"));
+}
+
 } // namespace
 
-// The shipped template of the ordinary statements, filled by both engines through the
-// report service: it reads, lays out, and totals what the statement totals.
+Q_DECLARE_METATYPE(Statement)
+
+// The shipped templates of the statements, filled by their engines through the report
+// service: each reads, lays out, and totals what the statement totals.
 class TestStatementTemplate : public QObject
 {
     Q_OBJECT
@@ -60,51 +98,43 @@ class TestStatementTemplate : public QObject
 private slots:
     void cleanupTestCase() { m_servers.stop(); }
 
-    void template808802_data()
+    void templates_data()
     {
-        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<Statement>("statement");
         QTest::addColumn<QString>("total");
-        QTest::newRow("balance") << false << QStringLiteral("666.99");
-        QTest::newRow("first in first out") << true << QStringLiteral("673.29");
+        QTest::addColumn<QString>("rowText");
+        QTest::newRow("808802-balance")
+            << Statement::Balance << QStringLiteral("666.99") << QStringLiteral("钢管租费");
+        QTest::newRow("808802-fifo")
+            << Statement::Fifo << QStringLiteral("673.29") << QStringLiteral("钢管租费");
+        QTest::newRow("808831") << Statement::Batches << QStringLiteral("163.65")
+                                << QStringLiteral("Φ48×3.5");
+        QTest::newRow("808891") << Statement::Settlement << QStringLiteral("163.65")
+                                << QStringLiteral("Φ48×3.5");
     }
 
-    void template808802()
+    void templates()
     {
-        QFETCH(bool, fifo);
+        QFETCH(Statement, statement);
         QFETCH(QString, total);
+        QFETCH(QString, rowText);
         RentCompany &company = m_servers.company(TestServer::Backend::Sqlite);
-        std::unique_ptr<OrdinaryStatement> statement;
-        if (fifo)
-            statement = std::make_unique<THtzfjs_zfqdAA>(company.connection());
-        else
-            statement = std::make_unique<THtzfjs_zfqdA>(company.connection());
-        statement->SetContract(rentscenario::leaseOut(company, "HT2024-031").ht_bh);
-        statement->SetStartDate(rentscenario::start);
-        statement->SetEndDate(rentscenario::end);
-        statement->Calculate();
+        const auto engine = statementOf(statement, company.connection());
+        engine->SetContract(rentscenario::leaseOut(company, "HT2024-031").ht_bh);
+        engine->SetStartDate(rentscenario::start);
+        engine->SetEndDate(rentscenario::end);
+        engine->Calculate();
 
         ReportService service(QStringLiteral(QINTRA_REPORT_DIR "/"));
         PreparingReport report(service);
-        statement->PreviewReport(report);
+        engine->PreviewReport(report);
         QVERIFY2(report.loaded, qPrintable(report.error));
         QVERIFY(report.prepared.pageCount() >= 1);
         const QStringList shown = texts(report.prepared);
         QVERIFY(shown.contains(total));
         QVERIFY(shown.contains(QStringLiteral("单位名称：杭州宏达建筑有限公司")));
-        QVERIFY(shown.contains(QStringLiteral("钢管租费")));
-
-        const QByteArray folder = qgetenv("QINTRA_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) {
-            QImage page(1754, 1240, QImage::Format_RGB32);
-            page.fill(Qt::white);
-            page.setDotsPerMeterX(5906);
-            page.setDotsPerMeterY(5906);
-            QPainter painter(&page);
-            ReportPainter(report.prepared, painter).paintPage(0);
-            painter.end();
-            page.save(QString::fromUtf8(folder) +
-                      QStringLiteral("/808802-%1.png").arg(fifo ? "fifo" : "balance"));
-        }
+        QVERIFY(shown.contains(rowText));
+        saveFirstPage(report.prepared, QString::fromLatin1(QTest::currentDataTag()));
     }
 };
 

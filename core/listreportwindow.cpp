@@ -1,0 +1,109 @@
+#include "listreportwindow.h"
+
+#include "grid.h"
+#include "messages.h"
+#include "popups.h"
+#include "tdata.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ListReportWindow::ListReportWindow(Tdata &data, const Captions &captions,
+                                   const QList<Column> &columns, int reportTemplate,
+                                   QWidget *parent)
+    : QWidget(parent), m_data(data), m_query(&data.RADO()), m_columns(columns),
+      m_template(reportTemplate)
+{
+    setWindowTitle(QString::fromUtf8(captions.window));
+    auto *layout = new QVBoxLayout(this);
+    m_filters = new QHBoxLayout;
+    layout->addLayout(m_filters);
+
+    QLDBGrid1 = new TQLDBGrid;
+    QLDBGrid1->SetDataSet(&m_query);
+    for (const Column &c : columns) {
+        TQLColumn *column =
+            QLDBGrid1->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption));
+        switch (c.footer) {
+        case Footer::None:
+            break;
+        case Footer::Sum:
+            column->Footer()->SetValueType(fvtSum);
+            break;
+        case Footer::Count:
+            column->Footer()->SetValueType(fvtCount);
+            break;
+        case Footer::Text:
+            column->Footer()->SetValueType(fvtStaticText);
+            column->Footer()->SetValue(QString::fromUtf8(c.footerText));
+            break;
+        }
+    }
+    QLDBGrid1->SetFooterRowCount(1);
+    QLDBGrid1->SetOptions(QLDBGrid1->Options() | dgRowSelect);
+    QLDBGrid1->SetReadOnly(true);
+    layout->addWidget(QLDBGrid1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    RunButton = new QPushButton(QString::fromUtf8(captions.run));
+    PrintButton = new QPushButton(QStringLiteral("打印"));
+    CloseButton = new QPushButton(QString::fromUtf8(captions.close));
+    if (data.loginState().isAdministrator()) {
+        auto *menu = new QMenu(PrintButton);
+        menu->addAction(QStringLiteral("报表设计"), this, &ListReportWindow::Design);
+        PrintButton->setMenu(menu);
+    }
+    connect(RunButton, &QPushButton::clicked, this, &ListReportWindow::Run);
+    connect(PrintButton, &QPushButton::clicked, this, &ListReportWindow::Print);
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    for (QPushButton *b : {RunButton, PrintButton, CloseButton})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+}
+
+void ListReportWindow::Run()
+{
+    const std::optional<BoundStatement> run = prepareRun();
+    if (!run)
+        return;
+    WaitPopup wait(this);
+    try {
+        m_query.close();
+        m_query.setSql(run->sql);
+        for (auto it = run->params.begin(); it != run->params.end(); ++it)
+            m_query.setParam(it.key(), it.value());
+        m_query.open();
+        for (const Column &c : m_columns)
+            if (c.format)
+                if (Field *field = m_query.findField(QLatin1String(c.field)))
+                    field->setDisplayFormat(QString::fromUtf8(c.format));
+        // Columns sized for a declared 100 characters would push the figures out of sight.
+        for (int i = 0; i < QLDBGrid1->Columns().Count(); ++i) {
+            TQLColumn *column = QLDBGrid1->Columns()[i];
+            column->SetWidth(std::min(column->Width(), MaxColumnWidth));
+        }
+    } catch (const std::exception &e) {
+        m_query.close();
+        Messages::error(this, QString::fromUtf8(e.what()));
+    }
+}
+
+void ListReportWindow::Print()
+{
+    if (!m_query.active())
+        return;
+    if (!conditionsMatchFigures())
+        Run();
+    if (!m_query.active())
+        return;
+    handReport();
+    m_data.PreviewReport(m_template, this);
+}
+
+void ListReportWindow::Design()
+{
+    handReport();
+    m_data.DesignReport(m_template, this);
+}

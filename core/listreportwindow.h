@@ -1,0 +1,67 @@
+#pragma once
+
+#include "query.h"
+#include "resultset.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QHBoxLayout;
+class QPushButton;
+class Tdata;
+class TQLDBGrid;
+
+// What the read-only list windows share: a bar of conditions over a read-only grid of one
+// query, a button that runs it, "打印" (with "报表设计" for the administrator) and a button
+// that closes the window. Printing does nothing before the first run.
+class ListReportWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    void Run();    // the run button: "统计", "确认"...
+    void Print();  // "打印"
+    void Design(); // "报表设计"
+
+    Query &ListQuery() { return m_query; }
+    TQLDBGrid *QLDBGrid1 = nullptr;
+    QPushButton *RunButton = nullptr, *PrintButton = nullptr, *CloseButton = nullptr;
+
+protected:
+    enum class Footer { None, Sum, Count, Text };
+    struct Column {
+        const char *field;
+        const char *caption;
+        Footer footer = Footer::None;
+        const char *footerText = nullptr; // the text of a Text footer
+        const char *format = nullptr;     // the field's display format, for cells and footer
+    };
+    struct Captions {
+        const char *window;
+        const char *run;
+        const char *close;
+    };
+    ListReportWindow(Tdata &data, const Captions &captions, const QList<Column> &columns,
+                     int reportTemplate, QWidget *parent);
+
+    QHBoxLayout *filterBar() const { return m_filters; }
+
+    // The statement of a run for the conditions as they stand now, or nothing when they are
+    // refused (the window has told the operator, and the list stays as it was).
+    virtual std::optional<BoundStatement> prepareRun() = 0;
+    // The variables and data set of the printout.
+    virtual void handReport() = 0;
+    // Whether the figures shown still belong to what the conditions show.
+    virtual bool conditionsMatchFigures() const { return true; }
+
+    Tdata &m_data;
+
+private:
+    static constexpr int MaxColumnWidth = 150; // pixels
+
+    Query m_query;
+    QList<Column> m_columns;
+    QHBoxLayout *m_filters;
+    int m_template;
+};

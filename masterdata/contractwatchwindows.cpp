@@ -1,0 +1,246 @@
+#include "contractwatchwindows.h"
+
+#include "clock.h"
+#include "contractpickers.h"
+#include "contractwatch.h"
+#include "datasetsource.h"
+#include "messages.h"
+#include "tdata.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace
+{
+
+QDateEdit *dateEdit(QDate date)
+{
+    auto *edit = new QDateEdit(date);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return edit;
+}
+
+QDate firstOfMonth(QDate day)
+{
+    return QDate(day.year(), day.month(), 1);
+}
+
+} // namespace
+
+TFormHtdq::TFormHtdq(Tdata &data, QWidget *parent)
+    : ListReportWindow(data, {"到期合同清单", "确认", "取消"},
+                       {{"htbh", "合同编号", Footer::Text, "合计："},
+                        {"khqc", "单位名称", Footer::Count},
+                        {"gcmc", "工程名称"},
+                        {"lxr", "联系人"},
+                        {"lxdh", "联系电话"},
+                        {"F_zlsj", "租赁时间"},
+                        {"F_ts", "超期天数"}},
+                       8001, parent)
+{
+    filterBar()->addWidget(new QLabel(QStringLiteral("到期日期")));
+    DateEdit1 = dateEdit(Clock::today());
+    filterBar()->addWidget(DateEdit1);
+    RadioButton1 = new QRadioButton(QStringLiteral("本月之内到期"));
+    RadioButton2 = new QRadioButton(QStringLiteral("本年之内到期"));
+    RadioButton1->setChecked(true);
+    filterBar()->addWidget(RadioButton1);
+    filterBar()->addWidget(RadioButton2);
+    filterBar()->addStretch();
+
+    Query &list = ListQuery();
+    list.addCalculatedField(QStringLiteral("F_zlsj"), FieldType::Text, 20);
+    list.addCalculatedField(QStringLiteral("F_ts"), FieldType::Integer);
+    list.events().calcFields.add([this](DataSet &d) {
+        const Field *start = d.fieldByName(QStringLiteral("czsj"));
+        const Field *end = d.fieldByName(QStringLiteral("jssj"));
+        d.fieldByName(QStringLiteral("F_zlsj"))
+            ->setString(contractwatch::leaseDateText(start) + QStringLiteral(" - ") +
+                        contractwatch::leaseDateText(end));
+        if (!end->isNull())
+            d.fieldByName(QStringLiteral("F_ts"))
+                ->setValue(contractwatch::overdueDays(end->asDateTime(), m_end));
+    });
+    resize(1000, 480);
+}
+
+std::optional<BoundStatement> TFormHtdq::prepareRun()
+{
+    const BoundStatement run =
+        contractwatch::expiring(DateEdit1->date(), RadioButton2->isChecked());
+    m_end = run.params.value(QStringLiteral("rj")).toDate();
+    m_start = run.params.value(QStringLiteral("krj")).toDate();
+    return run;
+}
+
+void TFormHtdq::handReport()
+{
+    m_data.ClearReport();
+    m_data.ACReport().setVariable(QStringLiteral("开始日期"), m_start);
+    m_data.ACReport().setVariable(QStringLiteral("到期日期"), m_end);
+    m_data.ACReport().addDataSet(QStringLiteral("合同到期用户清单"), reportSourceOf(ListQuery()));
+}
+
+TFormYjwjq::TFormYjwjq(Tdata &data, QWidget *parent)
+    : ListReportWindow(data, {"押金未交齐合同清单", "确认", "取消"},
+                       {{"htbh", "合同编号", Footer::Text, "合计："},
+                        {"khqc", "单位名称", Footer::Count},
+                        {"gcmc", "工程名称"},
+                        {"lxr", "联系人"},
+                        {"lxdh", "联系电话"},
+                        {"jz", "应交押金"},
+                        {"yj", "已交押金"},
+                        {"F_wjbl", "未交比例"}},
+                       8002, parent)
+{
+    filterBar()->addWidget(new QLabel(QStringLiteral("合同类型")));
+    ComboBox1 = new QComboBox;
+    ComboBox1->addItems({QStringLiteral("租入"), QStringLiteral("租出")});
+    ComboBox1->setCurrentIndex(1);
+    filterBar()->addWidget(ComboBox1);
+    filterBar()->addWidget(new QLabel(QStringLiteral("未交比例")));
+    Edit1 = new QLineEdit(QStringLiteral("1"));
+    Edit1->setMaximumWidth(80);
+    filterBar()->addWidget(Edit1);
+    filterBar()->addStretch();
+    connect(Edit1, &QLineEdit::editingFinished, this, &TFormYjwjq::ThresholdEdited);
+
+    Query &list = ListQuery();
+    list.addCalculatedField(QStringLiteral("F_wjbl"), FieldType::Decimal, 2);
+    list.events().calcFields.add([](DataSet &d) {
+        d.fieldByName(QStringLiteral("F_wjbl"))
+            ->setDecimal(
+                contractwatch::unpaidShare(d.fieldByName(QStringLiteral("jz"))->asDecimal(),
+                                           d.fieldByName(QStringLiteral("yj"))->asDecimal()));
+    });
+    list.setFilterHandler([this](DataSet &d) {
+        return d.fieldByName(QStringLiteral("F_wjbl"))->asDecimal() >= m_shownThreshold;
+    });
+    list.setFiltered(true);
+    resize(1060, 480);
+}
+
+void TFormYjwjq::ThresholdEdited()
+{
+    if (const std::optional<Decimal> typed = contractwatch::threshold(Edit1->text())) {
+        m_threshold = *typed;
+        return;
+    }
+    m_threshold = 1;
+    Edit1->setText(QStringLiteral("1"));
+    Messages::warning(this, QStringLiteral("请你输入正确的数值类型!"));
+    Edit1->setFocus();
+}
+
+std::optional<BoundStatement> TFormYjwjq::prepareRun()
+{
+    m_shownThreshold = m_threshold;
+    m_shownType = ComboBox1->currentText();
+    return contractwatch::deposits(ComboBox1->currentIndex());
+}
+
+void TFormYjwjq::handReport()
+{
+    m_data.ClearReport();
+    m_data.ACReport().setVariable(QStringLiteral("未交比例"),
+                                  QVariant::fromValue(m_shownThreshold));
+    m_data.ACReport().setVariable(QStringLiteral("合同类型"), m_shownType);
+    m_data.ACReport().addDataSet(QStringLiteral("押金未交齐合同清单"), reportSourceOf(ListQuery()));
+}
+
+TFormHtzl::TFormHtzl(Tdata &data, QWidget *parent)
+    : ListReportWindow(data, {"客户车费对帐单", "统计", "关闭"},
+                       {{"rq", "日期"},
+                        {"djbh", "单据编号"},
+                        {"cph", "车牌号"},
+                        {"scf", "上车费", Footer::Sum, nullptr, "0,0.00"},
+                        {"yf", "运费", Footer::Sum, nullptr, "0,0.00"},
+                        {"xcf", "卸车费", Footer::Sum, nullptr, "0,0.00"},
+                        {"cld", "材料袋", Footer::Sum},
+                        {"F_zl", "重量", Footer::Sum, nullptr, "0,0.00"},
+                        {"kpr", "开票人"}},
+                       88841, parent),
+      showModal([](QDialog &dialog) { return dialog.exec(); })
+{
+    filterBar()->addWidget(new QLabel(QStringLiteral("合同编号")));
+    EditHtbh = new QLineEdit;
+    EditHtbh->setReadOnly(true);
+    filterBar()->addWidget(EditHtbh);
+    auto *pick = new QPushButton(QStringLiteral("..."));
+    pick->setAutoDefault(false);
+    filterBar()->addWidget(pick);
+    connect(pick, &QPushButton::clicked, this, &TFormHtzl::PickContract);
+    const QDate today = Clock::today();
+    filterBar()->addWidget(new QLabel(QStringLiteral("开始日期")));
+    DateEdit1 = dateEdit(firstOfMonth(today));
+    filterBar()->addWidget(DateEdit1);
+    filterBar()->addWidget(new QLabel(QStringLiteral("结束日期")));
+    DateEdit2 = dateEdit(firstOfMonth(today).addMonths(1).addDays(-1));
+    filterBar()->addWidget(DateEdit2);
+    filterBar()->addStretch();
+    auto *shown = new QHBoxLayout;
+    LabelDwmc = new QLabel;
+    LabelGcmc = new QLabel;
+    shown->addWidget(LabelDwmc, 1);
+    shown->addWidget(LabelGcmc, 1);
+    qobject_cast<QBoxLayout *>(layout())->insertLayout(1, shown);
+    showContract();
+    resize(900, 520);
+}
+
+void TFormHtzl::PickContract()
+{
+    if (!m_picker)
+        m_picker = new TFormHtDialog(m_data, this);
+    if (showModal(*m_picker) == PickerDialog::Picked && m_picker->HtBh > 0)
+        m_choice = {
+            m_picker->HtBh, m_picker->Htbh, m_picker->Khqc, m_picker->Gcmc, m_picker->Htlx, {}, {}};
+    else
+        m_choice = {};
+    showContract();
+}
+
+void TFormHtzl::showContract()
+{
+    EditHtbh->setText(m_choice.number);
+    LabelDwmc->setText(QStringLiteral("单位名称：") + m_choice.customer);
+    LabelGcmc->setText(QStringLiteral("工程名称：") + m_choice.project);
+}
+
+std::optional<BoundStatement> TFormHtzl::prepareRun()
+{
+    const QDate start = DateEdit1->date();
+    const QDate end = DateEdit2->date();
+    if (start > end) {
+        Messages::error(this, QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
+        return std::nullopt;
+    }
+    if (m_choice.contract <= 0) {
+        Messages::error(this, QStringLiteral("对不起，你没有输入合同编号！"));
+        return std::nullopt;
+    }
+    m_shown = m_choice;
+    m_shown.start = start;
+    m_shown.end = end;
+    return contractwatch::freight(m_shown.contract, m_shown.type == QStringLiteral("转租"), start,
+                                  end);
+}
+
+void TFormHtzl::handReport()
+{
+    m_data.ClearReport();
+    Report &report = m_data.ACReport();
+    report.setVariable(QStringLiteral("单位名称"), m_shown.customer);
+    report.setVariable(QStringLiteral("工程名称"), m_shown.project);
+    report.setVariable(QStringLiteral("合同编号"), m_shown.number);
+    report.setVariable(QStringLiteral("合同类型"), m_shown.type);
+    report.setVariable(QStringLiteral("开始日期"), m_shown.start);
+    report.setVariable(QStringLiteral("结束日期"), m_shown.end);
+    report.addDataSet(QStringLiteral("客户车费明细"), reportSourceOf(ListQuery()));
+}

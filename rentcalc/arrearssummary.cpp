@@ -1,0 +1,47 @@
+#include "arrearssummary.h"
+
+#include "remoteconnection.h"
+#include "rentvalues.h"
+
+using namespace rentvalues;
+
+namespace arrearssummary
+{
+
+QList<latefeewalk::Receipt> rentReceipts(RemoteConnection &connection, int ht_bh, const QDate &end)
+{
+    const ResultSet r = connection.query(
+        QStringLiteral("select fy_lx,jfrq,(case when szfs=1  then (0-fy) else fy \n"
+                       " end) fy from jf where ht_bh=:_ht_bh and jfrq<=:_jfrq"),
+        {{QStringLiteral("_ht_bh"), ht_bh}, {QStringLiteral("_jfrq"), end}});
+    QList<latefeewalk::Receipt> receipts;
+    for (int i = 0; i < r.rows.size(); ++i) {
+        if (intOf(r.value(i, QStringLiteral("fy_lx"))) == 1)
+            receipts.append({dateOf(r.value(i, QStringLiteral("jfrq"))),
+                             decimalOf(r.value(i, QStringLiteral("fy")), 4)});
+    }
+    return receipts;
+}
+
+QList<NettingRow> rowsOf(const latefeewalk::Walk &walk, const Decimal &dailyRate, bool withTotal)
+{
+    QList<NettingRow> rows;
+    auto add = [&rows](const QString &label, const Decimal &amount) {
+        if (amount.isZero())
+            return;
+        NettingRow row;
+        row.XM = QStringLiteral("9.合同发生租费汇总");
+        row.clmc = label;
+        row.sl = RoundTo(amount, -2);
+        rows.append(row);
+    };
+    add(QStringLiteral("缴费"), walk.receipts);
+    add(QStringLiteral("其中滞纳金"), walk.lateFees + walk.receiptCredit);
+    if (withTotal)
+        add(dailyRate.isZero() ? QStringLiteral("总计欠租费")
+                               : QStringLiteral("总计欠租费（含违约金）"),
+            walk.owed());
+    return rows;
+}
+
+} // namespace arrearssummary

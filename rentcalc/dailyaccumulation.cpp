@@ -1,0 +1,227 @@
+#include "dailyaccumulation.h"
+
+#include "ordinaryrows.h"
+#include "rentvalues.h"
+
+using namespace rentvalues;
+
+namespace dailyaccumulation
+{
+
+namespace
+{
+
+// The running state of one walk over the movements: the material in hand, the first day
+// it went out and what is still out of it.
+struct Walk {
+    QString name;
+    QDate firstOut;
+    Decimal balance;
+};
+
+} // namespace
+
+QList<DailyRow> rows(const QList<MovementRow> &movements, const Period &period, Variant variant,
+                     bool sublease, bool deductExcess)
+{
+    const bool isE = variant == Variant::E;
+    const DayOffsets adj = period.offsets;
+    QList<DailyRow> out;
+    Walk walk;
+    for (const MovementRow &m : movements) {
+        if (m.djlx != 1 && m.djlx != 2)
+            continue;
+        const bool first = m.djlx == 1;
+        // F reads a sublease's receipts in the issue place and shows them negative; every
+        // other reading keeps the query's signs.
+        const bool flipped = sublease && !isE;
+        Decimal qty = first ? m.fl - m.sl : -m.sl;
+        Decimal moved = qty;
+        if (flipped)
+            qty = moved = -qty;
+        else if (sublease && !first && !deductExcess && m.sl.isNegative())
+            qty = m.sl;
+        if (m.clmc != walk.name) {
+            // A material whose first row brings material back has no day it went out: its
+            // rows show none rather than the day of the material before it.
+            walk = {m.clmc, first ? m.rq : QDate(), moved};
+        } else {
+            walk.balance += moved;
+        }
+        if (first && qty.isZero())
+            continue;
+        DailyRow row;
+        row.clmc = ordinaryrows::text20(m.clmc);
+        row.jsdw = ordinaryrows::text20(m.jsdw);
+        if (isE)
+            row.sflx = ordinaryrows::text20(m.lx);
+        row.zjjg = m.zjjg;
+        row.ZZsl = walk.balance;
+        (first != flipped ? row.flsl : row.slsl) = qty;
+        // Material that goes out (a sublease's receipts) is charged from its day, counted
+        // with the issue offset; material that comes back is credited with the return offset.
+        const bool charged = first != (sublease && isE);
+        const bool opening = first && m.rq < period.start;
+        if (opening) {
+            row.SfRq = slashDate(period.start) + QStringLiteral("(上)");
+            row.ts = daysFrom(period.start, period.end) + 1;
+            row.Q = slashDate(period.start);
+            row.Qd = period.start;
+        } else {
+            row.SfRq = slashDate(m.rq) + (first ? QStringLiteral(" ") : QString());
+            row.ts = charged ? daysFrom(m.rq, period.end) + adj.issue + 1
+                             : daysFrom(m.rq, period.end) + adj.ret;
+            if (walk.firstOut.isValid() && (first || !sublease))
+                row.Qd = walk.firstOut.addDays(adj.issue);
+            row.Q = isE ? (row.Qd.isValid() ? slashDate(row.Qd) : QString()) : row.SfRq;
+        }
+        if (!isE)
+            row.Z = slashDate(period.end) + QStringLiteral(" ");
+        row.fy = qty * m.zjjg * Decimal(row.ts);
+        out.append(row);
+    }
+    return out;
+}
+
+Decimal rentTotal(const QList<DailyRow> &rows)
+{
+    Decimal total;
+    for (const DailyRow &row : rows)
+        total += row.fy;
+    return total;
+}
+
+} // namespace dailyaccumulation
+
+using dailyaccumulation::Variant;
+
+const DayCountTable DailyAccumulationStatement::dayCountTable{{
+    {0, 1},  // 0 "算头不算尾": d2 - d1
+    {-1, 0}, // 1 "算尾不算头": d2 - d1
+    {0, 0},  // 2 "算头又算尾": d2 - d1 + 1
+    {-1, 1}, // 3 "头尾都不算": d2 - d1 - 1
+    {0, 2},  // 4: d2 - d1 - 1
+}};
+
+namespace
+{
+
+EngineTraits dailyTraits(Variant variant)
+{
+    EngineTraits t;
+    t.templateNumber = variant == Variant::E ? 808861 : 808871;
+    t.dataSetName =
+        variant == Variant::E ? QStringLiteral("按日累计法A") : QStringLiteral("按日累计法B");
+    t.header = HeaderVariant::Base;
+    t.days = DailyAccumulationStatement::dayCountTable;
+    t.repeat = SettleMode::Repeat::SkipUnchanged;
+    return t;
+}
+
+MovementQuery::Options byName(MovementQuery::Side side, Variant variant)
+{
+    MovementQuery::Options o;
+    o.side = side;
+    o.bySpecification = false;
+    o.withMovementTypes = variant == Variant::E;
+    return o;
+}
+
+QVariant orNull(const std::optional<Decimal> &value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+} // namespace
+
+DailyAccumulationStatement::DailyAccumulationStatement(RemoteConnection &connection,
+                                                       Variant variant)
+    : ChargedStatement(connection, dailyTraits(variant)), m_variant(variant),
+      m_leaseQuery(byName(MovementQuery::Side::LeaseOut, variant)),
+      m_subleaseQuery(byName(MovementQuery::Side::Sublease, variant))
+{
+}
+
+void DailyAccumulationStatement::buildRows(bool sublease)
+{
+    const MovementQuery &query = sublease ? m_subleaseQuery : m_leaseQuery;
+    const dailyaccumulation::Period period{startDate(), endDate(), dayOffsets()};
+    m_rows = dailyaccumulation::rows(query.run(connection(), contract(), startDate(), endDate()),
+                                     period, m_variant, sublease, deductRentOnExcessReturn() != 0);
+    addRent(dailyaccumulation::rentTotal(m_rows));
+    RoundFees();
+    summarize();
+}
+
+void DailyAccumulationStatement::RoundFees()
+{
+    for (DailyRow &row : m_rows)
+        row.fy = RoundTo(row.fy, -2);
+}
+
+ResultTable DailyAccumulationStatement::resultTable() const
+{
+    const bool isE = m_variant == Variant::E;
+    ResultTable t;
+    t.fields = QStringList{QStringLiteral("clmc"), QStringLiteral("jsdw")};
+    if (isE)
+        t.fields << QStringLiteral("sflx");
+    t.fields << QStringList{QStringLiteral("SfRq"), QStringLiteral("flsl"), QStringLiteral("slsl"),
+                            QStringLiteral("ZZsl"), QStringLiteral("zjjg"), QStringLiteral("ts"),
+                            QStringLiteral("fy"),   QStringLiteral("Q"),    QStringLiteral("Z"),
+                            QStringLiteral("Qd"),   QStringLiteral("Zd")};
+    t.rows.reserve(m_rows.size());
+    for (const DailyRow &r : m_rows) {
+        QVariantList cells{r.clmc, r.jsdw};
+        if (isE)
+            cells << r.sflx;
+        cells << QVariantList{r.SfRq,
+                              orNull(r.flsl),
+                              orNull(r.slsl),
+                              QVariant::fromValue(r.ZZsl),
+                              QVariant::fromValue(r.zjjg),
+                              r.ts,
+                              QVariant::fromValue(r.fy),
+                              textOrNull(r.Q),
+                              textOrNull(r.Z),
+                              r.Qd.isValid() ? QVariant(r.Qd) : QVariant(),
+                              QVariant()};
+        t.rows.append(cells);
+    }
+    return t;
+}
+
+void DailyAccumulationStatement::CopyResultTo(ResultTarget &target) const
+{
+    const bool isE = m_variant == Variant::E;
+    auto nonZero = [](QVariantMap &out, const char *field, const Decimal &value, int places) {
+        if (!value.isZero())
+            out.insert(QString::fromLatin1(field), generalText(RoundTo(value, -places)));
+    };
+    for (const DailyRow &r : m_rows) {
+        QVariantMap out;
+        out.insert(QStringLiteral("clmc"), r.clmc);
+        out.insert(QStringLiteral("jsdw"), r.jsdw);
+        out.insert(QStringLiteral("sfrq"), r.SfRq);
+        nonZero(out, "flsl", r.flsl.value_or(Decimal()), 4);
+        nonZero(out, "slsl", r.slsl.value_or(Decimal()), 4);
+        nonZero(out, "zjjg", r.zjjg, 8);
+        out.insert(QStringLiteral("ts"), r.ts);
+        out.insert(QStringLiteral("fy"), generalText(RoundTo(r.fy, -2)));
+        if (isE) {
+            out.insert(QStringLiteral("sflx"), r.sflx);
+            if (!r.ZZsl.isZero())
+                out.insert(QStringLiteral("zzsl"), QVariant::fromValue(RoundTo(r.ZZsl, -4)));
+        } else {
+            out.insert(QStringLiteral("q"), r.Q);
+            out.insert(QStringLiteral("z"), r.Z);
+            nonZero(out, "zzsl", r.ZZsl, 4);
+        }
+        target.appendRow(out);
+    }
+}

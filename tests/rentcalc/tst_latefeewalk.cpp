@@ -1,0 +1,221 @@
+#include "rentcases.h"
+#include "tableledger.h"
+#include "testregistry.h"
+
+#include <QTest>
+
+using namespace latefeewalk;
+using rentcases::dec;
+
+namespace
+{
+
+// A cycle as "start..end P due days fee".
+QString cycleText(const Cycle &c)
+{
+    return QStringLiteral("%1..%2 %3 %4 %5 %6")
+        .arg(c.start.toString(Qt::ISODate), c.end.toString(Qt::ISODate),
+             c.charges.toGeneralString(), c.due.toString(Qt::ISODate))
+        .arg(c.days)
+        .arg(c.fee.toGeneralString());
+}
+
+QStringList cycleTexts(const Walk &w)
+{
+    QStringList out;
+    for (const Cycle &c : w.cycles)
+        out << cycleText(c);
+    return out;
+}
+
+Terms terms(const QDate &first, int months, const char *rate, int dueDay)
+{
+    Terms t;
+    t.firstCycleStart = first;
+    t.cycleMonths = months;
+    t.dailyRate = dec(rate);
+    t.dueDay = dueDay;
+    return t;
+}
+
+// Every month of 2024 totals 1000, its rent 600.
+TableLedger flatYear()
+{
+    TableLedger l;
+    for (int m = 1; m <= 12; ++m)
+        l.set(2024, m, dec("1000"), dec("600"));
+    return l;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Terms)
+Q_DECLARE_METATYPE(Rules)
+Q_DECLARE_METATYPE(TableLedger)
+
+// The late-fee walk over billing cycles, with the month amounts of a table: the worked
+// examples, the bounds and charge rules of its variants, the rent increase, the receipts'
+// credit and the refusal of a cycle below one month.
+class TestLateFeeWalk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cycles_data()
+    {
+        QTest::addColumn<Terms>("terms");
+        QTest::addColumn<TableLedger>("months");
+        QTest::addColumn<QDate>("settlement");
+        QTest::addColumn<Rules>("rules");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<Decimal>("owed");
+        const Rules summary{CycleBound::ThroughSettlementDay, ChargeRule::NonZero};
+        const Rules penalty{CycleBound::BeforeSettlementDay, ChargeRule::Positive};
+        const Terms monthly = terms(QDate(2024, 1, 15), 1, "0.001", 10);
+        QTest::newRow("one cycle falls due, the next is cut by the settlement day")
+            << monthly << flatYear() << QDate(2024, 2, 19) << summary
+            << QStringList{"2024-01-15..2024-01-31 1000 2024-02-10 10 10",
+                           "2024-02-01..2024-02-19 1000 2024-03-10 0 0"}
+            << dec("2010");
+        QTest::newRow("monthly cycles from the 15th of March to the end of June")
+            << terms(QDate(2024, 3, 15), 1, "0.001", 10) << flatYear() << QDate(2024, 6, 30)
+            << penalty
+            << QStringList{"2024-03-15..2024-03-31 1000 2024-04-10 82 82",
+                           "2024-04-01..2024-04-30 1000 2024-05-10 52 52",
+                           "2024-05-01..2024-05-31 1000 2024-06-10 21 21",
+                           "2024-06-01..2024-06-30 1000 2024-07-10 0 0"}
+            << dec("4155");
+        QTest::newRow("a two-month cycle ends with its second calendar month")
+            << terms(QDate(2024, 3, 15), 2, "0.001", 5) << flatYear() << QDate(2024, 5, 6)
+            << summary
+            << QStringList{"2024-03-15..2024-04-30 2000 2024-05-05 2 4",
+                           "2024-05-01..2024-05-06 1000 2024-06-05 0 0"}
+            << dec("3004");
+        QTest::newRow("settlement before the first bill walks no cycle")
+            << monthly << flatYear() << QDate(2024, 1, 14) << summary << QStringList{} << Decimal();
+        TableLedger nothing;
+        nothing.set(2024, 1, dec("300"));
+        nothing.set(2024, 2, dec("-300"));
+        QTest::newRow("a cycle summing to 0 carries no fee")
+            << terms(QDate(2024, 1, 15), 2, "0.001", 10) << nothing << QDate(2024, 3, 10) << summary
+            << QStringList{"2024-01-15..2024-02-29 0 2024-03-10 0 0",
+                           "2024-03-01..2024-03-10 0 2024-04-10 0 0"}
+            << Decimal();
+        TableLedger credit;
+        credit.set(2024, 1, dec("-1000"));
+        QTest::newRow("summary: a negative cycle carries a negative fee")
+            << monthly << credit << QDate(2024, 2, 19) << summary
+            << QStringList{"2024-01-15..2024-01-31 -1000 2024-02-10 10 -10",
+                           "2024-02-01..2024-02-19 0 2024-03-10 0 0"}
+            << dec("-1010");
+        QTest::newRow("penalty: only a positive cycle carries a fee")
+            << monthly << credit << QDate(2024, 2, 19) << penalty
+            << QStringList{"2024-01-15..2024-01-31 -1000 2024-02-10 0 0",
+                           "2024-02-01..2024-02-19 0 2024-03-10 0 0"}
+            << dec("-1000");
+        QTest::newRow("final settlement: every cycle carries a fee")
+            << monthly << credit << QDate(2024, 2, 19)
+            << Rules{CycleBound::BeforeSettlementDay, ChargeRule::Always}
+            << QStringList{"2024-01-15..2024-01-31 -1000 2024-02-10 10 -10",
+                           "2024-02-01..2024-02-19 0 2024-03-10 0 0"}
+            << dec("-1010");
+        QTest::newRow("a settlement day that starts a cycle adds it when walked through")
+            << monthly << flatYear() << QDate(2024, 2, 1) << summary
+            << QStringList{"2024-01-15..2024-01-31 1000 2024-02-10 0 0",
+                           "2024-02-01..2024-02-01 1000 2024-03-10 0 0"}
+            << dec("2000");
+        QTest::newRow("a settlement day that starts a cycle adds nothing when walked before")
+            << monthly << flatYear() << QDate(2024, 2, 1) << penalty
+            << QStringList{"2024-01-15..2024-01-31 1000 2024-02-10 0 0"} << dec("1000");
+        QTest::newRow("a rate of 0 charges no fee")
+            << terms(QDate(2024, 1, 15), 1, "0", 10) << flatYear() << QDate(2024, 2, 19) << summary
+            << QStringList{"2024-01-15..2024-01-31 1000 2024-02-10 10 0",
+                           "2024-02-01..2024-02-19 1000 2024-03-10 0 0"}
+            << dec("2000");
+        // The increase counts from the first month whose walk day (the cycle start, then
+        // each month's first day) is on or after its start.
+        for (const auto &[raise, charges] :
+             {std::pair{QDate(2024, 1, 15), "2120"}, std::pair{QDate(2024, 1, 16), "2060"},
+              std::pair{QDate(2024, 2, 1), "2060"}, std::pair{QDate(2024, 2, 2), "2000"}}) {
+            Terms t = terms(QDate(2024, 1, 15), 2, "0", 10);
+            t.raiseStart = raise;
+            t.raiseRate = dec("0.1");
+            QTest::addRow("rent increase from %s", qPrintable(raise.toString(Qt::ISODate)))
+                << t << flatYear() << QDate(2024, 2, 29) << summary
+                << QStringList{QStringLiteral("2024-01-15..2024-02-29 %1 2024-03-10 0 0")
+                                   .arg(QLatin1String(charges))}
+                << dec(charges);
+        }
+        TableLedger fractions;
+        fractions.set(2024, 1, dec("5"));
+        QTest::newRow("each fee rounded to 1/10000, ties to even")
+            << terms(QDate(2024, 1, 1), 1, "0.00005", 10) << fractions << QDate(2024, 2, 10)
+            << summary
+            << QStringList{"2024-01-01..2024-01-31 5 2024-02-10 1 0.0002",
+                           "2024-02-01..2024-02-10 0 2024-03-10 0 0"}
+            << dec("5.0002");
+    }
+
+    void cycles()
+    {
+        QFETCH(Terms, terms);
+        QFETCH(TableLedger, months);
+        QFETCH(QDate, settlement);
+        QFETCH(Rules, rules);
+        QFETCH(QStringList, expected);
+        QFETCH(Decimal, owed);
+        const auto w = walk(terms, months, {}, settlement, rules);
+        QVERIFY(w);
+        QCOMPARE(cycleTexts(*w), expected);
+        QCOMPARE(w->owed(), owed);
+    }
+
+    // A receipt earns its credit from the day after it to the settlement day; money received
+    // counts negative, so its credit lowers what is owed.
+    void receipts_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<Decimal>("amount");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<Decimal>("credit");
+        QTest::newRow("on the settlement day")
+            << QDate(2024, 2, 19) << dec("-500") << 0 << Decimal();
+        QTest::newRow("the day before") << QDate(2024, 2, 18) << dec("-500") << 1 << dec("-0.5");
+        QTest::newRow("money paid back") << QDate(2024, 2, 9) << dec("200") << 10 << dec("2");
+        QTest::newRow("rounded to 1/10000")
+            << QDate(2024, 2, 16) << dec("-0.05") << 3 << dec("-0.0002");
+    }
+
+    void receipts()
+    {
+        QFETCH(QDate, date);
+        QFETCH(Decimal, amount);
+        QFETCH(int, days);
+        QFETCH(Decimal, credit);
+        const auto w = walk(terms(QDate(2024, 1, 15), 1, "0.001", 10), flatYear(), {{date, amount}},
+                            QDate(2024, 2, 19), {});
+        QVERIFY(w);
+        QCOMPARE(w->credits.size(), 1);
+        QCOMPARE(w->credits[0].days, days);
+        QCOMPARE(w->receiptCredit, credit);
+        QCOMPARE(w->owed(), dec("2010") + amount + credit);
+    }
+
+    // A cycle below one month would never advance: the walk refuses it.
+    void cycleBelowOneMonth_data()
+    {
+        QTest::addColumn<int>("months");
+        QTest::newRow("0") << 0;
+        QTest::newRow("-1") << -1;
+    }
+
+    void cycleBelowOneMonth()
+    {
+        QFETCH(int, months);
+        QVERIFY(!walk(terms(QDate(2024, 1, 15), months, "0.001", 10), flatYear(),
+                      {{QDate(2024, 1, 20), dec("-1")}}, QDate(2024, 6, 30), {}));
+    }
+};
+
+QINTRA_TEST(TestLateFeeWalk)
+#include "tst_latefeewalk.moc"
