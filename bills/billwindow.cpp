@@ -10,6 +10,7 @@
 #include "overquantitylist.h"
 #include "personpicker.h"
 #include "tdata.h"
+#include "tmain.h"
 #include "vehiclepicker.h"
 
 #include <QCloseEvent>
@@ -267,6 +268,9 @@ void BillWindow::buildGrid()
 
 void BillWindow::start()
 {
+    // The grid moves on Enter itself.
+    QLDBGrid1->setProperty("Tag", 1);
+    InstallEnterAsTab(this);
     m_bill->LoadBill(0);
 }
 
