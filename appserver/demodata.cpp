@@ -323,8 +323,9 @@ QList<TableRows> contractTables()
     };
 }
 
-// The issue bill weighs 20.726 t; the return bill 4.996 t, charged at the
-// contract's minimum of 5 t. Internal freight at 35 元/t, the rate of region 2.
+// The first issue bill weighs 20.726 t; the return bill 4.996 t, charged at the
+// contract's minimum of 5 t. Internal freight at 35 元/t, the rate of region 2. The second and
+// third issue bills start contracts 3 and 4 (8.1045 t and 6.578 t, 25 元/t of region 1).
 QList<TableRows> billTables()
 {
     return {
@@ -332,10 +333,15 @@ QList<TableRows> billTables()
          {"dj_bh", "fldzbh", "rq", "clrq", "kpr", "fhr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf",
           "cld", "zxd", "Cph", "dj_lx"},
          {{1, "FL240305001", QDate(2024, 3, 5), QDate(2024, 3, 5), "张伟", "刘芳", 1, 1, "首批发料",
-           "621.78", "207.26", "207.26", 0, 0, truck, 0}}},
+           "621.78", "207.26", "207.26", 0, 0, truck, 0},
+          {2, "FL240408001", QDate(2024, 4, 8), QDate(2024, 4, 8), "张伟", "刘芳", 1, 3,
+           "钢模板首批", "243.14", "81.04", "0", 0, 0, truck, 0},
+          {3, "FL240512001", QDate(2024, 5, 12), QDate(2024, 5, 12), "张伟", "王磊", 2, 4,
+           "首批发料", "197.34", "65.78", "0", 0, 0, truck, 0}}},
         {"fldmxz",
          {"bh", "dj_bh", "clgg_bh", "sl"},
-         {{1, 1, 1, 500}, {2, 1, 2, 300}, {3, 1, 4, 2000}, {4, 1, 5, 500}, {5, 1, 7, 200}}},
+         {{1, 1, 1, 500}, {2, 1, 2, 300}, {3, 1, 4, 2000}, {4, 1, 5, 500}, {5, 1, 7, 200},
+          {6, 2, 7, 300}, {7, 2, 8, 200}, {8, 2, 11, 100}, {9, 3, 2, 400}, {10, 3, 4, 1000}}},
         {"sldzz",
          {"dj_bh", "sldbh", "rq", "kpr", "slr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf", "cld",
           "zxd", "Cph"},
@@ -355,7 +361,11 @@ QList<TableRows> billTables()
         {"nbys",
          {"bh", "rq", "djbh", "zl", "yf", "ysmdd", "cph", "dj_bh", "djlx"},
          {{1, QDate(2024, 3, 5), "FL240305001", "20.726", "725.41", jiangbeiSite, truck, 1, "FL"},
-          {2, QDate(2024, 4, 10), "SL240410001", "4.996", "174.86", jiangbeiSite, truck, 1, "SL"}}},
+          {2, QDate(2024, 4, 10), "SL240410001", "4.996", "174.86", jiangbeiSite, truck, 1, "SL"},
+          {3, QDate(2024, 4, 8), "FL240408001", "8.1045", "202.61", "南京市雨花台区软件大道119号",
+           truck, 2, "FL"},
+          {4, QDate(2024, 5, 12), "FL240512001", "6.578", "164.45", "南京市建邺区江东中路388号",
+           truck, 3, "FL"}}},
         {"jf",
          {"jf_bh", "bzh", "ht_bh", "jfrq", "szfs", "fy_lx", "sffs", "fy", "qr", "kpr", "bz"},
          {{1, "JF240410001", 1, QDate(2024, 4, 10), 1, 1, 1, "5000", 0, "张伟", "三月份租费"}}},

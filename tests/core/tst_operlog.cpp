@@ -235,7 +235,7 @@ void TestOperLog::deleteLogsDelete()
     QCOMPARE(r.value(0, "oper_name").toString(), QStringLiteral("系统管理员"));
     QCOMPARE(r.value(0, "dj_bh").toLongLong(), 1);
     QCOMPARE(r.value(0, "OperContent").toString().count(QStringLiteral("_dj_bh:=1\r\n")), 2);
-    QCOMPARE(c.scalar("select count(*) from fldzz").toLongLong(), 0);
+    QCOMPARE(c.scalar("select count(*) from fldzz where dj_bh=1").toLongLong(), 0);
 }
 
 QINTRA_TEST(TestOperLog)

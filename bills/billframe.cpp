@@ -1,0 +1,641 @@
+#include "billframe.h"
+
+#include "billfreight.h"
+#include "clock.h"
+#include "dataseterror.h"
+#include "datasetsource.h"
+#include "fieldvalue.h"
+#include "messages.h"
+#include "tdata.h"
+
+namespace
+{
+
+const QString kDjBh = QStringLiteral("djbh");
+
+bool isEditing(const DataSet &d)
+{
+    return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
+}
+
+Decimal decimalOf(const Field *f)
+{
+    return f->isNull() ? Decimal() : f->asDecimal();
+}
+
+// A number as the operator typed it: empty counts as 0, anything else must read whole.
+std::optional<Decimal> typedNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? std::optional<Decimal>(Decimal()) : Decimal::parse(t);
+}
+
+// Contract lookups of the header, from the data module's contract list.
+const QList<std::pair<const char *, const char *>> contractLookups{
+    {"F_Ht_bh", "htbh"}, {"F_Ht_yf", "clyf"},       {"F_Ht_scf", "scf"}, {"F_ht_xcf", "xcf"},
+    {"F_Ht_df", "df"},   {"F_ht_Yszddw", "yszddw"}, {"F_lxr", "lxr"},    {"F_gcmc", "gcmc"},
+    {"F_dwmc", "khmc"},  {"F_gcdz", "gcdz"},        {"F_lxdh", "lxdh"},  {"F_lxsj", "lxsj"}};
+const QStringList numericContractLookups{"F_Ht_yf", "F_Ht_scf", "F_ht_xcf", "F_Ht_df",
+                                         "F_ht_Yszddw"};
+
+// Material lookups of the lines, from the window's material list.
+const QList<std::pair<const char *, const char *>> materialLookups{
+    {"F_clmc", "clmc"}, {"F_clgg", "clgg"}, {"F_dw", "fldw"},
+    {"F_cs", "cs"},     {"F_zl", "zl"},     {"F_jsdw", "jsdw"}};
+
+} // namespace
+
+BillFrame::BillFrame(Tdata &data, BillKind::Id kind) : m_data(data), m_kind(billkinds::of(kind))
+{
+    for (Query *q : {&m_header, &m_lines, &m_materials, &m_check, &m_scratch})
+        q->setConnection(&data.RADO());
+    m_header.setSql(QStringLiteral("select * from %1 where dj_bh=:djbh").arg(table(m_kind.header)));
+    m_lines.setSql(
+        QStringLiteral("select * from %1 where dj_bh=:djbh order by bh").arg(table(m_kind.lines)));
+    m_materials.setSql(
+        QStringLiteral("select clgg_bh,ltrim(rtrim(clmc.clmc)) as clmc,ltrim(rtrim(clgg)) as clgg,"
+                       "ltrim(rtrim(fldw)) as fldw,ltrim(rtrim(rj)) as rj,coalesce(cs,0) as cs,"
+                       "coalesce(zl,0) as zl,jsdw from clbz,clmc where clbz.cl_bh=clmc.cl_bh and "
+                       "clbz.is_delete=0 order by clmc.clmc"));
+    defineFields();
+
+    m_header.events().newRecord.add([this](DataSet &d) { startHeader(d); });
+    m_header.events().beforePost.add([](DataSet &d) {
+        for (const char *fee : {"yf", "xcf", "scf"})
+            if (d.fieldByName(QLatin1String(fee))->isNull())
+                d.fieldByName(QLatin1String(fee))->setMoney(Money());
+    });
+    m_lines.events().newRecord.add(
+        [this](DataSet &d) { d.fieldByName(QStringLiteral("dj_bh"))->setInteger(m_curDjBh); });
+    m_lines.events().beforePost.add([this](DataSet &d) { checkLine(d); });
+    watchChanges(m_header);
+    watchChanges(m_lines);
+}
+
+BillFrame::~BillFrame() = default;
+
+void BillFrame::defineFields()
+{
+    const QString htBh = QStringLiteral("ht_bh");
+    for (const auto &[name, column] : contractLookups) {
+        const QString field = QLatin1String(name);
+        m_header.addLookupField(
+            field, numericContractLookups.contains(field) ? FieldType::Decimal : FieldType::Text,
+            htBh, &m_data.ADO_htzl(), htBh, QLatin1String(column));
+    }
+    m_header.addLookupField(QStringLiteral("F_Ck_mc"), FieldType::Text, QStringLiteral("ck_bh"),
+                            &m_data.ADO_CK(), QStringLiteral("ck_bh"), QStringLiteral("ckmc"));
+    m_header.addLookupField(QStringLiteral("F_zxd_cbf"), FieldType::Text, QStringLiteral("zxd"),
+                            &m_data.ADO_zxd(), QStringLiteral("nbht_bh"), QStringLiteral("cbf"));
+
+    const QString clggBh = QStringLiteral("clgg_bh");
+    for (const auto &[name, column] : materialLookups) {
+        const QString field = QLatin1String(name);
+        const bool numeric = field == u"F_cs" || field == u"F_zl";
+        m_lines.addLookupField(field, numeric ? FieldType::Decimal : FieldType::Text, clggBh,
+                               &m_materials, clggBh, QLatin1String(column));
+    }
+    m_lines.addCalculatedField(QStringLiteral("F_CL_ZL"), FieldType::Decimal, 4);
+    m_lines.addCalculatedField(QStringLiteral("F_jssl"), FieldType::Text, 40);
+    m_lines.events().calcFields.add([](DataSet &d) {
+        const Decimal quantity = decimalOf(d.fieldByName(QStringLiteral("sl"))) *
+                                 decimalOf(d.fieldByName(QStringLiteral("F_cs")));
+        d.fieldByName(QStringLiteral("F_CL_ZL"))
+            ->setDecimal((quantity * decimalOf(d.fieldByName(QStringLiteral("F_zl")))).rounded(4));
+        d.fieldByName(QStringLiteral("F_jssl"))
+            ->setString(quantity.rounded(4).toGeneralString() +
+                        d.fieldByName(QStringLiteral("F_jsdw"))->asString());
+    });
+}
+
+void BillFrame::openLists()
+{
+    for (Query *list : {&m_materials, &m_data.ADO_htzl(), &m_data.ADO_CK(), &m_data.ADO_zxd()})
+        if (!list->active())
+            list->open();
+}
+
+void BillFrame::reloadMaterials()
+{
+    m_materials.close();
+    m_materials.open();
+}
+
+void BillFrame::watchChanges(DataSet &dataSet)
+{
+    dataSet.events().stateChanged.add([this](DataSet &d) {
+        if (m_state != State::Saved && isEditing(d))
+            m_changed = true;
+    });
+}
+
+void BillFrame::startHeader(DataSet &header)
+{
+    const LoginState &login = m_data.loginState();
+    m_drawnNumber = m_data.GetNewBillNo(QString::fromLatin1(m_kind.prefix));
+    header.fieldByName(QString::fromLatin1(m_kind.numberColumn))->setString(m_drawnNumber);
+    header.fieldByName(QStringLiteral("rq"))->setDate(Clock::today());
+    header.fieldByName(QStringLiteral("kpr"))->setString(login.CurUserName);
+    if (!login.CurUserRsbh.isEmpty())
+        header.fieldByName(QString::fromLatin1(m_kind.personColumn))->setString(login.CurUserRsxm);
+    header.fieldByName(QStringLiteral("ck_bh"))
+        ->setInteger(login.CurUserCkBh >= 0 ? login.CurUserCkBh : m_data.GetFirstCkBh());
+    fillNewHeader(header);
+}
+
+bool BillFrame::dropEmptyLine(DataSet &d)
+{
+    if (!d.fieldByName(QStringLiteral("clgg_bh"))->isNull() ||
+        !d.fieldByName(QStringLiteral("sl"))->isNull())
+        return false;
+    d.cancel();
+    return true;
+}
+
+void BillFrame::checkLine(DataSet &d)
+{
+    if (dropEmptyLine(d))
+        throw DataSetError();
+    const bool noSpecification = d.fieldByName(QStringLiteral("clgg_bh"))->isNull();
+    const bool noPieces = d.fieldByName(QStringLiteral("sl"))->isNull();
+    if (noSpecification)
+        throw DataSetError(QStringLiteral("材料规格不能为空!"));
+    if (noPieces)
+        throw DataSetError(QStringLiteral("材料数量不能为空!"));
+}
+
+void BillFrame::editHeader()
+{
+    if (!m_header.active() || isEditing(m_header))
+        return;
+    if (m_header.isEmpty())
+        m_header.append();
+    else
+        m_header.edit();
+}
+
+void BillFrame::LoadBill(int djBh)
+{
+    openLists();
+    const LoginState &login = m_data.loginState();
+    m_curDjBh = djBh;
+    m_header.close();
+    m_header.setParam(kDjBh, djBh);
+    m_header.open();
+    if (djBh > 0 && login.CurUserCkBh >= 0 && !m_header.isEmpty() &&
+        m_header.fieldByName(QStringLiteral("ck_bh"))->asInteger() != login.CurUserCkBh) {
+        Messages::show(m_parent, QStringLiteral("对不起，该单据不属于您绑定的仓库查看范围！"),
+                       Messages::Icon::Warning);
+        LoadBill(0);
+        return;
+    }
+    if (djBh == 0 && !login.CurUserRsbh.isEmpty())
+        editHeader(); // the new row takes the bound employee and warehouse
+    internalFreight.clear();
+    weightText.clear();
+    const ResultSet transport = m_data.RADO().query(
+        QStringLiteral("select * from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
+        {{QStringLiteral("_dj_bh"), djBh}, {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}});
+    if (!transport.rows.isEmpty()) {
+        internalFreight =
+            fieldvalue::toDecimal(transport.value(0, QStringLiteral("yf"))).normalized().toString();
+        weightText =
+            fieldvalue::toDecimal(transport.value(0, QStringLiteral("zl"))).normalized().toString();
+    }
+    m_lines.close();
+    m_lines.setParam(kDjBh, djBh);
+    m_lines.open();
+    m_state = djBh == 0 ? State::New : State::Saved;
+    m_changed = false;
+    if (stateShown)
+        stateShown();
+}
+
+void BillFrame::newBill()
+{
+    m_curDjBh = 0;
+    m_drawnNumber.clear();
+    LoadBill(0);
+}
+
+void BillFrame::setState(State state)
+{
+    m_state = state;
+    if (stateShown)
+        stateShown();
+}
+
+void BillFrame::beginEditing()
+{
+    if (m_state == State::Saved && buttons().modify)
+        setState(State::Editing);
+}
+
+bool BillFrame::mayChange() const
+{
+    const LoginState &login = m_data.loginState();
+    if (login.isAdministrator() || m_curDjBh == 0)
+        return true;
+    return m_data.companySettings().BillEditRight == 1 &&
+           headerText("kpr").trimmed() == login.CurUserName;
+}
+
+bool BillFrame::asksBeforeClosing() const
+{
+    return m_changed &&
+           (m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator());
+}
+
+BillFrame::Buttons BillFrame::buttons() const
+{
+    const bool right =
+        m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator();
+    switch (m_state) {
+    case State::New:
+        return {true, false, false, true, false, true, true};
+    case State::Saved:
+        return {false, right, right, true, true, false, false};
+    case State::Editing:
+        break;
+    }
+    return {true, false, right, true, true, true, true};
+}
+
+bool BillFrame::hasHeaderRow() const
+{
+    return m_header.active() && (!m_header.isEmpty() || isEditing(m_header));
+}
+
+QString BillFrame::headerText(const char *field) const
+{
+    return hasHeaderRow() ? m_header.fieldByName(QLatin1String(field))->asString() : QString();
+}
+
+bool BillFrame::enterContractNumber(const QString &text)
+{
+    const int found = m_data.FindContractByNo(text.trimmed(), m_parent);
+    setContract(found);
+    return found > 0;
+}
+
+void BillFrame::setContract(int htBh)
+{
+    // A contract made since the list was read is read in with it.
+    if (htBh > 0 && !m_data.ADO_htzl().locate(QStringLiteral("ht_bh"), {htBh})) {
+        m_data.ADO_htzl().close();
+        m_data.ADO_htzl().open();
+    }
+    editHeader();
+    m_header.fieldByName(QStringLiteral("ht_bh"))->setInteger(htBh);
+}
+
+void BillFrame::addLine()
+{
+    if (m_lines.active())
+        m_lines.append();
+}
+
+void BillFrame::removeLine()
+{
+    if (m_lines.active() && (!m_lines.isEmpty() || isEditing(m_lines)))
+        isEditing(m_lines) && m_lines.state() == DataSetState::Insert ? m_lines.cancel()
+                                                                      : m_lines.deleteRecord();
+}
+
+Decimal BillFrame::SumField(DataSet &dataSet, const QString &fieldName)
+{
+    const Field *field = dataSet.fieldByName(fieldName);
+    const Bookmark here = dataSet.bookmark();
+    dataSet.disableControls();
+    Decimal sum;
+    for (int i = 0; i < dataSet.recordCount(); ++i) {
+        DataSet::RecordScope scope(dataSet, i);
+        sum += decimalOf(field);
+    }
+    dataSet.enableControls();
+    if (here.isValid() && dataSet.bookmarkValid(here))
+        dataSet.gotoBookmark(here);
+    return sum;
+}
+
+void BillFrame::priceFreight()
+{
+    if (!m_header.active())
+        return;
+    editHeader();
+    const int htBh = int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
+    QList<billfreight::Line> lines;
+    m_lines.checkBrowseMode();
+    for (int i = 0; i < m_lines.recordCount(); ++i) {
+        DataSet::RecordScope scope(m_lines, i);
+        const ResultSet r = m_data.RADO().query(
+            QStringLiteral("select coalesce(mdsl,0) as mdsl from zfbz,clbz where "
+                           "clbz.cl_bh=zfbz.cl_bh and clgg_bh=:_clgg_bh and ht_bh=:_ht_bh"),
+            {{QStringLiteral("_clgg_bh"), m_lines.fieldByName(QStringLiteral("clgg_bh"))->value()},
+             {QStringLiteral("_ht_bh"), htBh}});
+        lines << billfreight::Line{decimalOf(m_lines.fieldByName(QStringLiteral("sl"))),
+                                   decimalOf(m_lines.fieldByName(QStringLiteral("F_cs"))),
+                                   decimalOf(m_lines.fieldByName(QStringLiteral("F_zl"))),
+                                   r.rows.isEmpty()
+                                       ? Decimal()
+                                       : fieldvalue::toDecimal(r.value(0, QStringLiteral("mdsl")))};
+    }
+    const Decimal t = billfreight::weight(lines);
+    weightText = billfreight::shownWeight(t).normalized().toString();
+    const auto rate = [this](const char *field) {
+        return decimalOf(m_header.fieldByName(QLatin1String(field)));
+    };
+    m_header.fieldByName(QStringLiteral("yf"))
+        ->setMoney(billfreight::freight(t, rate("F_ht_Yszddw"), rate("F_Ht_yf")));
+    for (const FreightFee &f : freightFees())
+        m_header.fieldByName(QLatin1String(f.column))
+            ->setMoney(billfreight::fee(t, rate(f.rateField)));
+    if (stateShown)
+        stateShown();
+}
+
+void BillFrame::refuse(const QString &message, Place place)
+{
+    m_refusedAt = place;
+    Messages::show(m_parent, message, Messages::Icon::Warning);
+    throw SaveRefused();
+}
+
+void BillFrame::requireWholePiece(const Decimal &pieces)
+{
+    if (pieces.rounded(0) < Decimal(1))
+        throw SaveRefused(QStringLiteral("单据开的材料数量小于0!"));
+}
+
+bool BillFrame::warehouseShown() const
+{
+    return hasHeaderRow() && !m_header.fieldByName(QStringLiteral("F_Ck_mc"))->asString().isEmpty();
+}
+
+bool BillFrame::save()
+{
+    const LoginState &login = m_data.loginState();
+    if (m_kind.freightAndLog)
+        m_data.BeginOperLog();
+    if (m_curDjBh != 0 && !mayChange()) {
+        Messages::show(m_parent, QStringLiteral("对不起，你没有权限修改表单！"),
+                       Messages::Icon::Warning);
+        return false;
+    }
+    Q_UNUSED(login);
+    if (headerText(m_kind.personColumn).trimmed().isEmpty()) {
+        Messages::show(m_parent, m_kind.text(m_kind.personMessage), Messages::Icon::Warning);
+        return false;
+    }
+    if (!warehouseShown()) {
+        Messages::show(m_parent, QStringLiteral("请选择仓库！"), Messages::Icon::Warning);
+        return false;
+    }
+    m_refusedAt = Place::None;
+    m_overQuantity = false;
+    m_header.disableControls();
+    m_lines.disableControls();
+    int djBh = m_curDjBh;
+    const bool saved =
+        m_data.RunSave([&] { writeBill(djBh); },
+                       [this](const QString &error) {
+                           Messages::show(m_parent, QStringLiteral("保存表单失败!\n") + error,
+                                          Messages::Icon::Warning);
+                       },
+                       Transaction::Mode::JoinOpen, m_parent);
+    m_header.enableControls();
+    m_lines.enableControls();
+    if (!saved) {
+        if (m_overQuantity && showOverQuantity)
+            showOverQuantity(m_check);
+        m_check.close();
+        return false;
+    }
+    LoadBill(djBh);
+    Messages::show(m_parent, QStringLiteral("保存成功!"), Messages::Icon::Information);
+    return true;
+}
+
+void BillFrame::checkEntries()
+{
+    if (isEditing(m_header))
+        m_header.post();
+    const int htBh = int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
+    const QString contractMessage = m_kind.text(m_kind.contractMessage);
+    if (!contractMessage.isEmpty() && (htBh < 1 || !contractOpen(htBh)))
+        refuse(contractMessage, Place::Contract);
+    if (m_header.fieldByName(QStringLiteral("ck_bh"))->asInteger() < 1)
+        refuse(QStringLiteral("对不起，你没有选择仓库，所有的单据都必须填写仓库!\n"
+                              "请选择正确的仓库后再保存!"),
+               Place::None);
+    if (!typedNumber(internalFreight))
+        refuse(QStringLiteral("对不起，你输入的内部运费不是有效的数字，请重新输入!"),
+               Place::InternalFreight);
+    if (!typedNumber(weightText))
+        refuse(QStringLiteral("对不起，你输入的重量不是有效的数字，请重新输入!"), Place::Weight);
+}
+
+bool BillFrame::contractOpen(int htBh)
+{
+    // A settled or deleted contract takes no more bills: typed numbers find every contract.
+    const ResultSet r = m_data.RADO().query(
+        QStringLiteral("select ht_bh from htkzb where ht_bh=:ht_bh and coalesce(zjs,0)<>1 and "
+                       "coalesce(is_delete,0)<>1"),
+        {{QStringLiteral("ht_bh"), htBh}});
+    return !r.rows.isEmpty();
+}
+
+void BillFrame::postLines()
+{
+    try {
+        if (isEditing(m_lines) && !dropEmptyLine(m_lines))
+            m_lines.post();
+    } catch (const DataSetError &e) {
+        if (!e.message().isEmpty())
+            Messages::show(m_parent, e.message(), Messages::Icon::Warning);
+        throw SaveRefused();
+    }
+    if (m_lines.isEmpty()) {
+        Messages::show(m_parent,
+                       QStringLiteral("你没有输入材料明细，本单据无法保存，请正确填写后再保存!"),
+                       Messages::Icon::Warning);
+        throw SaveRefused();
+    }
+}
+
+void BillFrame::writeBill(int &djBh)
+{
+    checkEntries();
+    postLines();
+    const int htBh = int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
+    const bool wasSaved = djBh != 0;
+    if (wasSaved) {
+        run(QStringLiteral("delete from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
+            {{QStringLiteral("_dj_bh"), djBh},
+             {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}},
+            Log::None);
+        deleteFeeLines(djBh);
+        run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.lines)),
+            {{kDjBh, djBh}}, Log::Text);
+    }
+    writeHeader(djBh, wasSaved);
+    writeTransport(djBh);
+    writeLines(djBh);
+    if (!checkQuantities(djBh, htBh)) {
+        m_overQuantity = true;
+        throw SaveRefused();
+    }
+    if (m_kind.freightAndLog)
+        m_data.WriteOperLog(djBh, m_kind.text(m_kind.caption),
+                            wasSaved ? OperLog::changedBill() : OperLog::newBill(),
+                            headerText(m_kind.numberColumn));
+}
+
+QVariant BillFrame::savedValue(const QString &column)
+{
+    const Field *f = m_header.fieldByName(column);
+    switch (f->type()) {
+    case FieldType::Text:
+        return f->asString();
+    case FieldType::Integer:
+        return f->asInteger();
+    case FieldType::Money:
+        return QVariant::fromValue(f->asMoney());
+    case FieldType::Decimal:
+    case FieldType::Float:
+        return QVariant::fromValue(decimalOf(f));
+    default:
+        return f->value();
+    }
+}
+
+void BillFrame::writeHeader(int &djBh, bool saved)
+{
+    const QStringList columns = QString::fromLatin1(m_kind.savedColumns).split(u',');
+    QList<std::pair<QString, QVariant>> params;
+    for (const QString &c : columns)
+        params.append({u'_' + c, savedValue(c)});
+    QString sql;
+    if (saved) {
+        QStringList sets;
+        for (const QString &c : columns)
+            sets << c + QStringLiteral("=:_") + c;
+        sql = QStringLiteral("update %1 set %2 where dj_bh=:_dj_bh")
+                  .arg(table(m_kind.header), sets.join(u','));
+        params.append({QStringLiteral("_dj_bh"), djBh});
+    } else {
+        sql =
+            QStringLiteral("insert into %1(%2) values(:_%3) ")
+                .arg(table(m_kind.header), columns.join(u','), columns.join(QStringLiteral(",:_")));
+    }
+    const QVariant newId = run(sql, params, Log::Text);
+    if (!saved)
+        djBh = newId.toInt();
+}
+
+void BillFrame::writeTransport(int djBh)
+{
+    if (!alwaysWritesTransport() && internalFreight.trimmed().isEmpty())
+        return;
+    const Decimal weight = typedNumber(weightText).value_or(Decimal());
+    const Decimal freight = typedNumber(internalFreight).value_or(Decimal());
+    run(QStringLiteral("insert into nbys(rq,djbh,zl,yf,ysmdd,cph,dj_bh,djlx) "
+                       "values(:_rq,:_djbh,:_zl,:_yf,:_ysmdd,:_cph,:_dj_bh,:_djlx) "),
+        {{QStringLiteral("_rq"), m_header.fieldByName(QStringLiteral("rq"))->value()},
+         {QStringLiteral("_djbh"), headerText(m_kind.numberColumn)},
+         {QStringLiteral("_zl"), QVariant::fromValue(weight)},
+         {QStringLiteral("_yf"), QVariant::fromValue(Money::fromDecimal(freight))},
+         {QStringLiteral("_ysmdd"), headerText("F_gcdz")},
+         {QStringLiteral("_cph"), headerText("Cph")},
+         {QStringLiteral("_dj_bh"), djBh},
+         {QStringLiteral("_djlx"), QLatin1String(m_kind.prefix)}},
+        Log::None);
+}
+
+void BillFrame::writeLines(int djBh)
+{
+    const QString sql =
+        QStringLiteral("insert into %1(sl,clgg_bh,dj_bh) values(:sl,:clgg_bh,:dj_bh) ")
+            .arg(table(m_kind.lines));
+    bool first = true;
+    for (int i = 0; i < m_lines.recordCount(); ++i) {
+        DataSet::RecordScope scope(m_lines, i);
+        const qint64 specification = m_lines.fieldByName(QStringLiteral("clgg_bh"))->asInteger();
+        if (specification <= 0)
+            continue;
+        const Decimal pieces = decimalOf(m_lines.fieldByName(QStringLiteral("sl")));
+        requireWholePiece(pieces);
+        run(sql,
+            {{QStringLiteral("sl"), QVariant::fromValue(pieces)},
+             {QStringLiteral("clgg_bh"), specification},
+             {QStringLiteral("dj_bh"), djBh}},
+            first ? Log::Text : Log::ParamsOnly);
+        first = false;
+    }
+}
+
+QVariant BillFrame::run(const QString &sql, const QList<std::pair<QString, QVariant>> &params,
+                        Log log)
+{
+    SqlParams bound;
+    for (const auto &[name, value] : params)
+        bound.insert(name, value);
+    const ExecResult result = m_data.RADO().exec(sql, bound);
+    if (log != Log::None && m_kind.freightAndLog)
+        m_data.LogParams(log == Log::Text ? sql : QString(), params);
+    return result.newId;
+}
+
+bool BillFrame::remove()
+{
+    if (m_kind.freightAndLog)
+        m_data.BeginOperLog();
+    if (m_curDjBh != 0 && !mayChange()) {
+        Messages::show(m_parent, QStringLiteral("对不起，你没有权限修改表单!"),
+                       Messages::Icon::Warning);
+        return false;
+    }
+    if (!Messages::askYesNo(m_parent, QStringLiteral("你真的要删除当前这份表单吗？"),
+                            Messages::Icon::Warning))
+        return false;
+    const int djBh = m_curDjBh;
+    if (djBh != 0) {
+        m_lines.disableControls();
+        const bool removed = m_data.RunSave(
+            m_parent, QStringLiteral("删除表单失败!"),
+            [&] {
+                const ResultSet r =
+                    m_data.RADO().query(QStringLiteral("select %1 from %2 where dj_bh=:djbh ")
+                                            .arg(table(m_kind.numberColumn), table(m_kind.header)),
+                                        {{kDjBh, djBh}});
+                const QString number = r.rows.isEmpty() ? QString() : r.rows[0].value(0).toString();
+                deleteFeeLines(djBh);
+                run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.lines)),
+                    {{kDjBh, djBh}}, Log::Text);
+                run(QStringLiteral("delete from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
+                    {{QStringLiteral("_dj_bh"), djBh},
+                     {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}},
+                    Log::None);
+                run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.header)),
+                    {{kDjBh, djBh}}, Log::Text);
+                if (m_kind.freightAndLog)
+                    m_data.WriteOperLog(djBh, m_kind.text(m_kind.caption), OperLog::deletedBill(),
+                                        number);
+            },
+            Transaction::Mode::AlwaysBegin);
+        m_lines.enableControls();
+        if (!removed)
+            return false;
+        Messages::show(m_parent, QStringLiteral("删除表单成功!"), Messages::Icon::Information);
+    }
+    newBill();
+    return true;
+}
+
+void BillFrame::handReport()
+{
+    m_data.ClearReport();
+    m_data.ACReport().setVariable(QStringLiteral("重量"), weightText);
+    m_data.ACReport().addDataSet(m_kind.text(m_kind.reportHeader), reportSourceOf(m_header));
+    m_data.ACReport().addDataSet(m_kind.text(m_kind.reportLines), reportSourceOf(m_lines));
+}

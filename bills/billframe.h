@@ -1,0 +1,158 @@
+#pragma once
+
+#include "billkind.h"
+#include "query.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class Tdata;
+class QWidget;
+
+// One bill of a kind as its window edits it: the header row with its lookups into the data
+// module's contract, warehouse and loading-team lists, the lines with the material list's
+// lookups, the internal transport row's two edits, the window state and the commands that
+// write. Every save and delete runs in one transaction and is written whole or not at all.
+// A kind configures the frame by its entry in the kind table and by overriding the hooks
+// below; messages go through Messages with the window as parent.
+class BillFrame
+{
+public:
+    enum class State { New, Saved, Editing };
+    // Where a refused save wants the operator to look.
+    enum class Place { None, Contract, InternalFreight, Weight };
+
+    // Which commands and controls a state enables.
+    struct Buttons {
+        bool save, modify, remove, preview, print;
+        bool headerEditable; // header group, number, fee panel, "结算车费", line commands
+        bool gridEditable;
+    };
+
+    BillFrame(Tdata &data, BillKind::Id kind);
+    virtual ~BillFrame();
+    BillFrame(const BillFrame &) = delete;
+    BillFrame &operator=(const BillFrame &) = delete;
+
+    const BillKind &kind() const { return m_kind; }
+    Tdata &data() { return m_data; }
+    void setMessageParent(QWidget *parent) { m_parent = parent; }
+
+    Query &ADO_zz() { return m_header; } // the header
+    Query &ADO_mx() { return m_lines; }  // the lines
+    Query &ADO_Clgg() { return m_materials; }
+    Query &ADO_CL() { return m_check; } // the kind's quantity check
+
+    int CurDjBh() const { return m_curDjBh; }
+    QString drawnNumber() const { return m_drawnNumber; }
+    bool DataChanged() const { return m_changed; }
+    State state() const { return m_state; }
+    Buttons buttons() const;
+    // Whether the operator may change or delete the bill shown (the administrator always; the
+    // bill's maker when the company allows changes to saved bills).
+    bool mayChange() const;
+    // Whether the bill has its header row, saved or being started.
+    bool hasHeaderRow() const;
+    // Whether the close question is asked of this operator.
+    bool asksBeforeClosing() const;
+
+    // The "内部" "运费" and "重量" edits, which the internal transport row keeps.
+    QString internalFreight;
+    QString weightText;
+
+    // Shows bill `djBh`, or a new bill for 0.
+    void LoadBill(int djBh);
+    void newBill();         // "新单"
+    void beginEditing();    // "修改"
+    void editHeader();      // the header in edit state, a new bill's row started first
+    void reloadMaterials(); // the material list read again
+    void openLists();       // the lists the lookups read, opened once
+
+    // The contract: a typed number (0 when none was found; answers whether one was), or the
+    // picker's choice (0 when it was cancelled).
+    bool enterContractNumber(const QString &text);
+    void setContract(int htBh);
+
+    void addLine();      // "增加明细"
+    void removeLine();   // "删除明细"
+    void priceFreight(); // "结算车费"
+
+    // Hands the shared report the variable "重量" and the header and lines as the kind's data
+    // sets, for the preview, the print and the design of its template.
+    void handReport();
+
+    bool save();   // "保存"
+    bool remove(); // "删除", after the question
+    Place refusedAt() const { return m_refusedAt; }
+
+    // Shows the over-quantity list on the check query after a failed check; set by the window.
+    std::function<void(Query &)> showOverQuantity;
+    // Told after every load, save and state change, for the window's controls.
+    std::function<void()> stateShown;
+
+    // Sum of a numeric field over all rows, keeping the current row.
+    static Decimal SumField(DataSet &dataSet, const QString &fieldName);
+
+protected:
+    // A freight fee the "结算车费" sets: the contract's rate (a header lookup) and the column.
+    struct FreightFee {
+        const char *rateField;
+        const char *column;
+    };
+    virtual QList<FreightFee> freightFees() const = 0;
+    // A new header row's kind-specific defaults.
+    virtual void fillNewHeader(DataSet &header) { Q_UNUSED(header); }
+    // The value the save writes into a header column; the default reads the header row.
+    virtual QVariant savedValue(const QString &column);
+    // Whether the save writes the internal transport row when no internal freight is typed.
+    virtual bool alwaysWritesTransport() const { return false; }
+    // Deletes what a saved bill's save replaces besides its lines (fee lines).
+    virtual void deleteFeeLines(int djBh) { Q_UNUSED(djBh); }
+    // Writes the lines (and fee lines) of bill `djBh`.
+    virtual void writeLines(int djBh);
+    // The kind's check after the writes: fills ADO_CL and answers false when it fails.
+    virtual bool checkQuantities(int djBh, int htBh)
+    {
+        Q_UNUSED(djBh);
+        Q_UNUSED(htBh);
+        return true;
+    }
+
+    // Runs a statement of the save or delete and adds it to the operation log: with its text,
+    // with its parameters only, or not at all.
+    enum class Log { Text, ParamsOnly, None };
+    QVariant run(const QString &sql, const QList<std::pair<QString, QVariant>> &params, Log log);
+    // Pieces rounded to a whole number below 1 fail the save.
+    static void requireWholePiece(const Decimal &pieces);
+    QString headerText(const char *field) const;
+    QString table(const char *name) const { return QString::fromLatin1(name); }
+
+    Tdata &m_data;
+    const BillKind &m_kind;
+    QWidget *m_parent = nullptr;
+    Query m_header, m_lines, m_materials, m_check, m_scratch;
+
+private:
+    void defineFields();
+    void watchChanges(DataSet &dataSet);
+    void startHeader(DataSet &header);
+    void checkLine(DataSet &lines);
+    static bool dropEmptyLine(DataSet &lines);
+    void setState(State state);
+    bool warehouseShown() const;
+    void writeBill(int &djBh);
+    void checkEntries();
+    void postLines();
+    void writeHeader(int &djBh, bool saved);
+    void writeTransport(int djBh);
+    bool contractOpen(int htBh);
+    void refuse(const QString &message, Place place);
+
+    int m_curDjBh = 0;
+    QString m_drawnNumber;
+    bool m_changed = false;
+    State m_state = State::New;
+    Place m_refusedAt = Place::None;
+    bool m_overQuantity = false;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The ten kinds of material bill, as data: every bill window is the one frame configured by its
+// entry here and by the hooks its own class overrides (its quantity check, its fee lines, the
+// fees its freight sets).
+struct BillKind {
+    enum Id {
+        Issue,
+        Return,
+        Storage,
+        StorageReturn,
+        SubleaseIn,
+        SubleaseReturn,
+        Purchase,
+        Sale,
+        Transfer,
+        StockCount
+    };
+
+    Id id;
+    const char *windowClass;
+    const char *caption;  // the window's title, also the operation log's bill type
+    const char *menuItem; // the menu table's item
+    const char *header;   // header table
+    const char *lines;    // line table
+    const char *feeLines; // fee line table, or null
+    const char *numberColumn;
+    const char *prefix; // the document type handed to Get_djbh
+    const char *personColumn;
+    const char *personMessage; // the save's refusal when no person is given
+    // The save's refusal when no open contract is given; empty when the contract is optional.
+    const char *contractMessage;
+    int reportTemplate;
+    const char *designName;
+    bool freightAndLog; // writes the internal transport row and the operation log
+    bool printButton;   // "打印" beside the preview, which then previews without printing
+    // The header columns the save writes, in the order of its statements.
+    const char *savedColumns;
+    // Data sets of the printout: header and lines.
+    const char *reportHeader;
+    const char *reportLines;
+
+    QString text(const char *value) const { return QString::fromUtf8(value); }
+};
+
+namespace billkinds
+{
+const QList<BillKind> &all();
+const BillKind &of(BillKind::Id id);
+} // namespace billkinds

@@ -1,0 +1,442 @@
+#include "billwindow.h"
+
+#include "billpicker.h"
+#include "cataloguechanges.h"
+#include "contractpickers.h"
+#include "dataseterror.h"
+#include "fieldlinks.h"
+#include "grid.h"
+#include "messages.h"
+#include "overquantitylist.h"
+#include "personpicker.h"
+#include "tdata.h"
+#include "tmain.h"
+#include "vehiclepicker.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QLabel *note(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("color: #404080"));
+    return label;
+}
+
+// The calculators a desktop may have, the first one installed being started.
+const QStringList calculators{"gnome-calculator", "kcalc",         "mate-calc",
+                              "galculator",       "qalculate-gtk", "xcalc"};
+
+// The warehouses or loading teams of a shared list, as the entries of a choice box.
+std::pair<QStringList, QList<int>> entries(Query &list, const char *key, const char *text)
+{
+    std::pair<QStringList, QList<int>> out;
+    for (int i = 0; i < list.recordCount(); ++i) {
+        DataSet::RecordScope scope(list, i);
+        out.first << list.fieldByName(QLatin1String(text))->asString();
+        out.second << int(list.fieldByName(QLatin1String(key))->asInteger());
+    }
+    return out;
+}
+
+// Where each kind's material list is read again among the open bill windows, by kind.
+const CatalogueChanges::BillWindow refreshOrder[] = {
+    CatalogueChanges::IssueBill,      CatalogueChanges::ReturnBill,
+    CatalogueChanges::StorageBill,    CatalogueChanges::StorageReturnBill,
+    CatalogueChanges::SubleaseInBill, CatalogueChanges::SubleaseReturnBill,
+    CatalogueChanges::PurchaseBill,   CatalogueChanges::SaleBill,
+    CatalogueChanges::TransferBill,   CatalogueChanges::StockCountBill};
+
+} // namespace
+
+BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption,
+                       QWidget *parent)
+    : QWidget(parent), m_bill(std::move(bill))
+{
+    const BillKind &kind = m_bill->kind();
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(kind.text(kind.caption));
+    setMinimumSize(623, 497);
+    resize(1060, 660);
+    showModal = [](QDialog &dialog) { return dialog.exec(); };
+    m_bill->setMessageParent(this);
+    m_bill->openLists();
+    m_links = new FieldLinks(
+        m_bill->ADO_zz(), [this] { m_bill->editHeader(); }, this);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(buildTitlePanel(personCaption), 1);
+    top->addWidget(buildCommands());
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(buildFeePanel());
+    buildGrid();
+    layout->addWidget(QLDBGrid1, 1);
+
+    m_bill->stateShown = [this] { showState(); };
+    m_bill->showOverQuantity = [this](Query &check) { showOverQuantity(check); };
+    const int subscription = CatalogueChanges::instance().subscribe(
+        CatalogueChanges::Catalogue::Specifications, refreshOrder[kind.id],
+        [this] { m_bill->reloadMaterials(); });
+    connect(this, &QObject::destroyed,
+            [subscription] { CatalogueChanges::instance().unsubscribe(subscription); });
+}
+
+BillWindow::~BillWindow() = default;
+
+QLabel *BillWindow::caption(const QString &text, bool required) const
+{
+    auto *label = new QLabel(text);
+    if (required)
+        label->setStyleSheet(QStringLiteral("color: red"));
+    return label;
+}
+
+QWidget *BillWindow::buildTitlePanel(const QString &personCaption)
+{
+    BillFrame &b = *m_bill;
+    const BillKind &kind = b.kind();
+    auto *panel = new QGroupBox;
+    auto *grid = new QGridLayout(panel);
+    auto *title = new QLabel(kind.text(kind.caption));
+    title->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold"));
+    title->setAlignment(Qt::AlignCenter);
+    grid->addWidget(title, 0, 0, 1, 6);
+
+    grid->addWidget(caption(QStringLiteral("编号"), true), 1, 0);
+    grid->addWidget(m_links->text(QString::fromLatin1(kind.numberColumn)), 1, 1);
+    grid->addWidget(caption(QStringLiteral("日期"), true), 1, 2);
+    grid->addWidget(m_links->date(QStringLiteral("rq")), 1, 3);
+    grid->addWidget(caption(QStringLiteral("仓库"), true), 1, 4);
+    const auto [warehouses, warehouseIds] = entries(b.data().ADO_CK(), "ck_bh", "ckmc");
+    grid->addWidget(m_links->choice(QStringLiteral("ck_bh"), warehouses, warehouseIds), 1, 5);
+
+    grid->addWidget(caption(QStringLiteral("合同编号"), true), 2, 0);
+    edt1 = new QLineEdit;
+    btn1 = new QPushButton(QStringLiteral("…"));
+    btn1->setFixedWidth(28);
+    auto *contract = new QHBoxLayout;
+    contract->addWidget(edt1);
+    contract->addWidget(btn1);
+    grid->addLayout(contract, 2, 1);
+    grid->addWidget(caption(QStringLiteral("联系人")), 2, 2);
+    grid->addWidget(m_links->display(QStringLiteral("F_lxr")), 2, 3);
+    grid->addWidget(caption(QStringLiteral("工程名称")), 2, 4);
+    grid->addWidget(m_links->display(QStringLiteral("F_gcmc")), 2, 5);
+
+    grid->addWidget(caption(personCaption, true), 3, 0);
+    btn3 = new QPushButton(QStringLiteral("…"));
+    btn3->setFixedWidth(28);
+    auto *person = new QHBoxLayout;
+    person->addWidget(m_links->text(QString::fromLatin1(kind.personColumn)));
+    person->addWidget(btn3);
+    grid->addLayout(person, 3, 1);
+    grid->addWidget(caption(QStringLiteral("车号")), 3, 2);
+    btn2 = new QPushButton(QStringLiteral("…"));
+    btn2->setFixedWidth(28);
+    auto *plate = new QHBoxLayout;
+    plate->addWidget(m_links->text(QStringLiteral("Cph")));
+    plate->addWidget(btn2);
+    grid->addLayout(plate, 3, 3);
+    grid->addWidget(caption(QStringLiteral("备注")), 3, 4);
+    grid->addWidget(m_links->text(QStringLiteral("bz")), 3, 5);
+
+    m_headerGrid = new QGridLayout;
+    grid->addLayout(m_headerGrid, 4, 0, 1, 6);
+    for (int c : {1, 3, 5})
+        grid->setColumnStretch(c, 1);
+
+    connect(edt1, &QLineEdit::textEdited, this, [this] { m_contractTyped = true; });
+    connect(edt1, &QLineEdit::editingFinished, this, [this] { contractTyped(); });
+    connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
+    connect(btn2, &QPushButton::clicked, this, [this] { btn2Click(); });
+    connect(btn3, &QPushButton::clicked, this, [this] { btn3Click(); });
+    m_editableParts << panel;
+    return panel;
+}
+
+QWidget *BillWindow::buildFeePanel()
+{
+    auto *panel = new QWidget;
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *inner = new QGroupBox(QStringLiteral("内部"));
+    auto *innerGrid = new QHBoxLayout(inner);
+    internalFreightEdit = new QLineEdit;
+    weightEdit = new QLineEdit;
+    innerGrid->addWidget(caption(QStringLiteral("运费")));
+    innerGrid->addWidget(internalFreightEdit);
+    innerGrid->addWidget(caption(QStringLiteral("重量")));
+    innerGrid->addWidget(weightEdit);
+    connect(internalFreightEdit, &QLineEdit::textEdited, this,
+            [this](const QString &t) { m_bill->internalFreight = t; });
+    connect(weightEdit, &QLineEdit::textEdited, this,
+            [this](const QString &t) { m_bill->weightText = t; });
+
+    auto *outer = new QGroupBox(QStringLiteral("对外"));
+    outer->setToolTip(QStringLiteral("默认是向对方收取费用，如果是自己支付费用，应加上负号表示。"));
+    auto *outerGrid = new QHBoxLayout(outer);
+    for (const auto &[text, field] :
+         {std::pair{"运费", "yf"}, {"上车费", "scf"}, {"下车费", "xcf"}}) {
+        outerGrid->addWidget(caption(QString::fromUtf8(text)));
+        outerGrid->addWidget(m_links->text(QLatin1String(field)));
+    }
+    cxButton4 = new QPushButton(QStringLiteral("结算车费"));
+    connect(cxButton4, &QPushButton::clicked, this, [this] { cxButton4Click(); });
+    row->addWidget(inner, 2);
+    row->addWidget(outer, 3);
+    row->addWidget(cxButton4);
+    m_editableParts << inner << outer << cxButton4;
+    return panel;
+}
+
+QWidget *BillWindow::buildCommands()
+{
+    auto *panel = new QWidget;
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const QList<std::tuple<QPushButton **, const char *, void (BillWindow::*)()>> commands{
+        {&cxButton1, "保存", &BillWindow::cxButton1Click},
+        {&tcxbutton1, "修改", &BillWindow::tcxbutton1Click},
+        {&cxButton2, "打印预览", &BillWindow::cxButton2Click},
+        {&cxButton7, "打印", &BillWindow::cxButton7Click},
+        {&cxButton3, "报表设计", &BillWindow::cxButton3Click},
+        {&cxButton6, "关闭", nullptr},
+        {&cxButton5, "计算器", &BillWindow::cxButton5Click},
+        {&SpeedButton3, "查询", &BillWindow::SpeedButton3Click},
+        {&SpeedButton10, "新单", &BillWindow::SpeedButton10Click},
+        {&SpeedButton9, "删除", &BillWindow::SpeedButton9Click},
+        {&SpeedButton5, "增加明细", nullptr},
+        {&SpeedButton4, "删除明细", nullptr}};
+    int i = 0;
+    for (const auto &[button, text, handler] : commands) {
+        *button = new QPushButton(QString::fromUtf8(text));
+        grid->addWidget(*button, i / 3, i % 3);
+        if (handler)
+            connect(*button, &QPushButton::clicked, this, handler);
+        ++i;
+    }
+    connect(cxButton6, &QPushButton::clicked, this, &QWidget::close);
+    connect(SpeedButton5, &QPushButton::clicked, this, [this] { m_bill->addLine(); });
+    connect(SpeedButton4, &QPushButton::clicked, this, [this] { m_bill->removeLine(); });
+    cxButton3->setVisible(m_bill->data().loginState().isAdministrator());
+    cxButton7->setVisible(m_bill->kind().printButton);
+    m_editableParts << SpeedButton5 << SpeedButton4;
+
+    const QStringList notes{"注：", "1.红色栏目为必填", "2.先保存后打印！", "3.车牌号后加#，",
+                            "不计内部运费"};
+    auto *column = new QVBoxLayout;
+    for (const QString &n : notes)
+        column->addWidget(note(n));
+    grid->addLayout(column, 0, 3, (i + 2) / 3, 1);
+    return panel;
+}
+
+void BillWindow::buildGrid()
+{
+    QLDBGrid1 = new TQLDBGrid;
+    QLDBGrid1->SetDataSet(&m_bill->ADO_mx());
+    const QList<std::pair<const char *, const char *>> columns{{"F_clmc", "材料名称"},
+                                                               {"F_clgg", "材料规格"},
+                                                               {"sl", "数量"},
+                                                               {"F_dw", "件单位"},
+                                                               {"F_jssl", "结算数量"}};
+    for (const auto &[field, title] : columns)
+        QLDBGrid1->Columns().Add(QString::fromLatin1(field), QString::fromUtf8(title));
+    for (int c : {1, 3, 4})
+        QLDBGrid1->Columns()[c]->SetReadOnly(true);
+    QLDBGrid1->Columns()[0]->Footer()->SetValueType(fvtStaticText);
+    QLDBGrid1->Columns()[0]->Footer()->SetValue(QStringLiteral("合计："));
+    QLDBGrid1->Columns()[1]->Footer()->SetValueType(fvtCount);
+    QLDBGrid1->Columns()[2]->Footer()->SetValueType(fvtSum);
+    QLDBGrid1->SetFooterRowCount(1);
+    QLDBGrid1->SetOptionsEx(QLDBGrid1->OptionsEx() | dgEnterToTab | dgAllowInsert | dgAllowDelete |
+                            dgControlArrowKeys | dgCurrencyView);
+}
+
+void BillWindow::start()
+{
+    // The grid moves on Enter itself.
+    QLDBGrid1->setProperty("Tag", 1);
+    InstallEnterAsTab(this);
+    m_bill->LoadBill(0);
+}
+
+void BillWindow::showState()
+{
+    const BillFrame::Buttons b = m_bill->buttons();
+    cxButton1->setEnabled(b.save);
+    tcxbutton1->setEnabled(b.modify);
+    SpeedButton9->setEnabled(b.remove);
+    cxButton2->setEnabled(b.preview);
+    cxButton7->setEnabled(b.print);
+    for (QWidget *w : m_editableParts)
+        w->setEnabled(b.headerEditable);
+    QLDBGrid1->SetReadOnly(!b.gridEditable);
+    edt1->setText(m_bill->hasHeaderRow()
+                      ? m_bill->ADO_zz().fieldByName(QStringLiteral("F_Ht_bh"))->asString()
+                      : QString());
+    internalFreightEdit->setText(m_bill->internalFreight);
+    weightEdit->setText(m_bill->weightText);
+    QLDBGrid1->AutoSizeColumns();
+    m_links->refresh();
+}
+
+void BillWindow::contractTyped()
+{
+    if (!m_contractTyped)
+        return;
+    m_contractTyped = false;
+    if (m_bill->enterContractNumber(edt1->text()))
+        edt1->setText(m_bill->ADO_zz().fieldByName(QStringLiteral("F_Ht_bh"))->asString());
+    else
+        edt1->setFocus();
+}
+
+void BillWindow::cxButton1Click()
+{
+    contractTyped();
+    if (m_bill->save()) {
+        if (m_picker)
+            m_picker->Reload();
+        return;
+    }
+    if (m_bill->refusedAt() == BillFrame::Place::Contract)
+        edt1->setFocus();
+    else if (m_bill->refusedAt() == BillFrame::Place::InternalFreight)
+        internalFreightEdit->setFocus();
+    else if (m_bill->refusedAt() == BillFrame::Place::Weight)
+        weightEdit->setFocus();
+}
+
+void BillWindow::tcxbutton1Click()
+{
+    m_bill->beginEditing();
+}
+
+void BillWindow::cxButton2Click()
+{
+    Tdata &data = m_bill->data();
+    m_bill->handReport();
+    if (m_bill->kind().printButton)
+        data.useNoPrintButtons();
+    data.PreviewReport(m_bill->kind().reportTemplate, this);
+    data.useInitButtons();
+}
+
+void BillWindow::cxButton7Click()
+{
+    m_bill->handReport();
+    m_bill->data().PrintReport(m_bill->kind().reportTemplate, this);
+}
+
+void BillWindow::cxButton3Click()
+{
+    m_bill->handReport();
+    m_bill->data().DesignReport(m_bill->kind().reportTemplate, this);
+}
+
+void BillWindow::cxButton4Click()
+{
+    m_bill->priceFreight();
+}
+
+void BillWindow::cxButton5Click()
+{
+    for (const QString &program : calculators) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (!path.isEmpty()) {
+            QProcess::startDetached(path, {});
+            return;
+        }
+    }
+}
+
+void BillWindow::SpeedButton3Click()
+{
+    if (!m_picker) {
+        m_picker = new TFormSelectDjbh(m_bill->data(), this);
+        setUpBillPicker(*m_picker);
+        m_picker->OpenList();
+    }
+    m_picker->LocateBill(m_bill->CurDjBh());
+    if (modal(*m_picker) == PickerDialog::Picked && m_picker->SelectedDjBh != 0)
+        m_bill->LoadBill(m_picker->SelectedDjBh);
+}
+
+void BillWindow::SpeedButton10Click()
+{
+    m_bill->newBill();
+}
+
+void BillWindow::SpeedButton9Click()
+{
+    if (m_bill->remove() && m_picker)
+        m_picker->Reload();
+}
+
+void BillWindow::btn1Click()
+{
+    if (!m_contractPicker) {
+        m_contractPicker = new TFormHtDialog(m_bill->data(), this);
+        m_contractPicker->OpenForType(1);
+    }
+    const bool picked =
+        modal(*m_contractPicker) == PickerDialog::Picked && m_contractPicker->HtBh >= 1;
+    edt1->setText(picked ? m_contractPicker->Htbh : QString());
+    if (m_bill->ADO_zz().active())
+        m_bill->setContract(picked ? m_contractPicker->HtBh : 0);
+}
+
+void BillWindow::btn2Click()
+{
+    TFormYscl_list picker(m_bill->data(), this);
+    if (modal(picker) != PickerDialog::Picked || picker.Cph.isEmpty())
+        return;
+    m_bill->editHeader();
+    m_bill->ADO_zz().fieldByName(QStringLiteral("Cph"))->setString(picker.Cph);
+}
+
+void BillWindow::btn3Click()
+{
+    TFormRsdaList picker(m_bill->data(), this);
+    if (modal(picker) != PickerDialog::Picked || picker.RsBh < 1)
+        return;
+    m_bill->editHeader();
+    m_bill->ADO_zz()
+        .fieldByName(QString::fromLatin1(m_bill->kind().personColumn))
+        ->setString(picker.Xm);
+}
+
+void BillWindow::showOverQuantity(Query &check)
+{
+    if (!m_overQuantity) {
+        m_overQuantity = new TFormClhsdy(this);
+        setUpOverQuantityList(*m_overQuantity);
+    }
+    m_overQuantity->showRows(check);
+    modal(*m_overQuantity);
+}
+
+void BillWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_bill->asksBeforeClosing() &&
+        !Messages::askYesNo(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
+                            Messages::Icon::Warning)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,65 @@
+#include "issuebillwindow.h"
+
+#include "billpicker.h"
+#include "fieldlinks.h"
+#include "issuebill.h"
+#include "overquantitylist.h"
+#include "tdata.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+TFormFld::TFormFld(Tdata &data, QWidget *parent)
+    : BillWindow(std::make_unique<IssueBill>(data), QStringLiteral("发料员"), parent)
+{
+    QGridLayout *grid = headerGrid();
+    QDateEdit *materialDate = links().date(QStringLiteral("clrq"));
+    materialDate->setEnabled(false);
+    grid->addWidget(caption(QStringLiteral("材料记帐"), true), 0, 0);
+    grid->addWidget(materialDate, 0, 1);
+    grid->addWidget(caption(QStringLiteral("袋数")), 0, 2);
+    grid->addWidget(links().text(QStringLiteral("cld")), 0, 3);
+    QStringList teams;
+    QList<int> teamIds;
+    Query &zxd = data.ADO_zxd();
+    for (int i = 0; i < zxd.recordCount(); ++i) {
+        DataSet::RecordScope scope(zxd, i);
+        teams << zxd.fieldByName(QStringLiteral("nblwhtbh"))->asString() + u' ' +
+                     zxd.fieldByName(QStringLiteral("cbf"))->asString();
+        teamIds << int(zxd.fieldByName(QStringLiteral("nbht_bh"))->asInteger());
+    }
+    grid->addWidget(caption(QStringLiteral("装卸队")), 0, 4);
+    grid->addWidget(links().choice(QStringLiteral("zxd"), teams, teamIds), 0, 5);
+    auto *hint = new QLabel(QStringLiteral(
+        "提示：\n    由于运输的问题，当天发料，隔天才能收料，针对这种情况，操作员需要有"
+        "管理员的权限修改单据的租费记帐日期，千万不要修改材料记帐日！\n"
+        "    新建单据必须在成功保存之后，才可以打印！"));
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color: #404080"));
+    grid->addWidget(hint, 1, 0, 1, 6);
+    for (int c : {1, 3, 5})
+        grid->setColumnStretch(c, 1);
+    start();
+}
+
+void TFormFld::setUpOverQuantityList(TFormClhsdy &list)
+{
+    list.setWindowTitle(QStringLiteral("材料发出数量"));
+    list.Label1->setText(QStringLiteral("材料发出数量大于合同签订数量!"));
+    list.setColumns({{"clmc", "材料名称"},
+                     {"htsl", "合同数量"},
+                     {"lssl", "已发数量"},
+                     {"bcfl", "本次数量"},
+                     {"bz", "多发数量"},
+                     {"jsdw", "单位"}});
+}
+
+void TFormFld::setUpBillPicker(TFormSelectDjbh &picker)
+{
+    picker.ListSql = IssueBill::ListSql();
+    picker.NumberSql = IssueBill::NumberSql();
+    picker.AdvancedSql = IssueBill::AdvancedSql();
+}

@@ -1,0 +1,46 @@
+#include "overquantitylist.h"
+
+#include "dataset.h"
+#include "grid.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormClhsdy::TFormClhsdy(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("材料收入数量"));
+    resize(760, 320);
+    auto *layout = new QVBoxLayout(this);
+    Label1 = new QLabel(QStringLiteral("回收材料数量大于发料数量！"));
+    Label1->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    QLDBGrid1 = new TQLDBGrid;
+    QLDBGrid1->SetReadOnly(true);
+    QLDBGrid1->SetOptions(QLDBGrid1->Options() | dgRowSelect);
+    QLDBGrid1->SetAlternateColor(QColor(0xee, 0xf4, 0xff));
+    auto *ok = new QPushButton(QStringLiteral("确认"));
+    connect(ok, &QPushButton::clicked, this, [this] { done(1); });
+    layout->addWidget(Label1);
+    layout->addWidget(QLDBGrid1, 1);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    setColumns({{"F_clmc", "材料名称"},
+                {"F_clgg", "材料规格"},
+                {"fl", "发出"},
+                {"ys", "已收回"},
+                {"bcs", "本次收回"},
+                {"cz", "多收"},
+                {"F_dw", "单位"}});
+}
+
+void TFormClhsdy::setColumns(const QList<std::pair<const char *, const char *>> &fieldsAndTitles)
+{
+    QLDBGrid1->Columns().Clear();
+    for (const auto &[field, title] : fieldsAndTitles)
+        QLDBGrid1->Columns().Add(QString::fromLatin1(field), QString::fromUtf8(title));
+}
+
+void TFormClhsdy::showRows(DataSet &check)
+{
+    QLDBGrid1->SetDataSet(&check);
+    QLDBGrid1->AutoSizeColumns();
+}
