@@ -26,8 +26,15 @@ public:
     // The round trip to the application server in milliseconds; -1 when it fails.
     int responseTime();
 
-    // The administrator's login. Success fills the login state.
-    bool loginAdministrator(const QString &password);
+    enum class AdministratorLogin { Wrong, LoggedIn, NewPasswordRequired };
+    // The administrator's login. Success fills the login state. The first password of a new
+    // company (a setting) opens nothing by itself: it only lets the administrator set a real
+    // one, after which the login with that one fills the state.
+    AdministratorLogin checkAdministrator(const QString &password);
+    bool loginAdministrator(const QString &password)
+    {
+        return checkAdministrator(password) == AdministratorLogin::LoggedIn;
+    }
     // An operator's login. The bound warehouse is cleared to "all" before the check, as the
     // original did; success fills the whole login state. Server failures are thrown.
     bool loginOperator(int bh, const QString &password);
@@ -35,6 +42,8 @@ public:
     static QString wrongPasswordMessage(); // "对不起，你输入的密码错误,请重新输入!"
 
     LoginThrottle &throttle() { return m_throttle; }
+    Tdata &data() { return m_data; }
+    const LoginSettings &settings() const { return m_settings; }
 
 private:
     bool finish(bool success);
