@@ -1,7 +1,7 @@
 #include "backupstore.h"
 
 #include "collation.h"
-#include "remoteconnection.h"
+#include "remoteerror.h"
 #include "sqlitebackend.h"
 
 #include <QFile>

@@ -1,11 +1,12 @@
 #include "pgbackend.h"
 
 #include "decimal.h"
-#include "remoteconnection.h"
+#include "remoteerror.h"
 #include "schema.h"
 #include "sqlparams.h"
 
 #include <QAtomicInteger>
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>

@@ -3,7 +3,7 @@
 #include "clientwatch.h"
 #include "collation.h"
 #include "decimal.h"
-#include "remoteconnection.h"
+#include "remoteerror.h"
 #include "sqlparams.h"
 
 #include <QDate>

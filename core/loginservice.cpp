@@ -13,7 +13,8 @@ QString text(const ResultSet &rows, int row, const QString &column)
 
 } // namespace
 
-LoginService::LoginService(Tdata &data, const LoginSettings &settings, LoginThrottle &throttle)
+LoginService::LoginService(Tdata &data, const LoginSettings &settings,
+                           LoginDialogThrottle &throttle)
     : m_data(data), m_settings(settings), m_legacy(settings.passwordKey), m_throttle(throttle)
 {
 }

@@ -19,7 +19,7 @@ struct LoginOperator {
 class LoginService
 {
 public:
-    LoginService(Tdata &data, const LoginSettings &settings, LoginThrottle &throttle);
+    LoginService(Tdata &data, const LoginSettings &settings, LoginDialogThrottle &throttle);
 
     // The operators of `password`, in the order the server returns them.
     QList<LoginOperator> operators();
@@ -41,7 +41,7 @@ public:
 
     static QString wrongPasswordMessage(); // "对不起，你输入的密码错误,请重新输入!"
 
-    LoginThrottle &throttle() { return m_throttle; }
+    LoginDialogThrottle &throttle() { return m_throttle; }
     Tdata &data() { return m_data; }
     const LoginSettings &settings() const { return m_settings; }
 
@@ -53,5 +53,5 @@ private:
     Tdata &m_data;
     LoginSettings m_settings;
     LegacyPasswordCipher m_legacy;
-    LoginThrottle &m_throttle;
+    LoginDialogThrottle &m_throttle;
 };

@@ -68,8 +68,8 @@ Tmain::Tmain(Tdata &data, const QString &programFolder, QWidget *parent)
       m_terminate([] { QCoreApplication::quit(); })
 {
     s_instance = this;
-    m_throttle =
-        LoginThrottle(m_loginSettings.failedLoginDelayMs, m_loginSettings.failedLoginMaxDelayMs);
+    m_throttle = LoginDialogThrottle(m_loginSettings.failedLoginDelayMs,
+                                     m_loginSettings.failedLoginMaxDelayMs);
 
     setWindowTitle(Messages::programTitle());
     QFont font(QStringList{QStringLiteral("SimSun"), QStringLiteral("宋体"),

@@ -91,7 +91,7 @@ public:
     // whose guide the first login frees again).
     void CreateFirstUseGuide();
     Tczxd *czxd() const;
-    LoginThrottle &loginThrottle() { return m_throttle; }
+    LoginDialogThrottle &loginThrottle() { return m_throttle; }
 
     // --- Shared with the windows ----------------------------------------------------------
     // The contracts chosen in the multi-contract picker, shared by every user of it.
@@ -132,7 +132,7 @@ private:
     QString m_programFolder;
     Startup m_startup;
     MenuRights m_rights;
-    LoginThrottle m_throttle;
+    LoginDialogThrottle m_throttle;
     LoginSettings m_loginSettings;
     WindowSizes m_windowSizes;
     QMdiArea *m_mdi = nullptr;

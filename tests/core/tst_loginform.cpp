@@ -32,7 +32,7 @@ void TestLoginForm::dialog()
                        .exec("insert into password(name,pass) values('王磊',:p)",
                              {{"p", PasswordHash::make("wl")}})
                        .newId.toInt();
-    LoginThrottle throttle(1000, 30000);
+    LoginDialogThrottle throttle(1000, 30000);
     LoginService service(*db.data, LoginSettings(), throttle);
     ShownMessages log;
     TFormLogin form(service);
@@ -92,7 +92,7 @@ void TestLoginForm::firstLoginSetsNewPassword()
 {
     QFETCH(TestServer::Backend, backend);
     ConnectedData db(backend, false);
-    LoginThrottle throttle(0, 0);
+    LoginDialogThrottle throttle(0, 0);
     LoginService service(*db.data, LoginSettings(), throttle);
     ShownMessages log;
     QList<QPair<QString, QString>> typed; // new password, repeated; then the dialog is left

@@ -22,7 +22,7 @@ int addOperator(RemoteConnection &c, const QString &name, const QVariant &pass, 
 
 // A login service as the dialog makes one, without failure delays.
 struct Login {
-    LoginThrottle throttle{0, 0};
+    LoginDialogThrottle throttle{0, 0};
     LoginService service;
     explicit Login(Tdata &data, const LoginSettings &settings = LoginSettings())
         : service(data, settings, throttle)
