@@ -3,7 +3,7 @@
 #include "backend.h"
 #include "demodata.h"
 #include "pgbackend.h"
-#include "remoteconnection.h"
+#include "remoteerror.h"
 #include "schema.h"
 #include "secretproof.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remoteconnection.h"
+#include "remoteerror.h"
 #include "resultset.h"
 #include "serverconfig.h"
 

@@ -3,7 +3,7 @@
 #include "backupstore.h"
 #include "backupzip.h"
 #include "companyguard.h"
-#include "remoteconnection.h"
+#include "remoteerror.h"
 
 #include <QFile>
 #include <QFileInfo>

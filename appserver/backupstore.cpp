@@ -2,7 +2,7 @@
 
 #include "clientwatch.h"
 #include "collation.h"
-#include "remoteconnection.h"
+#include "remoteerror.h"
 #include "sqlitebackend.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "backupzip.h"
 
-#include "remoteconnection.h"
+#include "remoteerror.h"
 
 #include <QCryptographicHash>
 #include <QFile>

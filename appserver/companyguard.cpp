@@ -1,7 +1,7 @@
 #include "companyguard.h"
 
 #include "pgbackend.h"
-#include "remoteconnection.h"
+#include "remoteerror.h"
 #include "sqlitebackend.h"
 
 #include <QDeadlineTimer>

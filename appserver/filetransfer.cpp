@@ -1,6 +1,6 @@
 #include "filetransfer.h"
 
-#include "remoteconnection.h"
+#include "remoteerror.h"
 
 #include <QDir>
 #include <QFile>

@@ -22,12 +22,12 @@ qint64 steadyMilliseconds()
 
 } // namespace
 
-LoginThrottle::LoginThrottle(const Settings &settings, Clock clock)
+AddressLoginThrottle::AddressLoginThrottle(const Settings &settings, Clock clock)
     : m_settings(settings), m_clock(clock ? std::move(clock) : Clock(steadyMilliseconds))
 {
 }
 
-QString LoginThrottle::addressKey(const QString &address)
+QString AddressLoginThrottle::addressKey(const QString &address)
 {
     QHostAddress host(address);
     bool isV4 = false;
@@ -39,12 +39,12 @@ QString LoginThrottle::addressKey(const QString &address)
            + QStringLiteral("::/64");
 }
 
-QString LoginThrottle::clientKey(const QString &address, const QString &connectionName)
+QString AddressLoginThrottle::clientKey(const QString &address, const QString &connectionName)
 {
     return addressKey(address) + u'|' + connectionName.trimmed().toLower();
 }
 
-qint64 LoginThrottle::delayAfter(int failures) const
+qint64 AddressLoginThrottle::delayAfter(int failures) const
 {
     if (failures <= 0)
         return 0;
@@ -52,7 +52,7 @@ qint64 LoginThrottle::delayAfter(int failures) const
     return std::min(delay, m_settings.maxDelayMs);
 }
 
-LoginThrottle::Entry &LoginThrottle::entry(const QString &key, qint64 now)
+AddressLoginThrottle::Entry &AddressLoginThrottle::entry(const QString &key, qint64 now)
 {
     Entry &e = m_entries[key];
     if (e.failures > 0 && now - e.lastFailureAt > m_settings.forgetAfterMs)
@@ -60,7 +60,7 @@ LoginThrottle::Entry &LoginThrottle::entry(const QString &key, qint64 now)
     return e;
 }
 
-LoginThrottle::Turn LoginThrottle::reserve(const QString &address)
+AddressLoginThrottle::Turn AddressLoginThrottle::reserve(const QString &address)
 {
     QMutexLocker lock(&m_mutex);
     const qint64 now = m_clock();
@@ -77,7 +77,7 @@ LoginThrottle::Turn LoginThrottle::reserve(const QString &address)
     return {slot - now, true};
 }
 
-qint64 LoginThrottle::recordFailure(const QString &address)
+qint64 AddressLoginThrottle::recordFailure(const QString &address)
 {
     QMutexLocker lock(&m_mutex);
     const qint64 now = m_clock();
@@ -91,13 +91,13 @@ qint64 LoginThrottle::recordFailure(const QString &address)
     return delay;
 }
 
-void LoginThrottle::recordSuccess(const QString &address)
+void AddressLoginThrottle::recordSuccess(const QString &address)
 {
     QMutexLocker lock(&m_mutex);
     m_entries.remove(addressKey(address));
 }
 
-void LoginThrottle::trim(qint64 now)
+void AddressLoginThrottle::trim(qint64 now)
 {
     m_entries.removeIf([&](const auto &it) {
         return now - it.value().lastFailureAt > m_settings.forgetAfterMs;

@@ -11,7 +11,7 @@
 // at the same time queue behind each other, so parallel connections guess no
 // faster than one. A success clears the address; so does a quiet spell of the
 // forget time.
-class LoginThrottle
+class AddressLoginThrottle
 {
 public:
     using Clock = std::function<qint64()>; // monotonic milliseconds
@@ -28,7 +28,7 @@ public:
         bool admitted = true; // false: the queue is full, refuse without checking
     };
 
-    explicit LoginThrottle(const Settings &settings, Clock clock = {});
+    explicit AddressLoginThrottle(const Settings &settings, Clock clock = {});
     Turn reserve(const QString &address);
     qint64 recordFailure(const QString &address); // how long to hold back the refusal
     void recordSuccess(const QString &address);

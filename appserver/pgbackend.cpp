@@ -2,11 +2,12 @@
 
 #include "clientwatch.h"
 #include "decimal.h"
-#include "remoteconnection.h"
+#include "remoteerror.h"
 #include "schema.h"
 #include "sqlparams.h"
 
 #include <QAtomicInteger>
+#include <QDateTime>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #include "plugins.h"
 
 #include "backupplugins.h"
-#include "remoteconnection.h"
+#include "remoteerror.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "procedures.h"
 
-#include "remoteconnection.h"
+#include "remoteerror.h"
 
 #include <functional>
 

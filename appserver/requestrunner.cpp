@@ -2,7 +2,7 @@
 
 #include "plugins.h"
 #include "procedures.h"
-#include "remoteconnection.h"
+#include "remoteerror.h"
 #include "sqlparams.h"
 #include "wireformat.h"
 
@@ -144,6 +144,9 @@ QCborMap RequestRunner::dispatch(const Request &r)
         m_transfer.remove(r.text);
         break;
     case Op::Ping:
+        // The client asks which SQL its database speaks (the schema upgrade).
+        body.insert(QStringLiteral("dialect"), m_company.backend);
+        break;
     case Op::Hello:
     case Op::Login:
         break;

@@ -24,7 +24,7 @@ constexpr int RefusalLogMs = 60000;
 // Connections the system queues for accepting while the server is busy.
 constexpr int ListenBacklog = 1024;
 
-LoginThrottle::Settings throttleSettings(const ServerLimits &l)
+AddressLoginThrottle::Settings throttleSettings(const ServerLimits &l)
 {
     return {l.failedLoginBaseDelayMs, l.failedLoginMaxDelayMs, 1000 * l.failedLoginForgetSeconds};
 }
@@ -35,7 +35,7 @@ QString addressOf(qintptr socketDescriptor)
     socklen_t size = sizeof peer;
     if (::getpeername(int(socketDescriptor), reinterpret_cast<sockaddr *>(&peer), &size) != 0)
         return {};
-    return LoginThrottle::addressKey(
+    return AddressLoginThrottle::addressKey(
         Session::peerName(QHostAddress(reinterpret_cast<const sockaddr *>(&peer))));
 }
 

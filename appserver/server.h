@@ -33,7 +33,7 @@ protected:
 
 private:
     struct Slot {
-        QString address; // counted per LoginThrottle::addressKey
+        QString address; // counted per AddressLoginThrottle::addressKey
         bool loggedIn = false;
     };
 
@@ -44,7 +44,7 @@ private:
 
     ServerConfig m_config;
     std::optional<QSslConfiguration> m_tls;
-    LoginThrottle m_throttle;
+    AddressLoginThrottle m_throttle;
     QHash<QThread *, Slot> m_sessions;
     // Clients not logged in yet, in all and per address: silent or reconnecting
     // sockets never take the slots of the clients that log in.

@@ -1,7 +1,7 @@
 #include "session.h"
 
 #include "clientwatch.h"
-#include "remoteconnection.h"
+#include "remoteerror.h"
 
 #include <QCborMap>
 #include <QFileInfo>
@@ -41,8 +41,8 @@ QString Session::peerName(const QHostAddress &address)
     return isV4 ? QHostAddress(v4).toString() : address.toString();
 }
 
-Session::Session(qintptr socketDescriptor, const ServerConfig &config, LoginThrottle &throttle,
-                 const std::optional<QSslConfiguration> &tls)
+Session::Session(qintptr socketDescriptor, const ServerConfig &config,
+                 AddressLoginThrottle &throttle, const std::optional<QSslConfiguration> &tls)
     : m_config(config), m_throttle(throttle), m_tls(tls), m_descriptor(socketDescriptor),
       m_reader(config.limits.maxFrameBeforeLogin), m_loginTimer(this), m_idleTimer(this),
       m_releaseTimer(this), m_frameTimer(this), m_handshake(config)
@@ -165,8 +165,8 @@ void Session::handleLogin(const Request &request)
     // From here the wait is the throttle's, not the client's.
     m_loginTimer.stop();
     m_state = State::CheckingProof;
-    m_throttleKey = LoginThrottle::clientKey(m_peer, m_handshake.requestedName());
-    const LoginThrottle::Turn turn = m_throttle.reserve(m_throttleKey);
+    m_throttleKey = AddressLoginThrottle::clientKey(m_peer, m_handshake.requestedName());
+    const AddressLoginThrottle::Turn turn = m_throttle.reserve(m_throttleKey);
     QTimer::singleShot(int(turn.waitMs), this,
                        [this, id = request.id, proof = request.bytes, admitted = turn.admitted] {
                            finishLogin(id, proof, admitted);

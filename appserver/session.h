@@ -27,7 +27,7 @@ public:
     // the caps they are given. Only the pages a session touches cost memory.
     static constexpr uint StackSize = 8 * 1024 * 1024;
 
-    Session(qintptr socketDescriptor, const ServerConfig &config, LoginThrottle &throttle,
+    Session(qintptr socketDescriptor, const ServerConfig &config, AddressLoginThrottle &throttle,
             const std::optional<QSslConfiguration> &tls);
     ~Session() override;
 
@@ -60,7 +60,7 @@ private:
     void shutdown();
 
     const ServerConfig &m_config;
-    LoginThrottle &m_throttle;
+    AddressLoginThrottle &m_throttle;
     std::optional<QSslConfiguration> m_tls;
     qintptr m_descriptor;
     QTcpSocket *m_socket = nullptr;

@@ -4,7 +4,7 @@
 #include "collation.h"
 #include "decimal.h"
 #include "exactsums.h"
-#include "remoteconnection.h"
+#include "remoteerror.h"
 #include "sqlparams.h"
 
 #include <QDate>

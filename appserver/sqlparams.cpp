@@ -1,6 +1,6 @@
 #include "sqlparams.h"
 
-#include "remoteconnection.h"
+#include "remoteerror.h"
 
 #include <QRegularExpression>
 

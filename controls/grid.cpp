@@ -54,20 +54,6 @@ bool Within(const QWidget *ancestor, const QWidget *widget)
     return false;
 }
 
-bool FieldEditable(const DataSet &ds, const Field *field)
-{
-    if (!field || field->readOnly() || field->isCalculated())
-        return false;
-    if (!field->isLookup())
-        return true;
-    for (const QString &key : field->lookup().keyFields) {
-        const Field *k = ds.findField(key);
-        if (!k || k->readOnly())
-            return false;
-    }
-    return field->lookup().list != nullptr;
-}
-
 } // namespace
 
 QColor ColorFromBgr(quint32 bgr)
@@ -942,7 +928,7 @@ bool TQLCustomDBGrid::CanEditColumn(int column) const
         column >= m_columns.Count() || column < FrozenColumnCount())
         return false;
     const TQLColumn *c = m_columns.GetColumn(column);
-    return !c->ReadOnly() && m_dataSet->canModify() && FieldEditable(*m_dataSet, c->GetField());
+    return !c->ReadOnly() && m_dataSet->canModify() && DataSetModel::fieldEditable(*m_dataSet, c->GetField());
 }
 
 bool TQLCustomDBGrid::TabStops(int column) const
@@ -958,7 +944,7 @@ void TQLCustomDBGrid::RecomputeTabStops()
         const TQLColumn *column = m_columns.GetColumn(c);
         const Field *field = column->GetField();
         m_tabStops[std::size_t(c)] = c >= frozen && column->Showing() && !column->ReadOnly() &&
-                                     LinkActive() && FieldEditable(*m_dataSet, field) &&
+                                     LinkActive() && DataSetModel::fieldEditable(*m_dataSet, field) &&
                                      column->TabStop();
     }
 }

@@ -16,8 +16,9 @@ void registerBackupWindows(Tdata &data)
                                     r.entry && r.entry->buttonCaption == u"恢复"
                                         ? BackupDirection::Restore
                                         : BackupDirection::Backup;
-                                const QString database =
-                                    Tmain::instance()->startup().config().AppUser;
+                                if (!r.main)
+                                    return nullptr;
+                                const QString database = r.main->startup().config().AppUser;
                                 return createBackupDialog(r.owner, data.RADO(), database, mode,
                                                           direction);
                             });

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -77,10 +79,34 @@ Tczxd::Tczxd(const QString &programFolder, QWidget *mainWindow)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Memo1);
     layout->addLayout(bottom);
+    layout->activate();
+    fitText();
 
     if (mainWindow)
         move(mainWindow->geometry().center() - rect().center());
     show();
+}
+
+// The guide's lines keep their own breaks and the box its size: the font shrinks until every
+// line fits the width and all of them the height, so nothing wraps or scrolls.
+void Tczxd::fitText()
+{
+    const QStringList lines = guideLines();
+    const int frame = 2 * (Memo1->frameWidth() + int(Memo1->document()->documentMargin()) + 2);
+    const int width = Memo1->width() - frame;
+    const int height = Memo1->height() - frame;
+    QFont font = Memo1->font();
+    for (int pixels = QFontInfo(font).pixelSize(); pixels > 8; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (const QString &line : lines)
+            widest = qMax(widest, metrics.horizontalAdvance(line));
+        // One line to spare: the text layout rounds each line's height up.
+        if (widest <= width && (metrics.lineSpacing() + 1) * (lines.size() + 1) <= height)
+            break;
+    }
+    Memo1->setFont(font);
 }
 
 void Tczxd::Button1Click()

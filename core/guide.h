@@ -44,5 +44,7 @@ public:
     void Button1Click();
 
 private:
+    void fitText();
+
     FirstUseGuideSetting m_setting;
 };

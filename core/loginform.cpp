@@ -3,6 +3,8 @@
 #include "loginservice.h"
 #include "loginstate.h"
 #include "messages.h"
+#include "operatordialog.h"
+#include "popups.h"
 #include "remoteconnection.h"
 
 #include <QComboBox>
@@ -89,7 +91,7 @@ void TFormLogin::Button1Click()
     const int index = ComboBox1->currentIndex();
     bool success = false;
     try {
-        success = index == 0 ? m_service.loginAdministrator(Edit1->text())
+        success = index == 0 ? loginAdministrator()
                              : m_service.loginOperator(operatorIdAt(index), Edit1->text());
     } catch (const RemoteError &e) {
         Messages::error(this, e.message());
@@ -99,8 +101,30 @@ void TFormLogin::Button1Click()
         accept();
         return;
     }
-    Messages::warning(this, LoginService::wrongPasswordMessage());
+    if (!m_newPasswordRefused)
+        Messages::warning(this, LoginService::wrongPasswordMessage());
     holdOffAfterFailure();
+}
+
+// The first password of a new company is known to everyone who has read the manual: it only
+// leads to setting the administrator's own password, and nothing goes on until that is done.
+bool TFormLogin::loginAdministrator()
+{
+    m_newPasswordRefused = false;
+    const QString typed = Edit1->text();
+    const auto result = m_service.checkAdministrator(typed);
+    if (result != LoginService::AdministratorLogin::NewPasswordRequired)
+        return result == LoginService::AdministratorLogin::LoggedIn;
+    TFormAppend_user dialog(m_service.data(), TFormAppend_user::Mode::FirstPassword,
+                            m_service.settings(), this);
+    dialog.LoadUser(LoginState::AdministratorId);
+    dialog.setFirstPassword(typed);
+    if (ModalRun::exec(dialog) != QDialog::Accepted) {
+        m_newPasswordRefused = true;
+        Edit1->clear();
+        return false;
+    }
+    return m_service.loginAdministrator(dialog.Edit2->text());
 }
 
 // After a wrong password the dialog takes no new attempt for a while, longer with every
@@ -121,6 +145,12 @@ void TFormLogin::holdOffAfterFailure()
         self->Edit1->selectAll();
         self->Edit1->setFocus();
     });
+}
+
+void TFormLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    centreOnMainWindow(this, parentWidget());
 }
 
 void TFormLogin::keyPressEvent(QKeyEvent *event)

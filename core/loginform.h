@@ -36,10 +36,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    bool loginAdministrator();
     void holdOffAfterFailure();
 
     LoginService &m_service;
     QList<int> m_ids;
+    bool m_newPasswordRefused = false;
 };

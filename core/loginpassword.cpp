@@ -155,12 +155,12 @@ PasswordMatch matchPassword(const QVariant &stored, const QString &typed,
     return legacy.matches(text, typed) ? PasswordMatch::YesRehash : PasswordMatch::No;
 }
 
-LoginThrottle::LoginThrottle(int baseDelayMs, int maxDelayMs)
+LoginDialogThrottle::LoginDialogThrottle(int baseDelayMs, int maxDelayMs)
     : m_baseDelayMs(qMax(0, baseDelayMs)), m_maxDelayMs(qMax(m_baseDelayMs, maxDelayMs))
 {
 }
 
-int LoginThrottle::delayMs() const
+int LoginDialogThrottle::delayMs() const
 {
     if (m_failures == 0 || m_baseDelayMs == 0)
         return 0;

@@ -79,10 +79,10 @@ PasswordMatch matchPassword(const QVariant &stored, const QString &typed,
 
 // The wait imposed after wrong passwords, so that guessing at the login dialog is slow.
 // The count lives as long as the program, across logouts.
-class LoginThrottle
+class LoginDialogThrottle
 {
 public:
-    explicit LoginThrottle(int baseDelayMs = 1000, int maxDelayMs = 30000);
+    explicit LoginDialogThrottle(int baseDelayMs = 1000, int maxDelayMs = 30000);
 
     void failed() { ++m_failures; }
     void succeeded() { m_failures = 0; }

@@ -13,7 +13,8 @@ QString text(const ResultSet &rows, int row, const QString &column)
 
 } // namespace
 
-LoginService::LoginService(Tdata &data, const LoginSettings &settings, LoginThrottle &throttle)
+LoginService::LoginService(Tdata &data, const LoginSettings &settings,
+                           LoginDialogThrottle &throttle)
     : m_data(data), m_settings(settings), m_legacy(settings.passwordKey), m_throttle(throttle)
 {
 }
@@ -65,23 +66,30 @@ void LoginService::storeHash(const QString &sql, const QString &keyName, const Q
     }
 }
 
-bool LoginService::loginAdministrator(const QString &password)
+LoginService::AdministratorLogin LoginService::checkAdministrator(const QString &password)
 {
     // The stored forms are salted, so the row is read and checked here instead of being
     // found by its password as the original did.
     const ResultSet rows = m_data.RADO().query(QStringLiteral("select gsbh,pass from gs_tz"));
     for (int i = 0; i < rows.rows.size(); ++i) {
-        const PasswordMatch match = matchPassword(rows.value(i, QStringLiteral("pass")), password,
-                                                  m_legacy, &m_settings.administratorPassword);
-        if (match == PasswordMatch::No)
+        const QVariant stored = rows.value(i, QStringLiteral("pass"));
+        const PasswordMatch match = matchPassword(stored, password, m_legacy);
+        if (match == PasswordMatch::No) {
+            if (stored.isNull() && password == m_settings.administratorPassword) {
+                finish(true);
+                return AdministratorLogin::NewPasswordRequired;
+            }
             continue;
+        }
         if (match == PasswordMatch::YesRehash)
             storeHash(QStringLiteral("update gs_tz set pass=:_pass where gsbh=:_gsbh"),
                       QStringLiteral("_gsbh"), rows.value(i, QStringLiteral("gsbh")), password);
         m_data.loginState().setAdministrator();
-        return finish(true);
+        finish(true);
+        return AdministratorLogin::LoggedIn;
     }
-    return finish(false);
+    finish(false);
+    return AdministratorLogin::Wrong;
 }
 
 bool LoginService::loginOperator(int bh, const QString &password)

@@ -19,22 +19,31 @@ struct LoginOperator {
 class LoginService
 {
 public:
-    LoginService(Tdata &data, const LoginSettings &settings, LoginThrottle &throttle);
+    LoginService(Tdata &data, const LoginSettings &settings, LoginDialogThrottle &throttle);
 
     // The operators of `password`, in the order the server returns them.
     QList<LoginOperator> operators();
     // The round trip to the application server in milliseconds; -1 when it fails.
     int responseTime();
 
-    // The administrator's login. Success fills the login state.
-    bool loginAdministrator(const QString &password);
+    enum class AdministratorLogin { Wrong, LoggedIn, NewPasswordRequired };
+    // The administrator's login. Success fills the login state. The first password of a new
+    // company (a setting) opens nothing by itself: it only lets the administrator set a real
+    // one, after which the login with that one fills the state.
+    AdministratorLogin checkAdministrator(const QString &password);
+    bool loginAdministrator(const QString &password)
+    {
+        return checkAdministrator(password) == AdministratorLogin::LoggedIn;
+    }
     // An operator's login. The bound warehouse is cleared to "all" before the check, as the
     // original did; success fills the whole login state. Server failures are thrown.
     bool loginOperator(int bh, const QString &password);
 
     static QString wrongPasswordMessage(); // "对不起，你输入的密码错误,请重新输入!"
 
-    LoginThrottle &throttle() { return m_throttle; }
+    LoginDialogThrottle &throttle() { return m_throttle; }
+    Tdata &data() { return m_data; }
+    const LoginSettings &settings() const { return m_settings; }
 
 private:
     bool finish(bool success);
@@ -44,5 +53,5 @@ private:
     Tdata &m_data;
     LoginSettings m_settings;
     LegacyPasswordCipher m_legacy;
-    LoginThrottle &m_throttle;
+    LoginDialogThrottle &m_throttle;
 };

@@ -3,7 +3,10 @@
 #include <QString>
 #include <functional>
 
+class LoginState;
 class QWidget;
+class Tdata;
+class Tmain;
 struct MenuEntry;
 
 // What a window factory is asked for.
@@ -14,6 +17,11 @@ struct WindowRequest {
     // The command that asks, with its captions; one factory may serve two commands (backup
     // and restore open one dialog class in two modes).
     const MenuEntry *entry = nullptr;
+    // The context a window works in, so that it can be made without the main window's global
+    // (and in a test without a main window): the main window, its data module and the login.
+    Tmain *main = nullptr;
+    Tdata *data = nullptr;
+    const LoginState *login = nullptr;
 };
 
 using WindowFactory = std::function<QWidget *(const WindowRequest &)>;

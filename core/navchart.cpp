@@ -1,5 +1,6 @@
 #include "navchart.h"
 
+#include "menutable.h"
 #include "messages.h"
 #include "tdata.h"
 #include "tmain.h"
@@ -245,7 +246,7 @@ void NavImage::mousePressEvent(QMouseEvent *event)
 
 // --- The chart --------------------------------------------------------------------------------
 
-TFormDht::TFormDht(Tdata &data, QWidget *parent) : QWidget(parent)
+TFormDht::TFormDht(Tdata &data, Tmain *main, QWidget *parent) : QWidget(parent), m_main(main)
 {
     setWindowTitle(QStringLiteral("业务导航图"));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint & ~Qt::WindowMinimizeButtonHint);
@@ -280,6 +281,25 @@ TFormDht::TFormDht(Tdata &data, QWidget *parent) : QWidget(parent)
         m_images.append(image);
     }
     setRightFlags(data);
+    for (NavImage *image : m_images)
+        image->setEnabled(opensAWindow(*image));
+}
+
+bool TFormDht::opensAWindow(const NavImage &image) const
+{
+    if (!m_main)
+        return false;
+    if (const int number = image.property("popup").toInt()) {
+        for (const QStringList &group : MenuTable::navigationPopup(number))
+            for (const QString &command : group)
+                if (m_main->isBuilt(command))
+                    return true;
+        return false;
+    }
+    for (const NavDirectImage &d : NavChartRights::directImages())
+        if (d.image == image.objectName())
+            return m_main->isBuilt(d.command);
+    return false;
 }
 
 QString TFormDht::rightsMessage()
@@ -332,9 +352,9 @@ int TFormDht::popupNumber(const QString &name) const
 
 void TFormDht::clickImage(const QString &name, const QPoint &globalPos)
 {
-    Tmain *main = Tmain::instance();
+    Tmain *main = m_main.data();
     NavImage *clicked = image(name);
-    if (!clicked || !main)
+    if (!clicked || !clicked->isEnabled() || !main)
         return;
     if (const int number = popupNumber(name)) {
         QMenu *menu = main->NavigationPopup(number, this);

@@ -10,6 +10,7 @@
 #include <QString>
 
 class Tdata;
+class Tmain;
 
 // An image of the chart that opens a window by itself, and the menu position whose grant
 // allows it. The rewards-and-penalties image follows the grant of the list "内部奖罚清单"
@@ -65,12 +66,13 @@ private:
 
 // The navigation chart "业务导航图": the business drawn as images joined by arrows. Five images
 // open their windows directly, with the chart as owner, after their own right flag; the others
-// pop up menus of the main window's own commands, which check their rights when chosen.
+// pop up menus of the main window's own commands, which check their rights when chosen. An
+// image none of whose windows is built yet is shown disabled and does nothing.
 class TFormDht : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFormDht(Tdata &data, QWidget *parent = nullptr);
+    TFormDht(Tdata &data, Tmain *main, QWidget *parent = nullptr);
 
     static QString rightsMessage(); // "对不起，你没有这个功能权限，无法操作本功能"
 
@@ -88,7 +90,9 @@ public:
 
 private:
     void setRightFlags(Tdata &data);
+    bool opensAWindow(const NavImage &image) const;
 
+    QPointer<Tmain> m_main;
     QList<NavImage *> m_images;
     QPointer<QMenu> m_lastPopup;
 };

@@ -14,17 +14,16 @@ TFormAppend_user::TFormAppend_user(Tdata &data, Mode mode, const LoginSettings &
                                    QWidget *parent)
     : QDialog(parent), m_data(data), m_mode(mode), m_settings(settings)
 {
-    setWindowTitle(mode == Mode::OwnPassword ? QStringLiteral("修改密码")
-                                             : QStringLiteral("添加用户"));
+    const bool administration = mode == Mode::Administration;
+    setWindowTitle(administration ? QStringLiteral("添加用户") : QStringLiteral("修改密码"));
     auto *grid = new QGridLayout(this);
-    Label1 = new QLabel(mode == Mode::OwnPassword ? QStringLiteral("原密码")
-                                                  : QStringLiteral("用户名"));
+    Label1 = new QLabel(administration ? QStringLiteral("用户名") : QStringLiteral("原密码"));
     Edit1 = new QLineEdit;
     Edit2 = new QLineEdit;
     Edit3 = new QLineEdit;
     for (QLineEdit *edit : {Edit2, Edit3})
         edit->setEchoMode(QLineEdit::Password);
-    if (mode == Mode::OwnPassword)
+    if (!administration)
         Edit1->setEchoMode(QLineEdit::Password);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(Edit1, 0, 1);
@@ -40,6 +39,12 @@ TFormAppend_user::TFormAppend_user(Tdata &data, Mode mode, const LoginSettings &
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     grid->addLayout(buttons, 3, 0, 1, 2);
+    if (mode == Mode::FirstPassword) {
+        Label1->hide();
+        Edit1->hide();
+        grid->addWidget(new QLabel(firstPasswordNote()), 0, 0, 1, 2);
+        Button2->setText(QStringLiteral("退出"));
+    }
     connect(Button1, &QPushButton::clicked, this, &TFormAppend_user::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -50,7 +55,7 @@ void TFormAppend_user::LoadUser(int id)
     Edit1->clear();
     Edit2->clear();
     Edit3->clear();
-    if (m_mode == Mode::OwnPassword || id < 1)
+    if (m_mode != Mode::Administration || id < 1)
         return;
     try {
         Edit1->setText(RightsAdmin(m_data.RADO()).binding(id).name);
@@ -59,14 +64,33 @@ void TFormAppend_user::LoadUser(int id)
     }
 }
 
+void TFormAppend_user::setFirstPassword(const QString &password)
+{
+    Edit1->setText(password);
+}
+
+QString TFormAppend_user::firstPasswordNote()
+{
+    return QStringLiteral("首次登录，请为系统管理员设置新密码。");
+}
+
+QString TFormAppend_user::firstPasswordRefused()
+{
+    return QStringLiteral("新密码不能为空，也不能与初始密码相同，请重新输入");
+}
+
 void TFormAppend_user::Button1Click()
 {
-    const QString problem = RightsAdmin::checkEntry(Edit1->text(), Edit2->text(), Edit3->text());
+    QString problem = RightsAdmin::checkEntry(Edit1->text(), Edit2->text(), Edit3->text());
+    if (problem.isEmpty() && m_mode == Mode::FirstPassword &&
+        (Edit2->text().isEmpty() || Edit2->text() == m_settings.administratorPassword))
+        problem = firstPasswordRefused();
     if (!problem.isEmpty()) {
         Messages::warning(this, problem);
         return;
     }
-    const bool saved = m_mode == Mode::OwnPassword ? saveOwnPassword() : saveAdministration();
+    const bool saved =
+        m_mode == Mode::Administration ? saveAdministration() : saveOwnPassword();
     if (saved)
         accept();
 }

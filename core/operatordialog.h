@@ -11,13 +11,15 @@ class Tdata;
 
 // The small password dialog. In administration mode it adds an operator (id 0) or sets a new
 // password for one (the name edit disabled); in own-password mode the logged-in operator
-// changes the own password, proving the old one. A stored password is never read into an
-// edit: both password edits start empty and only ever take a new one.
+// changes the own password, proving the old one; in first-password mode the administrator who
+// logged in with the first password of a new company must replace it (the old password is the
+// one just typed, not asked again). A stored password is never read into an edit: both password
+// edits start empty and only ever take a new one.
 class TFormAppend_user : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Mode { Administration, OwnPassword };
+    enum class Mode { Administration, OwnPassword, FirstPassword };
 
     TFormAppend_user(Tdata &data, Mode mode, const LoginSettings &settings,
                      QWidget *parent = nullptr);
@@ -25,6 +27,8 @@ public:
     // Remembers the operator. Administration mode: below 1 clears the edits, otherwise shows
     // the operator's trimmed name; own-password mode leaves the edits empty.
     void LoadUser(int id);
+    // First-password mode: the administrator's first password, proven at the login.
+    void setFirstPassword(const QString &password);
     int userId() const { return m_id; }
     Mode mode() const { return m_mode; }
 
@@ -36,6 +40,9 @@ public:
     QPushButton *Button2 = nullptr; // "取消"
 
     void Button1Click();
+
+    static QString firstPasswordNote();   // "首次登录，请为系统管理员设置新密码。"
+    static QString firstPasswordRefused(); // the new one empty or the first one again
 
 private:
     bool saveAdministration();

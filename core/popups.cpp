@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <algorithm>
 
 namespace
 {
@@ -33,7 +34,11 @@ QPointer<TFormJdt> &progressGlobal()
     return form;
 }
 
-// Popups stand over the middle of the main window: the window of their owner.
+constexpr Qt::WindowFlags kPopupFlags =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+} // namespace
+
 void centreOnMainWindow(QWidget *popup, QWidget *owner)
 {
     QRect area;
@@ -44,11 +49,6 @@ void centreOnMainWindow(QWidget *popup, QWidget *owner)
     if (area.isValid())
         popup->move(area.center() - popup->rect().center());
 }
-
-constexpr Qt::WindowFlags kPopupFlags =
-    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-
-} // namespace
 
 namespace ModalRun
 {
@@ -210,13 +210,16 @@ ProgressRun::~ProgressRun()
         m_caller->setEnabled(true);
 }
 
-bool ProgressRun::next(const QString &text)
+bool ProgressRun::next(int done, int total)
 {
     QCoreApplication::processEvents();
     if (m_popup->Cancelled)
         return false;
-    m_popup->StepIt();
-    m_popup->Label1->setText(text);
+    // The bar shows how far the batch is, whatever its length: 40 of 200 is 20 %.
+    const int percent =
+        total > 0 ? int(std::clamp<qint64>(qint64(done) * 100 / total, 0, 100)) : 0;
+    m_popup->ProgressBar1->setValue(percent);
+    m_popup->Label1->setText(statusText(done, total));
     return true;
 }
 

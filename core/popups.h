@@ -11,6 +11,10 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
+// Places a window over the middle of the owner's main window, or of the screen while that is
+// not shown yet. Call it once the window has its size.
+void centreOnMainWindow(QWidget *popup, QWidget *owner);
+
 // Every modal dialog of the program runs through here, so that tests can answer a dialog
 // without a running event loop, as Messages::setInterceptor lets them answer message boxes.
 namespace ModalRun
@@ -100,11 +104,12 @@ TFormJdt *FormJdt();
 
 // A long batch with the progress popup, for the life of the object: the calling window is
 // disabled, the popup shows with the first text; each next() lets the event loop run (which is
-// how "取消" gets through), then answers false when the batch is cancelled, otherwise moves the
-// bar one step and shows the item's text. The end frees the popup and enables the caller.
+// how "取消" gets through), then answers false when the batch is cancelled, otherwise sets the
+// bar to the fraction done and shows statusText() of it. The end frees the popup and enables
+// the caller.
 //
-//     ProgressRun progress(this, text(0, n));
-//     for (int i = 0; i < n && progress.next(text(i + 1, n)); ++i)
+//     ProgressRun progress(this, ProgressRun::statusText(0, n));
+//     for (int i = 0; i < n && progress.next(i + 1, n); ++i)
 //         work(i);
 class ProgressRun
 {
@@ -114,7 +119,7 @@ public:
     ProgressRun(const ProgressRun &) = delete;
     ProgressRun &operator=(const ProgressRun &) = delete;
 
-    bool next(const QString &text);
+    bool next(int done, int total);
     bool cancelled() const;
     TFormJdt *popup() const { return m_popup.get(); }
 

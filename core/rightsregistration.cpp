@@ -10,28 +10,25 @@
 
 void registerAdministrationWindows()
 {
-    WindowRegistry::add(QStringLiteral("TFormGxgl"), [](const WindowRequest &) -> QWidget * {
-        Tmain *main = Tmain::instance();
-        return main ? new TFormGxgl(main->data()) : nullptr;
+    WindowRegistry::add(QStringLiteral("TFormGxgl"), [](const WindowRequest &r) -> QWidget * {
+        return r.data ? new TFormGxgl(*r.data) : nullptr;
     });
-    WindowRegistry::add(QStringLiteral("TFormDht"), [](const WindowRequest &) -> QWidget * {
-        Tmain *main = Tmain::instance();
-        return main ? new TFormDht(main->data()) : nullptr;
+    WindowRegistry::add(QStringLiteral("TFormDht"), [](const WindowRequest &r) -> QWidget * {
+        return r.data ? new TFormDht(*r.data, r.main) : nullptr;
     });
     WindowRegistry::add(QStringLiteral("TFormXtsz"), [](const WindowRequest &r) -> QWidget * {
-        Tmain *main = Tmain::instance();
-        return main ? new TFormXtsz(main->data(), main->programFolder(), r.owner) : nullptr;
+        return r.main ? new TFormXtsz(r.main->data(), r.main->programFolder(), r.owner)
+                      : nullptr;
     });
     // The menu's "修改密码": the logged-in operator's own password.
     WindowRegistry::add(QStringLiteral("TFormAppend_user"),
                         [](const WindowRequest &r) -> QWidget * {
-                            Tmain *main = Tmain::instance();
-                            if (!main)
+                            if (!r.main || !r.login)
                                 return nullptr;
                             auto *dialog = new TFormAppend_user(
-                                main->data(), TFormAppend_user::Mode::OwnPassword,
-                                LoginSettings::read(main->programFolder()), r.owner);
-                            dialog->LoadUser(main->data().loginState().CurUserId);
+                                *r.data, TFormAppend_user::Mode::OwnPassword,
+                                LoginSettings::read(r.main->programFolder()), r.owner);
+                            dialog->LoadUser(r.login->CurUserId);
                             return dialog;
                         });
 }

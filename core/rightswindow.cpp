@@ -67,7 +67,8 @@ TFormGxgl::TFormGxgl(Tdata &data, QWidget *parent)
     : QWidget(parent), m_data(data), m_admin(data.RADO())
 {
     setWindowTitle(QStringLiteral("用户权限管理"));
-    resize(640, 520);
+    // The whole menu tree of a tab at a glance on a usual screen.
+    resize(760, 680);
     auto *outer = new QVBoxLayout(this);
     PageControl1 = new QTabWidget;
     outer->addWidget(PageControl1);

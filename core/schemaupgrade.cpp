@@ -402,12 +402,14 @@ SchemaUpgrade::SchemaUpgrade(RemoteConnection &connection) : m_connection(connec
 SchemaUpgrade::Backend SchemaUpgrade::backend()
 {
     if (m_backend < 0) {
-        try {
-            m_connection.query(QStringLiteral("select sqlite_version()"));
+        const QString dialect = m_connection.dialect();
+        if (dialect == u"sqlite")
             m_backend = int(Backend::Sqlite);
-        } catch (const RemoteError &) {
+        else if (dialect == u"postgres")
             m_backend = int(Backend::Postgres);
-        }
+        else
+            throw RemoteError(QStringLiteral("应用服务器没有告知数据库的类型，无法升级数据库结构。"),
+                              dialect);
     }
     return Backend(m_backend);
 }

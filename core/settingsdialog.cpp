@@ -243,6 +243,10 @@ TFormXtsz::TFormXtsz(Tdata &data, const QString &programFolder, QWidget *parent)
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
     outer->addLayout(buttons);
+    // Enter moves on to the next field; only a click (or Space) on "保存" saves.
+    for (QPushButton *button : {btnSave, btnCancel})
+        button->setAutoDefault(false);
+    InstallEnterAsTab(this);
     connect(btnSave, &QPushButton::clicked, this, &TFormXtsz::Save);
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(7); });
 
@@ -265,6 +269,11 @@ TFormXtsz::TFormXtsz(Tdata &data, const QString &programFolder, QWidget *parent)
 QString TFormXtsz::savedMessage()
 {
     return QStringLiteral("保存成功！");
+}
+
+QString TFormXtsz::saveFailedMessage(const QString &reason)
+{
+    return QStringLiteral("保存失败，所有修改都没有保存。\n") + reason;
 }
 
 QLineEdit *TFormXtsz::lineEdit(const QString &column) const
@@ -300,7 +309,7 @@ bool TFormXtsz::Save()
             m_data.companySettings().load(m_data.RADO());
     });
     if (!error.isEmpty()) {
-        Messages::error(this, error);
+        Messages::error(this, saveFailedMessage(error));
         return false;
     }
     Messages::warning(this, savedMessage());

@@ -82,6 +82,8 @@ public:
     TFormXtsz(Tdata &data, const QString &programFolder, QWidget *parent = nullptr);
 
     static QString savedMessage(); // "保存成功！"
+    // A refused save: nothing of it was kept, and the reason.
+    static QString saveFailedMessage(const QString &reason);
 
     CompanySettingValues values() const;
     QWidget *editor(const QString &column) const { return m_editors.value(column); }

@@ -64,11 +64,12 @@ QMdiSubWindow *subWindowOf(QWidget *form)
 Tmain::Tmain(Tdata &data, const QString &programFolder, QWidget *parent)
     : QMainWindow(parent), m_data(data), m_programFolder(programFolder),
       m_startup(data, programFolder), m_loginSettings(LoginSettings::read(programFolder)),
+      m_windowSizes(programFolder),
       m_terminate([] { QCoreApplication::quit(); })
 {
     s_instance = this;
-    m_throttle =
-        LoginThrottle(m_loginSettings.failedLoginDelayMs, m_loginSettings.failedLoginMaxDelayMs);
+    m_throttle = LoginDialogThrottle(m_loginSettings.failedLoginDelayMs,
+                                     m_loginSettings.failedLoginMaxDelayMs);
 
     setWindowTitle(Messages::programTitle());
     QFont font(QStringList{QStringLiteral("SimSun"), QStringLiteral("宋体"),
@@ -165,6 +166,11 @@ void Tmain::buildMenu()
     }
 }
 
+WindowRequest Tmain::request(QWidget *owner, const MenuEntry &entry)
+{
+    return {owner, &entry, this, &m_data, &m_data.loginState()};
+}
+
 bool Tmain::isBuilt(const MenuEntry &entry) const
 {
     switch (entry.pattern) {
@@ -179,6 +185,12 @@ bool Tmain::isBuilt(const MenuEntry &entry) const
     default:
         return WindowRegistry::has(entry.windowClass);
     }
+}
+
+bool Tmain::isBuilt(QStringView commandId) const
+{
+    const MenuEntry *entry = m_rights.table().find(commandId);
+    return entry && isBuilt(*entry);
 }
 
 void Tmain::refreshMenu()
@@ -298,7 +310,7 @@ QWidget *Tmain::OpenChild(QStringView commandId, QWidget *owner)
     }
     if (!owner)
         owner = this;
-    QWidget *form = WindowRegistry::create(entry->windowClass, {owner, entry});
+    QWidget *form = WindowRegistry::create(entry->windowClass, request(owner, *entry));
     if (!form)
         return nullptr;
     // The form frees itself when it is closed, by its own button or by the frame's.
@@ -309,13 +321,34 @@ QWidget *Tmain::OpenChild(QStringView commandId, QWidget *owner)
     if (owner != this)
         connect(owner, &QObject::destroyed, sub, [sub] { sub->close(); });
     WindowRegistry::setCurrent(entry->windowClass, form);
+    placeChild(sub, form, entry->windowClass);
     sub->show();
     return form;
 }
 
+// A child opens at the size the operator left it, else at the size its form asks for (its own
+// resize, or its layout's hint), within the MDI area; the size it is closed at is kept.
+void Tmain::placeChild(QMdiSubWindow *sub, QWidget *form, const QString &windowClass)
+{
+    const QMargins margins = sub->contentsMargins(); // the frame and the title bar
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    QSize size = m_windowSizes.remembered(windowClass);
+    if (!size.isValid())
+        size = (form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint()) + frame;
+    if (m_mdi->isVisible())
+        size = size.boundedTo(m_mdi->viewport()->size());
+    sub->resize(size.expandedTo(sub->minimumSizeHint()));
+    // A copy of the sizes: the children outlive the main window's members when it is freed.
+    connect(form, &QObject::destroyed, sub,
+            [sizes = m_windowSizes, windowClass, child = QPointer(sub)]() mutable {
+                if (child && !child->isMaximized() && !child->isMinimized())
+                    sizes.remember(windowClass, child->size());
+            });
+}
+
 void Tmain::runModal(const MenuEntry &entry)
 {
-    QWidget *window = WindowRegistry::create(entry.windowClass, {this, &entry});
+    QWidget *window = WindowRegistry::create(entry.windowClass, request(this, entry));
     if (!window)
         return;
     QPointer<QWidget> guard(window);
@@ -422,6 +455,8 @@ void Tmain::LoginSequence()
     }
 
     const LoginState &login = m_data.loginState();
+    // Every document printed from now on names this operator as its maker.
+    m_data.reports().setOperatorVariable(login.CurUserName);
     setStatusPanel(1, QStringLiteral("【操作员：") + login.CurUserName + QStringLiteral("】"));
     if (login.isAdministrator())
         Timer1->start();
@@ -475,6 +510,7 @@ void Tmain::Logout()
     if (!CloseAllChildren())
         return;
     setWindowTitle(Messages::programTitle());
+    m_data.reports().setOperatorVariable(QString());
     FirstActivate = true;
     m_data.closeWarehouseList();
     FormActivate();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "loginpassword.h"
+#include "menuregistry.h"
 #include "menurights.h"
 #include "startup.h"
+#include "windowsizes.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -63,6 +65,9 @@ public:
     QWidget *OpenChild(QStringView commandId, QWidget *owner = nullptr);
     // Whether the command can run in this build (its window exists, or it is built in).
     bool isBuilt(const MenuEntry &entry) const;
+    bool isBuilt(QStringView commandId) const;
+    // What a factory gets to make a window of the command for `owner`.
+    WindowRequest request(QWidget *owner, const MenuEntry &entry);
 
     QAction *commandAction(QStringView commandId) const;
     QMenu *topMenu(int x) const;
@@ -86,7 +91,7 @@ public:
     // whose guide the first login frees again).
     void CreateFirstUseGuide();
     Tczxd *czxd() const;
-    LoginThrottle &loginThrottle() { return m_throttle; }
+    LoginDialogThrottle &loginThrottle() { return m_throttle; }
 
     // --- Shared with the windows ----------------------------------------------------------
     // The contracts chosen in the multi-contract picker, shared by every user of it.
@@ -121,13 +126,15 @@ private:
     void terminate();
     void freeWindow(QWidget *window);
     void queueActivation();
+    void placeChild(QMdiSubWindow *sub, QWidget *form, const QString &windowClass);
 
     Tdata &m_data;
     QString m_programFolder;
     Startup m_startup;
     MenuRights m_rights;
-    LoginThrottle m_throttle;
+    LoginDialogThrottle m_throttle;
     LoginSettings m_loginSettings;
+    WindowSizes m_windowSizes;
     QMdiArea *m_mdi = nullptr;
     QList<QLabel *> m_panels;
     QHash<int, QAction *> m_actions; // by menu table index

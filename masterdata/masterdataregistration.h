@@ -8,11 +8,10 @@
 // runs its first command.
 void registerMasterdataWindows();
 
-// A child window made on the main window's data module.
+// A child window made on the data module of its request.
 template <class Window> void addChild(const char *windowClass)
 {
-    WindowRegistry::add(QLatin1String(windowClass), [](const WindowRequest &) -> QWidget * {
-        Tmain *main = Tmain::instance();
-        return main ? new Window(main->data()) : nullptr;
+    WindowRegistry::add(QLatin1String(windowClass), [](const WindowRequest &r) -> QWidget * {
+        return r.data ? new Window(*r.data) : nullptr;
     });
 }

@@ -1,14 +1,23 @@
 #include "failurereport.h"
 
-#include "messages.h"
 #include "operatorerror.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
-#include <QPointer>
 #include <QtDebug>
 
 namespace failurereport
 {
+namespace
+{
+
+Teller &teller()
+{
+    static Teller told;
+    return told;
+}
+
+} // namespace
 
 QString operatorText(const std::exception &error)
 {
@@ -21,11 +30,9 @@ QString operatorText(const std::exception &error)
     return QStringLiteral("操作没有完成：程序内部出错（详情已写入日志）。");
 }
 
-void show(const std::exception &error, QWidget *parent)
+void setTeller(Teller told)
 {
-    const QString text = operatorText(error);
-    if (!text.isEmpty())
-        Messages::show(parent, text, Messages::Icon::Warning);
+    teller() = std::move(told);
 }
 
 void showLater(const std::exception &error)
@@ -33,24 +40,12 @@ void showLater(const std::exception &error)
     const QString text = operatorText(error);
     if (text.isEmpty())
         return;
-    if (!QCoreApplication::instance()) {
+    if (!QCoreApplication::instance() || !teller()) {
         qWarning("%s", qPrintable(text));
         return;
     }
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [text] { Messages::show(QApplication::activeWindow(), text, Messages::Icon::Warning); },
-        Qt::QueuedConnection);
+        QCoreApplication::instance(), [text] { teller()(text); }, Qt::QueuedConnection);
 }
 
 } // namespace failurereport
-
-bool Application::notify(QObject *receiver, QEvent *event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
-        failurereport::show(error, activeWindow());
-    }
-    return true;
-}

@@ -1,31 +1,23 @@
 #pragma once
 
-#include <QApplication>
 #include <QString>
 #include <exception>
+#include <functional>
 
-class QWidget;
-
-// What an operator is told of an error that no window caught: a message box in the
+// What an operator is told of an error that no window caught: a message in the
 // system's own words, never the end of the program. Technical texts go to the log.
 namespace failurereport
 {
 
 // The operator's text of an error; empty when it was told already.
 QString operatorText(const std::exception &error);
-// Shows the error at once.
-void show(const std::exception &error, QWidget *parent = nullptr);
-// Shows the error once the event being handled is done: for errors raised where
+// Tells the error once the event being handled is done: for errors raised where
 // they cannot reach whoever started the operation (a detail following its master).
 void showLater(const std::exception &error);
 
-} // namespace failurereport
+// How a text is told; the widget layer's application shows a message box, without
+// one the text goes to the log.
+using Teller = std::function<void(const QString &text)>;
+void setTeller(Teller teller);
 
-// The program's application object: an error thrown out of any event handler (a
-// key, a click, a timer, a slot) is shown as a message box and the program goes on.
-class Application : public QApplication
-{
-public:
-    Application(int &argc, char **argv) : QApplication(argc, argv) {}
-    bool notify(QObject *receiver, QEvent *event) override;
-};
+} // namespace failurereport

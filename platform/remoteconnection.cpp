@@ -519,6 +519,11 @@ void RemoteConnection::deleteFile(const QString &serverName)
     request(QStringLiteral("delete"), body);
 }
 
+QString RemoteConnection::dialect()
+{
+    return request(QStringLiteral("ping"), {}).value(QStringLiteral("dialect")).toString();
+}
+
 int RemoteConnection::ping()
 {
     QElapsedTimer timer;

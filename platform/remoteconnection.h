@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operatorerror.h"
+#include "remoteerror.h"
 #include "resultset.h"
 
 #include <QByteArray>
@@ -13,22 +13,6 @@
 
 class QSslSocket;
 class QTcpSocket;
-
-// A failure reported by the application server, or a broken connection. The
-// message is the operator's; the detail, when there is one, the technical text
-// behind it (a socket's or a database's), kept for the log.
-class RemoteError : public OperatorError
-{
-public:
-    explicit RemoteError(const QString &message, const QString &detail = {})
-        : OperatorError(message), m_detail(detail)
-    {
-    }
-    QString detail() const { return m_detail; }
-
-private:
-    QString m_detail;
-};
 
 struct ConnectionOptions
 {
@@ -90,6 +74,8 @@ public:
     void deleteFile(const QString &serverName);
 
     int ping(); // round trip in milliseconds
+    // The company database's SQL dialect, as the server names it: "sqlite" or "postgres".
+    QString dialect();
 
 private:
     class Channel;

@@ -21,11 +21,11 @@ install_packages() {
 }
 
 # The code compiles without warnings; QINTRA_WERROR=1 (the test script, CI) makes any
-# new warning fail the build.
+# new warning fail the build. Arguments go to the build ("--target print" builds one program).
 build_all() {
     local flags="-Wall -Wextra"
     if [ "${QINTRA_WERROR:-0}" = 1 ]; then flags="$flags -Werror"; fi
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS="$flags"
-    cmake --build "$BUILD" -j "$(nproc)"
+    cmake --build "$BUILD" -j "$(nproc)" "$@"
 }

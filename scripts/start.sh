@@ -3,7 +3,8 @@
 # starts appserver on 127.0.0.1:8000 and then the program against it.
 source "$(dirname "$0")/common.sh"
 install_packages
-build_all
+# Only the programs this script starts, and the updater beside them; the tests build in test.sh.
+build_all --target appserver print upgrade
 
 RUN="$ROOT/run"
 mkdir -p "$RUN"
@@ -26,6 +27,11 @@ else
     sleep 1
     echo "appserver started on 127.0.0.1:8000 (log: $RUN/appserver.log)"
 fi
+
+# The administrator's first password is a setting of print.ini ([Security] AdminPassword).
+first_password=$(sed -n 's/^AdminPassword=//p' "$BUILD/core/print.ini" 2>/dev/null | tr -d '\r' || true)
+echo "Log in to the demonstration company as 系统管理员 with the first password" \
+    "\"${first_password:-wub}\"; at that first login the program asks for a new one."
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display here: appserver keeps running. From a desktop session start the program with:"

@@ -1,10 +1,10 @@
 #include "appconfig.h"
+#include "application.h"
 #include "backupregistration.h"
 #include "billregistration.h"
 #include "credentialcipher.h"
-#include "failurereport.h"
 #include "masterdataregistration.h"
-#include "messages.h"
+#include "programicon.h"
 #include "rightsregistration.h"
 #include "splash.h"
 #include "tdata.h"
@@ -46,7 +46,9 @@ int main(int argc, char **argv)
         return writeConfig(setup.arguments().mid(1));
     }
     Application app(argc, argv);
-    QApplication::setApplicationDisplayName(Messages::programTitle());
+    // Titles stay as each window sets them; Qt's MDI adds the maximised child's title to the
+    // main window's in its own way, once.
+    QApplication::setWindowIcon(programIcon());
 
     auto splash = std::make_unique<Tlogon>();
     splash->showAndPaint();

@@ -9,43 +9,54 @@ class DataSetModel::Adapter : public DataSetView
 public:
     explicit Adapter(DataSetModel &model) : m(model) {}
 
-    void aboutToReset() override { m.beginResetModel(); }
+    void aboutToReset() override { m.beginChange(); }
     void reset() override
     {
         m.refreshColumns();
-        m.m_rows = m.m_dataSet->active() ? m.m_dataSet->viewRowCount() : 0;
-        m.endResetModel();
+        m.endChange();
+        emit m.dataSetReset();
     }
-    void rowAboutToBeInserted(int index) override { m.beginInsertRows({}, index, index); }
+    void rowAboutToBeInserted(int index) override
+    {
+        ++m.m_changing;
+        m.beginInsertRows({}, index, index);
+    }
     void rowInserted(int) override
     {
         ++m.m_rows;
         m.endInsertRows();
+        --m.m_changing;
     }
-    void rowAboutToBeRemoved(int index) override { m.beginRemoveRows({}, index, index); }
+    void rowAboutToBeRemoved(int index) override
+    {
+        ++m.m_changing;
+        m.beginRemoveRows({}, index, index);
+    }
     void rowRemoved(int) override
     {
         --m.m_rows;
         m.endRemoveRows();
+        --m.m_changing;
     }
     void rowChanged(int index) override
     {
-        if (index >= 0 && index < m.m_rows && !m.m_columns.isEmpty())
-            emit m.dataChanged(m.index(index, 0), m.index(index, int(m.m_columns.size()) - 1));
+        if (index >= 0 && index < m.m_rows && m.m_columns > 0)
+            emit m.dataChanged(m.index(index, 0), m.index(index, m.m_columns - 1));
     }
     void valuesChanged() override
     {
-        if (m.m_rows > 0 && !m.m_columns.isEmpty())
-            emit m.dataChanged(m.index(0, 0), m.index(m.m_rows - 1, int(m.m_columns.size()) - 1));
+        if (m.m_rows > 0 && m.m_columns > 0)
+            emit m.dataChanged(m.index(0, 0), m.index(m.m_rows - 1, m.m_columns - 1));
     }
     void currentChanged(int index) override { emit m.currentRecordChanged(index); }
+    void stateChanged() override { emit m.stateChanged(); }
     void dataSetDestroyed() override
     {
-        m.beginResetModel();
+        m.beginChange();
         m.m_dataSet = nullptr;
-        m.m_columns.clear();
-        m.m_rows = 0;
-        m.endResetModel();
+        m.refreshColumns();
+        m.endChange();
+        emit m.dataSetGone();
     }
 
 private:
@@ -53,13 +64,9 @@ private:
 };
 
 DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent)
-    : QAbstractTableModel(parent), m_dataSet(dataSet), m_adapter(std::make_unique<Adapter>(*this))
+    : QAbstractTableModel(parent), m_adapter(std::make_unique<Adapter>(*this))
 {
-    if (m_dataSet) {
-        m_dataSet->attachView(m_adapter.get());
-        refreshColumns();
-        m_rows = m_dataSet->active() ? m_dataSet->viewRowCount() : 0;
-    }
+    setDataSet(dataSet);
 }
 
 DataSetModel::~DataSetModel()
@@ -68,39 +75,73 @@ DataSetModel::~DataSetModel()
         m_dataSet->detachView(m_adapter.get());
 }
 
+void DataSetModel::setDataSet(DataSet *dataSet)
+{
+    if (dataSet == m_dataSet)
+        return;
+    beginChange();
+    if (m_dataSet)
+        m_dataSet->detachView(m_adapter.get());
+    m_dataSet = dataSet;
+    if (m_dataSet)
+        m_dataSet->attachView(m_adapter.get());
+    refreshColumns();
+    endChange();
+    emit dataSetReset();
+}
+
 void DataSetModel::setFieldNames(const QStringList &names)
 {
-    beginResetModel();
+    beginChange();
     m_names = names;
     refreshColumns();
+    endChange();
+}
+
+void DataSetModel::beginChange()
+{
+    ++m_changing;
+    beginResetModel();
+}
+
+void DataSetModel::endChange()
+{
+    m_rows = m_dataSet && m_dataSet->active() ? m_dataSet->viewRowCount() : 0;
+    m_columns = countColumns();
     endResetModel();
+    --m_changing;
 }
 
 void DataSetModel::refreshColumns()
 {
-    m_columns.clear();
+    m_fields.clear();
     if (!m_dataSet)
         return;
     if (m_names.isEmpty()) {
         for (int i = 0; i < m_dataSet->fieldCount(); ++i)
             if (m_dataSet->field(i)->visible())
-                m_columns.append(m_dataSet->field(i));
+                m_fields.append(m_dataSet->field(i));
         return;
     }
     for (const QString &name : std::as_const(m_names))
         if (Field *f = m_dataSet->findField(name))
-            m_columns.append(f);
+            m_fields.append(f);
+}
+
+int DataSetModel::countColumns() const
+{
+    return int(m_fields.size());
 }
 
 Field *DataSetModel::fieldAt(int column) const
 {
-    return column >= 0 && column < m_columns.size() ? m_columns[column] : nullptr;
+    return column >= 0 && column < m_fields.size() ? m_fields[column] : nullptr;
 }
 
 int DataSetModel::columnOf(const QString &fieldName) const
 {
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i]->name().compare(fieldName, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < m_columns; ++i)
+        if (const Field *f = fieldAt(i); f && f->name().compare(fieldName, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -112,58 +153,67 @@ int DataSetModel::rowCount(const QModelIndex &parent) const
 
 int DataSetModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_columns.size());
+    return parent.isValid() ? 0 : m_columns;
 }
 
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
     if (!m_dataSet || !index.isValid() || !m_dataSet->active() ||
-        index.row() >= m_dataSet->viewRowCount())
+        index.row() >= m_dataSet->viewRowCount() || index.column() >= m_columns)
         return {};
     const Field *f = fieldAt(index.column());
     if (!f)
         return {};
     try {
         DataSet::RecordScope reading(*m_dataSet, index.row());
-        switch (role) {
-        case Qt::DisplayRole:
-            return f->displayText();
-        case Qt::EditRole: {
-            switch (f->type()) {
-            case FieldType::Date:
-                return f->asDate();
-            case FieldType::DateTime:
-                return f->asDateTime();
-            case FieldType::Boolean:
-                return f->asBoolean();
-            default:
-                return f->editText();
-            }
-        }
-        case Qt::TextAlignmentRole:
-            return QVariant(int(f->alignment() | Qt::AlignVCenter));
-        case ValueRole:
-            return f->value();
-        default:
-            return {};
-        }
+        return cellData(*f, index.column(), role);
     } catch (const DataSetError &) {
         return {};
     }
 }
 
-bool DataSetModel::editable(const Field *field) const
+QVariant DataSetModel::cellData(const Field &field, int, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        return field.displayText();
+    case Qt::EditRole:
+        switch (field.type()) {
+        case FieldType::Date:
+            return field.asDate();
+        case FieldType::DateTime:
+            return field.asDateTime();
+        case FieldType::Boolean:
+            return field.asBoolean();
+        default:
+            return field.editText();
+        }
+    case Qt::TextAlignmentRole:
+        return QVariant(int(field.alignment() | Qt::AlignVCenter));
+    case ValueRole:
+        return field.value();
+    default:
+        return {};
+    }
+}
+
+bool DataSetModel::fieldEditable(const DataSet &dataSet, const Field *field)
 {
     if (!field || field->readOnly() || field->isCalculated())
         return false;
     if (!field->isLookup())
         return true;
     for (const QString &key : field->lookup().keyFields) {
-        const Field *k = m_dataSet->findField(key);
+        const Field *k = dataSet.findField(key);
         if (!k || k->readOnly())
             return false;
     }
     return field->lookup().list != nullptr;
+}
+
+bool DataSetModel::cellEditable(int column) const
+{
+    return m_dataSet && m_dataSet->canModify() && fieldEditable(*m_dataSet, fieldAt(column));
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
@@ -171,17 +221,19 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (m_dataSet && m_dataSet->canModify() && editable(fieldAt(index.column())))
+    if (cellEditable(index.column()))
         result |= Qt::ItemIsEditable;
     return result;
 }
 
 bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) ||
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !m_dataSet ||
         index.row() >= m_dataSet->viewRowCount())
         return false;
     Field *f = fieldAt(index.column());
+    if (!f)
+        return false;
     try {
         m_dataSet->setRecNo(index.row());
         m_dataSet->edit();
@@ -198,12 +250,17 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     }
 }
 
+QVariant DataSetModel::columnTitle(int column) const
+{
+    const Field *f = fieldAt(column);
+    return f ? f->displayLabel() : QVariant();
+}
+
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    const Field *f = fieldAt(section);
-    return f ? f->displayLabel() : QVariant();
+    return columnTitle(section);
 }

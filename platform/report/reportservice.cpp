@@ -23,6 +23,11 @@ void ReportService::setCompanyVariables(const QString &companyName, const QStrin
     m_globals.set(QStringLiteral("公司名称"), companyName);
     m_globals.set(QStringLiteral("公司地址"), address);
     m_globals.set(QStringLiteral("联系电话"), phone);
+    setOperatorVariable(operatorName);
+}
+
+void ReportService::setOperatorVariable(const QString &operatorName)
+{
     m_globals.set(QStringLiteral("开票人"), operatorName);
 }
 

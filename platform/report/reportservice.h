@@ -25,6 +25,8 @@ public:
     // "公司名称", "公司地址", "联系电话" and "开票人", after emptying the global list.
     void setCompanyVariables(const QString &companyName, const QString &address,
                              const QString &phone, const QString &operatorName);
+    // "开票人", which follows the operator logged in.
+    void setOperatorVariable(const QString &operatorName);
 
     // The preview's usual buttons, and the same without "print" for the bill windows; a
     // window copies one into report() before previewing and the usual set back after.

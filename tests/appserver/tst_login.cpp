@@ -66,14 +66,14 @@ private slots:
     {
         QFETCH(QList<Step>, steps);
         qint64 now = 0;
-        LoginThrottle throttle({100, 1000, 60000}, [&now] { return now; });
+        AddressLoginThrottle throttle({100, 1000, 60000}, [&now] { return now; });
         for (int i = 0; i < steps.size(); ++i) {
             const Step &s = steps[i];
             now = s.at;
             const QString address = QLatin1String(s.address);
             switch (s.action) {
             case Step::Reserve: {
-                const LoginThrottle::Turn turn = throttle.reserve(address);
+                const AddressLoginThrottle::Turn turn = throttle.reserve(address);
                 QCOMPARE(turn.admitted, s.expected >= 0);
                 if (turn.admitted)
                     QVERIFY2(turn.waitMs == s.expected, qPrintable(QStringLiteral(

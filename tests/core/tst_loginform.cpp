@@ -1,5 +1,8 @@
 #include "loginform.h"
 #include "loginservice.h"
+#include "operatordialog.h"
+#include "popups.h"
+#include "rightsadmin.h"
 #include "shownmessages.h"
 #include "serverfixture.h"
 #include "testregistry.h"
@@ -17,6 +20,8 @@ class TestLoginForm : public QObject
 private slots:
     void dialog_data() { addBackendRows(); }
     void dialog();
+    void firstLoginSetsNewPassword_data() { addBackendRows(); }
+    void firstLoginSetsNewPassword();
 };
 
 void TestLoginForm::dialog()
@@ -27,7 +32,7 @@ void TestLoginForm::dialog()
                        .exec("insert into password(name,pass) values('王磊',:p)",
                              {{"p", PasswordHash::make("wl")}})
                        .newId.toInt();
-    LoginThrottle throttle(1000, 30000);
+    LoginDialogThrottle throttle(1000, 30000);
     LoginService service(*db.data, LoginSettings(), throttle);
     ShownMessages log;
     TFormLogin form(service);
@@ -79,6 +84,63 @@ void TestLoginForm::dialog()
     QVERIFY(!form.isVisible());
     QCOMPARE(db.data->loginState().CurUserName, QStringLiteral("王磊"));
     QCOMPARE(throttle.failures(), 0);
+}
+
+// The administrator of a new company logs in with the first password: the program asks for a
+// new one and goes on only once it is stored.
+void TestLoginForm::firstLoginSetsNewPassword()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData db(backend, false);
+    LoginDialogThrottle throttle(0, 0);
+    LoginService service(*db.data, LoginSettings(), throttle);
+    ShownMessages log;
+    QList<QPair<QString, QString>> typed; // new password, repeated; then the dialog is left
+    int asked = 0;
+    ModalRun::setRunner([&](QDialog &d) {
+        auto *dialog = qobject_cast<TFormAppend_user *>(&d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        ++asked;
+        if (dialog->mode() != TFormAppend_user::Mode::FirstPassword || dialog->Edit1->isVisibleTo(dialog))
+            return int(QDialog::Rejected);
+        while (!typed.isEmpty()) {
+            const auto [password, repeated] = typed.takeFirst();
+            dialog->Edit2->setText(password);
+            dialog->Edit3->setText(repeated);
+            dialog->Button1->click();
+            if (dialog->result() == QDialog::Accepted)
+                return int(QDialog::Accepted);
+        }
+        dialog->Button2->click();
+        return dialog->result();
+    });
+    TFormLogin form(service);
+    form.show();
+
+    // The first password itself, an empty one and two that differ are refused; leaving the
+    // dialog leaves the login dialog open, nobody logged in and nothing stored.
+    typed = {{"wub", "wub"}, {"", ""}, {"Neu#1", "Neu#2"}};
+    form.Edit1->setText("wub");
+    form.Button1->click();
+    QCOMPARE(asked, 1);
+    QCOMPARE(log.texts, (QStringList{TFormAppend_user::firstPasswordRefused(),
+                                     TFormAppend_user::firstPasswordRefused(),
+                                     RightsAdmin::passwordsDifferMessage()}));
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.Edit1->text(), QString());
+    QCOMPARE(db.data->loginState().CurUserName, QString());
+    QVERIFY(db.scalar("select pass from gs_tz").isNull());
+
+    typed = {{"Neu#1", "Neu#1"}};
+    form.Edit1->setText("wub");
+    form.Button1->click();
+    QCOMPARE(asked, 2);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(db.data->loginState().CurUserName, QStringLiteral("系统管理员"));
+    QVERIFY(PasswordHash::verify(db.scalar("select pass from gs_tz").toString(), "Neu#1"));
+    QCOMPARE(service.checkAdministrator("wub"), LoginService::AdministratorLogin::Wrong);
+    ModalRun::setRunner({});
 }
 
 QINTRA_TEST(TestLoginForm)

@@ -155,7 +155,7 @@ void TestLoginPassword::throttle()
     QFETCH(int, base);
     QFETCH(int, max);
     QFETCH(QList<int>, delays);
-    LoginThrottle t(base, max);
+    LoginDialogThrottle t(base, max);
     QList<int> got;
     for (int i = 0; i < delays.size(); ++i) {
         got << t.delayMs();

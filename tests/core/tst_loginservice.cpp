@@ -22,7 +22,7 @@ int addOperator(RemoteConnection &c, const QString &name, const QVariant &pass, 
 
 // A login service as the dialog makes one, without failure delays.
 struct Login {
-    LoginThrottle throttle{0, 0};
+    LoginDialogThrottle throttle{0, 0};
     LoginService service;
     explicit Login(Tdata &data, const LoginSettings &settings = LoginSettings())
         : service(data, settings, throttle)
@@ -37,8 +37,8 @@ class TestLoginService : public QObject
     Q_OBJECT
 
 private slots:
-    void administratorFirstLoginStoresHash_data() { addBackendRows(); }
-    void administratorFirstLoginStoresHash();
+    void administratorFirstPasswordOnlyAsksNewOne_data() { addBackendRows(); }
+    void administratorFirstPasswordOnlyAsksNewOne();
     void administratorPasswordIsASetting_data() { addBackendRows(); }
     void administratorPasswordIsASetting();
     void operatorFillsLoginState_data() { addBackendRows(); }
@@ -49,32 +49,30 @@ private slots:
     void operatorListAndResponseTime();
 };
 
-void TestLoginService::administratorFirstLoginStoresHash()
+void TestLoginService::administratorFirstPasswordOnlyAsksNewOne()
 {
     QFETCH(TestServer::Backend, backend);
     ConnectedData db(backend, false);
     Login login(*db.data);
+    using Result = LoginService::AdministratorLogin;
     QVERIFY(db.scalar("select pass from gs_tz").isNull());
 
-    QVERIFY(!login.service.loginAdministrator("wrong"));
+    QCOMPARE(login.service.checkAdministrator("wrong"), Result::Wrong);
     QCOMPARE(login.throttle.failures(), 1);
-    QVERIFY(db.scalar("select pass from gs_tz").isNull());
-
-    QVERIFY(login.service.loginAdministrator("wub"));
+    // The first password proves who is there, but logs nobody in and stores nothing.
+    QCOMPARE(login.service.checkAdministrator("wub"), Result::NewPasswordRequired);
     QCOMPARE(login.throttle.failures(), 0);
-    const QString stored = db.scalar("select pass from gs_tz").toString();
-    QVERIFY(PasswordHash::isHash(stored));
-    QVERIFY(PasswordHash::verify(stored, "wub"));
+    QVERIFY(db.scalar("select pass from gs_tz").isNull());
+    QCOMPARE(db.data->loginState().CurUserName, QString());
 
+    db.rado().exec("update gs_tz set pass=:p", {{"p", PasswordHash::make("Neu#2012")}});
+    QCOMPARE(login.service.checkAdministrator("wub"), Result::Wrong);
+    QCOMPARE(login.service.checkAdministrator("Neu#2012"), Result::LoggedIn);
     const LoginState &s = db.data->loginState();
     QCOMPARE(s.CurUserName, QStringLiteral("系统管理员"));
     QCOMPARE(s.CurUserId, 0);
     QCOMPARE(s.CurUserCkBh, -1);
-
-    // From now on the hash decides, and it is kept as it is.
-    QVERIFY(login.service.loginAdministrator("wub"));
-    QVERIFY(!login.service.loginAdministrator("Wub"));
-    QCOMPARE(db.scalar("select pass from gs_tz").toString(), stored);
+    QVERIFY(!login.service.loginAdministrator("neu#2012"));
 }
 
 void TestLoginService::administratorPasswordIsASetting()
@@ -85,8 +83,9 @@ void TestLoginService::administratorPasswordIsASetting()
     textfiles::write(QDir(folder.path()).filePath("print.ini"),
                      "[Security]\r\nAdminPassword=Site#2012\r\n");
     Login login(*db.data, LoginSettings::read(folder.path()));
-    QVERIFY(!login.service.loginAdministrator("wub"));
-    QVERIFY(login.service.loginAdministrator("Site#2012"));
+    using Result = LoginService::AdministratorLogin;
+    QCOMPARE(login.service.checkAdministrator("wub"), Result::Wrong);
+    QCOMPARE(login.service.checkAdministrator("Site#2012"), Result::NewPasswordRequired);
 }
 
 void TestLoginService::operatorFillsLoginState()

@@ -5,6 +5,7 @@
 #include "guide.h"
 #include "inifile.h"
 #include "loginform.h"
+#include "loginpassword.h"
 #include "menuregistry.h"
 #include "messages.h"
 #include "popups.h"
@@ -111,6 +112,8 @@ struct MainFixture {
         : db(backend, true)
     {
         textfiles::write(path("print.ini"), "[Security]\r\nFailedLoginDelayMs=0\r\n");
+        // An administrator who has replaced the first password already.
+        db.rado().exec("update gs_tz set pass=:p", {{"p", PasswordHash::make("wub")}});
         if (!guide.isNull())
             writeGuide(guide);
         main = std::make_unique<Tmain>(*db.data, folder.path());
@@ -181,6 +184,7 @@ private slots:
     void navigationPopup();
     void creationSequence_data() { addBackendRows(); }
     void creationSequence();
+    void childOpensAtItsSizeAndKeepsIt();
     void exitQuestion();
     void clockAndNewsTicker();
     void modalCommands();
@@ -274,6 +278,32 @@ void TestMainWindow::cancelledLoginEndsProgram()
     QCOMPARE(answers.dialogs, 1);
 }
 
+// A child opens at the size its form asks for, and the next time at the size it was left.
+void TestMainWindow::childOpensAtItsSizeAndKeepsIt()
+{
+    MainFixture f(TestServer::Backend::Sqlite);
+    WindowRegistry::add("TFormzfqdA", [](const WindowRequest &) {
+        auto *form = new DummyForm;
+        form->resize(700, 500);
+        return form;
+    });
+    f.main->resize(1400, 1000);
+    f.main->show();
+    QWidget *form = f.main->OpenChild(u"TFormzfqdA");
+    QMdiSubWindow *sub = f.main->childWindows().value(0);
+    QVERIFY(form && sub);
+    QCOMPARE(form->size(), QSize(700, 500));
+
+    sub->resize(820, 610);
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(f.main->childWindows().isEmpty());
+    f.main->OpenChild(u"TFormzfqdA");
+    QCOMPARE(f.main->childWindows().value(0)->size(), QSize(820, 610));
+    f.main->CloseAllChildren();
+    WindowRegistry::remove("TFormzfqdA");
+}
+
 void TestMainWindow::openingPatterns()
 {
     QFETCH(TestServer::Backend, backend);
@@ -341,6 +371,8 @@ void TestMainWindow::logoutClosesEveryChildWindow()
     LoginAnswers answers;
     answers.add("系统管理员", "wub");
     f.main->FormActivate();
+    QCOMPARE(f.db.data->reports().globalVariables().value("开票人").toString(),
+             QStringLiteral("系统管理员"));
     for (const char *id : {"TFormzfqdA", "TFormZcpcsyb", "TFormKhsfkgl"})
         f.main->RunCommand(QString::fromLatin1(id));
     QCOMPARE(f.openCount(), 3);
@@ -363,6 +395,9 @@ void TestMainWindow::logoutClosesEveryChildWindow()
         QVERIFY(!f.open(QString::fromLatin1(c)));
     QCOMPARE(f.main->windowTitle(), Messages::programTitle());
     QCOMPARE(f.db.data->loginState().CurUserName, QStringLiteral("刘芳"));
+    // Her documents name her as their maker.
+    QCOMPARE(f.db.data->reports().globalVariables().value("开票人").toString(),
+             QStringLiteral("刘芳"));
     QVERIFY(f.visible("TFormZcpcsyb"));
     QVERIFY(!f.visible("TClkc"));
     QVERIFY(!f.menuVisible(5)); // the rent statements' menu

@@ -13,7 +13,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 class TestMainWindowPopups : public QObject
 {
@@ -22,6 +26,8 @@ class TestMainWindowPopups : public QObject
 private slots:
     void progressCancelStopsTheLoop();
     void progressBarStartsOver();
+    void progressShowsFraction_data();
+    void progressShowsFraction();
     void waitPopup();
     void guideSetting_data();
     void guideSetting();
@@ -43,14 +49,14 @@ void TestMainWindowPopups::progressCancelStopsTheLoop()
         QCOMPARE(FormJdt()->windowTitle(), QStringLiteral("时度条"));
         QCOMPARE(FormJdt()->Label1->text(), QStringLiteral("当前处理状态：0/10"));
         QVERIFY(!FormJdt()->Cancelled);
-        for (int i = 0; i < total && progress.next(ProgressRun::statusText(i + 1, total)); ++i) {
+        for (int i = 0; i < total && progress.next(i + 1, total); ++i) {
             callerEnabledDuringRun = callerEnabledDuringRun && caller.isEnabled();
             done << i;
             if (i == 2)
                 QTest::mouseClick(FormJdt()->Button1, Qt::LeftButton);
         }
         QVERIFY(progress.cancelled());
-        QCOMPARE(FormJdt()->ProgressBar1->value(), 3);
+        QCOMPARE(FormJdt()->ProgressBar1->value(), 30);
         QCOMPARE(FormJdt()->Label1->text(), QStringLiteral("当前处理状态：3/10"));
     }
     // The work done before "取消" stays; the next item never started.
@@ -58,6 +64,28 @@ void TestMainWindowPopups::progressCancelStopsTheLoop()
     QVERIFY(!callerEnabledDuringRun);
     QVERIFY(caller.isEnabled());
     QVERIFY(!FormJdt());
+}
+
+void TestMainWindowPopups::progressShowsFraction_data()
+{
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("40 of 200") << 40 << 200 << 20;
+    QTest::newRow("all") << 7 << 7 << 100;
+    QTest::newRow("one of three") << 1 << 3 << 33;
+    QTest::newRow("nothing to do") << 0 << 0 << 0;
+}
+
+void TestMainWindowPopups::progressShowsFraction()
+{
+    QFETCH(int, done);
+    QFETCH(int, total);
+    QFETCH(int, percent);
+    ProgressRun progress(nullptr, ProgressRun::statusText(0, total));
+    QVERIFY(progress.next(done, total));
+    QCOMPARE(progress.popup()->ProgressBar1->value(), percent);
+    QCOMPARE(progress.popup()->Label1->text(), ProgressRun::statusText(done, total));
 }
 
 void TestMainWindowPopups::progressBarStartsOver()
@@ -121,6 +149,13 @@ void TestMainWindowPopups::guideWindow()
     QVERIFY(guide.isVisible());
     QCOMPARE(guide.windowTitle(), QStringLiteral("第一次使用"));
     QCOMPARE(guide.size(), QSize(464, 320));
+    // The text fits its box: no line wraps, nothing scrolls.
+    QVERIFY(QTest::qWaitForWindowExposed(&guide));
+    QTextDocument *text = guide.Memo1->document();
+    QCOMPARE(text->blockCount(), Tczxd::guideLines().size());
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next())
+        QCOMPARE(block.layout()->lineCount(), 1);
+    QCOMPARE(guide.Memo1->verticalScrollBar()->maximum(), 0);
     QVERIFY(!(guide.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(guide.windowFlags() & Qt::WindowStaysOnTopHint);
     const QStringList lines = guide.Memo1->toPlainText().split(u'\n');

@@ -147,11 +147,16 @@ void TestNavChart::directImages()
     ChartFixture f(backend, {{1, 1}, {7, 4}});
     Windows windows({"TFormkhgl", "TFormhtList", "TFormNbygjfgl"});
     ShownMessages boxes;
-    auto *chart = new TFormDht(*f.db.data);
+    auto *chart = new TFormDht(*f.db.data, f.main.get());
     QCOMPARE(chart->rightFlag("imghtgl"), 1);
     QCOMPARE(chart->rightFlag("imgkhgl"), 0);
     QCOMPARE(chart->rightFlag("img12"), 1);
     QCOMPARE(chart->rightFlag("img4"), 0);
+    // Images whose window is not built are shown disabled and open nothing.
+    QVERIFY(chart->image("imghtgl")->isEnabled());
+    QVERIFY(!chart->image("img14")->isEnabled());
+    chart->clickImage("img14");
+    QVERIFY(boxes.texts.isEmpty());
 
     chart->clickImage("imgkhgl");
     QCOMPARE(boxes.texts, QStringList{kRightsMessage});
@@ -181,9 +186,9 @@ void TestNavChart::popupsOfferHiddenCommands()
 {
     QFETCH(TestServer::Backend, backend);
     ChartFixture f(backend, {{2, 2}});
-    Windows windows({"TFormFld", "TFormSld"});
+    Windows windows({"TFormFld", "TFormSld", "TFormNblwht"});
     ShownMessages boxes;
-    TFormDht chart(*f.db.data);
+    TFormDht chart(*f.db.data, f.main.get());
     QVERIFY(!f.main->commandAction(u"TFormSld")->isVisible()); // hidden in the menu
 
     chart.clickImage("img1djgl", QPoint(10, 10));
@@ -266,16 +271,21 @@ void TestNavChart::screenshots()
     ShownMessages boxes;
     f.db.data->loginState().setAdministrator();
     f.db.data->companySettings().load(f.db.rado());
-    TFormDht chart(*f.db.data);
+    TFormDht chart(*f.db.data, f.main.get());
     chart.show();
     chart.image("img2")->setHot(true);
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
     QVERIFY(chart.grab().save(QDir(dir).filePath("navchart.png")));
-    TFormGxgl rights(*f.db.data);
-    rights.resize(720, 640);
-    rights.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&rights));
-    QVERIFY(rights.grab().save(QDir(dir).filePath("rights.png")));
+    // The rights window at the size it opens at in the main window.
+    registerAdministrationWindows();
+    f.main->resize(1280, 900);
+    f.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+    f.main->OpenChild(u"TFormGxgl");
+    QVERIFY(f.main->grab().save(QDir(dir).filePath("rights.png")));
+    f.main->CloseAllChildren();
+    for (const char *c : {"TFormGxgl", "TFormAppend_user", "TFormXtsz", "TFormDht"})
+        WindowRegistry::remove(QString::fromLatin1(c));
 }
 
 QINTRA_TEST(TestNavChart)

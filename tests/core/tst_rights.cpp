@@ -187,7 +187,7 @@ void TestRights::addGrantAndLogin()
     QCOMPARE(db.scalar("select rsbh from password where bh=:b", {{"b", bh}}).toString(), "");
 
     // The operator logs in and is offered exactly the two commands.
-    LoginThrottle throttle(0, 0);
+    LoginDialogThrottle throttle(0, 0);
     LoginService login(*db.data, LoginSettings(), throttle);
     QVERIFY(!login.loginOperator(bh, "wrong"));
     QVERIFY(login.loginOperator(bh, "zm-123"));
@@ -308,7 +308,7 @@ void TestRights::newPasswordIsNeverShown()
     window.btnPassword->click();
     QCOMPARE(answers.shownNames, (QStringList{"己", "己"}));
     QCOMPARE(answers.shownPasswords, (QStringList{"", ""})); // never loaded into the edits
-    LoginThrottle throttle(0, 0);
+    LoginDialogThrottle throttle(0, 0);
     LoginService login(*db.data, LoginSettings(), throttle);
     QVERIFY(!login.loginOperator(bh, "pw"));
     QVERIFY(login.loginOperator(bh, "new-pw"));
@@ -359,7 +359,7 @@ void TestRights::ownPassword()
         QCOMPARE(stored(), before); // both stored passwords untouched
         return;
     }
-    LoginThrottle throttle(0, 0);
+    LoginDialogThrottle throttle(0, 0);
     LoginService login(*db.data, LoginSettings(), throttle);
     if (administrator) {
         QVERIFY(!login.loginAdministrator(oldPassword));

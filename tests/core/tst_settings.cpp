@@ -6,6 +6,7 @@
 #include "testregistry.h"
 #include "textfiles.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +41,8 @@ private slots:
     void savedAndReloaded();
     void failedSaveKeepsEverything_data();
     void failedSaveKeepsEverything();
+    void enterMovesOnAndNeverSaves_data() { addBackendRows(); }
+    void enterMovesOnAndNeverSaves();
     void unknownRaiseRuleShowsFirstItem_data() { addBackendRows(); }
     void unknownRaiseRuleShowsFirstItem();
     void everyTabHoldsItsFields();
@@ -141,11 +144,14 @@ void TestSettings::failedSaveKeepsEverything()
     QCOMPARE(dialog.result(), 0);
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown.first().icon, Messages::Icon::Error);
+    QVERIFY(boxes.shown.first().text.startsWith(TFormXtsz::saveFailedMessage({})));
     if (failure == "number")
-        QCOMPARE(boxes.shown.first().text, CompanySettingsEditor::notANumberMessage("滞纳金"));
+        QCOMPARE(boxes.shown.first().text,
+                 TFormXtsz::saveFailedMessage(CompanySettingsEditor::notANumberMessage("滞纳金")));
     if (failure == "day")
         QCOMPARE(boxes.shown.first().text,
-                 CompanySettingsEditor::notAWholeNumberMessage("滞纳金从次月第"));
+                 TFormXtsz::saveFailedMessage(
+                     CompanySettingsEditor::notAWholeNumberMessage("滞纳金从次月第")));
     QVERIFY(!db.rado().inTransaction());
     QCOMPARE(db.scalar("select gsmc from gs_tz").toString(), before.CompanyName);
     QCOMPARE(db.scalar("select tzqsrq from gs_tz").toInt(), 0);
@@ -161,6 +167,27 @@ void TestSettings::failedSaveKeepsEverything()
     QVERIFY(dialog.Save());
     QCOMPARE(db.scalar("select znjkssj from gs_tz").toInt(), 5);
     QCOMPARE(db.data->companySettings().CompanyName, QStringLiteral("改过的名称"));
+}
+
+// Enter in a field moves to the next one; the dialog neither saves nor closes.
+void TestSettings::enterMovesOnAndNeverSaves()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData db(backend, true);
+    QTemporaryDir folder;
+    ShownMessages boxes;
+    TFormXtsz dialog(*db.data, folder.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QLineEdit *name = dialog.lineEdit("gsmc");
+    name->setFocus();
+    name->setText("回车不保存");
+    QTest::keyClick(name, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+    QVERIFY(QApplication::focusWidget() != name);
+    QVERIFY(boxes.shown.isEmpty());
+    QVERIFY(db.scalar("select gsmc from gs_tz").toString() != QStringLiteral("回车不保存"));
 }
 
 void TestSettings::unknownRaiseRuleShowsFirstItem()

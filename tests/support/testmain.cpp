@@ -1,4 +1,4 @@
-#include "failurereport.h"
+#include "application.h"
 #include "testregistry.h"
 
 #include <QApplication>
