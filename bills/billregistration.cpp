@@ -2,9 +2,11 @@
 
 #include "currentstockwindows.h"
 #include "masterdataregistration.h"
+#include "writeoffwindow.h"
 
 void registerBillWindows()
 {
     addChild<TClkc>("TClkc");
     addChild<TinputClmc>("TinputClmc");
+    addChild<TFormClzsgl>("TFormClzsgl");
 }
