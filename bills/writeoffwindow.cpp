@@ -36,7 +36,9 @@ const QString noContract = QStringLiteral("对不起，你没有输入合同编�
 
 void defineRows(MemTable &table)
 {
-    table.addDataField(QStringLiteral("_checkbox"), FieldType::Boolean);
+    // A check box drawn as text: ticked or empty.
+    table.addDataField(QStringLiteral("_checkbox"), FieldType::Boolean)
+        ->setBooleanTexts(QStringLiteral("☑;☐"));
     table.addDataField(QStringLiteral("clmclgg"), FieldType::Text, 80);
     table.addDataField(QStringLiteral("js"), FieldType::Decimal, 4);
     table.addDataField(QStringLiteral("sl"), FieldType::Decimal, 4);
@@ -65,12 +67,17 @@ TQLDBGrid *gridOver(MemTable &table, const char *pieces, const char *quantity)
     auto *grid = new TQLDBGrid;
     grid->SetDataSet(&table);
     grid->BeginLoading();
-    grid->Columns().Add(QStringLiteral("_checkbox"), QStringLiteral("选中"), 40)->SetReadOnly(true);
-    grid->Columns().Add(QStringLiteral("clmclgg"), QStringLiteral("名称"))->SetReadOnly(true);
-    grid->Columns().Add(QStringLiteral("js"), QLatin1String(pieces))->SetReadOnly(true);
-    grid->Columns().Add(QStringLiteral("sl"), QLatin1String(quantity))->SetReadOnly(true);
-    grid->Columns().Add(QStringLiteral("dj"), QStringLiteral("单价"));
-    grid->Columns().Add(QStringLiteral("dw"), QStringLiteral("单位"))->SetReadOnly(true);
+    const struct {
+        const char *field;
+        const char *caption;
+        int width;
+    } columns[] = {{"_checkbox", "选中", 40}, {"clmclgg", "名称", 150}, {"js", pieces, 70},
+                   {"sl", quantity, 70},      {"dj", "单价", 60},       {"dw", "单位", 50}};
+    for (const auto &c : columns)
+        grid->Columns()
+            .Add(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width)
+            // Only the price is edited; the check column toggles on a click.
+            ->SetReadOnly(QLatin1String(c.field) != u"dj");
     grid->Loaded();
     return grid;
 }
@@ -121,7 +128,7 @@ TFormPcjgl::TFormPcjgl(QWidget *parent) : QDialog(parent)
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
-    setFixedSize(sizeHint());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 TFormClzsgl::TFormClzsgl(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data)
@@ -134,6 +141,7 @@ TFormClzsgl::TFormClzsgl(Tdata &data, QWidget *parent) : QWidget(parent), m_data
     auto *head = new QHBoxLayout;
     edtRq = new QDateEdit;
     edtRq->setCalendarPopup(true);
+    edtRq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     lblZsdbh = new QLabel;
     cbbCk = new QComboBox;
     // The warehouse list of the header.
@@ -304,8 +312,6 @@ void TFormClzsgl::loadGrids(WriteOffGrid left)
     btn1->setText(m_contract.leaseOut && !stored ? QStringLiteral("折算暂存材料")
                                                  : QStringLiteral("折算多收材料"));
     btn1->setEnabled(m_contract.leaseOut);
-    QLDBGrid1->AutoSizeColumns();
-    QLDBGrid2->AutoSizeColumns();
     m_groupNo = 1;
     m_pending.clear();
     setCommandsEnabled(true);

@@ -1,4 +1,5 @@
 #include "gridprinter.h"
+#include "pdftext.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 #include "writeofffixture.h"
@@ -49,15 +50,6 @@ struct WindowSite {
     std::unique_ptr<TFormClzsgl> window;
     QList<QStringList> shown;
 };
-
-QString pdfText(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 } // namespace
 
