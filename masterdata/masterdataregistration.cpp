@@ -4,6 +4,7 @@
 #include "contractregister.h"
 #include "contractwatchwindows.h"
 #include "customerwindow.h"
+#include "losswindow.h"
 #include "materialswindow.h"
 #include "menuregistry.h"
 #include "staffwindow.h"
@@ -28,4 +29,5 @@ void registerMasterdataWindows()
     addChild<TFormHtdq>("TFormHtdq");
     addChild<TFormYjwjq>("TFormYjwjq");
     addChild<TFormHtzl>("TFormHtzl");
+    addChild<TFormDpgl>("TFormDpgl");
 }
