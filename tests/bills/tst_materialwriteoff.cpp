@@ -1,3 +1,4 @@
+#include "chargequeries.h"
 #include "remoteconnection.h"
 #include "stockrule.h"
 #include "testregistry.h"
@@ -19,7 +20,8 @@ QList<WriteOffTick> ticksOf(const QString &text)
     QList<WriteOffTick> ticks;
     for (const QString &part : text.split(u';', Qt::SkipEmptyParts)) {
         const QStringList f = part.trimmed().split(u' ');
-        ticks << WriteOffTick{f[0] == u"L", QString(f[1]).replace(u'_', u' '), dec(f[2]), dec(f[3])};
+        ticks << WriteOffTick{f[0] == u"L", QString(f[1]).replace(u'_', u' '), dec(f[2]),
+                              dec(f[3])};
     }
     return ticks;
 }
@@ -369,6 +371,11 @@ void TestMaterialWriteOff::givesEverySaveItsOwnNumber()
     QCOMPARE(r.rows.size(), 2);
     QCOMPARE(r.value(0, "zsdbh").toString(), numbers[0]);
     QCOMPARE(r.value(1, "zsdbh").toString(), numbers[1]);
+    // The fee ledger and the final settlement read the fee lines of both.
+    const QVariant fees =
+        db.scalar(chargequeries::writeOffFees(),
+                  {{"dFhtbh", c.htBh}, {"dkssj", QDate(2024, 8, 1)}, {"djssj", QDate(2024, 8, 1)}});
+    QCOMPARE(WriteOffServer::number(fees), QStringLiteral("720"));
 }
 
 void TestMaterialWriteOff::refusesNothingPending()
