@@ -3,10 +3,12 @@
 #include "currentstockwindows.h"
 #include "issuebillwindow.h"
 #include "masterdataregistration.h"
+#include "writeoffwindow.h"
 
 void registerBillWindows()
 {
     addChild<TClkc>("TClkc");
     addChild<TinputClmc>("TinputClmc");
     addChild<TFormFld>("TFormFld");
+    addChild<TFormClzsgl>("TFormClzsgl");
 }

@@ -5,6 +5,7 @@
 #include "inifile.h"
 #include "memtable.h"
 #include "messages.h"
+#include "pdftext.h"
 #include "reportdesigner.h"
 #include "reportpageview.h"
 #include "reportpreviewdialog.h"
@@ -28,15 +29,6 @@ namespace
 {
 
 using Keys = QList<QPair<QString, QString>>;
-
-QString pdfText(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // A program folder with its report folder, the company and the operator logged in.
 struct Site {
