@@ -14,6 +14,9 @@ public:
     virtual ~Backend() = default;
     virtual ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes) = 0;
     virtual ExecResult exec(const QString &sql, const SqlParams &params) = 0;
+    // Draws from a counter as a sequence does: what the statement changes stays
+    // when the transaction it ran in is rolled back, so no value is drawn twice.
+    virtual ResultSet drawFromCounter(const QString &sql, const SqlParams &params) = 0;
     // Write transactions take the write lock at their start.
     virtual void beginTransaction() = 0;
     virtual void commitTransaction() = 0;

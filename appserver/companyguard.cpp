@@ -267,6 +267,11 @@ ExecResult GuardedBackend::exec(const QString &sql, const SqlParams &params)
     return inner().exec(sql, params);
 }
 
+ResultSet GuardedBackend::drawFromCounter(const QString &sql, const SqlParams &params)
+{
+    return inner().drawFromCounter(sql, params);
+}
+
 void GuardedBackend::beginTransaction()
 {
     inner().beginTransaction();

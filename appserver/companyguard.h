@@ -86,6 +86,7 @@ public:
 
     ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes) override;
     ExecResult exec(const QString &sql, const SqlParams &params) override;
+    ResultSet drawFromCounter(const QString &sql, const SqlParams &params) override;
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;

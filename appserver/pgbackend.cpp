@@ -6,6 +6,7 @@
 #include "sqlparams.h"
 
 #include <QAtomicInteger>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -91,8 +92,19 @@ const QString QueryCanceled = QStringLiteral("57014");
 {
     if (e.nativeErrorCode() == QueryCanceled)
         throw StatementStopped();
-    QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    throw RemoteError(text.trimmed());
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.driverText().trimmed();
+    throw RemoteError(text.isEmpty() ? QStringLiteral("数据库操作失败") : text);
+}
+
+// "insert ...;" names its statement's end; the key's "returning" goes before it.
+QString withoutFinalSemicolons(const QString &sql)
+{
+    qsizetype end = sql.size();
+    while (end > 0 && (sql[end - 1] == u';' || sql[end - 1].isSpace()))
+        --end;
+    return sql.left(end);
 }
 
 QSqlQuery run(QSqlDatabase db, const QString &sql, const SqlParams &params)
@@ -146,6 +158,7 @@ QSqlDatabase PgBackend::connect(const QString &name, const QString &connectionKe
 
 PgBackend::PgBackend(const QString &connectionKeys, const QString &database,
                      qint64 statementTimeoutMs)
+    : m_connectionKeys(connectionKeys), m_database(database)
 {
     static QAtomicInteger<quint64> counter;
     m_name = QStringLiteral("pg-session-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -159,6 +172,8 @@ PgBackend::PgBackend(const QString &connectionKeys, const QString &database,
 
 PgBackend::~PgBackend()
 {
+    m_prepared.clear();
+    m_oneOff = QSqlQuery();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
@@ -166,49 +181,120 @@ PgBackend::~PgBackend()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-ResultSet PgBackend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
+// Each statement is prepared once per connection and kept by its text, so running it
+// again costs one round trip and no new plan. Very long texts are run once.
+QSqlQuery &PgBackend::prepared(QSqlDatabase db, const QString &sql, const SqlParams &params)
 {
-    QSqlQuery q = run(QSqlDatabase::database(m_name, false), sql, params);
-    ResultSet r;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        r.columns.append(describe(rec.field(i)));
-    qint64 bytes = 0;
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(r.columns.size());
-        for (int i = 0; i < r.columns.size(); ++i) {
-            row.append(convert(q.value(i), r.columns[i]));
-            bytes += approximateSize(row.last());
-        }
-        r.rows.append(std::move(row));
-        if (bytes > maxBytes)
-            throw RemoteError(QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(maxBytes));
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        if (params.isEmpty() || sql.size() > CachedTextLength)
+            return m_oneOff = run(db, sql, params);
+        if (m_prepared.size() >= CachedStatements)
+            m_prepared.clear();
+        const PositionalSql positional = toPositional(sql);
+        Prepared p{std::make_shared<QSqlQuery>(db), positional.names};
+        p.query->setForwardOnly(true);
+        p.query->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!p.query->prepare(positional.sql))
+            fail(p.query->lastError());
+        it = m_prepared.insert(sql, p);
     }
-    for (ColumnInfo &c : r.columns)
-        if (c.scale < 0)
-            c.scale = 0;
-    return r;
+    const QVariantList values = bindOrder(PositionalSql{QString(), it->names}, params);
+    for (int i = 0; i < values.size(); ++i)
+        it->query->bindValue(i, bindable(values[i]));
+    if (!it->query->exec()) {
+        const QSqlError error = it->query->lastError();
+        m_prepared.erase(it); // prepared afresh next time, in case the tables changed
+        fail(error);
+    }
+    return *it->query;
 }
 
-ExecResult PgBackend::exec(const QString &sql, const SqlParams &params)
+// A failed statement would abort the whole transaction here, where SQLite goes on with
+// the others: in a transaction each statement runs, and is read, under a savepoint that
+// a failure rolls back to.
+template <typename Work>
+auto PgBackend::statement(Work work) -> decltype(work(std::declval<QSqlDatabase>()))
 {
-    ExecResult result;
-    QString table = insertTarget(sql);
-    QString identity = table.isEmpty() ? QString() : schema::identityColumn(table);
-    if (!identity.isEmpty() && !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive)) {
-        // The key an insert gave its identity column comes back with the insert itself.
-        QSqlQuery q = run(QSqlDatabase::database(m_name, false),
-                          sql + QStringLiteral(" returning ") + identity, params);
-        while (q.next()) {
-            ++result.rowsAffected;
-            result.newId = QVariant(q.value(0).toLongLong());
-        }
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!m_inTransaction)
+        return work(db);
+    run(db, QStringLiteral("savepoint statement"), {});
+    try {
+        auto result = work(db);
+        run(db, QStringLiteral("release savepoint statement"), {});
         return result;
+    } catch (const StatementStopped &) {
+        throw; // its transaction goes whole
+    } catch (const RemoteError &) {
+        run(db, QStringLiteral("rollback to savepoint statement"), {});
+        throw;
     }
-    QSqlQuery q = run(QSqlDatabase::database(m_name, false), sql, params);
-    result.rowsAffected = q.numRowsAffected();
-    return result;
+}
+
+ResultSet PgBackend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
+{
+    return statement([&](QSqlDatabase db) {
+        QSqlQuery &q = prepared(db, sql, params);
+        const auto done = qScopeGuard([&q] { q.finish(); }); // the rows are read
+        ResultSet r;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            r.columns.append(describe(rec.field(i)));
+        qint64 bytes = 0;
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(r.columns.size());
+            for (int i = 0; i < r.columns.size(); ++i) {
+                row.append(convert(q.value(i), r.columns[i]));
+                bytes += approximateSize(row.last());
+            }
+            r.rows.append(std::move(row));
+            if (bytes > maxBytes)
+                throw RemoteError(
+                    QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(maxBytes));
+        }
+        for (ColumnInfo &c : r.columns)
+            if (c.scale < 0)
+                c.scale = 0;
+        return r;
+    });
+}
+
+ExecResult PgBackend::exec(const QString &text, const SqlParams &params)
+{
+    const QString sql = withoutFinalSemicolons(text);
+    const QString table = insertTarget(sql);
+    const QString identity = table.isEmpty() ? QString() : schema::identityColumn(table);
+    return statement([&](QSqlDatabase db) {
+        ExecResult result;
+        if (!identity.isEmpty()
+            && !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive)) {
+            // The key an insert gave its identity column comes back with the insert itself.
+            QSqlQuery &q = prepared(db, sql + QStringLiteral(" returning ") + identity, params);
+            const auto done = qScopeGuard([&q] { q.finish(); }); // the rows are read
+            while (q.next()) {
+                ++result.rowsAffected;
+                result.newId = QVariant(q.value(0).toLongLong());
+            }
+            return result;
+        }
+        QSqlQuery &q = prepared(db, sql, params);
+        const auto done = qScopeGuard([&q] { q.finish(); }); // the rows are read
+        result.rowsAffected = q.numRowsAffected();
+        return result;
+    });
+}
+
+ResultSet PgBackend::drawFromCounter(const QString &sql, const SqlParams &params)
+{
+    if (!m_inTransaction)
+        return query(sql, params, 64 * 1024);
+    // The counter row stays locked by nobody's transaction: drawing waits only for
+    // another draw, never for another operator's save.
+    if (!m_counters)
+        m_counters = std::make_unique<PgBackend>(m_connectionKeys, m_database);
+    return m_counters->query(sql, params, 64 * 1024);
 }
 
 void PgBackend::beginTransaction()

@@ -2,7 +2,10 @@
 
 #include "backend.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <memory>
 
 // A session's connection to a company's PostgreSQL database through Qt's driver.
 class PgBackend : public Backend
@@ -15,6 +18,7 @@ public:
 
     ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes) override;
     ExecResult exec(const QString &sql, const SqlParams &params) override;
+    ResultSet drawFromCounter(const QString &sql, const SqlParams &params) override;
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
@@ -25,6 +29,23 @@ public:
                                 const QString &database);
 
 private:
+    QSqlQuery &prepared(QSqlDatabase db, const QString &sql, const SqlParams &params);
+    template <typename Work>
+    auto statement(Work work) -> decltype(work(std::declval<QSqlDatabase>()));
+
+    struct Prepared
+    {
+        std::shared_ptr<QSqlQuery> query; // not to be copied itself
+        QStringList names;
+    };
+    static constexpr qsizetype CachedStatements = 100;
+    static constexpr qsizetype CachedTextLength = 16 * 1024;
+    QHash<QString, Prepared> m_prepared;
+    QSqlQuery m_oneOff;
+    QString m_connectionKeys;
+    QString m_database;
     QString m_name;
     bool m_inTransaction = false;
+    // A connection of its own for counters drawn while a transaction is open.
+    std::unique_ptr<PgBackend> m_counters;
 };

@@ -27,11 +27,11 @@ ProcResult getDjbh(Backend &backend, const SqlParams &params)
     const qint64 company = param(params, QStringLiteral("gsbm")).toLongLong();
     if (type.isEmpty() || type.size() > 10)
         throw RemoteError(QStringLiteral("单据类型无效：%1").arg(type));
-    ResultSet r = backend.query(
+    ResultSet r = backend.drawFromCounter(
         QStringLiteral("insert into djbh_counter (djlx, gsbm, last_no) values (:djlx, :gsbm, 1) "
                        "on conflict (djlx, gsbm) do update set last_no = djbh_counter.last_no + 1 "
                        "returning last_no"),
-        {{QStringLiteral("djlx"), type}, {QStringLiteral("gsbm"), company}}, 1024);
+        {{QStringLiteral("djlx"), type}, {QStringLiteral("gsbm"), company}});
     if (r.rows.isEmpty())
         throw RemoteError(QStringLiteral("无法取得新单据号"));
     const qint64 serial = r.rows[0][0].toLongLong();

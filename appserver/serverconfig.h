@@ -25,8 +25,10 @@ struct ServerLimits
     qint64 maxFrame = 16 * 1024 * 1024;
     qint64 loginTimeoutMs = 15000;
     qint64 idleTimeoutSeconds = 4 * 3600;
-    qint64 transactionIdleTimeoutSeconds = 300;
+    // Saves take milliseconds: a transaction left idle longer holds up every writer.
+    qint64 transactionIdleTimeoutSeconds = 10;
     qint64 keepAliveSeconds = 60;
+    qint64 frameTimeoutSeconds = 120; // from a frame's first byte to its last
     qint64 maxConnections = 1000;
     qint64 maxPreloginConnections = 64; // not logged in yet, at most half of all
     qint64 maxPreloginPerAddress = 32;
@@ -35,7 +37,9 @@ struct ServerLimits
     qint64 failedLoginBaseDelayMs = 500;
     qint64 failedLoginMaxDelayMs = 10000;
     qint64 failedLoginForgetSeconds = 900;
-    qint64 busyTimeoutMs = 30000;
+    // A writer's wait for its turn; below the client's 30 s wait for an answer, and
+    // above the idle transaction limit, so a writer behind a hung client is served.
+    qint64 busyTimeoutMs = 15000;
     qint64 statementTimeoutSeconds = 600;
     qint64 maxUploadBytes = 4LL * 1024 * 1024 * 1024;
     qint64 maxTransferFolderBytes = 16LL * 1024 * 1024 * 1024;

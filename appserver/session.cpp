@@ -45,7 +45,7 @@ Session::Session(qintptr socketDescriptor, const ServerConfig &config, LoginThro
                  const std::optional<QSslConfiguration> &tls)
     : m_config(config), m_throttle(throttle), m_tls(tls), m_descriptor(socketDescriptor),
       m_reader(config.limits.maxFrameBeforeLogin), m_loginTimer(this), m_idleTimer(this),
-      m_releaseTimer(this), m_handshake(config)
+      m_releaseTimer(this), m_frameTimer(this), m_handshake(config)
 {
 }
 
@@ -92,6 +92,10 @@ void Session::start()
                             ? QStringLiteral("transaction left open too long")
                             : QStringLiteral("idle too long"));
     });
+    // A frame that stops arriving would hold its part in memory until the idle limit.
+    m_frameTimer.setSingleShot(true);
+    connect(&m_frameTimer, &QTimer::timeout, this,
+            [this] { closeWithReason(QStringLiteral("frame not completed in time")); });
     m_releaseTimer.setSingleShot(true);
     connect(&m_releaseTimer, &QTimer::timeout, this, [this] {
         if (m_runner && m_runner->releaseDatabase())
@@ -109,13 +113,19 @@ void Session::onReadyRead()
     if (m_state == State::Closing)
         return;
     m_reader.append(m_socket->readAll());
+    bool completed = false;
     while (m_state != State::Closing) {
         std::optional<QCborMap> frame = m_reader.next();
         if (!frame) {
             if (m_reader.failed())
                 closeWithReason(m_reader.error());
+            else if (m_reader.buffered() == 0)
+                m_frameTimer.stop();
+            else if (completed || !m_frameTimer.isActive())
+                m_frameTimer.start(int(1000 * m_config.limits.frameTimeoutSeconds));
             return;
         }
+        completed = true;
         try {
             handle(parseRequest(*frame));
         } catch (const ProtocolError &e) {
@@ -274,6 +284,7 @@ void Session::shutdown()
     m_loginTimer.stop();
     m_idleTimer.stop();
     m_releaseTimer.stop();
+    m_frameTimer.stop();
     if (m_runner && m_runner->inTransaction())
         logLine(QStringLiteral("appserver: rolling back the open transaction of %1").arg(m_peer));
     // A client gone mid-transaction: its work is undone now, so its locks go too.

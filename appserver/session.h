@@ -69,6 +69,7 @@ private:
     QTimer m_loginTimer;
     QTimer m_idleTimer;
     QTimer m_releaseTimer;
+    QTimer m_frameTimer; // runs while a frame is part way in
     QString m_peer;
     QString m_throttleKey;
     LoginHandshake m_handshake;

@@ -3,6 +3,7 @@
 #include "clientwatch.h"
 #include "collation.h"
 #include "decimal.h"
+#include "exactsums.h"
 #include "remoteconnection.h"
 #include "sqlparams.h"
 
@@ -12,6 +13,7 @@
 #include <QScopeGuard>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 #include <sqlite3.h>
 
 namespace {
@@ -126,7 +128,7 @@ QVariant readCell(sqlite3_stmt *stmt, int i, const ColumnInfo &c)
     if (c.scale < 0) { // expression column
         switch (storage) {
         case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, i)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, i));
+        case SQLITE_FLOAT: return QVariant::fromValue(decimalOfDouble(sqlite3_column_double(stmt, i)));
         case SQLITE_BLOB:
             return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
                               sqlite3_column_bytes(stmt, i));
@@ -170,11 +172,13 @@ QVariant readCell(sqlite3_stmt *stmt, int i, const ColumnInfo &c)
     return columnText(stmt, i);
 }
 
-// Expression columns take the type of their first value; a column of numbers that holds a
-// fraction in any row is Float, or a product such as 6 x 10 in the first row would make the
-// client cut 0.45 x -8 to a whole number further down.
+// Expression columns take the type of their first value. A column of numbers that holds
+// a fraction in any row is an exact decimal, as PostgreSQL's numeric arithmetic and sums
+// are, or a product such as 6 x 10 in the first row would make the client cut 0.45 x -8
+// to a whole number further down.
 void settleExpressionTypes(ResultSet &r)
 {
+    const int decimalType = QMetaType::fromType<Decimal>().id();
     for (int c = 0; c < r.columns.size(); ++c) {
         ColumnInfo &info = r.columns[c];
         if (info.scale >= 0)
@@ -185,19 +189,22 @@ void settleExpressionTypes(ResultSet &r)
             const QVariant &v = row[c];
             if (!v.isValid())
                 continue;
-            switch (v.metaType().id()) {
-            case QMetaType::LongLong: info.type = ColumnType::Integer; break;
-            case QMetaType::Double: info.type = ColumnType::Float; break;
-            case QMetaType::QByteArray: info.type = ColumnType::Blob; break;
-            default: info.type = ColumnType::Text; break;
-            }
+            const int id = v.metaType().id();
+            info.type = id == QMetaType::LongLong    ? ColumnType::Integer
+                        : id == decimalType          ? ColumnType::Decimal
+                        : id == QMetaType::QByteArray ? ColumnType::Blob
+                                                      : ColumnType::Text;
             break;
         }
         if (info.type == ColumnType::Integer
-            && std::any_of(r.rows.cbegin(), r.rows.cend(), [c](const QVariantList &row) {
-                   return row[c].metaType().id() == QMetaType::Double;
-               }))
-            info.type = ColumnType::Float;
+            && std::any_of(r.rows.cbegin(), r.rows.cend(), [&](const QVariantList &row) {
+                   return row[c].metaType().id() == decimalType;
+               })) {
+            info.type = ColumnType::Decimal;
+            for (QVariantList &row : r.rows)
+                if (row[c].metaType().id() == QMetaType::LongLong)
+                    row[c] = QVariant::fromValue(Decimal(row[c].toLongLong()));
+        }
     }
 }
 
@@ -276,6 +283,7 @@ sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
     sqlite3_busy_timeout(db, busyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
     registerSqliteCollation(db);
+    registerExactAggregates(db);
     // WAL lets readers go on while one writer commits; FULL makes each commit
     // durable before the client hears of it.
     for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
@@ -294,7 +302,8 @@ sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
 SqliteBackend::SqliteBackend(const QString &path, const QString &centralDbPath,
                              const ServerLimits &limits)
     : m_db(openSqliteFile(path, int(limits.busyTimeoutMs))),
-      m_statementTimeoutMs(1000 * limits.statementTimeoutSeconds)
+      m_statementTimeoutMs(1000 * limits.statementTimeoutSeconds),
+      m_writerWaitMs(limits.busyTimeoutMs), m_writers(WriterQueue::of(path))
 {
     try {
         if (!centralDbPath.isEmpty())
@@ -319,6 +328,7 @@ void SqliteBackend::close()
 {
     for (Prepared &p : m_cache)
         sqlite3_finalize(p.stmt);
+    sqlite3_finalize(m_oneOff.stmt);
     sqlite3_close_v2(m_db);
 }
 
@@ -377,10 +387,16 @@ SqliteBackend::Prepared &SqliteBackend::prepare(const QString &sql)
         sqlite3_clear_bindings(it->stmt);
         return *it;
     }
-    if (m_cache.size() >= 200) { // keep the cache of statements bounded
+    sqlite3_finalize(std::exchange(m_oneOff.stmt, nullptr));
+    // A prepared statement costs memory in step with its text: the cache is bounded
+    // in texts and in bytes, and a very long text is prepared for its one use.
+    const bool cached = sql.size() <= CachedTextLength;
+    if (cached && (m_cache.size() >= CachedStatements
+                   || m_cachedTextLength + sql.size() > CachedTextTotal)) {
         for (Prepared &p : m_cache)
             sqlite3_finalize(p.stmt);
         m_cache.clear();
+        m_cachedTextLength = 0;
     }
     PositionalSql positional = toPositional(sql);
     QByteArray utf8 = positional.sql.toUtf8();
@@ -399,6 +415,9 @@ SqliteBackend::Prepared &SqliteBackend::prepare(const QString &sql)
         throw RemoteError(QStringLiteral("一次只能执行一条 SQL 语句"));
     }
     p.names = positional.names;
+    if (!cached)
+        return m_oneOff = p;
+    m_cachedTextLength += sql.size();
     return *m_cache.insert(sql, p);
 }
 
@@ -462,6 +481,7 @@ ResultSet SqliteBackend::query(const QString &sql, const SqlParams &params, qint
     const StatementClock clock(m_deadline, m_statementTimeoutMs);
     Prepared &p = prepare(sql);
     bind(p, params);
+    const auto turn = turnFor(p.stmt);
     ResultSet r;
     const int n = sqlite3_column_count(p.stmt);
     for (int i = 0; i < n; ++i)
@@ -496,6 +516,8 @@ ExecResult SqliteBackend::exec(const QString &sql, const SqlParams &params)
     const StatementClock clock(m_deadline, m_statementTimeoutMs);
     Prepared &p = prepare(sql);
     bind(p, params);
+    const auto turn = turnFor(p.stmt);
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
     int rc;
     while ((rc = step(p.stmt)) == SQLITE_ROW) {
     }
@@ -505,7 +527,10 @@ ExecResult SqliteBackend::exec(const QString &sql, const SqlParams &params)
     }
     sqlite3_reset(p.stmt);
     ExecResult r;
-    r.rowsAffected = sqlite3_changes64(m_db);
+    // A statement that changed no row (DDL among them) leaves the count of the last
+    // one that did in place: it changed nothing, as PostgreSQL says.
+    if (sqlite3_total_changes64(m_db) != changesBefore)
+        r.rowsAffected = sqlite3_changes64(m_db);
     if (leadingKeyword(sql) == QLatin1String("insert") && r.rowsAffected > 0)
         r.newId = qint64(sqlite3_last_insert_rowid(m_db));
     return r;
@@ -523,18 +548,51 @@ void SqliteBackend::execScript(const QString &sql)
     }
 }
 
+// The file's write lock is the open transaction's, so a draw cannot go to another
+// connection; it is made again right after a rollback, before the next writer's turn.
+ResultSet SqliteBackend::drawFromCounter(const QString &sql, const SqlParams &params)
+{
+    ResultSet r = query(sql, params, 64 * 1024);
+    if (m_turn)
+        m_draws.append({sql, params});
+    return r;
+}
+
+std::unique_ptr<WriterQueue::Turn> SqliteBackend::turnFor(sqlite3_stmt *stmt)
+{
+    if (m_turn || !sqlite3_get_autocommit(m_db) || sqlite3_stmt_readonly(stmt))
+        return nullptr;
+    return m_writers->wait(m_writerWaitMs);
+}
+
+// Every transaction may write, so each takes the file's write turn at its start and
+// holds it to its end: no writer then ever waits on SQLite's own lock.
 void SqliteBackend::beginTransaction()
 {
-    execScript(QStringLiteral("BEGIN IMMEDIATE"));
+    m_turn = m_writers->wait(m_writerWaitMs);
+    try {
+        execScript(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        m_turn.reset();
+        throw;
+    }
 }
 
 void SqliteBackend::commitTransaction()
 {
     execScript(QStringLiteral("COMMIT"));
+    m_draws.clear();
+    m_turn.reset();
 }
 
 void SqliteBackend::rollbackTransaction()
 {
+    const auto released = qScopeGuard([this] {
+        m_draws.clear();
+        m_turn.reset();
+    });
     if (!sqlite3_get_autocommit(m_db))
         execScript(QStringLiteral("ROLLBACK"));
+    for (const auto &[sql, params] : std::as_const(m_draws))
+        query(sql, params, 64 * 1024);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend.h"
+#include "writerqueue.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -22,6 +23,7 @@ public:
 
     ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes) override;
     ExecResult exec(const QString &sql, const SqlParams &params) override;
+    ResultSet drawFromCounter(const QString &sql, const SqlParams &params) override;
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
@@ -43,11 +45,23 @@ private:
     Prepared &prepare(const QString &sql);
     void bind(Prepared &p, const SqlParams &params);
     int step(sqlite3_stmt *stmt);
+    // A write outside a transaction waits for its turn like a transaction does.
+    std::unique_ptr<WriterQueue::Turn> turnFor(sqlite3_stmt *stmt);
     [[noreturn]] void fail(const QString &context) const;
 
     sqlite3 *m_db = nullptr;
+    static constexpr qsizetype CachedStatements = 200;
+    static constexpr qsizetype CachedTextLength = 16 * 1024; // characters
+    static constexpr qsizetype CachedTextTotal = 512 * 1024;
     QHash<QString, Prepared> m_cache;
+    qsizetype m_cachedTextLength = 0;
+    Prepared m_oneOff; // a statement too long to keep, until the next one
     qint64 m_statementTimeoutMs;
+    qint64 m_writerWaitMs;
+    std::shared_ptr<WriterQueue> m_writers;
+    std::unique_ptr<WriterQueue::Turn> m_turn; // held from begin to commit or rollback
+    // Counters drawn in the open transaction, drawn again after a rollback.
+    QList<QPair<QString, SqlParams>> m_draws;
     QDeadlineTimer m_deadline = QDeadlineTimer::Forever;
     bool m_serverStatement = false; // the server's own transaction control runs
     bool m_stopped = false;         // why the running statement was interrupted

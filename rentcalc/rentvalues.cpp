@@ -40,4 +40,22 @@ QDate dateOf(const QVariant &cell)
     return QDate::fromString(cell.toString().left(10), Qt::ISODate);
 }
 
+QString collatedKey(QStringView text)
+{
+    while (text.endsWith(u' '))
+        text.chop(1);
+    QString key;
+    key.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        const char32_t lower = QChar::toLower(c);
+        key.append(QString::fromUcs4(&lower, 1));
+    }
+    return key;
+}
+
 } // namespace rentvalues

@@ -33,6 +33,10 @@ inline QString generalText(const Decimal &x)
     return x.toGeneralString();
 }
 
+// A text as the database compares it: trailing blanks ignored, letters without regard to
+// case. Two texts the database holds equal give the same key.
+QString collatedKey(QStringView text);
+
 // The program's short date form.
 inline QString dateText(const QDate &d)
 {

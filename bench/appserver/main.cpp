@@ -1,7 +1,7 @@
 // Round trips through appserver (SQLite behind it) against the same requests
 // sent straight to PostgreSQL with Qt's driver, on this machine, in one run;
 // the point query once more over TLS; and appserver's resident memory with
-// 500 idle authenticated connections.
+// 500 idle authenticated connections; and 100 operators saving at once.
 //
 //   QINTRA_APPSERVER=build/appserver/appserver
 //   QINTRA_TEST_PG="host=127.0.0.1 port=5432 user=qintra password=qintra" bench_appserver
@@ -9,19 +9,23 @@
 #include "testserver.h"
 #include "wireformat.h"
 
+#include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <numeric>
 #include <sys/resource.h>
 
-namespace {
+namespace
+{
 
 constexpr int Rows = 1000;
 constexpr int IdleConnections = 500;
@@ -42,6 +46,44 @@ double medianMicros(int runs, const std::function<void()> &call)
     return times[runs / 2] / 1000.0;
 }
 
+// Two ways of doing the same work, timed in alternating rounds so that the machine's
+// other load falls on both alike: the median of the rounds' ratios, and their spread.
+struct Comparison {
+    double ratio;
+    double lowest;
+    double highest;
+    double micros;      // median per call, this side
+    double otherMicros; // and the plain way
+    void print(const char *name, const char *what) const
+    {
+        std::printf("%s: appserver %.1f us, postgres direct %.1f us, rounds %.2f to %.2f\n", what,
+                    micros, otherMicros, lowest, highest);
+        std::printf("ratio %s: %.2f\n", name, ratio);
+    }
+};
+
+Comparison interleaved(int runs, const std::function<void()> &side,
+                       const std::function<void()> &plain)
+{
+    constexpr int Rounds = 20;
+    const int perRound = std::max(3, runs / Rounds);
+    QList<double> ratios, sideTimes, plainTimes;
+    for (int round = 0; round < Rounds; ++round) {
+        const double p = medianMicros(perRound, plain);
+        const double s = medianMicros(perRound, side);
+        ratios << s / p;
+        sideTimes << s;
+        plainTimes << p;
+    }
+    const auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(ratios), *std::min_element(ratios.cbegin(), ratios.cend()),
+            *std::max_element(ratios.cbegin(), ratios.cend()), median(sideTimes),
+            median(plainTimes)};
+}
+
 QString pgKeys()
 {
     QString keys = QString::fromLocal8Bit(qgetenv("QINTRA_TEST_PG"));
@@ -49,15 +91,20 @@ QString pgKeys()
                           : keys;
 }
 
-QSqlDatabase openPostgres(const QString &database)
+QSqlDatabase openPostgres(const QString &database, const QString &connection = {})
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), database);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
+                                                connection.isEmpty() ? database : connection);
     for (const QString &pair : pgKeys().split(u' ', Qt::SkipEmptyParts)) {
         const QString key = pair.section(u'=', 0, 0), value = pair.section(u'=', 1);
-        if (key == QLatin1String("host")) db.setHostName(value);
-        if (key == QLatin1String("port")) db.setPort(value.toInt());
-        if (key == QLatin1String("user")) db.setUserName(value);
-        if (key == QLatin1String("password")) db.setPassword(value);
+        if (key == QLatin1String("host"))
+            db.setHostName(value);
+        if (key == QLatin1String("port"))
+            db.setPort(value.toInt());
+        if (key == QLatin1String("user"))
+            db.setUserName(value);
+        if (key == QLatin1String("password"))
+            db.setPassword(value);
     }
     db.setDatabaseName(database);
     if (!db.open())
@@ -71,7 +118,9 @@ void fillRows(RemoteConnection &c)
     c.begin();
     for (int k = 1; k <= Rows; ++k)
         c.exec(QStringLiteral("insert into bench_rows values (:k, :sl, :rq, :mc)"),
-               {{"k", k}, {"sl", k * 1.5}, {"rq", QDate(2026, 1, 1).addDays(k % 365)},
+               {{"k", k},
+                {"sl", k * 1.5},
+                {"rq", QDate(2026, 1, 1).addDays(k % 365)},
                 {"mc", QStringLiteral("钢管规格%1").arg(k)}});
     c.commit();
 }
@@ -130,6 +179,137 @@ void measureIdleConnections()
                 "logged in, %.1f KiB with the database open, %.1f KiB idle (goal <= 200)\n",
                 IdleConnections, before, perConnection(loggedIn), perConnection(queried),
                 perConnection(released));
+    std::printf("memory idle: %.0f KiB\n", perConnection(queried));
+}
+
+// Queries per second of `clients` threads, each calling what `makeCall` gives it (made in
+// its own thread, as connections must be) for `ms`.
+double queriesPerSecond(int clients, int ms,
+                        const std::function<std::function<void()>(int)> &makeCall)
+{
+    QAtomicInteger<qint64> calls;
+    QDeadlineTimer end;
+    QAtomicInt ready, go;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            std::function<void()> call = makeCall(i);
+            ready.ref();
+            while (!go.loadAcquire())
+                QThread::usleep(100);
+            qint64 n = 0;
+            for (; !end.hasExpired(); ++n)
+                call();
+            calls.fetchAndAddRelaxed(n);
+        }));
+    }
+    for (auto &t : threads)
+        t->start();
+    while (ready.loadAcquire() < clients)
+        QThread::msleep(1);
+    QElapsedTimer t;
+    t.start();
+    end = QDeadlineTimer(ms);
+    go.storeRelease(1);
+    for (auto &thread : threads)
+        thread->wait();
+    return calls.loadRelaxed() * 1000.0 / t.elapsed();
+}
+
+// Point queries from many clients at once through appserver on each backend, against
+// the same queries sent straight to PostgreSQL by as many connections.
+void measureThroughput(const QString &pgDatabase, TestServer &sqliteServer)
+{
+    TestServer pgServer(TestServer::Backend::Postgres);
+    fillRows(*pgServer.connect());
+    const QString point = QStringLiteral("select k, sl, rq, mc from bench_rows where k = :k");
+    const auto through = [&](TestServer &server) {
+        return [&, point](int) -> std::function<void()> {
+            auto c = std::make_shared<RemoteConnection>();
+            c->open(server.options());
+            return [c, point, k = 0]() mutable { c->query(point, {{"k", ++k % Rows + 1}}); };
+        };
+    };
+    const auto direct = [&](int i) -> std::function<void()> {
+        struct Held {
+            QString name;
+            QSqlQuery query;
+            ~Held()
+            {
+                query = QSqlQuery();
+                QSqlDatabase::removeDatabase(name);
+            }
+        };
+        auto held = std::make_shared<Held>();
+        held->name = QStringLiteral("throughput-%1").arg(i);
+        held->query = QSqlQuery(openPostgres(pgDatabase, held->name));
+        held->query.setForwardOnly(true);
+        held->query.prepare(QStringLiteral("select k, sl, rq, mc from bench_rows where k = ?"));
+        return [held, k = 0]() mutable {
+            held->query.addBindValue(++k % Rows + 1);
+            held->query.exec();
+            while (held->query.next())
+                for (int c = 0; c < 4; ++c)
+                    held->query.value(c);
+        };
+    };
+    constexpr int Ms = 3000;
+    for (int clients : {8, 32}) {
+        const double plain = queriesPerSecond(clients, Ms, direct);
+        const double sqlite = queriesPerSecond(clients, Ms, through(sqliteServer));
+        const double pg = queriesPerSecond(clients, Ms, through(pgServer));
+        std::printf("%d clients: postgres direct %.0f q/s, appserver with sqlite %.0f q/s, "
+                    "with postgres %.0f q/s (goal >= 0.5 x direct)\n",
+                    clients, plain, sqlite, pg);
+        std::printf("ratio throughput%d sqlite: %.2f\n", clients, sqlite / plain);
+        std::printf("ratio throughput%d postgres: %.2f\n", clients, pg / plain);
+    }
+}
+
+// Operators saving as fast as they can on one SQLite company: how long the longest
+// save waited, and how evenly the saves were shared out among them.
+void measureWriterFairness()
+{
+    constexpr int Writers = 100;
+    constexpr int Seconds = 15;
+    TestServer::Setup setup; // every writer logs in at once
+    setup.settings = {{QStringLiteral("max_prelogin_connections"), Writers},
+                      {QStringLiteral("max_prelogin_per_address"), Writers}};
+    TestServer server(TestServer::Backend::Sqlite, setup);
+    server.connect()->exec(QStringLiteral("create table fair (writer integer, seq integer)"));
+    QList<int> commits(Writers, 0), refused(Writers, 0);
+    QList<qint64> longestMs(Writers, 0);
+    QDeadlineTimer end(Seconds * 1000);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int w = 0; w < Writers; ++w) {
+        threads.emplace_back(QThread::create([&, w] {
+            RemoteConnection c;
+            c.open(server.options());
+            while (!end.hasExpired()) {
+                QElapsedTimer t;
+                t.start();
+                try {
+                    c.begin();
+                    c.exec(QStringLiteral("insert into fair (writer, seq) values (:w, :s)"),
+                           {{"w", w}, {"s", commits[w]}});
+                    c.commit();
+                    ++commits[w];
+                } catch (const RemoteError &) {
+                    ++refused[w];
+                }
+                longestMs[w] = std::max(longestMs[w], t.elapsed());
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto &t : threads)
+        t->wait();
+    std::sort(commits.begin(), commits.end());
+    std::printf("%d SQLite writers for %d s: longest wait %.2f s (goal < 2), commits per client "
+                "min %d median %d max %d, %lld refused\n",
+                Writers, Seconds, *std::max_element(longestMs.cbegin(), longestMs.cend()) / 1000.0,
+                commits.first(), commits[Writers / 2], commits.last(),
+                qint64(std::accumulate(refused.cbegin(), refused.cend(), 0)));
 }
 
 } // namespace
@@ -137,6 +317,7 @@ void measureIdleConnections()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int runs = argc > 1 ? QByteArray(argv[1]).toInt() : 400;
 
     TestServer server(TestServer::Backend::Sqlite);
@@ -148,15 +329,15 @@ int main(int argc, char **argv)
     auto tlsRemote = tlsServer.connect();
     fillRows(*tlsRemote);
 
-    const QString database = QStringLiteral("qintra_bench_%1").arg(QCoreApplication::applicationPid());
+    const QString database =
+        QStringLiteral("qintra_bench_%1").arg(QCoreApplication::applicationPid());
     {
         QSqlDatabase admin = openPostgres(QStringLiteral("postgres"));
         QSqlQuery(admin).exec(QStringLiteral("create database %1").arg(database));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("postgres"));
-    double pgPoint = 0, pgFetch = 0;
+    QSqlDatabase pg = openPostgres(database);
     {
-        QSqlDatabase pg = openPostgres(database);
         QSqlQuery q(pg);
         q.exec(QString::fromLatin1(CreateTable));
         pg.transaction();
@@ -169,38 +350,37 @@ int main(int argc, char **argv)
             q.exec();
         }
         pg.commit();
-        QSqlQuery point(pg), all(pg);
-        point.setForwardOnly(true);
-        all.setForwardOnly(true);
-        point.prepare(QStringLiteral("select k, sl, rq, mc from bench_rows where k = ?"));
-        all.prepare(QStringLiteral("select k, sl, rq, mc from bench_rows"));
-        int k = 0;
-        pgPoint = medianMicros(runs, [&] {
-            point.addBindValue(++k % Rows + 1);
-            point.exec();
-            while (point.next())
-                for (int c = 0; c < 4; ++c)
-                    point.value(c);
-        });
-        pgFetch = medianMicros(runs / 4, [&] {
-            all.exec();
-            while (all.next())
-                for (int c = 0; c < 4; ++c)
-                    all.value(c);
-        });
     }
-    QSqlDatabase::removeDatabase(database);
-    {
-        QSqlDatabase admin = openPostgres(QStringLiteral("postgres"));
-        QSqlQuery(admin).exec(QStringLiteral("drop database %1").arg(database));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("postgres"));
-
-    const double asPoint = pointQueryMicros(*remote, runs);
-    const double tlsPoint = pointQueryMicros(*tlsRemote, runs);
-    const double asFetch = medianMicros(runs / 4, [&] {
+    QSqlQuery point(pg), all(pg);
+    point.setForwardOnly(true);
+    all.setForwardOnly(true);
+    point.prepare(QStringLiteral("select k, sl, rq, mc from bench_rows where k = ?"));
+    all.prepare(QStringLiteral("select k, sl, rq, mc from bench_rows"));
+    int pgKey = 0;
+    const auto pgPoint = [&] {
+        point.addBindValue(++pgKey % Rows + 1);
+        point.exec();
+        while (point.next())
+            for (int c = 0; c < 4; ++c)
+                point.value(c);
+    };
+    const auto pgFetch = [&] {
+        all.exec();
+        while (all.next())
+            for (int c = 0; c < 4; ++c)
+                all.value(c);
+    };
+    int asKey = 0;
+    const auto asPoint = [&] {
+        remote->query(QStringLiteral("select k, sl, rq, mc from bench_rows where k = :k"),
+                      {{"k", ++asKey % Rows + 1}});
+    };
+    const auto asFetch = [&] {
         remote->query(QStringLiteral("select k, sl, rq, mc from bench_rows"));
-    });
+    };
+    const Comparison pointRatio = interleaved(runs, asPoint, pgPoint);
+    const Comparison fetchRatio = interleaved(runs / 4, asFetch, pgFetch);
+    const double tlsPoint = pointQueryMicros(*tlsRemote, runs);
 
     // Where the time of a fetch goes: the same result decoded here alone.
     const ResultSet sample = remote->query(QStringLiteral("select k, sl, rq, mc from bench_rows"));
@@ -209,12 +389,23 @@ int main(int argc, char **argv)
     const double encodeOnly = medianMicros(runs / 4, [&] { wire::encodeResult(sample); });
     std::printf("1000-row result: %lld bytes, encode %.1f us, decode %.1f us\n",
                 qint64(encoded.size()), encodeOnly, decodeOnly);
-    std::printf("point query   appserver %8.1f us   postgres %8.1f us   ratio %.2f (goal <= 1.5)\n",
-                asPoint, pgPoint, asPoint / pgPoint);
-    std::printf("1000-row fetch appserver %8.1f us   postgres %8.1f us   ratio %.2f (goal <= 1.5)\n",
-                asFetch, pgFetch, asFetch / pgFetch);
-    std::printf("point query over TLS %8.1f us   ratio to postgres %.2f, to plain %.2f\n",
-                tlsPoint, tlsPoint / pgPoint, tlsPoint / asPoint);
+    pointRatio.print("point", "point query, goal <= 1.5");
+    fetchRatio.print("fetch", "1000-row fetch, goal <= 1.5");
+    std::printf("point query over TLS %8.1f us   ratio to postgres %.2f, to plain %.2f\n", tlsPoint,
+                tlsPoint / pointRatio.otherMicros, tlsPoint / pointRatio.micros);
+
+    measureThroughput(database, server);
+    point = QSqlQuery();
+    all = QSqlQuery();
+    pg = QSqlDatabase();
+    QSqlDatabase::removeDatabase(database);
+    {
+        QSqlDatabase admin = openPostgres(QStringLiteral("postgres"));
+        QSqlQuery(admin).exec(QStringLiteral("drop database %1").arg(database));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("postgres"));
+
     measureIdleConnections();
+    measureWriterFairness();
     return 0;
 }

@@ -8,7 +8,8 @@
 // "memory: N MB" (the engine's peak resident growth during one calculation), then the
 // ratios of the daily accumulation and by-name batch engines E, F and C, of the
 // by-specification engines B, G, h and l, and of the monthly netting statements J, K and JJ
-// over the same contract and period.
+// over the same contract and period, and "ratio ledger: X" for the fee ledger.
+#include "htzfjs.h"
 #include "htzfjs_zfqda.h"
 #include "htzfjs_zfqdb.h"
 #include "htzfjs_zfqdc.h"
@@ -203,6 +204,19 @@ void run(TestServer::Backend backend)
         std::printf("engine %s: %.1f ms\n", name, seconds * 1e3);
         std::printf("ratio %s: %.2f\n", name, seconds / plain);
     }
+
+    // The fee ledger as the final settlement drives it: the whole life of the contract up to
+    // the end, split by month, with the per-material totals.
+    THtzfjs ledger(*connection, 0);
+    const double ledgerTimed = medianSeconds([&] {
+        ledger.LoadContract(ht);
+        ledger.SetDetailOptions(true, false);
+        ledger.SetMaterialTotals(true);
+        ledger.SetPeriod(start, end);
+        ledger.Calculate();
+    });
+    std::printf("fee ledger: %.1f ms\n", ledgerTimed * 1e3);
+    std::printf("ratio ledger: %.2f\n", ledgerTimed / plain);
     runNetting(*connection, ht, start, end, plain);
     std::fflush(stdout);
 }

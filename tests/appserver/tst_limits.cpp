@@ -68,6 +68,18 @@ private slots:
         QTRY_VERIFY(loggedClosing(server, QStringLiteral("idle too long")));
     }
 
+    // The idle limit is long; a frame that stops half way is let go much sooner.
+    void aHalfSentFrameIsLetGo()
+    {
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("frame_timeout_s"), 1}}));
+        RawClient client(server.port());
+        QVERIFY(client.logIn(server.connectionName(), server.secret()));
+        client.sendBytes(framed(QByteArray(4096, 'x')).left(100));
+        QVERIFY(client.waitUntilClosed());
+        QTRY_VERIFY(loggedClosing(server, QStringLiteral("frame not completed in time")));
+    }
+
     void aTransactionLeftOpenIsRolledBack_data() { addBackendRows(); }
     void aTransactionLeftOpenIsRolledBack()
     {

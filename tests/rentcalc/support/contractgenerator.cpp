@@ -32,10 +32,22 @@ Decimal somePrice(Random &r)
     return Decimal::fromUnits(between(r, 1, 5000000), 7);
 }
 
-// Mostly whole pieces, now and then a fraction to four places.
-Decimal somePieces(Random &r, int most)
+// Factors and prices of at most two decimals.
+Decimal someCoarseFactor(Random &r)
 {
-    if (between(r, 0, 4) == 0)
+    static const qint64 units[] = {100, 50, 600, 150, 225, 125};
+    return Decimal::fromUnits(units[between(r, 0, 5)], 2);
+}
+
+Decimal someCoarsePrice(Random &r)
+{
+    return Decimal::fromUnits(between(r, 1, 50), 2);
+}
+
+// Mostly whole pieces, now and then a fraction to four places (never when `whole`).
+Decimal somePieces(Random &r, int most, bool whole = false)
+{
+    if (!whole && between(r, 0, 4) == 0)
         return Decimal::fromUnits(between(r, 1, most * 10000), 4);
     return Decimal(between(r, 1, most));
 }
@@ -67,11 +79,13 @@ Contract generate(quint64 seed, const Options &options)
         Material material;
         material.clmc = QString::fromUtf16(names[(seed + m) % 5]) + QString::number(m);
         material.jsdw = m % 2 ? QStringLiteral("套") : QStringLiteral("米");
-        material.zjjg = somePrice(r);
+        const bool coarse = options.amountsToFourPlaces;
+        material.zjjg = coarse ? someCoarsePrice(r) : somePrice(r);
         material.priced = between(r, 0, 9) != 0;
         const int specCount = between(r, 1, 3);
         for (int s = 0; s < specCount; ++s)
-            material.specs.append({QStringLiteral("规格%1-%2").arg(m).arg(s), someFactor(r)});
+            material.specs.append({QStringLiteral("规格%1-%2").arg(m).arg(s),
+                                   coarse ? someCoarseFactor(r) : someFactor(r)});
         c.materials.append(material);
     }
     c.first = QDate(2019, 1, 1).addDays(between(r, 0, 365));
@@ -94,7 +108,7 @@ Contract generate(quint64 seed, const Options &options)
             if (bill.out || !options.returnsWithinStock) {
                 line.material = between(r, 0, int(c.materials.size()) - 1);
                 line.spec = between(r, 0, int(c.materials[line.material].specs.size()) - 1);
-                line.pieces = somePieces(r, 500);
+                line.pieces = somePieces(r, 500, options.amountsToFourPlaces);
             } else {
                 QList<StockKey> open;
                 for (auto it = stock.begin(); it != stock.end(); ++it)
@@ -105,7 +119,7 @@ Contract generate(quint64 seed, const Options &options)
                 const StockKey key = open[between(r, 0, int(open.size()) - 1)];
                 line.material = key.material;
                 line.spec = key.spec;
-                line.pieces = std::min(somePieces(r, 500), stock[key]);
+                line.pieces = std::min(somePieces(r, 500, options.amountsToFourPlaces), stock[key]);
             }
             const StockKey key{line.material, line.spec};
             stock[key] += bill.out ? line.pieces : -line.pieces;

@@ -59,6 +59,9 @@ struct Options {
     // Returns never exceed what is out of their specification, so every return finds an
     // open batch.
     bool returnsWithinStock = true;
+    // Prices to the fen, factors to the hundredth and whole pieces, so that the rent of any
+    // number of days is exact to four decimals.
+    bool amountsToFourPlaces = false;
 };
 
 Contract generate(quint64 seed, const Options &options = {});

@@ -1,0 +1,75 @@
+#include "writerqueue.h"
+
+#include "backend.h"
+#include "clientwatch.h"
+#include "remoteconnection.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <chrono>
+
+namespace
+{
+
+// How often a waiting writer looks whether its client is still there.
+constexpr auto ClientCheck = std::chrono::milliseconds(200);
+
+} // namespace
+
+std::shared_ptr<WriterQueue> WriterQueue::of(const QString &path)
+{
+    static QMutex registryMutex;
+    static QHash<QString, std::weak_ptr<WriterQueue>> registry;
+    const QFileInfo file(path);
+    const QString key = file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
+    const QMutexLocker lock(&registryMutex);
+    std::shared_ptr<WriterQueue> queue = registry.value(key).lock();
+    if (!queue) {
+        queue = std::make_shared<WriterQueue>();
+        registry.insert(key, queue);
+    }
+    return queue;
+}
+
+std::unique_ptr<WriterQueue::Turn> WriterQueue::wait(qint64 waitMs)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_taken && m_waiting.empty()) {
+        m_taken = true;
+        return std::make_unique<Turn>(shared_from_this());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    const auto me = m_waiting.emplace(m_waiting.end());
+    const auto myTurn = [&] { return !m_taken && m_waiting.begin() == me; };
+    bool gone = false;
+    while (!myTurn()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || (gone = clientwatch::clientGone()))
+            break;
+        me->wait_until(lock, std::min(deadline, now + ClientCheck));
+    }
+    const bool served = myTurn();
+    m_waiting.erase(me);
+    if (served) {
+        m_taken = true;
+        return std::make_unique<Turn>(shared_from_this());
+    }
+    // The one behind may be first now.
+    if (!m_taken && !m_waiting.empty())
+        m_waiting.front().notify_one();
+    lock.unlock();
+    if (gone)
+        throw StatementStopped();
+    throw RemoteError(QStringLiteral("其他操作员正在保存数据，等待 %1 秒后仍未轮到，"
+                                     "请稍后再试")
+                          .arg(waitMs / 1000.0, 0, 'f', 1));
+}
+
+void WriterQueue::release()
+{
+    const std::lock_guard lock(m_mutex);
+    m_taken = false;
+    if (!m_waiting.empty())
+        m_waiting.front().notify_one();
+}
