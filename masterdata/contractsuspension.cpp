@@ -1,6 +1,7 @@
 #include "contractsuspension.h"
 
 #include "fieldvalue.h"
+#include "htzfjs.h"
 #include "remoteconnection.h"
 #include "tdata.h"
 
@@ -40,6 +41,19 @@ QList<Bill> billsWhere(RemoteConnection &connection, const QString &where, const
 Decimal credit(const Decimal &rent, const Decimal &ratio)
 {
     return (Decimal() - rent * ratio).rounded(4);
+}
+
+RentByMaterial ledgerRents(RemoteConnection &connection, int raiseStartRule, int contract,
+                           const QDate &start, const QDate &end)
+{
+    auto ledger = std::make_shared<THtzfjs>(connection, raiseStartRule);
+    ledger->LoadContract(contract);
+    ledger->SetDetailOptions(true, false);
+    ledger->SetMaterialTotals(true);
+    ledger->SetStartFromFirstBill(false);
+    ledger->SetPeriod(start, end);
+    ledger->Calculate();
+    return [ledger](const QString &name) { return ledger->GetRentByMaterial(name).toDecimal(); };
 }
 
 void computeCredits(QList<Material> &materials, const RentByMaterial &rentOf)

@@ -48,6 +48,11 @@ struct Draft {
 // positive on a sublease, whose rent the ledger counts negative.
 Decimal credit(const Decimal &rent, const Decimal &ratio = Decimal(1));
 
+// The rent of each material name of the contract over the stopped days, as the monthly fee
+// ledger works it out (from the period's first day, not from the first bill).
+RentByMaterial ledgerRents(RemoteConnection &connection, int raiseStartRule, int contract,
+                           const QDate &start, const QDate &end);
+
 // The credits of every row: the rent of a checked material, 0 for an unchecked one.
 void computeCredits(QList<Material> &materials, const RentByMaterial &rentOf);
 

@@ -7,6 +7,7 @@
 #include "materialswindow.h"
 #include "menuregistry.h"
 #include "staffwindow.h"
+#include "suspensionwindow.h"
 #include "tdata.h"
 #include "tmain.h"
 #include "transportwindows.h"
@@ -28,4 +29,5 @@ void registerMasterdataWindows()
     addChild<TFormHtdq>("TFormHtdq");
     addChild<TFormYjwjq>("TFormYjwjq");
     addChild<TFormHtzl>("TFormHtzl");
+    addChild<TFormHtPtGL>("TFormHtPtGL");
 }
