@@ -6,6 +6,7 @@
 #include "customerwindow.h"
 #include "materialswindow.h"
 #include "menuregistry.h"
+#include "penaltywindow.h"
 #include "staffwindow.h"
 #include "suspensionwindow.h"
 #include "tdata.h"
@@ -30,4 +31,5 @@ void registerMasterdataWindows()
     addChild<TFormYjwjq>("TFormYjwjq");
     addChild<TFormHtzl>("TFormHtzl");
     addChild<TFormHtPtGL>("TFormHtPtGL");
+    addChild<TFormWyj>("TFormWyj");
 }
