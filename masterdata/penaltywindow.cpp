@@ -1,7 +1,6 @@
 #include "penaltywindow.h"
 
 #include "clock.h"
-#include "contractpickers.h"
 #include "datasetsource.h"
 #include "grid.h"
 #include "messages.h"
@@ -46,18 +45,8 @@ TFormWyj::TFormWyj(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data)
     setWindowTitle(QStringLiteral("违约金明细"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    EditHtbh = new QLineEdit;
-    EditHtbh->setReadOnly(true);
-    btnPickHt = new QToolButton;
-    btnPickHt->setText(QStringLiteral("..."));
-    auto *contract = new QHBoxLayout;
-    contract->addWidget(EditHtbh);
-    contract->addWidget(btnPickHt);
-    form->addRow(QStringLiteral("合同编号"), contract);
-    LabelKhmc = new QLabel;
-    LabelGcmc = new QLabel;
-    form->addRow(QStringLiteral("单位名称："), LabelKhmc);
-    form->addRow(QStringLiteral("工程名称："), LabelGcmc);
+    Contract = new ContractChoice(m_data, this, form, QStringLiteral("单位名称："),
+                                  QStringLiteral("工程名称："));
     DateJsrq = new QDateEdit(Clock::today());
     DateJsrq->setCalendarPopup(true);
     DateJsrq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -82,56 +71,27 @@ TFormWyj::TFormWyj(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data)
     buttons->addStretch();
     btnRun = new QPushButton(QStringLiteral("统计"));
     btnRun->setDefault(true);
-    btnPrint = new QPushButton(QStringLiteral("打印"));
+    btnPrint = printButton(m_data, this, [this] { DesignClick(); });
     btnClose = new QPushButton(QStringLiteral("关闭"));
-    if (m_data.loginState().isAdministrator()) {
-        auto *menu = new QMenu(btnPrint);
-        menu->addAction(QStringLiteral("报表设计"), this, &TFormWyj::DesignClick);
-        btnPrint->setMenu(menu);
-    }
     for (QPushButton *b : {btnRun, btnPrint, btnClose})
         buttons->addWidget(b);
     layout->addLayout(buttons);
-    connect(btnPickHt, &QToolButton::clicked, this, &TFormWyj::ChooseContract);
     connect(btnRun, &QPushButton::clicked, this, &TFormWyj::RunClick);
     connect(btnPrint, &QPushButton::clicked, this, &TFormWyj::PrintClick);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TFormWyj::ChooseContract()
-{
-    if (!m_picker)
-        m_picker = new TFormHtDialog(m_data, this);
-    if (m_picker->exec() == 6 && m_picker->HtBh >= 1)
-        takeContract(m_picker->HtBh, m_picker->Htbh, m_picker->Khqc, m_picker->Gcmc,
-                     m_picker->Htlx);
-    else
-        takeContract(0, {}, {}, {}, {});
-}
-
-void TFormWyj::takeContract(int ht_bh, const QString &htbh, const QString &khqc,
-                            const QString &gcmc, const QString &htlx)
-{
-    m_htBh = ht_bh;
-    m_htbh = htbh;
-    m_khqc = khqc;
-    m_gcmc = gcmc;
-    m_htlx = htlx;
-    EditHtbh->setText(htbh);
-    LabelKhmc->setText(khqc);
-    LabelGcmc->setText(gcmc);
-}
-
 void TFormWyj::RunClick()
 {
-    if (m_htBh <= 0)
+    if (Contract->contract().id <= 0)
         return Messages::error(this, QStringLiteral("对不起，你没有输入合同编号！"));
     const QDate settlement = DateJsrq->date();
     m_rows.emptyTable();
     try {
         QString refusal;
-        const auto rows = penaltydetail::rows(
-            m_data.RADO(), m_data.companySettings().RaiseStartRule, m_htBh, settlement, &refusal);
+        const auto rows =
+            penaltydetail::rows(m_data.RADO(), m_data.companySettings().RaiseStartRule,
+                                Contract->contract().id, settlement, &refusal);
         if (!rows)
             return Messages::error(this, refusal);
         m_settled = settlement;
@@ -150,10 +110,11 @@ void TFormWyj::handReport()
 {
     m_data.ClearReport();
     Report &r = m_data.ACReport();
-    r.setVariable(QStringLiteral("单位名称"), m_khqc);
-    r.setVariable(QStringLiteral("工程名称"), m_gcmc);
-    r.setVariable(QStringLiteral("合同编号"), m_htbh);
-    r.setVariable(QStringLiteral("合同类型"), m_htlx);
+    const PickedContract &c = Contract->contract();
+    r.setVariable(QStringLiteral("单位名称"), c.khqc);
+    r.setVariable(QStringLiteral("工程名称"), c.gcmc);
+    r.setVariable(QStringLiteral("合同编号"), c.htbh);
+    r.setVariable(QStringLiteral("合同类型"), c.htlx);
     r.setVariable(QStringLiteral("结算日期"), m_settled);
     r.addDataSet(QStringLiteral("违约金明细"), reportSourceOf(m_rows));
 }

@@ -1,7 +1,6 @@
 #include "suspensionwindow.h"
 
 #include "clock.h"
-#include "contractpickers.h"
 #include "datasetsource.h"
 #include "grid.h"
 #include "messages.h"
@@ -45,18 +44,12 @@ TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent) : QWidget(parent), m_data
     setWindowTitle(QStringLiteral("合同报停管理"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    EditHtbh = new QLineEdit;
-    EditHtbh->setReadOnly(true);
-    btnPickHt = new QToolButton;
-    btnPickHt->setText(QStringLiteral("..."));
-    auto *contract = new QHBoxLayout;
-    contract->addWidget(EditHtbh);
-    contract->addWidget(btnPickHt);
-    form->addRow(QStringLiteral("合同编号"), contract);
-    LabelKhmc = new QLabel;
-    LabelGcmc = new QLabel;
-    form->addRow(QStringLiteral("客户名称"), LabelKhmc);
-    form->addRow(QStringLiteral("工程名称"), LabelGcmc);
+    Contract = new ContractChoice(m_data, this, form, QStringLiteral("客户名称"),
+                                  QStringLiteral("工程名称"));
+    connect(Contract, &ContractChoice::changed, this, [this] {
+        m_draft.bill.contract = Contract->contract().id;
+        LoadContractSuspensions();
+    });
     DateStart = dateEdit();
     DateEnd = dateEdit();
     DateBooked = dateEdit();
@@ -107,49 +100,18 @@ TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent) : QWidget(parent), m_data
     btnLoad = new QToolButton;
     btnLoad->setPopupMode(QToolButton::InstantPopup);
     btnLoad->setMenu(new QMenu(btnLoad));
-    btnPrint = new QPushButton(QStringLiteral("打印"));
+    btnPrint = printButton(m_data, this, [this] { DesignClick(); });
     btnCancel = new QPushButton(QStringLiteral("放弃报停"));
-    if (m_data.loginState().isAdministrator()) {
-        auto *menu = new QMenu(btnPrint);
-        menu->addAction(QStringLiteral("报表设计"), this, &TFormHtPtGL::DesignClick);
-        btnPrint->setMenu(menu);
-    }
     buttons->addStretch();
     for (QWidget *b : std::initializer_list<QWidget *>{btnUndo, btnCompute, btnSave, btnLoad,
                                                        btnPrint, btnCancel})
         buttons->addWidget(b);
     layout->addLayout(buttons);
-    connect(btnPickHt, &QToolButton::clicked, this, &TFormHtPtGL::ChooseContract);
     connect(btnUndo, &QPushButton::clicked, this, &TFormHtPtGL::UndoClick);
     connect(btnCompute, &QPushButton::clicked, this, &TFormHtPtGL::ComputeClick);
     connect(btnSave, &QPushButton::clicked, this, &TFormHtPtGL::SaveClick);
     connect(btnPrint, &QPushButton::clicked, this, &TFormHtPtGL::PrintClick);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
-    LoadContractSuspensions();
-}
-
-void TFormHtPtGL::ChooseContract()
-{
-    if (!m_picker)
-        m_picker = new TFormHtDialog(m_data, this);
-    if (m_picker->exec() == 6 && m_picker->HtBh > 0)
-        takeContract(m_picker->HtBh, m_picker->Htbh, m_picker->Khqc, m_picker->Gcmc,
-                     m_picker->Htlx);
-    else
-        takeContract(0, {}, {}, {}, {});
-}
-
-void TFormHtPtGL::takeContract(int ht_bh, const QString &htbh, const QString &khqc,
-                               const QString &gcmc, const QString &htlx)
-{
-    m_draft.bill.contract = ht_bh;
-    m_htbh = htbh;
-    m_khqc = khqc;
-    m_gcmc = gcmc;
-    m_htlx = htlx;
-    EditHtbh->setText(htbh);
-    LabelKhmc->setText(khqc);
-    LabelGcmc->setText(gcmc);
     LoadContractSuspensions();
 }
 
@@ -274,10 +236,11 @@ void TFormHtPtGL::handReport()
 {
     m_data.ClearReport();
     Report &r = m_data.ACReport();
-    r.setVariable(QStringLiteral("单位名称"), m_khqc);
-    r.setVariable(QStringLiteral("工程名称"), m_gcmc);
-    r.setVariable(QStringLiteral("合同编号"), m_htbh);
-    r.setVariable(QStringLiteral("合同类型"), m_htlx);
+    const PickedContract &c = Contract->contract();
+    r.setVariable(QStringLiteral("单位名称"), c.khqc);
+    r.setVariable(QStringLiteral("工程名称"), c.gcmc);
+    r.setVariable(QStringLiteral("合同编号"), c.htbh);
+    r.setVariable(QStringLiteral("合同类型"), c.htlx);
     r.setVariable(QStringLiteral("报停收费比例"), 1);
     r.setVariable(QStringLiteral("开始日期"), m_draft.bill.start);
     r.setVariable(QStringLiteral("结束日期"), m_draft.bill.end);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contractchoice.h"
 #include "contractsuspension.h"
 #include "memtable.h"
 
@@ -7,11 +8,8 @@
 
 class QComboBox;
 class QDateEdit;
-class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
-class TFormHtDialog;
 class TQLDBGrid;
 class Tdata;
 
@@ -25,27 +23,20 @@ class TFormHtPtGL : public QWidget
 public:
     explicit TFormHtPtGL(Tdata &data, QWidget *parent = nullptr);
 
-    QLineEdit *EditHtbh = nullptr;     // "合同编号"
-    QToolButton *btnPickHt = nullptr;  // its ellipsis
-    QLabel *LabelKhmc = nullptr;       // "客户名称"
-    QLabel *LabelGcmc = nullptr;       // "工程名称"
-    QDateEdit *DateStart = nullptr;    // "报停开始日期"
-    QDateEdit *DateEnd = nullptr;      // "报停结束日期"
-    QDateEdit *DateBooked = nullptr;   // "报停记帐日期", empty until a contract is chosen
-    QComboBox *ComboRatio = nullptr;   // "报停收费比例"
-    QPushButton *btnUndo = nullptr;    // "撤消报停"
-    QPushButton *btnCompute = nullptr; // "报停"
-    QPushButton *btnSave = nullptr;    // "保存报停"
-    QToolButton *btnLoad = nullptr;    // "调出报停"
-    QPushButton *btnPrint = nullptr;   // "打印"
-    QPushButton *btnCancel = nullptr;  // "放弃报停"
+    ContractChoice *Contract = nullptr; // "合同编号", "客户名称", "工程名称"
+    QDateEdit *DateStart = nullptr;     // "报停开始日期"
+    QDateEdit *DateEnd = nullptr;       // "报停结束日期"
+    QDateEdit *DateBooked = nullptr;    // "报停记帐日期", empty until a contract is chosen
+    QComboBox *ComboRatio = nullptr;    // "报停收费比例"
+    QPushButton *btnUndo = nullptr;     // "撤消报停"
+    QPushButton *btnCompute = nullptr;  // "报停"
+    QPushButton *btnSave = nullptr;     // "保存报停"
+    QToolButton *btnLoad = nullptr;     // "调出报停"
+    QPushButton *btnPrint = nullptr;    // "打印"
+    QPushButton *btnCancel = nullptr;   // "放弃报停"
     TQLDBGrid *Grid = nullptr;
     MemTable &Rows() { return m_rows; }
 
-    // Takes the contract as the picker answered it (0: none) and lists its suspensions.
-    void takeContract(int ht_bh, const QString &htbh, const QString &khqc, const QString &gcmc,
-                      const QString &htlx);
-    void ChooseContract();
     void LoadContractSuspensions();
     void LoadSuspension(int id);
     void ToggleCheck(int row);
@@ -62,8 +53,6 @@ private:
     void handReport();
 
     Tdata &m_data;
-    TFormHtDialog *m_picker = nullptr;
-    QString m_htbh, m_khqc, m_gcmc, m_htlx;
     suspension::Draft m_draft;
     MemTable m_rows;
 };

@@ -15,7 +15,7 @@ namespace
 
 void chooseLease(TFormWyj &w)
 {
-    w.takeContract(1, "HT240301001", "承租单位", "南京江北新区人才公寓二期工程", "租出");
+    w.Contract->take({1, "HT240301001", "承租单位", "南京江北新区人才公寓二期工程", "租出"});
     w.DateJsrq->setDate(QDate(2024, 6, 30));
 }
 

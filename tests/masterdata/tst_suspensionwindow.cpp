@@ -21,7 +21,7 @@ const QDate Booked(2024, 6, 3);
 
 void choosePeriod(TFormHtPtGL &w, const QDate &start, const QDate &end)
 {
-    w.takeContract(1, "HT240301001", "承租单位", "南京江北新区人才公寓二期工程", "租出");
+    w.Contract->take({1, "HT240301001", "承租单位", "南京江北新区人才公寓二期工程", "租出"});
     w.DateStart->setDate(start);
     w.DateEnd->setDate(end);
     w.DateBooked->setDate(Booked);
