@@ -5,6 +5,7 @@
 #include "companyguard.h"
 #include "remoteconnection.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -70,7 +71,7 @@ QVariantMap backupplugins::zip(PluginContext &context, const QVariantMap &params
         }
         if (files.isEmpty())
             throw RemoteError(QStringLiteral("没有要压缩的文件"));
-        backupzip::pack(archive, files);
+        backupzip::pack(archive, files, context.transfer);
     } else if (numeric && zipMode == 1) {
         // Whatever folder the client names, the files land in the transfer folder.
         if (!QFileInfo(archive).isFile())
@@ -92,9 +93,19 @@ QVariantMap backupplugins::backup(PluginContext &context, const QVariantMap &par
 {
     GuardedBackend &backend = ownDatabase(context, params);
     backend.session().requireConnected();
-    const QString file = serverFile(context, param(params, QStringLiteral("FileName")).toString());
-    backupstore::write(context.company, backend.server().limits, file);
-    return done();
+    // Two operators backing up under one name in the same minute get two files.
+    const QString file = context.transfer.reserveUnique(
+        QFileInfo(serverFile(context, param(params, QStringLiteral("FileName")).toString()))
+            .fileName());
+    try {
+        backupstore::write(context.company, backend.server().limits, file);
+    } catch (...) {
+        QFile::remove(file);
+        throw;
+    }
+    QVariantMap answer = done();
+    answer.insert(QStringLiteral("FileName"), QFileInfo(file).fileName());
+    return answer;
 }
 
 QVariantMap backupplugins::use(PluginContext &context, const QVariantMap &params)

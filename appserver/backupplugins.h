@@ -13,7 +13,9 @@ namespace backupplugins {
 // answers "Files", the names unpacked, one a line.
 QVariantMap zip(PluginContext &context, const QVariantMap &params);
 
-// "Backup": writes the backup of "Database" (the session's own company) to "FileName".
+// "Backup": writes the backup of "Database" (the session's own company) to "FileName",
+// or, when a file has that name, to a name of its own; answers the name in "FileName".
+// An archive made of it in the session holds it under the name asked for.
 QVariantMap backup(PluginContext &context, const QVariantMap &params);
 
 // "Use": "Database" = "master" lets go of the session's company connection, the

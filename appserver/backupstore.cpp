@@ -1,5 +1,6 @@
 #include "backupstore.h"
 
+#include "clientwatch.h"
 #include "collation.h"
 #include "remoteconnection.h"
 #include "sqlitebackend.h"
@@ -12,7 +13,11 @@
 #include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <sqlite3.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -23,6 +28,8 @@ const QByteArray PgDumpMagic("PGDMP");
 constexpr char MapWholeFile[] = "PRAGMA mmap_size=17179869184";
 // A file of these tables is a company database of this system.
 const char *const RequiredTables[] = {"gs_tz", "password", "user_grant"};
+// How often a running PostgreSQL tool is asked whether the server stops.
+constexpr int ToolPollMs = 200;
 
 QByteArray fileStart(const QString &path)
 {
@@ -38,11 +45,11 @@ QByteArray fileStart(const QString &path)
         QStringLiteral("文件%1不是本系统的数据库备份").arg(QFileInfo(path).fileName()));
 }
 
-// A finished backup appears under its name only when complete.
+// A finished backup appears under its name only when complete, replacing what held
+// the name in one step: the name is never free for another session meanwhile.
 void moveInto(const QString &from, const QString &to)
 {
-    QFile::remove(to);
-    if (!QFile::rename(from, to)) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
         QFile::remove(from);
         throw RemoteError(QStringLiteral("无法写入备份文件%1").arg(QFileInfo(to).fileName()));
     }
@@ -242,9 +249,25 @@ QByteArray runTool(const QString &tool, const QStringList &args, const PgTarget 
         throw RemoteError(QStringLiteral("服务器上找不到程序%1（PostgreSQL客户端）").arg(tool));
     QProcess process;
     process.setProcessEnvironment(target.environment);
+    // The tool ends with the server, also with one killed outright: a restore must
+    // not go on writing into a database that the next start serves again.
+    const pid_t server = ::getpid();
+    process.setChildProcessModifier([server] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != server)
+            ::_exit(1);
+    });
     process.start(program, args);
-    if (!process.waitForStarted() || !process.waitForFinished(-1) ||
-        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    bool started = process.waitForStarted();
+    while (started && !process.waitForFinished(ToolPollMs) &&
+           process.state() != QProcess::NotRunning) {
+        if (clientwatch::stopping()) {
+            process.kill();
+            process.waitForFinished();
+            throw RemoteError(QStringLiteral("应用服务器正在停止，%1已中止").arg(tool));
+        }
+    }
+    if (!started || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         QString reason = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
         if (reason.isEmpty())
             reason = process.errorString();
@@ -322,13 +345,17 @@ void checkPostgres(const QString &path)
 void restorePostgres(const CompanyConfig &company, const ServerLimits &limits, const QString &path)
 {
     QTemporaryFile list;
-    if (!list.open())
-        throw RemoteError(QStringLiteral("服务器无法建立临时文件"));
-    list.write(restoreList(path).join(u'\n').toUtf8() + '\n');
+    const QByteArray entries = restoreList(path).join(u'\n').toUtf8() + '\n';
+    // A list cut short (a full disk) would restore only part of the company.
+    if (!list.open() || list.write(entries) != entries.size() || !list.flush())
+        throw RemoteError(QStringLiteral("服务器无法写入临时文件：%1").arg(list.errorString()));
     list.close();
-    // A lock held elsewhere fails the restore instead of holding it up for ever.
-    const PgTarget target =
-        pgTarget(company, QStringLiteral("-c lock_timeout=%1").arg(limits.busyTimeoutMs));
+    // A lock held elsewhere fails the restore instead of holding it up for ever;
+    // the database server ends the restore's transaction soon after the tool is gone.
+    const PgTarget target = pgTarget(
+        company, QStringLiteral("-c lock_timeout=%1 -c client_connection_check_interval=%2")
+                     .arg(limits.busyTimeoutMs)
+                     .arg(ToolPollMs));
     // One transaction: any error leaves the database as it was.
     runTool(QStringLiteral("pg_restore"),
             {QStringLiteral("--dbname=") + target.connInfo, QStringLiteral("--clean"),

@@ -2,6 +2,7 @@
 
 #include "remoteconnection.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <zip.h>
@@ -14,6 +15,10 @@ constexpr zip_uint32_t DeflateLevel = 1;
 constexpr qint64 CopyChunk = 1024 * 1024;
 // The archives hold one backup file; a few more entries are tolerated, not thousands.
 constexpr zip_int64_t MaxEntries = 64;
+// Each file packed here carries its SHA-256 in its entry's comment: the zip's own
+// CRC guards the packed bytes only, not the file that was packed.
+const QByteArray ChecksumTag("sha256:");
+constexpr auto ChecksumMethod = QCryptographicHash::Sha256;
 
 QString zipMessage(zip_error_t *error)
 {
@@ -74,6 +79,24 @@ QString plainName(const QString &entry)
     return entry.mid(cut + 1);
 }
 
+// The checksum an entry was packed with; empty for an archive made elsewhere.
+QByteArray packedChecksum(const Archive &archive, zip_uint64_t index)
+{
+    zip_uint32_t size = 0;
+    const char *comment = zip_file_get_comment(archive, index, &size, ZIP_FL_ENC_RAW);
+    const QByteArray text = comment ? QByteArray(comment, size) : QByteArray();
+    return text.startsWith(ChecksumTag) ? text.mid(ChecksumTag.size()).toLower() : QByteArray();
+}
+
+QByteArray fileChecksum(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(ChecksumMethod);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        throw RemoteError(QStringLiteral("无法读取文件%1").arg(QFileInfo(path).fileName()));
+    return hash.result().toHex();
+}
+
 // Answers the bytes written; an entry that would pass `maxBytes` is refused
 // before more than that is written, whatever size the archive claims for it.
 qint64 extractEntry(const Archive &archive, zip_uint64_t index, const QString &entry,
@@ -85,6 +108,7 @@ qint64 extractEntry(const Archive &archive, zip_uint64_t index, const QString &e
     QFile out(target);
     bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QByteArray buffer(CopyChunk, Qt::Uninitialized);
+    QCryptographicHash hash(ChecksumMethod);
     zip_int64_t n = 0;
     qint64 written = 0;
     while (ok && (n = zip_fread(in, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
@@ -94,6 +118,7 @@ qint64 extractEntry(const Archive &archive, zip_uint64_t index, const QString &e
             throw RemoteError(
                 QStringLiteral("压缩文件中的%1解压后超过服务器允许的大小").arg(entry));
         }
+        hash.addData(QByteArrayView(buffer.constData(), n));
         ok = out.write(buffer.constData(), n) == n;
     }
     // The checksum of the entry is tested as its end is read: a damaged entry fails here.
@@ -102,6 +127,9 @@ qint64 extractEntry(const Archive &archive, zip_uint64_t index, const QString &e
         reason = QStringLiteral("校验失败");
     if (!ok)
         reason = out.errorString();
+    const QByteArray expected = packedChecksum(archive, index);
+    if (reason.isEmpty() && !expected.isEmpty() && hash.result().toHex() != expected)
+        reason = QStringLiteral("文件内容与备份时的校验和不符");
     if (!reason.isEmpty())
         throw RemoteError(QStringLiteral("压缩文件中的%1已损坏：%2").arg(entry, reason));
     return written;
@@ -109,7 +137,8 @@ qint64 extractEntry(const Archive &archive, zip_uint64_t index, const QString &e
 
 } // namespace
 
-void backupzip::pack(const QString &archivePath, const QStringList &files)
+void backupzip::pack(const QString &archivePath, const QStringList &files,
+                     const TransferFolder &folder)
 {
     for (const QString &file : files) {
         if (!QFileInfo(file).isFile())
@@ -122,13 +151,17 @@ void backupzip::pack(const QString &archivePath, const QStringList &files)
         if (!source)
             archive.fail(QStringLiteral("无法加入%1").arg(QFileInfo(file).fileName()));
         const zip_int64_t index =
-            zip_file_add(archive, QFileInfo(file).fileName().toUtf8().constData(), source,
+            zip_file_add(archive, folder.archiveName(file).toUtf8().constData(), source,
                          ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             archive.fail(QStringLiteral("无法加入%1").arg(QFileInfo(file).fileName()));
         }
         zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel);
+        const QByteArray checksum = ChecksumTag + fileChecksum(file);
+        if (zip_file_set_comment(archive, zip_uint64_t(index), checksum.constData(),
+                                 zip_uint16_t(checksum.size()), 0) != 0)
+            archive.fail(QStringLiteral("无法加入%1").arg(QFileInfo(file).fileName()));
     }
     archive.close();
 }

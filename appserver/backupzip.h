@@ -8,13 +8,14 @@
 // The zip archives of the "Zip" plug-in, all inside the transfer folder.
 namespace backupzip {
 
-// Packs the files (absolute paths) into the archive, each under its own file name,
-// replacing an archive of that name.
-void pack(const QString &archive, const QStringList &files);
+// Packs the files (absolute paths in the folder) into the archive, each under the
+// folder's archiveName() and with its checksum, replacing an archive of that name.
+void pack(const QString &archive, const QStringList &files, const TransferFolder &folder);
 
 // Unpacks every file of the archive into the transfer folder under the last part
 // of its name, so that no entry lands outside the folder, within the folder's
-// caps. Answers the names written. A damaged archive throws RemoteError; a file
+// caps. Answers the names written. A damaged archive, or a file that differs
+// from the one packed (its checksum, when it has one), throws RemoteError; a file
 // written before the damage was found stays, but none is ever left half written
 // under its name.
 QStringList unpack(const QString &archive, const TransferFolder &folder);

@@ -342,6 +342,16 @@ QList<TableRows> billTables()
          {{1, "SL240410001", QDate(2024, 4, 10), "张伟", "刘芳", 1, 1, "部分退还", "150", "50",
            "50", 0, 0, truck}}},
         {"sldmxz", {"dj_bh", "bh", "clgg_bh", "sl", "xld"}, {{1, 0, 1, 200, 0}, {1, 1, 4, 800, 0}}},
+        // Five 6 m tubes lost on site, paid at the contract's unit value; the receipt of kind 1
+        // under the loss bill's number takes them off the contract.
+        {"sldzz",
+         {"dj_bh", "sldbh", "rq", "kpr", "slr", "ck_bh", "ht_bh", "bz", "dj_lx"},
+         {{2, "TP240420001", QDate(2024, 4, 20), "张伟", "刘芳", 1, 1, "工地丢失", 1}}},
+        {"sldmxz", {"dj_bh", "bh", "clgg_bh", "sl", "xld"}, {{2, 0, 1, 5, 0}}},
+        {"tpdzz",
+         {"dj_bh", "tpbh", "ht_bh", "rq", "kpr", "jsr", "ck_bh", "bz", "sld_dj_bh"},
+         {{1, "TP240420001", 1, QDate(2024, 4, 20), "张伟", "刘芳", 1, "工地丢失", 2}}},
+        {"tpdmxz", {"dj_bh", "clgg_bh", "js", "tpjg"}, {{1, 1, 5, "18"}}},
         {"nbys",
          {"bh", "rq", "djbh", "zl", "yf", "ysmdd", "cph", "dj_bh", "djlx"},
          {{1, QDate(2024, 3, 5), "FL240305001", "20.726", "725.41", jiangbeiSite, truck, 1, "FL"},

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,8 @@ bool openPlainFile(QFile &file, const QString &path, int flags, QIODevice::OpenM
 }
 
 const QString PartSuffix = QStringLiteral(".part");
+// How many files of one name the folder may hold at once, numbered.
+constexpr int MaxSameNames = 1000;
 // What an upload, an unpacking and a backup write before a file takes its name.
 const QStringList UnfinishedPatterns{QStringLiteral("*.part"), QStringLiteral("*.unzip"),
                                      QStringLiteral("*.writing")};
@@ -155,4 +158,30 @@ void TransferFolder::remove(const QString &name) const
     const QString path = resolve(name);
     if (QFileInfo::exists(path) && !QFile::remove(path))
         throw RemoteError(QStringLiteral("无法删除文件 %1").arg(name));
+}
+
+QString TransferFolder::reserveUnique(const QString &name)
+{
+    const QString asked = QFileInfo(resolve(name)).fileName();
+    for (int number = 1; number <= MaxSameNames; ++number) {
+        const QString candidate =
+            number == 1 ? asked : QStringLiteral("%1_%2").arg(asked).arg(number);
+        const QString path = resolve(candidate);
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        ::close(fd);
+        m_askedNames.insert(path, asked);
+        return path;
+    }
+    throw RemoteError(QStringLiteral("无法写入文件 %1").arg(name));
+}
+
+QString TransferFolder::archiveName(const QString &path) const
+{
+    return m_askedNames.value(path, QFileInfo(path).fileName());
 }

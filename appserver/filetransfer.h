@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -42,8 +43,17 @@ public:
     void write(const QString &name, qint64 offset, const QByteArray &data, bool last);
     void remove(const QString &name) const;
 
+    // A new file's path for the name, unique in the folder: the name itself when no
+    // file has it, else the name with a number. The file is made empty at once, so no
+    // other session takes the same name. Archives made in this session keep the
+    // file under the name asked for (archiveName()).
+    QString reserveUnique(const QString &name);
+    // The name under which an archive holds the file at `path`.
+    QString archiveName(const QString &path) const;
+
 private:
     QString m_path;
     Caps m_caps;
     QSet<QString> m_unfinished; // the part files of this session's uploads
+    QHash<QString, QString> m_askedNames; // reserved path -> the name asked for
 };

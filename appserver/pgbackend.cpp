@@ -1,5 +1,6 @@
 #include "pgbackend.h"
 
+#include "clientwatch.h"
 #include "decimal.h"
 #include "remoteconnection.h"
 #include "schema.h"
@@ -7,17 +8,30 @@
 
 #include <QAtomicInteger>
 #include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 
-namespace {
+namespace
+{
 
 // PostgreSQL type ids the driver reports.
 enum PgType : int {
-    Bool = 16, Int8 = 20, Int2 = 21, Int4 = 23, Oid = 26, Float4 = 700, Float8 = 701,
-    Date = 1082, Timestamp = 1114, TimestampTz = 1184, Numeric = 1700, Bytea = 17
+    Bool = 16,
+    Int8 = 20,
+    Int2 = 21,
+    Int4 = 23,
+    Oid = 26,
+    Float4 = 700,
+    Float8 = 701,
+    Date = 1082,
+    Timestamp = 1114,
+    TimestampTz = 1184,
+    Numeric = 1700,
+    Bytea = 17
 };
 
 ColumnInfo describe(const QSqlField &f)
@@ -25,16 +39,33 @@ ColumnInfo describe(const QSqlField &f)
     ColumnInfo c;
     c.name = f.name();
     switch (f.typeID()) {
-    case Int2: case Int4: case Int8: case Oid: c.type = ColumnType::Integer; break;
-    case Float4: case Float8: c.type = ColumnType::Float; break;
+    case Int2:
+    case Int4:
+    case Int8:
+    case Oid:
+        c.type = ColumnType::Integer;
+        break;
+    case Float4:
+    case Float8:
+        c.type = ColumnType::Float;
+        break;
     case Numeric:
         c.type = ColumnType::Decimal;
         c.scale = f.precision() >= 0 ? f.precision() : -1; // -1: each value's own scale
         break;
-    case Date: c.type = ColumnType::Date; break;
-    case Timestamp: case TimestampTz: c.type = ColumnType::DateTime; break;
-    case Bool: c.type = ColumnType::Boolean; break;
-    case Bytea: c.type = ColumnType::Blob; break;
+    case Date:
+        c.type = ColumnType::Date;
+        break;
+    case Timestamp:
+    case TimestampTz:
+        c.type = ColumnType::DateTime;
+        break;
+    case Bool:
+        c.type = ColumnType::Boolean;
+        break;
+    case Bytea:
+        c.type = ColumnType::Blob;
+        break;
     default:
         c.type = ColumnType::Text;
         c.size = qMax(0, f.length()); // a varchar's declared length
@@ -48,19 +79,26 @@ QVariant convert(const QVariant &v, const ColumnInfo &c)
     if (v.isNull())
         return {};
     switch (c.type) {
-    case ColumnType::Integer: return QVariant(v.toLongLong());
+    case ColumnType::Integer:
+        return QVariant(v.toLongLong());
     case ColumnType::Decimal: {
         auto d = Decimal::parse(v.toString());
         if (!d)
             return {};
         return QVariant::fromValue(c.scale >= 0 ? d->rounded(c.scale) : *d);
     }
-    case ColumnType::Float: return QVariant(v.toDouble());
-    case ColumnType::Date: return QVariant(v.toDate());
-    case ColumnType::DateTime: return QVariant(v.toDateTime());
-    case ColumnType::Boolean: return QVariant(v.toBool());
-    case ColumnType::Blob: return QVariant(v.toByteArray());
-    case ColumnType::Text: break;
+    case ColumnType::Float:
+        return QVariant(v.toDouble());
+    case ColumnType::Date:
+        return QVariant(v.toDate());
+    case ColumnType::DateTime:
+        return QVariant(v.toDateTime());
+    case ColumnType::Boolean:
+        return QVariant(v.toBool());
+    case ColumnType::Blob:
+        return QVariant(v.toByteArray());
+    case ColumnType::Text:
+        break;
     }
     return QVariant(v.toString());
 }
@@ -138,12 +176,18 @@ QSqlDatabase PgBackend::connect(const QString &name, const QString &connectionKe
     for (const QString &pair : connectionKeys.split(u' ', Qt::SkipEmptyParts)) {
         const QString key = pair.section(u'=', 0, 0).trimmed().toLower();
         const QString value = pair.section(u'=', 1);
-        if (key == QLatin1String("host")) db.setHostName(value);
-        else if (key == QLatin1String("port")) db.setPort(value.toInt());
-        else if (key == QLatin1String("user")) db.setUserName(value);
-        else if (key == QLatin1String("password")) db.setPassword(value);
-        else if (key == QLatin1String("dbname")) continue;
-        else options << pair;
+        if (key == QLatin1String("host"))
+            db.setHostName(value);
+        else if (key == QLatin1String("port"))
+            db.setPort(value.toInt());
+        else if (key == QLatin1String("user"))
+            db.setUserName(value);
+        else if (key == QLatin1String("password"))
+            db.setPassword(value);
+        else if (key == QLatin1String("dbname"))
+            continue;
+        else
+            options << pair;
     }
     db.setDatabaseName(database);
     db.setConnectOptions(options.join(u';'));
@@ -158,11 +202,16 @@ QSqlDatabase PgBackend::connect(const QString &name, const QString &connectionKe
 
 PgBackend::PgBackend(const QString &connectionKeys, const QString &database,
                      qint64 statementTimeoutMs)
-    : m_connectionKeys(connectionKeys), m_database(database)
+    : m_connectionKeys(connectionKeys), m_database(database),
+      m_statementTimeoutMs(statementTimeoutMs)
 {
     static QAtomicInteger<quint64> counter;
     m_name = QStringLiteral("pg-session-%1").arg(counter.fetchAndAddRelaxed(1));
     QSqlDatabase db = connect(m_name, connectionKeys, database);
+    const QVariant handle = db.driver()->handle();
+    // The driver's handle is libpq's connection; its type has the struct's own name.
+    if (qstrcmp(handle.typeName(), "pg_conn*") == 0)
+        m_cancel = PQgetCancel(*static_cast<PGconn *const *>(handle.constData()));
     for (const QString &sql : schema::sessionStatements(Dialect::Postgres))
         run(db, sql, {});
     if (statementTimeoutMs > 0)
@@ -174,6 +223,8 @@ PgBackend::~PgBackend()
 {
     m_prepared.clear();
     m_oneOff = QSqlQuery();
+    if (m_cancel)
+        PQfreeCancel(m_cancel);
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
@@ -232,32 +283,52 @@ auto PgBackend::statement(Work work) -> decltype(work(std::declval<QSqlDatabase>
     }
 }
 
+template <typename Work> auto PgBackend::cancellable(Work work)
+{
+    if (!m_cancel)
+        return work();
+    // The time limit is kept here too: the client's SQL can change the database's own.
+    const clientwatch::CancelWhileRunning watch(
+        [cancel = m_cancel] {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+        },
+        m_statementTimeoutMs > 0 ? QDeadlineTimer(m_statementTimeoutMs)
+                                 : QDeadlineTimer(QDeadlineTimer::Forever));
+    if (clientwatch::clientGone())
+        throw StatementStopped();
+    return work();
+}
+
+// The rows come while the statement still runs: the cancel watch spans them too.
 ResultSet PgBackend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
 {
-    return statement([&](QSqlDatabase db) {
-        QSqlQuery &q = prepared(db, sql, params);
-        const auto done = qScopeGuard([&q] { q.finish(); }); // the rows are read
-        ResultSet r;
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            r.columns.append(describe(rec.field(i)));
-        qint64 bytes = 0;
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(r.columns.size());
-            for (int i = 0; i < r.columns.size(); ++i) {
-                row.append(convert(q.value(i), r.columns[i]));
-                bytes += approximateSize(row.last());
+    return cancellable([&] {
+        return statement([&](QSqlDatabase db) {
+            QSqlQuery &q = prepared(db, sql, params);
+            const auto done = qScopeGuard([&q] { q.finish(); }); // the rows are read
+            ResultSet r;
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                r.columns.append(describe(rec.field(i)));
+            qint64 bytes = 0;
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(r.columns.size());
+                for (int i = 0; i < r.columns.size(); ++i) {
+                    row.append(convert(q.value(i), r.columns[i]));
+                    bytes += approximateSize(row.last());
+                }
+                r.rows.append(std::move(row));
+                if (bytes > maxBytes)
+                    throw RemoteError(
+                        QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(maxBytes));
             }
-            r.rows.append(std::move(row));
-            if (bytes > maxBytes)
-                throw RemoteError(
-                    QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(maxBytes));
-        }
-        for (ColumnInfo &c : r.columns)
-            if (c.scale < 0)
-                c.scale = 0;
-        return r;
+            for (ColumnInfo &c : r.columns)
+                if (c.scale < 0)
+                    c.scale = 0;
+            return r;
+        });
     });
 }
 
@@ -266,23 +337,25 @@ ExecResult PgBackend::exec(const QString &text, const SqlParams &params)
     const QString sql = withoutFinalSemicolons(text);
     const QString table = insertTarget(sql);
     const QString identity = table.isEmpty() ? QString() : schema::identityColumn(table);
-    return statement([&](QSqlDatabase db) {
-        ExecResult result;
-        if (!identity.isEmpty()
-            && !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive)) {
-            // The key an insert gave its identity column comes back with the insert itself.
-            QSqlQuery &q = prepared(db, sql + QStringLiteral(" returning ") + identity, params);
-            const auto done = qScopeGuard([&q] { q.finish(); }); // the rows are read
-            while (q.next()) {
-                ++result.rowsAffected;
-                result.newId = QVariant(q.value(0).toLongLong());
+    return cancellable([&] {
+        return statement([&](QSqlDatabase db) {
+            ExecResult result;
+            if (!identity.isEmpty() &&
+                !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive)) {
+                // The key an insert gave its identity column comes back with the insert itself.
+                QSqlQuery &q = prepared(db, sql + QStringLiteral(" returning ") + identity, params);
+                const auto done = qScopeGuard([&q] { q.finish(); }); // the rows are read
+                while (q.next()) {
+                    ++result.rowsAffected;
+                    result.newId = QVariant(q.value(0).toLongLong());
+                }
+                return result;
             }
+            QSqlQuery &q = prepared(db, sql, params);
+            const auto done = qScopeGuard([&q] { q.finish(); }); // the rows are read
+            result.rowsAffected = q.numRowsAffected();
             return result;
-        }
-        QSqlQuery &q = prepared(db, sql, params);
-        const auto done = qScopeGuard([&q] { q.finish(); }); // the rows are read
-        result.rowsAffected = q.numRowsAffected();
-        return result;
+        });
     });
 }
 

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <memory>
 
+struct pg_cancel;
+
 // A session's connection to a company's PostgreSQL database through Qt's driver.
 class PgBackend : public Backend
 {
@@ -29,12 +31,14 @@ public:
                                 const QString &database);
 
 private:
+    // Runs a client's statement, cancelled in the database as soon as its client
+    // leaves or the server stops.
+    template <typename Work> auto cancellable(Work work);
     QSqlQuery &prepared(QSqlDatabase db, const QString &sql, const SqlParams &params);
     template <typename Work>
     auto statement(Work work) -> decltype(work(std::declval<QSqlDatabase>()));
 
-    struct Prepared
-    {
+    struct Prepared {
         std::shared_ptr<QSqlQuery> query; // not to be copied itself
         QStringList names;
     };
@@ -45,6 +49,8 @@ private:
     QString m_connectionKeys;
     QString m_database;
     QString m_name;
+    qint64 m_statementTimeoutMs;
+    pg_cancel *m_cancel = nullptr;
     bool m_inTransaction = false;
     // A connection of its own for counters drawn while a transaction is open.
     std::unique_ptr<PgBackend> m_counters;

@@ -12,7 +12,7 @@ struct PluginContext
 {
     Backend &backend;
     const CompanyConfig &company;
-    const TransferFolder &transfer;
+    TransferFolder &transfer;
 };
 
 // Runs the named plug-in; throws RemoteError for an unknown one or its failure.

@@ -1,20 +1,24 @@
 #include "server.h"
 
+#include "clientwatch.h"
 #include "filetransfer.h"
 #include "session.h"
 #include "wireformat.h"
 
 #include <QCborMap>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QThread>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <sys/socket.h>
 
 namespace {
 
-constexpr unsigned long SessionStopWaitMs = 5000;
+// Below the time a service manager gives a stopping server before it kills it.
+constexpr qint64 SessionStopWaitMs = 8000;
 constexpr int TrimDelayMs = 1000;
 constexpr int RefusalLogMs = 60000;
 // Connections the system queues for accepting while the server is busy.
@@ -63,10 +67,20 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
 Server::~Server()
 {
     close();
-    for (const Slot &slot : std::as_const(m_sessions))
-        QMetaObject::invokeMethod(slot.session, &Session::stop, Qt::QueuedConnection);
-    for (QThread *thread : m_sessions.keys())
-        thread->wait(SessionStopWaitMs);
+    // What runs ends at once; each session then rolls back and closes. The
+    // signal, not a call on a session, reaches them: a session whose client has
+    // just left may be deleting itself right now.
+    clientwatch::stopAll();
+    emit stopping();
+    const QDeadlineTimer deadline(SessionStopWaitMs);
+    for (QThread *thread : m_sessions.keys()) {
+        if (thread->wait(deadline))
+            continue;
+        // Whatever is left running would meet the process's own end half-way.
+        std::fprintf(stderr, "appserver: a session did not end in time, stopping without it\n");
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
 }
 
 bool Server::listen()
@@ -103,11 +117,12 @@ void Server::incomingConnection(qintptr socketDescriptor)
     thread->setStackSize(Session::StackSize);
     auto *session = new Session(socketDescriptor, m_config, m_throttle, m_tls);
     session->moveToThread(thread);
-    m_sessions.insert(thread, {session, address, false});
+    m_sessions.insert(thread, {address, false});
     ++m_prelogin;
     ++m_preloginByAddress[address];
     connect(session, &Session::loggedIn, this, [this, thread] { countLoggedIn(thread); });
     connect(thread, &QThread::started, session, &Session::start);
+    connect(this, &Server::stopping, session, &Session::stop);
     connect(session, &Session::databaseReleased, &m_trimTimer,
             qOverload<>(&QTimer::start));
     // Directly: while the server shuts down, its own thread waits for this one.

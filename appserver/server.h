@@ -10,7 +10,6 @@
 #include <optional>
 
 class QThread;
-class Session;
 
 // Accepts clients and gives each a session in a thread of its own, so a slow
 // query or a waiting lock holds up only its own client. With a TLS
@@ -25,12 +24,15 @@ public:
     bool listen();
     int sessionCount() const { return int(m_sessions.size()); }
 
+signals:
+    // Asks every session to end; a session that has ended already never hears it.
+    void stopping();
+
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
     struct Slot {
-        Session *session = nullptr;
         QString address; // counted per LoginThrottle::addressKey
         bool loggedIn = false;
     };

@@ -266,6 +266,23 @@ QString readOnlyUri(const QString &path)
     return QString::fromUtf8(uri.toEncoded());
 }
 
+// Waits for another connection's lock as sqlite3_busy_timeout() would, but gives
+// up at once when the waiting client has left or the server stops.
+int waitWhileBusy(void *timeoutMs, int count)
+{
+    static constexpr int DelaysMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int Steps = int(std::size(DelaysMs));
+    const int delay = DelaysMs[std::min(count, Steps - 1)];
+    int waited = 0;
+    for (int i = 0; i < std::min(count, Steps); ++i)
+        waited += DelaysMs[i];
+    waited += std::max(0, count - Steps) * DelaysMs[Steps - 1];
+    if (waited + delay > reinterpret_cast<qintptr>(timeoutMs) || clientwatch::clientGone())
+        return 0;
+    sqlite3_sleep(delay);
+    return 1;
+}
+
 } // namespace
 
 sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
@@ -280,7 +297,7 @@ sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
         sqlite3_close(db);
         throw RemoteError(QStringLiteral("无法打开数据库 %1：%2").arg(path, message));
     }
-    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_busy_handler(db, waitWhileBusy, reinterpret_cast<void *>(qintptr(busyTimeoutMs)));
     sqlite3_extended_result_codes(db, 1);
     registerSqliteCollation(db);
     registerExactAggregates(db);

@@ -79,7 +79,7 @@ bool createFile(AppConfig &config, IniFile &ini, const CredentialCipher &cipher,
     ini.writeString(kAppServer, u"AppAddr", config.AppAddr);
     ini.writeString(kAppServer, u"AppPort", config.AppPort);
     ini.writeString(kAppServer, u"AppUser", cipher.EncryptStr(config.AppUser));
-    return ini.save(error);
+    return ini.savePrivate(error);
 }
 
 } // namespace
@@ -128,7 +128,7 @@ bool AppConfig::writeDeductRentOnExcessReturn(const QString &folder, int value, 
 {
     IniFile ini(QDir(folder).filePath(fileName()));
     ini.writeInteger(kDataBase, u"dqzf", value);
-    return ini.save(error);
+    return ini.savePrivate(error);
 }
 
 bool AppConfig::writeConnection(const QString &folder, const CredentialCipher &cipher,
@@ -143,7 +143,7 @@ bool AppConfig::writeConnection(const QString &folder, const CredentialCipher &c
     ini.writeString(kAppServer, u"AppPort", port);
     ini.writeString(kAppServer, u"AppUser", cipher.EncryptStr(connectionName));
     ini.writeString(kAppServer, u"AppSecret", cipher.EncryptStr(secret));
-    return ini.save(error);
+    return ini.savePrivate(error);
 }
 
 QString AppConfig::connectionProblem() const

@@ -173,16 +173,19 @@ void BackupSteps::showError(const QString &text)
     Messages::show(m_dialog, text, Messages::Icon::Error);
 }
 
-void BackupSteps::serverStatement(const QString &plugin, const QVariantMap &params)
+QVariantMap BackupSteps::serverStatement(const QString &plugin, const QVariantMap &params)
 {
-    m_rado.pluginCall(plugin, params);
+    return m_rado.pluginCall(plugin, params);
 }
 
-void BackupSteps::backupStatement(const QString &base)
+QString BackupSteps::backupStatement(const QString &base)
 {
-    serverStatement(QStringLiteral("Backup"),
-                    {{QStringLiteral("Database"), m_database},
-                     {QStringLiteral("FileName"), BackupFolderUpper + base}});
+    const QVariantMap answer = serverStatement(
+        QStringLiteral("Backup"), {{QStringLiteral("Database"), m_database},
+                                   {QStringLiteral("FileName"), BackupFolderUpper + base}});
+    // The server gives the file a name of its own when another backup has the name.
+    const QString name = answer.value(QStringLiteral("FileName")).toString();
+    return name.isEmpty() ? base : name;
 }
 
 void BackupSteps::useStatement(const QString &database)
@@ -252,9 +255,10 @@ QString BackupSteps::scratchFile(const QString &chosen, const QString &base) con
 }
 
 // Whatever the failed backup left here and on the server goes; then the error.
-void BackupSteps::failedBackup(const QString &base, const QString &chosen, const QString &error)
+void BackupSteps::failedBackup(const QString &base, const QString &serverBase,
+                               const QString &chosen, const QString &error)
 {
-    deleteServerFiles({base, base + QStringLiteral(".zip")});
+    deleteServerFiles({serverBase, serverBase + QStringLiteral(".zip")});
     QFile::remove(chosen + QStringLiteral(".part"));
     if (m_mode == BackupMode::Single)
         QFile::remove(scratchFile(chosen, base));
@@ -273,14 +277,15 @@ void BackupSteps::Backup()
     hint(QStringLiteral("开始备份......."));
     buttons(false, false);
     const QString base = baseName(path);
-    const QString archive = base + QStringLiteral(".zip");
     const QString scratch = scratchFile(path, base);
     hint(QStringLiteral("开始备份............."));
+    QString serverBase = base; // the name of the server's files
     try {
-        backupStatement(base);
+        serverBase = backupStatement(base);
+        const QString archive = serverBase + QStringLiteral(".zip");
         progress(20);
-        if (!ServerZip(ServerFolder + base, ServerFolder + archive)) {
-            deleteServerFiles({base});
+        if (!ServerZip(ServerFolder + serverBase, ServerFolder + archive)) {
+            deleteServerFiles({serverBase});
             buttons(true, true);
             hint(QStringLiteral("备份失败，请检查原因。"));
             return;
@@ -292,10 +297,10 @@ void BackupSteps::Backup()
             QFile::remove(path);
             if (!QFile::rename(path + QStringLiteral(".part"), path))
                 throw LocalFailure{QStringLiteral("无法写入文件%1").arg(path)};
-            deleteServerFiles({base, archive});
+            deleteServerFiles({serverBase, archive});
         } else {
             download(archive, scratch);
-            deleteServerFiles({base});
+            deleteServerFiles({serverBase});
             QString error;
             if (!LocalUnzip(scratch, path, &error))
                 throw LocalFailure{error};
@@ -303,10 +308,10 @@ void BackupSteps::Backup()
             QFile::remove(scratch);
         }
     } catch (const RemoteError &e) {
-        failedBackup(base, path, e.message());
+        failedBackup(base, serverBase, path, e.message());
         return;
     } catch (const LocalFailure &e) {
-        failedBackup(base, path, e.text);
+        failedBackup(base, serverBase, path, e.text);
         return;
     }
     buttons(true, true);

@@ -87,14 +87,15 @@ private:
     void tell(const QString &message);
     void showError(const QString &text);
 
-    void serverStatement(const QString &plugin, const QVariantMap &params);
-    void backupStatement(const QString &base);
+    QVariantMap serverStatement(const QString &plugin, const QVariantMap &params);
+    QString backupStatement(const QString &base); // answers the server's name of the file
     void useStatement(const QString &database);
     void download(const QString &serverName, const QString &localPath);
     void upload(const QString &localPath, const QString &serverName);
     void deleteServerFiles(const QStringList &names);
     QString scratchFile(const QString &chosen, const QString &base) const;
-    void failedBackup(const QString &base, const QString &chosen, const QString &error);
+    void failedBackup(const QString &base, const QString &serverBase, const QString &chosen,
+                      const QString &error);
     void restoreFrom(const QString &backupName);
 
     BackupMode m_mode;

@@ -4,6 +4,7 @@
 #include "contractregister.h"
 #include "contractwatchwindows.h"
 #include "customerwindow.h"
+#include "losswindow.h"
 #include "materialswindow.h"
 #include "menuregistry.h"
 #include "penaltywindow.h"
@@ -32,4 +33,5 @@ void registerMasterdataWindows()
     addChild<TFormHtzl>("TFormHtzl");
     addChild<TFormHtPtGL>("TFormHtPtGL");
     addChild<TFormWyj>("TFormWyj");
+    addChild<TFormDpgl>("TFormDpgl");
 }

@@ -196,12 +196,25 @@ void IniFile::writeInteger(QStringView section, QStringView key, int value)
 
 bool IniFile::save(QString *error) const
 {
+    return write(error, false);
+}
+
+bool IniFile::savePrivate(QString *error) const
+{
+    return write(error, true);
+}
+
+bool IniFile::write(QString *error, bool ownerOnly) const
+{
     QByteArray content;
     for (const Line &line : m_lines)
         content += line.raw + m_lineBreak;
     QSaveFile file(m_path);
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
-        && file.commit())
+    // Set on the new copy before a byte of it is written, never on the file afterwards.
+    const bool opened =
+        file.open(QIODevice::WriteOnly) &&
+        (!ownerOnly || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    if (opened && file.write(content) == content.size() && file.commit())
         return true;
     if (error)
         *error = file.errorString();

@@ -39,8 +39,13 @@ public:
 
     // Writes the file whole or not at all; on failure `error` receives the reason.
     bool save(QString *error = nullptr) const;
+    // The same for a file that holds secrets: readable and writable by its owner only,
+    // also when it was not before.
+    bool savePrivate(QString *error = nullptr) const;
 
 private:
+    bool write(QString *error, bool ownerOnly) const;
+
     struct Line
     {
         enum Kind { Other, Section, Key };

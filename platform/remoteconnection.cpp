@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace {
 constexpr qint64 MaxAnswerFrame = 1024LL * 1024 * 1024;
@@ -126,9 +129,11 @@ public:
         if (options.usesTls())
             awaitEncryption(options);
         m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        watchLiveness();
     }
 
-    QCborMap roundTrip(const QCborMap &request)
+    // Waits for the answer up to `answerTimeoutMs`; writing keeps the usual limit.
+    QCborMap roundTrip(const QCborMap &request, int answerTimeoutMs)
     {
         m_socket.write(wire::encodeFrame(request));
         while (m_socket.bytesToWrite() > 0) {
@@ -140,7 +145,7 @@ public:
                 return *frame;
             if (m_reader.failed())
                 throw ConnectionLost(QStringLiteral("应用服务器的回答无法识别"), m_reader.error());
-            if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(m_timeoutMs))
+            if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(answerTimeoutMs))
                 fail();
             m_reader.append(m_socket.readAll());
         }
@@ -164,6 +169,18 @@ public:
     void close() { m_socket.abort(); }
 
 private:
+    // A server whose machine or network dies answers nothing more, not even a long
+    // call's end: probing the silent connection finds out within a minute or two.
+    void watchLiveness()
+    {
+        m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        const int fd = int(m_socket.socketDescriptor());
+        const int idle = 60, interval = 20, probes = 3;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    }
+
     void connectEncrypted(const ConnectionOptions &options)
     {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -350,7 +367,9 @@ QCborMap RemoteConnection::exchange(const QString &op, QCborMap body)
     body.insert(QStringLiteral("id"), id);
     QCborMap answer;
     try {
-        answer = m_channel->roundTrip(body);
+        answer =
+            m_channel->roundTrip(body, op == QLatin1String("plugin") ? m_options.longCallTimeoutMs
+                                                                     : m_options.timeoutMs);
     } catch (const ConnectionLost &) {
         m_channel.reset();
         throw;

@@ -42,6 +42,9 @@ struct ConnectionOptions
     bool requireTls = false;
     QByteArray pinnedCertificateSha256; // hex SHA-256 of the certificate's DER form
     int timeoutMs = 30000;
+    // Plug-in calls (backup, restore, packing) take as long as the database is large:
+    // their answer is awaited this long, while the connection is seen to be alive.
+    int longCallTimeoutMs = 12 * 3600 * 1000;
     bool usesTls() const { return requireTls || !pinnedCertificateSha256.isEmpty(); }
 };
 

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -98,8 +100,35 @@ void writeFile(const QString &path, const QByteArray &data)
     QCOMPARE(f.write(data), data.size());
 }
 
-// A zip archive made here, with entries named as given.
-void makeZip(const QString &path, const QList<std::pair<QString, QByteArray>> &entries)
+// The comment of an archive's first entry, where the server keeps its checksum.
+QByteArray firstEntryComment(const QString &path)
+{
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!z)
+        return {};
+    zip_uint32_t size = 0;
+    const char *comment = zip_file_get_comment(z, 0, &size, ZIP_FL_ENC_RAW);
+    const QByteArray text = comment ? QByteArray(comment, size) : QByteArray();
+    zip_discard(z);
+    return text;
+}
+
+QString firstEntryName(const QString &path)
+{
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!z)
+        return {};
+    const char *name = zip_get_name(z, 0, ZIP_FL_ENC_GUESS);
+    const QString text = name ? QString::fromUtf8(name) : QString();
+    zip_discard(z);
+    return text;
+}
+
+// A zip archive made here, with entries named as given, each with `comment`.
+void makeZip(const QString &path, const QList<std::pair<QString, QByteArray>> &entries,
+             const QByteArray &comment = {})
 {
     int code = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -108,7 +137,12 @@ void makeZip(const QString &path, const QList<std::pair<QString, QByteArray>> &e
         auto *copy = static_cast<char *>(malloc(size_t(data.size())));
         memcpy(copy, data.constData(), size_t(data.size()));
         zip_source_t *s = zip_source_buffer(z, copy, zip_uint64_t(data.size()), 1);
-        QVERIFY(zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8) >= 0);
+        const zip_int64_t index = zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
+        QVERIFY(index >= 0);
+        if (!comment.isEmpty())
+            QCOMPARE(zip_file_set_comment(z, zip_uint64_t(index), comment.constData(),
+                                          zip_uint16_t(comment.size()), 0),
+                     0);
     }
     QCOMPARE(zip_close(z), 0);
 }
@@ -245,6 +279,8 @@ private slots:
                 pg ? QStringLiteral("是SQLite数据库的备份")
                    : QStringLiteral("是PostgreSQL数据库的备份"));
             row("halfBackup", false, pg ? QStringLiteral("pg_restore") : QStringLiteral("已损坏"));
+            // One character of the backup changed, the archive made anew around it.
+            row("altered", true, QStringLiteral("校验和不符"));
         }
     }
     void damagedArchiveLeavesTheDatabaseUntouched()
@@ -281,6 +317,13 @@ private slots:
                                          ? QByteArray("SQLite format 3\0", 16)
                                          : QByteArray("PGDMP\1\16\0\4\10\1\1");
             makeZip(transfer + "/bad.zip", {{name, other + QByteArray(4096, '\0')}});
+        } else if (damage == QLatin1String("altered")) {
+            QByteArray altered = backup;
+            const qsizetype phone = altered.indexOf("025-52101888");
+            QVERIFY(phone > 0);
+            altered[phone + 11] = '9';
+            makeZip(transfer + "/bad.zip", {{name, altered}},
+                    firstEntryComment(transfer + "/good.zip"));
         } else {
             makeZip(transfer + "/bad.zip", {{name, backup.left(backup.size() / 2)}});
         }
@@ -289,8 +332,9 @@ private slots:
         bool unzipped = true;
         try {
             unzip(*c, QStringLiteral("bad.zip"));
-        } catch (const RemoteError &) {
+        } catch (const RemoteError &e) {
             unzipped = false;
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
         QCOMPARE(!unzipped, unzipFails);
         if (unzipped) {
@@ -455,6 +499,138 @@ private slots:
                 }
             },
             30000));
+    }
+
+    // A server killed in the middle of a restore takes the restore's tool with it:
+    // started again, it serves the company as it was, and nothing goes on writing
+    // into it behind its back.
+    void aKilledServerTakesItsRestoreWithIt()
+    {
+        if (!TestServer::backends().contains(TestServer::Backend::Postgres))
+            QSKIP("the restore runs in a tool of its own on PostgreSQL alone");
+        TestServer::Setup setup;
+        setup.demoData = true;
+        setup.settings = {{QStringLiteral("busy_timeout_ms"), 120000}};
+        TestServer server(TestServer::Backend::Postgres, setup);
+        auto c = server.connect();
+        backupTo(*c, QStringLiteral("k1"));
+        changeData(*c);
+        const QString before = fingerprint(*c);
+        unzip(*c, QStringLiteral("k1.zip"));
+        c.reset();
+        {
+            // A lock the restore must wait for: it is surely under way when the server dies.
+            QSqlDatabase holder = server.pgAdminDatabase(QStringLiteral("holder"));
+            QSqlDatabase watcher = server.pgAdminDatabase(QStringLiteral("watcher"));
+            QVERIFY(holder.transaction());
+            QVERIFY(QSqlQuery(holder).exec(QStringLiteral("lock table ck in access share mode")));
+            auto restoreRuns = [&] {
+                QSqlQuery q(watcher);
+                q.prepare(QStringLiteral("select count(*) from pg_stat_activity "
+                                         "where datname = ? and application_name = 'pg_restore'"));
+                q.addBindValue(server.pgDatabase(server.connectionName()));
+                return q.exec() && q.next() && q.value(0).toInt() > 0;
+            };
+            std::unique_ptr<QThread> restoring(QThread::create([&server] {
+                try {
+                    auto r = server.connect();
+                    restoreFrom(*r, QStringLiteral("k1"));
+                } catch (const RemoteError &) {
+                    // the server dies under it
+                }
+            }));
+            restoring->start();
+            QVERIFY(QTest::qWaitFor(restoreRuns, 60000));
+            server.kill();
+            QVERIFY(restoring->wait(60000));
+            QVERIFY(QTest::qWaitFor([&] { return !restoreRuns(); }, 10000));
+            QVERIFY(holder.rollback());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        QSqlDatabase::removeDatabase(QStringLiteral("watcher"));
+        server.start();
+        QCOMPARE(fingerprint(*server.connect()), before);
+    }
+
+    // A restore that takes longer than the client waits for an ordinary answer (here
+    // it waits for another program's lock on the database) is awaited to its end.
+    void aLongRestoreIsAwaited_data() { addBackendRows(); }
+    void aLongRestoreIsAwaited()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer::Setup setup;
+        setup.demoData = true;
+        setup.settings = {{QStringLiteral("busy_timeout_ms"), 60000}};
+        TestServer server(backend, setup);
+        ConnectionOptions options = server.options();
+        options.timeoutMs = 2000;
+        RemoteConnection c;
+        c.open(options);
+        const QString atBackup = fingerprint(c);
+        backupTo(c, QStringLiteral("slow"));
+        changeData(c);
+        unzip(c, QStringLiteral("slow.zip"));
+        std::atomic<bool> locked{false};
+        std::unique_ptr<QThread> holder(QThread::create([&] {
+            {
+                QSqlDatabase db;
+                if (backend == TestServer::Backend::Postgres) {
+                    db = server.pgAdminDatabase(QStringLiteral("lock-holder"));
+                } else {
+                    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                   QStringLiteral("lock-holder"));
+                    db.setDatabaseName(server.sqlitePath(server.connectionName()));
+                    db.open();
+                }
+                QSqlQuery q(db);
+                const bool ok =
+                    backend == TestServer::Backend::Postgres
+                        ? q.exec(QStringLiteral("begin")) &&
+                              q.exec(QStringLiteral("lock table ck in access share mode"))
+                        : q.exec(QStringLiteral("begin immediate"));
+                locked.store(ok);
+                QThread::msleep(3 * options.timeoutMs);
+                q.exec(QStringLiteral("rollback"));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("lock-holder"));
+        }));
+        holder->start();
+        QVERIFY(QTest::qWaitFor([&] { return locked.load(); }, 30000));
+        QCOMPARE(restoreFrom(c, QStringLiteral("slow")), QString());
+        QVERIFY(holder->wait(60000));
+        QCOMPARE(fingerprint(c), atBackup);
+    }
+
+    // Two operators back up under one name at the same moment: each gets a file of
+    // its own on the server, and each archive holds its backup under the name asked for.
+    void backupsUnderOneNameNeverOverwrite_data() { addBackendRows(); }
+    void backupsUnderOneNameNeverOverwrite()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend, true);
+        auto first = server.connect();
+        auto second = server.connect();
+        const QVariantMap request{{QStringLiteral("Database"), QStringLiteral("test")},
+                                  {QStringLiteral("FileName"), Folder + "same"}};
+        const QString firstName =
+            plugin(*first, QStringLiteral("Backup"), request).value("FileName").toString();
+        const QString transfer = server.transferDir();
+        const QByteArray firstBackup = readFile(transfer + u'/' + firstName);
+        changeData(*second);
+        const QString secondName =
+            plugin(*second, QStringLiteral("Backup"), request).value("FileName").toString();
+        QCOMPARE(firstName, QStringLiteral("same"));
+        QVERIFY2(secondName != firstName, qPrintable(secondName));
+        QCOMPARE(readFile(transfer + u'/' + firstName), firstBackup);
+        QVERIFY(readFile(transfer + u'/' + secondName) != firstBackup);
+        for (const auto &[c, name] :
+             {std::pair{first.get(), firstName}, {second.get(), secondName}}) {
+            plugin(*c, QStringLiteral("Zip"),
+                   {{QStringLiteral("ZipMode"), 0},
+                    {QStringLiteral("ZipFile"), Folder + name + ".zip"},
+                    {QStringLiteral("AddFiles"), Folder + name}});
+            QCOMPARE(firstEntryName(transfer + u'/' + name + ".zip"), QStringLiteral("same"));
+        }
     }
 
     void restoreAndBackupKeepToTheirOwnDatabase_data() { addBackendRows(); }

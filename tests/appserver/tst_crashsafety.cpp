@@ -1,9 +1,12 @@
 #include "decimal.h"
+#include "rawclient.h"
 #include "testregistry.h"
 #include "testserver.h"
 
 #include <QAtomicInt>
+#include <QCborMap>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QSet>
 #include <QTest>
@@ -136,7 +139,55 @@ private slots:
         }
     }
 
+    // Stopped right after a client left, while its session still winds down, the
+    // server ends cleanly (the test server fails a test on any other exit).
+    void stopsCleanlyRightAfterAClientLeaves_data() { addBackendRows(); }
+    void stopsCleanlyRightAfterAClientLeaves()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend);
+        for (int round = 0; round < StopRounds; ++round) {
+            try {
+                std::vector<std::unique_ptr<RemoteConnection>> leaving;
+                for (int client = 0; client < Clients; ++client) {
+                    leaving.push_back(server.connect());
+                    leaving.back()->query(QStringLiteral("select count(*) from gs_tz"));
+                }
+                leaving.front()->begin(); // one leaves its transaction to roll back
+            } catch (const RemoteError &e) {
+                QFAIL(qPrintable(e.message() + server.log()));
+            }
+            server.restart();
+        }
+    }
+
+    // A statement that would run for an hour does not hold up the server's stop.
+    void stopsCleanlyWhileAStatementRuns_data() { addBackendRows(); }
+    void stopsCleanlyWhileAStatementRuns()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer::Setup setup;
+        setup.settings = {{QStringLiteral("statement_timeout_s"), 3600}};
+        TestServer server(backend, setup);
+        RawClient endless(server.port());
+        QVERIFY(endless.logIn(server.connectionName(), server.secret()));
+        QCborMap query;
+        query.insert(QStringLiteral("id"), 7);
+        query.insert(QStringLiteral("op"), QStringLiteral("query"));
+        query.insert(QStringLiteral("sql"),
+                     QStringLiteral("with recursive r(n) as (select 1 union all "
+                                    "select n + 1 from r) select count(*) from r"));
+        endless.sendFrame(query);
+        QThread::msleep(500); // the statement is running
+        QElapsedTimer stopping;
+        stopping.start();
+        server.stop();
+        QVERIFY2(stopping.elapsed() < 5000, qPrintable(QString::number(stopping.elapsed())));
+    }
+
 private:
+    static constexpr int StopRounds = 20;
+
     static void verify(TestServer &server, QList<Ledger> &ledgers)
     {
         auto c = server.connect();

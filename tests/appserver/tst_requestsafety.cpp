@@ -2,6 +2,7 @@
 #include "testregistry.h"
 #include "testserver.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 
@@ -47,11 +48,12 @@ void anotherWriterCommits(const TestServer &server)
 {
     auto writer = server.connect();
     writer->begin();
-    writer->exec(QStringLiteral("insert into stock (k) values (3)"));
+    // The key the stopped transaction wrote: the insert waits for its end.
+    writer->exec(QStringLiteral("insert into stock (k) values (2)"));
     QCOMPARE(writer->commit(), 0);
     const ResultSet r = writer->query(QStringLiteral("select k from stock order by k"));
     QCOMPARE(r.rows.size(), 2);
-    QCOMPARE(r.rows[1][0].toLongLong(), 3);
+    QCOMPARE(r.rows[1][0].toLongLong(), 2);
 }
 
 // Another client of the company can still work.
@@ -157,11 +159,12 @@ private slots:
     }
 
     // The time limit is long; the client's leaving stops the statement at once.
+    void aStatementEndsWithItsClient_data() { addBackendRows(); }
     void aStatementEndsWithItsClient()
     {
-        TestServer server(TestServer::Backend::Sqlite,
-                          withSettings({{QStringLiteral("statement_timeout_s"), 3600},
-                                        {QStringLiteral("busy_timeout_ms"), 20000}}));
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend, withSettings({{QStringLiteral("statement_timeout_s"), 60},
+                                                 {QStringLiteral("busy_timeout_ms"), 60000}}));
         makeStock(server);
         {
             RawClient leaving(server.port());
@@ -178,8 +181,43 @@ private slots:
             leaving.sendFrame(endless);
             QThread::msleep(300); // the statement is running
         }
+        QElapsedTimer waited;
+        waited.start();
         anotherWriterCommits(server);
+        QVERIFY2(waited.elapsed() < 30000, "the statement ran on to its time limit");
         othersGoOn(server);
+    }
+
+    // The client's SQL may change the database's own setting of the time limit;
+    // the server's limit holds all the same.
+    void theTimeLimitCannotBeLiftedBySql_data()
+    {
+        QTest::addColumn<QString>("lift");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("for the session")
+            << QStringLiteral("select set_config('statement_timeout', '0', false)") << false;
+        QTest::newRow("for the transaction")
+            << QStringLiteral("select set_config('statement_timeout', '0', true)") << true;
+    }
+    void theTimeLimitCannotBeLiftedBySql()
+    {
+        if (!TestServer::backends().contains(TestServer::Backend::Postgres))
+            QSKIP("the time limit is a setting of PostgreSQL alone");
+        QFETCH(QString, lift);
+        QFETCH(bool, inTransaction);
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("statement_timeout_s"), 1}}));
+        auto c = server.connect();
+        if (inTransaction)
+            c->begin();
+        c->query(lift);
+        try {
+            c->query(QStringLiteral("select pg_sleep(20)"));
+            QFAIL("the statement ran past the server's time limit");
+        } catch (const RemoteError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("已被停止")), qPrintable(e.message()));
+        }
+        QCOMPARE(c->query(QStringLiteral("select 1")).rows.size(), 1);
     }
 };
 

@@ -111,8 +111,10 @@ private slots:
         QTemporaryDir local;
         // Zeros pack small: the archive passes the upload cap, its content does not.
         const QString archive = local.filePath(QStringLiteral("big.zip"));
+        const TransferFolder packing(local.path(), QStringLiteral("packing"), {4 * MiB, 4 * MiB});
         backupzip::pack(archive,
-                        {localFile(local, QStringLiteral("big.bin"), QByteArray(MiB + 1, '\0'))});
+                        {localFile(local, QStringLiteral("big.bin"), QByteArray(MiB + 1, '\0'))},
+                        packing);
         c->upload(archive, QStringLiteral("big.zip"));
         QVERIFY_THROWS_EXCEPTION(
             RemoteError, c->pluginCall(QStringLiteral("Zip"),

@@ -49,6 +49,8 @@ private slots:
     void takeoverFee_data();
     void takeoverFee();
     void writeDeductRent();
+    void readableByItsOwnerOnly_data();
+    void readableByItsOwnerOnly();
     void connectionProblem_data();
     void connectionProblem();
     void connectionOptions();
@@ -233,6 +235,40 @@ void TestAppConfig::writeDeductRent()
     after.replace(QStringLiteral("dqzf=0"), QStringLiteral("dqzf=1"));
     QCOMPARE(textfiles::read(configPath()), gbk::encode(after));
     QCOMPARE(AppConfig::ReadConfig(m_dir->path(), CredentialCipher()).DeductRentOnExcessReturn, 1);
+}
+
+// The file holds the company's connection secret: however it is written, and whatever
+// mode it had, nobody but its owner reads it afterwards.
+void TestAppConfig::readableByItsOwnerOnly_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::newRow("created") << "create";
+    QTest::newRow("connection written") << "connection";
+    QTest::newRow("rent deduction written") << "dqzf";
+}
+
+void TestAppConfig::readableByItsOwnerOnly()
+{
+    QFETCH(QString, write);
+    const QString folder = m_dir->path();
+    const CredentialCipher cipher;
+    if (write != QLatin1String("create")) {
+        writeConfig(QStringLiteral("[DataBase]\r\ndqzf=0\r\n[AppServer]\r\nAppPort=8000\r\n"));
+        QVERIFY(QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::WriteOwner |
+                                                        QFile::ReadGroup | QFile::ReadOther));
+    }
+    if (write == QLatin1String("connection"))
+        QVERIFY(AppConfig::writeConnection(folder, cipher, QStringLiteral("127.0.0.1"),
+                                           QStringLiteral("8000"), QStringLiteral("company12"),
+                                           QStringLiteral("secret")));
+    else if (write == QLatin1String("dqzf"))
+        QVERIFY(AppConfig::writeDeductRentOnExcessReturn(folder, 1));
+    else
+        AppConfig::ReadConfig(folder, cipher);
+    QCOMPARE(QFile::permissions(configPath()) &
+                 (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    QVERIFY(QFile::permissions(configPath()) & QFile::ReadOwner);
 }
 
 void TestAppConfig::connectionProblem_data()

@@ -209,7 +209,7 @@ private slots:
             {"tubes still out",
              "select cast((select sum(sl) from fldmxz where clgg_bh = 1)"
              " - (select sum(sl) from sldmxz where clgg_bh = 1) as integer)",
-             300},
+             295}, // 5 of them lost on the demonstration loss bill
             {"freight row per bill kind", "select count(*) from nbys where dj_bh = 1", 2},
             {"receipt amount", "select cast(fy as integer) from jf where jf_bh = 1", 5000},
             {"names sort in pinyin",

@@ -173,35 +173,41 @@ void TestServer::makeCertificate()
     ini.setValue(QStringLiteral("server/tls_key"), key);
 }
 
+QSqlDatabase TestServer::pgAdminDatabase(const QString &name) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    for (const QString &pair : pgKeys().split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = pair.section(u'=', 0, 0), value = pair.section(u'=', 1);
+        if (key == QLatin1String("host"))
+            db.setHostName(value);
+        else if (key == QLatin1String("port"))
+            db.setPort(value.toInt());
+        else if (key == QLatin1String("user"))
+            db.setUserName(value);
+        else if (key == QLatin1String("password"))
+            db.setPassword(value);
+    }
+    db.setDatabaseName(pgDatabase(connectionName()));
+    if (!db.open())
+        qFatal("cannot open the company database: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
 void TestServer::execCentral(const QString &sql, const QVariantMap &params) const
 {
     const QString name = QStringLiteral("test-central");
     {
         QSqlDatabase db;
         if (m_backend == Backend::Postgres) {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setConnectOptions();
-            for (const QString &pair : pgKeys().split(u' ', Qt::SkipEmptyParts)) {
-                const QString key = pair.section(u'=', 0, 0), value = pair.section(u'=', 1);
-                if (key == QLatin1String("host"))
-                    db.setHostName(value);
-                else if (key == QLatin1String("port"))
-                    db.setPort(value.toInt());
-                else if (key == QLatin1String("user"))
-                    db.setUserName(value);
-                else if (key == QLatin1String("password"))
-                    db.setPassword(value);
-            }
-            db.setDatabaseName(pgDatabase(connectionName()));
+            db = pgAdminDatabase(name);
         } else {
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(m_dir.filePath(QStringLiteral("tavo.sqlite")));
-        }
-        if (!db.open())
-            qFatal("cannot open the central database: %s", qPrintable(db.lastError().text()));
-        // Its texts compare in the server's collation.
-        if (m_backend == Backend::Sqlite)
+            if (!db.open())
+                qFatal("cannot open the central database: %s", qPrintable(db.lastError().text()));
+            // Its texts compare in the server's collation.
             registerSqliteCollation(*static_cast<sqlite3 *const *>(db.driver()->handle().data()));
+        }
         QSqlQuery q(db);
         q.prepare(QString(sql).replace(QStringLiteral("tavo.init"),
                                        m_backend == Backend::Postgres ? QStringLiteral("tavo.init")
@@ -248,18 +254,33 @@ void TestServer::start()
     qFatal("appserver does not listen: %s %s", out.constData(), qPrintable(log()));
 }
 
+// A server must end cleanly when told to: a crash, a hang or an error status on
+// the way out fails the test that stopped it.
 void TestServer::stop()
 {
     if (!m_process)
         return;
+    QString fault;
     if (m_process->state() != QProcess::NotRunning) {
         m_process->terminate();
         if (!m_process->waitForFinished(10000)) {
             m_process->kill();
             m_process->waitForFinished();
+            fault = QStringLiteral("appserver did not stop within 10 s");
         }
     }
+    if (fault.isEmpty() && m_process->exitStatus() == QProcess::CrashExit)
+        fault = QStringLiteral("appserver crashed on stop");
+    else if (fault.isEmpty() && m_process->exitCode() != 0)
+        fault = QStringLiteral("appserver stopped with status %1").arg(m_process->exitCode());
     m_process.reset();
+    if (fault.isEmpty())
+        return;
+    const QString message = fault + QStringLiteral("; its log:\n") + log().right(4000);
+    if (QTest::currentTestFunction())
+        QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    else
+        qWarning("%s", qPrintable(message));
 }
 
 void TestServer::restart()

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +62,9 @@ public:
     // Runs a statement on the maker's central table as the maker would: it is
     // read-only to the companies' clients.
     void execCentral(const QString &sql, const QVariantMap &params) const;
+    // A connection of the test's own, named `name`, to the company's PostgreSQL
+    // database with the administrative keys: what a database administrator sees.
+    QSqlDatabase pgAdminDatabase(const QString &name) const;
     // Runs an administration command of appserver on this server's ini file.
     QString admin(const QStringList &args, int *exitCode = nullptr) const;
     void start();

@@ -1,0 +1,521 @@
+#include "clock.h"
+#include "contractpickers.h"
+#include "field.h"
+#include "gridprinter.h"
+#include "lossbill.h"
+#include "losswindow.h"
+#include "printedtexts.h"
+#include "serverfixture.h"
+#include "shownmessages.h"
+#include "tdata.h"
+#include "testregistry.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+const QDate today(2026, 3, 15);
+
+// A company without demonstration rows: one warehouse, one customer, and two specifications
+// of one material (factor 6, unit value 12.5 on the contracts that price it).
+struct LossServer : ConnectedData {
+    explicit LossServer(TestServer::Backend backend) : ConnectedData(backend, false)
+    {
+        rado().exec("insert into ck(ck_bh,ckmc) values(1,'江北仓库')");
+        rado().exec("insert into khda(kh_bh,khdm,khqc) values(1,'A','鼓楼建设')");
+        rado().exec("insert into clmc(cl_bh,clmc,fldw,jsdw) values(1,'钢管','根','米'),"
+                    "(2,'扣件','套','套')");
+        rado().exec("insert into clbz(clgg_bh,cl_bh,clgg,zl,cs) values(1,2,'直角','1','1'),"
+                    "(2,1,'6米','1','6')");
+    }
+
+    // A contract (1 lease-out, 0 sublease) pricing the tubes at 12.5; answers its key.
+    int contract(const QString &number, int type)
+    {
+        const int key = int(rado()
+                                .exec("insert into htkzb(htbh,khdabh,htlx,gcmc) values(:n,1,:t,:g)",
+                                      {{"n", number}, {"t", type}, {"g", number + "工程"}})
+                                .newId.toLongLong());
+        rado().exec("insert into zfbz(ht_bh,cl_bh,jz) values(:h,1,'12.5')", {{"h", key}});
+        return key;
+    }
+    // A bill of pieces of a specification on a contract into a header and lines table.
+    void bill(const QString &header, const QString &lines, int contract, int spec, int pieces)
+    {
+        const QVariant id =
+            rado()
+                .exec(QStringLiteral("insert into %1(ht_bh,rq,ck_bh) values(:h,:d,1)").arg(header),
+                      {{"h", contract}, {"d", QDate(2026, 3, 1)}})
+                .newId;
+        // Issue lines number themselves; the others carry their position.
+        const QString position = lines == "fldmxz" ? QString() : QStringLiteral(",bh");
+        rado().exec(QStringLiteral("insert into %1(dj_bh,clgg_bh,sl%2) values(:b,:s,:n%3)")
+                        .arg(lines, position, position.isEmpty() ? QString() : ",0"),
+                    {{"b", id}, {"s", spec}, {"n", pieces}});
+    }
+    // A lease-out contract with 5 couplers out and 100 tubes issued, 60 returned.
+    int leaseOut(const QString &number)
+    {
+        const int key = contract(number, 1);
+        bill("fldzz", "fldmxz", key, 1, 5);
+        bill("fldzz", "fldmxz", key, 2, 100);
+        bill("sldzz", "sldmxz", key, 2, 60);
+        return key;
+    }
+    // A sublease with 50 tubes received from the supplier and 20 returned to it.
+    int sublease(const QString &number)
+    {
+        const int key = contract(number, 0);
+        bill("zrdzz", "zrdmxz", key, 2, 50);
+        bill("zrghdzz", "zrghdmxz", key, 2, 20);
+        return key;
+    }
+    int count(const QString &sql, const SqlParams &params = {})
+    {
+        return scalar(sql, params).toInt();
+    }
+};
+
+class LossServers
+{
+public:
+    LossServer &of(TestServer::Backend backend)
+    {
+        auto &slot = m_servers[int(backend)];
+        if (!slot)
+            slot = std::make_unique<LossServer>(backend);
+        return *slot;
+    }
+
+private:
+    std::unique_ptr<LossServer> m_servers[2];
+};
+
+// Puts the row of a specification current; false when the grid has no such row.
+bool toSpec(DataSet &lines, int spec)
+{
+    return lines.locate("clgg_bh", QVariantList{spec});
+}
+
+void setPieces(LossBill &bill, int spec, qint64 pieces)
+{
+    QVERIFY(toSpec(bill.ADO_mxz_x(), spec));
+    bill.ADO_mxz_x().edit();
+    bill.ADO_mxz_x().fieldByName("js")->setInteger(pieces);
+    bill.ADO_mxz_x().post();
+}
+
+// A new bill of a contract.
+void pick(LossBill &bill, int key, const QString &number)
+{
+    bill.LoadBill(0);
+    bill.setContract(key, number, QStringLiteral("鼓楼建设"), number + QStringLiteral("工程"));
+}
+
+QString text(DataSet &d, const char *name)
+{
+    return d.fieldByName(QLatin1String(name))->asString().trimmed();
+}
+
+// The text of a PDF as pdftotext reads it.
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+Decimal dec(const char *text)
+{
+    return *Decimal::parse(QString::fromLatin1(text));
+}
+
+} // namespace
+
+class TestLossBill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::setFixed(today.startOfDay()); }
+    void cleanup() { Clock::setFixed({}); }
+
+    void leaseOutLossWritesReceipt_data() { addBackendRows(); }
+    void leaseOutLossWritesReceipt();
+    void subleaseLossWritesSubleaseReceipt_data() { addBackendRows(); }
+    void subleaseLossWritesSubleaseReceipt();
+    void ownLinesStayWhenNothingIsOut_data() { addBackendRows(); }
+    void ownLinesStayWhenNothingIsOut();
+    void piecesBeyondQuantityOut_data();
+    void piecesBeyondQuantityOut();
+    void refusals_data();
+    void refusals();
+    void failingLastStatementLeavesNothing_data() { addBackendRows(); }
+    void failingLastStatementLeavesNothing();
+    void compensateAll();
+    void changeRight_data();
+    void changeRight();
+    void windowSavesAndPrints_data() { addBackendRows(); }
+    void windowSavesAndPrints();
+
+private:
+    LossServer &server()
+    {
+        QFETCH(TestServer::Backend, backend);
+        return m_servers.of(backend);
+    }
+    LossServers m_servers;
+};
+
+void TestLossBill::leaseOutLossWritesReceipt()
+{
+    LossServer &db = server();
+    const int key = db.leaseOut("L-OUT");
+    ShownMessages boxes;
+    LossBill bill(*db.data);
+    pick(bill, key, "L-OUT");
+    DataSet &lines = bill.ADO_mxz_x();
+    QCOMPARE(lines.recordCount(), 2);
+    QVERIFY(toSpec(lines, 2));
+    QCOMPARE(lines.fieldByName("zcjs")->asDecimal(), Decimal(40));
+    QCOMPARE(lines.fieldByName("tpjg")->asDecimal(), dec("12.5"));
+    QVERIFY(toSpec(lines, 1));
+    QCOMPARE(lines.fieldByName("tpjg")->asDecimal(), Decimal()); // no rent row for couplers
+    setPieces(bill, 2, 3);
+    QCOMPARE(lines.fieldByName("hj")->asDecimal(), Decimal(225));
+    setPieces(bill, 2, 10);
+    QCOMPARE(bill.save(), LossBill::Refusal::None);
+    QCOMPARE(boxes.texts, QStringList{"保存成功！"});
+
+    const QString number = text(bill.ADO_zz(), "tpbh");
+    QVERIFY(number.startsWith("TP"));
+    const ResultSet receipt =
+        db.rado().query("select sldbh,dj_lx,bh,clgg_bh from sldzz,sldmxz "
+                        "where sldzz.dj_bh=sldmxz.dj_bh and sldzz.dj_bh=:r and sl=10 and xld=0",
+                        {{"r", bill.receiptId()}});
+    QCOMPARE(receipt.rows.size(), 1);
+    QCOMPARE(receipt.value(0, "sldbh").toString().trimmed(), number);
+    QCOMPARE(receipt.value(0, "dj_lx").toInt(), 1);
+    QCOMPARE(receipt.value(0, "bh").toInt(), 1); // the couplers' row of 0 pieces counts
+    QCOMPARE(receipt.value(0, "clgg_bh").toInt(), 2);
+    QCOMPARE(db.count("select count(*) from tpdmxz where dj_bh=:b", {{"b", bill.billId()}}), 1);
+
+    LossBill reopened(*db.data);
+    reopened.LoadBill(bill.billId());
+    QVERIFY(toSpec(reopened.ADO_mxz_x(), 2));
+    QCOMPARE(reopened.ADO_mxz_x().fieldByName("zcjs")->asDecimal(), Decimal(40));
+    QCOMPARE(reopened.ADO_mxz_x().fieldByName("js")->asInteger(), 10);
+
+    boxes.answer = Messages::Answer::Yes;
+    const int receiptId = reopened.receiptId();
+    QVERIFY(reopened.remove());
+    QCOMPARE(boxes.texts.last(), QString("删除成功！"));
+    QCOMPARE(db.count("select count(*) from sldzz where dj_bh=:r", {{"r", receiptId}}), 0);
+    QCOMPARE(db.count("select count(*) from sldmxz where dj_bh=:r", {{"r", receiptId}}), 0);
+    QCOMPARE(db.count("select count(*) from tpdzz where ht_bh=:h", {{"h", key}}), 0);
+    QCOMPARE(reopened.billId(), 0);
+}
+
+void TestLossBill::subleaseLossWritesSubleaseReceipt()
+{
+    LossServer &db = server();
+    const int key = db.sublease("L-SUB");
+    ShownMessages boxes;
+    LossBill bill(*db.data);
+    pick(bill, key, "L-SUB");
+    QVERIFY(bill.isSublease());
+    QCOMPARE(bill.ADO_mxz_x().recordCount(), 1);
+    QCOMPARE(bill.ADO_mxz_x().fieldByName("zcjs")->asDecimal(), Decimal(-30));
+    setPieces(bill, 2, -10);
+    QCOMPARE(bill.save(), LossBill::Refusal::None);
+    QCOMPARE(db.count("select count(*) from zrdzz,zrdmxz where zrdzz.dj_bh=zrdmxz.dj_bh "
+                      "and zrdzz.dj_bh=:r and dj_lx=1 and sl=-10",
+                      {{"r", bill.receiptId()}}),
+             1);
+    QCOMPARE(db.count("select count(*) from sldzz where ht_bh=:h", {{"h", key}}), 0);
+    QCOMPARE(bill.ADO_mxz_x().fieldByName("zcjs")->asDecimal(), Decimal(-30));
+
+    boxes.answer = Messages::Answer::Yes;
+    const int receiptId = bill.receiptId();
+    QVERIFY(bill.remove());
+    QCOMPARE(db.count("select count(*) from zrdzz where dj_bh=:r", {{"r", receiptId}}), 0);
+    QCOMPARE(db.count("select count(*) from zrdmxz where dj_bh=:r", {{"r", receiptId}}), 0);
+}
+
+void TestLossBill::ownLinesStayWhenNothingIsOut()
+{
+    LossServer &db = server();
+    const int key = db.leaseOut("L-BACK");
+    ShownMessages boxes;
+    LossBill bill(*db.data);
+    pick(bill, key, "L-BACK");
+    setPieces(bill, 2, 10);
+    QCOMPARE(bill.save(), LossBill::Refusal::None);
+    db.bill("sldzz", "sldmxz", key, 2, 40); // every other tube comes back
+
+    LossBill reopened(*db.data);
+    reopened.LoadBill(bill.billId());
+    QVERIFY(toSpec(reopened.ADO_mxz_x(), 2));
+    QCOMPARE(reopened.ADO_mxz_x().fieldByName("js")->asInteger(), 10);
+    QCOMPARE(reopened.ADO_mxz_x().fieldByName("zcjs")->asDecimal(), Decimal(0));
+}
+
+void TestLossBill::piecesBeyondQuantityOut_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<bool>("sublease");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<bool>("refused");
+    for (TestServer::Backend b : TestServer::backends()) {
+        const QString name = TestServer::backendName(b);
+        QTest::newRow(qPrintable(name + " 租出 all out")) << b << false << 40 << false;
+        QTest::newRow(qPrintable(name + " 租出 one more")) << b << false << 41 << true;
+        QTest::newRow(qPrintable(name + " 租出 company pays")) << b << false << -100 << false;
+        QTest::newRow(qPrintable(name + " 转租 one more")) << b << true << -31 << true;
+        QTest::newRow(qPrintable(name + " 转租 supplier pays")) << b << true << 100 << false;
+    }
+}
+
+void TestLossBill::piecesBeyondQuantityOut()
+{
+    LossServer &db = server();
+    QFETCH(bool, sublease);
+    QFETCH(int, pieces);
+    QFETCH(bool, refused);
+    const QString number = QStringLiteral("Q-%1-%2").arg(int(sublease)).arg(pieces);
+    const int key = sublease ? db.sublease(number) : db.leaseOut(number);
+    ShownMessages boxes;
+    LossBill bill(*db.data);
+    QList<LossBill::OverQuantity> listed;
+    bill.onOverQuantity = [&](const QList<LossBill::OverQuantity> &lines) { listed = lines; };
+    pick(bill, key, number);
+    // A quantity out typed over in the grid changes nothing in the check.
+    QVERIFY(toSpec(bill.ADO_mxz_x(), 2));
+    bill.ADO_mxz_x().edit();
+    bill.ADO_mxz_x().fieldByName("zcjs")->setInteger(1000);
+    bill.ADO_mxz_x().post();
+    setPieces(bill, 2, pieces);
+    const LossBill::Refusal result = bill.save();
+    QCOMPARE(result == LossBill::Refusal::Failed, refused);
+    QCOMPARE(db.count("select count(*) from tpdzz where ht_bh=:h", {{"h", key}}), refused ? 0 : 1);
+    QCOMPARE(db.count("select count(*) from sldzz where ht_bh=:h and dj_lx=1", {{"h", key}}) +
+                 db.count("select count(*) from zrdzz where ht_bh=:h and dj_lx=1", {{"h", key}}),
+             refused ? 0 : 1);
+    QCOMPARE(listed.size(), refused ? 1 : 0);
+    if (refused) {
+        QCOMPARE(listed.first().clgg, QString("6米"));
+        QCOMPARE(listed.first().js, pieces);
+        QCOMPARE(listed.first().zcjs, Decimal(sublease ? -30 : 40));
+        QVERIFY(boxes.texts.isEmpty());
+    }
+}
+
+void TestLossBill::refusals_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("refusal");
+    for (TestServer::Backend b : TestServer::backends()) {
+        const QString name = TestServer::backendName(b);
+        QTest::newRow(qPrintable(name + " contract"))
+            << b << 0 << "对不起，你没有选择合同，发料单必须选择合同！\n请选择正确的合同后再保存!"
+            << int(LossBill::Refusal::Contract);
+        QTest::newRow(qPrintable(name + " warehouse"))
+            << b << 1
+            << "对不起，你没有选择仓库，所有的单据都必须填写仓库！\n请选择正确的仓库后再保存!"
+            << int(LossBill::Refusal::Warehouse);
+        QTest::newRow(qPrintable(name + " nothing out"))
+            << b << 2 << "该合同材料丢赔明细为空,不需要做丢赔处理！"
+            << int(LossBill::Refusal::Failed);
+    }
+}
+
+void TestLossBill::refusals()
+{
+    LossServer &db = server();
+    QFETCH(int, fault);
+    QFETCH(QString, message);
+    QFETCH(int, refusal);
+    const int key = fault == 2 ? db.contract("R-EMPTY", 1) : db.leaseOut("R-" + message.left(4));
+    ShownMessages boxes;
+    LossBill bill(*db.data);
+    pick(bill, fault == 0 ? 0 : key, "R");
+    if (fault == 1)
+        bill.ADO_zz().fieldByName("ck_bh")->setInteger(0);
+    const int before = db.count("select count(*) from tpdzz");
+    QCOMPARE(int(bill.save()), refusal);
+    QCOMPARE(boxes.texts, QStringList{message});
+    QCOMPARE(db.count("select count(*) from tpdzz"), before);
+    QCOMPARE(db.rado().transactionCount(), 0);
+}
+
+void TestLossBill::failingLastStatementLeavesNothing()
+{
+    QFETCH(TestServer::Backend, backend);
+    LossServer &db = server();
+    const int key = db.leaseOut("F-LAST");
+    // The loss lines are the save's last statements: make the database refuse them.
+    if (backend == TestServer::Backend::Sqlite) {
+        db.rado().exec("create trigger tpdmxz_refuse before insert on tpdmxz "
+                       "begin select raise(abort,'refused'); end");
+    } else {
+        db.rado().exec("create function tpdmxz_refuse() returns trigger language plpgsql as "
+                       "$$ begin raise exception 'refused'; end $$");
+        db.rado().exec("create trigger tpdmxz_refuse before insert on tpdmxz "
+                       "for each row execute function tpdmxz_refuse()");
+    }
+    ShownMessages boxes;
+    LossBill bill(*db.data);
+    pick(bill, key, "F-LAST");
+    setPieces(bill, 2, 5);
+    const int sld = db.count("select count(*) from sldzz");
+    const int sldLines = db.count("select count(*) from sldmxz");
+    const int headers = db.count("select count(*) from tpdzz");
+    QCOMPARE(bill.save(), LossBill::Refusal::Failed);
+    db.rado().exec(backend == TestServer::Backend::Sqlite ? "drop trigger tpdmxz_refuse"
+                                                          : "drop trigger tpdmxz_refuse on tpdmxz");
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY(!boxes.texts.contains("保存成功！"));
+    QCOMPARE(db.count("select count(*) from sldzz"), sld);
+    QCOMPARE(db.count("select count(*) from sldmxz"), sldLines);
+    QCOMPARE(db.count("select count(*) from tpdzz"), headers);
+    QCOMPARE(bill.billId(), 0);
+    QCOMPARE(bill.ADO_mxz_x().fieldByName("js")->asInteger(), 5);
+    // The same bill saves once the database takes it.
+    QCOMPARE(bill.save(), LossBill::Refusal::None);
+    QCOMPARE(db.count("select count(*) from sldzz"), sld + 1);
+}
+
+void TestLossBill::compensateAll()
+{
+    LossServer &db = m_servers.of(TestServer::Backend::Sqlite);
+    const int key = db.leaseOut("C-ALL");
+    LossBill bill(*db.data);
+    pick(bill, key, "C-ALL");
+    DataSet &lines = bill.ADO_mxz_x();
+    bill.compensateAll(true);
+    for (const auto &[spec, pieces] : {std::pair{1, 5}, std::pair{2, 40}}) {
+        QVERIFY(toSpec(lines, spec));
+        QCOMPARE(lines.fieldByName("js")->asInteger(), pieces);
+    }
+    bill.compensateAll(false);
+    for (int spec : {1, 2}) {
+        QVERIFY(toSpec(lines, spec));
+        QCOMPARE(lines.fieldByName("js")->asInteger(), 0);
+    }
+}
+
+void TestLossBill::changeRight_data()
+{
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<QString>("operatorName");
+    QTest::addColumn<int>("djgx");
+    QTest::addColumn<bool>("may");
+    QTest::newRow("administrator, makers may not") << true << "系统管理员" << 0 << true;
+    QTest::newRow("maker, makers may") << false << "张伟" << 1 << true;
+    QTest::newRow("maker, makers may not") << false << "张伟" << 0 << false;
+    QTest::newRow("another operator") << false << "刘芳" << 1 << false;
+}
+
+void TestLossBill::changeRight()
+{
+    QFETCH(bool, administrator);
+    QFETCH(QString, operatorName);
+    QFETCH(int, djgx);
+    QFETCH(bool, may);
+    LossServer &db = m_servers.of(TestServer::Backend::Sqlite);
+    const int key = db.leaseOut("RIGHT");
+    const int id = int(db.rado()
+                           .exec("insert into tpdzz(tpbh,ht_bh,rq,kpr,ck_bh,sld_dj_bh) "
+                                 "values('TP-R',:h,:d,'张伟',1,0)",
+                                 {{"h", key}, {"d", today}})
+                           .newId.toLongLong());
+    Tdata &data = *db.data;
+    if (administrator)
+        data.loginState().setAdministrator();
+    else
+        data.loginState().setOperator(7, operatorName, -1, QString(), QString(), QString());
+    data.companySettings().BillEditRight = djgx;
+    LossBill bill(data);
+    bill.LoadBill(id);
+    QCOMPARE(bill.mayChangeSaved(), may);
+    ShownMessages boxes;
+    boxes.answer = Messages::Answer::Yes;
+    QCOMPARE(bill.remove(), may);
+    QCOMPARE(db.count("select count(*) from tpdzz where dj_bh=:b", {{"b", id}}), may ? 0 : 1);
+    data.loginState().setAdministrator();
+}
+
+void TestLossBill::windowSavesAndPrints()
+{
+    LossServer &db = server();
+    const int key = db.leaseOut("W-1");
+    QTemporaryDir reports; // only the grid layout: the bill's preview then returns at once
+    QVERIFY(QFile::copy(QStringLiteral(QINTRA_REPORT_DIR "/grid-88011.apt"),
+                        reports.filePath("grid-88011.apt")));
+    db.data->setReportDir(reports.path() + u'/');
+    ShownMessages boxes;
+    TFormDpgl window(*db.data);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.showModal = [&](QDialog &dialog) {
+        auto *picker = qobject_cast<TFormHtDialog *>(&dialog);
+        if (!picker)
+            return PickerDialog::NotPicked;
+        picker->HtBh = key;
+        picker->Htbh = "W-1";
+        picker->Khqc = "鼓楼建设";
+        picker->Gcmc = "W-1工程";
+        return PickerDialog::Picked;
+    };
+    QVERIFY(!window.btnPreview->isEnabled());
+    QVERIFY(!window.btnChange->isEnabled());
+    window.PickContract();
+    QCOMPARE(window.EditHtbh->text(), QString("W-1"));
+    QCOMPARE(window.EditDwmc->text(), QString("鼓楼建设"));
+    QVERIFY(window.EditTpbh->text().startsWith("TP"));
+    QVERIFY(window.dataChanged());
+    setPieces(window.bill(), 2, 3);
+    window.Save();
+    QCOMPARE(boxes.texts, QStringList{"保存成功！"});
+    QVERIFY(!window.btnSave->isEnabled());
+    QVERIFY(!window.HeaderGroup->isEnabled());
+    QVERIFY(window.btnPreview->isEnabled());
+    QVERIFY(window.btnChange->isEnabled());
+    QVERIFY(!window.dataChanged());
+
+    window.Preview();
+    QStringList texts =
+        printedTexts(db.data->ACReport(), QStringLiteral(QINTRA_REPORT_DIR "/8801.apt"));
+    QVERIFY2(texts.contains("合同编号：W-1"), qPrintable(texts.join('|')));
+    QVERIFY(texts.contains("225.00"));
+    const QString billPdf = reports.filePath("8801.pdf");
+    QVERIFY(db.data->ACReport().exportPdf(billPdf));
+    QString read = pdfText(billPdf);
+    for (const char *expected : {"丢赔单", "W-1工程", "江北仓库", "6米", "225.00"})
+        QVERIFY2(read.contains(QString::fromUtf8(expected)), expected);
+
+    const QString listPdf = reports.filePath("88011.pdf");
+    window.showPrinter = [&](TFormF_print &printer) { QVERIFY(printer.ExportPdf(listPdf)); };
+    window.LossList();
+    read = pdfText(listPdf);
+    for (const char *expected : {"丢赔清单", "合同编号：W-1", "鼓楼建设", "6米", "225.00"})
+        QVERIFY2(read.contains(QString::fromUtf8(expected)), expected);
+
+    const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
+    if (!dir.isEmpty()) {
+        window.show();
+        QVERIFY(window.grab().save(dir + "/lossbill-" + QTest::currentDataTag() + ".png"));
+    }
+}
+
+QINTRA_TEST(TestLossBill)
+#include "tst_lossbill.moc"
