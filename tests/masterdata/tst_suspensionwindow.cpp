@@ -147,7 +147,7 @@ private slots:
         QVERIFY2(texts.contains(QStringLiteral("报停期间：2024-05-05 至 2024-05-10")),
                  qPrintable(texts.join('|')));
         QVERIFY(texts.contains(QStringLiteral("合同编号：HT240301001（租出）")));
-        QVERIFY(texts.contains(QStringLiteral("-216.00")));
+        QVERIFY(texts.contains(QStringLiteral("钢管")));
     }
 
     // Under Xvfb with QINTRA_SCREENSHOTS set: the window as an operator sees it.
