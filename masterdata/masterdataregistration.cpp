@@ -7,7 +7,9 @@
 #include "losswindow.h"
 #include "materialswindow.h"
 #include "menuregistry.h"
+#include "penaltywindow.h"
 #include "staffwindow.h"
+#include "suspensionwindow.h"
 #include "tdata.h"
 #include "tmain.h"
 #include "transportwindows.h"
@@ -29,5 +31,7 @@ void registerMasterdataWindows()
     addChild<TFormHtdq>("TFormHtdq");
     addChild<TFormYjwjq>("TFormYjwjq");
     addChild<TFormHtzl>("TFormHtzl");
+    addChild<TFormHtPtGL>("TFormHtPtGL");
+    addChild<TFormWyj>("TFormWyj");
     addChild<TFormDpgl>("TFormDpgl");
 }

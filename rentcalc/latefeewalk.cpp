@@ -39,9 +39,10 @@ bool charged(const Decimal &amount, ChargeRule rule)
 Cycle cycleFrom(const QDate &start, const Terms &terms, const MonthAmounts &months,
                 const QDate &settlement)
 {
-    Cycle c{start, {}, {}, {}, 0, {}};
+    Cycle c{start, {}, {}, {}, 0, {}, {}};
     QDate m = start;
     for (int i = 0; i < terms.cycleMonths && m <= settlement; ++i) {
+        c.months.append({m.year(), m.month(), m});
         c.charges += months.monthTotal(m.year(), m.month());
         if (terms.raiseStart.isValid() && m >= terms.raiseStart)
             c.charges += (months.monthRent(m.year(), m.month()) * terms.raiseRate).rounded(Places);
@@ -53,6 +54,40 @@ Cycle cycleFrom(const QDate &start, const Terms &terms, const MonthAmounts &mont
 }
 
 } // namespace
+
+Variant penaltyDetail()
+{
+    return {{CycleBound::BeforeSettlementDay, ChargeRule::Positive},
+            {{1}, ReceiptSign::InNegativeOutPositive}};
+}
+
+Variant arrearsSummary()
+{
+    return {{CycleBound::ThroughSettlementDay, ChargeRule::Positive},
+            {{1, 6, 7, 8}, ReceiptSign::InNegativeOtherPositive}};
+}
+
+Variant finalSettlement()
+{
+    return {{CycleBound::BeforeSettlementDay, ChargeRule::Always},
+            {{1, 6, 7, 8}, ReceiptSign::InNegativeOtherPositive}};
+}
+
+QList<Receipt> countedReceipts(const QList<ReceiptRow> &rows, const ReceiptRules &rules,
+                               const QDate &settlement)
+{
+    QList<Receipt> out;
+    for (const ReceiptRow &r : rows) {
+        if (r.date > settlement || !rules.kinds.contains(r.kind))
+            continue;
+        Decimal amount = r.direction == 1 ? -r.amount : r.amount;
+        if (rules.sign == ReceiptSign::InNegativeOutPositive && r.direction != 1 &&
+            r.direction != 2)
+            amount = Decimal();
+        out.append({r.date, amount});
+    }
+    return out;
+}
 
 QString cycleRefusal()
 {
@@ -81,6 +116,8 @@ std::optional<Walk> walk(const Terms &terms, const MonthAmounts &months,
         w.cycles.append(c);
     }
     for (const Receipt &r : receipts) {
+        if (r.date > settlement)
+            continue;
         Credit c{r, int(r.date.daysTo(settlement)), {}};
         c.credit = (Decimal(c.days) * terms.dailyRate * r.amount).rounded(Places);
         w.receipts += r.amount;

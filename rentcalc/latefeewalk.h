@@ -55,6 +55,14 @@ struct Rules {
     ChargeRule charge = ChargeRule::NonZero;
 };
 
+// A calendar month a cycle counted, with the day it was judged by for the rent increase:
+// the cycle's start for its first month, the month's first day for every other.
+struct MonthVisit {
+    int year = 0;
+    int month = 0;
+    QDate day;
+};
+
 struct Cycle {
     QDate start;
     QDate end; // the last day of its last month, or the settlement day
@@ -62,6 +70,7 @@ struct Cycle {
     QDate due;
     int days = 0; // late days, 0 when the cycle falls due after the settlement day
     Decimal fee;
+    QList<MonthVisit> months;
 };
 
 struct Credit {
@@ -83,11 +92,45 @@ struct Walk {
     Decimal owed() const { return charges + lateFees + receipts + receiptCredit; }
 };
 
+// A receipt as stored (`jf`): its kind `fy_lx` and its direction `szfs` (1 money in, 2 money
+// out, 0 when empty).
+struct ReceiptRow {
+    QDate date;
+    int kind = 0;
+    int direction = 0;
+    Decimal amount;
+};
+
+enum class ReceiptSign {
+    InNegativeOutPositive,   // money in −, money out +, no direction counts 0
+    InNegativeOtherPositive, // money in −, anything else +
+};
+
+// Which receipts a walk credits and with which sign.
+struct ReceiptRules {
+    QList<int> kinds;
+    ReceiptSign sign = ReceiptSign::InNegativeOtherPositive;
+};
+
+// The rules of each statement that runs the walk.
+struct Variant {
+    Rules rules;
+    ReceiptRules receipts;
+};
+Variant penaltyDetail();   // the late-payment penalty of one contract, row by row
+Variant arrearsSummary();  // the arrears summary of several contracts
+Variant finalSettlement(); // the final settlement statement
+
+// The receipts of `rows` the rules count, signed, in their order; those dated after the
+// settlement day are left out.
+QList<Receipt> countedReceipts(const QList<ReceiptRow> &rows, const ReceiptRules &rules,
+                               const QDate &settlement);
+
 // The words of the refusal of a cycle below one month, which would never advance.
 QString cycleRefusal();
 
 // The walk up to the settlement day `settlement`; nothing when the cycle is shorter than
-// one month.
+// one month. A receipt dated after the settlement day earns nothing and is left out.
 std::optional<Walk> walk(const Terms &terms, const MonthAmounts &months,
                          const QList<Receipt> &receipts, const QDate &settlement,
                          const Rules &rules);

@@ -49,7 +49,25 @@ TableLedger flatYear()
 
 } // namespace
 
+// The months a walk visited as "yyyy-MM judged-day", cycle by cycle.
+QStringList visitTexts(const Walk &w)
+{
+    QStringList out;
+    for (const Cycle &c : w.cycles) {
+        QStringList months;
+        for (const MonthVisit &m : c.months)
+            months << QStringLiteral("%1-%2 %3")
+                          .arg(m.year)
+                          .arg(m.month, 2, 10, QLatin1Char('0'))
+                          .arg(m.day.toString(Qt::ISODate));
+        out << months.join(QLatin1String(", "));
+    }
+    return out;
+}
+
 Q_DECLARE_METATYPE(Terms)
+Q_DECLARE_METATYPE(Variant)
+Q_DECLARE_METATYPE(ReceiptRow)
 Q_DECLARE_METATYPE(Rules)
 Q_DECLARE_METATYPE(TableLedger)
 
@@ -199,6 +217,150 @@ private slots:
         QCOMPARE(w->credits[0].days, days);
         QCOMPARE(w->receiptCredit, credit);
         QCOMPARE(w->owed(), dec("2010") + amount + credit);
+    }
+
+    // Each statement's own rules on the same contracts: first bill 15 March, due on the 10th.
+    void variants_data()
+    {
+        QTest::addColumn<Variant>("variant");
+        QTest::addColumn<Terms>("terms");
+        QTest::addColumn<TableLedger>("months");
+        QTest::addColumn<QDate>("settlement");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<Decimal>("lateFees");
+        const Terms monthly = terms(QDate(2024, 3, 15), 1, "0.001", 10);
+        TableLedger negative = flatYear();
+        negative.set(2024, 4, dec("-1000"));
+        TableLedger zero = flatYear();
+        zero.set(2024, 4, Decimal());
+        const QStringList quarter{"2024-03-15..2024-03-31 1000 2024-04-10 82 82",
+                                  "2024-04-01..2024-04-30 1000 2024-05-10 52 52",
+                                  "2024-05-01..2024-05-31 1000 2024-06-10 21 21",
+                                  "2024-06-01..2024-06-30 1000 2024-07-10 0 0"};
+        const QString refund = QStringLiteral("2024-04-01..2024-04-30 %1 2024-05-10 52 %2");
+        const std::pair<const char *, Variant> variants[] = {{"penalty", penaltyDetail()},
+                                                             {"arrears", arrearsSummary()},
+                                                             {"final", finalSettlement()}};
+        for (const auto &[name, variant] : variants) {
+            const bool final = variant.rules.charge == ChargeRule::Always;
+            QTest::addRow("%s: 82, 52, 21 and 0 days", name)
+                << variant << monthly << flatYear() << QDate(2024, 6, 30) << quarter << dec("155");
+            QStringList withNegative = quarter;
+            withNegative[1] = final ? refund.arg("-1000", "-52")
+                                    : QStringLiteral("2024-04-01..2024-04-30 -1000 2024-05-10 0 0");
+            QTest::addRow("%s: a cycle below 0", name)
+                << variant << monthly << negative << QDate(2024, 6, 30) << withNegative
+                << dec(final ? "51" : "103");
+            QStringList withZero = quarter;
+            withZero[1] = final ? refund.arg("0", "0")
+                                : QStringLiteral("2024-04-01..2024-04-30 0 2024-05-10 0 0");
+            QTest::addRow("%s: a cycle of 0", name)
+                << variant << monthly << zero << QDate(2024, 6, 30) << withZero << dec("103");
+            QTest::addRow("%s: a two-month cycle falls due in May", name)
+                << variant << terms(QDate(2024, 3, 15), 2, "0.001", 10) << flatYear()
+                << QDate(2024, 5, 31)
+                << QStringList{"2024-03-15..2024-04-30 2000 2024-05-10 22 44",
+                               "2024-05-01..2024-05-31 1000 2024-06-10 0 0"}
+                << dec("44");
+            QStringList firstDay = quarter.mid(0, 3);
+            firstDay[0] = "2024-03-15..2024-03-31 1000 2024-04-10 53 53";
+            firstDay[1] = "2024-04-01..2024-04-30 1000 2024-05-10 23 23";
+            firstDay[2] = "2024-05-01..2024-05-31 1000 2024-06-10 0 0";
+            if (variant.rules.bound == CycleBound::ThroughSettlementDay)
+                firstDay << "2024-06-01..2024-06-01 1000 2024-07-10 0 0";
+            QTest::addRow("%s: the settlement day starts a cycle", name)
+                << variant << monthly << flatYear() << QDate(2024, 6, 1) << firstDay << dec("76");
+        }
+    }
+
+    void variants()
+    {
+        QFETCH(Variant, variant);
+        QFETCH(Terms, terms);
+        QFETCH(TableLedger, months);
+        QFETCH(QDate, settlement);
+        QFETCH(QStringList, expected);
+        QFETCH(Decimal, lateFees);
+        const auto w = walk(terms, months, {}, settlement, variant.rules);
+        QVERIFY(w);
+        QCOMPARE(cycleTexts(*w), expected);
+        QCOMPARE(w->lateFees, lateFees);
+    }
+
+    // The months of each cycle, the first judged by the first bill's day, the walk stopping
+    // within a cycle at the settlement day.
+    void visitedMonths_data()
+    {
+        QTest::addColumn<QDate>("settlement");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("whole cycles") << QDate(2024, 6, 30)
+                                      << QStringList{"2024-03 2024-03-15, 2024-04 2024-04-01",
+                                                     "2024-05 2024-05-01, 2024-06 2024-06-01"};
+        QTest::newRow("settlement inside a cycle's first month")
+            << QDate(2024, 5, 20)
+            << QStringList{"2024-03 2024-03-15, 2024-04 2024-04-01", "2024-05 2024-05-01"};
+    }
+
+    void visitedMonths()
+    {
+        QFETCH(QDate, settlement);
+        QFETCH(QStringList, expected);
+        const auto w = walk(terms(QDate(2024, 3, 15), 2, "0.001", 10), flatYear(), {}, settlement,
+                            arrearsSummary().rules);
+        QVERIFY(w);
+        QCOMPARE(visitTexts(*w), expected);
+    }
+
+    // Which stored receipts each statement credits, and with which sign.
+    void countedReceipts_data()
+    {
+        QTest::addColumn<Variant>("variant");
+        QTest::addColumn<ReceiptRow>("row");
+        QTest::addColumn<QString>("counted"); // the signed amount, empty when left out
+        const QDate day(2024, 6, 1);
+        const std::pair<const char *, Variant> variants[] = {{"penalty", penaltyDetail()},
+                                                             {"arrears", arrearsSummary()}};
+        for (const auto &[name, variant] : variants) {
+            const bool penalty = variant.receipts.sign == ReceiptSign::InNegativeOutPositive;
+            QTest::addRow("%s: rent received", name)
+                << variant << ReceiptRow{day, 1, 1, dec("100")} << "-100";
+            QTest::addRow("%s: rent paid back", name)
+                << variant << ReceiptRow{day, 1, 2, dec("100")} << "100";
+            QTest::addRow("%s: rent without a direction", name)
+                << variant << ReceiptRow{day, 1, 0, dec("100")} << (penalty ? "0" : "100");
+            QTest::addRow("%s: a discount", name)
+                << variant << ReceiptRow{day, 6, 1, dec("100")} << (penalty ? "" : "-100");
+            QTest::addRow("%s: a penalty discount", name)
+                << variant << ReceiptRow{day, 8, 2, dec("100")} << (penalty ? "" : "100");
+            QTest::addRow("%s: a deposit", name)
+                << variant << ReceiptRow{day, 2, 1, dec("100")} << "";
+            QTest::addRow("%s: on the settlement day", name)
+                << variant << ReceiptRow{day.addDays(29), 1, 1, dec("100")} << "-100";
+            QTest::addRow("%s: after the settlement day", name)
+                << variant << ReceiptRow{day.addDays(30), 1, 1, dec("100")} << "";
+        }
+    }
+
+    void countedReceipts()
+    {
+        QFETCH(Variant, variant);
+        QFETCH(ReceiptRow, row);
+        QFETCH(QString, counted);
+        const QList<Receipt> out =
+            latefeewalk::countedReceipts({row}, variant.receipts, QDate(2024, 6, 30));
+        QCOMPARE(out.size(), counted.isEmpty() ? 0 : 1);
+        if (!out.isEmpty())
+            QCOMPARE(out[0].amount.toGeneralString(), counted);
+    }
+
+    // A receipt dated after the settlement day earns no credit, even when handed to the walk.
+    void receiptAfterSettlement()
+    {
+        const auto w = walk(terms(QDate(2024, 1, 15), 1, "0.001", 10), flatYear(),
+                            {{QDate(2024, 2, 20), dec("-500")}}, QDate(2024, 2, 19), {});
+        QVERIFY(w);
+        QVERIFY(w->credits.isEmpty());
+        QCOMPARE(w->owed(), dec("2010"));
     }
 
     // A cycle below one month would never advance: the walk refuses it.

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+class TFormHtDialog;
+class Tdata;
+
+// The contract a window works on, as the contract picker answered it; id 0 for none.
+struct PickedContract {
+    int id = 0;
+    QString htbh;
+    QString khqc;
+    QString gcmc;
+    QString htlx; // "租出" or "转租"
+};
+
+// "合同编号" as a read-only edit whose ellipsis opens the contract picker (made on first use
+// and kept), with the customer and project labels under it.
+class ContractChoice : public QObject
+{
+    Q_OBJECT
+
+public:
+    ContractChoice(Tdata &data, QWidget *window, QFormLayout *form, const QString &customerCaption,
+                   const QString &projectCaption);
+
+    QLineEdit *Edit = nullptr;
+    QToolButton *Ellipsis = nullptr;
+    QLabel *Customer = nullptr;
+    QLabel *Project = nullptr;
+
+    const PickedContract &contract() const { return m_contract; }
+    void take(const PickedContract &contract);
+    // The picker: a contract on 6, none on any other answer.
+    void choose();
+
+signals:
+    void changed();
+
+private:
+    Tdata &m_data;
+    QWidget *m_window;
+    TFormHtDialog *m_picker = nullptr;
+    PickedContract m_contract;
+};
+
+// "打印", for the administrator with a menu holding "报表设计".
+QPushButton *printButton(Tdata &data, QWidget *window, const std::function<void()> &design);

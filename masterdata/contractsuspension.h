@@ -1,0 +1,79 @@
+#pragma once
+
+#include "decimal.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class RemoteConnection;
+
+// A suspension bill: for a stopped building site the contract is credited, per chosen
+// material, with the rent the material would have earned over the stopped days.
+namespace suspension
+{
+
+// A bill's header (`ptdzz`).
+struct Bill {
+    int id = 0; // `dj_bh`, 0 for a new bill
+    int contract = 0;
+    QDate booked; // `rq`
+    QString maker;
+    QDate start;
+    QDate end;
+};
+
+// A material of the contract's rent standard, as the window lists it.
+struct Material {
+    int id = 0; // `cl_bh`
+    QString name;
+    bool checked = false;
+    Decimal credit;
+    bool computed = false; // the credit comes from a computation or from the saved line
+};
+
+// The rent a contract earns per material name over the computed period.
+using RentByMaterial = std::function<Decimal(const QString &name)>;
+
+// What a suspension is saved from: the period remembered by the last computation or load,
+// never what the date edits show at the moment of saving.
+struct Draft {
+    Bill bill;
+    QList<Material> materials;
+};
+
+// "0 − rent × ratio" with four decimals, ties to even: negative on a lease-out contract,
+// positive on a sublease, whose rent the ledger counts negative.
+Decimal credit(const Decimal &rent, const Decimal &ratio = Decimal(1));
+
+// The rent of each material name of the contract over the stopped days, as the monthly fee
+// ledger works it out (from the period's first day, not from the first bill).
+RentByMaterial ledgerRents(RemoteConnection &connection, int raiseStartRule, int contract,
+                           const QDate &start, const QDate &end);
+
+// The credits of every row: the rent of a checked material, 0 for an unchecked one.
+void computeCredits(QList<Material> &materials, const RentByMaterial &rentOf);
+
+// The contract's bills in the order the server returns them.
+QList<Bill> billsOf(RemoteConnection &connection, int contract);
+std::optional<Bill> bill(RemoteConnection &connection, int id);
+
+// The contract's rent-standard materials; for a saved bill, those with a line are checked
+// and carry the line's credit, for a new one every material is checked, not yet computed.
+QList<Material> materialsOf(RemoteConnection &connection, int contract, int billId);
+
+// The span of a bill as its list entry shows it: "12/05/01 - 12/05/20".
+QString spanText(const Bill &bill);
+
+// Writes the draft inside the caller's transaction and answers the bill's id. Takes the
+// contract's row first, so two operators saving suspensions of one contract pass the
+// overlap check one after the other. Throws SaveRefused with the operator's words when
+// refused.
+int save(RemoteConnection &connection, const Draft &draft, const QString &operatorName);
+
+// Deletes a saved bill and its lines inside the caller's transaction.
+void undo(RemoteConnection &connection, int billId);
+
+} // namespace suspension

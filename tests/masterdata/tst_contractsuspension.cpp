@@ -1,0 +1,201 @@
+#include "contractfixture.h"
+#include "contractsuspension.h"
+#include "testregistry.h"
+
+#include <QTest>
+#include <map>
+
+using namespace suspension;
+
+namespace
+{
+
+constexpr int Contract = 1; // the demonstration lease with 钢管, 扣件 and 钢模板
+
+QDate may(int day)
+{
+    return QDate(2024, 5, day);
+}
+
+Decimal dec(const char *text)
+{
+    return *Decimal::parse(QString::fromLatin1(text));
+}
+
+Draft draftOf(int id, const QDate &start, const QDate &end, QList<Material> materials = {})
+{
+    return {{id, Contract, may(1), QString(), start, end}, materials};
+}
+
+// The credits a contract's materials earned over a period, as the ledger would answer them.
+RentByMaterial rents(const QMap<QString, Decimal> &byName)
+{
+    return [byName](const QString &name) { return byName.value(name); };
+}
+
+} // namespace
+
+// The suspension bills of a contract: the overlap refusal with the end day counted, the
+// credits of checked and unchecked materials, a re-save keeping its booking date and maker,
+// and the undo.
+class TestContractSuspension : public QObject
+{
+    Q_OBJECT
+
+    // One company per backend for the whole run; every case works in a transaction it
+    // rolls back, over the 5–10 May bill made once.
+    std::map<TestServer::Backend, std::unique_ptr<ContractServer>> m_servers;
+    std::map<TestServer::Backend, int> m_mayBill;
+
+    RemoteConnection &company(TestServer::Backend backend)
+    {
+        auto &server = m_servers[backend];
+        if (!server) {
+            server = std::make_unique<ContractServer>(backend);
+            Transaction t(server->rado());
+            m_mayBill[backend] = save(server->rado(), draftOf(0, may(5), may(10)), "张伟");
+            t.commit();
+        }
+        return server->rado();
+    }
+
+    static QString refusal(RemoteConnection &c, const Draft &draft)
+    {
+        Transaction t(c);
+        try {
+            save(c, draft, QStringLiteral("李明"));
+        } catch (const SaveRefused &e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+private slots:
+    void overlap_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<bool>("refused");
+        const struct {
+            const char *name;
+            int start, end;
+            bool refused;
+        } cases[] = {
+            {"its end day inside", 8, 20, true},
+            {"around it", 1, 31, true},
+            {"inside it", 6, 7, true},
+            {"sharing the end day", 10, 20, true},
+            {"sharing the first day", 1, 5, true},
+            {"the day after", 11, 20, false},
+            {"the days before", 1, 4, false},
+        };
+        for (TestServer::Backend b : TestServer::backends())
+            for (const auto &c : cases)
+                QTest::addRow("%s: %s", qPrintable(TestServer::backendName(b)), c.name)
+                    << b << may(c.start) << may(c.end) << c.refused;
+    }
+
+    void overlap()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(bool, refused);
+        RemoteConnection &c = company(backend);
+        QCOMPARE(refusal(c, draftOf(0, start, end)),
+                 refused ? QStringLiteral("系统不充许报停时间存在交叉！") : QString());
+    }
+
+    // The bill itself is left out of the check, and a re-save keeps who booked it and when.
+    void resaveKeepsBookingAndMaker_data() { addBackendRows(); }
+
+    void resaveKeepsBookingAndMaker()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RemoteConnection &c = company(backend);
+        const int id = m_mayBill[backend];
+        Transaction t(c);
+        Draft d = draftOf(id, may(5), may(12));
+        d.bill.booked = may(20);
+        QCOMPARE(save(c, d, QStringLiteral("李明")), id);
+        const auto saved = bill(c, id);
+        QVERIFY(saved);
+        QCOMPARE(saved->end, may(12));
+        QCOMPARE(saved->booked, may(1));
+        QCOMPARE(saved->maker, QStringLiteral("张伟"));
+    }
+
+    // Only checked materials get a line, each with the credit of the last computation.
+    void linesOfCheckedMaterials_data() { addBackendRows(); }
+
+    void linesOfCheckedMaterials()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RemoteConnection &c = company(backend);
+        Transaction t(c);
+        QList<Material> materials = materialsOf(c, Contract, 0);
+        QCOMPARE(materials.size(), 3);
+        materials[1].checked = false;
+        QMap<QString, Decimal> rent;
+        for (const Material &m : materials)
+            rent.insert(m.name, dec("123.4567"));
+        computeCredits(materials, rents(rent));
+        QCOMPARE(materials[1].credit, Decimal());
+        const int id = save(c, draftOf(0, may(20), may(25), materials), "张伟");
+        const QList<Material> loaded = materialsOf(c, Contract, id);
+        for (int i = 0; i < loaded.size(); ++i) {
+            QCOMPARE(loaded[i].checked, i != 1);
+            QCOMPARE(loaded[i].credit, i != 1 ? dec("-123.4567") : Decimal());
+        }
+        QCOMPARE(spanText(*bill(c, id)), QStringLiteral("24/05/20 - 24/05/25"));
+    }
+
+    // A checked material whose credit was never computed cannot be saved as 0 by mistake.
+    void uncomputedCreditRefused_data() { addBackendRows(); }
+
+    void uncomputedCreditRefused()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RemoteConnection &c = company(backend);
+        QCOMPARE(refusal(c, draftOf(0, may(20), may(25), materialsOf(c, Contract, 0))),
+                 QStringLiteral("请先按“报停”计算应扣报停费！"));
+        QCOMPARE(billsOf(c, Contract).size(), 1);
+    }
+
+    void undoRemovesBillAndLines_data() { addBackendRows(); }
+
+    void undoRemovesBillAndLines()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RemoteConnection &c = company(backend);
+        Transaction t(c);
+        QList<Material> materials = materialsOf(c, Contract, 0);
+        computeCredits(materials, rents({}));
+        const int id = save(c, draftOf(0, may(20), may(25), materials), "张伟");
+        undo(c, id);
+        QVERIFY(!bill(c, id));
+        QVERIFY(c.query("select * from ptdmxz where dj_bh=:d", {{"d", id}}).rows.isEmpty());
+        QCOMPARE(billsOf(c, Contract).size(), 1);
+    }
+
+    // Lease-out rent gives a negative credit, a sublease's negative rent a positive one.
+    void credit_data()
+    {
+        QTest::addColumn<Decimal>("rent");
+        QTest::addColumn<Decimal>("expected");
+        QTest::newRow("lease out") << dec("123.4567") << dec("-123.4567");
+        QTest::newRow("sublease") << dec("-80.5") << dec("80.5");
+        QTest::newRow("no rent") << Decimal() << Decimal();
+    }
+
+    void credit()
+    {
+        QFETCH(Decimal, rent);
+        QFETCH(Decimal, expected);
+        QCOMPARE(suspension::credit(rent), expected);
+    }
+};
+
+QINTRA_TEST(TestContractSuspension)
+#include "tst_contractsuspension.moc"

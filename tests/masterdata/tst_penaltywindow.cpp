@@ -1,0 +1,87 @@
+#include "clock.h"
+#include "contractfixture.h"
+#include "grid.h"
+#include "penaltywindow.h"
+#include "printedtexts.h"
+#include "shownmessages.h"
+#include "testregistry.h"
+
+#include <QDateEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+void chooseLease(TFormWyj &w)
+{
+    w.Contract->take({1, "HT240301001", "承租单位", "南京江北新区人才公寓二期工程", "租出"});
+    w.DateJsrq->setDate(QDate(2024, 6, 30));
+}
+
+} // namespace
+
+// "违约金明细" over the demonstration lease: the refusal without a contract, the rows and the
+// footer's net, the printout and the operator's view.
+class TestPenaltyWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 7, 1), QTime(9, 0))); }
+    void cleanup() { Clock::setFixed({}); }
+
+    void run_data() { addBackendRows(); }
+
+    void run()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ContractServer db(backend);
+        ShownMessages messages;
+        TFormWyj w(*db.data);
+        w.RunClick();
+        QCOMPARE(messages.texts, QStringList{"对不起，你没有输入合同编号！"});
+        chooseLease(w);
+        w.RunClick();
+        QVERIFY(w.MemData().recordCount() > 0);
+        DataSet::RecordScope first(w.MemData(), 0);
+        QCOMPARE(w.MemData().fieldByName("szlx")->asString(), QStringLiteral("欠违约金"));
+        QVERIFY(w.MemData().fieldByName("Fjssj")->asString().startsWith("24/03/05 - "));
+        QCOMPARE(messages.texts.size(), 1);
+    }
+
+    void printout()
+    {
+        ContractServer db(TestServer::Backend::Sqlite);
+        QTemporaryDir noTemplates;
+        db.data->setReportDir(noTemplates.path() + u'/');
+        TFormWyj w(*db.data);
+        chooseLease(w);
+        w.RunClick();
+        w.PrintClick();
+        const QStringList texts =
+            printedTexts(db.data->ACReport(), QStringLiteral(QINTRA_REPORT_DIR "/8004.apt"));
+        QVERIFY2(texts.contains(QStringLiteral("结算日期：2024-06-30")),
+                 qPrintable(texts.join('|')));
+        QVERIFY(texts.contains(QStringLiteral("合同编号：HT240301001（租出）")));
+        QVERIFY(texts.contains(QStringLiteral("欠违约金")));
+    }
+
+    void screenshot()
+    {
+        const QByteArray dir = qgetenv("QINTRA_SCREENSHOTS");
+        if (dir.isEmpty())
+            QSKIP("QINTRA_SCREENSHOTS not set");
+        ContractServer db(TestServer::Backend::Sqlite);
+        TFormWyj w(*db.data);
+        w.resize(1000, 480);
+        w.show();
+        chooseLease(w);
+        w.RunClick();
+        QTest::qWait(100);
+        QVERIFY(w.grab().save(QString::fromLocal8Bit(dir) + "/penalty.png"));
+    }
+};
+
+QINTRA_TEST(TestPenaltyWindow)
+#include "tst_penaltywindow.moc"

@@ -1,0 +1,172 @@
+#include "clock.h"
+#include "contractfixture.h"
+#include "grid.h"
+#include "htzfjs.h"
+#include "printedtexts.h"
+#include "shownmessages.h"
+#include "suspensionwindow.h"
+#include "testregistry.h"
+
+#include <QDateEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace
+{
+
+const QDate Booked(2024, 6, 3);
+
+void choosePeriod(TFormHtPtGL &w, const QDate &start, const QDate &end)
+{
+    w.Contract->take({1, "HT240301001", "承租单位", "南京江北新区人才公寓二期工程", "租出"});
+    w.DateStart->setDate(start);
+    w.DateEnd->setDate(end);
+    w.DateBooked->setDate(Booked);
+}
+
+// The credits the ledger books in the month of `day`.
+Decimal ledgerSuspension(RemoteConnection &c, const QDate &day)
+{
+    THtzfjs ledger(c, 0);
+    ledger.LoadContract(1);
+    ledger.SetDetailOptions(true, false);
+    ledger.SetPeriod(QDate(day.year(), day.month(), 1), day);
+    ledger.Calculate();
+    return ledger.GetMonthSuspension(day.year(), day.month()).toDecimal();
+}
+
+} // namespace
+
+// The suspension window over the demonstration lease: credits from the fee ledger, a saved
+// bill reaching the ledger's month of booking, and the refusals keeping the window open.
+class TestSuspensionWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 6, 3), QTime(9, 0))); }
+    void cleanup() { Clock::setFixed({}); }
+
+    // An unchecked material gets 0 and no line; the others reach the ledger when booked.
+    void savedCreditReachesTheLedger_data() { addBackendRows(); }
+
+    void savedCreditReachesTheLedger()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ContractServer db(backend);
+        ShownMessages messages;
+        TFormHtPtGL w(*db.data);
+        w.show();
+        choosePeriod(w, QDate(2024, 5, 5), QDate(2024, 5, 10));
+        QCOMPARE(w.Rows().recordCount(), 3);
+        w.ToggleCheck(1);
+        w.ComputeClick();
+        Decimal sum;
+        for (int i = 0; i < w.Rows().recordCount(); ++i) {
+            DataSet::RecordScope scope(w.Rows(), i);
+            const Decimal credit = w.Rows().fieldByName("_ptfy")->asDecimal();
+            if (i == 1)
+                QCOMPARE(credit, Decimal());
+            sum += credit;
+        }
+        QVERIFY(sum < Decimal());
+        QVERIFY(w.SaveClick());
+        QCOMPARE(messages.texts, QStringList{"保存成功！"});
+        QCOMPARE(db.scalar("select count(*) from ptdmxz").toInt(), 2);
+        QCOMPARE(ledgerSuspension(db.rado(), Booked), sum);
+    }
+
+    // Refused saves say why and leave the window and the database as they were.
+    void refusalsKeepTheWindow_data() { addBackendRows(); }
+
+    void refusalsKeepTheWindow()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ContractServer db(backend);
+        ShownMessages messages;
+        TFormHtPtGL first(*db.data);
+        choosePeriod(first, QDate(2024, 5, 5), QDate(2024, 5, 10));
+        first.ToggleCheck(1);
+        first.ComputeClick();
+        QVERIFY(first.SaveClick());
+        TFormHtPtGL w(*db.data);
+        w.show();
+        choosePeriod(w, QDate(2024, 5, 10), QDate(2024, 5, 20));
+        QVERIFY(!w.SaveClick());
+        w.ComputeClick();
+        QVERIFY(!w.SaveClick());
+        w.LoadSuspension(db.scalar("select dj_bh from ptdzz").toInt());
+        w.ToggleCheck(1);
+        QVERIFY(!w.SaveClick());
+        QVERIFY(w.isVisible());
+        QCOMPARE(messages.texts,
+                 (QStringList{"保存成功！", "请先按“报停”计算应扣报停费！",
+                              "系统不充许报停时间存在交叉！", "请先按“报停”计算应扣报停费！"}));
+        QCOMPARE(db.scalar("select count(*) from ptdzz").toInt(), 1);
+    }
+
+    // A loaded bill saved again unchanged keeps its lines.
+    void reloadSavedUnchanged_data() { addBackendRows(); }
+
+    void reloadSavedUnchanged()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ContractServer db(backend);
+        ShownMessages messages;
+        TFormHtPtGL w(*db.data);
+        choosePeriod(w, QDate(2024, 5, 5), QDate(2024, 5, 10));
+        w.ComputeClick();
+        QVERIFY(w.SaveClick());
+        const QString before = db.scalar("select sum(ptfy) from ptdmxz").toString();
+        TFormHtPtGL again(*db.data);
+        choosePeriod(again, QDate(2024, 5, 5), QDate(2024, 5, 10));
+        QCOMPARE(again.btnLoad->text(), QStringLiteral("调出报停"));
+        again.btnLoad->menu()->actions().first()->trigger();
+        QVERIFY(again.btnUndo->isEnabled());
+        QVERIFY(again.SaveClick());
+        QCOMPARE(db.scalar("select sum(ptfy) from ptdmxz").toString(), before);
+        QCOMPARE(db.scalar("select count(*) from ptdzz").toInt(), 1);
+    }
+
+    // The printout names the contract and the computed period and lists the credits.
+    void printout()
+    {
+        ContractServer db(TestServer::Backend::Sqlite);
+        QTemporaryDir noTemplates; // the preview then shows nothing and returns at once
+        db.data->setReportDir(noTemplates.path() + u'/');
+        TFormHtPtGL w(*db.data);
+        choosePeriod(w, QDate(2024, 5, 5), QDate(2024, 5, 10));
+        w.ComputeClick();
+        w.DateEnd->setDate(QDate(2024, 5, 30));
+        w.PrintClick();
+        const QStringList texts =
+            printedTexts(db.data->ACReport(), QStringLiteral(QINTRA_REPORT_DIR "/88801.apt"));
+        QVERIFY2(texts.contains(QStringLiteral("报停期间：2024-05-05 至 2024-05-10")),
+                 qPrintable(texts.join('|')));
+        QVERIFY(texts.contains(QStringLiteral("合同编号：HT240301001（租出）")));
+        QVERIFY(texts.contains(QStringLiteral("钢管")));
+    }
+
+    // Under Xvfb with QINTRA_SCREENSHOTS set: the window as an operator sees it.
+    void screenshot()
+    {
+        const QByteArray dir = qgetenv("QINTRA_SCREENSHOTS");
+        if (dir.isEmpty())
+            QSKIP("QINTRA_SCREENSHOTS not set");
+        ContractServer db(TestServer::Backend::Sqlite);
+        TFormHtPtGL w(*db.data);
+        w.resize(700, 480);
+        w.show();
+        choosePeriod(w, QDate(2024, 5, 5), QDate(2024, 5, 10));
+        w.ToggleCheck(2);
+        w.ComputeClick();
+        QTest::qWait(100);
+        QVERIFY(w.grab().save(QString::fromLocal8Bit(dir) + "/suspension.png"));
+    }
+};
+
+QINTRA_TEST(TestSuspensionWindow)
+#include "tst_suspensionwindow.moc"

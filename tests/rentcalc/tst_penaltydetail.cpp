@@ -1,0 +1,116 @@
+#include "clock.h"
+#include "penaltydetail.h"
+#include "rentcases.h"
+#include "rentservers.h"
+#include "testregistry.h"
+
+#include <QTest>
+
+using rentcases::dec;
+
+namespace
+{
+
+// A contract whose only charge is a freight of 100 on a bill on the 15th of March and on
+// the first of April, May and June: a one-month cycle, due on the 10th, 0.001 a day.
+int freightContract(RentCompany &company, const QString &htbh)
+{
+    const int ht =
+        company.contract(company.customer(htbh + QStringLiteral("客户")), htbh, false, 0);
+    const int cl = company.material(htbh + QStringLiteral("管"));
+    const int gg = company.specification(cl, QStringLiteral("A"), dec("1"));
+    company.price(ht, cl, Decimal());
+    for (const QDate &day :
+         {QDate(2024, 3, 15), QDate(2024, 4, 1), QDate(2024, 5, 1), QDate(2024, 6, 1)})
+        company.bill(BillKind::Issue, ht, day, {{gg, dec("1"), Decimal()}}, {dec("100"), {}, {}});
+    RemoteConnection &c = company.connection();
+    c.exec(QStringLiteral("update htkzb set jszq=1,znjqsrq=10 where ht_bh=:h"), {{"h", ht}});
+    c.exec(QStringLiteral("update htzl set znjbfb=:r where ht_bh=:h"),
+           {{"h", ht}, {"r", QVariant::fromValue(dec("0.001"))}});
+    return ht;
+}
+
+void receipt(RentCompany &company, int ht, const QDate &day, int fy_lx, const QVariant &szfs)
+{
+    company.insert(QStringLiteral("jf"), {{"ht_bh", ht},
+                                          {"jfrq", day},
+                                          {"fy_lx", fy_lx},
+                                          {"szfs", szfs},
+                                          {"fy", QVariant::fromValue(dec("1000"))}});
+}
+
+QStringList texts(const QList<penaltydetail::Row> &rows)
+{
+    QStringList out;
+    for (const auto &r : rows)
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                   .arg(r.szlx, r.fjssj, r.zf.toGeneralString(), r.fwysj)
+                   .arg(r.ts)
+                   .arg(r.fy.toGeneralString());
+    return out;
+}
+
+} // namespace
+
+// The penalty rows of one contract through the real fee ledger: the cycles from the first
+// bill with their late days, then the rent receipts up to the settlement day.
+class TestPenaltyDetail : public QObject
+{
+    Q_OBJECT
+
+    RentServers m_servers;
+
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 7, 1), QTime(9, 0))); }
+    void cleanup() { Clock::setFixed({}); }
+
+    void rows_data() { addBackendRows(); }
+
+    void rows()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        const int ht = freightContract(company, QStringLiteral("WYJ-1"));
+        receipt(company, ht, QDate(2024, 5, 1), 1, 1);
+        receipt(company, ht, QDate(2024, 5, 2), 1, 2);
+        receipt(company, ht, QDate(2024, 5, 3), 1, QVariant());
+        receipt(company, ht, QDate(2024, 5, 4), 2, 1);  // a deposit: not rent
+        receipt(company, ht, QDate(2024, 6, 30), 1, 1); // on the settlement day
+        receipt(company, ht, QDate(2024, 7, 1), 1, 1);  // after it
+        QString refusal;
+        const auto rows =
+            penaltydetail::rows(company.connection(), 0, ht, QDate(2024, 6, 30), &refusal);
+        QVERIFY(rows);
+        QStringList got = texts(*rows);
+        got.sort(); // the server may return the receipts in any order
+        QStringList expected{"欠违约金|24/03/15 - 24/03/31|100|24/04/10 - 24/06/30|82|8.2",
+                             "欠违约金|24/04/01 - 24/04/30|100|24/05/10 - 24/06/30|52|5.2",
+                             "欠违约金|24/05/01 - 24/05/31|100|24/06/10 - 24/06/30|21|2.1",
+                             "欠违约金|24/06/01 - 24/06/30|100|24/07/10 - 24/06/30|0|0",
+                             "冲违约金|缴费日期:24/05/01|-1000|24/05/01 - 24/06/30|60|-60",
+                             "冲违约金|缴费日期:24/05/02|1000|24/05/02 - 24/06/30|59|59",
+                             "冲违约金|缴费日期:24/05/03|0|24/05/03 - 24/06/30|58|0",
+                             "冲违约金|缴费日期:24/06/30|-1000|24/06/30 - 24/06/30|0|0"};
+        expected.sort();
+        QCOMPARE(got, expected);
+        QCOMPARE(penaltydetail::net(*rows), dec("14.5"));
+    }
+
+    // A cycle below one month stops with the words of the refusal.
+    void cycleZero_data() { addBackendRows(); }
+
+    void cycleZero()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        const int ht = freightContract(company, QStringLiteral("WYJ-0"));
+        company.connection().exec(QStringLiteral("update htkzb set jszq=0 where ht_bh=:h"),
+                                  {{"h", ht}});
+        QString refusal;
+        QVERIFY(!penaltydetail::rows(company.connection(), 0, ht, QDate(2024, 6, 30), &refusal));
+        QVERIFY(!refusal.isEmpty());
+    }
+};
+
+QINTRA_TEST(TestPenaltyDetail)
+#include "tst_penaltydetail.moc"
