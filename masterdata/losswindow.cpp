@@ -8,8 +8,9 @@
 #include "grid.h"
 #include "gridcolumns.h"
 #include "gridprinter.h"
-#include "lossoverquantitylist.h"
+#include "memtable.h"
 #include "messages.h"
+#include "overquantitylist.h"
 #include "personpicker.h"
 #include "searchpattern.h"
 #include "tdata.h"
@@ -59,7 +60,19 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     m_bill.setMessageParent(this);
     m_bill.onOverQuantity = [this](const QList<LossBill::OverQuantity> &lines) {
-        LossOverQuantityList list(lines, this);
+        MemTable rows;
+        rows.addDataField(QStringLiteral("clmc"), FieldType::Text, 40);
+        rows.addDataField(QStringLiteral("clgg"), FieldType::Text, 40);
+        rows.addDataField(QStringLiteral("zcjs"), FieldType::Decimal, 4);
+        rows.addDataField(QStringLiteral("js"), FieldType::Integer);
+        rows.open();
+        for (const LossBill::OverQuantity &l : lines)
+            rows.appendRecord({l.clmc, l.clgg, QVariant::fromValue(l.zcjs), l.js});
+        TFormClhsdy list(this);
+        list.Label1->setText(QStringLiteral("丢赔材料数量大于在租数量！"));
+        list.setColumns(
+            {{"clmc", "材料名称"}, {"clgg", "材料规格"}, {"zcjs", "在租件数"}, {"js", "丢赔件数"}});
+        list.showRows(rows);
         showModal(list);
     };
     auto *layout = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 // by-specification engines B, G, h and l, and of the monthly netting statements J, K and JJ
 // over the same contract and period, and "ratio ledger: X" for the fee ledger.
 #include "htzfjs.h"
+#include "feeledgerarrears.h"
 #include "htzfjs_zfqda.h"
 #include "htzfjs_zfqdb.h"
 #include "htzfjs_zfqdc.h"
@@ -111,17 +112,6 @@ int fillContract(RentCompany &company)
     return ht;
 }
 
-// The monthly netting statements' arrears summary reads the contract's monthly fee ledger;
-// here it finds no contract, so the summary walks no cycle.
-struct NoLedger : ArrearsLedger {
-    Decimal monthTotal(int, int) const override { return {}; }
-    Decimal monthRent(int, int) const override { return {}; }
-    std::optional<latefeewalk::Terms> calculate(int, const QDate &, const QDate &) override
-    {
-        return std::nullopt;
-    }
-};
-
 // The monthly netting statements on the same contract, with a price period over the last
 // half year of every material for the date-tiered one.
 void runNetting(RemoteConnection &connection, int ht, const QDate &start, const QDate &end,
@@ -130,9 +120,8 @@ void runNetting(RemoteConnection &connection, int ht, const QDate &start, const 
     connection.exec(QStringLiteral("insert into fdzfbz (ht_bh,cl_bh,yzlsl,ksrq,jsrq,zjjg) "
                                    "select ht_bh,cl_bh,0,:k,:j,zjjg from zfbz where ht_bh=:h"),
                     {{"h", ht}, {"k", end.addMonths(-6)}, {"j", end}});
-    const ArrearsLedgerFactory ledger = [](RemoteConnection &) {
-        return std::make_unique<NoLedger>();
-    };
+    // The arrears summary reads the contract's monthly fee ledger, counted in each ratio.
+    const ArrearsLedgerFactory ledger = feeLedgerArrears(0);
     THtzfjs_zfqdJ j(connection, ledger);
     THtzfjs_zfqdK k(connection, ledger);
     THtzfjs_zfqdJJ jj(connection, ledger);

@@ -1,9 +1,11 @@
 #include "clock.h"
 #include "contractpickers.h"
 #include "field.h"
+#include "grid.h"
 #include "gridprinter.h"
 #include "lossbill.h"
 #include "losswindow.h"
+#include "overquantitylist.h"
 #include "printedtexts.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
@@ -12,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -509,6 +512,28 @@ void TestLossBill::windowSavesAndPrints()
     read = pdfText(listPdf);
     for (const char *expected : {"丢赔清单", "合同编号：W-1", "鼓楼建设", "6米", "225.00"})
         QVERIFY2(read.contains(QString::fromUtf8(expected)), expected);
+
+    // More pieces than are out: the save is refused and the bill windows' list shows why.
+    TFormDpgl over(*db.data);
+    over.setAttribute(Qt::WA_DeleteOnClose, false);
+    QStringList listed;
+    over.showModal = [&](QDialog &dialog) {
+        if (auto *list = qobject_cast<TFormClhsdy *>(&dialog)) {
+            listed << list->Label1->text();
+            DataSet *rows = list->QLDBGrid1->GetDataSet();
+            for (rows->first(); !rows->eof(); rows->next())
+                listed << rows->fieldByName("clgg")->asString().trimmed() + "|" +
+                              rows->fieldByName("js")->asString();
+            return 1;
+        }
+        return window.showModal(dialog);
+    };
+    over.PickContract();
+    setPieces(over.bill(), 2, 1000);
+    boxes.texts.clear();
+    over.Save();
+    QCOMPARE(listed, (QStringList{"丢赔材料数量大于在租数量！", "6米|1000"}));
+    QVERIFY(!boxes.texts.contains("保存成功！"));
 
     const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
     if (!dir.isEmpty()) {

@@ -1,3 +1,5 @@
+#include "feeledgerarrears.h"
+#include "htzfjs.h"
 #include "htzfjs_zfqdj.h"
 #include "htzfjs_zfqdjj.h"
 #include "htzfjs_zfqdk.h"
@@ -177,6 +179,49 @@ private slots:
         // The same statement again: the same rows, not twice as many.
         statement->Calculate();
         QCOMPARE(nettingTexts(statement->rows()), expected);
+    }
+
+    // The statements' own ledger: the summary reads the contract's monthly fee ledger with
+    // its months from the first bill and the contract's late-fee terms, as a table of the same
+    // months would give them.
+    void summaryOnTheFeeLedger_data() { addBackendRows(); }
+    void summaryOnTheFeeLedger()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        const rentscenario::Ids ids =
+            rentscenario::leaseOut(company, QStringLiteral("LEDGER-%1").arg(int(backend)));
+        scenarioReceipts(company, ids.ht_bh);
+        company.connection().exec(QStringLiteral("update htkzb set znjqsrq=10 where ht_bh=:h"),
+                                  {{"h", ids.ht_bh}});
+        company.connection().exec(QStringLiteral("update htzl set znjbfb=0.001 where ht_bh=:h"),
+                                  {{"h", ids.ht_bh}});
+        THtzfjs ledger(company.connection(), 0);
+        QVERIFY(ledger.LoadContract(ids.ht_bh));
+        ledger.SetDetailOptions(true, false);
+        ledger.SetIncludeStorage(false);
+        ledger.SetStartFromFirstBill(true);
+        ledger.SetPeriod(rentscenario::end, rentscenario::end);
+        ledger.Calculate();
+        TableLedger table;
+        table.terms = latefeewalk::Terms{ledger.GetStartDate(),
+                                         ledger.GetSettleCycle(),
+                                         ledger.GetLateFeeRate().toDecimal(),
+                                         ledger.GetLateFeeStartDay(),
+                                         ledger.GetRaiseStartDate(),
+                                         ledger.GetRaiseRate().toDecimal()};
+        for (QDate m = ledger.GetStartDate(); m <= rentscenario::end; m = m.addMonths(1))
+            table.set(m.year(), m.month(), ledger.GetMonthTotal(m.year(), m.month()).toDecimal(),
+                      ledger.GetMonthRent(m.year(), m.month()).toDecimal());
+        QVERIFY(!table.months.isEmpty());
+
+        THtzfjs_zfqdJ onLedger(company.connection(), feeLedgerArrears(0));
+        THtzfjs_zfqdJ onTable(company.connection(), table.factory());
+        run(onLedger, ids.ht_bh);
+        run(onTable, ids.ht_bh);
+        const QStringList rows = nettingTexts(onLedger.rows());
+        QCOMPARE(rows, nettingTexts(onTable.rows()));
+        QVERIFY(rows.filter(summaryXm).size() > 1);
     }
 
     // Issue and return on one day give two rows, the issue first; a return on the last day
