@@ -2,6 +2,28 @@
 
 #include "htzfjs.h"
 
+Decimal LedgerMonths::monthTotal(int year, int month) const
+{
+    return m_ledger.GetMonthTotal(year, month).toDecimal();
+}
+
+Decimal LedgerMonths::monthRent(int year, int month) const
+{
+    return m_ledger.GetMonthRent(year, month).toDecimal();
+}
+
+latefeewalk::Terms ledgerTerms(const THtzfjs &ledger)
+{
+    latefeewalk::Terms t;
+    t.firstCycleStart = ledger.GetStartDate();
+    t.cycleMonths = ledger.GetSettleCycle();
+    t.dailyRate = ledger.GetLateFeeRate().toDecimal();
+    t.dueDay = ledger.GetLateFeeStartDay();
+    t.raiseStart = ledger.GetRaiseStartDate();
+    t.raiseRate = ledger.GetRaiseRate().toDecimal();
+    return t;
+}
+
 namespace
 {
 
@@ -9,17 +31,17 @@ class FeeLedgerArrears : public ArrearsLedger
 {
 public:
     FeeLedgerArrears(RemoteConnection &connection, int raiseStartRule)
-        : m_ledger(connection, raiseStartRule)
+        : m_ledger(connection, raiseStartRule), m_months(m_ledger)
     {
     }
 
     Decimal monthTotal(int year, int month) const override
     {
-        return m_ledger.GetMonthTotal(year, month).toDecimal();
+        return m_months.monthTotal(year, month);
     }
     Decimal monthRent(int year, int month) const override
     {
-        return m_ledger.GetMonthRent(year, month).toDecimal();
+        return m_months.monthRent(year, month);
     }
 
     std::optional<latefeewalk::Terms> calculate(int ht_bh, const QDate &today,
@@ -33,18 +55,12 @@ public:
         m_ledger.SetStartFromFirstBill(true);
         m_ledger.SetPeriod(today, end);
         m_ledger.Calculate();
-        latefeewalk::Terms terms;
-        terms.firstCycleStart = m_ledger.GetStartDate();
-        terms.cycleMonths = m_ledger.GetSettleCycle();
-        terms.dailyRate = m_ledger.GetLateFeeRate().toDecimal();
-        terms.dueDay = m_ledger.GetLateFeeStartDay();
-        terms.raiseStart = m_ledger.GetRaiseStartDate();
-        terms.raiseRate = m_ledger.GetRaiseRate().toDecimal();
-        return terms;
+        return ledgerTerms(m_ledger);
     }
 
 private:
     THtzfjs m_ledger;
+    LedgerMonths m_months;
 };
 
 } // namespace

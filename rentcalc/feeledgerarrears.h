@@ -2,6 +2,23 @@
 
 #include "arrearssummary.h"
 
+class THtzfjs;
+
+// The month amounts of a contract's monthly fee ledger, as the late-fee walks read them.
+class LedgerMonths : public latefeewalk::MonthAmounts
+{
+public:
+    explicit LedgerMonths(const THtzfjs &ledger) : m_ledger(ledger) {}
+    Decimal monthTotal(int year, int month) const override;
+    Decimal monthRent(int year, int month) const override;
+
+private:
+    const THtzfjs &m_ledger;
+};
+
+// The late-fee terms of the contract a ledger has loaded.
+latefeewalk::Terms ledgerTerms(const THtzfjs &ledger);
+
 // The arrears summary's ledger for the statement windows: the contract's monthly fee ledger
 // `THtzfjs`, under the company's rule for the day the rent increase starts.
 ArrearsLedgerFactory feeLedgerArrears(int raiseStartRule);

@@ -1,6 +1,7 @@
 #include "penaltydetail.h"
 
 #include "clock.h"
+#include "feeledgerarrears.h"
 #include "htzfjs.h"
 #include "latefeewalk.h"
 #include "remoteconnection.h"
@@ -15,23 +16,6 @@ namespace
 constexpr int Places = 4;
 
 // A calculated ledger as the walk reads its months.
-class LedgerMonths : public latefeewalk::MonthAmounts
-{
-public:
-    explicit LedgerMonths(const THtzfjs &ledger) : m_ledger(ledger) {}
-    Decimal monthTotal(int year, int month) const override
-    {
-        return m_ledger.GetMonthTotal(year, month).toDecimal();
-    }
-    Decimal monthRent(int year, int month) const override
-    {
-        return m_ledger.GetMonthRent(year, month).toDecimal();
-    }
-
-private:
-    const THtzfjs &m_ledger;
-};
-
 QString dayText(const QDate &day)
 {
     return day.toString(QStringLiteral("yy/MM/dd"));
@@ -61,18 +45,6 @@ QList<latefeewalk::ReceiptRow> receiptRows(RemoteConnection &connection, int ht_
 
 } // namespace
 
-latefeewalk::Terms termsOf(const THtzfjs &ledger)
-{
-    latefeewalk::Terms t;
-    t.firstCycleStart = ledger.GetStartDate();
-    t.cycleMonths = ledger.GetSettleCycle();
-    t.dailyRate = ledger.GetLateFeeRate().toDecimal();
-    t.dueDay = ledger.GetLateFeeStartDay();
-    t.raiseStart = ledger.GetRaiseStartDate();
-    t.raiseRate = ledger.GetRaiseRate().toDecimal();
-    return t;
-}
-
 std::optional<QList<Row>> rows(RemoteConnection &connection, int raiseStartRule, int ht_bh,
                                const QDate &settlement, QString *refusal)
 {
@@ -82,7 +54,7 @@ std::optional<QList<Row>> rows(RemoteConnection &connection, int raiseStartRule,
     ledger.SetPeriod(Clock::today(), settlement);
     ledger.SetStartFromFirstBill(true);
     ledger.Calculate();
-    const latefeewalk::Terms terms = termsOf(ledger);
+    const latefeewalk::Terms terms = ledgerTerms(ledger);
     const latefeewalk::Variant variant = latefeewalk::penaltyDetail();
     const auto walk =
         latefeewalk::walk(terms, LedgerMonths(ledger),

@@ -8,12 +8,6 @@
 #include <optional>
 
 class RemoteConnection;
-class THtzfjs;
-
-namespace latefeewalk
-{
-struct Terms;
-}
 
 // The late-payment penalty of one contract line by line ("违约金明细"): a penalty row for
 // every cycle that charged more than 0, then a credit row for every rent receipt up to the
@@ -30,9 +24,6 @@ struct Row {
     Decimal bfb; // the daily rate
     Decimal fy;  // the penalty or the credit, with four decimals
 };
-
-// The walk's terms as the calculated ledger holds them.
-latefeewalk::Terms termsOf(const THtzfjs &ledger);
 
 // The rows of the contract for settlement day `settlement`; nothing, with the refusal's
 // words in `refusal`, when the contract's cycle is below one month.
