@@ -14,6 +14,7 @@
 #include "personpicker.h"
 #include "searchpattern.h"
 #include "tdata.h"
+#include "tmain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -133,6 +134,7 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
     layout->addLayout(top);
 
     Grid = new TQLDBGrid;
+    Grid->setProperty("Tag", 1); // Enter moves between the grid's own cells
     Grid->SetDataSet(&m_bill.ADO_mxz_x());
     const struct {
         const char *field, *caption;
@@ -205,6 +207,7 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
                 m_changed = true;
         });
 
+    InstallEnterAsTab(this);
     fillWarehouses();
     resize(1000, 600);
     LoadBill(0);

@@ -11,9 +11,11 @@
 #include "shownmessages.h"
 #include "tdata.h"
 #include "testregistry.h"
+#include "tmain.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -168,6 +170,7 @@ private slots:
     void changeRight();
     void windowSavesAndPrints_data() { addBackendRows(); }
     void windowSavesAndPrints();
+    void enterMovesBetweenHeaderControls();
 
 private:
     LossServer &server()
@@ -540,6 +543,27 @@ void TestLossBill::windowSavesAndPrints()
         window.show();
         QVERIFY(window.grab().save(dir + "/lossbill-" + QTest::currentDataTag() + ".png"));
     }
+}
+
+// Enter moves from one header control to the next, as in the bill windows, and stays with
+// the grid inside it.
+void TestLossBill::enterMovesBetweenHeaderControls()
+{
+    LossServer &db = m_servers.of(TestServer::Backend::Sqlite);
+    TFormDpgl window(*db.data);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.EditHtbh->setFocus();
+    QTest::keyClick(window.EditHtbh, Qt::Key_Return);
+    QWidget *next = QApplication::focusWidget();
+    QVERIFY(next && next != window.EditHtbh);
+    QVERIFY(window.HeaderGroup->isAncestorOf(next));
+    window.Grid->setFocus();
+    QVERIFY(window.Grid->hasFocus());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QVERIFY(!EnterAsTab(&window, &enter));
 }
 
 QINTRA_TEST(TestLossBill)
