@@ -3,9 +3,9 @@
 #include "grid.h"
 #include "messages.h"
 #include "popups.h"
+#include "printbutton.h"
 #include "tdata.h"
 
-#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -48,13 +48,8 @@ ListReportWindow::ListReportWindow(Tdata &data, const Captions &captions,
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     RunButton = new QPushButton(QString::fromUtf8(captions.run));
-    PrintButton = new QPushButton(QStringLiteral("打印"));
+    PrintButton = printButton(data, this, [this] { Design(); });
     CloseButton = new QPushButton(QString::fromUtf8(captions.close));
-    if (data.loginState().isAdministrator()) {
-        auto *menu = new QMenu(PrintButton);
-        menu->addAction(QStringLiteral("报表设计"), this, &ListReportWindow::Design);
-        PrintButton->setMenu(menu);
-    }
     connect(RunButton, &QPushButton::clicked, this, &ListReportWindow::Run);
     connect(PrintButton, &QPushButton::clicked, this, &ListReportWindow::Print);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);

@@ -1,14 +1,13 @@
 #include "contractchoice.h"
 
 #include "contractpickers.h"
+#include "report.h"
 #include "tdata.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
 #include <QToolButton>
 
 ContractChoice::ContractChoice(Tdata &data, QWidget *window, QFormLayout *form,
@@ -49,13 +48,10 @@ void ContractChoice::choose()
         take({});
 }
 
-QPushButton *printButton(Tdata &data, QWidget *window, const std::function<void()> &design)
+void setContractVariables(Report &report, const PickedContract &contract)
 {
-    auto *button = new QPushButton(QStringLiteral("打印"));
-    if (data.loginState().isAdministrator()) {
-        auto *menu = new QMenu(button);
-        menu->addAction(QStringLiteral("报表设计"), window, design);
-        button->setMenu(menu);
-    }
-    return button;
+    report.setVariable(QStringLiteral("单位名称"), contract.khqc);
+    report.setVariable(QStringLiteral("工程名称"), contract.gcmc);
+    report.setVariable(QStringLiteral("合同编号"), contract.htbh);
+    report.setVariable(QStringLiteral("合同类型"), contract.htlx);
 }

@@ -2,14 +2,13 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class QFormLayout;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QToolButton;
 class QWidget;
+class Report;
 class TFormHtDialog;
 class Tdata;
 
@@ -52,5 +51,5 @@ private:
     PickedContract m_contract;
 };
 
-// "打印", for the administrator with a menu holding "报表设计".
-QPushButton *printButton(Tdata &data, QWidget *window, const std::function<void()> &design);
+// The contract's report variables "单位名称", "工程名称", "合同编号" and "合同类型".
+void setContractVariables(Report &report, const PickedContract &contract);

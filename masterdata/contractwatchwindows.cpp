@@ -199,8 +199,7 @@ void TFormHtzl::PickContract()
     if (!m_picker)
         m_picker = new TFormHtDialog(m_data, this);
     if (showModal(*m_picker) == PickerDialog::Picked && m_picker->HtBh > 0)
-        m_choice = {
-            m_picker->HtBh, m_picker->Htbh, m_picker->Khqc, m_picker->Gcmc, m_picker->Htlx, {}, {}};
+        m_choice = {m_picker->HtBh, m_picker->Htbh, m_picker->Khqc, m_picker->Gcmc, m_picker->Htlx};
     else
         m_choice = {};
     showContract();
@@ -208,9 +207,9 @@ void TFormHtzl::PickContract()
 
 void TFormHtzl::showContract()
 {
-    EditHtbh->setText(m_choice.number);
-    LabelDwmc->setText(QStringLiteral("单位名称：") + m_choice.customer);
-    LabelGcmc->setText(QStringLiteral("工程名称：") + m_choice.project);
+    EditHtbh->setText(m_choice.htbh);
+    LabelDwmc->setText(QStringLiteral("单位名称：") + m_choice.khqc);
+    LabelGcmc->setText(QStringLiteral("工程名称：") + m_choice.gcmc);
 }
 
 std::optional<BoundStatement> TFormHtzl::prepareRun()
@@ -221,26 +220,22 @@ std::optional<BoundStatement> TFormHtzl::prepareRun()
         Messages::error(this, QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
         return std::nullopt;
     }
-    if (m_choice.contract <= 0) {
+    if (m_choice.id <= 0) {
         Messages::error(this, QStringLiteral("对不起，你没有输入合同编号！"));
         return std::nullopt;
     }
     m_shown = m_choice;
-    m_shown.start = start;
-    m_shown.end = end;
-    return contractwatch::freight(m_shown.contract, m_shown.type == QStringLiteral("转租"), start,
-                                  end);
+    m_start = start;
+    m_end = end;
+    return contractwatch::freight(m_shown.id, m_shown.htlx == QStringLiteral("转租"), start, end);
 }
 
 void TFormHtzl::handReport()
 {
     m_data.ClearReport();
     Report &report = m_data.ACReport();
-    report.setVariable(QStringLiteral("单位名称"), m_shown.customer);
-    report.setVariable(QStringLiteral("工程名称"), m_shown.project);
-    report.setVariable(QStringLiteral("合同编号"), m_shown.number);
-    report.setVariable(QStringLiteral("合同类型"), m_shown.type);
-    report.setVariable(QStringLiteral("开始日期"), m_shown.start);
-    report.setVariable(QStringLiteral("结束日期"), m_shown.end);
+    setContractVariables(report, m_shown);
+    report.setVariable(QStringLiteral("开始日期"), m_start);
+    report.setVariable(QStringLiteral("结束日期"), m_end);
     report.addDataSet(QStringLiteral("客户车费明细"), reportSourceOf(ListQuery()));
 }

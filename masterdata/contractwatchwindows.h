@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contractchoice.h"
 #include "decimal.h"
 #include "listreportwindow.h"
 
@@ -85,12 +86,9 @@ protected:
 private:
     void showContract();
 
-    struct Choice {
-        qint64 contract = 0;
-        QString number, customer, project, type;
-        QDate start, end;
-    };
     TFormHtDialog *m_picker = nullptr;
-    Choice m_choice;
-    Choice m_shown; // of the last "统计", for the printout
+    PickedContract m_choice;
+    // Of the last "统计", for the printout.
+    PickedContract m_shown;
+    QDate m_start, m_end;
 };

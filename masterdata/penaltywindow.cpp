@@ -5,6 +5,7 @@
 #include "grid.h"
 #include "messages.h"
 #include "penaltydetail.h"
+#include "printbutton.h"
 #include "tdata.h"
 
 #include <QDateEdit>
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -111,10 +111,7 @@ void TFormWyj::handReport()
     m_data.ClearReport();
     Report &r = m_data.ACReport();
     const PickedContract &c = Contract->contract();
-    r.setVariable(QStringLiteral("单位名称"), c.khqc);
-    r.setVariable(QStringLiteral("工程名称"), c.gcmc);
-    r.setVariable(QStringLiteral("合同编号"), c.htbh);
-    r.setVariable(QStringLiteral("合同类型"), c.htlx);
+    setContractVariables(r, c);
     r.setVariable(QStringLiteral("结算日期"), m_settled);
     r.addDataSet(QStringLiteral("违约金明细"), reportSourceOf(m_rows));
 }

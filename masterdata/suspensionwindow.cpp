@@ -4,6 +4,7 @@
 #include "datasetsource.h"
 #include "grid.h"
 #include "messages.h"
+#include "printbutton.h"
 #include "tdata.h"
 
 #include <QComboBox>
@@ -237,10 +238,7 @@ void TFormHtPtGL::handReport()
     m_data.ClearReport();
     Report &r = m_data.ACReport();
     const PickedContract &c = Contract->contract();
-    r.setVariable(QStringLiteral("单位名称"), c.khqc);
-    r.setVariable(QStringLiteral("工程名称"), c.gcmc);
-    r.setVariable(QStringLiteral("合同编号"), c.htbh);
-    r.setVariable(QStringLiteral("合同类型"), c.htlx);
+    setContractVariables(r, c);
     r.setVariable(QStringLiteral("报停收费比例"), 1);
     r.setVariable(QStringLiteral("开始日期"), m_draft.bill.start);
     r.setVariable(QStringLiteral("结束日期"), m_draft.bill.end);

@@ -1,0 +1,17 @@
+#include "printbutton.h"
+
+#include "tdata.h"
+
+#include <QMenu>
+#include <QPushButton>
+
+QPushButton *printButton(Tdata &data, QWidget *window, const std::function<void()> &design)
+{
+    auto *button = new QPushButton(QStringLiteral("打印"));
+    if (data.loginState().isAdministrator()) {
+        auto *menu = new QMenu(button);
+        menu->addAction(QStringLiteral("报表设计"), window, design);
+        button->setMenu(menu);
+    }
+    return button;
+}

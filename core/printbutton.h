@@ -1,0 +1,10 @@
+#pragma once
+
+#include <functional>
+
+class QPushButton;
+class QWidget;
+class Tdata;
+
+// "打印", for the administrator with a menu holding "报表设计".
+QPushButton *printButton(Tdata &data, QWidget *window, const std::function<void()> &design);
