@@ -5,6 +5,7 @@
 #include "guide.h"
 #include "loginform.h"
 #include "loginservice.h"
+#include "lookupcombo.h"
 #include "menuregistry.h"
 #include "messages.h"
 #include "popups.h"
@@ -600,6 +601,11 @@ bool EnterAsTab(QWidget *form, QKeyEvent *event)
         return false;
     if (active->property("Tag").toInt() != 0)
         return false;
+    // An open lookup list takes Enter as the choice.
+    for (QWidget *w = active; w && w != form; w = w->parentWidget())
+        if (auto *combo = qobject_cast<TQLCustomDBLookupComboBox *>(w);
+            combo && combo->ListVisible())
+            return false;
     for (QWidget *next = active->nextInFocusChain(); next && next != active;
          next = next->nextInFocusChain()) {
         if (form->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) &&
