@@ -35,8 +35,6 @@
 namespace
 {
 
-Tmain *s_instance = nullptr;
-
 const QString kNavigationChart = QStringLiteral("TFormDht");
 
 QString rightsMessage()
@@ -68,7 +66,6 @@ Tmain::Tmain(Tdata &data, const QString &programFolder, QWidget *parent)
       m_windowSizes(programFolder),
       m_terminate([] { QCoreApplication::quit(); })
 {
-    s_instance = this;
     m_throttle = LoginDialogThrottle(m_loginSettings.failedLoginDelayMs,
                                      m_loginSettings.failedLoginMaxDelayMs);
 
@@ -110,16 +107,7 @@ Tmain::Tmain(Tdata &data, const QString &programFolder, QWidget *parent)
     refreshMenu();
 }
 
-Tmain::~Tmain()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
-
-Tmain *Tmain::instance()
-{
-    return s_instance;
-}
+Tmain::~Tmain() = default;
 
 bool Tmain::FormCreate()
 {
