@@ -183,13 +183,26 @@ void TFormQkhzb::RunClick()
     const QDate settlement = DateJsrq->date();
     m_rows.emptyTable();
     m_settled = settlement;
+    // The grid follows once at the end rather than at every contract.
+    m_rows.disableControls();
+    const QString failure = fill(settlement);
+    m_rows.enableControls();
+    if (!failure.isEmpty())
+        Messages::error(this, failure);
+    if (!m_rows.isEmpty())
+        m_rows.first();
+    Grid->RecalcFooters();
+}
+
+QString TFormQkhzb::fill(const QDate &settlement)
+{
     QString failure;
     try {
         RemoteConnection &connection = m_data.RADO();
         const QList<arrearstable::Contract> contracts =
             arrearstable::contracts(connection, m_selected);
         if (contracts.isEmpty())
-            return;
+            return {};
         THtzfjs ledger(connection, m_data.companySettings().RaiseStartRule);
         const int total = int(contracts.size());
         ProgressRun progress(this, ProgressRun::statusText(0, total));
@@ -203,11 +216,7 @@ void TFormQkhzb::RunClick()
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!failure.isEmpty())
-        Messages::error(this, failure);
-    if (!m_rows.isEmpty())
-        m_rows.first();
-    Grid->RecalcFooters();
+    return failure;
 }
 
 void TFormQkhzb::handReport()

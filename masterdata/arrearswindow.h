@@ -39,6 +39,8 @@ public:
     void Design(int templateNumber);
 
 private:
+    // The rows of the picked contracts, with the progress popup; the words of a failure.
+    QString fill(const QDate &settlement);
     void handReport();
 
     Tdata &m_data;
