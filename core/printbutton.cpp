@@ -5,9 +5,10 @@
 #include <QMenu>
 #include <QPushButton>
 
-QPushButton *printButton(Tdata &data, QWidget *window, const std::function<void()> &design)
+QPushButton *printButton(Tdata &data, QWidget *window, const std::function<void()> &design,
+                         const QString &caption)
 {
-    auto *button = new QPushButton(QStringLiteral("打印"));
+    auto *button = new QPushButton(caption);
     if (data.loginState().isAdministrator()) {
         auto *menu = new QMenu(button);
         menu->addAction(QStringLiteral("报表设计"), window, design);

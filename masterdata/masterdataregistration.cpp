@@ -1,5 +1,6 @@
 #include "masterdataregistration.h"
 
+#include "arrearswindow.h"
 #include "chargeswindow.h"
 #include "contractregister.h"
 #include "contractwatchwindows.h"
@@ -34,4 +35,8 @@ void registerMasterdataWindows()
     addChild<TFormHtPtGL>("TFormHtPtGL");
     addChild<TFormWyj>("TFormWyj");
     addChild<TFormDpgl>("TFormDpgl");
+    // The arrears summary reads the contracts the main window's multi-contract picker holds.
+    WindowRegistry::add(QStringLiteral("TFormQkhzb"), [](const WindowRequest &r) -> QWidget * {
+        return r.data && r.main ? new TFormQkhzb(*r.data, r.main->SelectedContracts) : nullptr;
+    });
 }

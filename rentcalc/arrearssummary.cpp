@@ -8,6 +8,21 @@ using namespace rentvalues;
 namespace arrearssummary
 {
 
+QList<latefeewalk::ReceiptRow> storedReceipts(RemoteConnection &connection, int ht_bh,
+                                              const QDate &end)
+{
+    const ResultSet r = connection.query(
+        QStringLiteral("select fy_lx,jfrq,szfs,fy from jf where ht_bh=:_ht_bh and jfrq<=:_jfrq"),
+        {{QStringLiteral("_ht_bh"), ht_bh}, {QStringLiteral("_jfrq"), end}});
+    QList<latefeewalk::ReceiptRow> out;
+    for (int i = 0; i < r.rows.size(); ++i)
+        out.append({dateOf(r.value(i, QStringLiteral("jfrq"))),
+                    intOf(r.value(i, QStringLiteral("fy_lx"))),
+                    intOf(r.value(i, QStringLiteral("szfs"))),
+                    decimalOf(r.value(i, QStringLiteral("fy")), 4)});
+    return out;
+}
+
 QList<latefeewalk::Receipt> rentReceipts(RemoteConnection &connection, int ht_bh, const QDate &end)
 {
     const ResultSet r = connection.query(

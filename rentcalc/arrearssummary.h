@@ -28,6 +28,11 @@ using ArrearsLedgerFactory = std::function<std::unique_ptr<ArrearsLedger>(Remote
 namespace arrearssummary
 {
 
+// Every receipt of the contract (`jf`) up to the day, as stored; the late-fee walks choose
+// and sign them by their rules (latefeewalk::countedReceipts).
+QList<latefeewalk::ReceiptRow> storedReceipts(RemoteConnection &connection, int ht_bh,
+                                              const QDate &end);
+
 // The rent receipts (`jf`, `fy_lx` 1) up to the day, money received negative.
 QList<latefeewalk::Receipt> rentReceipts(RemoteConnection &connection, int ht_bh, const QDate &end);
 

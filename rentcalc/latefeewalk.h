@@ -112,6 +112,10 @@ struct ReceiptRules {
     ReceiptSign sign = ReceiptSign::InNegativeOtherPositive;
 };
 
+// The rent increase a visited month adds to its cycle: the month's rent times the rate, to
+// 1/10000, when the month was judged on or after the increase's first day; else 0.
+Decimal monthRaise(const Terms &terms, const MonthAmounts &months, const MonthVisit &visit);
+
 // The rules of each statement that runs the walk.
 struct Variant {
     Rules rules;

@@ -15,34 +15,6 @@ namespace
 
 constexpr int Places = 4;
 
-// A calculated ledger as the walk reads its months.
-QString dayText(const QDate &day)
-{
-    return day.toString(QStringLiteral("yy/MM/dd"));
-}
-
-QString spanText(const QDate &from, const QDate &to)
-{
-    return dayText(from) + QStringLiteral(" - ") + dayText(to);
-}
-
-QList<latefeewalk::ReceiptRow> receiptRows(RemoteConnection &connection, int ht_bh,
-                                           const QDate &settlement)
-{
-    const ResultSet r = connection.query(
-        QStringLiteral("select jfrq,fy_lx,szfs,fy from jf where ht_bh=:Fhtbh and fy_lx=1 and "
-                       "jfrq<=:_jfrq"),
-        {{QStringLiteral("Fhtbh"), ht_bh}, {QStringLiteral("_jfrq"), settlement}});
-    using namespace rentvalues;
-    QList<latefeewalk::ReceiptRow> out;
-    for (int i = 0; i < r.rows.size(); ++i)
-        out.append({dateOf(r.value(i, QStringLiteral("jfrq"))),
-                    intOf(r.value(i, QStringLiteral("fy_lx"))),
-                    intOf(r.value(i, QStringLiteral("szfs"))),
-                    decimalOf(r.value(i, QStringLiteral("fy")), Places)});
-    return out;
-}
-
 } // namespace
 
 std::optional<QList<Row>> rows(RemoteConnection &connection, int raiseStartRule, int ht_bh,
@@ -56,11 +28,11 @@ std::optional<QList<Row>> rows(RemoteConnection &connection, int raiseStartRule,
     ledger.Calculate();
     const latefeewalk::Terms terms = ledgerTerms(ledger);
     const latefeewalk::Variant variant = latefeewalk::penaltyDetail();
-    const auto walk =
-        latefeewalk::walk(terms, LedgerMonths(ledger),
-                          latefeewalk::countedReceipts(receiptRows(connection, ht_bh, settlement),
-                                                       variant.receipts, settlement),
-                          settlement, variant.rules);
+    const auto walk = latefeewalk::walk(
+        terms, LedgerMonths(ledger),
+        latefeewalk::countedReceipts(arrearssummary::storedReceipts(connection, ht_bh, settlement),
+                                     variant.receipts, settlement),
+        settlement, variant.rules);
     if (!walk) {
         if (refusal)
             *refusal = latefeewalk::cycleRefusal();
@@ -69,12 +41,15 @@ std::optional<QList<Row>> rows(RemoteConnection &connection, int raiseStartRule,
     QList<Row> out;
     for (const latefeewalk::Cycle &c : walk->cycles)
         if (c.charges > Decimal())
-            out.append({QStringLiteral("欠违约金"), spanText(c.start, c.end), c.charges,
-                        spanText(c.due, settlement), c.days, terms.dailyRate, c.fee});
+            out.append({QStringLiteral("欠违约金"), rentvalues::shortSpanText(c.start, c.end),
+                        c.charges, rentvalues::shortSpanText(c.due, settlement), c.days,
+                        terms.dailyRate, c.fee});
     for (const latefeewalk::Credit &c : walk->credits)
-        out.append({QStringLiteral("冲违约金"),
-                    QStringLiteral("缴费日期:") + dayText(c.receipt.date), c.receipt.amount,
-                    spanText(c.receipt.date, settlement), c.days, terms.dailyRate, c.credit});
+        out.append(
+            {QStringLiteral("冲违约金"),
+             QStringLiteral("缴费日期:") + c.receipt.date.toString(QStringLiteral("yy/MM/dd")),
+             c.receipt.amount, rentvalues::shortSpanText(c.receipt.date, settlement), c.days,
+             terms.dailyRate, c.credit});
     return out;
 }
 

@@ -37,6 +37,13 @@ inline QString generalText(const Decimal &x)
 // case. Two texts the database holds equal give the same key.
 QString collatedKey(QStringView text);
 
+// A span of two days as the settlement centre's lists write it: "24/03/01 - 24/03/31".
+inline QString shortSpanText(const QDate &from, const QDate &to)
+{
+    const QString format = QStringLiteral("yy/MM/dd");
+    return from.toString(format) + QStringLiteral(" - ") + to.toString(format);
+}
+
 // The program's short date form.
 inline QString dateText(const QDate &d)
 {

@@ -9,8 +9,8 @@
 // ratios of the daily accumulation and by-name batch engines E, F and C, of the
 // by-specification engines B, G, h and l, and of the monthly netting statements J, K and JJ
 // over the same contract and period, and "ratio ledger: X" for the fee ledger.
-#include "htzfjs.h"
 #include "feeledgerarrears.h"
+#include "htzfjs.h"
 #include "htzfjs_zfqda.h"
 #include "htzfjs_zfqdb.h"
 #include "htzfjs_zfqdc.h"
@@ -23,12 +23,12 @@
 #include "htzfjs_zfqdk.h"
 #include "htzfjs_zfqdl.h"
 #include "medianseconds.h"
+#include "peakmemory.h"
 #include "rentcompany.h"
 #include "testserver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -39,26 +39,6 @@ namespace
 
 const QDate FirstDay(2019, 1, 1);
 constexpr int Days = 5 * 365;
-
-// A line of /proc/self/status in kB.
-qint64 statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
-// Resets the peak resident size so that VmHWM measures what comes next.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 // Ten material names of three specifications, a bill a day (two now and then) of ten lines:
 // issues, and returns of what is out.
@@ -159,17 +139,14 @@ void run(TestServer::Backend backend)
     engine.SetContract(ht);
     engine.SetStartDate(start);
     engine.SetEndDate(end);
-    resetPeak();
-    const qint64 before = statusKb("VmRSS:");
-    engine.Calculate();
-    const qint64 peak = statusKb("VmHWM:");
+    const qint64 memory = peakmemory::growthMb([&] { engine.Calculate(); });
     const double timed = medianSeconds([&] { engine.Calculate(); });
 
     std::printf("%s: %lld bill lines, %lld statement rows\n",
                 qPrintable(TestServer::backendName(backend)), lines, qint64(engine.rows().size()));
     std::printf("plain query: %.1f ms, engine A: %.1f ms\n", plain * 1e3, timed * 1e3);
     std::printf("ratio A: %.2f\n", timed / plain);
-    std::printf("memory: %lld MB\n", std::max<qint64>(0, peak - before) / 1024);
+    std::printf("memory: %lld MB\n", memory);
 
     THtzfjs_zfqdE e(*connection);
     THtzfjs_zfqdF f(*connection);
@@ -183,7 +160,7 @@ void run(TestServer::Backend backend)
     THtzfjs_zfqdh settlement(*connection);
     THtzfjs_zfqdl minimum(*connection);
     const std::pair<const char *, StatementEngine *> others[] = {
-        {"E", &e},       {"F", &f},           {"C", &c},         {"B", &batches},
+        {"E", &e},       {"F", &f},          {"C", &c},      {"B", &batches},
         {"G", &pairing}, {"h", &settlement}, {"l", &minimum}};
     for (const auto &[name, other] : others) {
         other->SetContract(ht);

@@ -3,7 +3,9 @@
 #include "testregistry.h"
 
 #include <QTest>
+#include <atomic>
 #include <map>
+#include <thread>
 
 using namespace suspension;
 
@@ -105,6 +107,44 @@ private slots:
         RemoteConnection &c = company(backend);
         QCOMPARE(refusal(c, draftOf(0, start, end)),
                  refused ? QStringLiteral("系统不充许报停时间存在交叉！") : QString());
+    }
+
+    // Two operators saving overlapping periods at once: the second waits for the first's
+    // hold on the contract, then sees its bill and is refused, so both never pass the check.
+    void twoSaversKeptApart_data() { addBackendRows(); }
+
+    void twoSaversKeptApart()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ContractServer db(backend);
+        Transaction first(db.rado());
+        save(db.rado(), draftOf(0, may(15), may(20)), QStringLiteral("张伟"));
+        std::atomic<bool> done = false;
+        QString second;
+        std::thread other([&] {
+            const auto connection = db.server->connect();
+            try {
+                Transaction t(*connection);
+                save(*connection, draftOf(0, may(18), may(25)), QStringLiteral("李明"));
+                t.commit();
+            } catch (const SaveRefused &e) {
+                second = e.message();
+            } catch (const std::exception &e) {
+                second = QString::fromUtf8(e.what());
+            }
+            done = true;
+        });
+        QTest::qWait(500);
+        const bool waited = !done;
+        first.commit();
+        other.join();
+        QVERIFY(waited);
+        QCOMPARE(second, QStringLiteral("系统不充许报停时间存在交叉！"));
+        QCOMPARE(db.rado()
+                     .query(QStringLiteral("select dj_bh from ptdzz where ht_bh=:h"),
+                            {{QStringLiteral("h"), Contract}})
+                     .rows.size(),
+                 1);
     }
 
     // The bill itself is left out of the check, and a re-save keeps who booked it and when.

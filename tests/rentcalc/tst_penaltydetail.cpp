@@ -1,4 +1,6 @@
+#include "arrearstable.h"
 #include "clock.h"
+#include "htzfjs.h"
 #include "penaltydetail.h"
 #include "rentcases.h"
 #include "rentservers.h"
@@ -30,13 +32,29 @@ int freightContract(RentCompany &company, const QString &htbh)
     return ht;
 }
 
-void receipt(RentCompany &company, int ht, const QDate &day, int fy_lx, const QVariant &szfs)
+void receipt(RentCompany &company, int ht, const QDate &day, int fy_lx, const QVariant &szfs,
+             const char *fy = "1000")
 {
     company.insert(QStringLiteral("jf"), {{"ht_bh", ht},
                                           {"jfrq", day},
                                           {"fy_lx", fy_lx},
                                           {"szfs", szfs},
-                                          {"fy", QVariant::fromValue(dec("1000"))}});
+                                          {"fy", QVariant::fromValue(dec(fy))}});
+}
+
+// The contract of `htbh` as the summary picks it.
+arrearstable::Contract picked(RentCompany &company, const QString &htbh)
+{
+    const auto found = arrearstable::contracts(company.connection(), {htbh});
+    return found.isEmpty() ? arrearstable::Contract{} : found.first();
+}
+
+std::optional<arrearstable::Row> summaryRow(RentCompany &company, const QString &htbh,
+                                            const QDate &settlement, QString *refusal = nullptr)
+{
+    THtzfjs ledger(company.connection(), 0);
+    return arrearstable::row(ledger, company.connection(), picked(company, htbh), settlement,
+                             refusal);
 }
 
 QStringList texts(const QList<penaltydetail::Row> &rows)
@@ -112,5 +130,112 @@ private slots:
     }
 };
 
+// The arrears summary's row of a contract through the real fee ledger: the same walk as the
+// penalty detail with the cycle on the settlement day, the months by kind, the receipts by
+// kind and sign.
+class TestArrearsTable : public QObject
+{
+    Q_OBJECT
+
+    RentServers m_servers;
+
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 7, 1), QTime(9, 0))); }
+    void cleanup() { Clock::setFixed({}); }
+
+    // With rent receipts only and the settlement day inside a cycle, the summary's penalty
+    // is the penalty window's net.
+    void samePenaltyAsTheDetail_data() { addBackendRows(); }
+    void samePenaltyAsTheDetail()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        const int ht = freightContract(company, QStringLiteral("QK-1"));
+        receipt(company, ht, QDate(2024, 4, 20), 1, 1, "150.5");
+        receipt(company, ht, QDate(2024, 5, 2), 1, 2, "20");
+        const QDate settlement(2024, 6, 20);
+        const auto detail = penaltydetail::rows(company.connection(), 0, ht, settlement, nullptr);
+        const auto row = summaryRow(company, QStringLiteral("QK-1"), settlement);
+        QVERIFY(detail && row);
+        QCOMPARE(row->wyj, penaltydetail::net(*detail));
+        QVERIFY(!row->wyj.isZero());
+    }
+
+    void amountsByKind_data() { addBackendRows(); }
+    void amountsByKind()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        const int ht = freightContract(company, QStringLiteral("QK-2"));
+        receipt(company, ht, QDate(2024, 5, 1), 1, 1, "150");        // rent paid
+        receipt(company, ht, QDate(2024, 5, 2), 6, QVariant(), "5"); // a raise, no direction: +
+        receipt(company, ht, QDate(2024, 6, 30), 8, 1, "2");         // on S: no credit days
+        receipt(company, ht, QDate(2024, 7, 1), 1, 1, "99");         // after S: ignored
+        receipt(company, ht, QDate(2024, 3, 20), 2, 1);              // deposit 1000 in
+        receipt(company, ht, QDate(2024, 6, 1), 3, 2);               // and refunded
+        const auto r = summaryRow(company, QStringLiteral("QK-2"), QDate(2024, 6, 30));
+        QVERIFY(r);
+        QCOMPARE(r->htbh, QStringLiteral("QK-2"));
+        QCOMPARE(r->khmc, QStringLiteral("QK-2客户"));
+        QCOMPARE(r->xlf, dec("100")); // June's freight
+        QCOMPARE(r->xj, dec("100"));
+        QCOMPARE(r->lixlf, dec("400"));
+        QCOMPARE(r->ljzh, dec("400"));
+        QCOMPARE(r->yszf, dec("-147"));
+        QCOMPARE(r->cqzf, dec("253"));
+        QCOMPARE(r->ysyj, dec("0"));
+        // Cycles 8.2 + 5.2 + 2.1; credits −150 × 60 + 5 × 59 days at 0.001.
+        QCOMPARE(r->wyj, dec("15.5") + dec("-9") + dec("0.295"));
+        QCOMPARE(r->jsrq, QDate(2024, 6, 30));
+    }
+
+    // A settlement day on a cycle's first day walks that day as a cycle of its own: its
+    // month counts in the totals and the settlement month, without a penalty.
+    void settlementOnACycleStart_data() { addBackendRows(); }
+    void settlementOnACycleStart()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        freightContract(company, QStringLiteral("QK-3"));
+        const auto r = summaryRow(company, QStringLiteral("QK-3"), QDate(2024, 6, 1));
+        QVERIFY(r);
+        QCOMPARE(r->ljzh, dec("400"));
+        QCOMPARE(r->xlf, dec("100"));
+        // 53 days of March's 100 and 23 of April's at 0.001.
+        QCOMPARE(r->wyj, dec("7.6"));
+    }
+
+    // Picked numbers are bound, a quote and all, and come back in number order.
+    void pickedNumbersAreBound_data() { addBackendRows(); }
+    void pickedNumbersAreBound()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        freightContract(company, QStringLiteral("QK'B"));
+        freightContract(company, QStringLiteral("QK'A"));
+        const auto found = arrearstable::contracts(
+            company.connection(),
+            {QStringLiteral("QK'B"), QStringLiteral("x') or ('1'='1"), QStringLiteral("QK'A")});
+        QStringList numbers;
+        for (const auto &c : found)
+            numbers << c.htbh;
+        QCOMPARE(numbers, (QStringList{"QK'A", "QK'B"}));
+    }
+
+    void cycleZero_data() { addBackendRows(); }
+    void cycleZero()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        const int ht = freightContract(company, QStringLiteral("QK-0"));
+        company.connection().exec(QStringLiteral("update htkzb set jszq=0 where ht_bh=:h"),
+                                  {{"h", ht}});
+        QString refusal;
+        QVERIFY(!summaryRow(company, QStringLiteral("QK-0"), QDate(2024, 6, 30), &refusal));
+        QVERIFY(refusal.startsWith(QStringLiteral("QK-0：")));
+    }
+};
+
 QINTRA_TEST(TestPenaltyDetail)
+QINTRA_TEST(TestArrearsTable)
 #include "tst_penaltydetail.moc"

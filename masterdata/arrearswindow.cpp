@@ -1,0 +1,242 @@
+#include "arrearswindow.h"
+
+#include "arrearstable.h"
+#include "clock.h"
+#include "contractpickers.h"
+#include "datasetsource.h"
+#include "grid.h"
+#include "htzfjs.h"
+#include "messages.h"
+#include "popups.h"
+#include "printbutton.h"
+#include "tdata.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+constexpr int TemplateA3 = 8888801;
+constexpr int TemplateA4 = 88819201;
+
+// A column of the summary's grid; `label` is the field's own where it differs.
+struct SummaryColumn {
+    const char *field;
+    FieldType type;
+    int size;
+    const char *caption;
+    int width; // pixels
+    const char *label;
+};
+
+const SummaryColumn infoColumns[] = {
+    {"htbh", FieldType::Text, 20, "合同编号", 100, nullptr},
+    {"khmc", FieldType::Text, 255, "客户名称", 150, nullptr},
+    {"zlqx", FieldType::Text, 50, "租赁期限", 140, nullptr},
+};
+const SummaryColumn monthColumns[] = {
+    {"zf", FieldType::Decimal, 4, "租费", 80, nullptr},
+    {"xlf", FieldType::Decimal, 4, "杂费", 80, nullptr},
+    {"Itzzf", FieldType::Decimal, 4, "递增租费", 80, nullptr},
+    {"byqt", FieldType::Money, 0, "其它", 80, "本月其它费用"},
+    {"xj", FieldType::Decimal, 4, "小计", 90, nullptr},
+};
+const SummaryColumn totalColumns[] = {
+    {"ljzf", FieldType::Decimal, 4, "租费累计", 90, nullptr},
+    {"lixlf", FieldType::Decimal, 4, "杂费累计", 90, nullptr},
+    {"jtzzf", FieldType::Decimal, 4, "增递租费", 80, nullptr},
+    {"qt", FieldType::Money, 0, "其它", 80, "累计其它费用"},
+    {"ljzh", FieldType::Decimal, 4, "累计总额", 90, nullptr},
+    {"yszf", FieldType::Decimal, 4, "已收租费", 90, nullptr},
+    {"cqzf", FieldType::Decimal, 4, "尚欠租费", 90, nullptr},
+    {"ysyj", FieldType::Decimal, 4, "已收押金", 80, nullptr},
+    {"czzf", FieldType::Decimal, 4, "暂存租费", 80, nullptr},
+    {"wyj", FieldType::Decimal, 4, "违约金", 80, nullptr},
+};
+const SummaryColumn siteColumns[] = {
+    {"gddz", FieldType::Text, 255, "工程名称", 160, nullptr},
+    {"gsdz", FieldType::Text, 255, "工程地址", 160, nullptr},
+};
+// Kept in the table for the printout, not in the grid.
+const SummaryColumn hiddenFields[] = {
+    {"jsrq", FieldType::Date, 0, nullptr, 0, "结算时间"},
+    {"dabh", FieldType::Text, 30, nullptr, 0, "档案袋编号"},
+    {"zjh", FieldType::Money, 0, nullptr, 0, nullptr},
+};
+
+struct SummaryBand {
+    const char *caption;
+    const SummaryColumn *first;
+    int count;
+    bool amounts;
+};
+const SummaryBand bands[] = {
+    {"合同信息", infoColumns, int(std::size(infoColumns)), false},
+    {"本月结算", monthColumns, int(std::size(monthColumns)), true},
+    {"汇总", totalColumns, int(std::size(totalColumns)), true},
+    {"工程信息", siteColumns, int(std::size(siteColumns)), false},
+};
+
+void addField(MemTable &table, const SummaryColumn &c)
+{
+    Field *f = table.addDataField(QLatin1String(c.field), c.type, c.size);
+    if (c.type == FieldType::Decimal || c.type == FieldType::Money)
+        f->setDisplayFormat(QStringLiteral("0.00"));
+    if (c.label)
+        f->setDisplayLabel(QString::fromUtf8(c.label));
+    else if (c.caption)
+        f->setDisplayLabel(QString::fromUtf8(c.caption));
+}
+
+QVariantList valuesOf(const arrearstable::Row &r)
+{
+    const auto d = [](const Decimal &x) { return QVariant::fromValue(x); };
+    const auto m = [](const Decimal &x) { return QVariant::fromValue(Money::fromDecimal(x)); };
+    return {r.htbh,    r.khmc,     r.zlqx,     d(r.zf), d(r.xlf),  d(r.Itzzf), m(r.byqt), d(r.xj),
+            d(r.ljzf), d(r.lixlf), d(r.jtzzf), m(r.qt), d(r.ljzh), d(r.yszf),  d(r.cqzf), d(r.ysyj),
+            d(r.czzf), d(r.wyj),   r.gddz,     r.gsdz,  r.jsrq,    QVariant(), QVariant()};
+}
+
+} // namespace
+
+TFormQkhzb::TFormQkhzb(Tdata &data, QStringList &selectedContracts, QWidget *parent)
+    : QWidget(parent), m_data(data), m_selected(selectedContracts)
+{
+    setWindowTitle(QStringLiteral("欠款汇总表"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    auto *contracts = new QHBoxLayout;
+    EditContracts = new QLineEdit;
+    EditContracts->setReadOnly(true);
+    btnContracts = new QToolButton;
+    btnContracts->setText(QStringLiteral("..."));
+    contracts->addWidget(EditContracts);
+    contracts->addWidget(btnContracts);
+    form->addRow(QStringLiteral("指定合同"), contracts);
+    DateJsrq = new QDateEdit(Clock::today());
+    DateJsrq->setCalendarPopup(true);
+    DateJsrq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    form->addRow(QStringLiteral("结算日期"), DateJsrq);
+    layout->addLayout(form);
+
+    for (const SummaryBand &b : bands)
+        for (int i = 0; i < b.count; ++i)
+            addField(m_rows, b.first[i]);
+    for (const SummaryColumn &c : hiddenFields)
+        addField(m_rows, c);
+    m_rows.open();
+    Grid = new TQLDBGrid;
+    Grid->SetDataSet(&m_rows);
+    QList<TQLBand> captions;
+    for (const SummaryBand &b : bands) {
+        captions.append({QString::fromUtf8(b.caption), b.count});
+        for (int i = 0; i < b.count; ++i) {
+            const SummaryColumn &c = b.first[i];
+            TQLColumn *column =
+                Grid->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width);
+            if (b.amounts)
+                column->Footer()->SetValueType(fvtSum);
+        }
+    }
+    Grid->SetBands(captions);
+    Grid->SetFixedCols(int(std::size(infoColumns)));
+    Grid->SetFooterRowCount(1);
+    Grid->SetReadOnly(true);
+    layout->addWidget(Grid, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnRun = new QPushButton(QStringLiteral("汇总"));
+    btnRun->setDefault(true);
+    btnPrintA3 = printButton(
+        m_data, this, [this] { Design(TemplateA3); }, QStringLiteral("打印(A3)"));
+    btnPrintA4 = printButton(
+        m_data, this, [this] { Design(TemplateA4); }, QStringLiteral("打印(A4)"));
+    btnClose = new QPushButton(QStringLiteral("关闭"));
+    for (QPushButton *b : {btnRun, btnPrintA3, btnPrintA4, btnClose})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    connect(btnContracts, &QToolButton::clicked, this, &TFormQkhzb::ChooseContracts);
+    connect(btnRun, &QPushButton::clicked, this, &TFormQkhzb::RunClick);
+    connect(btnPrintA3, &QPushButton::clicked, this, [this] { Print(TemplateA3); });
+    connect(btnPrintA4, &QPushButton::clicked, this, [this] { Print(TemplateA4); });
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TFormQkhzb::ChooseContracts()
+{
+    TFormMultiHtzl picker(m_data, m_selected, this);
+    const bool picked = ModalRun::exec(picker) == TFormMultiHtzl::Picked && !m_selected.isEmpty();
+    EditContracts->setText(picked ? m_selected.first() : QString());
+}
+
+void TFormQkhzb::RunClick()
+{
+    if (EditContracts->text().isEmpty())
+        return;
+    const QDate settlement = DateJsrq->date();
+    m_rows.emptyTable();
+    m_settled = settlement;
+    // The grid follows once at the end rather than at every contract.
+    m_rows.disableControls();
+    const QString failure = fill(settlement);
+    m_rows.enableControls();
+    if (!failure.isEmpty())
+        Messages::error(this, failure);
+    if (!m_rows.isEmpty())
+        m_rows.first();
+    Grid->RecalcFooters();
+}
+
+QString TFormQkhzb::fill(const QDate &settlement)
+{
+    QString failure;
+    try {
+        RemoteConnection &connection = m_data.RADO();
+        const QList<arrearstable::Contract> contracts =
+            arrearstable::contracts(connection, m_selected);
+        if (contracts.isEmpty())
+            return {};
+        THtzfjs ledger(connection, m_data.companySettings().RaiseStartRule);
+        const int total = int(contracts.size());
+        ProgressRun progress(this, ProgressRun::statusText(0, total));
+        for (int i = 0; i < total && progress.next(i + 1, total); ++i) {
+            const auto row =
+                arrearstable::row(ledger, connection, contracts[i], settlement, &failure);
+            if (!row)
+                break;
+            m_rows.appendRecord(valuesOf(*row));
+        }
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    return failure;
+}
+
+void TFormQkhzb::handReport()
+{
+    m_data.ClearReport();
+    Report &r = m_data.ACReport();
+    r.setVariable(QStringLiteral("结算日期"), m_settled);
+    r.addDataSet(QStringLiteral("欠款汇总表"), reportSourceOf(m_rows));
+}
+
+void TFormQkhzb::Print(int templateNumber)
+{
+    if (!m_settled.isValid())
+        return;
+    handReport();
+    m_data.PreviewReport(templateNumber, this);
+}
+
+void TFormQkhzb::Design(int templateNumber)
+{
+    handReport();
+    m_data.DesignReport(templateNumber, this);
+}

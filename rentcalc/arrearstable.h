@@ -1,0 +1,59 @@
+#pragma once
+
+#include "decimal.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class RemoteConnection;
+class THtzfjs;
+
+// The arrears summary ("欠款汇总表"): for each picked contract, what it was charged in the
+// settlement month and in all up to the settlement day, what the customer paid, what is still
+// owed, the deposit held, the storage rent and the late-payment penalty. It runs the late-fee
+// walk over the contract's monthly fee ledger, collecting the months by kind on the way.
+namespace arrearstable
+{
+
+// A picked contract as the summary reads it (`htkzb` with its terms row `htzl`).
+struct Contract {
+    int htlx = 0;
+    int ht_bh = 0;
+    QString gcmc;
+    QString gcdz;
+    QString khdabh;
+    QString htbh;
+};
+
+// One row of the summary (`zfd`), every amount with four decimals.
+struct Row {
+    QString htbh;
+    QString khmc;
+    QString zlqx; // lease start and end, "yy/MM/dd - yy/MM/dd"
+    QDate jsrq;
+    // The settlement month: rent with suspension credits, sundry fees, rent increase, trade.
+    Decimal zf, xlf, Itzzf, byqt, xj;
+    // Up to the settlement day, in the same kinds.
+    Decimal ljzf, lixlf, jtzzf, qt, ljzh;
+    Decimal yszf; // receipts and adjustments, money received negative
+    Decimal cqzf; // still owed: ljzh + yszf
+    Decimal ysyj; // deposits less refunds, money received negative
+    Decimal czzf; // storage rent
+    Decimal wyj;  // late fees and the receipts' credits
+    QString gddz;
+    QString gsdz;
+};
+
+// The contracts of the picked numbers that have terms, in contract-number order; each number
+// is bound as a parameter, whatever it holds.
+QList<Contract> contracts(RemoteConnection &connection, const QStringList &numbers);
+
+// The row of `contract` on settlement day `settlement`, calculated on `ledger`; nothing, with
+// the refusal's words in `refusal`, when the contract's cycle is below one month.
+std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection, const Contract &contract,
+                       const QDate &settlement, QString *refusal);
+
+} // namespace arrearstable

@@ -1,0 +1,160 @@
+#include "arrearswindow.h"
+#include "clock.h"
+#include "contractfixture.h"
+#include "grid.h"
+#include "popups.h"
+#include "printedtexts.h"
+#include "rentcompany.h"
+#include "shownmessages.h"
+#include "testregistry.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+// Five small contracts "QK-1" to "QK-5", each a freight of 100 on one issue bill in March.
+QStringList fiveContracts(RemoteConnection &connection)
+{
+    RentCompany company(connection);
+    QStringList numbers;
+    for (int i = 5; i >= 1; --i) {
+        const QString htbh = QStringLiteral("QK-%1").arg(i);
+        const int ht =
+            company.contract(company.customer(htbh + QStringLiteral("客户")), htbh, false, 0);
+        const int cl = company.material(htbh + QStringLiteral("管"));
+        const int gg = company.specification(cl, QStringLiteral("A"), Decimal(1));
+        company.price(ht, cl, Decimal());
+        company.bill(BillKind::Issue, ht, QDate(2024, 3, 15), {{gg, Decimal(1), Decimal()}},
+                     {Decimal(100), {}, {}});
+        numbers << htbh;
+    }
+    return numbers;
+}
+
+// The picker answers "选中" with `numbers` chosen.
+void pick(TFormQkhzb &w, QStringList &selected, const QStringList &numbers)
+{
+    ModalRun::setRunner([&](QDialog &) {
+        selected = numbers;
+        return 6;
+    });
+    w.ChooseContracts();
+    ModalRun::setRunner({});
+}
+
+QStringList numbersOf(MemTable &rows)
+{
+    QStringList out;
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        DataSet::RecordScope row(rows, i);
+        out << rows.fieldByName(QStringLiteral("htbh"))->asString();
+    }
+    return out;
+}
+
+} // namespace
+
+// "欠款汇总表": the picked contracts in number order with their progress, 取消 keeping the
+// rows done, the two printouts and the banded grid.
+class TestArrearsWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 7, 1), QTime(9, 0))); }
+    void cleanup() { Clock::setFixed({}); }
+
+    void run_data() { addBackendRows(); }
+    void run()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ContractServer db(backend);
+        const QStringList numbers = fiveContracts(db.rado());
+        QStringList selected;
+        TFormQkhzb w(*db.data, selected);
+        w.DateJsrq->setDate(QDate(2024, 6, 30));
+        w.RunClick(); // nothing picked: nothing done
+        QCOMPARE(w.zfd().recordCount(), 0);
+        pick(w, selected, numbers);
+        QCOMPARE(w.EditContracts->text(), QStringLiteral("QK-5"));
+        w.RunClick();
+        QCOMPARE(numbersOf(w.zfd()), (QStringList{"QK-1", "QK-2", "QK-3", "QK-4", "QK-5"}));
+        QCOMPARE(w.Grid->GetFooterText(0, w.Grid->Columns()[12]), QStringLiteral("500.00"));
+        QVERIFY(w.isEnabled());
+        QVERIFY(!FormJdt());
+
+        pick(w, selected, {}); // the picker left with nothing chosen
+        QVERIFY(w.EditContracts->text().isEmpty());
+    }
+
+    // 取消 after the second of five contracts keeps the two rows done.
+    void cancel()
+    {
+        ContractServer db(TestServer::Backend::Sqlite);
+        QStringList selected;
+        TFormQkhzb w(*db.data, selected);
+        pick(w, selected, fiveContracts(db.rado()));
+        QStringList shown;
+        w.zfd().events().afterPost.add([&](DataSet &rows) {
+            shown << FormJdt()->Label1->text();
+            if (rows.recordCount() == 2)
+                QTest::mouseClick(FormJdt()->Button1, Qt::LeftButton);
+        });
+        w.RunClick();
+        QCOMPARE(numbersOf(w.zfd()), (QStringList{"QK-1", "QK-2"}));
+        QCOMPARE(shown, (QStringList{"当前处理状态：1/5", "当前处理状态：2/5"}));
+        QVERIFY(w.isEnabled());
+    }
+
+    void printouts_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("A3") << 8888801;
+        QTest::newRow("A4") << 88819201;
+    }
+    void printouts()
+    {
+        QFETCH(int, number);
+        ContractServer db(TestServer::Backend::Sqlite);
+        QTemporaryDir noTemplates;
+        db.data->setReportDir(noTemplates.path() + u'/');
+        QStringList selected;
+        TFormQkhzb w(*db.data, selected);
+        pick(w, selected, fiveContracts(db.rado()));
+        w.DateJsrq->setDate(QDate(2024, 6, 30));
+        w.RunClick();
+        w.Print(number);
+        const QStringList texts = printedTexts(
+            db.data->ACReport(), QStringLiteral(QINTRA_REPORT_DIR "/%1.apt").arg(number));
+        QVERIFY2(texts.contains(QStringLiteral("结算日期：2024-06-30")),
+                 qPrintable(texts.join('|')));
+        QVERIFY(texts.contains(QStringLiteral("QK-3")));
+        QVERIFY(texts.contains(QStringLiteral("500.00"))); // the total to date
+    }
+
+    void screenshot()
+    {
+        const QByteArray dir = qgetenv("QINTRA_SCREENSHOTS");
+        if (dir.isEmpty())
+            QSKIP("QINTRA_SCREENSHOTS not set");
+        ContractServer db(TestServer::Backend::Sqlite);
+        QStringList selected;
+        TFormQkhzb w(*db.data, selected);
+        w.resize(1400, 420);
+        w.show();
+        pick(w, selected, fiveContracts(db.rado()));
+        w.DateJsrq->setDate(QDate(2024, 6, 30));
+        w.RunClick();
+        QTest::qWait(100);
+        QVERIFY(w.grab().save(QString::fromLocal8Bit(dir) + "/arrears.png"));
+    }
+};
+
+QINTRA_TEST(TestArrearsWindow)
+#include "tst_arrearswindow.moc"
