@@ -55,6 +55,7 @@ const LimitSetting LimitSettings[] = {
     {"max_upload_bytes", &ServerLimits::maxUploadBytes, 1 * MiB, 1024 * GiB},
     {"max_transfer_folder_bytes", &ServerLimits::maxTransferFolderBytes, 1 * MiB, 1024 * GiB},
     {"db_release_idle_s", &ServerLimits::databaseReleaseSeconds, 1, 86400},
+    {"pg_pool_size", &ServerLimits::pgPoolSize, 1, 10000},
 };
 
 void loadLimits(QSettings &s, ServerLimits &limits, QStringList &warnings)

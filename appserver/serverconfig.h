@@ -14,6 +14,7 @@ struct CompanyConfig
     QString pgAdminConnection;    // the keys that made it, for the admin commands only
     QString pgDatabase;           // the PostgreSQL database
     QString secretRecord;         // salted verifier of the connection secret
+    int pgPoolSize = 0;           // connections of its pool, fitted at start; 0: the setting
     bool isPostgres() const { return backend == QLatin1String("postgres"); }
 };
 
@@ -44,6 +45,8 @@ struct ServerLimits
     qint64 maxUploadBytes = 4LL * 1024 * 1024 * 1024;
     qint64 maxTransferFolderBytes = 16LL * 1024 * 1024 * 1024;
     qint64 databaseReleaseSeconds = 60;
+    // PostgreSQL connections each company's sessions share.
+    qint64 pgPoolSize = 20;
 };
 
 // appserver.ini: the server's own section, then one section per company.

@@ -320,7 +320,7 @@ SqliteBackend::SqliteBackend(const QString &path, const QString &centralDbPath,
                              const ServerLimits &limits)
     : m_db(openSqliteFile(path, int(limits.busyTimeoutMs))),
       m_statementTimeoutMs(1000 * limits.statementTimeoutSeconds),
-      m_writerWaitMs(limits.busyTimeoutMs), m_writers(WriterQueue::of(path))
+      m_writerWaitMs(limits.busyTimeoutMs), m_writers(TurnQueue::ofFile(path))
 {
     try {
         if (!centralDbPath.isEmpty())
@@ -575,18 +575,18 @@ ResultSet SqliteBackend::drawFromCounter(const QString &sql, const SqlParams &pa
     return r;
 }
 
-std::unique_ptr<WriterQueue::Turn> SqliteBackend::turnFor(sqlite3_stmt *stmt)
+std::unique_ptr<TurnQueue::Turn> SqliteBackend::turnFor(sqlite3_stmt *stmt)
 {
     if (m_turn || !sqlite3_get_autocommit(m_db) || sqlite3_stmt_readonly(stmt))
         return nullptr;
-    return m_writers->wait(m_writerWaitMs);
+    return m_writers->wait(m_writerWaitMs, TurnQueue::writerBusyMessage(m_writerWaitMs));
 }
 
 // Every transaction may write, so each takes the file's write turn at its start and
 // holds it to its end: no writer then ever waits on SQLite's own lock.
 void SqliteBackend::beginTransaction()
 {
-    m_turn = m_writers->wait(m_writerWaitMs);
+    m_turn = m_writers->wait(m_writerWaitMs, TurnQueue::writerBusyMessage(m_writerWaitMs));
     try {
         execScript(QStringLiteral("BEGIN IMMEDIATE"));
     } catch (...) {
@@ -612,4 +612,12 @@ void SqliteBackend::rollbackTransaction()
         execScript(QStringLiteral("ROLLBACK"));
     for (const auto &[sql, params] : std::as_const(m_draws))
         query(sql, params, 64 * 1024);
+}
+
+bool SqliteBackend::holdsTemporaryTables()
+{
+    return query(QStringLiteral("select count(*) from temp.sqlite_master"), {}, 1024)
+               .rows.value(0)
+               .value(0)
+               .toLongLong() > 0;
 }

@@ -1,4 +1,5 @@
 #include "admin.h"
+#include "pgpool.h"
 #include "secretproof.h"
 #include "server.h"
 #include "serverconfig.h"
@@ -102,6 +103,10 @@ int main(int argc, char **argv)
         }
     }
     raiseFileLimit();
+    QStringList poolWarnings;
+    fitPoolsToDatabaseServers(config, poolWarnings);
+    for (const QString &warning : std::as_const(poolWarnings))
+        std::fprintf(stderr, "appserver: %s\n", qPrintable(warning));
     Server server(config, tls);
     if (!server.listen()) {
         std::fprintf(stderr, "appserver: cannot listen on %s:%d: %s\n",
