@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "decimal.h"
 #include "remoteerror.h"
+#include "resultbudget.h"
 #include "schema.h"
 #include "sqlparams.h"
 
@@ -334,7 +335,7 @@ ResultSet PgConnection::query(const QString &sql, const SqlParams &params, qint6
     for (int c = 0; c < columns; ++c)
         out.columns.append(describe(r, c));
     out.rows.reserve(rows);
-    qint64 bytes = 0;
+    ResultMeter meter(maxBytes);
     for (int i = 0; i < rows; ++i) {
         QVariantList row;
         row.reserve(columns);
@@ -342,12 +343,9 @@ ResultSet PgConnection::query(const QString &sql, const SqlParams &params, qint6
             row.append(PQgetisnull(r, i, c)
                            ? QVariant()
                            : readValue(PQgetvalue(r, i, c), PQgetlength(r, i, c), out.columns[c]));
-            bytes += approximateSize(row.last());
+            meter.add(row.last());
         }
         out.rows.append(std::move(row));
-        if (bytes > maxBytes)
-            throw RemoteError(
-                QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(maxBytes));
     }
     for (ColumnInfo &c : out.columns)
         if (c.scale < 0)

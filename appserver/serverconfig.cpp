@@ -46,6 +46,7 @@ const LimitSetting LimitSettings[] = {
     {"max_prelogin_connections", &ServerLimits::maxPreloginConnections, 1, 100000},
     {"max_prelogin_per_address", &ServerLimits::maxPreloginPerAddress, 1, 100000},
     {"max_result_bytes", &ServerLimits::maxResultBytes, 1 * KiB, 16 * GiB},
+    {"max_results_in_flight_bytes", &ServerLimits::maxResultsInFlightBytes, 1 * MiB, 64 * GiB},
     {"max_buffered_output", &ServerLimits::maxBufferedOutput, 64 * KiB, 16 * GiB},
     {"failed_login_delay_ms", &ServerLimits::failedLoginBaseDelayMs, 0, 60000},
     {"failed_login_max_delay_ms", &ServerLimits::failedLoginMaxDelayMs, 0, 600000},

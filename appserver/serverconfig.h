@@ -34,6 +34,7 @@ struct ServerLimits
     qint64 maxPreloginConnections = 64; // not logged in yet, at most half of all
     qint64 maxPreloginPerAddress = 32;
     qint64 maxResultBytes = 256 * 1024 * 1024;
+    qint64 maxResultsInFlightBytes = 1024 * 1024 * 1024; // all sessions' together
     qint64 maxBufferedOutput = 64 * 1024 * 1024;
     qint64 failedLoginBaseDelayMs = 500;
     qint64 failedLoginMaxDelayMs = 10000;

@@ -2,6 +2,7 @@
 
 #include "clientwatch.h"
 #include "remoteerror.h"
+#include "resultbudget.h"
 
 #include <QCborMap>
 #include <QFileInfo>
@@ -211,6 +212,7 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
 void Session::run(const Request &request)
 {
     const clientwatch::Scope watch{int(m_descriptor)};
+    const resultbudget::Scope budget;
     try {
         reply(request.id, m_runner->run(request));
     } catch (const RemoteError &e) {

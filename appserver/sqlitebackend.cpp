@@ -5,6 +5,7 @@
 #include "decimal.h"
 #include "exactsums.h"
 #include "remoteerror.h"
+#include "resultbudget.h"
 #include "sqlparams.h"
 
 #include <QDate>
@@ -504,20 +505,21 @@ ResultSet SqliteBackend::query(const QString &sql, const SqlParams &params, qint
     for (int i = 0; i < n; ++i)
         r.columns.append(declaredColumn(sqlite3_column_name(p.stmt, i),
                                         sqlite3_column_decltype(p.stmt, i)));
-    qint64 bytes = 0;
+    ResultMeter meter(maxBytes);
     int rc;
     while ((rc = step(p.stmt)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i) {
             row.append(readCell(p.stmt, i, r.columns[i]));
-            bytes += approximateSize(row.last());
+            try {
+                meter.add(row.last());
+            } catch (const RemoteError &) {
+                sqlite3_reset(p.stmt);
+                throw;
+            }
         }
         r.rows.append(std::move(row));
-        if (bytes > maxBytes) {
-            sqlite3_reset(p.stmt);
-            throw RemoteError(QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(maxBytes));
-        }
     }
     if (rc != SQLITE_DONE) {
         sqlite3_reset(p.stmt);

@@ -6,7 +6,8 @@
 #include <QTest>
 #include <QThread>
 
-namespace {
+namespace
+{
 
 TestServer::Setup withSettings(const QVariantMap &settings)
 {
@@ -36,7 +37,6 @@ QString rowsQuery(int rows)
 class TestLimits : public QObject
 {
     Q_OBJECT
-
 
 private slots:
     void loginMustFinishInTime_data()
@@ -210,6 +210,26 @@ private slots:
         QCOMPARE(c->query(rowsQuery(100)).rows.size(), 100);
     }
 
+    // The results in flight share one budget: a result it has no room for is refused
+    // in plain words, and what a result took is given back with its answer.
+    void resultsInFlightShareABudget_data() { addBackendRows(); }
+    void resultsInFlightShareABudget()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend, withSettings({{QStringLiteral("max_results_in_flight_bytes"),
+                                                  2 * 1024 * 1024}}));
+        auto c = server.connect();
+        for (int round = 0; round < 3; ++round)
+            QCOMPARE(c->query(rowsQuery(25000)).rows.size(), 25000);
+        try {
+            c->query(rowsQuery(40000));
+            QFAIL("a result over the server's budget came back");
+        } catch (const RemoteError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("暂时无法给出")), qPrintable(e.message()));
+        }
+        QCOMPARE(c->query(rowsQuery(25000)).rows.size(), 25000);
+    }
+
     void aClientThatDoesNotReadIsClosed()
     {
         TestServer server(TestServer::Backend::Sqlite,
@@ -239,11 +259,21 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("inForce");
-        QTest::newRow("not a number") << "max_frame" << "lots" << "16777216";
-        QTest::newRow("negative") << "idle_timeout_s" << "-5" << "14400";
-        QTest::newRow("too small") << "max_frame_before_login" << "10" << "4096";
-        QTest::newRow("too large") << "max_connections" << "10000000" << "1000";
-        QTest::newRow("in bounds") << "login_timeout_ms" << "2500" << "2500";
+        QTest::newRow("not a number") << "max_frame"
+                                      << "lots"
+                                      << "16777216";
+        QTest::newRow("negative") << "idle_timeout_s"
+                                  << "-5"
+                                  << "14400";
+        QTest::newRow("too small") << "max_frame_before_login"
+                                   << "10"
+                                   << "4096";
+        QTest::newRow("too large") << "max_connections"
+                                   << "10000000"
+                                   << "1000";
+        QTest::newRow("in bounds") << "login_timeout_ms"
+                                   << "2500"
+                                   << "2500";
     }
     void settingsOutOfBoundsKeepTheirDefaults()
     {
