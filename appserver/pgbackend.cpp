@@ -76,7 +76,8 @@ template <typename Work> auto PgBackend::cancellable(PgConnection &c, Work work)
 
 // A failed statement would abort the whole transaction here, where SQLite goes on with
 // the others: in a transaction each statement runs, and is read, under a savepoint that
-// a failure rolls back to.
+// a failure rolls back to. The savepoint is released only when the next statement sets
+// its own, in the same round trip, and the commit releases the last one.
 template <typename Work> auto PgBackend::statement(const QString &sql, Work work)
 {
     PgConnection &c = connection();
@@ -86,11 +87,11 @@ template <typename Work> auto PgBackend::statement(const QString &sql, Work work
     return cancellable(c, [&] {
         if (!m_inTransaction)
             return work(c);
-        c.command("savepoint statement");
+        c.command(m_savepointSet ? "release savepoint statement; savepoint statement"
+                                 : "savepoint statement");
+        m_savepointSet = true;
         try {
-            auto result = work(c);
-            c.command("release savepoint statement");
-            return result;
+            return work(c);
         } catch (const StatementStopped &) {
             throw; // its transaction goes whole
         } catch (const RemoteError &) {
@@ -126,6 +127,7 @@ void PgBackend::beginTransaction()
     const auto done = qScopeGuard([this] { letGoUnlessHeld(); });
     c.command("begin");
     m_inTransaction = true;
+    m_savepointSet = false;
 }
 
 void PgBackend::commitTransaction()

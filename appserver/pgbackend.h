@@ -40,6 +40,7 @@ private:
     std::unique_ptr<PgPool::Loan> m_loan;
     qint64 m_statementTimeoutMs;
     bool m_inTransaction = false;
+    bool m_savepointSet = false; // by the transaction's last statement
     // A statement that may have made a temporary table ran: the connection stays
     // the session's while it holds one.
     bool m_mayHoldTemporaryTables = false;

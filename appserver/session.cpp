@@ -287,8 +287,17 @@ void Session::send(const QCborMap &message)
         closeWithReason(QStringLiteral("client does not read its answers"));
         return;
     }
-    m_socket->write(wire::encodeFrame(message));
-    m_socket->flush();
+    const QByteArray frame = wire::encodeFrame(message);
+    qint64 sent = 0;
+    // Straight to the socket when nothing waits before it: handing it to the socket
+    // object first wakes the event loop twice for every answer.
+    if (!m_tls && m_socket->bytesToWrite() == 0)
+        sent = std::max<qint64>(0, ::send(int(m_descriptor), frame.constData(), frame.size(),
+                                          MSG_NOSIGNAL | MSG_DONTWAIT));
+    if (sent < frame.size()) { // the rest when the client reads, or the error, as before
+        m_socket->write(frame.constData() + sent, frame.size() - sent);
+        m_socket->flush();
+    }
 }
 
 void Session::closeWithReason(const QString &reason)
