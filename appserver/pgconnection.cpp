@@ -77,6 +77,29 @@ ColumnInfo describe(const PGresult *result, int column)
     return c;
 }
 
+// "2026-01-31", as the ISO date style writes it; a year beyond four digits, or
+// "infinity", the slow way.
+QDate readDate(const char *text, int length)
+{
+    int y = 0, m = 0, d = 0;
+    if (length == 10 && text[4] == '-' && text[7] == '-' &&
+        std::from_chars(text, text + 4, y).ptr == text + 4 &&
+        std::from_chars(text + 5, text + 7, m).ptr == text + 7 &&
+        std::from_chars(text + 8, text + 10, d).ptr == text + 10)
+        return QDate(y, m, d);
+    return QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate);
+}
+
+// A number's digits read in place, without a string made for each.
+std::optional<Decimal> readDecimal(const char *text, int length)
+{
+    char16_t digits[64];
+    if (length > int(std::size(digits)))
+        return Decimal::parse(QString::fromLatin1(text, length));
+    std::copy(text, text + length, digits);
+    return Decimal::parse(QStringView(digits, length));
+}
+
 // A value as the database writes it in text (dates in ISO style), read into its type.
 QVariant readValue(const char *text, int length, const ColumnInfo &c)
 {
@@ -87,7 +110,7 @@ QVariant readValue(const char *text, int length, const ColumnInfo &c)
         return QVariant(v);
     }
     case ColumnType::Decimal: {
-        const auto d = Decimal::parse(QString::fromLatin1(text, length));
+        const auto d = readDecimal(text, length);
         if (!d)
             return {}; // "NaN"
         return QVariant::fromValue(c.scale >= 0 ? d->rounded(c.scale) : *d);
@@ -95,7 +118,7 @@ QVariant readValue(const char *text, int length, const ColumnInfo &c)
     case ColumnType::Float:
         return QVariant(QByteArray::fromRawData(text, length).toDouble());
     case ColumnType::Date:
-        return QVariant(QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate));
+        return QVariant(readDate(text, length));
     case ColumnType::DateTime: {
         QString iso = QString::fromLatin1(text, length);
         if (iso.size() > 10)
