@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <vector>
 
 namespace
@@ -270,6 +271,12 @@ PgConnection::~PgConnection()
 bool PgConnection::reusable() const
 {
     return PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+}
+
+bool PgConnection::quietSinceLent() const
+{
+    pollfd p{PQsocket(m_conn), POLLIN | POLLRDHUP, 0};
+    return reusable() && ::poll(&p, 1, 0) == 0;
 }
 
 void PgConnection::cancel()

@@ -31,6 +31,9 @@ public:
 
     // Connected, with no transaction left open: fit to be lent again.
     bool reusable() const;
+    // Nothing came from the database while the connection lay idle: a server that
+    // restarted or ended it has closed its side, or told why before it did.
+    bool quietSinceLent() const;
     // Stops the statement under way; safe from any thread while the connection lives.
     void cancel();
 

@@ -66,12 +66,16 @@ std::unique_ptr<PgPool::Loan> PgPool::borrow()
         m_settings.waitMs, QStringLiteral("数据库连接都在使用中，等待 %1 秒后仍未轮到，请稍后再试")
                                .arg(m_settings.waitMs / 1000.0, 0, 'f', 1));
     std::unique_ptr<PgConnection> connection;
-    {
+    // One that the database server closed while it lay idle would fail its first
+    // statement: it is dropped here instead.
+    while (!connection || !connection->quietSinceLent()) {
         const QMutexLocker lock(&m_mutex);
-        if (!m_idle.empty()) {
-            connection = std::move(m_idle.back());
-            m_idle.pop_back();
+        if (m_idle.empty()) {
+            connection.reset();
+            break;
         }
+        connection = std::move(m_idle.back());
+        m_idle.pop_back();
     }
     if (!connection)
         connection = connect();

@@ -136,6 +136,27 @@ private slots:
                  1);
     }
 
+    // A pooled connection that the database server ended while it lay idle is not lent
+    // again: the next statement runs on a new one.
+    void aConnectionEndedByTheDatabaseIsNotLentAgain()
+    {
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("pg_pool_size"), 1}}));
+        auto c = server.connect();
+        QCOMPARE(c->query(QStringLiteral("select count(*) from gs_tz")).rows.size(), 1);
+        const QString name = QStringLiteral("pool-test-terminate");
+        {
+            QSqlQuery q(server.pgAdminDatabase(name));
+            QVERIFY(q.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                          "where datname = current_database() "
+                                          "and pid <> pg_backend_pid()")));
+            QVERIFY(q.next());
+        }
+        QSqlDatabase::removeDatabase(name);
+        QThread::msleep(200); // the ended connection's last words arrive
+        QCOMPARE(c->query(QStringLiteral("select count(*) from gs_tz")).rows.size(), 1);
+    }
+
     // A temporary table lives on a connection: the session that made it keeps that
     // connection, and no other session sees the table.
     void aTemporaryTableStaysWithItsSession()
