@@ -12,9 +12,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTextStream>
 #include <cstdio>
 
@@ -42,22 +39,9 @@ void seed(Backend &backend, const QList<SeedStatement> &rows)
 // in order; the first that fails ends the run.
 void pgAdminStatements(const QString &keys, const QStringList &statements)
 {
-    const QString name = QStringLiteral("appserver-admin");
-    QString error;
-    {
-        QSqlDatabase db = PgBackend::connect(name, keys, QStringLiteral("postgres"));
-        for (const QString &sql : statements) {
-            QSqlQuery q(db);
-            if (!q.exec(sql)) {
-                error = q.lastError().text();
-                break;
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!error.isEmpty())
-        throw RemoteError(error);
+    PgConnection db(keys, QStringLiteral("postgres"), 0);
+    for (const QString &sql : statements)
+        db.command(sql.toUtf8().constData());
 }
 
 // Database and role names come from the command line: quoted, never pasted bare.

@@ -18,6 +18,9 @@ thread_local int watchedSocket = -1;
 std::atomic<bool> serverStopping{false};
 
 constexpr short Hangup = POLLRDHUP | POLLHUP | POLLERR;
+// How often the watcher looks at the statements that run. Most end well within it
+// and cost it nothing: it is neither woken for them nor polls their sockets.
+constexpr qint64 TickMs = 100;
 
 // One thread for the whole server waits on the sockets of the clients whose
 // statements run, and cancels a statement when its client hangs up.
@@ -35,7 +38,10 @@ public:
         std::lock_guard lock(m_mutex);
         const quint64 id = ++m_lastId;
         m_entries.emplace(id, Entry{descriptor, std::move(cancel), deadline});
-        wake();
+        if (m_sleeping) {
+            m_sleeping = false;
+            wake();
+        }
         return id;
     }
 
@@ -44,7 +50,6 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_entries.erase(id);
-        wake();
     }
 
     void cancelAll()
@@ -112,6 +117,9 @@ private:
                     fds.push_back(pollfd{entry.descriptor, POLLRDHUP, 0});
                     ids.push_back(id);
                 }
+                m_sleeping = m_entries.empty();
+                if (!m_sleeping)
+                    next = std::min(next, QDeadlineTimer(TickMs));
             }
             const qint64 waitMs = next.isForever() ? -1 : std::max<qint64>(1, next.remainingTime());
             if (::poll(fds.data(), fds.size(), int(std::min<qint64>(waitMs, INT_MAX))) <= 0)
@@ -134,6 +142,7 @@ private:
     std::map<quint64, Entry> m_entries;
     quint64 m_lastId = 0;
     bool m_quit = false;
+    bool m_sleeping = false; // until a statement comes: add() wakes it
     int m_wake;
     std::thread m_thread;
 };

@@ -62,8 +62,7 @@ QString inMasterMessage(const CompanyConfig &company)
 std::unique_ptr<Backend> openDatabase(const CompanyConfig &company, const ServerConfig &server)
 {
     if (company.isPostgres())
-        return std::make_unique<PgBackend>(company.pgConnection, company.pgDatabase,
-                                           1000 * server.limits.statementTimeoutSeconds);
+        return std::make_unique<PgBackend>(PgPool::of(company, server));
     return std::make_unique<SqliteBackend>(company.sqlitePath, server.centralDbPath, server.limits);
 }
 

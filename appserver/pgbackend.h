@@ -1,19 +1,20 @@
 #pragma once
 
 #include "backend.h"
+#include "pgpool.h"
 
-#include <QHash>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <memory>
 
-struct pg_cancel;
-
-// A session's connection to a company's PostgreSQL database through Qt's driver.
+// A session's use of its company's PostgreSQL database: a connection of the
+// company's pool is borrowed for each request, or for a whole transaction, and
+// given back as soon as nothing of the session stays on it.
 class PgBackend : public Backend
 {
 public:
-    // A statement running longer than `statementTimeoutMs` (0: no limit) is stopped.
+    explicit PgBackend(std::shared_ptr<PgPool> pool);
+    // A connection of its own, kept from statement to statement (the administration
+    // commands); a statement running longer than `statementTimeoutMs` (0: no limit)
+    // is stopped.
     PgBackend(const QString &connectionKeys, const QString &database,
               qint64 statementTimeoutMs = 0);
     ~PgBackend() override;
@@ -24,34 +25,23 @@ public:
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
+    bool holdsTemporaryTables() override;
     bool isPostgres() const override { return true; }
 
-    // Opens a Qt connection from libpq-style keys ("host=... port=... user=...").
-    static QSqlDatabase connect(const QString &name, const QString &connectionKeys,
-                                const QString &database);
-
 private:
+    PgConnection &connection(); // borrowed unless held already
+    void letGoUnlessHeld();
     // Runs a client's statement, cancelled in the database as soon as its client
     // leaves or the server stops.
-    template <typename Work> auto cancellable(Work work);
-    QSqlQuery &prepared(QSqlDatabase db, const QString &sql, const SqlParams &params);
-    template <typename Work>
-    auto statement(Work work) -> decltype(work(std::declval<QSqlDatabase>()));
+    template <typename Work> auto cancellable(PgConnection &c, Work work);
+    template <typename Work> auto statement(const QString &sql, Work work);
 
-    struct Prepared {
-        std::shared_ptr<QSqlQuery> query; // not to be copied itself
-        QStringList names;
-    };
-    static constexpr qsizetype CachedStatements = 100;
-    static constexpr qsizetype CachedTextLength = 16 * 1024;
-    QHash<QString, Prepared> m_prepared;
-    QSqlQuery m_oneOff;
-    QString m_connectionKeys;
-    QString m_database;
-    QString m_name;
+    std::shared_ptr<PgPool> m_pool;
+    std::unique_ptr<PgPool::Loan> m_loan;
     qint64 m_statementTimeoutMs;
-    pg_cancel *m_cancel = nullptr;
     bool m_inTransaction = false;
-    // A connection of its own for counters drawn while a transaction is open.
-    std::unique_ptr<PgBackend> m_counters;
+    bool m_savepointSet = false; // by the transaction's last statement
+    // A statement that may have made a temporary table ran: the connection stays
+    // the session's while it holds one.
+    bool m_mayHoldTemporaryTables = false;
 };

@@ -33,15 +33,6 @@ void refuseServerOnly(const QString &sql, bool postgres)
     }
 }
 
-bool holdsTemporaryTables(Backend &backend)
-{
-    const QString sql = backend.isPostgres()
-                            ? QStringLiteral("select count(*) from pg_class "
-                                             "where relnamespace = pg_my_temp_schema()")
-                            : QStringLiteral("select count(*) from temp.sqlite_master");
-    return backend.query(sql, {}, 1024).rows.value(0).value(0).toLongLong() > 0;
-}
-
 } // namespace
 
 RequestRunner::RequestRunner(const CompanyConfig &company, const ServerConfig &config)
@@ -74,7 +65,7 @@ bool RequestRunner::releaseDatabase()
     if (!m_backend || m_transactionCount > 0 || m_pluginCalled)
         return false;
     try {
-        if (holdsTemporaryTables(*m_backend))
+        if (m_backend->holdsTemporaryTables())
             return false;
     } catch (const RemoteError &) {
         // a connection that cannot even answer this is best let go

@@ -2,6 +2,7 @@
 
 #include "clientwatch.h"
 #include "filetransfer.h"
+#include "resultbudget.h"
 #include "session.h"
 #include "wireformat.h"
 
@@ -62,6 +63,7 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
         m_refusalLogTimer.start(RefusalLogMs);
     });
     TransferFolder::removeLeftovers(m_config.transferDir);
+    resultbudget::setTotal(m_config.limits.maxResultsInFlightBytes);
 }
 
 Server::~Server()

@@ -46,6 +46,7 @@ const LimitSetting LimitSettings[] = {
     {"max_prelogin_connections", &ServerLimits::maxPreloginConnections, 1, 100000},
     {"max_prelogin_per_address", &ServerLimits::maxPreloginPerAddress, 1, 100000},
     {"max_result_bytes", &ServerLimits::maxResultBytes, 1 * KiB, 16 * GiB},
+    {"max_results_in_flight_bytes", &ServerLimits::maxResultsInFlightBytes, 1 * MiB, 64 * GiB},
     {"max_buffered_output", &ServerLimits::maxBufferedOutput, 64 * KiB, 16 * GiB},
     {"failed_login_delay_ms", &ServerLimits::failedLoginBaseDelayMs, 0, 60000},
     {"failed_login_max_delay_ms", &ServerLimits::failedLoginMaxDelayMs, 0, 600000},
@@ -55,6 +56,7 @@ const LimitSetting LimitSettings[] = {
     {"max_upload_bytes", &ServerLimits::maxUploadBytes, 1 * MiB, 1024 * GiB},
     {"max_transfer_folder_bytes", &ServerLimits::maxTransferFolderBytes, 1 * MiB, 1024 * GiB},
     {"db_release_idle_s", &ServerLimits::databaseReleaseSeconds, 1, 86400},
+    {"pg_pool_size", &ServerLimits::pgPoolSize, 1, 10000},
 };
 
 void loadLimits(QSettings &s, ServerLimits &limits, QStringList &warnings)

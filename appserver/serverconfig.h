@@ -14,6 +14,7 @@ struct CompanyConfig
     QString pgAdminConnection;    // the keys that made it, for the admin commands only
     QString pgDatabase;           // the PostgreSQL database
     QString secretRecord;         // salted verifier of the connection secret
+    int pgPoolSize = 0;           // connections of its pool, fitted at start; 0: the setting
     bool isPostgres() const { return backend == QLatin1String("postgres"); }
 };
 
@@ -33,6 +34,7 @@ struct ServerLimits
     qint64 maxPreloginConnections = 64; // not logged in yet, at most half of all
     qint64 maxPreloginPerAddress = 32;
     qint64 maxResultBytes = 256 * 1024 * 1024;
+    qint64 maxResultsInFlightBytes = 1024 * 1024 * 1024; // all sessions' together
     qint64 maxBufferedOutput = 64 * 1024 * 1024;
     qint64 failedLoginBaseDelayMs = 500;
     qint64 failedLoginMaxDelayMs = 10000;
@@ -44,6 +46,8 @@ struct ServerLimits
     qint64 maxUploadBytes = 4LL * 1024 * 1024 * 1024;
     qint64 maxTransferFolderBytes = 16LL * 1024 * 1024 * 1024;
     qint64 databaseReleaseSeconds = 60;
+    // PostgreSQL connections each company's sessions share.
+    qint64 pgPoolSize = 20;
 };
 
 // appserver.ini: the server's own section, then one section per company.

@@ -2,6 +2,7 @@
 
 #include "clientwatch.h"
 #include "remoteerror.h"
+#include "resultbudget.h"
 
 #include <QCborMap>
 #include <QFileInfo>
@@ -45,7 +46,7 @@ Session::Session(qintptr socketDescriptor, const ServerConfig &config,
                  AddressLoginThrottle &throttle, const std::optional<QSslConfiguration> &tls)
     : m_config(config), m_throttle(throttle), m_tls(tls), m_descriptor(socketDescriptor),
       m_reader(config.limits.maxFrameBeforeLogin), m_loginTimer(this), m_idleTimer(this),
-      m_releaseTimer(this), m_frameTimer(this), m_handshake(config)
+      m_frameTimer(this), m_handshake(config)
 {
 }
 
@@ -87,20 +88,12 @@ void Session::start()
             [this] { closeWithReason(QStringLiteral("login not completed in time")); });
     m_loginTimer.start(int(m_config.limits.loginTimeoutMs));
     m_idleTimer.setSingleShot(true);
-    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
-        closeWithReason(m_runner && m_runner->inTransaction()
-                            ? QStringLiteral("transaction left open too long")
-                            : QStringLiteral("idle too long"));
-    });
+    connect(&m_idleTimer, &QTimer::timeout, this, &Session::checkIdle);
+    m_clock.start();
     // A frame that stops arriving would hold its part in memory until the idle limit.
     m_frameTimer.setSingleShot(true);
     connect(&m_frameTimer, &QTimer::timeout, this,
             [this] { closeWithReason(QStringLiteral("frame not completed in time")); });
-    m_releaseTimer.setSingleShot(true);
-    connect(&m_releaseTimer, &QTimer::timeout, this, [this] {
-        if (m_runner && m_runner->releaseDatabase())
-            emit databaseReleased();
-    });
 }
 
 void Session::stop()
@@ -211,6 +204,7 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
 void Session::run(const Request &request)
 {
     const clientwatch::Scope watch{int(m_descriptor)};
+    const resultbudget::Scope budget;
     try {
         reply(request.id, m_runner->run(request));
     } catch (const RemoteError &e) {
@@ -221,18 +215,51 @@ void Session::run(const Request &request)
     armIdleTimers();
 }
 
+// One timer for the idle limits and the release of the database, not restarted by
+// every request: a request only notes its time, and moves the timer forward when
+// it must look sooner (a transaction began).
 void Session::armIdleTimers()
 {
     if (m_state != State::Ready)
         return;
+    m_lastActivityMs = m_clock.elapsed();
+    const qint64 checkAt = m_lastActivityMs + nextIdleCheckMs(0);
+    if (!m_idleTimer.isActive() || checkAt < m_idleCheckAtMs)
+        scheduleIdleCheck(checkAt);
+}
+
+// How long after a request, `idleMs` ago, the idle limits or the release are due.
+qint64 Session::nextIdleCheckMs(qint64 idleMs) const
+{
+    const ServerLimits &l = m_config.limits;
+    if (m_runner->inTransaction())
+        return 1000 * l.transactionIdleTimeoutSeconds - idleMs;
+    const qint64 release = 1000 * l.databaseReleaseSeconds;
+    const qint64 idle = 1000 * l.idleTimeoutSeconds - idleMs;
+    return idleMs < release ? std::min(idle, release - idleMs) : idle;
+}
+
+void Session::scheduleIdleCheck(qint64 atMs)
+{
+    m_idleCheckAtMs = atMs;
+    m_idleTimer.start(int(std::max<qint64>(1, atMs - m_clock.elapsed())));
+}
+
+void Session::checkIdle()
+{
+    if (m_state != State::Ready)
+        return;
+    const qint64 idleMs = m_clock.elapsed() - m_lastActivityMs;
     const bool inTransaction = m_runner->inTransaction();
     const ServerLimits &l = m_config.limits;
-    m_idleTimer.start(int(1000 * (inTransaction ? l.transactionIdleTimeoutSeconds
-                                                : l.idleTimeoutSeconds)));
-    if (inTransaction)
-        m_releaseTimer.stop();
-    else
-        m_releaseTimer.start(int(1000 * l.databaseReleaseSeconds));
+    if (idleMs >= 1000 * (inTransaction ? l.transactionIdleTimeoutSeconds : l.idleTimeoutSeconds)) {
+        closeWithReason(inTransaction ? QStringLiteral("transaction left open too long")
+                                      : QStringLiteral("idle too long"));
+        return;
+    }
+    if (!inTransaction && idleMs >= 1000 * l.databaseReleaseSeconds && m_runner->releaseDatabase())
+        emit databaseReleased();
+    scheduleIdleCheck(m_lastActivityMs + idleMs + nextIdleCheckMs(idleMs));
 }
 
 void Session::reply(qint64 id, QCborMap body)
@@ -260,8 +287,17 @@ void Session::send(const QCborMap &message)
         closeWithReason(QStringLiteral("client does not read its answers"));
         return;
     }
-    m_socket->write(wire::encodeFrame(message));
-    m_socket->flush();
+    const QByteArray frame = wire::encodeFrame(message);
+    qint64 sent = 0;
+    // Straight to the socket when nothing waits before it: handing it to the socket
+    // object first wakes the event loop twice for every answer.
+    if (!m_tls && m_socket->bytesToWrite() == 0)
+        sent = std::max<qint64>(0, ::send(int(m_descriptor), frame.constData(), frame.size(),
+                                          MSG_NOSIGNAL | MSG_DONTWAIT));
+    if (sent < frame.size()) { // the rest when the client reads, or the error, as before
+        m_socket->write(frame.constData() + sent, frame.size() - sent);
+        m_socket->flush();
+    }
 }
 
 void Session::closeWithReason(const QString &reason)
@@ -283,7 +319,6 @@ void Session::shutdown()
     m_state = State::Closing;
     m_loginTimer.stop();
     m_idleTimer.stop();
-    m_releaseTimer.stop();
     m_frameTimer.stop();
     if (m_runner && m_runner->inTransaction())
         logLine(QStringLiteral("appserver: rolling back the open transaction of %1").arg(m_peer));

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QSslConfiguration>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -53,6 +54,9 @@ private:
     void finishLogin(qint64 id, const QByteArray &proof, bool admitted);
     void run(const Request &request);
     void armIdleTimers();
+    qint64 nextIdleCheckMs(qint64 idleMs) const;
+    void scheduleIdleCheck(qint64 atMs);
+    void checkIdle();
     void reply(qint64 id, QCborMap body);
     void replyError(qint64 id, const QString &message);
     void send(const QCborMap &message);
@@ -67,8 +71,10 @@ private:
     wire::FrameReader m_reader;
     State m_state = State::AwaitHello;
     QTimer m_loginTimer;
-    QTimer m_idleTimer;
-    QTimer m_releaseTimer;
+    QTimer m_idleTimer; // the idle limits and the database's release
+    QElapsedTimer m_clock;
+    qint64 m_lastActivityMs = 0;
+    qint64 m_idleCheckAtMs = 0;
     QTimer m_frameTimer; // runs while a frame is part way in
     QString m_peer;
     QString m_throttleKey;

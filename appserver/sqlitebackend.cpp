@@ -5,6 +5,7 @@
 #include "decimal.h"
 #include "exactsums.h"
 #include "remoteerror.h"
+#include "resultbudget.h"
 #include "sqlparams.h"
 
 #include <QDate>
@@ -320,7 +321,7 @@ SqliteBackend::SqliteBackend(const QString &path, const QString &centralDbPath,
                              const ServerLimits &limits)
     : m_db(openSqliteFile(path, int(limits.busyTimeoutMs))),
       m_statementTimeoutMs(1000 * limits.statementTimeoutSeconds),
-      m_writerWaitMs(limits.busyTimeoutMs), m_writers(WriterQueue::of(path))
+      m_writerWaitMs(limits.busyTimeoutMs), m_writers(TurnQueue::ofFile(path))
 {
     try {
         if (!centralDbPath.isEmpty())
@@ -504,20 +505,21 @@ ResultSet SqliteBackend::query(const QString &sql, const SqlParams &params, qint
     for (int i = 0; i < n; ++i)
         r.columns.append(declaredColumn(sqlite3_column_name(p.stmt, i),
                                         sqlite3_column_decltype(p.stmt, i)));
-    qint64 bytes = 0;
+    ResultMeter meter(maxBytes);
     int rc;
     while ((rc = step(p.stmt)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i) {
             row.append(readCell(p.stmt, i, r.columns[i]));
-            bytes += approximateSize(row.last());
+            try {
+                meter.add(row.last());
+            } catch (const RemoteError &) {
+                sqlite3_reset(p.stmt);
+                throw;
+            }
         }
         r.rows.append(std::move(row));
-        if (bytes > maxBytes) {
-            sqlite3_reset(p.stmt);
-            throw RemoteError(QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(maxBytes));
-        }
     }
     if (rc != SQLITE_DONE) {
         sqlite3_reset(p.stmt);
@@ -575,18 +577,18 @@ ResultSet SqliteBackend::drawFromCounter(const QString &sql, const SqlParams &pa
     return r;
 }
 
-std::unique_ptr<WriterQueue::Turn> SqliteBackend::turnFor(sqlite3_stmt *stmt)
+std::unique_ptr<TurnQueue::Turn> SqliteBackend::turnFor(sqlite3_stmt *stmt)
 {
     if (m_turn || !sqlite3_get_autocommit(m_db) || sqlite3_stmt_readonly(stmt))
         return nullptr;
-    return m_writers->wait(m_writerWaitMs);
+    return m_writers->wait(m_writerWaitMs, TurnQueue::writerBusyMessage(m_writerWaitMs));
 }
 
 // Every transaction may write, so each takes the file's write turn at its start and
 // holds it to its end: no writer then ever waits on SQLite's own lock.
 void SqliteBackend::beginTransaction()
 {
-    m_turn = m_writers->wait(m_writerWaitMs);
+    m_turn = m_writers->wait(m_writerWaitMs, TurnQueue::writerBusyMessage(m_writerWaitMs));
     try {
         execScript(QStringLiteral("BEGIN IMMEDIATE"));
     } catch (...) {
@@ -612,4 +614,12 @@ void SqliteBackend::rollbackTransaction()
         execScript(QStringLiteral("ROLLBACK"));
     for (const auto &[sql, params] : std::as_const(m_draws))
         query(sql, params, 64 * 1024);
+}
+
+bool SqliteBackend::holdsTemporaryTables()
+{
+    return query(QStringLiteral("select count(*) from temp.sqlite_master"), {}, 1024)
+               .rows.value(0)
+               .value(0)
+               .toLongLong() > 0;
 }

@@ -27,6 +27,7 @@ public:
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
+    bool holdsTemporaryTables() override;
     bool isPostgres() const override { return false; }
 
     sqlite3 *handle() const { return m_db; }
@@ -46,7 +47,7 @@ private:
     void bind(Prepared &p, const SqlParams &params);
     int step(sqlite3_stmt *stmt);
     // A write outside a transaction waits for its turn like a transaction does.
-    std::unique_ptr<WriterQueue::Turn> turnFor(sqlite3_stmt *stmt);
+    std::unique_ptr<TurnQueue::Turn> turnFor(sqlite3_stmt *stmt);
     [[noreturn]] void fail(const QString &context) const;
 
     sqlite3 *m_db = nullptr;
@@ -58,8 +59,8 @@ private:
     Prepared m_oneOff; // a statement too long to keep, until the next one
     qint64 m_statementTimeoutMs;
     qint64 m_writerWaitMs;
-    std::shared_ptr<WriterQueue> m_writers;
-    std::unique_ptr<WriterQueue::Turn> m_turn; // held from begin to commit or rollback
+    std::shared_ptr<TurnQueue> m_writers;
+    std::unique_ptr<TurnQueue::Turn> m_turn; // held from begin to commit or rollback
     // Counters drawn in the open transaction, drawn again after a rollback.
     QList<QPair<QString, SqlParams>> m_draws;
     QDeadlineTimer m_deadline = QDeadlineTimer::Forever;

@@ -20,7 +20,7 @@ QString normaliseName(QString name)
 
 } // namespace
 
-PositionalSql toPositional(const QString &sql)
+PositionalSql toPositional(const QString &sql, Placeholders style)
 {
     PositionalSql out;
     out.sql.reserve(sql.size());
@@ -61,7 +61,10 @@ PositionalSql toPositional(const QString &sql)
             while (j < n && isNameChar(sql[j]))
                 ++j;
             out.names.append(normaliseName(sql.mid(i + 1, j - i - 1)));
-            out.sql += u'?';
+            if (style == Placeholders::Numbered)
+                out.sql += u'$' + QString::number(out.names.size());
+            else
+                out.sql += u'?';
             i = j;
             continue;
         }

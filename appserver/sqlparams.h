@@ -12,7 +12,9 @@ struct PositionalSql
     QStringList names; // lower-cased, one per placeholder, in order
 };
 
-PositionalSql toPositional(const QString &sql);
+// Placeholders as "?" for Qt's drivers and SQLite, or "$1", "$2" ... for libpq.
+enum class Placeholders { QuestionMarks, Numbered };
+PositionalSql toPositional(const QString &sql, Placeholders style = Placeholders::QuestionMarks);
 // The values in placeholder order; a name the caller did not send is an error.
 QVariantList bindOrder(const PositionalSql &statement, const QVariantMap &params);
 // The first word of a statement, lower-cased ("select", "insert", ...).

@@ -17,31 +17,31 @@ constexpr auto ClientCheck = std::chrono::milliseconds(200);
 
 } // namespace
 
-std::shared_ptr<WriterQueue> WriterQueue::of(const QString &path)
+std::shared_ptr<TurnQueue> TurnQueue::ofFile(const QString &path)
 {
     static QMutex registryMutex;
-    static QHash<QString, std::weak_ptr<WriterQueue>> registry;
+    static QHash<QString, std::weak_ptr<TurnQueue>> registry;
     const QFileInfo file(path);
     const QString key = file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
     const QMutexLocker lock(&registryMutex);
-    std::shared_ptr<WriterQueue> queue = registry.value(key).lock();
+    std::shared_ptr<TurnQueue> queue = registry.value(key).lock();
     if (!queue) {
-        queue = std::make_shared<WriterQueue>();
+        queue = std::make_shared<TurnQueue>();
         registry.insert(key, queue);
     }
     return queue;
 }
 
-std::unique_ptr<WriterQueue::Turn> WriterQueue::wait(qint64 waitMs)
+std::unique_ptr<TurnQueue::Turn> TurnQueue::wait(qint64 waitMs, const QString &busyMessage)
 {
     std::unique_lock lock(m_mutex);
-    if (!m_taken && m_waiting.empty()) {
-        m_taken = true;
+    if (m_free > 0 && m_waiting.empty()) {
+        --m_free;
         return std::make_unique<Turn>(shared_from_this());
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     const auto me = m_waiting.emplace(m_waiting.end());
-    const auto myTurn = [&] { return !m_taken && m_waiting.begin() == me; };
+    const auto myTurn = [&] { return m_free > 0 && m_waiting.begin() == me; };
     bool gone = false;
     while (!myTurn()) {
         const auto now = std::chrono::steady_clock::now();
@@ -52,24 +52,31 @@ std::unique_ptr<WriterQueue::Turn> WriterQueue::wait(qint64 waitMs)
     const bool served = myTurn();
     m_waiting.erase(me);
     if (served) {
-        m_taken = true;
+        --m_free;
+        // A place may be left for the one behind.
+        if (m_free > 0 && !m_waiting.empty())
+            m_waiting.front().notify_one();
         return std::make_unique<Turn>(shared_from_this());
     }
     // The one behind may be first now.
-    if (!m_taken && !m_waiting.empty())
+    if (m_free > 0 && !m_waiting.empty())
         m_waiting.front().notify_one();
     lock.unlock();
     if (gone)
         throw StatementStopped();
-    throw RemoteError(QStringLiteral("其他操作员正在保存数据，等待 %1 秒后仍未轮到，"
-                                     "请稍后再试")
-                          .arg(waitMs / 1000.0, 0, 'f', 1));
+    throw RemoteError(busyMessage);
 }
 
-void WriterQueue::release()
+QString TurnQueue::writerBusyMessage(qint64 waitMs)
+{
+    return QStringLiteral("其他操作员正在保存数据，等待 %1 秒后仍未轮到，请稍后再试")
+        .arg(waitMs / 1000.0, 0, 'f', 1);
+}
+
+void TurnQueue::release()
 {
     const std::lock_guard lock(m_mutex);
-    m_taken = false;
+    ++m_free;
     if (!m_waiting.empty())
         m_waiting.front().notify_one();
 }

@@ -1,4 +1,5 @@
 #include "admin.h"
+#include "pgpool.h"
 #include "secretproof.h"
 #include "server.h"
 #include "serverconfig.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -68,6 +70,13 @@ void restartWithSmallThreadCaches(char **argv)
     ::execv("/proc/self/exe", argv); // returns only when it failed: run as started
 }
 
+// A request's result is freed at its end, and the allocator hands the top of the
+// thread's heap back to the system as soon as more than 128 KiB lie free there: the
+// next result of the same size faults every page in anew, which took half the time
+// of a 1,000-row fetch. What a wave of sessions frees still goes back (the server
+// trims after it).
+constexpr int HeapTopKept = 4 * 1024 * 1024;
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -89,6 +98,7 @@ int main(int argc, char **argv)
     if (!args.isEmpty() && args.first() != QLatin1String("serve"))
         return runAdminCommand(config, args);
     restartWithSmallThreadCaches(argv);
+    ::mallopt(M_TRIM_THRESHOLD, HeapTopKept);
 
     std::optional<QSslConfiguration> tls;
     if (config.usesTls()) {
@@ -102,6 +112,10 @@ int main(int argc, char **argv)
         }
     }
     raiseFileLimit();
+    QStringList poolWarnings;
+    fitPoolsToDatabaseServers(config, poolWarnings);
+    for (const QString &warning : std::as_const(poolWarnings))
+        std::fprintf(stderr, "appserver: %s\n", qPrintable(warning));
     Server server(config, tls);
     if (!server.listen()) {
         std::fprintf(stderr, "appserver: cannot listen on %s:%d: %s\n",

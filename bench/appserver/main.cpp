@@ -218,10 +218,9 @@ double queriesPerSecond(int clients, int ms,
 
 // Point queries from many clients at once through appserver on each backend, against
 // the same queries sent straight to PostgreSQL by as many connections.
-void measureThroughput(const QString &pgDatabase, TestServer &sqliteServer)
+void measureThroughput(const QString &pgDatabase, TestServer &sqliteServer,
+                       TestServer &pgServer)
 {
-    TestServer pgServer(TestServer::Backend::Postgres);
-    fillRows(*pgServer.connect());
     const QString point = QStringLiteral("select k, sl, rq, mc from bench_rows where k = :k");
     const auto through = [&](TestServer &server) {
         return [&, point](int) -> std::function<void()> {
@@ -394,7 +393,23 @@ int main(int argc, char **argv)
     std::printf("point query over TLS %8.1f us   ratio to postgres %.2f, to plain %.2f\n", tlsPoint,
                 tlsPoint / pointRatio.otherMicros, tlsPoint / pointRatio.micros);
 
-    measureThroughput(database, server);
+    TestServer pgServer(TestServer::Backend::Postgres);
+    auto pgRemote = pgServer.connect();
+    fillRows(*pgRemote);
+    int pgAsKey = 0;
+    interleaved(
+        runs,
+        [&] {
+            pgRemote->query(QStringLiteral("select k, sl, rq, mc from bench_rows where k = :k"),
+                            {{"k", ++pgAsKey % Rows + 1}});
+        },
+        pgPoint)
+        .print("point postgres", "point query through appserver to postgres, goal <= 1.5");
+    interleaved(
+        runs / 4, [&] { pgRemote->query(QStringLiteral("select k, sl, rq, mc from bench_rows")); },
+        pgFetch)
+        .print("fetch postgres", "1000-row fetch through appserver to postgres, goal <= 1.5");
+    measureThroughput(database, server, pgServer);
     point = QSqlQuery();
     all = QSqlQuery();
     pg = QSqlDatabase();

@@ -210,6 +210,26 @@ private slots:
         QCOMPARE(c->query(rowsQuery(100)).rows.size(), 100);
     }
 
+    // The results in flight share one budget: a result it has no room for is refused
+    // in plain words, and what a result took is given back with its answer.
+    void resultsInFlightShareABudget_data() { addBackendRows(); }
+    void resultsInFlightShareABudget()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend, withSettings({{QStringLiteral("max_results_in_flight_bytes"),
+                                                  2 * 1024 * 1024}}));
+        auto c = server.connect();
+        for (int round = 0; round < 3; ++round)
+            QCOMPARE(c->query(rowsQuery(25000)).rows.size(), 25000);
+        try {
+            c->query(rowsQuery(40000));
+            QFAIL("a result over the server's budget came back");
+        } catch (const RemoteError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("暂时无法给出")), qPrintable(e.message()));
+        }
+        QCOMPARE(c->query(rowsQuery(25000)).rows.size(), 25000);
+    }
+
     void aClientThatDoesNotReadIsClosed()
     {
         TestServer server(TestServer::Backend::Sqlite,

@@ -1,0 +1,405 @@
+#include "pgconnection.h"
+
+#include "backend.h"
+#include "decimal.h"
+#include "remoteerror.h"
+#include "resultbudget.h"
+#include "schema.h"
+#include "sqlparams.h"
+
+#include <QDateTime>
+#include <charconv>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <poll.h>
+#include <vector>
+
+namespace
+{
+
+// PostgreSQL type ids of the columns a result may hold.
+enum PgType : Oid {
+    Bool = 16,
+    Bytea = 17,
+    Int8 = 20,
+    Int2 = 21,
+    Int4 = 23,
+    OidType = 26,
+    Float4 = 700,
+    Float8 = 701,
+    Date = 1082,
+    Timestamp = 1114,
+    TimestampTz = 1184,
+    Numeric = 1700
+};
+
+// A type modifier holds the declared length or precision, after a 4-byte header.
+constexpr int TypmodHeader = 4;
+
+ColumnInfo describe(const PGresult *result, int column)
+{
+    ColumnInfo c;
+    c.name = QString::fromUtf8(PQfname(result, column));
+    const int modifier = PQfmod(result, column);
+    switch (PQftype(result, column)) {
+    case Int2:
+    case Int4:
+    case Int8:
+    case OidType:
+        c.type = ColumnType::Integer;
+        break;
+    case Float4:
+    case Float8:
+        c.type = ColumnType::Float;
+        break;
+    case Numeric:
+        c.type = ColumnType::Decimal;
+        // -1: no declared scale (a sum, a product), so each value keeps its own
+        c.scale = modifier >= TypmodHeader ? (modifier - TypmodHeader) & 0xffff : -1;
+        break;
+    case Date:
+        c.type = ColumnType::Date;
+        break;
+    case Timestamp:
+    case TimestampTz:
+        c.type = ColumnType::DateTime;
+        break;
+    case Bool:
+        c.type = ColumnType::Boolean;
+        break;
+    case Bytea:
+        c.type = ColumnType::Blob;
+        break;
+    default:
+        c.type = ColumnType::Text;
+        c.size = modifier >= TypmodHeader ? modifier - TypmodHeader : 0; // a varchar's length
+        break;
+    }
+    return c;
+}
+
+// "2026-01-31", as the ISO date style writes it; a year beyond four digits, or
+// "infinity", the slow way.
+QDate readDate(const char *text, int length)
+{
+    int y = 0, m = 0, d = 0;
+    if (length == 10 && text[4] == '-' && text[7] == '-' &&
+        std::from_chars(text, text + 4, y).ptr == text + 4 &&
+        std::from_chars(text + 5, text + 7, m).ptr == text + 7 &&
+        std::from_chars(text + 8, text + 10, d).ptr == text + 10)
+        return QDate(y, m, d);
+    return QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate);
+}
+
+// A number's digits read in place, without a string made for each.
+std::optional<Decimal> readDecimal(const char *text, int length)
+{
+    char16_t digits[64];
+    if (length > int(std::size(digits)))
+        return Decimal::parse(QString::fromLatin1(text, length));
+    std::copy(text, text + length, digits);
+    return Decimal::parse(QStringView(digits, length));
+}
+
+// A value as the database writes it in text (dates in ISO style), read into its type.
+QVariant readValue(const char *text, int length, const ColumnInfo &c)
+{
+    switch (c.type) {
+    case ColumnType::Integer: {
+        qint64 v = 0;
+        std::from_chars(text, text + length, v);
+        return QVariant(v);
+    }
+    case ColumnType::Decimal: {
+        const auto d = readDecimal(text, length);
+        if (!d)
+            return {}; // "NaN"
+        return QVariant::fromValue(c.scale >= 0 ? d->rounded(c.scale) : *d);
+    }
+    case ColumnType::Float:
+        return QVariant(QByteArray::fromRawData(text, length).toDouble());
+    case ColumnType::Date:
+        return QVariant(readDate(text, length));
+    case ColumnType::DateTime: {
+        QString iso = QString::fromLatin1(text, length);
+        if (iso.size() > 10)
+            iso[10] = u'T';
+        return QVariant(QDateTime::fromString(iso, Qt::ISODateWithMs));
+    }
+    case ColumnType::Boolean:
+        return QVariant(length > 0 && text[0] == 't');
+    case ColumnType::Blob: {
+        size_t size = 0;
+        unsigned char *bytes =
+            PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+        const QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(size));
+        PQfreemem(bytes);
+        return QVariant(out);
+    }
+    case ColumnType::Text:
+        break;
+    }
+    return QVariant(QString::fromUtf8(text, length));
+}
+
+// A parameter as text for the database, which gives it the type its place needs;
+// nothing for NULL.
+std::optional<QByteArray> parameterText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>().toString().toLatin1();
+    switch (v.metaType().id()) {
+    case QMetaType::QString: {
+        // Stored texts lose their trailing blanks on the way in, so a value
+        // compared with them must too: the collation ignores trailing blanks.
+        QString text = v.toString();
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1] == u' ')
+            --end;
+        text.truncate(end);
+        return text.toUtf8();
+    }
+    case QMetaType::Bool:
+        return QByteArray(v.toBool() ? "true" : "false");
+    case QMetaType::Double:
+        return QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QByteArray:
+        return "\\x" + v.toByteArray().toHex();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+// The values of one statement, held while libpq reads them.
+struct Parameters {
+    explicit Parameters(const QVariantList &values)
+    {
+        texts.reserve(values.size());
+        for (const QVariant &v : values) {
+            texts.push_back(parameterText(v));
+            pointers.push_back(texts.back() ? texts.back()->constData() : nullptr);
+        }
+    }
+    int count() const { return int(pointers.size()); }
+    const char *const *values() const { return pointers.empty() ? nullptr : pointers.data(); }
+
+    std::vector<std::optional<QByteArray>> texts;
+    std::vector<const char *> pointers;
+};
+
+// The server's own code of a statement cancelled at the time limit.
+constexpr const char *QueryCanceled = "57014";
+// A kept statement whose tables changed shape, or that the database no longer has.
+constexpr const char *CachedPlanChanged = "0A000";
+constexpr const char *NoSuchStatement = "26000";
+
+// "insert ...;" names its statement's end; the key's "returning" goes before it.
+QString withoutFinalSemicolons(const QString &sql)
+{
+    qsizetype end = sql.size();
+    while (end > 0 && (sql[end - 1] == u';' || sql[end - 1].isSpace()))
+        --end;
+    return sql.left(end);
+}
+
+// libpq's keys, one "key=value" pair each, with the database and the text settings
+// the readers above expect.
+struct ConnectionKeys {
+    ConnectionKeys(const QString &connectionKeys, const QString &database)
+    {
+        for (const QString &pair : connectionKeys.split(u' ', Qt::SkipEmptyParts)) {
+            const QString key = pair.section(u'=', 0, 0).trimmed().toLower();
+            if (key != QLatin1String("dbname") && key != QLatin1String("client_encoding"))
+                add(key.toUtf8(), pair.section(u'=', 1).toUtf8());
+        }
+        add("dbname", database.toUtf8());
+        add("client_encoding", "UTF8");
+        for (const QByteArray &k : keys)
+            keyPointers.push_back(k.constData());
+        for (const QByteArray &v : values)
+            valuePointers.push_back(v.constData());
+        keyPointers.push_back(nullptr);
+        valuePointers.push_back(nullptr);
+    }
+    void add(const QByteArray &key, const QByteArray &value)
+    {
+        keys << key;
+        values << value;
+    }
+
+    QList<QByteArray> keys, values;
+    std::vector<const char *> keyPointers, valuePointers;
+};
+
+} // namespace
+
+PgConnection::PgConnection(const QString &connectionKeys, const QString &database,
+                           qint64 statementTimeoutMs)
+{
+    const ConnectionKeys keys(connectionKeys, database);
+    m_conn = PQconnectdbParams(keys.keyPointers.data(), keys.valuePointers.data(), 0);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        // The operator gets a message of the system's own; the database's text is
+        // for whoever runs the server.
+        const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        PQfinish(m_conn);
+        std::fprintf(stderr, "appserver: cannot connect to PostgreSQL database %s: %s\n",
+                     qPrintable(database), qPrintable(why));
+        throw RemoteError(QStringLiteral("无法连接数据库服务器，请稍后再试或与系统管理员联系"));
+    }
+    m_cancel = PQgetCancel(m_conn);
+    for (const QString &sql : schema::sessionStatements(Dialect::Postgres))
+        run(sql, {});
+    run(QStringLiteral("select set_config('datestyle', 'ISO, YMD', false), "
+                       "set_config('statement_timeout', :ms, false)"),
+        {{QStringLiteral("ms"), QString::number(statementTimeoutMs)}});
+}
+
+PgConnection::~PgConnection()
+{
+    if (m_cancel)
+        PQfreeCancel(m_cancel);
+    PQfinish(m_conn);
+}
+
+bool PgConnection::reusable() const
+{
+    return PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+}
+
+bool PgConnection::quietSinceLent() const
+{
+    pollfd p{PQsocket(m_conn), POLLIN | POLLRDHUP, 0};
+    return reusable() && ::poll(&p, 1, 0) == 0;
+}
+
+void PgConnection::cancel()
+{
+    char error[256];
+    if (m_cancel)
+        PQcancel(m_cancel, error, sizeof error);
+}
+
+PgConnection::Result PgConnection::checked(pg_result *result)
+{
+    Result r(result, PQclear);
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY)
+        return r;
+    const char *state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+    if (state && qstrcmp(state, QueryCanceled) == 0)
+        throw StatementStopped();
+    QString text =
+        QString::fromUtf8(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(m_conn)).trimmed();
+    throw RemoteError(text.isEmpty() ? QStringLiteral("数据库操作失败") : text);
+}
+
+void PgConnection::command(const char *sql)
+{
+    checked(PQexec(m_conn, sql));
+}
+
+// Each statement with parameters is prepared once per connection and kept by its
+// text, so running it again costs one round trip and no new plan. Very long texts
+// are run once; the kept texts are bounded in number and in size.
+const PgConnection::Prepared *PgConnection::prepared(const QString &sql)
+{
+    auto it = m_prepared.constFind(sql);
+    if (it != m_prepared.constEnd())
+        return &*it;
+    if (sql.size() > CachedTextLength)
+        return nullptr;
+    if (m_prepared.size() >= CachedStatements || m_cachedTextLength + sql.size() > CachedTextTotal)
+        forgetPrepared();
+    const PositionalSql positional = toPositional(sql, Placeholders::Numbered);
+    Prepared p{"q" + QByteArray::number(++m_nextName), positional.names};
+    checked(PQprepare(m_conn, p.name.constData(), positional.sql.toUtf8().constData(),
+                      int(p.names.size()), nullptr));
+    m_cachedTextLength += sql.size();
+    return &*m_prepared.insert(sql, p);
+}
+
+void PgConnection::forgetPrepared()
+{
+    // Inside a failed transaction nothing runs: the statements are forgotten with
+    // the connection's next clean moment instead.
+    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        return;
+    command("deallocate all");
+    m_prepared.clear();
+    m_cachedTextLength = 0;
+}
+
+PgConnection::Result PgConnection::run(const QString &text, const SqlParams &params)
+{
+    if (params.isEmpty()) // it may hold several statements (the server's own scripts)
+        return checked(PQexec(m_conn, text.toUtf8().constData()));
+    const Prepared *p = prepared(text);
+    if (!p) {
+        const PositionalSql positional = toPositional(text, Placeholders::Numbered);
+        const Parameters values(bindOrder(positional, params));
+        return checked(PQexecParams(m_conn, positional.sql.toUtf8().constData(), values.count(),
+                                    nullptr, values.values(), nullptr, nullptr, 0));
+    }
+    const Parameters values(bindOrder(PositionalSql{QString(), p->names}, params));
+    pg_result *result = PQexecPrepared(m_conn, p->name.constData(), values.count(), values.values(),
+                                       nullptr, nullptr, 0);
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (state && (qstrcmp(state, CachedPlanChanged) == 0 || qstrcmp(state, NoSuchStatement) == 0))
+        m_prepared.remove(text); // prepared afresh next time, for the tables as they are now
+    return checked(result);
+}
+
+ResultSet PgConnection::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
+{
+    const Result result = run(sql, params);
+    const PGresult *r = result.get();
+    ResultSet out;
+    const int columns = PQnfields(r), rows = PQntuples(r);
+    for (int c = 0; c < columns; ++c)
+        out.columns.append(describe(r, c));
+    out.rows.reserve(rows);
+    ResultMeter meter(maxBytes);
+    for (int i = 0; i < rows; ++i) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            row.append(PQgetisnull(r, i, c)
+                           ? QVariant()
+                           : readValue(PQgetvalue(r, i, c), PQgetlength(r, i, c), out.columns[c]));
+            meter.add(row.last());
+        }
+        out.rows.append(std::move(row));
+    }
+    for (ColumnInfo &c : out.columns)
+        if (c.scale < 0)
+            c.scale = 0;
+    return out;
+}
+
+ExecResult PgConnection::exec(const QString &text, const SqlParams &params)
+{
+    const QString sql = withoutFinalSemicolons(text);
+    const QString table = insertTarget(sql);
+    const QString identity = table.isEmpty() ? QString() : schema::identityColumn(table);
+    ExecResult out;
+    if (!identity.isEmpty() && !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive)) {
+        // The key an insert gave its identity column comes back with the insert itself.
+        const Result result = run(sql + QStringLiteral(" returning ") + identity, params);
+        out.rowsAffected = PQntuples(result.get());
+        if (out.rowsAffected > 0)
+            out.newId = readValue(PQgetvalue(result.get(), out.rowsAffected - 1, 0),
+                                  PQgetlength(result.get(), out.rowsAffected - 1, 0),
+                                  ColumnInfo{{}, ColumnType::Integer});
+        return out;
+    }
+    const Result result = run(sql, params);
+    out.rowsAffected = QByteArray(PQcmdTuples(result.get())).toLongLong();
+    return out;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "resultset.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+struct pg_conn;
+struct pg_result;
+struct pg_cancel;
+
+// One connection to a company's PostgreSQL database through libpq, with the
+// statements it has prepared. It has no thread of its own: a pool lends it to
+// one session's thread at a time, and only cancel() may be called from another.
+// Every call may throw RemoteError with the database's own message.
+class PgConnection
+{
+public:
+    // Connects at once; a statement running longer than `statementTimeoutMs`
+    // (0: no limit) is stopped by the database.
+    PgConnection(const QString &connectionKeys, const QString &database, qint64 statementTimeoutMs);
+    ~PgConnection();
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+
+    ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes);
+    ExecResult exec(const QString &sql, const SqlParams &params);
+    // The server's own statements: transaction control and savepoints.
+    void command(const char *sql);
+
+    // Connected, with no transaction left open: fit to be lent again.
+    bool reusable() const;
+    // Nothing came from the database while the connection lay idle: a server that
+    // restarted or ended it has closed its side, or told why before it did.
+    bool quietSinceLent() const;
+    // Stops the statement under way; safe from any thread while the connection lives.
+    void cancel();
+
+private:
+    struct Prepared {
+        QByteArray name;
+        QStringList names; // the client's parameter names, in placeholder order
+    };
+    using Result = std::unique_ptr<pg_result, void (*)(pg_result *)>;
+
+    Result run(const QString &sql, const SqlParams &params);
+    const Prepared *prepared(const QString &sql);
+    void forgetPrepared();
+    Result checked(pg_result *result);
+
+    pg_conn *m_conn = nullptr;
+    pg_cancel *m_cancel = nullptr;
+    static constexpr qsizetype CachedStatements = 100;
+    static constexpr qsizetype CachedTextLength = 16 * 1024; // characters
+    static constexpr qsizetype CachedTextTotal = 512 * 1024;
+    QHash<QString, Prepared> m_prepared;
+    qsizetype m_cachedTextLength = 0;
+    quint64 m_nextName = 0;
+};

@@ -1,0 +1,168 @@
+#include "pgpool.h"
+
+#include "remoteerror.h"
+#include "serverconfig.h"
+
+#include <QHash>
+#include <QMap>
+#include <QMutexLocker>
+
+namespace
+{
+
+// Connections a company's database server keeps for the backup and restore tools
+// and an administrator, beside the pools.
+constexpr int ToolConnections = 2;
+
+QString keyValue(const QString &connectionKeys, const QString &wanted, const QString &fallback)
+{
+    for (const QString &pair : connectionKeys.split(u' ', Qt::SkipEmptyParts))
+        if (pair.section(u'=', 0, 0).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return pair.section(u'=', 1);
+    return fallback;
+}
+
+int poolSize(const CompanyConfig &company, const ServerConfig &server)
+{
+    return company.pgPoolSize > 0 ? company.pgPoolSize : int(server.limits.pgPoolSize);
+}
+
+} // namespace
+
+PgPool::PgPool(const Settings &settings)
+    : m_settings(settings), m_turns(std::make_shared<TurnQueue>(settings.size))
+{
+}
+
+PgPool::~PgPool() = default;
+
+std::shared_ptr<PgPool> PgPool::of(const CompanyConfig &company, const ServerConfig &server)
+{
+    static QMutex registryMutex;
+    static QHash<QString, std::weak_ptr<PgPool>> registry;
+    const Settings settings{company.pgConnection, company.pgDatabase,
+                            1000 * server.limits.statementTimeoutSeconds, poolSize(company, server),
+                            server.limits.busyTimeoutMs};
+    const QString key =
+        company.name.toLower() + u'\n' + settings.connectionKeys + u'\n' + settings.database;
+    const QMutexLocker lock(&registryMutex);
+    std::shared_ptr<PgPool> pool = registry.value(key).lock();
+    if (!pool) {
+        pool = std::make_shared<PgPool>(settings);
+        registry.insert(key, pool);
+    }
+    return pool;
+}
+
+std::unique_ptr<PgConnection> PgPool::connect() const
+{
+    return std::make_unique<PgConnection>(m_settings.connectionKeys, m_settings.database,
+                                          m_settings.statementTimeoutMs);
+}
+
+std::unique_ptr<PgPool::Loan> PgPool::borrow()
+{
+    std::unique_ptr<TurnQueue::Turn> turn = m_turns->wait(
+        m_settings.waitMs, QStringLiteral("数据库连接都在使用中，等待 %1 秒后仍未轮到，请稍后再试")
+                               .arg(m_settings.waitMs / 1000.0, 0, 'f', 1));
+    std::unique_ptr<PgConnection> connection;
+    // One that the database server closed while it lay idle would fail its first
+    // statement: it is dropped here instead.
+    while (!connection || !connection->quietSinceLent()) {
+        const QMutexLocker lock(&m_mutex);
+        if (m_idle.empty()) {
+            connection.reset();
+            break;
+        }
+        connection = std::move(m_idle.back());
+        m_idle.pop_back();
+    }
+    if (!connection)
+        connection = connect();
+    return std::make_unique<Loan>(shared_from_this(), std::move(turn), std::move(connection));
+}
+
+void PgPool::giveBack(std::unique_ptr<PgConnection> connection)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_idle.push_back(std::move(connection));
+}
+
+ResultSet PgPool::drawFromCounter(const QString &sql, const SqlParams &params)
+{
+    const QMutexLocker lock(&m_counterMutex);
+    if (!m_counter)
+        m_counter = connect();
+    try {
+        return m_counter->query(sql, params, 64 * 1024);
+    } catch (const RemoteError &) {
+        if (!m_counter->reusable())
+            m_counter.reset();
+        throw;
+    }
+}
+
+PgPool::Loan::Loan(std::shared_ptr<PgPool> pool, std::unique_ptr<TurnQueue::Turn> turn,
+                   std::unique_ptr<PgConnection> connection)
+    : m_pool(std::move(pool)), m_turn(std::move(turn)), m_connection(std::move(connection))
+{
+}
+
+PgPool::Loan::~Loan()
+{
+    // A connection that broke or still holds a transaction is closed, never lent again.
+    if (m_giveBack && m_connection->reusable())
+        m_pool->giveBack(std::move(m_connection));
+}
+
+void fitPoolsToDatabaseServers(ServerConfig &config, QStringList &warnings)
+{
+    // The companies of each database server, known by its address.
+    QMap<QString, QList<CompanyConfig *>> byServer;
+    for (CompanyConfig &company : config.companies) {
+        if (!company.isPostgres())
+            continue;
+        const QString host =
+            keyValue(company.pgConnection, QStringLiteral("host"), QStringLiteral("localhost"));
+        byServer[host + u':' +
+                 keyValue(company.pgConnection, QStringLiteral("port"), QStringLiteral("5432"))]
+            .append(&company);
+    }
+    for (auto it = byServer.begin(); it != byServer.end(); ++it) {
+        const QList<CompanyConfig *> &companies = it.value();
+        qint64 allowed = 0;
+        try {
+            PgConnection probe(companies.first()->pgConnection, companies.first()->pgDatabase, 0);
+            allowed =
+                probe
+                    .query(QStringLiteral("select current_setting('max_connections')::int - "
+                                          "current_setting('superuser_reserved_connections')::int"),
+                           {}, 1024)
+                    .rows.value(0)
+                    .value(0)
+                    .toLongLong();
+        } catch (const RemoteError &) {
+            warnings << QStringLiteral("PostgreSQL at %1 did not answer; its pools are not "
+                                       "checked against its max_connections")
+                            .arg(it.key());
+            continue;
+        }
+        // Each company also keeps a connection for its counters.
+        qint64 wanted = 0;
+        for (const CompanyConfig *company : companies)
+            wanted += poolSize(*company, config) + 1;
+        const qint64 room = allowed - ToolConnections;
+        if (wanted <= room)
+            continue;
+        const int fitting = int(std::max<qint64>(1, room / companies.size() - 1));
+        for (CompanyConfig *company : companies)
+            company->pgPoolSize = std::min(poolSize(*company, config), fitting);
+        warnings << QStringLiteral("PostgreSQL at %1 allows %2 connections, the pools of its %3 "
+                                   "companies want %4: each pool now holds at most %5")
+                        .arg(it.key())
+                        .arg(allowed)
+                        .arg(companies.size())
+                        .arg(wanted)
+                        .arg(fitting);
+    }
+}

@@ -1,0 +1,62 @@
+#include "resultbudget.h"
+
+#include "backend.h"
+#include "remoteerror.h"
+
+#include <atomic>
+
+namespace
+{
+
+constexpr qint64 Uncounted = 1024 * 1024;
+constexpr qint64 Step = 1024 * 1024; // taken from the budget at a time
+
+std::atomic<qint64> total{0};
+std::atomic<qint64> available{0};
+// What the request the current thread runs has taken; -1 outside a request.
+thread_local qint64 takenByRequest = -1;
+
+bool take(qint64 bytes)
+{
+    qint64 left = available.load(std::memory_order_relaxed);
+    do {
+        if (left < bytes)
+            return false;
+    } while (!available.compare_exchange_weak(left, left - bytes, std::memory_order_relaxed));
+    takenByRequest += bytes;
+    return true;
+}
+
+} // namespace
+
+void resultbudget::setTotal(qint64 bytes)
+{
+    available.fetch_add(bytes - total.exchange(bytes));
+}
+
+resultbudget::Scope::Scope()
+{
+    takenByRequest = 0;
+}
+
+resultbudget::Scope::~Scope()
+{
+    available.fetch_add(takenByRequest, std::memory_order_relaxed);
+    takenByRequest = -1;
+}
+
+void ResultMeter::add(const QVariant &value)
+{
+    m_bytes += approximateSize(value);
+    if (m_bytes > m_maxBytes)
+        throw RemoteError(
+            QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(m_maxBytes));
+    if (m_bytes - Uncounted <= m_taken || takenByRequest < 0 ||
+        total.load(std::memory_order_relaxed) == 0)
+        return;
+    if (!take(Step))
+        throw RemoteError(
+            QStringLiteral("服务器正在传送其他大量数据，暂时无法给出这么大的查询结果，"
+                           "请稍后再试或缩小查询范围"));
+    m_taken += Step;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QVariant;
+
+// The memory the server's results in flight may take together, so that a few
+// large queries at once cannot take the machine's memory: a result grows only
+// while the budget has room for it, and what it took is given back once its
+// answer is on its way to the client. A result's first MiB is not counted, so
+// the small answers of everyday work never wait on a large one.
+namespace resultbudget
+{
+
+// Set at start; 0 (the default) leaves results unbudgeted.
+void setTotal(qint64 bytes);
+
+// Held by a session around one request and its answer: what the request's results
+// took goes back to the budget when the scope ends.
+class Scope
+{
+public:
+    Scope();
+    ~Scope();
+    Scope(const Scope &) = delete;
+    Scope &operator=(const Scope &) = delete;
+};
+
+} // namespace resultbudget
+
+// Counts a result's size as its rows come: against the request's own limit and
+// against the server's budget. Throws RemoteError, with a text for the operator,
+// when either would be passed.
+class ResultMeter
+{
+public:
+    explicit ResultMeter(qint64 maxBytes) : m_maxBytes(maxBytes) {}
+    void add(const QVariant &value);
+
+private:
+    qint64 m_maxBytes;
+    qint64 m_bytes = 0;
+    qint64 m_taken = 0; // from the budget
+};

@@ -1,0 +1,184 @@
+#include "testregistry.h"
+#include "testserver.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+
+namespace
+{
+
+constexpr int SavesPerClient = 3;
+
+TestServer::Setup withSettings(const QVariantMap &settings)
+{
+    TestServer::Setup setup;
+    setup.settings = settings;
+    return setup;
+}
+
+int maxConnections(const TestServer &server)
+{
+    const QString name = QStringLiteral("pool-test-admin");
+    int n = 0;
+    {
+        QSqlQuery q(server.pgAdminDatabase(name));
+        if (q.exec(QStringLiteral("show max_connections")) && q.next())
+            n = q.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return n;
+}
+
+// What one client knows of its saves.
+struct Ledger {
+    QSet<int> acknowledged;
+    QString error;
+};
+
+void runClient(const ConnectionOptions &options, int client, Ledger &ledger)
+{
+    try {
+        RemoteConnection c;
+        c.open(options);
+        for (int seq = 1; seq <= SavesPerClient; ++seq) {
+            c.begin();
+            c.exec(QStringLiteral("insert into saves (client, seq) values (:c, :s)"),
+                   {{"c", client}, {"s", seq}});
+            c.query(QStringLiteral("select count(*) from saves where client = :c"),
+                    {{"c", client}});
+            c.commit();
+            ledger.acknowledged.insert(seq);
+        }
+    } catch (const RemoteError &e) {
+        ledger.error = e.message();
+    }
+}
+
+} // namespace
+
+// The sessions of a PostgreSQL company share a pool of database connections: more
+// operators than the database server takes are all served, one beyond the pool
+// waits its turn, and what a session keeps on its connection stays its own.
+class TestPgPool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        if (!TestServer::backends().contains(TestServer::Backend::Postgres))
+            QSKIP("QINTRA_TEST_PG is not set");
+    }
+
+    void moreClientsThanTheDatabaseTakesAreAllServed()
+    {
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("pg_pool_size"), 4},
+                                        {QStringLiteral("max_prelogin_connections"), 1000},
+                                        {QStringLiteral("max_prelogin_per_address"), 1000}}));
+        server.connect()->exec(QStringLiteral("create table saves (client integer, seq integer, "
+                                              "primary key (client, seq))"));
+        const int clients = maxConnections(server) + 20;
+        QVERIFY(clients > 20);
+        QList<Ledger> ledgers(clients);
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < clients; ++i) {
+            threads.emplace_back(
+                QThread::create(runClient, server.options(), i, std::ref(ledgers[i])));
+            threads.back()->start();
+        }
+        for (auto &t : threads)
+            QVERIFY(t->wait(180000));
+        auto c = server.connect();
+        for (int i = 0; i < clients; ++i) {
+            QVERIFY2(ledgers[i].error.isEmpty(), qPrintable(ledgers[i].error));
+            QSet<int> present;
+            for (const QVariantList &row :
+                 c->query(QStringLiteral("select seq from saves where client = :c"), {{"c", i}})
+                     .rows)
+                present.insert(int(row[0].toLongLong()));
+            QCOMPARE(present, ledgers[i].acknowledged);
+        }
+    }
+
+    // The wait for a connection ends in time with a message of the system's own, never
+    // the database server's English; the connection is lent again once free.
+    void aClientBeyondThePoolIsToldInPlainWords()
+    {
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("pg_pool_size"), 1},
+                                        {QStringLiteral("busy_timeout_ms"), 300}}));
+        auto holder = server.connect();
+        holder->begin();
+        holder->query(QStringLiteral("select count(*) from gs_tz"));
+        auto waiting = server.connect();
+        try {
+            waiting->query(QStringLiteral("select count(*) from gs_tz"));
+            QFAIL("a second connection was lent from a pool of one");
+        } catch (const RemoteError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("数据库连接都在使用中")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(holder->commit(), 0);
+        QCOMPARE(waiting->query(QStringLiteral("select count(*) from gs_tz")).rows.size(), 1);
+    }
+
+    // A pool the database server could not hold is made to fit at start, and said so.
+    void aPoolTooLargeForTheDatabaseIsMadeToFit()
+    {
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("pg_pool_size"), 10000}}));
+        QVERIFY2(server.log().contains(QStringLiteral("each pool now holds at most")),
+                 qPrintable(server.log()));
+        QCOMPARE(server.connect()->query(QStringLiteral("select count(*) from gs_tz")).rows.size(),
+                 1);
+    }
+
+    // A pooled connection that the database server ended while it lay idle is not lent
+    // again: the next statement runs on a new one.
+    void aConnectionEndedByTheDatabaseIsNotLentAgain()
+    {
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("pg_pool_size"), 1}}));
+        auto c = server.connect();
+        QCOMPARE(c->query(QStringLiteral("select count(*) from gs_tz")).rows.size(), 1);
+        const QString name = QStringLiteral("pool-test-terminate");
+        {
+            QSqlQuery q(server.pgAdminDatabase(name));
+            QVERIFY(q.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                          "where datname = current_database() "
+                                          "and pid <> pg_backend_pid()")));
+            QVERIFY(q.next());
+        }
+        QSqlDatabase::removeDatabase(name);
+        QThread::msleep(200); // the ended connection's last words arrive
+        QCOMPARE(c->query(QStringLiteral("select count(*) from gs_tz")).rows.size(), 1);
+    }
+
+    // A temporary table lives on a connection: the session that made it keeps that
+    // connection, and no other session sees the table.
+    void aTemporaryTableStaysWithItsSession()
+    {
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("pg_pool_size"), 2}}));
+        auto owner = server.connect();
+        owner->exec(QStringLiteral("create temporary table scratch (n integer)"));
+        auto other = server.connect();
+        for (int n = 1; n <= 3; ++n) {
+            owner->exec(QStringLiteral("insert into scratch values (:n)"), {{"n", n}});
+            QVERIFY_THROWS_EXCEPTION(RemoteError,
+                                     other->query(QStringLiteral("select * from scratch")));
+        }
+        QCOMPARE(owner->query(QStringLiteral("select sum(n) from scratch")).rows[0][0].toInt(), 6);
+        owner->exec(QStringLiteral("drop table scratch"));
+        // With the table gone, the connection is lent again: three sessions share two.
+        auto third = server.connect();
+        for (auto *c : {owner.get(), other.get(), third.get()})
+            QCOMPARE(c->query(QStringLiteral("select count(*) from gs_tz")).rows.size(), 1);
+    }
+};
+
+QINTRA_TEST(TestPgPool)
+#include "tst_pgpool.moc"
