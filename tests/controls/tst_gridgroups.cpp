@@ -75,7 +75,7 @@ struct PenaltyRows {
 
 } // namespace
 
-class GridGroupsTest : public QObject
+class TestGridGroups : public QObject
 {
     Q_OBJECT
 
@@ -213,5 +213,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(GridGroupsTest)
+QINTRA_TEST(TestGridGroups)
 #include "tst_gridgroups.moc"
