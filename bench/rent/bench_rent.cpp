@@ -23,12 +23,12 @@
 #include "htzfjs_zfqdk.h"
 #include "htzfjs_zfqdl.h"
 #include "medianseconds.h"
+#include "processstatus.h"
 #include "rentcompany.h"
 #include "testserver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -39,26 +39,6 @@ namespace
 
 const QDate FirstDay(2019, 1, 1);
 constexpr int Days = 5 * 365;
-
-// A line of /proc/self/status in kB.
-qint64 statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
-// Resets the peak resident size so that VmHWM measures what comes next.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 // Ten material names of three specifications, a bill a day (two now and then) of ten lines:
 // issues, and returns of what is out.
