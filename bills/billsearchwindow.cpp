@@ -171,18 +171,21 @@ QWidget *TFormcldjgjcao::buildMaterialTab()
 
     GroupSl = new QGroupBox(QStringLiteral("材料数量"));
     auto *numbers = new QHBoxLayout(GroupSl);
-    const std::pair<QRadioButton **, QLineEdit **> choices[] = {
-        {&RadioDy, &EditDy}, {&RadioXy, &EditXy}, {&RadioDeng, &EditDeng}};
-    const QStringList captions{QStringLiteral("大于"), QStringLiteral("小于"),
-                               QStringLiteral("等于")};
-    for (int i = 0; i < 3; ++i) {
-        QRadioButton *&radio = *choices[i].first;
-        QLineEdit *&number = *choices[i].second;
-        radio = new QRadioButton(captions[i]);
-        number = new QLineEdit;
+    const struct {
+        billsearch::Comparison comparison;
+        const char *caption;
+        QRadioButton **radio;
+        QLineEdit **number;
+    } choices[] = {{billsearch::Comparison::Greater, "大于", &RadioDy, &EditDy},
+                   {billsearch::Comparison::Less, "小于", &RadioXy, &EditXy},
+                   {billsearch::Comparison::Equal, "等于", &RadioDeng, &EditDeng}};
+    for (const auto &choice : choices) {
+        auto *radio = *choice.radio = new QRadioButton(QString::fromUtf8(choice.caption));
+        auto *number = *choice.number = new QLineEdit;
         number->setMaximumWidth(90);
         numbers->addWidget(radio);
         numbers->addWidget(number);
+        m_quantityChoices.append({choice.comparison, radio, number});
     }
     RadioDy->setChecked(true);
     CheckSl = new QCheckBox(QStringLiteral("选中"));
@@ -200,9 +203,8 @@ void TFormcldjgjcao::followChecks()
     DateEnd->setEnabled(CheckDate->isChecked());
     const bool byQuantity = CheckSl->isChecked();
     GroupSl->setEnabled(byQuantity);
-    EditDy->setEnabled(byQuantity && RadioDy->isChecked());
-    EditXy->setEnabled(byQuantity && RadioXy->isChecked());
-    EditDeng->setEnabled(byQuantity && RadioDeng->isChecked());
+    for (const QuantityChoice &choice : m_quantityChoices)
+        choice.number->setEnabled(byQuantity && choice.radio->isChecked());
 }
 
 void TFormcldjgjcao::loadSpecifications(const QString &material)
@@ -237,14 +239,18 @@ billsearch::Conditions TFormcldjgjcao::conditions() const
     c.material = ComboClmc->currentText();
     c.specification = ComboClgg->currentText();
     c.byQuantity = CheckSl->isChecked();
-    using billsearch::Comparison;
-    c.comparison = RadioXy->isChecked()     ? Comparison::Less
-                   : RadioDeng->isChecked() ? Comparison::Equal
-                                            : Comparison::Greater;
-    c.quantity = RadioXy->isChecked()     ? EditXy->text()
-                 : RadioDeng->isChecked() ? EditDeng->text()
-                                          : EditDy->text();
+    const QuantityChoice &quantity = chosenQuantity();
+    c.comparison = quantity.comparison;
+    c.quantity = quantity.number->text();
     return c;
+}
+
+const TFormcldjgjcao::QuantityChoice &TFormcldjgjcao::chosenQuantity() const
+{
+    for (const QuantityChoice &choice : m_quantityChoices)
+        if (choice.radio->isChecked())
+            return choice;
+    return m_quantityChoices.first();
 }
 
 QWidget *TFormcldjgjcao::controlOf(billsearch::Refusal::Control control) const
@@ -257,7 +263,7 @@ QWidget *TFormcldjgjcao::controlOf(billsearch::Refusal::Control control) const
     case billsearch::Refusal::Control::Quantity:
         break;
     }
-    return RadioXy->isChecked() ? EditXy : RadioDeng->isChecked() ? EditDeng : EditDy;
+    return chosenQuantity().number;
 }
 
 std::optional<BoundStatement> TFormcldjgjcao::prepareRun()

@@ -69,6 +69,15 @@ private:
     billsearch::Conditions conditions() const;
     QWidget *controlOf(billsearch::Refusal::Control control) const;
 
+    // "材料数量": each comparison with its button and number.
+    struct QuantityChoice {
+        billsearch::Comparison comparison;
+        QRadioButton *radio;
+        QLineEdit *number;
+    };
+    const QuantityChoice &chosenQuantity() const;
+
+    QList<QuantityChoice> m_quantityChoices;
     Tmain *m_main;
     QTabWidget *m_tabs = nullptr;
 };

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -316,6 +317,7 @@ private slots:
     void refusals_data();
     void refusals();
     void materialChoiceListsItsSpecifications();
+    void dependentControlsFollowTheirChecks();
     void rowLimitReported_data();
     void rowLimitReported();
     void printsTheList();
@@ -550,6 +552,26 @@ void TestBillSearch::materialChoiceListsItsSpecifications()
         specs << w.ComboClgg->itemText(i);
     specs.sort();
     QCOMPARE(specs, (QStringList{"P30X15", "P30_15"}));
+}
+
+void TestBillSearch::dependentControlsFollowTheirChecks()
+{
+    SearchServer &db = m_servers.of(TestServer::Backend::Sqlite);
+    TFormcldjgjcao w(*db.data, nullptr);
+    QCOMPARE(w.ComboDjlx->currentText(), QStringLiteral("全部"));
+    QVERIFY(!w.DateStart->isEnabled() && !w.DateEnd->isEnabled());
+    QVERIFY(!w.GroupSl->isEnabled());
+    w.CheckDate->setChecked(true);
+    QVERIFY(w.DateStart->isEnabled() && w.DateEnd->isEnabled());
+    w.CheckSl->setChecked(true);
+    QVERIFY(w.GroupSl->isEnabled());
+    QCOMPARE(QList<bool>({w.EditDy->isEnabled(), w.EditXy->isEnabled(), w.EditDeng->isEnabled()}),
+             QList<bool>({true, false, false}));
+    w.RadioDeng->setChecked(true);
+    QCOMPARE(QList<bool>({w.EditDy->isEnabled(), w.EditXy->isEnabled(), w.EditDeng->isEnabled()}),
+             QList<bool>({false, false, true}));
+    w.CheckSl->setChecked(false);
+    QVERIFY(!w.GroupSl->isEnabled() && !w.EditDeng->isEnabled());
 }
 
 void TestBillSearch::rowLimitReported_data()
