@@ -1,5 +1,6 @@
 #include "billregistration.h"
 
+#include "billsearchwindow.h"
 #include "currentstockwindows.h"
 #include "issuebillwindow.h"
 #include "masterdataregistration.h"
@@ -11,4 +12,7 @@ void registerBillWindows()
     addChild<TinputClmc>("TinputClmc");
     addChild<TFormFld>("TFormFld");
     addChild<TFormClzsgl>("TFormClzsgl");
+    WindowRegistry::add(QStringLiteral("TFormcldjgjcao"), [](const WindowRequest &r) -> QWidget * {
+        return r.data ? new TFormcldjgjcao(*r.data, r.main) : nullptr;
+    });
 }

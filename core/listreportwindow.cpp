@@ -63,7 +63,7 @@ void ListReportWindow::Run()
     const std::optional<BoundStatement> run = prepareRun();
     if (!run)
         return;
-    WaitPopup wait(this);
+    std::optional<WaitPopup> wait(std::in_place, this);
     try {
         m_query.close();
         m_query.setSql(run->sql);
@@ -83,6 +83,9 @@ void ListReportWindow::Run()
         m_query.close();
         Messages::error(this, QString::fromUtf8(e.what()));
     }
+    wait.reset();
+    if (m_query.active())
+        afterRun();
 }
 
 void ListReportWindow::Print()

@@ -54,6 +54,8 @@ protected:
     virtual void handReport() = 0;
     // Whether the figures shown still belong to what the conditions show.
     virtual bool conditionsMatchFigures() const { return true; }
+    // Called when a run has opened the list.
+    virtual void afterRun() {}
 
     Tdata &m_data;
 

@@ -11,13 +11,13 @@
 #include "issuebill.h"
 #include "issuebillwindow.h"
 #include "messages.h"
+#include "peakmemory.h"
 #include "tdata.h"
 #include "testserver.h"
 #include "tmain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <iterator>
@@ -137,17 +137,6 @@ void run(TestServer::Backend backend)
     std::fflush(stdout);
 }
 
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 void memory()
 {
     TestServer server(TestServer::Backend::Sqlite, true);
@@ -175,7 +164,7 @@ void memory()
         windows.back()->show();
     }
     QApplication::processEvents();
-    std::printf("memory: %lld MB\n", residentKb() / 1024);
+    std::printf("memory: %lld MB\n", peakmemory::statusKb("VmRSS:") / 1024);
 }
 
 } // namespace

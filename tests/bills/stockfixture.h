@@ -4,8 +4,6 @@
 #include "serverfixture.h"
 
 #include <QMap>
-#include <map>
-#include <memory>
 
 // Bills of every kind that moves material, in two warehouses of their own (901 and 902) over
 // the demonstration company's catalogue, and the stock they make by the stock rule, computed here
@@ -118,18 +116,4 @@ struct StockServer : ConnectedData {
     }
 };
 
-// One fixture per backend for the tests of a class: the stock queries write nothing.
-class StockServers
-{
-public:
-    StockServer &of(TestServer::Backend backend)
-    {
-        std::unique_ptr<StockServer> &server = m_servers[backend];
-        if (!server)
-            server = std::make_unique<StockServer>(backend);
-        return *server;
-    }
-
-private:
-    std::map<TestServer::Backend, std::unique_ptr<StockServer>> m_servers;
-};
+using StockServers = ServersByBackend<StockServer>;

@@ -4,6 +4,7 @@
 #include "testserver.h"
 
 #include <QTest>
+#include <map>
 #include <memory>
 
 // A data module connected to a fresh appserver of one backend, as after the start-up.
@@ -26,3 +27,20 @@ struct ConnectedData {
 };
 
 // One data row per backend this run can test.
+
+// One fixture of a kind per backend, made on first use and shared by the tests of a class that
+// write nothing.
+template <class Server> class ServersByBackend
+{
+public:
+    Server &of(TestServer::Backend backend)
+    {
+        std::unique_ptr<Server> &server = m_servers[backend];
+        if (!server)
+            server = std::make_unique<Server>(backend);
+        return *server;
+    }
+
+private:
+    std::map<TestServer::Backend, std::unique_ptr<Server>> m_servers;
+};
