@@ -2,6 +2,7 @@
 
 #include "dataseterror.h"
 #include "feebill.h"
+#include "gbk.h"
 #include "grid.h"
 #include "messages.h"
 
@@ -11,8 +12,13 @@
 namespace
 {
 
-// A fee column is as wide as its title: 8 pixels a character.
-constexpr int kPixelsPerCharacter = 8;
+// A fee column is as wide as its title: 8 pixels a byte of its GBK text, so a Chinese character
+// takes 16.
+constexpr int kPixelsPerByte = 8;
+
+// The frame's columns, by title: the grid spreads them over its width in these proportions.
+const int kFrameWidths[] = {90, 120, 60, 60, 90};
+constexpr int kTeamWidth = 80;
 
 } // namespace
 
@@ -22,10 +28,12 @@ FeeBillWindow::FeeBillWindow(std::unique_ptr<FeeBill> bill, const QString &perso
 {
     m_feeBill = static_cast<FeeBill *>(&this->bill());
     TQLDBGridColumns &columns = QLDBGrid1->Columns();
+    for (int c = 0; c < columns.Count(); ++c)
+        columns[c]->SetWidth(kFrameWidths[c]);
     columns[3]->SetTitleCaption(unitTitle);
     if (!settlementQuantity)
         columns.Delete(4);
-    TQLColumn *team = columns.Add(QStringLiteral("F_xld"), QStringLiteral("修理队"));
+    TQLColumn *team = columns.Add(QStringLiteral("F_xld"), QStringLiteral("修理队"), kTeamWidth);
     team->SetTabStop(false);
     m_firstFeeColumn = columns.Count();
 
@@ -47,7 +55,7 @@ void FeeBillWindow::showFeeColumns()
     // Types met on a bill after the window was made get their columns when first shown.
     for (int i = columns.Count() - m_firstFeeColumn; i < types.size(); ++i)
         columns.Add(FeeLines::fieldName(types[i].id), types[i].name,
-                    kPixelsPerCharacter * int(types[i].name.size()));
+                    kPixelsPerByte * gbk::byteLength(types[i].name));
     for (int i = 0; i < types.size(); ++i)
         columns[m_firstFeeColumn + i]->SetVisible(
             m_feeBill->feeLines().shown(types[i], m_feeBill->ADO_mx()));

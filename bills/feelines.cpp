@@ -1,5 +1,6 @@
 #include "feelines.h"
 
+#include "dataseterror.h"
 #include "fieldvalue.h"
 #include "tdata.h"
 
@@ -68,9 +69,10 @@ void FeeLines::addType(const ChargeType &type, Query &lines)
 
 QString FeeLines::lineSql() const
 {
+    // Empty until a fee line fills it, like a new row's.
     QString sql = QStringLiteral("select f.*");
     for (const ChargeType &t : m_types)
-        sql += QStringLiteral(",0 as ") + fieldName(t.id);
+        sql += QStringLiteral(",null as ") + fieldName(t.id);
     return sql + QStringLiteral(" from %1 f where dj_bh=:djbh order by bh")
                      .arg(QLatin1String(m_kind.lines));
 }
@@ -131,7 +133,11 @@ void FeeLines::open(Query &lines, int djBh)
             .fieldByName(
                 fieldName(int(fieldvalue::toInteger(fees.value(i, QStringLiteral("xlbz_bh"))))))
             ->setDecimal(fieldvalue::toDecimal(fees.value(i, QStringLiteral("sl"))));
-        lines.post();
+        try {
+            lines.post();
+        } catch (const DataSetError &) {
+            lines.cancel(); // a line the window could not have saved shows as it was written
+        }
     }
     lines.first();
     lines.enableControls();

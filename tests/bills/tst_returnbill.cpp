@@ -2,10 +2,6 @@
 #include "shownmessages.h"
 #include "testregistry.h"
 
-#include "pdftext.h"
-#include "report.h"
-
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace
@@ -52,6 +48,8 @@ private slots:
     void freightSetsUnloadingFee();
     void printedWithFeesToPdf_data() { addBackendRows(); }
     void printedWithFeesToPdf();
+    void demoBillResavedWhole_data() { addBackendRows(); }
+    void demoBillResavedWhole();
 };
 
 void TestReturnBill::returnRuleChecked_data()
@@ -243,24 +241,38 @@ void TestReturnBill::printedWithFeesToPdf()
     ReturnServer::setFee(bill, 1, 1, "3");
     QVERIFY(bill.save());
     bill.handReport();
-    Report &report = db.data->ACReport();
-    report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/1004.apt"));
-    QVERIFY2(report.load(), qPrintable(report.lastError()));
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("1004.pdf"));
     QString error;
-    QVERIFY2(report.exportPdf(pdf, &error), qPrintable(error));
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"),
-                 {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(reader.waitForFinished(30000));
-    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    const QString text = printedText(*db.data, 1004, &error);
+    QVERIFY2(!text.isEmpty(), qPrintable(error));
     for (const QString &expected :
          {QStringLiteral("材料收料单"), QStringLiteral("退料工程"), bill.drawnNumber(),
           QStringLiteral("HT9002"), QStringLiteral("Φ48×3.0×2m"), QStringLiteral("维修一队"),
           QStringLiteral("钢管:丢失2根;弯曲校直10根;"), QStringLiteral("扣件:丢失3个;"),
           QStringLiteral("收料员：刘芳")})
         QVERIFY2(text.contains(expected), qPrintable(expected + u'\n' + text));
+}
+
+void TestReturnBill::demoBillResavedWhole()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData db(backend);
+    db.data->loginState().setAdministrator();
+    ShownMessages boxes;
+    ReturnBill bill(*db.data);
+    const int demo = 3;
+    bill.LoadBill(demo);
+    QCOMPARE(bill.ADO_mx().recordCount(), 2);
+    QCOMPARE(bill.ADO_mx().fieldByName("F_xld")->asString(), QStringLiteral("宁安维修队"));
+    QCOMPARE(bill.internalFreight, QStringLiteral("39.55"));
+    QCOMPARE(bill.lossText(), QStringLiteral("钢管:丢失2根;弯曲校直100根;\n扣件:丢失5个;\n"));
+    bill.beginEditing();
+    QVERIFY2(bill.save(), qPrintable(boxes.texts.join(u'\n')));
+    const ResultSet fees = db.rado().query(
+        "select mx_bh,xlbz_bh,sl from sldxlclmx where dj_bh=3 order by mx_bh,xlbz_bh");
+    QCOMPARE(fees.rows.size(), 3);
+    QCOMPARE(fieldvalue::toDecimal(fees.value(1, "sl")).normalized().toString(),
+             QStringLiteral("100"));
+    QCOMPARE(fieldvalue::toInteger(fees.value(2, "mx_bh")), 1);
 }
 
 QINTRA_TEST(TestReturnBill)

@@ -14,6 +14,9 @@ private slots:
     void savedChangedDeleted();
     void freightSetsBothFees_data() { addBackendRows(); }
     void freightSetsBothFees();
+    void demoBillShown_data() { addBackendRows(); }
+    void demoBillShown();
+    void printedToPdf();
 };
 
 void TestStorageBill::savedChangedDeleted()
@@ -87,6 +90,39 @@ void TestStorageBill::freightSetsBothFees()
     QCOMPARE(bill.ADO_zz().fieldByName("scf")->asMoney().toString(), QStringLiteral("175.50"));
     QCOMPARE(bill.ADO_zz().fieldByName("xcf")->asMoney().toString(), QStringLiteral("210.60"));
     QCOMPARE(bill.weightText, QStringLiteral("17.55"));
+}
+
+void TestStorageBill::demoBillShown()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData db(backend);
+    db.data->loginState().setAdministrator();
+    StorageBill bill(*db.data);
+    bill.LoadBill(1);
+    QCOMPARE(bill.drawnNumber(), QString());
+    QCOMPARE(bill.ADO_zz().fieldByName("zcdbh")->asString(), QStringLiteral("ZC240815001"));
+    QCOMPARE(bill.weightText, QStringLiteral("0.666")); // 50 tubes of 4 m, 3.33 kg a metre
+    QCOMPARE(bill.ADO_mx().fieldByName(FeeLines::fieldName(2))->asDecimal().normalized().toString(),
+             QStringLiteral("20"));
+    QVERIFY(bill.internalFreight.isEmpty());
+}
+
+void TestStorageBill::printedToPdf()
+{
+    ReturnServer db(TestServer::Backend::Sqlite);
+    ShownMessages boxes;
+    StorageBill bill(*db.data);
+    db.fillNew(bill, {{ReturnServer::Jack, "4"}});
+    ReturnServer::setFee(bill, 0, 3, "9.3333");
+    QVERIFY(bill.save());
+    bill.handReport();
+    QString error;
+    const QString text = printedText(*db.data, 1005, &error);
+    QVERIFY2(!text.isEmpty(), qPrintable(error));
+    for (const QString &expected :
+         {QStringLiteral("材料暂存单"), bill.drawnNumber(), QStringLiteral("T38×700"),
+          QStringLiteral("可调顶托:除锈刷漆9.3333根;"), QStringLiteral("收料员：刘芳")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + u'\n' + text));
 }
 
 QINTRA_TEST(TestStorageBill)
