@@ -259,7 +259,7 @@ void TestReturnBill::demoBillResavedWhole()
     db.data->loginState().setAdministrator();
     ShownMessages boxes;
     ReturnBill bill(*db.data);
-    const int demo = 3;
+    const int demo = 4;
     bill.LoadBill(demo);
     QCOMPARE(bill.ADO_mx().recordCount(), 2);
     QCOMPARE(bill.ADO_mx().fieldByName("F_xld")->asString(), QStringLiteral("宁安维修队"));
@@ -268,7 +268,7 @@ void TestReturnBill::demoBillResavedWhole()
     bill.beginEditing();
     QVERIFY2(bill.save(), qPrintable(boxes.texts.join(u'\n')));
     const ResultSet fees = db.rado().query(
-        "select mx_bh,xlbz_bh,sl from sldxlclmx where dj_bh=3 order by mx_bh,xlbz_bh");
+        "select mx_bh,xlbz_bh,sl from sldxlclmx where dj_bh=4 order by mx_bh,xlbz_bh");
     QCOMPARE(fees.rows.size(), 3);
     QCOMPARE(fieldvalue::toDecimal(fees.value(1, "sl")).normalized().toString(),
              QStringLiteral("100"));
