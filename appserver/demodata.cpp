@@ -381,6 +381,32 @@ QList<TableRows> billTables()
         {"clzsglFlb",
          {"f_dj_bh", "dj_bh", "fymc", "sl", "dj", "fy"},
          {{1, 1, "扣件", "30", "6", "180"}}},
+        // Contract 4 takes back 100 tubes and 200 couplers with their loss and repair fees
+        // (1.582 t, freight at the 5 t minimum), and leaves 50 tubes in storage.
+        {"nblwhtzl",
+         {"nbht_bh", "nblwhtbh", "fbf", "cbf", "kssj", "jssj", "ht_lx"},
+         {{1, "NB240101001", "江宁物资租赁站", "宁安维修队", QDate(2024, 1, 1), QDate(2024, 12, 31),
+           1}}},
+        {"sldzz",
+         {"dj_bh", "sldbh", "rq", "kpr", "slr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf", "cld",
+          "zxd", "Cph"},
+         {{4, "SL240801001", QDate(2024, 8, 1), "张伟", "王磊", 2, 4, "工地退料", "150", "0",
+           "15.82", 0, 0, truck}}},
+        {"sldmxz", {"dj_bh", "bh", "clgg_bh", "sl", "xld"}, {{4, 0, 2, 100, 1}, {4, 1, 4, 200, 0}}},
+        {"sldxlclmx",
+         {"dj_bh", "mx_bh", "clgg_bh", "xlbz_bh", "sl", "xld"},
+         {{4, 0, 2, 1, "2", 1}, {4, 0, 2, 2, "100", 1}, {4, 1, 4, 1, "5", 0}}},
+        {"nbys",
+         {"bh", "rq", "djbh", "zl", "yf", "ysmdd", "cph", "dj_bh", "djlx"},
+         {{5, QDate(2024, 8, 1), "SL240801001", "1.582", "39.55", "南京市建邺区江东中路388号",
+           truck, 4, "SL"}}},
+        {"zcdzz",
+         {"dj_bh", "zcdbh", "rq", "kpr", "slr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf", "cld",
+          "zxd", "Cph"},
+         {{1, "ZC240815001", QDate(2024, 8, 15), "张伟", "王磊", 2, 4, "工地暂存", "0", "0", "0", 0,
+           0, truck}}},
+        {"zcdmxz", {"dj_bh", "bh", "clgg_bh", "sl", "xld"}, {{1, 0, 2, 50, 1}}},
+        {"zcdxlclmx", {"dj_bh", "mx_bh", "clgg_bh", "xlbz_bh", "sl", "xld"}, {{1, 0, 2, 2, "20", 1}}},
     };
 }
 

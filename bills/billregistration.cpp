@@ -4,6 +4,8 @@
 #include "currentstockwindows.h"
 #include "issuebillwindow.h"
 #include "masterdataregistration.h"
+#include "returnbillwindow.h"
+#include "storagebillwindow.h"
 #include "writeoffwindow.h"
 
 void registerBillWindows()
@@ -15,4 +17,6 @@ void registerBillWindows()
     WindowRegistry::add(QStringLiteral("TFormcldjgjcao"), [](const WindowRequest &r) -> QWidget * {
         return r.data ? new TFormcldjgjcao(*r.data, r.main) : nullptr;
     });
+    addChild<TFormSld>("TFormSld");
+    addChild<TFormZcd>("TFormZcd");
 }
