@@ -1,6 +1,7 @@
 #include "feeledgerarrears.h"
 
 #include "htzfjs.h"
+#include "rentvalues.h"
 
 Decimal LedgerMonths::monthTotal(int year, int month) const
 {
@@ -10,6 +11,18 @@ Decimal LedgerMonths::monthTotal(int year, int month) const
 Decimal LedgerMonths::monthRent(int year, int month) const
 {
     return m_ledger.GetMonthRent(year, month).toDecimal();
+}
+
+QList<latefeewalk::ReceiptRow> receiptRowsOf(const ResultSet &r)
+{
+    using namespace rentvalues;
+    QList<latefeewalk::ReceiptRow> out;
+    for (int i = 0; i < r.rows.size(); ++i)
+        out.append({dateOf(r.value(i, QStringLiteral("jfrq"))),
+                    intOf(r.value(i, QStringLiteral("fy_lx"))),
+                    intOf(r.value(i, QStringLiteral("szfs"))),
+                    decimalOf(r.value(i, QStringLiteral("fy")), 4)});
+    return out;
 }
 
 latefeewalk::Terms ledgerTerms(const THtzfjs &ledger)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "arrearssummary.h"
+#include "resultset.h"
 
 class THtzfjs;
 
@@ -15,6 +16,10 @@ public:
 private:
     const THtzfjs &m_ledger;
 };
+
+// Receipts read from `jf` with the columns `jfrq`, `fy_lx`, `szfs` and `fy`, as the walks
+// count them.
+QList<latefeewalk::ReceiptRow> receiptRowsOf(const ResultSet &receipts);
 
 // The late-fee terms of the contract a ledger has loaded.
 latefeewalk::Terms ledgerTerms(const THtzfjs &ledger);

@@ -43,9 +43,7 @@ Cycle cycleFrom(const QDate &start, const Terms &terms, const MonthAmounts &mont
     QDate m = start;
     for (int i = 0; i < terms.cycleMonths && m <= settlement; ++i) {
         c.months.append({m.year(), m.month(), m});
-        c.charges += months.monthTotal(m.year(), m.month());
-        if (terms.raiseStart.isValid() && m >= terms.raiseStart)
-            c.charges += (months.monthRent(m.year(), m.month()) * terms.raiseRate).rounded(Places);
+        c.charges += months.monthTotal(m.year(), m.month()) + monthRaise(terms, months, c.months.last());
         m = firstOfMonth(m).addMonths(1);
     }
     c.end = std::min(firstOfMonth(start).addMonths(terms.cycleMonths).addDays(-1), settlement);
@@ -54,6 +52,13 @@ Cycle cycleFrom(const QDate &start, const Terms &terms, const MonthAmounts &mont
 }
 
 } // namespace
+
+Decimal monthRaise(const Terms &terms, const MonthAmounts &months, const MonthVisit &visit)
+{
+    if (!terms.raiseStart.isValid() || visit.day < terms.raiseStart)
+        return Decimal();
+    return (months.monthRent(visit.year, visit.month) * terms.raiseRate).rounded(Places);
+}
 
 Variant penaltyDetail()
 {

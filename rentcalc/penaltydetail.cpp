@@ -5,7 +5,6 @@
 #include "htzfjs.h"
 #include "latefeewalk.h"
 #include "remoteconnection.h"
-#include "rentvalues.h"
 
 namespace penaltydetail
 {
@@ -33,14 +32,7 @@ QList<latefeewalk::ReceiptRow> receiptRows(RemoteConnection &connection, int ht_
         QStringLiteral("select jfrq,fy_lx,szfs,fy from jf where ht_bh=:Fhtbh and fy_lx=1 and "
                        "jfrq<=:_jfrq"),
         {{QStringLiteral("Fhtbh"), ht_bh}, {QStringLiteral("_jfrq"), settlement}});
-    using namespace rentvalues;
-    QList<latefeewalk::ReceiptRow> out;
-    for (int i = 0; i < r.rows.size(); ++i)
-        out.append({dateOf(r.value(i, QStringLiteral("jfrq"))),
-                    intOf(r.value(i, QStringLiteral("fy_lx"))),
-                    intOf(r.value(i, QStringLiteral("szfs"))),
-                    decimalOf(r.value(i, QStringLiteral("fy")), Places)});
-    return out;
+    return receiptRowsOf(r);
 }
 
 } // namespace
