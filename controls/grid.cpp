@@ -6,6 +6,7 @@
 #include "footertext.h"
 #include "gridmodel.h"
 #include "gridparts.h"
+#include "groupedrowsview.h"
 #include "messages.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -105,6 +107,7 @@ TQLCustomDBGrid::TQLCustomDBGrid(QWidget *parent)
     m_footerBar = new FooterBar(this);
     m_footerBar->hide();
     m_frozen = new FrozenColumnsView(this);
+    m_grouped = new GroupedRowsView(this);
     m_editor = new TQLDBGridInplaceEdit(this, viewport());
     m_editor->hide();
 
@@ -125,7 +128,21 @@ TQLCustomDBGrid::TQLCustomDBGrid(QWidget *parent)
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
         RefreshEditor();
         RepaintFooter();
+        if (Grouped())
+            m_grouped->Invalidate();
     });
+    for (auto rowsMoved : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, rowsMoved, this, [this] {
+            if (Grouped())
+                m_grouped->Invalidate();
+        });
+    m_titleHeader->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_titleHeader, &QHeaderView::customContextMenuRequested, this,
+            [this](const QPoint &at) {
+                const int column = m_titleHeader->logicalIndexAt(at);
+                if (QMenu *menu = TitleMenu(column))
+                    menu->popup(m_titleHeader->mapToGlobal(at));
+            });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { m_frozen->verticalScrollBar()->setValue(value); });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
@@ -140,6 +157,8 @@ TQLCustomDBGrid::TQLCustomDBGrid(QWidget *parent)
                 AutoSizeColumns();
                 PlaceOverlays();
                 RepaintFooter();
+                if (Grouped())
+                    m_grouped->Follow();
             });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
             [this](int logical, int from, int to) {
@@ -347,7 +366,7 @@ int TQLCustomDBGrid::VisibleRowCount() const
 
 int TQLCustomDBGrid::FrozenColumnCount() const
 {
-    if (!LinkActive())
+    if (!LinkActive() || Grouped())
         return 0;
     return qBound(0, m_fixedCols, qMax(0, m_columns.Count() - 1));
 }
@@ -404,7 +423,7 @@ void TQLCustomDBGrid::ApplyColumnAttributes()
     header->setMinimumSectionSize(4);
     header->setSectionResizeMode(m_options.testFlag(dgColumnResize) ? QHeaderView::Interactive
                                                                     : QHeaderView::Fixed);
-    header->setSectionsMovable(m_options.testFlag(dgColumnResize));
+    header->setSectionsMovable(m_options.testFlag(dgColumnResize) && m_bands.isEmpty());
     header->setStretchLastSection(false);
     for (int c = 0; c < m_columns.Count() && c < m_model->columnCount(); ++c) {
         const TQLColumn *column = m_columns.GetColumn(c);
@@ -425,7 +444,8 @@ void TQLCustomDBGrid::LayoutChanged()
         const int column = m_currentColumn;
         ApplyRowHeight();
         horizontalHeader()->setVisible(m_options.testFlag(dgTitles));
-        verticalHeader()->setVisible(m_options.testFlag(dgIndicator));
+        verticalHeader()->setVisible(m_options.testFlag(dgIndicator) && !Grouped());
+        setVerticalScrollBarPolicy(Grouped() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
         m_titleHeader->setFixedHeight(m_titleHeader->TitleHeight());
         m_laying = false;
         ApplyColumnAttributes();
@@ -497,6 +517,15 @@ void TQLCustomDBGrid::PlaceOverlays()
         m_footerBar->raise();
     } else {
         m_footerBar->hide();
+    }
+    if (Grouped()) {
+        m_grouped->setGeometry(area.left(), area.top(), area.width(), area.height() - footerHeight);
+        m_grouped->show();
+        m_grouped->raise();
+        if (footerHeight > 0)
+            m_footerBar->raise();
+    } else {
+        m_grouped->hide();
     }
     const int frozen = FrozenColumnCount();
     if (frozen > 0) {
@@ -589,6 +618,8 @@ void TQLCustomDBGrid::scrollContentsBy(int dx, int dy)
     if (!m_built)
         return;
     AlignTopRow();
+    if (dx != 0 && Grouped())
+        m_grouped->Follow();
     // Row colours belong to the grid window, not to the records: everything
     // moves colour when the grid scrolls, so all of it is painted again.
     viewport()->update();
@@ -654,6 +685,8 @@ void TQLCustomDBGrid::EndColumnsChange()
         return;
     m_model->EndColumnsChange();
     m_designWidths.clear();
+    if (Grouped())
+        m_grouped->Invalidate();
     if (m_buildingDefaults || m_loading)
         return;
     LayoutChanged();
@@ -837,6 +870,8 @@ void TQLCustomDBGrid::DataSetReset()
     if (m_editor->isVisible())
         m_editor->hide();
     BuildDefaultColumns();
+    if (Grouped())
+        m_grouped->Invalidate();
     LayoutChanged();
     DataSetMoved(CurrentRecord());
     if (m_editorMode && m_options.testFlag(dgAlwaysShowEditor) && hasFocus())
@@ -864,6 +899,8 @@ void TQLCustomDBGrid::DataSetMoved(int row)
     RefreshEditor();
     PlaceEditor();
     UpdateCustomControlBounds();
+    if (Grouped())
+        m_grouped->ShowCurrent();
 }
 
 void TQLCustomDBGrid::DataSetStateChanged()
@@ -924,7 +961,7 @@ Field *TQLCustomDBGrid::SelectedField() const
 
 bool TQLCustomDBGrid::CanEditColumn(int column) const
 {
-    if (!LinkActive() || m_readOnly || !m_options.testFlag(dgEditing) || column < 0 ||
+    if (!LinkActive() || m_readOnly || Grouped() || !m_options.testFlag(dgEditing) || column < 0 ||
         column >= m_columns.Count() || column < FrozenColumnCount())
         return false;
     const TQLColumn *c = m_columns.GetColumn(column);
@@ -1384,7 +1421,7 @@ void TQLCustomDBGrid::focusInEvent(QFocusEvent *event)
 
 bool TQLCustomDBGrid::CanEditShow() const
 {
-    if (m_columns.Count() == 0 || !LinkActive() || m_readOnly)
+    if (m_columns.Count() == 0 || !LinkActive() || m_readOnly || Grouped())
         return false;
     const int column = SelectedIndex();
     if (column < FrozenColumnCount() || CurrentRecord() < 0)
@@ -1850,4 +1887,73 @@ bool TQLCustomDBGrid::ControlEvent(QWidget *control, QObject *watched, QEvent *e
     default:
         return false;
     }
+}
+
+// ---- grouped rows ----
+
+void TQLCustomDBGrid::GroupBy(const QString &fieldName, bool descending)
+{
+    if (fieldName.isEmpty())
+        return Ungroup();
+    if (m_editor->isVisible() && !HideEditor())
+        return;
+    HideCustomControl();
+    m_groupField = fieldName;
+    m_groupDescending = descending;
+    GroupingChanged();
+}
+
+void TQLCustomDBGrid::Ungroup()
+{
+    if (!Grouped())
+        return;
+    m_groupField.clear();
+    GroupingChanged();
+}
+
+void TQLCustomDBGrid::SetGroupSums(const QList<TQLGroupSum> &sums)
+{
+    m_groupSums = sums;
+    if (Grouped())
+        m_grouped->Invalidate();
+}
+
+void TQLCustomDBGrid::GroupingChanged()
+{
+    m_grouped->Rebuild();
+    setFocusProxy(Grouped() ? m_grouped : nullptr);
+    if (Grouped() && hasFocus())
+        m_grouped->setFocus();
+    LayoutChanged();
+    DataSetMoved(CurrentRecord());
+}
+
+QTreeView *TQLCustomDBGrid::GroupedRows() const
+{
+    m_grouped->EnsureBuilt();
+    return m_grouped;
+}
+
+QMenu *TQLCustomDBGrid::TitleMenu(int column)
+{
+    if (!m_optionsEx.testFlag(dgGroupByColumn) || column < 0 || column >= m_columns.Count())
+        return nullptr;
+    if (!m_titleMenu)
+        m_titleMenu = new QMenu(this);
+    m_titleMenu->clear();
+    const QString field = m_columns.GetColumn(column)->FieldName();
+    m_titleMenu->addAction(
+        QStringLiteral("按“%1”分组").arg(m_columns.GetColumn(column)->TitleCaption()), this,
+        [this, field] { GroupBy(field); });
+    m_titleMenu->addAction(QStringLiteral("取消分组"), this, [this] { Ungroup(); })
+        ->setEnabled(Grouped());
+    return m_titleMenu;
+}
+
+// ---- bands ----
+
+void TQLCustomDBGrid::SetBands(const QList<TQLBand> &bands)
+{
+    m_bands = bands;
+    LayoutChanged();
 }

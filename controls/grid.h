@@ -4,6 +4,7 @@
 #include "digitview.h"
 #include "gridcolumns.h"
 
+#include <QList>
 #include <QPointer>
 #include <QTableView>
 #include <functional>
@@ -11,6 +12,8 @@
 
 class DataSet;
 class Field;
+class QMenu;
+class QTreeView;
 class TQLDBGridInplaceEdit;
 class TQLDBGridModel;
 namespace gridparts
@@ -18,6 +21,7 @@ namespace gridparts
 class CellDelegate;
 class FooterBar;
 class FrozenColumnsView;
+class GroupedRowsView;
 class IndicatorHeader;
 class TitleHeader;
 } // namespace gridparts
@@ -48,9 +52,23 @@ enum TQLDBGridOptionEx {
     dgControlArrowKeys = 0x8, // Left and Right in a column's control move between columns
     dgAutoWidth = 0x10,       // columns widen in proportion to fill the grid
     dgCurrencyView = 0x20,    // money columns as ledger digit boxes
+    dgGroupByColumn = 0x40,   // the titles' context menu groups the rows by a column
 };
 Q_DECLARE_FLAGS(TQLDBGridOptionsEx, TQLDBGridOptionEx)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TQLDBGridOptionsEx)
+
+// A caption over a run of adjacent columns, in a row above their titles.
+struct TQLBand {
+    QString caption;
+    int columnCount = 1;
+};
+
+// A sum shown under every group of grouped rows, under the column of its field: in `format`
+// (a number pattern such as "小计：0.0"), or as the column's footer would show it when empty.
+struct TQLGroupSum {
+    QString fieldName;
+    QString format;
+};
 
 // A colour written as the forms write them, $BBGGRR.
 QColor ColorFromBgr(quint32 bgr);
@@ -132,6 +150,29 @@ public:
     // Links the footers of `column` to the aggregates they need.
     void LinkFooterAggregates(TQLColumn *column);
     void UnlinkFooterAggregate(TQLColumnFooter *footer);
+
+    // ---- grouped rows
+    // Shows the records in groups of equal values of `fieldName` (gridgroups says how they
+    // meet and sort), each under a caption row "title：value" that opens and closes, with the
+    // group sums below its records. The data set keeps its order and the footer the totals
+    // of every record; the grouped rows are read-only.
+    void GroupBy(const QString &fieldName, bool descending = false);
+    void Ungroup();
+    bool Grouped() const { return !m_groupField.isEmpty(); }
+    const QString &GroupFieldName() const { return m_groupField; }
+    bool GroupDescending() const { return m_groupDescending; }
+    void SetGroupSums(const QList<TQLGroupSum> &sums);
+    const QList<TQLGroupSum> &GroupSums() const { return m_groupSums; }
+    // The view of the grouped rows (hidden while the rows are not grouped).
+    QTreeView *GroupedRows() const;
+    // The titles' context menu for `column` (with dgGroupByColumn): group by it, or ungroup.
+    QMenu *TitleMenu(int column);
+
+    // ---- bands
+    // Band captions from the first column on, each over its count of columns; while there
+    // are bands the operator cannot move columns.
+    void SetBands(const QList<TQLBand> &bands);
+    const QList<TQLBand> &Bands() const { return m_bands; }
 
     // ---- column widths
     virtual void AutoSizeColumns();
@@ -272,7 +313,14 @@ private:
     void UnhookControl();
     bool ColumnUsesControl(int column) const;
 
+    void GroupingChanged();
+
     TQLDBGridAggregateList m_aggregates;
+    QString m_groupField;
+    bool m_groupDescending = false;
+    QList<TQLGroupSum> m_groupSums;
+    QList<TQLBand> m_bands;
+    QMenu *m_titleMenu = nullptr;
     QColor m_alternateColor;
     TCurrencyView m_currencyView;
     QPointer<QWidget> m_shownControl;
@@ -316,6 +364,7 @@ private:
     gridparts::IndicatorHeader *m_indicator = nullptr;
     gridparts::FooterBar *m_footerBar = nullptr;
     gridparts::FrozenColumnsView *m_frozen = nullptr;
+    gridparts::GroupedRowsView *m_grouped = nullptr;
     TQLDBGridInplaceEdit *m_editor = nullptr;
     bool m_built = false; // every part exists
 };

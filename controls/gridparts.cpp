@@ -147,9 +147,14 @@ TitleHeader::TitleHeader(TQLCustomDBGrid *grid, QWidget *parent)
     setMinimumSectionSize(4);
 }
 
+int TitleHeader::BandHeight() const
+{
+    return m_grid->Bands().isEmpty() ? 0 : QFontMetrics(m_grid->TitleFont()).height() + 5;
+}
+
 int TitleHeader::TitleHeight() const
 {
-    int height = QFontMetrics(m_grid->TitleFont()).height() + 5;
+    int height = QFontMetrics(m_grid->TitleFont()).height() + 5 + BandHeight();
     if (m_grid->OptionsEx().testFlag(dgCurrencyView) && m_grid->CurrencyView().CurrencyTitle())
         height += digitview::HeadingBandHeight(m_grid->TitleFont());
     return height;
@@ -167,6 +172,33 @@ void TitleHeader::paintEvent(QPaintEvent *event)
         painter.fillRect(viewport()->rect(), m_grid->FixedColor());
     }
     QHeaderView::paintEvent(event);
+    if (BandHeight() > 0)
+        PaintBands();
+}
+
+// Each band over the columns of its run that show in this header.
+void TitleHeader::PaintBands()
+{
+    QPainter painter(viewport());
+    painter.setFont(m_grid->TitleFont());
+    int first = 0;
+    for (const TQLBand &band : m_grid->Bands()) {
+        const int end = qMin(first + band.columnCount, count());
+        int left = INT_MAX, right = INT_MIN;
+        for (int c = first; c < end; ++c) {
+            if (isSectionHidden(c))
+                continue;
+            left = qMin(left, sectionViewportPosition(c));
+            right = qMax(right, sectionViewportPosition(c) + sectionSize(c));
+        }
+        first = end;
+        if (left >= right)
+            continue;
+        const QRect rect(left, 0, right - left, BandHeight());
+        PaintRaised(painter, rect, m_grid->FixedColor());
+        painter.setPen(m_grid->palette().color(QPalette::ButtonText));
+        painter.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignCenter, band.caption);
+    }
 }
 
 void TitleHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
@@ -175,8 +207,9 @@ void TitleHeader::paintSection(QPainter *painter, const QRect &rect, int logical
         return;
     const TQLColumn *c = m_grid->Columns().GetColumn(logicalIndex);
     painter->save();
-    PaintRaised(*painter, rect, m_grid->FixedColor());
-    QRect caption = rect;
+    const QRect below = rect.adjusted(0, BandHeight(), 0, 0);
+    PaintRaised(*painter, below, m_grid->FixedColor());
+    QRect caption = below;
     const bool band =
         m_grid->OptionsEx().testFlag(dgCurrencyView) && m_grid->CurrencyView().CurrencyTitle();
     if (band) {

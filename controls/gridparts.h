@@ -46,12 +46,15 @@ public:
     explicit TitleHeader(TQLCustomDBGrid *grid, QWidget *parent = nullptr);
     QSize sizeHint() const override;
     int TitleHeight() const;
+    int BandHeight() const; // the row of band captions, 0 without bands
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void PaintBands();
+
     TQLCustomDBGrid *m_grid;
 };
 

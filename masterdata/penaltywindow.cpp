@@ -65,6 +65,9 @@ TFormWyj::TFormWyj(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data)
     Grid->Columns()[6]->Footer()->SetValueType(fvtSum);
     Grid->SetFooterRowCount(1);
     Grid->SetReadOnly(true);
+    // The operator may group the rows by "收支类型", each group with its own net.
+    Grid->SetOptionsEx(Grid->OptionsEx() | dgGroupByColumn);
+    Grid->SetGroupSums({{QStringLiteral("fy"), QString()}});
     layout->addWidget(Grid, 1);
 
     auto *buttons = new QHBoxLayout;

@@ -6,9 +6,12 @@
 #include "shownmessages.h"
 #include "testregistry.h"
 
+#include <QAction>
 #include <QDateEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 namespace
 {
@@ -50,6 +53,30 @@ private slots:
         QCOMPARE(messages.texts.size(), 1);
     }
 
+    // Grouped by "收支类型" on the operator's command, a new 统计 keeps the groups and
+    // every row lands in the group of its kind.
+    void groupedByKind()
+    {
+        ContractServer db(TestServer::Backend::Sqlite);
+        TFormWyj w(*db.data);
+        chooseLease(w);
+        w.Grid->TitleMenu(0)->actions().first()->trigger();
+        w.RunClick();
+        const QAbstractItemModel *groups = w.Grid->GroupedRows()->model();
+        int rows = 0;
+        for (int g = 0; g < groups->rowCount(); ++g) {
+            const QModelIndex caption = groups->index(g, 0);
+            const QString kind = caption.data().toString().section(u'：', 1);
+            QVERIFY(kind == QStringLiteral("欠违约金") || kind == QStringLiteral("冲违约金"));
+            const int records = groups->rowCount(caption) - 1; // the last row holds the sum
+            for (int r = 0; r < records; ++r)
+                QCOMPARE(groups->index(r, 0, caption).data().toString(), kind);
+            rows += records;
+        }
+        QVERIFY(rows > 0);
+        QCOMPARE(rows, w.MemData().recordCount());
+    }
+
     void printout()
     {
         ContractServer db(TestServer::Backend::Sqlite);
@@ -77,6 +104,7 @@ private slots:
         w.resize(1000, 480);
         w.show();
         chooseLease(w);
+        w.Grid->GroupBy(QStringLiteral("szlx"));
         w.RunClick();
         QTest::qWait(100);
         QVERIFY(w.grab().save(QString::fromLocal8Bit(dir) + "/penalty.png"));
