@@ -4,10 +4,12 @@
 #include "contractregister.h"
 #include "contractwatchwindows.h"
 #include "customerwindow.h"
+#include "finalsettlementwindow.h"
 #include "losswindow.h"
 #include "materialswindow.h"
 #include "menuregistry.h"
 #include "penaltywindow.h"
+#include "settledcontractswindow.h"
 #include "staffwindow.h"
 #include "suspensionwindow.h"
 #include "tdata.h"
@@ -15,6 +17,8 @@
 #include "transportwindows.h"
 #include "unitwindows.h"
 #include "warehousewindow.h"
+
+#include <QCoreApplication>
 
 void registerMasterdataWindows()
 {
@@ -34,4 +38,11 @@ void registerMasterdataWindows()
     addChild<TFormHtPtGL>("TFormHtPtGL");
     addChild<TFormWyj>("TFormWyj");
     addChild<TFormDpgl>("TFormDpgl");
+    addChild<TFormkhmx>("TFormkhmx");
+    WindowRegistry::add(QStringLiteral("TFormhtzjz"), [](const WindowRequest &r) -> QWidget * {
+        // Config.dat's takeover fee is read once, as the window is made.
+        return r.data ? new TFormhtzjz(*r.data, AppConfig::readTakeoverFee(
+                                                    QCoreApplication::applicationDirPath()))
+                      : nullptr;
+    });
 }

@@ -20,7 +20,8 @@ struct SettlementServer : ConnectedData {
     {
         const int kh = company.customer(QStringLiteral("华东建设集团"));
         htBh = company.contract(kh, QStringLiteral("HT-ZJ-01"), false, 0);
-        rado().exec("update htkzb set jszq=1,znjqsrq=10,tzzf=0 where ht_bh=:h", {{"h", htBh}});
+        rado().exec("update htkzb set jszq=1,znjqsrq=10,tzzf=0,lxr='王工' where ht_bh=:h",
+                    {{"h", htBh}});
         rado().exec("update htzl set znjbfb=0.001,czsj=:d where ht_bh=:h",
                     {{"h", htBh}, {"d", QDate(2024, 3, 1)}});
         pipe = company.material(QStringLiteral("钢管"));
