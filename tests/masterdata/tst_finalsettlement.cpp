@@ -445,6 +445,44 @@ private slots:
         QCOMPARE(db.count("select count(*) from zcthdzz where zcthdbh='7777777' and ht_bh=:h"), 2);
         QCOMPARE(db.count("select count(*) from jf where bzh='7777777' and ht_bh=:h"), 2);
     }
+
+    // The demonstration company's settled contract holds what the save writes: cancelled and
+    // saved again with its stored options, its rows come back the same.
+    void demonstration_data() { addBackendRows(); }
+    void demonstration()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData db(backend, true);
+        const auto written = [&db] {
+            QList<QVariantList> rows;
+            for (const char *sql :
+                 {"select sn_no,sz,lb,clmc,strsl,dj,jh,hj from zjzqd where ht_bh=6 order by sn_no",
+                  "select jfrq,fy,bzh,kpr,bz,fy_lx,sffs,qr,szfs from jf where ht_bh=6",
+                  "select zjs,is_delete,js_rq,jsr,jsfy,yjfy,js_zccljz,js_zljz,js_zczf,js_cyj "
+                  "from htkzb where ht_bh=6"})
+                for (QVariantList row : db.rado().query(QString::fromLatin1(sql)).rows) {
+                    for (QVariant &cell : row)
+                        cell = cell.metaType() == QMetaType::fromType<Decimal>()
+                                   ? QVariant(cell.value<Decimal>().normalized().toString())
+                                   : QVariant(cell.toString());
+                    rows << row;
+                }
+            return rows;
+        };
+        const QList<QVariantList> seeded = written();
+        QCOMPARE(seeded.size(), 3);
+        Transaction t(db.rado());
+        for (const BoundStatement &st : cancel(6))
+            db.rado().exec(st.sql, st.params);
+        const std::optional<Options> options = storedOptions(db.rado(), 6);
+        QVERIFY(options);
+        Calculator calculator(db.rado(), 0, {});
+        QVERIFY(calculator.pick(6));
+        finalsettlement::save(Sql::on(db.rado()), calculator.settle(QDate(2024, 8, 31), *options),
+                              QStringLiteral("张伟"));
+        t.commit();
+        QCOMPARE(written(), seeded);
+    }
 };
 
 QINTRA_TEST(TestFinalSettlement)

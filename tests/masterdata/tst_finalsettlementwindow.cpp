@@ -192,6 +192,9 @@ private slots:
         settleWorked(db, w);
         QTest::qWait(100);
         QVERIFY(w.grab().save(QString::fromLocal8Bit(dir) + "/finalsettlement.png"));
+        TFormF_print printer(*db.data);
+        QVERIFY(w.PreparePrint(printer));
+        QVERIFY(printer.ExportPdf(QString::fromLocal8Bit(dir) + "/finalsettlement.pdf"));
         ShownMessages messages;
         w.SaveClick();
         TFormkhmx list(*db.data);
