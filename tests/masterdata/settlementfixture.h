@@ -18,16 +18,22 @@ struct SettlementServer : ConnectedData {
     explicit SettlementServer(TestServer::Backend backend)
         : ConnectedData(backend, false), company(rado())
     {
-        const int kh = company.customer(QStringLiteral("华东建设集团"));
-        htBh = company.contract(kh, QStringLiteral("HT-ZJ-01"), false, 0);
-        rado().exec("update htkzb set jszq=1,znjqsrq=10,tzzf=0,lxr='王工' where ht_bh=:h",
-                    {{"h", htBh}});
-        rado().exec("update htzl set znjbfb=0.001,czsj=:d where ht_bh=:h",
-                    {{"h", htBh}, {"d", QDate(2024, 3, 1)}});
         pipe = company.material(QStringLiteral("钢管"));
         coupler = company.material(QStringLiteral("扣件"), QStringLiteral("套"));
         pipeSpec = company.specification(pipe, QStringLiteral("Φ48×3.5×6m"), 1);
         couplerSpec = company.specification(coupler, QStringLiteral("直角"), 1);
+        newContract(QStringLiteral("HT-ZJ-01"));
+    }
+
+    // Another contract of the same terms and prices, which the tests then work on.
+    void newContract(const QString &htbh)
+    {
+        const int kh = company.customer(QStringLiteral("华东建设集团"));
+        htBh = company.contract(kh, htbh, false, 0);
+        rado().exec("update htkzb set jszq=1,znjqsrq=10,tzzf=0,lxr='王工' where ht_bh=:h",
+                    {{"h", htBh}});
+        rado().exec("update htzl set znjbfb=0.001,czsj=:d where ht_bh=:h",
+                    {{"h", htBh}, {"d", QDate(2024, 3, 1)}});
         price(pipe, Decimal::fromUnits(1, 2), 20);
         price(coupler, Decimal::fromUnits(5, 3), 5);
     }

@@ -6,6 +6,8 @@
 
 #include <QTest>
 #include <algorithm>
+#include <map>
+#include <memory>
 
 using namespace finalsettlement;
 
@@ -92,9 +94,13 @@ class TestFinalSettlement : public QObject
 {
     Q_OBJECT
 
+    std::map<TestServer::Backend, std::unique_ptr<SettlementServer>> m_casesServers;
+    int m_casesContracts = 0;
+
 private slots:
     void init() { Clock::setFixed(QDateTime(QDate(2024, 5, 6), QTime(9, 0))); }
     void cleanup() { Clock::setFixed({}); }
+    void cleanupTestCase() { m_casesServers.clear(); }
 
     void workedStatement_data() { addBackendRows(); }
     void workedStatement()
@@ -216,7 +222,13 @@ private slots:
         QFETCH(QDate, settleDay);
         QFETCH(bool, storageRent);
         QFETCH(QStringList, lines);
-        SettlementServer db(backend);
+        // One server per backend for the whole table, a contract of its own per case.
+        std::unique_ptr<SettlementServer> &server = m_casesServers[backend];
+        if (!server)
+            server = std::make_unique<SettlementServer>(backend);
+        else
+            server->newContract(QStringLiteral("HT-ZJ-C%1").arg(++m_casesContracts));
+        SettlementServer &db = *server;
         for (const QString &step : setup.split(u';', Qt::SkipEmptyParts)) {
             const QStringList w = step.trimmed().split(u' ');
             if (w[0] == "price") {
