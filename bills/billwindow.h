@@ -16,6 +16,7 @@ class TFormClhsdy;
 class TFormHtDialog;
 class TFormSelectDjbh;
 class TQLDBGrid;
+class TQLDBLookupComboBox;
 
 // The window every bill kind shares: the title panel, the header group, the fee panel, the
 // commands, the notes and the line grid over a BillFrame, which holds every rule. A kind's
@@ -57,6 +58,7 @@ public:
     QLineEdit *internalFreightEdit = nullptr; // "内部" "运费"
     QLineEdit *weightEdit = nullptr;          // "重量"
     TQLDBGrid *QLDBGrid1 = nullptr;
+    TQLDBLookupComboBox *materialBox = nullptr; // "材料名称" of the lines
     TFormClhsdy *overQuantityList() const { return m_overQuantity; }
     TFormSelectDjbh *billPicker() const { return m_picker; }
 
