@@ -320,6 +320,24 @@ QList<TableRows> contractTables()
          {"bh", "ht_bh", "xl_bh", "xljg"},
          {{1, 4, 1, "16"}, {2, 4, 2, "2"}, {3, 4, 3, "5.5"}}},
         {"fdzxpcbz", {"bh", "ht_bh", "xl_bh", "xljg"}, {{1, 3, 4, "110"}}},
+        // Contract 6 was signed but never used, and closed by its final settlement on its
+        // lease end: the statement of its one price row, the receipt "支付所有费用" of 0.
+        {"htkzb",
+         {"ht_bh", "htbh", "khdabh", "gcmc", "gcdz", "lxr", "htlx", "sbht", "jsfs", "jszq",
+          "tzzf", "znjqsrq", "dq_bh", "sl_clxt", "zjs", "js_rq", "jsr", "jsfy", "yjfy",
+          "js_zccljz", "js_zljz", "js_zczf", "js_cyj"},
+         {{6, "HT240701001", 2, "仙林大学城体育馆看台", "南京市栖霞区文苑路1号", "钱海涛", 1, 1,
+           0, 1, "0.2", 10, 3, 1, 1, QDate(2024, 8, 31), "张伟", "0", "0", 1, 1, 0, 0}}},
+        {"htzl",
+         {"ht_bh", "qdsj", "czsj", "jssj", "qddd", "scf", "xcf", "clyf", "yjbfb", "znjbfb"},
+         {{6, QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2024, 8, 31), "南京", "10", "10", "30",
+           "0.3", "0.0005"}}},
+        {"zfbz",
+         {"bh", "ht_bh", "cl_bh", "zjjg", "yzlsl", "jz", "mdsl", "js_dw"},
+         {{12, 6, 1, "0.012", "10000000", "18", "0", 1}}},
+        {"zjzqd",
+         {"ht_bh", "sn_no", "sz", "lb", "clmc", "strsl", "dj", "jh", "hj"},
+         {{6, 0, "应收", "租费", "钢管租费", "", "0.012", "0", "0"}}},
     };
 }
 
@@ -371,7 +389,8 @@ QList<TableRows> billTables()
            truck, 3, "FL"}}},
         {"jf",
          {"jf_bh", "bzh", "ht_bh", "jfrq", "szfs", "fy_lx", "sffs", "fy", "qr", "kpr", "bz"},
-         {{1, "JF240410001", 1, QDate(2024, 4, 10), 1, 1, 1, "5000", 0, "张伟", "三月份租费"}}},
+         {{1, "JF240410001", 1, QDate(2024, 4, 10), 1, 1, 1, "5000", 0, "张伟", "三月份租费"},
+          {9, "7777777", 6, QDate(2024, 8, 31), 1, 1, 1, "0", 0, "张伟", "支付所有费用"}}},
         {"clzsgl",
          {"dj_bh", "zsdbh", "rq", "kpr", "ck_bh", "ht_bh", "sld_dj_bh", "zcthd_dj_bh"},
          {{1, "zs240920001", QDate(2024, 9, 20), "张伟", 2, 4, 3, 0}}},

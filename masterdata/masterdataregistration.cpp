@@ -5,10 +5,12 @@
 #include "contractregister.h"
 #include "contractwatchwindows.h"
 #include "customerwindow.h"
+#include "finalsettlementwindow.h"
 #include "losswindow.h"
 #include "materialswindow.h"
 #include "menuregistry.h"
 #include "penaltywindow.h"
+#include "settledcontractswindow.h"
 #include "staffwindow.h"
 #include "suspensionwindow.h"
 #include "tdata.h"
@@ -16,6 +18,8 @@
 #include "transportwindows.h"
 #include "unitwindows.h"
 #include "warehousewindow.h"
+
+#include <QCoreApplication>
 
 void registerMasterdataWindows()
 {
@@ -38,5 +42,12 @@ void registerMasterdataWindows()
     // The arrears summary reads the contracts the main window's multi-contract picker holds.
     WindowRegistry::add(QStringLiteral("TFormQkhzb"), [](const WindowRequest &r) -> QWidget * {
         return r.data && r.main ? new TFormQkhzb(*r.data, r.main->SelectedContracts) : nullptr;
+    });
+    addChild<TFormkhmx>("TFormkhmx");
+    WindowRegistry::add(QStringLiteral("TFormhtzjz"), [](const WindowRequest &r) -> QWidget * {
+        // Config.dat's takeover fee is read once, as the window is made.
+        return r.data ? new TFormhtzjz(*r.data, AppConfig::readTakeoverFee(
+                                                    QCoreApplication::applicationDirPath()))
+                      : nullptr;
     });
 }

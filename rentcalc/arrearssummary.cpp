@@ -8,11 +8,13 @@ using namespace rentvalues;
 namespace arrearssummary
 {
 
+// In one order on both backends, as the statements list them.
 QList<latefeewalk::ReceiptRow> storedReceipts(RemoteConnection &connection, int ht_bh,
                                               const QDate &end)
 {
     const ResultSet r = connection.query(
-        QStringLiteral("select fy_lx,jfrq,szfs,fy from jf where ht_bh=:_ht_bh and jfrq<=:_jfrq"),
+        QStringLiteral("select fy_lx,jfrq,szfs,fy from jf where ht_bh=:_ht_bh and jfrq<=:_jfrq "
+                       "order by fy_lx,jf_bh"),
         {{QStringLiteral("_ht_bh"), ht_bh}, {QStringLiteral("_jfrq"), end}});
     QList<latefeewalk::ReceiptRow> out;
     for (int i = 0; i < r.rows.size(); ++i)

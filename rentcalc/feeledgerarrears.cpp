@@ -1,6 +1,7 @@
 #include "feeledgerarrears.h"
 
 #include "htzfjs.h"
+#include "rentvalues.h"
 
 Decimal LedgerMonths::monthTotal(int year, int month) const
 {

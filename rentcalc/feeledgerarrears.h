@@ -1,6 +1,7 @@
 #pragma once
 
 #include "arrearssummary.h"
+#include "resultset.h"
 
 class THtzfjs;
 

@@ -63,6 +63,10 @@ struct MonthVisit {
     QDate day;
 };
 
+// The rent increase of a month the walk visits: its rent times the rate once the day it was
+// judged by has reached the increase's first day, rounded to 1/10000; else 0.
+Decimal monthRaise(const Terms &terms, const MonthAmounts &months, const MonthVisit &visit);
+
 struct Cycle {
     QDate start;
     QDate end; // the last day of its last month, or the settlement day

@@ -5,7 +5,6 @@
 #include "htzfjs.h"
 #include "latefeewalk.h"
 #include "remoteconnection.h"
-#include "rentvalues.h"
 
 namespace penaltydetail
 {

@@ -83,7 +83,7 @@ void TestTdata::sharedListsOpen()
          d.ADO_htzl(),
          {"ht_bh", "khdabh", "htbh", "gcmc", "lxr", "clyf", "xcf", "scf", "df", "yszddw", "khmc",
           "gcdz", "lxdh", "lxsj", "htlx"},
-         5},
+         6},
         {"ADO_CK", d.ADO_CK(), {"ckbh", "ckmc", "ckdh", "ck_bh"}, 2},
         {"ADOCK2", d.ADOCK2(), {"ckbh", "ckmc", "ckdh", "ck_bh"}, 2},
         {"ADO_zxd", d.ADO_zxd(), {"nblwhtbh", "cbf", "kssj", "jssj", "nbht_bh"}, 0},

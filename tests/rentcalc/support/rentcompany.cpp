@@ -123,6 +123,13 @@ int RentCompany::bill(BillKind kind, int ht_bh, const QDate &rq, const QList<Bil
     return dj_bh;
 }
 
+void RentCompany::setWarehouse(BillKind kind, int dj_bh, int ck_bh)
+{
+    m_c.exec(QStringLiteral("update %1 set ck_bh=:ck_bh where dj_bh=:dj_bh")
+                 .arg(QLatin1String(tablesOf(kind).header)),
+             {{"ck_bh", ck_bh}, {"dj_bh", dj_bh}});
+}
+
 int RentCompany::chargeType(const QString &category, const QString &type)
 {
     const ResultSet r =

@@ -57,6 +57,9 @@ public:
     int bill(BillKind kind, int ht_bh, const QDate &rq, const QList<BillLine> &lines,
              const BillFees &fees = {}, int dj_lx = 0);
 
+    // The warehouse a bill was written in.
+    void setWarehouse(BillKind kind, int dj_bh, int ck_bh);
+
     // A loss or repair charge type of a category with the contract's price for a material;
     // answers the charge type's id (the lines' xlbz_bh).
     int chargeType(const QString &category, const QString &type);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "contractchoice.h"
+#include "finalsettlement.h"
+#include "memtable.h"
+
+#include <QWidget>
+
+class DataSet;
+class QCheckBox;
+class QDateEdit;
+class QPushButton;
+class TFormF_print;
+class TQLDBGrid;
+class Tdata;
+
+// The statement's grid over `rows` (fields `sz`, `lb`, `clmc`, `strsl`, `dj`, `jh`, `hj`, made
+// and opened here when `rows` is not open yet):
+// grouped by "收支", "应收" first, each group with its "小计", the total of `hj` in the footer.
+// The window shows it; the reprint of a stored statement prints through it.
+void setUpStatementGrid(TQLDBGrid &grid, DataSet &rows);
+
+// "合同总结帐": the final settlement of one contract, its print and its save.
+class TFormhtzjz : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TFormhtzjz(Tdata &data, const TakeoverFeeConfig &takeover, QWidget *parent = nullptr);
+
+    ContractChoice *Contract = nullptr; // "合同编号", "单位名称：", "工程名称："
+    QDateEdit *DateJsrq = nullptr;      // "结帐日期"
+    QCheckBox *CheckStorageValue = nullptr, *CheckMaterialLoss = nullptr,
+              *CheckStorageRent = nullptr, *CheckDeposit = nullptr;
+    QPushButton *btnSettle = nullptr, *btnPrint = nullptr, *btnSave = nullptr, *btnClose = nullptr;
+    TQLDBGrid *Grid = nullptr;
+    MemTable &zfd() { return m_rows; }
+    const finalsettlement::Statement &statement() const { return m_statement; }
+
+    void ContractPicked();
+    void SettleClick(); // "结算"
+    void PrintClick();  // "打印"
+    void SaveClick();   // "保存结算"
+    // The print of the last "结算" handed to a grid printer; false when there is none.
+    bool PreparePrint(TFormF_print &printer);
+
+private:
+    void showOptions(const finalsettlement::Options &options);
+
+    Tdata &m_data;
+    finalsettlement::Calculator m_calculator;
+    finalsettlement::Statement m_statement;
+    MemTable m_rows;
+};

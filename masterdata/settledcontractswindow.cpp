@@ -1,0 +1,230 @@
+#include "settledcontractswindow.h"
+
+#include "clock.h"
+#include "contractwatch.h"
+#include "finalsettlement.h"
+#include "finalsettlementwindow.h"
+#include "grid.h"
+#include "gridprinter.h"
+#include "messages.h"
+#include "rentvalues.h"
+#include "tdata.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+const struct {
+    const char *field;
+    const char *caption;
+    int width; // pixels
+    bool summed;
+} listColumns[] = {
+    {"htbh", "合同编号", 110, false}, {"khqc", "单位名称", 170, false},
+    {"gcmc", "工程名称", 170, false}, {"htlx", "合同类型", 70, false},
+    {"czrq", "承租日期", 140, false}, {"js_rq", "结算日期", 90, false},
+    {"jsr", "结算人", 70, false},     {"jsfy", "实际费用", 100, true},
+    {"yjfy", "缴进费用", 100, true},
+};
+
+QString field(const DataSet &d, const char *name)
+{
+    return d.fieldByName(QLatin1String(name))->asString();
+}
+
+} // namespace
+
+TFormkhmx::TFormkhmx(Tdata &data, QWidget *parent)
+    : QWidget(parent), m_data(data), m_list(&data.RADO()), m_lines(&data.RADO())
+{
+    setWindowTitle(QStringLiteral("结清合同管理"));
+    auto *layout = new QVBoxLayout(this);
+    auto *find = new QHBoxLayout;
+    EditHtbh = new QLineEdit;
+    EditKhmc = new QLineEdit;
+    btnFind = new QPushButton(QStringLiteral("查找"));
+    find->addWidget(new QLabel(QStringLiteral("合同编号")));
+    find->addWidget(EditHtbh);
+    find->addWidget(new QLabel(QStringLiteral("客户名称")));
+    find->addWidget(EditKhmc);
+    find->addWidget(btnFind);
+    find->addStretch();
+    layout->addLayout(find);
+
+    m_list.addCalculatedField(QStringLiteral("czrq"), FieldType::Text, 30);
+    m_list.events().calcFields.add([](DataSet &d) {
+        d.fieldByName(QStringLiteral("czrq"))
+            ->setString(contractwatch::leaseDateText(d.fieldByName(QStringLiteral("czsj"))) +
+                        QLatin1Char('-') +
+                        contractwatch::leaseDateText(d.fieldByName(QStringLiteral("jssj"))));
+    });
+    Grid = new TQLDBGrid;
+    Grid->SetDataSet(&m_list);
+    for (const auto &c : listColumns) {
+        TQLColumn *column =
+            Grid->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width);
+        if (c.summed)
+            column->Footer()->SetValueType(fvtSum);
+    }
+    Grid->SetFooterRowCount(1);
+    Grid->SetOptions(Grid->Options() | dgRowSelect);
+    Grid->SetReadOnly(true);
+    connect(Grid, &QAbstractItemView::doubleClicked, this, &TFormkhmx::PrintStatementClick);
+    layout->addWidget(Grid, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnCancel = new QPushButton(QStringLiteral("取消总结算"));
+    btnPrintStatement = new QPushButton(QStringLiteral("打印结帐单"));
+    btnPrintList = new QPushButton(QStringLiteral("打印清单"));
+    btnDelete = new QPushButton(QStringLiteral("删除合同"));
+    btnClose = new QPushButton(QStringLiteral("关闭"));
+    for (QPushButton *b : {btnCancel, btnPrintStatement, btnPrintList, btnDelete, btnClose})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    connect(btnFind, &QPushButton::clicked, this, &TFormkhmx::FindClick);
+    connect(EditHtbh, &QLineEdit::returnPressed, this, &TFormkhmx::FindClick);
+    connect(EditKhmc, &QLineEdit::returnPressed, this, &TFormkhmx::FindClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TFormkhmx::CancelClick);
+    connect(btnPrintStatement, &QPushButton::clicked, this, &TFormkhmx::PrintStatementClick);
+    connect(btnPrintList, &QPushButton::clicked, this, &TFormkhmx::PrintListClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TFormkhmx::DeleteClick);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    openList(QString(), QString());
+}
+
+void TFormkhmx::openList(const QString &htbh, const QString &khmc)
+{
+    const BoundStatement list = finalsettlement::settledContracts(htbh, khmc);
+    try {
+        m_list.close();
+        m_list.setSql(list.sql);
+        for (auto it = list.params.begin(); it != list.params.end(); ++it)
+            m_list.setParam(it.key(), it.value());
+        m_list.open();
+        for (const auto &c : listColumns)
+            if (c.summed)
+                m_list.fieldByName(QLatin1String(c.field))
+                    ->setDisplayFormat(QStringLiteral("0.00"));
+    } catch (const std::exception &e) {
+        m_list.close();
+        Messages::error(this, QString::fromUtf8(e.what()));
+    }
+    const bool any = m_list.active() && !m_list.isEmpty();
+    for (QPushButton *b : {btnCancel, btnPrintStatement, btnPrintList, btnDelete})
+        b->setEnabled(any);
+}
+
+void TFormkhmx::FindClick()
+{
+    openList(EditHtbh->text(), EditKhmc->text());
+}
+
+int TFormkhmx::currentContract() const
+{
+    if (!m_list.active() || m_list.isEmpty())
+        return 0;
+    return int(m_list.fieldByName(QStringLiteral("ht_bh"))->asInteger());
+}
+
+bool TFormkhmx::change(const QList<BoundStatement> &statements, const QString &failure,
+                       const QString &success)
+{
+    const bool done = m_data.RunSave(this, failure, [this, &statements] {
+        for (const BoundStatement &s : statements)
+            m_data.RADO().exec(s.sql, s.params);
+    });
+    if (done) {
+        Messages::show(this, success, Messages::Icon::Warning);
+        FindClick();
+    }
+    return done;
+}
+
+void TFormkhmx::CancelClick()
+{
+    if (const int htBh = currentContract(); htBh > 0)
+        change(finalsettlement::cancel(htBh), QStringLiteral("撤消失败！"),
+               QStringLiteral("撤消成功！"));
+}
+
+void TFormkhmx::DeleteClick()
+{
+    if (const int htBh = currentContract(); htBh > 0)
+        change({finalsettlement::remove(htBh)}, QStringLiteral("删除失败！"),
+               QStringLiteral("删除成功！"));
+}
+
+bool TFormkhmx::PrepareStatementPrint(TFormF_print &printer)
+{
+    const int htBh = currentContract();
+    if (htBh <= 0)
+        return false;
+    const BoundStatement lines = finalsettlement::storedLines(htBh);
+    m_lines.close();
+    m_lines.setSql(lines.sql);
+    m_lines.setParam(QStringLiteral("_ht_bh"), htBh);
+    m_lines.open();
+    if (m_lines.isEmpty()) {
+        m_lines.close();
+        return false;
+    }
+    // What the first print totalled: the stored lines' own contributions.
+    Decimal total;
+    for (int i = 0; i < m_lines.recordCount(); ++i) {
+        DataSet::RecordScope row(m_lines, i);
+        total += rentvalues::decimalOf(m_lines.fieldByName(QStringLiteral("hj"))->value(), 4);
+    }
+    printer.SetReportName(QStringLiteral("99999"));
+    printer.SetTitle(m_data.companySettings().CompanyName + QStringLiteral("合同总结帐单"));
+    printer.AddVariable(QStringLiteral("htbh"), field(m_list, "htbh"));
+    printer.AddVariable(QStringLiteral("dwmc"), field(m_list, "khqc"));
+    printer.AddVariable(QStringLiteral("gcmc"), field(m_list, "gcmc"));
+    printer.AddVariable(QStringLiteral("ht_lx"), field(m_list, "htlx"));
+    printer.AddVariable(QStringLiteral("fyhj"), total.rounded(2).toGeneralString());
+    printer.AddVariable(
+        QStringLiteral("jsrq"),
+        rentvalues::dateText(m_list.fieldByName(QStringLiteral("js_rq"))->asDate()));
+    TQLDBGrid statement;
+    setUpStatementGrid(statement, m_lines);
+    printer.LoadGridView(statement);
+    const bool built = printer.BuildReport();
+    m_lines.close();
+    return built;
+}
+
+void TFormkhmx::PrintStatementClick()
+{
+    TFormF_print printer(m_data, this);
+    try {
+        if (PrepareStatementPrint(printer))
+            printer.Preview();
+    } catch (const std::exception &e) {
+        Messages::error(this, QString::fromUtf8(e.what()));
+    }
+}
+
+bool TFormkhmx::PrepareListPrint(TFormF_print &printer)
+{
+    if (!m_list.active() || m_list.isEmpty())
+        return false;
+    printer.SetReportName(QStringLiteral("yjshtqd"));
+    printer.SetTitle(m_data.companySettings().CompanyName + QStringLiteral("已清单合同清单"));
+    printer.AddVariable(QStringLiteral("print_rq"), rentvalues::dateText(Clock::today()));
+    printer.LoadGridView(*Grid);
+    const bool built = printer.BuildReport();
+    m_list.first();
+    return built;
+}
+
+void TFormkhmx::PrintListClick()
+{
+    TFormF_print printer(m_data, this);
+    if (PrepareListPrint(printer))
+        printer.Preview();
+}

@@ -1,0 +1,209 @@
+#include "clock.h"
+#include "contractpickers.h"
+#include "finalsettlementwindow.h"
+#include "grid.h"
+#include "gridprinter.h"
+#include "pdftext.h"
+#include "settledcontractswindow.h"
+#include "settlementfixture.h"
+#include "shownmessages.h"
+#include "testregistry.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+// The worked contract picked and settled on 30 April with the deposit offset.
+void settleWorked(SettlementServer &db, TFormhtzjz &w)
+{
+    w.Contract->take({db.htBh, "HT-ZJ-01", "华东建设集团", "滨江花园二期", "租出"});
+    w.DateJsrq->setDate(QDate(2024, 4, 30));
+    w.CheckDeposit->setChecked(true);
+    w.SettleClick();
+}
+
+QString printed(const std::function<bool(TFormF_print &)> &prepare, Tdata &data)
+{
+    TFormF_print printer(data);
+    if (!prepare(printer))
+        return QString();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
+    return printer.ExportPdf(pdf) ? pdfText(pdf) : QString();
+}
+
+bool inPicker(SettlementServer &db)
+{
+    TFormHtDialog picker(*db.data);
+    for (int i = 0; i < picker.ADO_ht().recordCount(); ++i) {
+        DataSet::RecordScope row(picker.ADO_ht(), i);
+        if (picker.ADO_ht().fieldByName("ht_bh")->asInteger() == db.htBh)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// "合同总结帐" and "结清合同管理" as an operator uses them: settle, print, save, find the
+// contract in the list, reprint it with the same total, cancel, and delete.
+class TestFinalSettlementWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 5, 6), QTime(9, 0))); }
+    void cleanup() { Clock::setFixed({}); }
+
+    void settleSaveCancel_data() { addBackendRows(); }
+    void settleSaveCancel()
+    {
+        QFETCH(TestServer::Backend, backend);
+        SettlementServer db(backend);
+        db.data->companySettings().CompanyName = QStringLiteral("华信租赁");
+        db.data->loginState().CurUserName = QStringLiteral("张会计");
+        db.workedContract();
+        ShownMessages messages;
+        TFormhtzjz w(*db.data, {});
+        w.SettleClick();
+        QCOMPARE(messages.texts, QStringList{"对不起，你没有输入合同编号！"});
+        QVERIFY(!w.btnSave->isEnabled());
+        settleWorked(db, w);
+        QVERIFY(w.btnSave->isEnabled() && w.btnPrint->isEnabled());
+        QCOMPARE(w.zfd().recordCount(), int(w.statement().lines.size()));
+        QVERIFY(w.Grid->Grouped());
+
+        // The first print and the reprint show one total: the statement's.
+        const QString total = w.statement().StatementTotal.toString();
+        const QString first =
+            printed([&w](TFormF_print &p) { return w.PreparePrint(p); }, *db.data);
+        for (const QString &text : {QStringLiteral("华信租赁合同总结帐单"),
+                                    QStringLiteral("收入押金"), QStringLiteral("1,698.1")})
+            QVERIFY2(first.contains(text), qPrintable(first));
+
+        // Ticking a box after 结算 changes nothing the save writes.
+        w.CheckDeposit->setChecked(false);
+        QVERIFY(inPicker(db));
+        w.SaveClick();
+        QCOMPARE(messages.texts.last(), QStringLiteral("保存成功！"));
+        QVERIFY(!inPicker(db));
+        QCOMPARE(db.count("select js_cyj from htkzb where ht_bh=:h"), 1);
+
+        TFormkhmx list(*db.data);
+        QCOMPARE(list.qryhtjsqd1().recordCount(), 1);
+        QCOMPARE(list.qryhtjsqd1().fieldByName("czrq")->asString(),
+                 QStringLiteral("24/03/01-30/12/31"));
+        const QString again =
+            printed([&list](TFormF_print &p) { return list.PrepareStatementPrint(p); }, *db.data);
+        QVERIFY2(again.contains(QStringLiteral("1,698.1")) && again.contains("收入押金"),
+                 qPrintable(again));
+        QCOMPARE(total, QStringLiteral("1698.08"));
+        const QString listed =
+            printed([&list](TFormF_print &p) { return list.PrepareListPrint(p); }, *db.data);
+        QVERIFY2(listed.contains(QStringLiteral("华信租赁已清单合同清单")) &&
+                     listed.contains(QStringLiteral("HT-ZJ-01")),
+                 qPrintable(listed));
+
+        list.EditHtbh->setText(QStringLiteral("ZJ-0"));
+        list.FindClick();
+        QCOMPARE(list.qryhtjsqd1().recordCount(), 1);
+        list.EditHtbh->setText(QStringLiteral("%_"));
+        list.FindClick();
+        QCOMPARE(list.qryhtjsqd1().recordCount(), 0);
+        QVERIFY(!list.btnCancel->isEnabled());
+        list.EditHtbh->clear();
+        list.FindClick();
+
+        list.CancelClick();
+        QCOMPARE(messages.texts.last(), QStringLiteral("撤消成功！"));
+        QCOMPARE(list.qryhtjsqd1().recordCount(), 0);
+        QVERIFY(inPicker(db));
+        QCOMPARE(db.count("select count(*) from sldzz where sldbh='7777777' and ht_bh=:h"), 0);
+    }
+
+    void deleteSettled()
+    {
+        SettlementServer db(TestServer::Backend::Sqlite);
+        ShownMessages messages;
+        db.rado().exec("update htkzb set zjs=1,js_rq=:d where ht_bh=:h",
+                       {{"d", QDate(2024, 4, 30)}, {"h", db.htBh}});
+        TFormkhmx list(*db.data);
+        QVERIFY(list.btnDelete->isEnabled());
+        // A settlement without stored lines has nothing to reprint.
+        QCOMPARE(
+            printed([&list](TFormF_print &p) { return list.PrepareStatementPrint(p); }, *db.data),
+            QString());
+        list.DeleteClick();
+        QCOMPARE(messages.texts, QStringList{"删除成功！"});
+        QCOMPARE(list.qryhtjsqd1().recordCount(), 0);
+        QCOMPARE(db.count("select is_delete from htkzb where ht_bh=:h"), 1);
+        QCOMPARE(db.count("select zjs from htkzb where ht_bh=:h"), 1);
+    }
+
+    // A save that fails says so, and the window stays with its statement.
+    void failedSave()
+    {
+        SettlementServer db(TestServer::Backend::Sqlite);
+        db.workedContract();
+        ShownMessages messages;
+        TFormhtzjz w(*db.data, {});
+        settleWorked(db, w);
+        db.rado().exec("update htkzb set zjs=1 where ht_bh=:h", {{"h", db.htBh}});
+        w.SaveClick();
+        QCOMPARE(messages.texts, QStringList{"该合同已经做过总结帐！"});
+        QVERIFY(w.btnSave->isEnabled());
+        QCOMPARE(db.count("select count(*) from zjzqd where ht_bh=:h"), 0);
+    }
+
+    // Picking a contract settled before shows the options it was settled with.
+    void storedOptionsShown()
+    {
+        SettlementServer db(TestServer::Backend::Sqlite);
+        db.rado().exec("update htkzb set js_rq=:d,js_zccljz=0,js_zljz=1,js_zczf=1,js_cyj=1 "
+                       "where ht_bh=:h",
+                       {{"d", QDate(2024, 4, 30)}, {"h", db.htBh}});
+        TFormhtzjz w(*db.data, {});
+        w.Contract->take({db.htBh, "HT-ZJ-01", "华东建设集团", "滨江花园二期", "租出"});
+        QCOMPARE((QList<bool>{w.CheckStorageValue->isChecked(), w.CheckMaterialLoss->isChecked(),
+                              w.CheckStorageRent->isChecked(), w.CheckDeposit->isChecked()}),
+                 (QList<bool>{false, true, true, true}));
+        w.Contract->take({});
+        QCOMPARE((QList<bool>{w.CheckStorageValue->isChecked(), w.CheckMaterialLoss->isChecked(),
+                              w.CheckStorageRent->isChecked(), w.CheckDeposit->isChecked()}),
+                 (QList<bool>{true, true, false, false}));
+    }
+
+    void screenshot()
+    {
+        const QByteArray dir = qgetenv("QINTRA_SCREENSHOTS");
+        if (dir.isEmpty())
+            QSKIP("QINTRA_SCREENSHOTS not set");
+        SettlementServer db(TestServer::Backend::Sqlite);
+        db.workedContract();
+        TFormhtzjz w(*db.data, {});
+        w.resize(900, 720);
+        w.show();
+        settleWorked(db, w);
+        QTest::qWait(100);
+        QVERIFY(w.grab().save(QString::fromLocal8Bit(dir) + "/finalsettlement.png"));
+        TFormF_print printer(*db.data);
+        QVERIFY(w.PreparePrint(printer));
+        QVERIFY(printer.ExportPdf(QString::fromLocal8Bit(dir) + "/finalsettlement.pdf"));
+        ShownMessages messages;
+        w.SaveClick();
+        TFormkhmx list(*db.data);
+        list.resize(1100, 400);
+        list.show();
+        QTest::qWait(100);
+        QVERIFY(list.grab().save(QString::fromLocal8Bit(dir) + "/settledcontracts.png"));
+    }
+};
+
+QINTRA_TEST(TestFinalSettlementWindow)
+#include "tst_finalsettlementwindow.moc"
