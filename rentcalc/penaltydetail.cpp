@@ -5,6 +5,7 @@
 #include "htzfjs.h"
 #include "latefeewalk.h"
 #include "remoteconnection.h"
+#include "rentvalues.h"
 
 namespace penaltydetail
 {
