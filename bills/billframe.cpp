@@ -273,7 +273,14 @@ QString BillFrame::headerText(const char *field) const
 
 bool BillFrame::enterContractNumber(const QString &text)
 {
-    const int found = m_data.FindContractByNo(text.trimmed(), m_parent);
+    int found = m_data.FindContractByNo(text.trimmed(), m_parent);
+    if (found > 0) {
+        const QString wrongKind = wrongContractKind(found);
+        if (!wrongKind.isEmpty()) {
+            Messages::show(m_parent, wrongKind, Messages::Icon::Warning);
+            found = 0;
+        }
+    }
     setContract(found);
     return found > 0;
 }
@@ -424,6 +431,11 @@ void BillFrame::checkEntries()
     const QString contractMessage = m_kind.text(m_kind.contractMessage);
     if (!contractMessage.isEmpty() && (htBh < 1 || !contractOpen(htBh)))
         refuse(contractMessage, Place::Contract);
+    if (htBh > 0) {
+        const QString wrongKind = wrongContractKind(htBh);
+        if (!wrongKind.isEmpty())
+            refuse(wrongKind, Place::Contract);
+    }
     if (m_header.fieldByName(QStringLiteral("ck_bh"))->asInteger() < 1)
         refuse(QStringLiteral("对不起，你没有选择仓库，所有的单据都必须填写仓库!\n"
                               "请选择正确的仓库后再保存!"),
@@ -433,6 +445,22 @@ void BillFrame::checkEntries()
                Place::InternalFreight);
     if (!typedNumber(weightText))
         refuse(QStringLiteral("对不起，你输入的重量不是有效的数字，请重新输入!"), Place::Weight);
+}
+
+QString BillFrame::wrongContractKind(int htBh)
+{
+    if (m_kind.contractKind < 0)
+        return QString();
+    const ResultSet r =
+        m_data.RADO().query(QStringLiteral("select htbh,htlx from htkzb where ht_bh=:ht_bh"),
+                            {{QStringLiteral("ht_bh"), htBh}});
+    if (r.rows.isEmpty() ||
+        fieldvalue::toInteger(r.value(0, QStringLiteral("htlx"))) == m_kind.contractKind)
+        return QString();
+    return QStringLiteral("对不起，合同%1不是%2，本单据只能使用%2！")
+        .arg(r.value(0, QStringLiteral("htbh")).toString().trimmed(),
+             m_kind.contractKind == 0 ? QStringLiteral("租入合同（转租业务）")
+                                      : QStringLiteral("租出合同"));
 }
 
 bool BillFrame::contractOpen(int htBh)

@@ -147,6 +147,8 @@ private:
     void writeHeader(int &djBh, bool saved);
     void writeTransport(int djBh);
     bool contractOpen(int htBh);
+    // The refusal of a contract of another kind than the bill takes; empty when it fits.
+    QString wrongContractKind(int htBh);
     void refuse(const QString &message, Place place);
 
     int m_curDjBh = 0;

@@ -391,7 +391,8 @@ void BillWindow::btn1Click()
 {
     if (!m_contractPicker) {
         m_contractPicker = new TFormHtDialog(m_bill->data(), this);
-        m_contractPicker->OpenForType(1);
+        if (m_bill->kind().contractKind >= 0)
+            m_contractPicker->OpenForType(m_bill->kind().contractKind);
     }
     const bool picked =
         modal(*m_contractPicker) == PickerDialog::Picked && m_contractPicker->HtBh >= 1;
