@@ -1,6 +1,6 @@
 #include "query.h"
-#include "returnfixture.h"
 #include "returnrules.h"
+#include "sendbackfixture.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -66,56 +66,60 @@ void TestReturnRules::subleaseReturnByRule_data()
     };
     const QList<Case> cases{
         // 100 pieces rented in, 30 sent back on another bill.
-        {"0 what is left", 0, {{ReturnServer::Tube6m, "70"}}, none, {}},
+        {"0 what is left", 0, {{SendBackServer::Tube6m, "70"}}, none, {}},
         {"0 one piece more",
          0,
-         {{ReturnServer::Tube6m, "71"}, {ReturnServer::Coupler, "50"}},
+         {{SendBackServer::Tube6m, "71"}, {SendBackServer::Coupler, "50"}},
          {QStringLiteral("钢管|Φ48×3.0×6m|100|30|71|-1|根")},
          {}},
         {"0 never rented in",
          0,
-         {{ReturnServer::Tube4m, "5"}},
+         {{SendBackServer::Tube4m, "5"}},
          {QStringLiteral("钢管|Φ48×3.0×4m|0|0|5|-5|根")},
          {}},
         {"0 empty rule",
          QVariant(),
-         {{ReturnServer::Tube6m, "70.5"}},
+         {{SendBackServer::Tube6m, "70.5"}},
          {QStringLiteral("钢管|Φ48×3.0×6m|100|30|70.5|-0.5|根")},
          {}},
-        {"1 once rented in, any quantity", 1, {{ReturnServer::Tube6m, "500"}}, none, {}},
+        {"1 once rented in, any quantity", 1, {{SendBackServer::Tube6m, "500"}}, none, {}},
         {"1 never rented in",
          1,
-         {{ReturnServer::Tube6m, "1"}, {ReturnServer::Tube4m, "1"}},
+         {{SendBackServer::Tube6m, "1"}, {SendBackServer::Tube4m, "1"}},
          none,
          never1 + dashes + QStringLiteral("\n钢管(Φ48×3.0×4m)\n")},
         // 10 m of square steel rented in as 1 m pieces, sent back as 2 m pieces.
-        {"2 same metres", 2, {{ReturnServer::Square2m, "5"}}, none, {}},
+        {"2 same metres", 2, {{SendBackServer::Square2m, "5"}}, none, {}},
         {"2 two metres more",
          2,
-         {{ReturnServer::Square2m, "6"}, {ReturnServer::Tube6m, "70"}},
+         {{SendBackServer::Square2m, "6"}, {SendBackServer::Tube6m, "70"}},
          none,
          over2 + dashes + QStringLiteral("\n方钢  多收(-2)\n")},
-        {"3 another specification of a rented name", 3, {{ReturnServer::Tube4m, "1000"}}, none, {}},
+        {"3 another specification of a rented name",
+         3,
+         {{SendBackServer::Tube4m, "1000"}},
+         none,
+         {}},
         {"3 name never rented in",
          3,
-         {{ReturnServer::Formwork, "1"}, {ReturnServer::Tube4m, "1"}},
+         {{SendBackServer::Formwork, "1"}, {SendBackServer::Tube4m, "1"}},
          none,
          never3 + dashes + QStringLiteral("\n钢模板\n")},
         {"4 rented names, any quantity",
          4,
-         {{ReturnServer::Tube4m, "1000"}, {ReturnServer::Coupler, "900"}},
+         {{SendBackServer::Tube4m, "1000"}, {SendBackServer::Coupler, "900"}},
          none,
          {}},
         {"4 names without rent",
          4,
-         {{ReturnServer::Formwork, "1"},
-          {ReturnServer::Square1m, "1"},
-          {ReturnServer::Tube6m, "1"}},
+         {{SendBackServer::Formwork, "1"},
+          {SendBackServer::Square1m, "1"},
+          {SendBackServer::Tube6m, "1"}},
          none,
          noRent4 + dashes + QStringLiteral("\n方钢\n钢模板\n")},
         {"9 as 4",
          9,
-         {{ReturnServer::Formwork, "1"}},
+         {{SendBackServer::Formwork, "1"}},
          none,
          noRent4 + dashes + QStringLiteral("\n钢模板\n")},
     };
@@ -132,7 +136,7 @@ void TestReturnRules::subleaseReturnByRule()
     QFETCH(Lines, lines);
     QFETCH(QStringList, list);
     QFETCH(QString, message);
-    ReturnServer db(backend);
+    SendBackServer db(backend);
     db.setRule(rule);
     db.rado().exec("insert into zrghdzz(dj_bh,zrghdbh,kpr,fly,ck_bh,ht_bh,dj_lx) "
                    "values(9202,'GH0009202','张伟','刘芳',1,902,0)");
@@ -143,7 +147,7 @@ void TestReturnRules::subleaseReturnByRule()
     Query check;
     check.setConnection(&db.rado());
     const SubleaseReturnCheck::Verdict v =
-        SubleaseReturnCheck::run(db.rado(), check, 9202, ReturnServer::Sublease);
+        SubleaseReturnCheck::run(db.rado(), check, 9202, SendBackServer::Sublease);
     QCOMPARE(v.passed, list.isEmpty() && message.isEmpty());
     QCOMPARE(v.message, message);
     if (message.isEmpty())
@@ -155,22 +159,22 @@ void TestReturnRules::subleaseReturnByRule()
 void TestReturnRules::ownEarlierLinesNotCounted()
 {
     QFETCH(TestServer::Backend, backend);
-    ReturnServer db(backend);
+    SendBackServer db(backend);
     db.setRule(0);
     Query check;
     check.setConnection(&db.rado());
-    QVERIFY(SubleaseReturnCheck::run(db.rado(), check, 9201, ReturnServer::Sublease).passed);
+    QVERIFY(SubleaseReturnCheck::run(db.rado(), check, 9201, SendBackServer::Sublease).passed);
     db.rado().exec("update zrghdmxz set sl=100 where dj_bh=9201");
-    QVERIFY(SubleaseReturnCheck::run(db.rado(), check, 9201, ReturnServer::Sublease).passed);
+    QVERIFY(SubleaseReturnCheck::run(db.rado(), check, 9201, SendBackServer::Sublease).passed);
     db.rado().exec("update zrghdmxz set sl=101 where dj_bh=9201");
-    QVERIFY(!SubleaseReturnCheck::run(db.rado(), check, 9201, ReturnServer::Sublease).passed);
+    QVERIFY(!SubleaseReturnCheck::run(db.rado(), check, 9201, SendBackServer::Sublease).passed);
 
     // The storage return's rule: pieces stored less pieces handed back.
     const ReturnRules storage({"zcdzz", "zcdmxz", "zcthdzz", "zcthdmxz"});
     check.close();
     check.setSql(storage.overReturnedSpecifications());
     check.setParam("djbh", 9401);
-    check.setParam("htbh", ReturnServer::LeaseOut);
+    check.setParam("htbh", SendBackServer::LeaseOut);
     db.rado().exec("update zcthdmxz set sl=101 where dj_bh=9401");
     check.open();
     QCOMPARE(listed(check), QStringList{QStringLiteral("钢管|Φ48×3.0×6m|100|0|101|-1|根")});

@@ -13,7 +13,7 @@
 //   sublease-return bill 9201 sent 30 pieces of tube back;
 // - lease-out contract 903 ("HT9003"), under which storage bill 9301 took 100 pieces of 6 m tube
 //   and 50 couplers into storage, and storage-return bill 9401 handed 30 pieces of tube back.
-struct ReturnServer : ConnectedData {
+struct SendBackServer : ConnectedData {
     static constexpr int Sublease = 902;
     static constexpr int LeaseOut = 903;
     static constexpr int Tube6m = 1;
@@ -23,7 +23,7 @@ struct ReturnServer : ConnectedData {
     static constexpr int Square1m = 901; // factor 1
     static constexpr int Square2m = 902; // factor 2, the same material name
 
-    explicit ReturnServer(TestServer::Backend backend) : ConnectedData(backend, true)
+    explicit SendBackServer(TestServer::Backend backend) : ConnectedData(backend, true)
     {
         const QDate day(2024, 6, 1);
         rado().exec("insert into htkzb(ht_bh,htbh,khdabh,gcmc,gcdz,lxr,htlx,sbht,zjs,is_delete) "
