@@ -159,9 +159,9 @@ void BillFrame::checkLine(DataSet &d)
     const bool noSpecification = d.fieldByName(QStringLiteral("clgg_bh"))->isNull();
     const bool noPieces = d.fieldByName(QStringLiteral("sl"))->isNull();
     if (noSpecification)
-        throw DataSetError(QStringLiteral("材料规格不能为空!"));
+        throw DataSetError(marked(QStringLiteral("材料规格不能为空!")));
     if (noPieces)
-        throw DataSetError(QStringLiteral("材料数量不能为空!"));
+        throw DataSetError(marked(QStringLiteral("材料数量不能为空!")));
 }
 
 void BillFrame::editHeader()
@@ -325,6 +325,14 @@ Decimal BillFrame::SumField(DataSet &dataSet, const QString &fieldName)
     return sum;
 }
 
+void BillFrame::showLinesWeight()
+{
+    weightText = SumField(m_lines, QStringLiteral("F_CL_ZL"))
+                     .divided(Decimal(1000), 4)
+                     .normalized()
+                     .toString();
+}
+
 void BillFrame::priceFreight()
 {
     if (!m_header.active())
@@ -364,14 +372,27 @@ void BillFrame::priceFreight()
 void BillFrame::refuse(const QString &message, Place place)
 {
     m_refusedAt = place;
-    Messages::show(m_parent, message, Messages::Icon::Warning);
+    Messages::show(m_parent, marked(message), Messages::Icon::Warning);
     throw SaveRefused();
 }
 
-void BillFrame::requireWholePiece(const Decimal &pieces)
+bool BillFrame::piecesAccepted(const Decimal &pieces) const
 {
-    if (pieces.rounded(0) < Decimal(1))
-        throw SaveRefused(QStringLiteral("单据开的材料数量小于0!"));
+    return pieces.rounded(0) >= Decimal(1);
+}
+
+void BillFrame::requirePieces(const Decimal &pieces) const
+{
+    if (!piecesAccepted(pieces))
+        throw SaveRefused(marked(QStringLiteral("单据开的材料数量小于0!")));
+}
+
+QString BillFrame::marked(QString text) const
+{
+    const qsizetype firstLineEnd = text.contains(u'\n') ? text.indexOf(u'\n') : text.size();
+    if (m_kind.fullWidthMarks && firstLineEnd > 0 && text[firstLineEnd - 1] == u'!')
+        text[firstLineEnd - 1] = u'！';
+    return text;
 }
 
 bool BillFrame::warehouseShown() const
@@ -419,7 +440,7 @@ bool BillFrame::save()
         return false;
     }
     LoadBill(djBh);
-    Messages::show(m_parent, QStringLiteral("保存成功!"), Messages::Icon::Information);
+    Messages::show(m_parent, marked(QStringLiteral("保存成功!")), Messages::Icon::Information);
     return true;
 }
 
@@ -484,9 +505,10 @@ void BillFrame::postLines()
         throw SaveRefused();
     }
     if (m_lines.isEmpty()) {
-        Messages::show(m_parent,
-                       QStringLiteral("你没有输入材料明细，本单据无法保存，请正确填写后再保存!"),
-                       Messages::Icon::Warning);
+        Messages::show(
+            m_parent,
+            marked(QStringLiteral("你没有输入材料明细，本单据无法保存，请正确填写后再保存!")),
+            Messages::Icon::Warning);
         throw SaveRefused();
     }
 }
@@ -592,7 +614,7 @@ void BillFrame::writeLines(int djBh)
         if (specification <= 0)
             continue;
         const Decimal pieces = decimalOf(m_lines.fieldByName(QStringLiteral("sl")));
-        requireWholePiece(pieces);
+        requirePieces(pieces);
         run(sql,
             {{QStringLiteral("sl"), QVariant::fromValue(pieces)},
              {QStringLiteral("clgg_bh"), specification},
@@ -619,7 +641,7 @@ bool BillFrame::remove()
     if (m_kind.freightAndLog)
         m_data.BeginOperLog();
     if (m_curDjBh != 0 && !mayChange()) {
-        Messages::show(m_parent, QStringLiteral("对不起，你没有权限修改表单!"),
+        Messages::show(m_parent, marked(QStringLiteral("对不起，你没有权限修改表单!")),
                        Messages::Icon::Warning);
         return false;
     }
@@ -630,7 +652,7 @@ bool BillFrame::remove()
     if (djBh != 0) {
         m_lines.disableControls();
         const bool removed = m_data.RunSave(
-            m_parent, QStringLiteral("删除表单失败!"),
+            m_parent, marked(QStringLiteral("删除表单失败!")),
             [&] {
                 const ResultSet r =
                     m_data.RADO().query(QStringLiteral("select %1 from %2 where dj_bh=:djbh ")
@@ -654,7 +676,8 @@ bool BillFrame::remove()
         m_lines.enableControls();
         if (!removed)
             return false;
-        Messages::show(m_parent, QStringLiteral("删除表单成功!"), Messages::Icon::Information);
+        Messages::show(m_parent, marked(QStringLiteral("删除表单成功!")),
+                       Messages::Icon::Information);
     }
     newBill();
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billframe.h"
 #include "fieldvalue.h"
 #include "serverfixture.h"
 
@@ -61,6 +62,29 @@ struct SendBackServer : ConnectedData {
     void setRule(const QVariant &rule)
     {
         rado().exec("update htkzb set sl_clxt=:r where ht_bh=902", {{"r", rule}});
+    }
+
+    // The contract each kind takes.
+    static int contractOf(const BillFrame &bill)
+    {
+        return bill.kind().id == BillKind::StorageReturn ? LeaseOut : Sublease;
+    }
+
+    // Starts a new bill of its kind's contract with one line per (specification, pieces).
+    static void fillNew(BillFrame &bill, const QList<std::pair<int, const char *>> &lines)
+    {
+        bill.LoadBill(0);
+        bill.editHeader();
+        bill.ADO_zz()
+            .fieldByName(QLatin1String(bill.kind().personColumn))
+            ->setString(QStringLiteral("刘芳"));
+        bill.setContract(contractOf(bill));
+        for (const auto &[specification, pieces] : lines) {
+            bill.addLine();
+            bill.ADO_mx().fieldByName("clgg_bh")->setInteger(specification);
+            bill.ADO_mx().fieldByName("sl")->setText(QString::fromLatin1(pieces));
+            bill.ADO_mx().post();
+        }
     }
 
     qint64 count(const QString &sql, const SqlParams &params = {})
