@@ -52,11 +52,7 @@ BillFrame::BillFrame(Tdata &data, BillKind::Id kind) : m_data(data), m_kind(bill
     m_header.setSql(QStringLiteral("select * from %1 where dj_bh=:djbh").arg(table(m_kind.header)));
     m_lines.setSql(
         QStringLiteral("select * from %1 where dj_bh=:djbh order by bh").arg(table(m_kind.lines)));
-    m_materials.setSql(
-        QStringLiteral("select clgg_bh,ltrim(rtrim(clmc.clmc)) as clmc,ltrim(rtrim(clgg)) as clgg,"
-                       "ltrim(rtrim(fldw)) as fldw,ltrim(rtrim(rj)) as rj,coalesce(cs,0) as cs,"
-                       "coalesce(zl,0) as zl,jsdw from clbz,clmc where clbz.cl_bh=clmc.cl_bh and "
-                       "clbz.is_delete=0 order by clmc.clmc"));
+    m_materials.setSql(materialListSql(false));
     defineFields();
 
     m_header.events().newRecord.add([this](DataSet &d) { startHeader(d); });
@@ -73,6 +69,15 @@ BillFrame::BillFrame(Tdata &data, BillKind::Id kind) : m_data(data), m_kind(bill
 }
 
 BillFrame::~BillFrame() = default;
+
+QString BillFrame::materialListSql(bool withDeleted)
+{
+    return QStringLiteral("select clgg_bh,ltrim(rtrim(clmc.clmc)) as clmc,ltrim(rtrim(clgg)) as "
+                          "clgg,ltrim(rtrim(fldw)) as fldw,ltrim(rtrim(rj)) as rj,coalesce(cs,0) "
+                          "as cs,coalesce(zl,0) as zl,jsdw from clbz,clmc where "
+                          "clbz.cl_bh=clmc.cl_bh %1order by clmc.clmc")
+        .arg(withDeleted ? QString() : QStringLiteral("and clbz.is_delete=0 "));
+}
 
 void BillFrame::defineFields()
 {
@@ -143,10 +148,15 @@ void BillFrame::startHeader(DataSet &header)
     fillNewHeader(header);
 }
 
-bool BillFrame::dropEmptyLine(DataSet &d)
+bool BillFrame::lineIsEmpty(const DataSet &d) const
 {
-    if (!d.fieldByName(QStringLiteral("clgg_bh"))->isNull() ||
-        !d.fieldByName(QStringLiteral("sl"))->isNull())
+    return d.fieldByName(QStringLiteral("clgg_bh"))->isNull() &&
+           d.fieldByName(QStringLiteral("sl"))->isNull();
+}
+
+bool BillFrame::dropEmptyLine(DataSet &d) const
+{
+    if (!lineIsEmpty(d))
         return false;
     d.cancel();
     return true;
@@ -202,13 +212,18 @@ void BillFrame::LoadBill(int djBh)
         weightText =
             fieldvalue::toDecimal(transport.value(0, QStringLiteral("zl"))).normalized().toString();
     }
-    m_lines.close();
-    m_lines.setParam(kDjBh, djBh);
-    m_lines.open();
+    openLines(djBh);
     m_state = djBh == 0 ? State::New : State::Saved;
     m_changed = false;
     if (stateShown)
         stateShown();
+}
+
+void BillFrame::openLines(int djBh)
+{
+    m_lines.close();
+    m_lines.setParam(kDjBh, djBh);
+    m_lines.open();
 }
 
 void BillFrame::newBill()
@@ -497,6 +512,8 @@ bool BillFrame::contractOpen(int htBh)
 void BillFrame::postLines()
 {
     try {
+        if (isEditing(m_lines) && lineIsEmpty(m_lines) && !emptyLineNotice().isEmpty())
+            Messages::show(m_parent, emptyLineNotice(), Messages::Icon::Warning);
         if (isEditing(m_lines) && !dropEmptyLine(m_lines))
             m_lines.post();
     } catch (const DataSetError &e) {
@@ -683,10 +700,11 @@ bool BillFrame::remove()
     return true;
 }
 
-void BillFrame::handReport()
+void BillFrame::handReport(bool designing)
 {
     m_data.ClearReport();
     m_data.ACReport().setVariable(QStringLiteral("重量"), weightText);
+    addReportVariables(designing);
     m_data.ACReport().addDataSet(m_kind.text(m_kind.reportHeader), reportSourceOf(m_header));
     m_data.ACReport().addDataSet(m_kind.text(m_kind.reportLines), reportSourceOf(m_lines));
 }

@@ -48,7 +48,7 @@ public:
     QString drawnNumber() const { return m_drawnNumber; }
     bool DataChanged() const { return m_changed; }
     State state() const { return m_state; }
-    Buttons buttons() const;
+    virtual Buttons buttons() const;
     // Whether the operator may change or delete the bill shown (the administrator always; the
     // bill's maker when the company allows changes to saved bills).
     bool mayChange() const;
@@ -80,7 +80,7 @@ public:
 
     // Hands the shared report the variable "重量" and the header and lines as the kind's data
     // sets, for the preview, the print and the design of its template.
-    void handReport();
+    void handReport(bool designing = false);
 
     bool save();   // "保存"
     bool remove(); // "删除", after the question
@@ -125,6 +125,17 @@ protected:
         Q_UNUSED(htBh);
         return true;
     }
+    // Opens the lines of bill `djBh`, or none for 0.
+    virtual void openLines(int djBh);
+    // Whether a line holds nothing worth keeping: it is dropped when posted.
+    virtual bool lineIsEmpty(const DataSet &lines) const;
+    // What the save tells before it drops an empty current line; empty: nothing.
+    virtual QString emptyLineNotice() const { return QString(); }
+    // The kind's own report variables, beside "重量"; `designing` when the template is opened
+    // for design.
+    virtual void addReportVariables(bool designing) { Q_UNUSED(designing); }
+    // The material list: every specification, or those not deleted.
+    static QString materialListSql(bool withDeleted);
 
     // Runs a statement of the save or delete and adds it to the operation log: with its text,
     // with its parameters only, or not at all.
@@ -150,7 +161,7 @@ private:
     void watchChanges(DataSet &dataSet);
     void startHeader(DataSet &header);
     void checkLine(DataSet &lines);
-    static bool dropEmptyLine(DataSet &lines);
+    bool dropEmptyLine(DataSet &lines) const;
     void setState(State state);
     bool warehouseShown() const;
     void writeBill(int &djBh);

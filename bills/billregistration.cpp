@@ -3,6 +3,8 @@
 #include "currentstockwindows.h"
 #include "issuebillwindow.h"
 #include "masterdataregistration.h"
+#include "returnbillwindow.h"
+#include "storagebillwindow.h"
 #include "writeoffwindow.h"
 
 void registerBillWindows()
@@ -11,4 +13,6 @@ void registerBillWindows()
     addChild<TinputClmc>("TinputClmc");
     addChild<TFormFld>("TFormFld");
     addChild<TFormClzsgl>("TFormClzsgl");
+    addChild<TFormSld>("TFormSld");
+    addChild<TFormZcd>("TFormZcd");
 }

@@ -104,6 +104,20 @@ QLabel *BillWindow::caption(const QString &text, bool required) const
     return label;
 }
 
+QWidget *BillWindow::loadingTeamChoice()
+{
+    QStringList teams;
+    QList<int> teamIds;
+    Query &zxd = m_bill->data().ADO_zxd();
+    for (int i = 0; i < zxd.recordCount(); ++i) {
+        DataSet::RecordScope scope(zxd, i);
+        teams << zxd.fieldByName(QStringLiteral("nblwhtbh"))->asString() + u' ' +
+                     zxd.fieldByName(QStringLiteral("cbf"))->asString();
+        teamIds << int(zxd.fieldByName(QStringLiteral("nbht_bh"))->asInteger());
+    }
+    return m_links->choice(QStringLiteral("zxd"), teams, teamIds);
+}
+
 QWidget *BillWindow::buildTitlePanel(const QString &personCaption)
 {
     BillFrame &b = *m_bill;
@@ -344,7 +358,7 @@ void BillWindow::cxButton7Click()
 
 void BillWindow::cxButton3Click()
 {
-    m_bill->handReport();
+    m_bill->handReport(true);
     m_bill->data().DesignReport(m_bill->kind().reportTemplate, this);
 }
 

@@ -67,6 +67,8 @@ protected:
     QGridLayout *headerGrid() const { return m_headerGrid; }
     FieldLinks &links() { return *m_links; }
     QLabel *caption(const QString &text, bool required = false) const;
+    // The "装卸队" choice over the data module's loading teams.
+    QWidget *loadingTeamChoice();
     // Opens the first bill; called last by the kind's constructor.
     void start();
 

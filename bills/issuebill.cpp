@@ -21,21 +21,6 @@ const char *overIssue =
     "join clmc on t.cl_bh=clmc.cl_bh "
     "where t.onbill=1 and t.htsl-t.lssl-t.bcfl<0 order by clmc.clmc";
 
-const char *pickerHead = "select djbh,dj.rq,kpr,htkzb.htbh,khqc as khmc,gcmc,dj_bh from ";
-const char *pickerTail = " and ((zjs<>1) or (zjs is null)) order by rq desc,djbh desc";
-
-QString picker(const char *bills, const char *joins)
-{
-    return QString::fromLatin1(pickerHead) +
-           QStringLiteral("(select clrq as rq,kpr,fldzbh as djbh,dj_bh,ht_bh from fldzz where ") +
-           QLatin1String(bills) + QStringLiteral(" and dj_lx=0) dj ") + QLatin1String(joins) +
-           QLatin1String(pickerTail);
-}
-
-// The list and number texts keep bills whose contract has no customer row.
-const char *withAnyCustomer = "join htkzb on dj.ht_bh=htkzb.ht_bh left join khda on "
-                              "htkzb.khdabh=khda.kh_bh where 1=1";
-
 } // namespace
 
 IssueBill::IssueBill(Tdata &data) : BillFrame(data, BillKind::Issue)
@@ -43,22 +28,9 @@ IssueBill::IssueBill(Tdata &data) : BillFrame(data, BillKind::Issue)
     m_check.setSql(QLatin1String(overIssue));
 }
 
-QString IssueBill::ListSql()
+billpicker::Texts IssueBill::pickerTexts()
 {
-    return picker("(kpr like :kpr escape '\\') and (clrq between :kss and :jssj)", withAnyCustomer);
-}
-
-QString IssueBill::NumberSql()
-{
-    return picker("fldzbh like :djbh escape '\\'", withAnyCustomer);
-}
-
-QString IssueBill::AdvancedSql()
-{
-    return picker("(clrq between :kssj and :jssj)",
-                  "join htkzb on dj.ht_bh=htkzb.ht_bh join khda on htkzb.khdabh=khda.kh_bh "
-                  "where htkzb.htbh like :_htbh escape '\\' and htkzb.gcmc like :_gcmc escape '\\' "
-                  "and htkzb.lxr like :_lxr escape '\\' and khqc like :_khqc escape '\\'");
+    return billpicker::texts(billkinds::of(BillKind::Issue), "clrq", true, true);
 }
 
 QList<BillFrame::FreightFee> IssueBill::freightFees() const

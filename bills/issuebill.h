@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billframe.h"
+#include "billpickertexts.h"
 
 // The issue bill: material handed out to a building site under a lease-out contract. Beside the
 // frame it keeps the material accounting date `clrq`, writes bill kind 0, always writes its
@@ -12,9 +13,7 @@ public:
     explicit IssueBill(Tdata &data);
 
     // The bill picker's texts.
-    static QString ListSql();
-    static QString NumberSql();
-    static QString AdvancedSql();
+    static billpicker::Texts pickerTexts();
 
 protected:
     QList<FreightFee> freightFees() const override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billfill.h"
 #include "fieldvalue.h"
 #include "issuebill.h"
 #include "serverfixture.h"
@@ -35,16 +36,7 @@ struct IssueServer : ConnectedData {
     // Starts a new bill on the test contract with one line per (specification, pieces).
     void fillNew(IssueBill &bill, const QList<std::pair<int, QString>> &lines)
     {
-        bill.LoadBill(0);
-        bill.editHeader();
-        bill.ADO_zz().fieldByName("fhr")->setString(QStringLiteral("刘芳"));
-        bill.setContract(Contract);
-        for (const auto &[specification, pieces] : lines) {
-            bill.addLine();
-            bill.ADO_mx().fieldByName("clgg_bh")->setInteger(specification);
-            bill.ADO_mx().fieldByName("sl")->setText(pieces);
-            bill.ADO_mx().post();
-        }
+        fillNewBill(bill, "fhr", Contract, lines);
     }
 
     qint64 count(const QString &table, int djBh)

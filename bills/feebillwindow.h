@@ -1,0 +1,29 @@
+#pragma once
+
+#include "billwindow.h"
+
+class FeeBill;
+
+// The window of a bill with fee lines: the frame's window whose grid adds the repair team
+// ("修理队") and one column per charge type, titled with its name, and the command
+// "自动填写杂费". A kind's window adds its header fields and calls `start()`, as the frame's.
+class FeeBillWindow : public BillWindow
+{
+    Q_OBJECT
+public:
+    FeeBill &feeBill() { return *m_feeBill; }
+
+    void autoFillClick(); // "自动填写杂费"
+    QPushButton *autoFillButton = nullptr;
+
+protected:
+    // `unitTitle` heads the piece unit's column; `settlementQuantity` keeps "结算数量".
+    FeeBillWindow(std::unique_ptr<FeeBill> bill, const QString &personCaption,
+                  const QString &unitTitle, bool settlementQuantity, QWidget *parent);
+
+private:
+    void showFeeColumns();
+
+    FeeBill *m_feeBill = nullptr;
+    int m_firstFeeColumn = 0;
+};
