@@ -5,6 +5,8 @@
 #include "masterdataregistration.h"
 #include "returnbillwindow.h"
 #include "storagebillwindow.h"
+#include "storagereturnwindow.h"
+#include "subleasewindows.h"
 #include "writeoffwindow.h"
 
 void registerBillWindows()
@@ -15,4 +17,7 @@ void registerBillWindows()
     addChild<TFormClzsgl>("TFormClzsgl");
     addChild<TFormSld>("TFormSld");
     addChild<TFormZcd>("TFormZcd");
+    addChild<TFormZcthd>("TFormZcthd");
+    addChild<TFormZrd>("TFormZrd");
+    addChild<TFormZrghd>("TFormZrghd");
 }
