@@ -426,6 +426,27 @@ QList<TableRows> billTables()
            0, truck}}},
         {"zcdmxz", {"dj_bh", "bh", "clgg_bh", "sl", "xld"}, {{1, 0, 2, 50, 1}}},
         {"zcdxlclmx", {"dj_bh", "mx_bh", "clgg_bh", "xlbz_bh", "sl", "xld"}, {{1, 0, 2, 2, "20", 1}}},
+        // Tube and couplers rented in from 申力 under the sublease contract 2, part of them sent
+        // back with ten tubes to straighten; the contract's rates are 0, so are the fees.
+        {"zrdzz",
+         {"dj_bh", "zrdbh", "rq", "kpr", "slr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf", "cld",
+          "zxd", "Cph", "dj_lx"},
+         {{1, "ZR240302001", QDate(2024, 3, 2), "张伟", "王磊", 2, 2, "租入钢管扣件", "0", "0",
+           "0", 0, 0, truck, 0}}},
+        {"zrdmxz",
+         {"dj_bh", "bh", "clgg_bh", "sl", "xld"},
+         {{1, 0, 1, 1000, 0}, {1, 1, 4, 2000, 0}}},
+        {"zrghdzz",
+         {"dj_bh", "zrghdbh", "rq", "kpr", "fly", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf",
+          "cld", "zxd", "Cph", "dj_lx"},
+         {{1, "GH240620001", QDate(2024, 6, 20), "张伟", "王磊", 2, 2, "归还部分钢管扣件", "0",
+           "0", "0", 0, 0, truck, 0}}},
+        {"zrghdmxz",
+         {"dj_bh", "bh", "clgg_bh", "sl", "xld"},
+         {{1, 0, 1, 400, 0}, {1, 1, 4, 800, 0}}},
+        {"zrghdxlclmx",
+         {"dj_bh", "mx_bh", "xlbz_bh", "clgg_bh", "sl", "xld"},
+         {{1, 0, 2, 1, "10", 0}}},
     };
 }
 

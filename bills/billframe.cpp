@@ -169,9 +169,9 @@ void BillFrame::checkLine(DataSet &d)
     const bool noSpecification = d.fieldByName(QStringLiteral("clgg_bh"))->isNull();
     const bool noPieces = d.fieldByName(QStringLiteral("sl"))->isNull();
     if (noSpecification)
-        throw DataSetError(QStringLiteral("材料规格不能为空!"));
+        throw DataSetError(marked(QStringLiteral("材料规格不能为空!")));
     if (noPieces)
-        throw DataSetError(QStringLiteral("材料数量不能为空!"));
+        throw DataSetError(marked(QStringLiteral("材料数量不能为空!")));
 }
 
 void BillFrame::editHeader()
@@ -288,7 +288,14 @@ QString BillFrame::headerText(const char *field) const
 
 bool BillFrame::enterContractNumber(const QString &text)
 {
-    const int found = m_data.FindContractByNo(text.trimmed(), m_parent);
+    int found = m_data.FindContractByNo(text.trimmed(), m_parent);
+    if (found > 0) {
+        const QString wrongKind = wrongContractKind(found);
+        if (!wrongKind.isEmpty()) {
+            Messages::show(m_parent, wrongKind, Messages::Icon::Warning);
+            found = 0;
+        }
+    }
     setContract(found);
     return found > 0;
 }
@@ -334,6 +341,14 @@ Decimal BillFrame::SumField(DataSet &dataSet, const QString &fieldName)
     return sum;
 }
 
+void BillFrame::showLinesWeight()
+{
+    weightText = SumField(m_lines, QStringLiteral("F_CL_ZL"))
+                     .divided(Decimal(1000), 4)
+                     .normalized()
+                     .toString();
+}
+
 void BillFrame::priceFreight()
 {
     if (!m_header.active())
@@ -373,14 +388,27 @@ void BillFrame::priceFreight()
 void BillFrame::refuse(const QString &message, Place place)
 {
     m_refusedAt = place;
-    Messages::show(m_parent, message, Messages::Icon::Warning);
+    Messages::show(m_parent, marked(message), Messages::Icon::Warning);
     throw SaveRefused();
 }
 
-void BillFrame::requireWholePiece(const Decimal &pieces)
+bool BillFrame::piecesAccepted(const Decimal &pieces) const
 {
-    if (pieces.rounded(0) < Decimal(1))
-        throw SaveRefused(QStringLiteral("单据开的材料数量小于0!"));
+    return pieces.rounded(0) >= Decimal(1);
+}
+
+void BillFrame::requirePieces(const Decimal &pieces) const
+{
+    if (!piecesAccepted(pieces))
+        throw SaveRefused(marked(QStringLiteral("单据开的材料数量小于0!")));
+}
+
+QString BillFrame::marked(QString text) const
+{
+    const qsizetype firstLineEnd = text.contains(u'\n') ? text.indexOf(u'\n') : text.size();
+    if (m_kind.fullWidthMarks && firstLineEnd > 0 && text[firstLineEnd - 1] == u'!')
+        text[firstLineEnd - 1] = u'！';
+    return text;
 }
 
 bool BillFrame::warehouseShown() const
@@ -428,7 +456,7 @@ bool BillFrame::save()
         return false;
     }
     LoadBill(djBh);
-    Messages::show(m_parent, QStringLiteral("保存成功!"), Messages::Icon::Information);
+    Messages::show(m_parent, marked(QStringLiteral("保存成功!")), Messages::Icon::Information);
     return true;
 }
 
@@ -440,6 +468,11 @@ void BillFrame::checkEntries()
     const QString contractMessage = m_kind.text(m_kind.contractMessage);
     if (!contractMessage.isEmpty() && (htBh < 1 || !contractOpen(htBh)))
         refuse(contractMessage, Place::Contract);
+    if (htBh > 0) {
+        const QString wrongKind = wrongContractKind(htBh);
+        if (!wrongKind.isEmpty())
+            refuse(wrongKind, Place::Contract);
+    }
     if (m_header.fieldByName(QStringLiteral("ck_bh"))->asInteger() < 1)
         refuse(QStringLiteral("对不起，你没有选择仓库，所有的单据都必须填写仓库!\n"
                               "请选择正确的仓库后再保存!"),
@@ -449,6 +482,22 @@ void BillFrame::checkEntries()
                Place::InternalFreight);
     if (!typedNumber(weightText))
         refuse(QStringLiteral("对不起，你输入的重量不是有效的数字，请重新输入!"), Place::Weight);
+}
+
+QString BillFrame::wrongContractKind(int htBh)
+{
+    if (m_kind.contractKind < 0)
+        return QString();
+    const ResultSet r =
+        m_data.RADO().query(QStringLiteral("select htbh,htlx from htkzb where ht_bh=:ht_bh"),
+                            {{QStringLiteral("ht_bh"), htBh}});
+    if (r.rows.isEmpty() ||
+        fieldvalue::toInteger(r.value(0, QStringLiteral("htlx"))) == m_kind.contractKind)
+        return QString();
+    return QStringLiteral("对不起，合同%1不是%2，本单据只能使用%2！")
+        .arg(r.value(0, QStringLiteral("htbh")).toString().trimmed(),
+             m_kind.contractKind == 0 ? QStringLiteral("租入合同（转租业务）")
+                                      : QStringLiteral("租出合同"));
 }
 
 bool BillFrame::contractOpen(int htBh)
@@ -474,9 +523,10 @@ void BillFrame::postLines()
         throw SaveRefused();
     }
     if (m_lines.isEmpty()) {
-        Messages::show(m_parent,
-                       QStringLiteral("你没有输入材料明细，本单据无法保存，请正确填写后再保存!"),
-                       Messages::Icon::Warning);
+        Messages::show(
+            m_parent,
+            marked(QStringLiteral("你没有输入材料明细，本单据无法保存，请正确填写后再保存!")),
+            Messages::Icon::Warning);
         throw SaveRefused();
     }
 }
@@ -582,7 +632,7 @@ void BillFrame::writeLines(int djBh)
         if (specification <= 0)
             continue;
         const Decimal pieces = decimalOf(m_lines.fieldByName(QStringLiteral("sl")));
-        requireWholePiece(pieces);
+        requirePieces(pieces);
         run(sql,
             {{QStringLiteral("sl"), QVariant::fromValue(pieces)},
              {QStringLiteral("clgg_bh"), specification},
@@ -609,7 +659,7 @@ bool BillFrame::remove()
     if (m_kind.freightAndLog)
         m_data.BeginOperLog();
     if (m_curDjBh != 0 && !mayChange()) {
-        Messages::show(m_parent, QStringLiteral("对不起，你没有权限修改表单!"),
+        Messages::show(m_parent, marked(QStringLiteral("对不起，你没有权限修改表单!")),
                        Messages::Icon::Warning);
         return false;
     }
@@ -620,7 +670,7 @@ bool BillFrame::remove()
     if (djBh != 0) {
         m_lines.disableControls();
         const bool removed = m_data.RunSave(
-            m_parent, QStringLiteral("删除表单失败!"),
+            m_parent, marked(QStringLiteral("删除表单失败!")),
             [&] {
                 const ResultSet r =
                     m_data.RADO().query(QStringLiteral("select %1 from %2 where dj_bh=:djbh ")
@@ -644,7 +694,8 @@ bool BillFrame::remove()
         m_lines.enableControls();
         if (!removed)
             return false;
-        Messages::show(m_parent, QStringLiteral("删除表单成功!"), Messages::Icon::Information);
+        Messages::show(m_parent, marked(QStringLiteral("删除表单成功!")),
+                       Messages::Icon::Information);
     }
     newBill();
     return true;

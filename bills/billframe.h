@@ -102,6 +102,13 @@ protected:
         const char *column;
     };
     virtual QList<FreightFee> freightFees() const = 0;
+    // The fees of the kinds whose freight prices both the loading and the unloading fee.
+    static QList<FreightFee> loadingAndUnloadingFees()
+    {
+        return {{"F_Ht_scf", "scf"}, {"F_ht_xcf", "xcf"}};
+    }
+    // Shows the lines' weight in tonnes in the "重量" edit, for the kinds that never keep one.
+    void showLinesWeight();
     // A new header row's kind-specific defaults.
     virtual void fillNewHeader(DataSet &header) { Q_UNUSED(header); }
     // The value the save writes into a header column; the default reads the header row.
@@ -135,8 +142,13 @@ protected:
     // with its parameters only, or not at all.
     enum class Log { Text, ParamsOnly, None };
     QVariant run(const QString &sql, const QList<std::pair<QString, QVariant>> &params, Log log);
-    // Pieces rounded to a whole number below 1 fail the save.
-    static void requireWholePiece(const Decimal &pieces);
+    // Whether a line may hold `pieces`: at least one when rounded to a whole number.
+    virtual bool piecesAccepted(const Decimal &pieces) const;
+    // Pieces the kind does not accept fail the save.
+    void requirePieces(const Decimal &pieces) const;
+    // A message in the kind's own marks: the issue bill ends its first line with an ASCII "!",
+    // the other kinds with a full-width "！".
+    QString marked(QString text) const;
     QString headerText(const char *field) const;
     QString table(const char *name) const { return QString::fromLatin1(name); }
 
@@ -159,6 +171,8 @@ private:
     void writeHeader(int &djBh, bool saved);
     void writeTransport(int djBh);
     bool contractOpen(int htBh);
+    // The refusal of a contract of another kind than the bill takes; empty when it fits.
+    QString wrongContractKind(int htBh);
     void refuse(const QString &message, Place place);
 
     int m_curDjBh = 0;

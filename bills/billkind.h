@@ -42,6 +42,11 @@ struct BillKind {
     // Data sets of the printout: header and lines.
     const char *reportHeader;
     const char *reportLines;
+    // The kind `htlx` its contract must be (1 lease-out, 0 sublease, -1 any): the picker lists
+    // only these and a typed number of another kind is refused.
+    int contractKind = 1;
+    // Whether its messages end their first line with a full-width "！" (all but the issue bill).
+    bool fullWidthMarks = true;
 
     QString text(const char *value) const { return QString::fromUtf8(value); }
 };

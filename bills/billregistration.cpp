@@ -6,6 +6,8 @@
 #include "masterdataregistration.h"
 #include "returnbillwindow.h"
 #include "storagebillwindow.h"
+#include "storagereturnwindow.h"
+#include "subleasewindows.h"
 #include "writeoffwindow.h"
 
 void registerBillWindows()
@@ -19,4 +21,7 @@ void registerBillWindows()
     });
     addChild<TFormSld>("TFormSld");
     addChild<TFormZcd>("TFormZcd");
+    addChild<TFormZcthd>("TFormZcthd");
+    addChild<TFormZrd>("TFormZrd");
+    addChild<TFormZrghd>("TFormZrghd");
 }

@@ -119,6 +119,31 @@ QWidget *BillWindow::loadingTeamChoice()
     return m_links->choice(QStringLiteral("zxd"), teams, teamIds);
 }
 
+void BillWindow::addBagsAndLoadingTeam()
+{
+    m_headerGrid->addWidget(caption(QStringLiteral("袋数")), 0, 0);
+    m_headerGrid->addWidget(m_links->text(QStringLiteral("cld")), 0, 1);
+    m_headerGrid->addWidget(caption(QStringLiteral("装卸队")), 0, 2);
+    m_headerGrid->addWidget(loadingTeamChoice(), 0, 3);
+    for (int c : {1, 3})
+        m_headerGrid->setColumnStretch(c, 1);
+}
+
+void BillWindow::setUpOverReturnList(TFormClhsdy &list, const QString &caption,
+                                     const QString &label,
+                                     const std::array<const char *, 4> &quantityTitles)
+{
+    list.setWindowTitle(caption);
+    list.Label1->setText(label);
+    QList<std::pair<const char *, const char *>> columns{{"clmc", "材料名称"},
+                                                         {"clgg", "材料规格"}};
+    const char *quantities[] = {"fl", "ys", "bcs", "cz"};
+    for (size_t i = 0; i < quantityTitles.size(); ++i)
+        columns.append(std::pair{quantities[i], quantityTitles[i]});
+    columns.append(std::pair<const char *, const char *>{"dw", "单位"});
+    list.setColumns(columns);
+}
+
 QWidget *BillWindow::buildTitlePanel(const QString &personCaption)
 {
     BillFrame &b = *m_bill;
@@ -426,7 +451,8 @@ void BillWindow::btn1Click()
 {
     if (!m_contractPicker) {
         m_contractPicker = new TFormHtDialog(m_bill->data(), this);
-        m_contractPicker->OpenForType(1);
+        if (m_bill->kind().contractKind >= 0)
+            m_contractPicker->OpenForType(m_bill->kind().contractKind);
     }
     const bool picked =
         modal(*m_contractPicker) == PickerDialog::Picked && m_contractPicker->HtBh >= 1;

@@ -3,6 +3,7 @@
 #include "billframe.h"
 
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -71,6 +72,12 @@ protected:
     QLabel *caption(const QString &text, bool required = false) const;
     // The "装卸队" choice over the data module's loading teams.
     QWidget *loadingTeamChoice();
+    // "袋数" and "装卸队" on the first row of the header grid.
+    void addBagsAndLoadingTeam();
+    // Sets up the over-return list of a kind whose check lists specifications: its caption, its
+    // message and the titles of what came in, went back before, this bill and the excess.
+    static void setUpOverReturnList(TFormClhsdy &list, const QString &caption, const QString &label,
+                                    const std::array<const char *, 4> &quantityTitles);
     // Opens the first bill; called last by the kind's constructor.
     void start();
 

@@ -53,7 +53,7 @@ void FeeBill::writeLines(int djBh)
         if (specification <= 0)
             continue;
         const Decimal pieces = decimalOf(m_lines.fieldByName(QStringLiteral("sl")));
-        requireWholePiece(pieces);
+        requirePieces(pieces);
         const qint64 team = m_lines.fieldByName(QStringLiteral("xld"))->asInteger();
         run(lineSql,
             {{QStringLiteral("_bh"), row},

@@ -16,14 +16,11 @@ billpicker::Texts StorageBill::pickerTexts()
 
 QList<BillFrame::FreightFee> StorageBill::freightFees() const
 {
-    return {{"F_Ht_scf", "scf"}, {"F_ht_xcf", "xcf"}};
+    return loadingAndUnloadingFees();
 }
 
 void StorageBill::openLines(int djBh)
 {
     FeeBill::openLines(djBh);
-    weightText = SumField(m_lines, QStringLiteral("F_CL_ZL"))
-                     .divided(Decimal(1000), 4)
-                     .normalized()
-                     .toString();
+    showLinesWeight();
 }

@@ -17,13 +17,7 @@ TFormZcd::TFormZcd(Tdata &data, QWidget *parent)
     data.ADO_htzl().open();
     cxButton5->hide(); // no calculator here
     weightEdit->setReadOnly(true);
-    QGridLayout *grid = headerGrid();
-    grid->addWidget(caption(QStringLiteral("袋数")), 0, 0);
-    grid->addWidget(links().text(QStringLiteral("cld")), 0, 1);
-    grid->addWidget(caption(QStringLiteral("装卸队")), 0, 2);
-    grid->addWidget(loadingTeamChoice(), 0, 3);
-    for (int c : {1, 3})
-        grid->setColumnStretch(c, 1);
+    addBagsAndLoadingTeam();
     start();
 }
 

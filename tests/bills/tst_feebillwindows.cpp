@@ -75,7 +75,7 @@ void TestFeeBillWindows::returnColumnsFollowTheChargeTypes()
     w.autoFillClick();
     ReturnServer::setFee(w.feeBill(), 0, 4, "6");
     w.cxButton1Click();
-    QCOMPARE(boxes.texts.last(), QStringLiteral("保存成功!"));
+    QCOMPARE(boxes.texts.last(), QStringLiteral("保存成功！"));
     const int id = w.bill().CurDjBh();
     QCOMPARE(db.feeRows("sldxlclmx", id), QStringList({"0|2|10|0", "0|4|6|0"}));
     QVERIFY(!w.autoFillButton->isEnabled()); // a saved bill is read-only

@@ -204,14 +204,14 @@ void TestReturnBill::emptyLinesSkipped()
     QCOMPARE(
         boxes.texts,
         QStringList({QStringLiteral("空行跳过"),
-                     QStringLiteral("你没有输入材料明细，本单据无法保存，请正确填写后再保存!")}));
+                     QStringLiteral("你没有输入材料明细，本单据无法保存，请正确填写后再保存！")}));
 
     // A line with only its repair team is kept and asks for its specification.
     boxes.texts.clear();
     bill.addLine();
     bill.ADO_mx().fieldByName("xld")->setInteger(ReturnServer::RepairTeam);
     QVERIFY(!bill.save());
-    QCOMPARE(boxes.texts, QStringList{QStringLiteral("材料规格不能为空!")});
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("材料规格不能为空！")});
 }
 
 void TestReturnBill::freightSetsUnloadingFee()

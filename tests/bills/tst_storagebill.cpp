@@ -67,7 +67,7 @@ void TestStorageBill::savedChangedDeleted()
              1);
 
     QVERIFY(bill.remove());
-    QCOMPARE(boxes.texts.last(), QStringLiteral("删除表单成功!"));
+    QCOMPARE(boxes.texts.last(), QStringLiteral("删除表单成功！"));
     for (const char *table : {"zcdzz", "zcdmxz", "zcdxlclmx"})
         QCOMPARE(db.count(QLatin1String(table), id), 0);
     QCOMPARE(db.transportRows(id, "ZC"), 0);

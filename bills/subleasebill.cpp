@@ -1,0 +1,40 @@
+#include "subleasebill.h"
+
+#include "returnrules.h"
+#include "tdata.h"
+
+SubleaseBill::SubleaseBill(Tdata &data, BillKind::Id kind) : FeeBill(data, kind) {}
+
+billpicker::Texts SubleaseBill::pickerTexts(BillKind::Id kind)
+{
+    return billpicker::texts(billkinds::of(kind), "rq", true, false);
+}
+
+QList<BillFrame::FreightFee> SubleaseBill::freightFees() const
+{
+    return loadingAndUnloadingFees();
+}
+
+QVariant SubleaseBill::savedValue(const QString &column)
+{
+    if (column == u"dj_lx")
+        return 0;
+    return FeeBill::savedValue(column);
+}
+
+void SubleaseBill::openLines(int djBh)
+{
+    FeeBill::openLines(djBh);
+    showLinesWeight();
+}
+
+bool SubleaseBill::checkQuantities(int djBh, int htBh)
+{
+    if (kind().id != BillKind::SubleaseReturn)
+        return true;
+    const SubleaseReturnCheck::Verdict verdict =
+        SubleaseReturnCheck::run(m_data.RADO(), m_check, djBh, htBh);
+    if (!verdict.message.isEmpty())
+        throw SaveRefused(verdict.message);
+    return verdict.passed;
+}
