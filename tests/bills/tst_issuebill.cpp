@@ -94,7 +94,8 @@ void TestIssueBill::savedReloadedChangedDeleted()
     QVERIFY(bill.drawnNumber().startsWith(u"FL"));
     QCOMPARE(h.value(0, "clrq").toDate(), h.value(0, "rq").toDate());
     QCOMPARE(db.count("fldmxz", id), 1);
-    const ResultSet t = db.rado().query("select * from nbys where dj_bh=:id", {{"id", id}});
+    const ResultSet t =
+        db.rado().query("select * from nbys where dj_bh=:id and djlx='FL'", {{"id", id}});
     QCOMPARE(t.rows.size(), 1);
     QCOMPARE(decimalText(t.value(0, "yf")), QStringLiteral("120"));
     QCOMPARE(decimalText(t.value(0, "zl")), QStringLiteral("0"));
@@ -121,11 +122,14 @@ void TestIssueBill::savedReloadedChangedDeleted()
     QVERIFY(bill.save());
     QCOMPARE(bill.CurDjBh(), id);
     QCOMPARE(db.count("fldmxz", id), 2);
-    QCOMPARE(db.count("nbys", id), 1);
+    QCOMPARE(
+        db.scalar("select count(*) from nbys where dj_bh=:id and djlx='FL'", {{"id", id}}).toInt(),
+        1);
     QVERIFY(fieldvalue::toInteger(
                 db.scalar("select min(bh) from fldmxz where dj_bh=:id", {{"id", id}})) > lineId);
-    QCOMPARE(decimalText(db.scalar("select yf from nbys where dj_bh=:id", {{"id", id}})),
-             QStringLiteral("0"));
+    QCOMPARE(
+        decimalText(db.scalar("select yf from nbys where dj_bh=:id and djlx='FL'", {{"id", id}})),
+        QStringLiteral("0"));
     QCOMPARE(db.scalar("select command_type from oper_log where dj_bh=:id order by oper_time "
                        "desc, command_type limit 1",
                        {{"id", id}}),
@@ -135,7 +139,9 @@ void TestIssueBill::savedReloadedChangedDeleted()
     QCOMPARE(boxes.texts.last(), QStringLiteral("删除表单成功!"));
     QCOMPARE(db.count("fldzz", id), 0);
     QCOMPARE(db.count("fldmxz", id), 0);
-    QCOMPARE(db.count("nbys", id), 0);
+    QCOMPARE(
+        db.scalar("select count(*) from nbys where dj_bh=:id and djlx='FL'", {{"id", id}}).toInt(),
+        0);
     QCOMPARE(db.scalar("select count(*) from oper_log where dj_bh=:id and command_type='删除'",
                        {{"id", id}})
                  .toInt(),
