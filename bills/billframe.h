@@ -21,7 +21,7 @@ class BillFrame
 public:
     enum class State { New, Saved, Editing };
     // Where a refused save wants the operator to look.
-    enum class Place { None, Contract, InternalFreight, Weight };
+    enum class Place { None, Contract, InternalFreight, Weight, Counterpart, Warehouse };
 
     // Which commands and controls a state enables.
     struct Buttons {
@@ -60,6 +60,9 @@ public:
     // The "内部" "运费" and "重量" edits, which the internal transport row keeps.
     QString internalFreight;
     QString weightText;
+    // The "合同编号" edit as the operator left it: a bill whose contract is optional refuses a
+    // number that found no contract.
+    QString contractText;
 
     // Shows bill `djBh`, or a new bill for 0.
     void LoadBill(int djBh);
@@ -119,12 +122,46 @@ protected:
         return true;
     }
 
+    // Checks a kind makes before anything else of the save; false stops it after its message.
+    virtual bool readyToSave() { return true; }
+    // Checks of the posted header a kind makes before the frame's own; refuse() stops the save.
+    virtual void checkHeader() {}
+    // Whether a new bill takes the employee and warehouse the operator is bound to.
+    virtual bool takesOperatorDefaults() const { return true; }
+    // Whether "打印预览" serves a bill not saved yet.
+    virtual bool previewsNewBill() const { return true; }
+    // Told after a bill is shown, before it counts as unchanged.
+    virtual void loaded() {}
+    // Whether "结算车费" weighs a material by the contract's pieces per tonne.
+    virtual bool weighsByContract() const { return true; }
+    // Where the internal transport row says the trip went.
+    virtual QString transportDestination() const { return headerText("F_gcdz"); }
+    // The value the save writes into a line column of bill `djBh`; the default reads the line.
+    virtual QVariant lineValue(const QString &column, int djBh);
+    // The check of a line as it is written; the default: pieces below one fail the save.
+    virtual void checkWrittenLine();
+    // What the save of bill `djBh` writes with it after its lines, and what its delete removes
+    // with it first: the bills it keeps in step.
+    virtual void writeCompanion(int djBh, bool wasSaved)
+    {
+        Q_UNUSED(djBh);
+        Q_UNUSED(wasSaved);
+    }
+    virtual void deleteCompanion(int djBh) { Q_UNUSED(djBh); }
+
+    // The trip's weight in tonnes from the lines, unrounded.
+    Decimal tripWeight();
+    // A message of the frame with the kind's exclamation mark after it.
+    QString marked(const QString &text) const { return text + m_kind.text(m_kind.mark); }
+    // Stops the save with the message, the operator sent to `place`.
+    [[noreturn]] void refuse(const QString &message, Place place);
+
     // Runs a statement of the save or delete and adds it to the operation log: with its text,
     // with its parameters only, or not at all.
     enum class Log { Text, ParamsOnly, None };
     QVariant run(const QString &sql, const QList<std::pair<QString, QVariant>> &params, Log log);
     // Pieces rounded to a whole number below 1 fail the save.
-    static void requireWholePiece(const Decimal &pieces);
+    void requireWholePiece(const Decimal &pieces) const;
     QString headerText(const char *field) const;
     QString table(const char *name) const { return QString::fromLatin1(name); }
 
@@ -138,7 +175,8 @@ private:
     void watchChanges(DataSet &dataSet);
     void startHeader(DataSet &header);
     void checkLine(DataSet &lines);
-    static bool dropEmptyLine(DataSet &lines);
+    bool dropEmptyLine(DataSet &lines) const;
+    QStringList lineColumns() const;
     void setState(State state);
     bool warehouseShown() const;
     void writeBill(int &djBh);
@@ -147,7 +185,6 @@ private:
     void writeHeader(int &djBh, bool saved);
     void writeTransport(int djBh);
     bool contractOpen(int htBh);
-    void refuse(const QString &message, Place place);
 
     int m_curDjBh = 0;
     QString m_drawnNumber;

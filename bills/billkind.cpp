@@ -3,36 +3,73 @@
 namespace billkinds
 {
 
+namespace
+{
+
+// Number, date, maker, person, warehouse and remark of the bills a filter keeps.
+QString warehousePicker(const BillKind &kind, const QString &filter)
+{
+    return QStringLiteral("select h.dj_bh,h.%1 as djbh,h.rq,h.kpr,h.%2 as jsr,ckmc,h.bz from "
+                          "%3 h,ck where ck.ck_bh=h.ck_bh and %4 order by h.rq desc,h.%1 desc")
+        .arg(QLatin1String(kind.numberColumn), QLatin1String(kind.personColumn),
+             QLatin1String(kind.header), filter);
+}
+
+} // namespace
+
+QString warehousePickerList(const BillKind &kind)
+{
+    return warehousePicker(
+        kind, QStringLiteral("(h.kpr like :kpr escape '\\') and (h.rq between :kss and :jssj)"));
+}
+
+QString warehousePickerNumber(const BillKind &kind)
+{
+    return warehousePicker(
+        kind, QStringLiteral("h.%1 like :djbh escape '\\'").arg(QLatin1String(kind.numberColumn)));
+}
+
 const QList<BillKind> &all()
 {
     // Header columns and printout names of the kinds whose windows are still to come stay empty
     // until their windows fill them.
+    // One entry a paragraph, its fields in the struct's order.
+    // clang-format off
     static const QList<BillKind> kinds{
         {BillKind::Issue, "TFormFld", "材料发料单", "N16", "fldzz", "fldmxz", nullptr, "fldzbh",
          "FL", "fhr", "请选择发料员！",
          "对不起，你没有选择合同，发料单必须选择合同!\n请选择正确的合同后再保存!", 1003, "发料单",
          true, true, "fldzbh,rq,kpr,fhr,jsr,bz,yf,scf,xcf,cld,ck_bh,cph,clrq,ht_bh,zxd,dj_lx",
-         "发料单主表", "发料单明细表"},
+         "发料单主表", "发料单明细表", "sl,clgg_bh,dj_bh", "!"},
         {BillKind::Return, "TFormSld", "材料收料单", "N17", "sldzz", "sldmxz", "sldxlclmx", "sldbh",
-         "SL", "slr", "", "", 1004, "收料单", true, true, "", "", ""},
+         "SL", "slr", "", "", 1004, "收料单", true, true, "", "", "", "sl,clgg_bh,dj_bh", "!"},
         {BillKind::Storage, "TFormZcd", "材料暂存单", "N19", "zcdzz", "zcdmxz", "zcdxlclmx",
-         "zcdbh", "ZC", "slr", "", "", 1005, "暂存材料单", true, false, "", "", ""},
+         "zcdbh", "ZC", "slr", "", "", 1005, "暂存材料单", true, false, "", "", "", "sl,clgg_bh,dj_bh", "!"},
         {BillKind::StorageReturn, "TFormZcthd", "暂存退回单", "N20", "zcthdzz", "zcthdmxz", nullptr,
-         "zcthdbh", "TH", "fly", "", "", 1006, "暂存退回单", true, false, "", "", ""},
+         "zcthdbh", "TH", "fly", "", "", 1006, "暂存退回单", true, false, "", "", "", "sl,clgg_bh,dj_bh", "!"},
         {BillKind::SubleaseIn, "TFormZrd", "转租业务-材料入库单", "N22", "zrdzz", "zrdmxz",
-         "zrdxlclmx", "zrdbh", "ZR", "slr", "", "", 1007, "租入单", true, true, "", "", ""},
+         "zrdxlclmx", "zrdbh", "ZR", "slr", "", "", 1007, "租入单", true, true, "", "", "", "sl,clgg_bh,dj_bh", "!"},
         {BillKind::SubleaseReturn, "TFormZrghd", "转租业务-材料出库单", "N23", "zrghdzz",
          "zrghdmxz", "zrghdxlclmx", "zrghdbh", "GH", "fly", "", "", 1008, "租入归还单", true, true,
-         "", "", ""},
+         "", "", "", "sl,clgg_bh,dj_bh", "!"},
         {BillKind::Purchase, "TFormClGmrkd", "材料购买单", "N28", "gmrkd", "gmrkdmxz", nullptr,
-         "rkdbh", "GM", "sly", "", "", 1001, "材料购买入库单", true, false, "", "", ""},
+         "rkdbh", "GM", "sly", "请选择收料员！", "", 1001, "材料购买入库单", true, false,
+         "rkdbh,rq,ywy,sly,kpr,pzh,is_jsdyzf,bz,yf,scf,xcf,dq_bh,ht_bh,cph,kh_bh,ck_bh,cld,zxd",
+         "材料购买入库主表", "材料购买入库明细表", "sl,dj,clgg_bh,dj_bh", "！"},
         {BillKind::Sale, "TFormClcsd", "材料出售单", "N29", "csdzz", "csdmxz", nullptr, "csdbh",
-         "CS", "fly", "", "", 1002, "材料出售单", true, false, "", "", ""},
+         "CS", "fly", "请选择发料员！", "", 1002, "材料出售单", true, false,
+         "csdbh,rq,ywy,fly,kpr,pzh,ht_bh,is_jsdyzf,bz,yf,scf,xcf,cld,dq_bh,ck_bh,cph,zxd,kh_bh",
+         "材料出售主表", "材料出售明细表", "sl,dj,clgg_bh,dj_bh", "！"},
         {BillKind::Transfer, "TFormDpd", "材料调拨单", "N26", "dbdzz", "dbdmxz", nullptr, "dbdbh",
-         "TB", "fhr", "", "", 2401, "材料调拨单", false, false, "", "", ""},
+         "TB", "fhr", "", "", 2401, "材料调拨单", false, false,
+         "dbdbh,rq,kpr,fhr,ck_bh,dq_bh,cph,zxd,bz,db_lx", "材料调拨单主表", "材料调拨单明细表",
+         "sl,dj_bh,clgg_bh", "！"},
         {BillKind::StockCount, "TFormPcd", "材料盘盈盘亏单", "N25", "pcdzz", "pcdmxz", nullptr,
-         "pcdbh", "PD", "pcr", "", "", 2402, "材料盘盈盘亏单", false, false, "", "", ""},
+         "pcdbh", "PD", "pcr", "", "", 2402, "材料盘盈盘亏单", false, false,
+         "pcdbh,rq,pcr,pzh,kpr,ck_bh,bz,pc_fs", "材料盘盈盘亏单总表", "材料盘盈盘亏单明细表",
+         "dj_bh,clgg_bh,zm_sl,kc_sl,sy_sl", "！"},
     };
+    // clang-format on
     return kinds;
 }
 

@@ -42,6 +42,14 @@ struct BillKind {
     // Data sets of the printout: header and lines.
     const char *reportHeader;
     const char *reportLines;
+    // The line columns the save writes, in the order of its statement.
+    const char *lineColumns;
+    // The exclamation mark that ends the frame's messages: the issue bill's are half width.
+    const char *mark;
+
+    // The transfer and the stock count: no contract, customer, fees or transport row, no
+    // operation log and no warehouse binding when a bill is loaded.
+    bool warehouseBill() const { return !freightAndLog; }
 
     QString text(const char *value) const { return QString::fromUtf8(value); }
 };
@@ -50,4 +58,7 @@ namespace billkinds
 {
 const QList<BillKind> &all();
 const BillKind &of(BillKind::Id id);
+// The warehouse bill picker's list and number texts of a warehouse bill kind.
+QString warehousePickerList(const BillKind &kind);
+QString warehousePickerNumber(const BillKind &kind);
 } // namespace billkinds

@@ -3,6 +3,8 @@
 #include "currentstockwindows.h"
 #include "issuebillwindow.h"
 #include "masterdataregistration.h"
+#include "tradebillwindow.h"
+#include "warehousebillwindows.h"
 #include "writeoffwindow.h"
 
 void registerBillWindows()
@@ -11,4 +13,8 @@ void registerBillWindows()
     addChild<TinputClmc>("TinputClmc");
     addChild<TFormFld>("TFormFld");
     addChild<TFormClzsgl>("TFormClzsgl");
+    addChild<TFormClGmrkd>("TFormClGmrkd");
+    addChild<TFormClcsd>("TFormClcsd");
+    addChild<TFormDpd>("TFormDpd");
+    addChild<TFormPcd>("TFormPcd");
 }

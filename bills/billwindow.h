@@ -1,12 +1,15 @@
 #pragma once
 
 #include "billframe.h"
+#include "gridcolumns.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+class BillPickerBase;
 class FieldLinks;
+class QComboBox;
 class QDialog;
 class QGridLayout;
 class QLabel;
@@ -25,6 +28,30 @@ class BillWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // A line grid column: its field, caption, whether the operator edits it, and its footer.
+    struct GridColumn {
+        const char *field;
+        const char *title;
+        bool readOnly = false;
+        TFooterValueType footer = fvtNon;
+        const char *footerText = nullptr;
+    };
+    // What a kind's window shows of the frame's controls; the defaults are the issue bill's.
+    // The warehouse bills show no contract, fees or transport edits whatever these say.
+    struct Parts {
+        bool contractDetails = true; // "联系人", "工程名称"; the picker offers lease-outs only
+        bool plate = true;           // "车号"
+        bool vehiclePicker = true;   // the picker button beside "车号"
+        bool calculator = true;      // "计算器"
+        QStringList notes{"注：", "1.红色栏目为必填", "2.先保存后打印！", "3.车牌号后加#，",
+                          "不计内部运费"};
+        QList<GridColumn> columns{{"F_clmc", "材料名称", false, fvtStaticText, "合计："},
+                                  {"F_clgg", "材料规格", true, fvtCount},
+                                  {"sl", "数量", false, fvtSum},
+                                  {"F_dw", "件单位", true},
+                                  {"F_jssl", "结算数量", true}};
+    };
+
     ~BillWindow() override;
 
     BillFrame &bill() { return *m_bill; }
@@ -57,30 +84,45 @@ public:
     QLineEdit *internalFreightEdit = nullptr; // "内部" "运费"
     QLineEdit *weightEdit = nullptr;          // "重量"
     TQLDBGrid *QLDBGrid1 = nullptr;
+    QLabel *warehouseCaption = nullptr; // "仓库"
     TFormClhsdy *overQuantityList() const { return m_overQuantity; }
-    TFormSelectDjbh *billPicker() const { return m_picker; }
+    TFormSelectDjbh *billPicker() const;
+    BillPickerBase *picker() const { return m_picker; }
 
 protected:
+    BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption, QWidget *parent,
+               const Parts &parts);
     BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption, QWidget *parent);
 
     // Where a kind puts its own header fields (a caption and an edit per row).
     QGridLayout *headerGrid() const { return m_headerGrid; }
     FieldLinks &links() { return *m_links; }
     QLabel *caption(const QString &text, bool required = false) const;
+    // The loading teams ("装卸队") of the data module, as a choice on the header's `zxd`.
+    QComboBox *teamChoice();
+    // The rows of a list (opened first when closed), as a choice of `text` on the header's
+    // `field` that writes `key`.
+    QComboBox *listChoice(const QString &field, Query &list, const char *key, const char *text);
     // Opens the first bill; called last by the kind's constructor.
     void start();
 
     // The kind's over-quantity list settings and picker texts.
-    virtual void setUpOverQuantityList(TFormClhsdy &list) = 0;
-    virtual void setUpBillPicker(TFormSelectDjbh &picker) = 0;
+    virtual void setUpOverQuantityList(TFormClhsdy &list) { Q_UNUSED(list); }
+    virtual void setUpBillPicker(TFormSelectDjbh &picker) { Q_UNUSED(picker); }
+    // The bill picker, made on the first "查询"; the default is the customer bills' picker
+    // set up by setUpBillPicker().
+    virtual BillPickerBase *createBillPicker();
+    // Told after the frame's controls show a load, save or state change.
+    virtual void showKindState() {}
 
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QWidget *buildTitlePanel(const QString &personCaption);
+    QWidget *buildTitlePanel(const QString &personCaption, const Parts &parts);
     QWidget *buildFeePanel();
-    QWidget *buildCommands();
-    void buildGrid();
+    QWidget *buildCommands(const Parts &parts);
+    void buildGrid(const QList<GridColumn> &columns);
+    void closeButtonClick();
     void showState();
     void contractTyped();
     void showOverQuantity(Query &check);
@@ -91,7 +133,8 @@ private:
     QGridLayout *m_headerGrid = nullptr;
     QList<QWidget *> m_editableParts;
     bool m_contractTyped = false;
+    int m_contractPickerKind = 1; // the contract kind the picker offers, -1 every kind
     TFormClhsdy *m_overQuantity = nullptr;
-    TFormSelectDjbh *m_picker = nullptr;
+    BillPickerBase *m_picker = nullptr;
     TFormHtDialog *m_contractPicker = nullptr;
 };

@@ -22,17 +22,8 @@ TFormFld::TFormFld(Tdata &data, QWidget *parent)
     grid->addWidget(materialDate, 0, 1);
     grid->addWidget(caption(QStringLiteral("袋数")), 0, 2);
     grid->addWidget(links().text(QStringLiteral("cld")), 0, 3);
-    QStringList teams;
-    QList<int> teamIds;
-    Query &zxd = data.ADO_zxd();
-    for (int i = 0; i < zxd.recordCount(); ++i) {
-        DataSet::RecordScope scope(zxd, i);
-        teams << zxd.fieldByName(QStringLiteral("nblwhtbh"))->asString() + u' ' +
-                     zxd.fieldByName(QStringLiteral("cbf"))->asString();
-        teamIds << int(zxd.fieldByName(QStringLiteral("nbht_bh"))->asInteger());
-    }
     grid->addWidget(caption(QStringLiteral("装卸队")), 0, 4);
-    grid->addWidget(links().choice(QStringLiteral("zxd"), teams, teamIds), 0, 5);
+    grid->addWidget(teamChoice(), 0, 5);
     auto *hint = new QLabel(QStringLiteral(
         "提示：\n    由于运输的问题，当天发料，隔天才能收料，针对这种情况，操作员需要有"
         "管理员的权限修改单据的租费记帐日期，千万不要修改材料记帐日！\n"
