@@ -13,13 +13,13 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 Dialect dialectOf(const CompanyConfig &c)
 {
@@ -79,26 +79,76 @@ QString withLogin(const QString &keys, const QString &user, const QString &passw
     return kept.join(u' ');
 }
 
+// A company's role is named like its database; both names go into statements.
+QString checkedDatabaseName(const QString &database)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[^\\s\"'=\\\\]{1,63}$"));
+    if (!plainName.match(database).hasMatch())
+        throw RemoteError(QStringLiteral("unusable PostgreSQL database name: %1").arg(database));
+    return quotedName(database);
+}
+
+QString newRolePassword()
+{
+    return QString::fromLatin1(secretproof::randomBytes(24).toHex());
+}
+
+QString createRoleStatement(const QString &role, const QString &password)
+{
+    return QStringLiteral("create role %1 login password '%2'").arg(role, password);
+}
+
 // Each company database belongs to a login role of its own, named like it, that
 // owns nothing else and may connect nowhere else: one company's client cannot
 // see, stop or drop another's. The admin role stays a member, for the admin
 // commands. Answers the company's own connection keys.
 QString createPgCompanyDatabase(const QString &adminKeys, const QString &database)
 {
-    static const QRegularExpression plainName(QStringLiteral("^[^\\s\"'=\\\\]{1,63}$"));
-    if (!plainName.match(database).hasMatch())
-        throw RemoteError(QStringLiteral("unusable PostgreSQL database name: %1").arg(database));
-    const QString name = quotedName(database);
-    const QString password = QString::fromLatin1(secretproof::randomBytes(24).toHex());
+    const QString name = checkedDatabaseName(database);
+    const QString password = newRolePassword();
     // A role or database of that name already there fails the run and stays as it is.
     pgAdminStatements(adminKeys,
-                      {QStringLiteral("create role %1 login password '%2'").arg(name, password),
+                      {createRoleStatement(name, password),
                        QStringLiteral("grant %1 to current_user").arg(name),
                        QStringLiteral("create database %1 owner %1 encoding 'UTF8' "
                                       "template template0")
                            .arg(name),
                        QStringLiteral("revoke all on database %1 from public").arg(name)});
     return withLogin(adminKeys, database, password);
+}
+
+// The company's role may read the maker's central table, never write it.
+void grantCentralReading(Backend &adminBackend, const QString &role)
+{
+    adminBackend.exec(QStringLiteral("grant usage on schema tavo to %1").arg(role), {});
+    adminBackend.exec(QStringLiteral("grant select on all tables in schema tavo to %1").arg(role),
+                      {});
+}
+
+// Hands the company's own tables, views and free sequences to its role; a
+// sequence of an identity or serial column goes with its table.
+void handCompanyObjectsTo(Backend &adminBackend, const QString &role, const QString &roleName)
+{
+    const ResultSet objects = adminBackend.query(
+        QStringLiteral("select c.relname, c.relkind from pg_class c "
+                       "join pg_namespace n on n.oid = c.relnamespace "
+                       "where n.nspname = 'public' and c.relkind in ('r', 'p', 'v', 'm', 'f') "
+                       "order by c.relname"),
+        {}, 64 * 1024 * 1024);
+    for (const QVariantList &row : objects.rows)
+        adminBackend.exec(QStringLiteral("alter table public.%1 owner to %2")
+                              .arg(quotedName(row.value(0).toString()), role),
+                          {});
+    const ResultSet sequences =
+        adminBackend.query(QStringLiteral("select c.relname from pg_class c "
+                                          "join pg_namespace n on n.oid = c.relnamespace "
+                                          "where n.nspname = 'public' and c.relkind = 'S' "
+                                          "and pg_get_userbyid(c.relowner) <> :role"),
+                           {{QStringLiteral("role"), roleName}}, 64 * 1024 * 1024);
+    for (const QVariantList &row : sequences.rows)
+        adminBackend.exec(QStringLiteral("alter sequence public.%1 owner to %2")
+                              .arg(quotedName(row.value(0).toString()), role),
+                          {});
 }
 
 QString readSecretFromStdin()
@@ -138,8 +188,8 @@ void Admin::createCompany(const CreateOptions &options)
             options.sqlitePath.isEmpty() ? QStringLiteral("data/%1.sqlite").arg(company.name)
                                          : options.sqlitePath));
         if (QFileInfo::exists(company.sqlitePath))
-            throw RemoteError(QStringLiteral("database file exists already: %1")
-                                  .arg(company.sqlitePath));
+            throw RemoteError(
+                QStringLiteral("database file exists already: %1").arg(company.sqlitePath));
         QDir().mkpath(QFileInfo(company.sqlitePath).absolutePath());
     }
     // A company's SQLite connection reads the central file, so it must be there
@@ -173,10 +223,7 @@ void Admin::createCentral(const CompanyConfig &company)
         execAll(backend, schema::createCentralStatements(Dialect::Postgres));
         seed(backend, demodata::centralRows());
         backend.exec(QStringLiteral("set search_path to public"), {});
-        const QString role = quotedName(company.pgDatabase);
-        backend.exec(QStringLiteral("grant usage on schema tavo to %1").arg(role), {});
-        backend.exec(QStringLiteral("grant select on all tables in schema tavo to %1").arg(role),
-                     {});
+        grantCentralReading(backend, quotedName(company.pgDatabase));
         return;
     }
     if (QFileInfo::exists(m_config.centralDbPath))
@@ -211,6 +258,43 @@ void Admin::addDemoData(const QString &name)
     backend->commitTransaction();
 }
 
+// A PostgreSQL company made before companies had roles of their own connects with
+// the admin keys: it gets its role now, as a new company would, and the admin keys
+// move to the admin commands. Run while appserver is stopped: the new keys are
+// read at its start.
+void Admin::giveOwnRole(const QString &name)
+{
+    CompanyConfig company = requireCompany(name);
+    if (!company.isPostgres())
+        throw RemoteError(QStringLiteral("%1 is not a PostgreSQL company").arg(company.name));
+    if (!company.pgAdminConnection.isEmpty())
+        throw RemoteError(QStringLiteral("%1 has its own role already").arg(company.name));
+    const QString adminKeys = company.pgConnection;
+    const QString role = checkedDatabaseName(company.pgDatabase);
+    const QString password = newRolePassword();
+    pgAdminStatements(adminKeys, {createRoleStatement(role, password),
+                                  QStringLiteral("grant %1 to current_user").arg(role)});
+    try {
+        PgBackend backend(adminKeys, company.pgDatabase);
+        backend.beginTransaction();
+        // First the database, which makes the role the owner of schema public,
+        // where its tables are to go.
+        backend.exec(QStringLiteral("alter database %1 owner to %1").arg(role), {});
+        backend.exec(QStringLiteral("revoke all on database %1 from public").arg(role), {});
+        handCompanyObjectsTo(backend, role, company.pgDatabase);
+        grantCentralReading(backend, role);
+        backend.commitTransaction();
+    } catch (const RemoteError &) {
+        // Nothing was handed over: the company stays as it was, without the new role.
+        pgAdminStatements(adminKeys, {QStringLiteral("drop role %1").arg(role)});
+        throw;
+    }
+    company.pgAdminConnection = adminKeys;
+    company.pgConnection = withLogin(adminKeys, company.pgDatabase, password);
+    m_config.setCompany(company);
+    m_config.save();
+}
+
 void Admin::dropCompany(const QString &name)
 {
     const CompanyConfig company = requireCompany(name);
@@ -227,7 +311,8 @@ void Admin::dropCompany(const QString &name)
             QFile::remove(company.sqlitePath + QLatin1String(suffix));
     }
     m_config.companies.remove(company.name.toLower());
-    QSettings(m_config.iniPath, QSettings::IniFormat).remove(QStringLiteral("company.") + company.name);
+    QSettings(m_config.iniPath, QSettings::IniFormat)
+        .remove(QStringLiteral("company.") + company.name);
 }
 
 int runAdminCommand(ServerConfig &config, const QStringList &args)
@@ -253,6 +338,8 @@ int runAdminCommand(ServerConfig &config, const QStringList &args)
             admin.addDemoData(args.value(1));
         } else if (command == QLatin1String("drop")) {
             admin.dropCompany(args.value(1));
+        } else if (command == QLatin1String("own-role")) {
+            admin.giveOwnRole(args.value(1));
         } else if (command == QLatin1String("show")) {
             std::fputs(admin.show().toUtf8().constData(), stdout);
         } else {
@@ -265,6 +352,8 @@ int runAdminCommand(ServerConfig &config, const QStringList &args)
                          "from standard input)\n"
                          "       appserver [--config FILE] demo NAME\n"
                          "       appserver [--config FILE] drop NAME\n"
+                         "       appserver [--config FILE] own-role NAME   (a PostgreSQL "
+                         "company made without a role of its own)\n"
                          "       appserver [--config FILE] show\n");
             return 2;
         }

@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // The administration commands of appserver: create a company database, set its
-// connection secret, add demonstration data, drop it, show the settings.
+// connection secret, add demonstration data, drop it, give an old PostgreSQL
+// company its own role, show the settings.
 class Admin
 {
 public:
@@ -23,6 +24,7 @@ public:
     void setSecret(const QString &name, const QString &secret);
     void addDemoData(const QString &name);
     void dropCompany(const QString &name);
+    void giveOwnRole(const QString &name);
     QString show() const { return m_config.describe(); }
 
 private:

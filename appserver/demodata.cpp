@@ -349,11 +349,14 @@ QList<TableRows> billTables()
            "50", 0, 0, truck}}},
         {"sldmxz", {"dj_bh", "bh", "clgg_bh", "sl", "xld"}, {{1, 0, 1, 200, 0}, {1, 1, 4, 800, 0}}},
         // Five 6 m tubes lost on site, paid at the contract's unit value; the receipt of kind 1
-        // under the loss bill's number takes them off the contract.
+        // under the loss bill's number takes them off the contract. Thirty couplers of contract
+        // 4 never came back and were written off for a fee: the receipt of kind 2 under the
+        // write-off's number.
         {"sldzz",
          {"dj_bh", "sldbh", "rq", "kpr", "slr", "ck_bh", "ht_bh", "bz", "dj_lx"},
-         {{2, "TP240420001", QDate(2024, 4, 20), "张伟", "刘芳", 1, 1, "工地丢失", 1}}},
-        {"sldmxz", {"dj_bh", "bh", "clgg_bh", "sl", "xld"}, {{2, 0, 1, 5, 0}}},
+         {{2, "TP240420001", QDate(2024, 4, 20), "张伟", "刘芳", 1, 1, "工地丢失", 1},
+          {3, "zs240920001", QDate(2024, 9, 20), "张伟", QVariant(), 2, 4, "折算收料", 2}}},
+        {"sldmxz", {"dj_bh", "bh", "clgg_bh", "sl", "xld"}, {{2, 0, 1, 5, 0}, {3, 0, 4, 30, 0}}},
         {"tpdzz",
          {"dj_bh", "tpbh", "ht_bh", "rq", "kpr", "jsr", "ck_bh", "bz", "sld_dj_bh"},
          {{1, "TP240420001", 1, QDate(2024, 4, 20), "张伟", "刘芳", 1, "工地丢失", 2}}},
@@ -398,6 +401,15 @@ QList<TableRows> billTables()
         {"jf",
          {"jf_bh", "bzh", "ht_bh", "jfrq", "szfs", "fy_lx", "sffs", "fy", "qr", "kpr", "bz"},
          {{1, "JF240410001", 1, QDate(2024, 4, 10), 1, 1, 1, "5000", 0, "张伟", "三月份租费"}}},
+        {"clzsgl",
+         {"dj_bh", "zsdbh", "rq", "kpr", "ck_bh", "ht_bh", "sld_dj_bh", "zcthd_dj_bh"},
+         {{1, "zs240920001", QDate(2024, 9, 20), "张伟", 2, 4, 3, 0}}},
+        {"clzsglmxz",
+         {"bh", "Fdj_bh", "dj_bh", "sl", "dj", "lx", "clgg_bh"},
+         {{1, 1, 1, "30", "6", 2, 4}}},
+        {"clzsglFlb",
+         {"f_dj_bh", "dj_bh", "fymc", "sl", "dj", "fy"},
+         {{1, 1, "扣件", "30", "6", "180"}}},
     };
 }
 

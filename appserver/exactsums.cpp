@@ -1,5 +1,6 @@
 #include "exactsums.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <sqlite3.h>
 #include <type_traits>
@@ -16,10 +17,25 @@ struct Accumulator {
 };
 static_assert(std::is_trivially_copyable_v<Accumulator>);
 
+// SQLite's aggregate memory is aligned for 8 bytes, the decimal needs 16: the
+// accumulator sits at the first aligned address of a slightly larger block, the
+// same one on every call since the block stays where it is. With `make` false,
+// null when no row was added.
+Accumulator *accumulator(sqlite3_context *context, bool make)
+{
+    constexpr std::size_t Align = alignof(Accumulator);
+    void *block = sqlite3_aggregate_context(context, make ? int(sizeof(Accumulator) + Align) : 0);
+    if (!block)
+        return nullptr;
+    const std::uintptr_t aligned =
+        (reinterpret_cast<std::uintptr_t>(block) + Align - 1) & ~(Align - 1);
+    return reinterpret_cast<Accumulator *>(aligned);
+}
+
 // Adds (sign 1) or, leaving a window frame, takes away (sign -1) one value.
 void add(sqlite3_context *context, sqlite3_value **argv, int sign)
 {
-    auto *a = static_cast<Accumulator *>(sqlite3_aggregate_context(context, sizeof(Accumulator)));
+    Accumulator *a = accumulator(context, true);
     if (!a)
         return sqlite3_result_error_nomem(context);
     sqlite3_value *v = argv[0];
@@ -59,7 +75,7 @@ void inverse(sqlite3_context *context, int, sqlite3_value **argv)
 // The rows added, or null when there were none; an overflow is reported here.
 const Accumulator *accumulated(sqlite3_context *context, bool &failed)
 {
-    const auto *a = static_cast<Accumulator *>(sqlite3_aggregate_context(context, 0));
+    const Accumulator *a = accumulator(context, false);
     failed = a && a->overflow;
     if (failed)
         sqlite3_result_error(context, "数值合计超出范围", -1);

@@ -9,7 +9,7 @@ namespace {
 // The fields each request carries; an empty key: none of that kind.
 struct Shape
 {
-    const char *name;
+    QLatin1String name;
     Op op;
     const char *textKey;
     const char *bytesKey;
@@ -19,19 +19,19 @@ struct Shape
 };
 
 const Shape Shapes[] = {
-    {"hello", Op::Hello, "conn", "nonce", false, false, false},
-    {"login", Op::Login, "", "proof", false, false, false},
-    {"query", Op::Query, "sql", "", false, false, true},
-    {"exec", Op::Exec, "sql", "", false, false, true},
-    {"proc", Op::Proc, "name", "", false, false, true},
-    {"begin", Op::Begin, "", "", false, false, false},
-    {"commit", Op::Commit, "", "", false, false, false},
-    {"rollback", Op::Rollback, "", "", false, false, false},
-    {"plugin", Op::Plugin, "name", "", false, false, true},
-    {"download", Op::Download, "name", "", true, false, false},
-    {"upload", Op::Upload, "name", "data", true, true, false},
-    {"delete", Op::Delete, "name", "", false, false, false},
-    {"ping", Op::Ping, "", "", false, false, false},
+    {wire::op::Hello, Op::Hello, "conn", "nonce", false, false, false},
+    {wire::op::Login, Op::Login, "", "proof", false, false, false},
+    {wire::op::Query, Op::Query, "sql", "", false, false, true},
+    {wire::op::Exec, Op::Exec, "sql", "", false, false, true},
+    {wire::op::Proc, Op::Proc, "name", "", false, false, true},
+    {wire::op::Begin, Op::Begin, "", "", false, false, false},
+    {wire::op::Commit, Op::Commit, "", "", false, false, false},
+    {wire::op::Rollback, Op::Rollback, "", "", false, false, false},
+    {wire::op::Plugin, Op::Plugin, "name", "", false, false, true},
+    {wire::op::Download, Op::Download, "name", "", true, false, false},
+    {wire::op::Upload, Op::Upload, "name", "data", true, true, false},
+    {wire::op::Delete, Op::Delete, "name", "", false, false, false},
+    {wire::op::Ping, Op::Ping, "", "", false, false, false},
 };
 
 QCborValue field(const QCborMap &m, const char *key, bool (QCborValue::*is)() const,
@@ -53,7 +53,7 @@ Request parseRequest(const QCborMap &frame)
     r.opName = field(frame, "op", &QCborValue::isString, "text").toString();
     const Shape *shape = nullptr;
     for (const Shape &s : Shapes)
-        if (r.opName == QLatin1String(s.name))
+        if (r.opName == s.name)
             shape = &s;
     if (!shape)
         throw ProtocolError{QStringLiteral("unknown request '%1'").arg(r.opName.left(40))};

@@ -130,6 +130,10 @@ void Server::incomingConnection(qintptr socketDescriptor)
     connect(thread, &QThread::finished, session, &QObject::deleteLater);
     connect(thread, &QThread::finished, this, [this, thread] {
         countEnded(thread);
+        // The signal comes while the thread still deletes its session; from here
+        // the server's stop no longer waits for it, so it must be over now, or
+        // the process could end under a thread still freeing memory.
+        thread->wait();
         thread->deleteLater();
         m_trimTimer.start();
     });

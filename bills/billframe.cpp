@@ -346,6 +346,7 @@ Decimal BillFrame::SumField(DataSet &dataSet, const QString &fieldName)
     dataSet.enableControls();
     if (here.isValid() && dataSet.bookmarkValid(here))
         dataSet.gotoBookmark(here);
+    dataSet.edit();
     return sum;
 }
 

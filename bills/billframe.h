@@ -94,7 +94,8 @@ public:
     // Told after every load, save and state change, for the window's controls.
     std::function<void()> stateShown;
 
-    // Sum of a numeric field over all rows, keeping the current row.
+    // Sum of a numeric field over all rows, keeping the current row, which is left in edit (an
+    // empty data set with a new row, which its post drops again).
     static Decimal SumField(DataSet &dataSet, const QString &fieldName);
 
 protected:

@@ -6,6 +6,7 @@
 #include "dataseterror.h"
 #include "fieldlinks.h"
 #include "grid.h"
+#include "lookupcombo.h"
 #include "messages.h"
 #include "overquantitylist.h"
 #include "personpicker.h"
@@ -309,6 +310,26 @@ void BillWindow::buildGrid(const QList<GridColumn> &columns)
     QLDBGrid1->SetFooterRowCount(1);
     QLDBGrid1->SetOptionsEx(QLDBGrid1->OptionsEx() | dgEnterToTab | dgAllowInsert | dgAllowDelete |
                             dgControlArrowKeys | dgCurrencyView);
+
+    // The material name is picked in a lookup box over the material list, by its entry code
+    // or its initials; while its list is open the arrows move in the list, not between columns.
+    materialBox = new TQLDBLookupComboBox(QLDBGrid1);
+    materialBox->hide();
+    materialBox->SetDataSource(&m_bill->ADO_mx());
+    materialBox->SetDataField(QStringLiteral("F_clmc"));
+    materialBox->SetListField(QStringLiteral("rj;clmc;clgg;fldw"));
+    materialBox->SetDropDownRows(14);
+    materialBox->SetDropDownWidth(400);
+    materialBox->SetVisibleButtons({});
+    const auto arrowsBetweenColumns = [grid = QLDBGrid1](bool on) {
+        TQLDBGridOptionsEx options = grid->OptionsEx();
+        options.setFlag(dgControlArrowKeys, on);
+        grid->SetOptionsEx(options);
+    };
+    materialBox->OnDropDown = [arrowsBetweenColumns](auto &) { arrowsBetweenColumns(false); };
+    materialBox->OnCloseUp = [arrowsBetweenColumns](auto &) { arrowsBetweenColumns(true); };
+    QLDBGrid1->Columns()[0]->SetControlType(ctCustomControl);
+    QLDBGrid1->Columns()[0]->SetCustomControl(materialBox);
 }
 
 void BillWindow::start()

@@ -19,6 +19,7 @@ class TFormClhsdy;
 class TFormHtDialog;
 class TFormSelectDjbh;
 class TQLDBGrid;
+class TQLDBLookupComboBox;
 
 // The window every bill kind shares: the title panel, the header group, the fee panel, the
 // commands, the notes and the line grid over a BillFrame, which holds every rule. A kind's
@@ -84,7 +85,8 @@ public:
     QLineEdit *internalFreightEdit = nullptr; // "内部" "运费"
     QLineEdit *weightEdit = nullptr;          // "重量"
     TQLDBGrid *QLDBGrid1 = nullptr;
-    QLabel *warehouseCaption = nullptr; // "仓库"
+    QLabel *warehouseCaption = nullptr;         // "仓库"
+    TQLDBLookupComboBox *materialBox = nullptr; // "材料名称" of the lines
     TFormClhsdy *overQuantityList() const { return m_overQuantity; }
     TFormSelectDjbh *billPicker() const;
     BillPickerBase *picker() const { return m_picker; }

@@ -6,6 +6,7 @@
 #include "gridprinter.h"
 #include "messages.h"
 #include "tdata.h"
+#include "warehouselookup.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -143,11 +144,8 @@ TFormClzsgl::TFormClzsgl(Tdata &data, QWidget *parent) : QWidget(parent), m_data
     edtRq->setCalendarPopup(true);
     edtRq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     lblZsdbh = new QLabel;
-    cbbCk = new QComboBox;
-    // The warehouse list of the header.
-    const ResultSet ck = data.RADO().query(QStringLiteral("select ck_bh,ckmc from ck"));
-    for (const QVariantList &row : ck.rows)
-        cbbCk->addItem(row.value(1).toString().trimmed(), row.value(0));
+    cbbCk = new WarehouseLookup(data);
+    cbbCk->setMinimumWidth(120);
     edtHtbh = new QLineEdit;
     edtHtbh->setEnabled(false);
     auto *pick = new QPushButton(QStringLiteral("..."));
@@ -274,7 +272,7 @@ void TFormClzsgl::newHeader()
                 m_data.loginState().CurUserName, m_data.GetFirstCkBh()};
     lblZsdbh->setText(m_header.zsdbh);
     edtRq->setDate(m_header.rq);
-    cbbCk->setCurrentIndex(cbbCk->findData(m_header.ckBh));
+    cbbCk->SetKeyValue(m_header.ckBh);
     m_headerOpen = true;
 }
 
@@ -440,7 +438,7 @@ void TFormClzsgl::cxButton2Click()
     if (!haveContract())
         return;
     m_header.rq = edtRq->date();
-    m_header.ckBh = cbbCk->currentData().toInt();
+    m_header.ckBh = cbbCk->warehouseId();
     const bool saved = m_data.RunSave(this, QStringLiteral("保存失败！"), [this] {
         WriteOffBook::save(
             [this](const BoundStatement &s) { return m_data.RADO().exec(s.sql, s.params); },

@@ -17,6 +17,7 @@ class TFormF_print;
 class TFormHtDialog;
 class TQLDBGrid;
 class Tdata;
+class WarehouseLookup;
 
 // "赔偿金": the fee agreed for a group of ticked rows. It has no behaviour of its own: the
 // write-off window presets its fields and reads them afterwards.
@@ -72,7 +73,7 @@ public:
     TQLDBGrid *QLDBGrid2 = nullptr;
     QDateEdit *edtRq = nullptr;        // "折算日期"
     QLabel *lblZsdbh = nullptr;        // "编号"
-    QComboBox *cbbCk = nullptr;        // "仓库"
+    WarehouseLookup *cbbCk = nullptr;  // "仓库"
     QLineEdit *edtHtbh = nullptr;      // "合同编号"
     QLabel *lblDwmc = nullptr;         // "单位名称"
     QLabel *lblGcmc = nullptr;         // "工程名称"

@@ -17,8 +17,11 @@ void registerAdministrationWindows()
         return r.data ? new TFormDht(*r.data, r.main) : nullptr;
     });
     WindowRegistry::add(QStringLiteral("TFormXtsz"), [](const WindowRequest &r) -> QWidget * {
-        return r.main ? new TFormXtsz(r.main->data(), r.main->programFolder(), r.owner)
-                      : nullptr;
+        if (!r.main)
+            return nullptr;
+        return new TFormXtsz(
+            r.main->data(), r.main->programFolder(),
+            [main = r.main] { main->LoadCompanySettings(); }, r.owner);
     });
     // The menu's "修改密码": the logged-in operator's own password.
     WindowRegistry::add(QStringLiteral("TFormAppend_user"),

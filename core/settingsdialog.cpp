@@ -186,9 +186,12 @@ QString CompanySettingsEditor::save(const CompanySettingValues &values,
 
 // --- The dialog ---------------------------------------------------------------------------
 
-TFormXtsz::TFormXtsz(Tdata &data, const QString &programFolder, QWidget *parent)
-    : QDialog(parent), m_data(data), m_editor(data, programFolder)
+TFormXtsz::TFormXtsz(Tdata &data, const QString &programFolder,
+                     std::function<void()> reloadSettings, QWidget *parent)
+    : QDialog(parent), m_reloadSettings(std::move(reloadSettings)), m_editor(data, programFolder)
 {
+    if (!m_reloadSettings)
+        m_reloadSettings = [&data] { data.companySettings().load(data.RADO()); };
     setWindowTitle(QStringLiteral("套帐资料设置"));
     auto *outer = new QVBoxLayout(this);
     PageControl1 = new QTabWidget;
@@ -252,8 +255,7 @@ TFormXtsz::TFormXtsz(Tdata &data, const QString &programFolder, QWidget *parent)
 
     CompanySettingValues values;
     try {
-        if (Tmain *main = Tmain::instance())
-            main->LoadCompanySettings();
+        m_reloadSettings();
         values = m_editor.load();
     } catch (const std::exception &e) {
         Messages::error(this, QString::fromStdString(e.what()));
@@ -302,12 +304,7 @@ CompanySettingValues TFormXtsz::values() const
 
 bool TFormXtsz::Save()
 {
-    const QString error = m_editor.save(values(), [this] {
-        if (Tmain *main = Tmain::instance())
-            main->LoadCompanySettings();
-        else
-            m_data.companySettings().load(m_data.RADO());
-    });
+    const QString error = m_editor.save(values(), m_reloadSettings);
     if (!error.isEmpty()) {
         Messages::error(this, saveFailedMessage(error));
         return false;

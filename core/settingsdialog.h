@@ -79,7 +79,10 @@ class TFormXtsz : public QDialog
 {
     Q_OBJECT
 public:
-    TFormXtsz(Tdata &data, const QString &programFolder, QWidget *parent = nullptr);
+    // `reloadSettings` reads the settings row into the program when the dialog opens and after
+    // a save (the main window's LoadCompanySettings); without it, the data module's copy.
+    TFormXtsz(Tdata &data, const QString &programFolder, std::function<void()> reloadSettings = {},
+              QWidget *parent = nullptr);
 
     static QString savedMessage(); // "保存成功！"
     // A refused save: nothing of it was kept, and the reason.
@@ -100,7 +103,7 @@ public:
     bool Save();
 
 private:
-    Tdata &m_data;
+    std::function<void()> m_reloadSettings;
     CompanySettingsEditor m_editor;
     QHash<QString, QWidget *> m_editors;
 };

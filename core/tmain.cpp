@@ -5,6 +5,7 @@
 #include "guide.h"
 #include "loginform.h"
 #include "loginservice.h"
+#include "lookupcombo.h"
 #include "menuregistry.h"
 #include "messages.h"
 #include "popups.h"
@@ -33,8 +34,6 @@
 
 namespace
 {
-
-Tmain *s_instance = nullptr;
 
 const QString kNavigationChart = QStringLiteral("TFormDht");
 
@@ -67,7 +66,6 @@ Tmain::Tmain(Tdata &data, const QString &programFolder, QWidget *parent)
       m_windowSizes(programFolder),
       m_terminate([] { QCoreApplication::quit(); })
 {
-    s_instance = this;
     m_throttle = LoginDialogThrottle(m_loginSettings.failedLoginDelayMs,
                                      m_loginSettings.failedLoginMaxDelayMs);
 
@@ -109,16 +107,7 @@ Tmain::Tmain(Tdata &data, const QString &programFolder, QWidget *parent)
     refreshMenu();
 }
 
-Tmain::~Tmain()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
-
-Tmain *Tmain::instance()
-{
-    return s_instance;
-}
+Tmain::~Tmain() = default;
 
 bool Tmain::FormCreate()
 {
@@ -600,6 +589,11 @@ bool EnterAsTab(QWidget *form, QKeyEvent *event)
         return false;
     if (active->property("Tag").toInt() != 0)
         return false;
+    // An open lookup list takes Enter as the choice.
+    for (QWidget *w = active; w && w != form; w = w->parentWidget())
+        if (auto *combo = qobject_cast<TQLCustomDBLookupComboBox *>(w);
+            combo && combo->ListVisible())
+            return false;
     for (QWidget *next = active->nextInFocusChain(); next && next != active;
          next = next->nextInFocusChain()) {
         if (form->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) &&

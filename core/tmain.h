@@ -33,9 +33,6 @@ public:
     Tmain(Tdata &data, const QString &programFolder, QWidget *parent = nullptr);
     ~Tmain() override;
 
-    // The one main window of the program, null before it is made.
-    static Tmain *instance();
-
     Tdata &data() { return m_data; }
     Startup &startup() { return m_startup; }
     QString programFolder() const { return m_programFolder; }

@@ -41,6 +41,8 @@ LossBill::LossBill(Tdata &data) : m_data(data), m_header(&data.RADO()), m_lines(
         "htkzb.htlx as F_htlx,ck.ckmc as F_ck_mc from tpdzz "
         "left join htkzb on htkzb.ht_bh=tpdzz.ht_bh left join khda on khda.kh_bh=htkzb.khdabh "
         "left join ck on ck.ck_bh=tpdzz.ck_bh where tpdzz.dj_bh=:Xdj_bh"));
+    // However the blank bill is first edited (a header field, the warehouse box, a contract).
+    m_header.events().newRecord.add([this](DataSet &d) { startHeader(d); });
     m_lines.addCalculatedField(QStringLiteral("hj"), FieldType::Decimal, 2);
     m_lines.events().calcFields.add([](DataSet &d) {
         const Decimal amount = Decimal(d.fieldByName(QStringLiteral("js"))->asInteger()) *
@@ -128,18 +130,20 @@ void LossBill::LoadBill(int djBh)
     openLines();
 }
 
+void LossBill::startHeader(DataSet &header)
+{
+    header.fieldByName(QStringLiteral("ck_bh"))->setInteger(m_data.GetFirstCkBh());
+    header.fieldByName(QStringLiteral("tpbh"))
+        ->setString(m_data.GetNewBillNo(QStringLiteral("TP")));
+    header.fieldByName(QStringLiteral("rq"))->setDate(Clock::today());
+    header.fieldByName(QStringLiteral("kpr"))->setString(m_data.loginState().CurUserName);
+}
+
 void LossBill::editHeader()
 {
-    if (!hasHeader()) {
+    if (!hasHeader())
         m_header.append();
-        m_header.fieldByName(QStringLiteral("ck_bh"))->setInteger(m_data.GetFirstCkBh());
-        m_header.fieldByName(QStringLiteral("tpbh"))
-            ->setString(m_data.GetNewBillNo(QStringLiteral("TP")));
-        m_header.fieldByName(QStringLiteral("rq"))->setDate(Clock::today());
-        m_header.fieldByName(QStringLiteral("kpr"))->setString(m_data.loginState().CurUserName);
-        return;
-    }
-    if (m_header.state() == DataSetState::Browse)
+    else if (m_header.state() == DataSetState::Browse)
         m_header.edit();
 }
 

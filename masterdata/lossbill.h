@@ -68,6 +68,7 @@ public:
     static BoundStatement contractLossList(int htBh);
 
 private:
+    void startHeader(DataSet &header);
     QString linesSql() const;
     void openLines();
     void takeUnitValues();

@@ -15,10 +15,10 @@
 #include "searchpattern.h"
 #include "tdata.h"
 #include "tmain.h"
+#include "warehouselookup.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -98,9 +98,9 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
         e->setReadOnly(true);
     form->addRow(QStringLiteral("单位名称"), EditDwmc);
     form->addRow(QStringLiteral("工程名称"), EditGcmc);
-    ComboCk = new QComboBox;
-    ComboCk->setEditable(true);
-    ComboCk->setInsertPolicy(QComboBox::NoInsert);
+    ComboCk = new WarehouseLookup(data);
+    ComboCk->SetDataSource(&m_bill.ADO_zz());
+    ComboCk->SetDataField(QStringLiteral("ck_bh"));
     auto *warehouse = new QLabel(QStringLiteral("仓库"));
     warehouse->setStyleSheet(QStringLiteral("color: red"));
     form->addRow(warehouse, ComboCk);
@@ -196,8 +196,8 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
             [this](const QString &text) { takeHeader("bz", text); });
     connect(DateRq, &QDateEdit::userDateChanged, this,
             [this](QDate date) { takeHeader("rq", date); });
-    connect(ComboCk, &QComboBox::activated, this,
-            [this](int index) { takeHeader("ck_bh", ComboCk->itemData(index)); });
+    // The box writes the header itself; a blank bill's row is started by that write.
+    ComboCk->OnClick = [this](TQLDBLookupControl &) { showHeader(); };
     // Any edit of the bill while it may be saved counts as a change.
     for (DataSet *d :
          {static_cast<DataSet *>(&m_bill.ADO_zz()), static_cast<DataSet *>(&m_bill.ADO_mxz_x())})
@@ -208,22 +208,11 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
         });
 
     InstallEnterAsTab(this);
-    fillWarehouses();
     resize(1000, 600);
     LoadBill(0);
 }
 
 TFormDpgl::~TFormDpgl() = default;
-
-void TFormDpgl::fillWarehouses()
-{
-    const ResultSet rows =
-        m_data.RADO().query(QStringLiteral("select ck_bh,ckmc from ck order by ck_bh"));
-    ComboCk->clear();
-    for (int i = 0; i < rows.rows.size(); ++i)
-        ComboCk->addItem(rows.value(i, QStringLiteral("ckmc")).toString(),
-                         rows.value(i, QStringLiteral("ck_bh")));
-}
 
 void TFormDpgl::LoadBill(int djBh)
 {
@@ -263,8 +252,6 @@ void TFormDpgl::showHeader()
     EditBz->setText(text("bz"));
     EditTpbh->setText(text("tpbh"));
     DateRq->setDate(has ? h.fieldByName(QStringLiteral("rq"))->asDate() : Clock::today());
-    ComboCk->setCurrentIndex(
-        has ? ComboCk->findData(h.fieldByName(QStringLiteral("ck_bh"))->asInteger()) : -1);
     m_showing = false;
 }
 

@@ -6,7 +6,6 @@
 #include <functional>
 
 class QCheckBox;
-class QComboBox;
 class QDateEdit;
 class QDialog;
 class QGroupBox;
@@ -16,6 +15,7 @@ class TFormF_print;
 class TFormHtDialog;
 class TFormSelectDjbh;
 class TQLDBGrid;
+class WarehouseLookup;
 
 // "丢赔管理": one contract's loss and compensation bill; the rules live in LossBill.
 class TFormDpgl : public QWidget
@@ -29,14 +29,14 @@ public:
     void LoadBill(int djBh);
 
     QGroupBox *HeaderGroup = nullptr;
-    QLineEdit *EditHtbh = nullptr; // "合同编号"
-    QLineEdit *EditDwmc = nullptr; // "单位名称"
-    QLineEdit *EditGcmc = nullptr; // "工程名称"
-    QComboBox *ComboCk = nullptr;  // "仓库"
-    QLineEdit *EditJsr = nullptr;  // "经手人"
-    QDateEdit *DateRq = nullptr;   // "日期"
-    QLineEdit *EditBz = nullptr;   // "备注"
-    QLineEdit *EditTpbh = nullptr; // "编号"
+    QLineEdit *EditHtbh = nullptr;      // "合同编号"
+    QLineEdit *EditDwmc = nullptr;      // "单位名称"
+    QLineEdit *EditGcmc = nullptr;      // "工程名称"
+    WarehouseLookup *ComboCk = nullptr; // "仓库"
+    QLineEdit *EditJsr = nullptr;       // "经手人"
+    QDateEdit *DateRq = nullptr;        // "日期"
+    QLineEdit *EditBz = nullptr;        // "备注"
+    QLineEdit *EditTpbh = nullptr;      // "编号"
     QPushButton *btnQuery = nullptr, *btnNew = nullptr, *btnDelete = nullptr;
     QPushButton *btnSave = nullptr, *btnClose = nullptr, *btnPreview = nullptr;
     QPushButton *btnList = nullptr, *btnDesign = nullptr, *btnChange = nullptr;
@@ -68,7 +68,6 @@ private:
     void showHeader();
     void setEditable(bool editable);
     void takeHeader(const char *column, const QVariant &value);
-    void fillWarehouses();
     void handReport();
 
     Tdata &m_data;

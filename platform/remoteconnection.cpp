@@ -104,7 +104,7 @@ public:
 // what they do.
 bool repeatable(const QString &op)
 {
-    return op == u"query" || op == u"ping" || op == u"download";
+    return op == wire::op::Query || op == wire::op::Ping || op == wire::op::Download;
 }
 } // namespace
 
@@ -275,7 +275,7 @@ void RemoteConnection::authenticate()
     QCborMap hello;
     hello.insert(QStringLiteral("conn"), m_options.connectionName.trimmed());
     hello.insert(QStringLiteral("nonce"), clientNonce);
-    QCborMap challenge = exchange(QStringLiteral("hello"), hello);
+    QCborMap challenge = exchange(wire::op::Hello, hello);
     const QByteArray serverNonce = challenge.value(QStringLiteral("nonce")).toByteArray();
     const quint64 ops = quint64(integerIn(challenge, "ops"));
     const quint64 memory = quint64(integerIn(challenge, "mem"));
@@ -289,7 +289,7 @@ void RemoteConnection::authenticate()
         secretproof::authMessage(m_options.connectionName, clientNonce, serverNonce);
     QCborMap login;
     login.insert(QStringLiteral("proof"), secretproof::clientProof(keys, message));
-    QCborMap answer = exchange(QStringLiteral("login"), login);
+    QCborMap answer = exchange(wire::op::Login, login);
     // The server proves in turn that it knows the company's verifier.
     if (!secretproof::equalConstantTime(answer.value(QStringLiteral("sig")).toByteArray(),
                                         secretproof::serverSignature(keys.serverKey, message)))
@@ -367,9 +367,8 @@ QCborMap RemoteConnection::exchange(const QString &op, QCborMap body)
     body.insert(QStringLiteral("id"), id);
     QCborMap answer;
     try {
-        answer =
-            m_channel->roundTrip(body, op == QLatin1String("plugin") ? m_options.longCallTimeoutMs
-                                                                     : m_options.timeoutMs);
+        answer = m_channel->roundTrip(body, op == wire::op::Plugin ? m_options.longCallTimeoutMs
+                                                                   : m_options.timeoutMs);
     } catch (const ConnectionLost &) {
         m_channel.reset();
         throw;
@@ -400,7 +399,7 @@ QCborMap statement(const QString &sql, const SqlParams &params)
 
 ResultSet RemoteConnection::query(const QString &sql, const SqlParams &params)
 {
-    QCborMap answer = request(QStringLiteral("query"), statement(sql, params));
+    QCborMap answer = request(wire::op::Query, statement(sql, params));
     bool whole = false;
     ResultSet result = wire::decodeResult(answer.value(QStringLiteral("result")).toByteArray(),
                                           &whole);
@@ -411,7 +410,7 @@ ResultSet RemoteConnection::query(const QString &sql, const SqlParams &params)
 
 ExecResult RemoteConnection::exec(const QString &sql, const SqlParams &params)
 {
-    QCborMap answer = request(QStringLiteral("exec"), statement(sql, params));
+    QCborMap answer = request(wire::op::Exec, statement(sql, params));
     ExecResult r;
     r.rowsAffected = integerIn(answer, "affected");
     r.newId = wire::decodeValue(answer.value(QStringLiteral("newId")));
@@ -423,7 +422,7 @@ ProcResult RemoteConnection::callProc(const QString &name, const SqlParams &para
     QCborMap body;
     body.insert(QStringLiteral("name"), name);
     body.insert(QStringLiteral("params"), wire::encodeParams(params));
-    QCborMap answer = request(QStringLiteral("proc"), body);
+    QCborMap answer = request(wire::op::Proc, body);
     ProcResult r;
     r.outputs = wire::decodeParams(answer.value(QStringLiteral("outputs")).toMap());
     r.returnValue = integerIn(answer, "ret");
@@ -432,7 +431,7 @@ ProcResult RemoteConnection::callProc(const QString &name, const SqlParams &para
 
 int RemoteConnection::begin()
 {
-    QCborMap answer = request(QStringLiteral("begin"), {});
+    QCborMap answer = request(wire::op::Begin, {});
     return m_transactionCount = int(integerIn(answer, "count"));
 }
 
@@ -440,7 +439,7 @@ int RemoteConnection::commit()
 {
     if (m_transactionCount == 0)
         return 0;
-    QCborMap answer = request(QStringLiteral("commit"), {});
+    QCborMap answer = request(wire::op::Commit, {});
     return m_transactionCount = int(integerIn(answer, "count"));
 }
 
@@ -453,7 +452,7 @@ int RemoteConnection::rollback()
         m_transactionLost = --m_transactionCount > 0;
         return m_transactionCount;
     }
-    QCborMap answer = request(QStringLiteral("rollback"), {});
+    QCborMap answer = request(wire::op::Rollback, {});
     return m_transactionCount = int(integerIn(answer, "count"));
 }
 
@@ -462,7 +461,7 @@ QVariantMap RemoteConnection::pluginCall(const QString &plugin, const QVariantMa
     QCborMap body;
     body.insert(QStringLiteral("name"), plugin);
     body.insert(QStringLiteral("params"), wire::encodeParams(params));
-    QCborMap answer = request(QStringLiteral("plugin"), body);
+    QCborMap answer = request(wire::op::Plugin, body);
     return wire::decodeParams(answer.value(QStringLiteral("params")).toMap());
 }
 
@@ -477,7 +476,7 @@ void RemoteConnection::download(const QString &serverName, const QString &localP
         QCborMap body;
         body.insert(QStringLiteral("name"), serverName);
         body.insert(QStringLiteral("offset"), done);
-        QCborMap answer = request(QStringLiteral("download"), body);
+        QCborMap answer = request(wire::op::Download, body);
         total = integerIn(answer, "total");
         const QByteArray data = answer.value(QStringLiteral("data")).toByteArray();
         if (file.write(data) != data.size())
@@ -505,7 +504,7 @@ void RemoteConnection::upload(const QString &localPath, const QString &serverNam
         body.insert(QStringLiteral("offset"), done);
         body.insert(QStringLiteral("data"), data);
         body.insert(QStringLiteral("last"), done + data.size() >= total);
-        request(QStringLiteral("upload"), body);
+        request(wire::op::Upload, body);
         done += data.size();
         if (progress)
             progress(done, total);
@@ -516,18 +515,18 @@ void RemoteConnection::deleteFile(const QString &serverName)
 {
     QCborMap body;
     body.insert(QStringLiteral("name"), serverName);
-    request(QStringLiteral("delete"), body);
+    request(wire::op::Delete, body);
 }
 
 QString RemoteConnection::dialect()
 {
-    return request(QStringLiteral("ping"), {}).value(QStringLiteral("dialect")).toString();
+    return request(wire::op::Ping, {}).value(QStringLiteral("dialect")).toString();
 }
 
 int RemoteConnection::ping()
 {
     QElapsedTimer timer;
     timer.start();
-    request(QStringLiteral("ping"), {});
+    request(wire::op::Ping, {});
     return int(timer.elapsed());
 }

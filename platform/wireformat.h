@@ -5,10 +5,29 @@
 #include <QByteArray>
 #include <QCborMap>
 #include <QCborValue>
+#include <QLatin1String>
 #include <optional>
 
 // Frames on the wire: a 4-byte big-endian length, then one CBOR map.
 namespace wire {
+
+// The requests, by the names client and server both know them under.
+namespace op
+{
+inline constexpr QLatin1String Hello("hello");
+inline constexpr QLatin1String Login("login");
+inline constexpr QLatin1String Query("query");
+inline constexpr QLatin1String Exec("exec");
+inline constexpr QLatin1String Proc("proc");
+inline constexpr QLatin1String Begin("begin");
+inline constexpr QLatin1String Commit("commit");
+inline constexpr QLatin1String Rollback("rollback");
+inline constexpr QLatin1String Plugin("plugin");
+inline constexpr QLatin1String Download("download");
+inline constexpr QLatin1String Upload("upload");
+inline constexpr QLatin1String Delete("delete");
+inline constexpr QLatin1String Ping("ping");
+} // namespace op
 
 QByteArray encodeFrame(const QCborMap &message);
 

@@ -47,5 +47,21 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     grep -E '^Done [0-9]+ runs' "$fuzz_build/fuzz.log"
 fi
 
+# The server and the data layer once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer (QINTRA_SANITIZE=0 skips it): the classes that drive
+# the server's SQL, frames, files and company walls, not the slow timing ones.
+if [ "${QINTRA_SANITIZE:-1}" = 1 ]; then
+    sanitize_build="$BUILD-sanitize"
+    sanitizers="-fsanitize=address,undefined"
+    cmake -S "$ROOT" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS="$sanitizers -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+        -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
+        > /dev/null
+    cmake --build "$sanitize_build" -j "$(nproc)" --target appserver test_appserver test_platform
+    (cd "$sanitize_build" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j 4 \
+        -R '^test_platform\.|^test_appserver\.Test(BackendsAlike|BadFrames|WireFormat|FuzzRegressions|Isolation|TransferFolders)$' \
+        -E 'TestLostServer')
+fi
+
 cd "$BUILD"
 ctest --output-on-failure -j 4 "$@"

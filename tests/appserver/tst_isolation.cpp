@@ -2,6 +2,9 @@
 #include "testserver.h"
 
 #include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <map>
 
@@ -102,6 +105,40 @@ bool holds(const ResultSet &result, const QString &text)
     return false;
 }
 
+// The keys the test's servers create their PostgreSQL companies with.
+QString adminKeys()
+{
+    return qEnvironmentVariable("QINTRA_TEST_PG");
+}
+
+// Turns a company back into one made before companies had roles of their own:
+// everything owned by the admin role, the admin keys in the company's settings.
+void makeOldStyle(const TestServer &server, const QString &database)
+{
+    const QString role = u'"' + database + u'"';
+    {
+        QSqlDatabase db = server.pgAdminDatabase(QStringLiteral("old-style"));
+        QSqlQuery q(db);
+        for (const QString &sql : {QStringLiteral("reassign owned by %1 to current_user"),
+                                   QStringLiteral("drop owned by %1")})
+            QVERIFY2(q.exec(sql.arg(role)), qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old-style"));
+    {
+        QSqlDatabase db = server.pgAdminDatabase(QStringLiteral("old-style"));
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("drop role %1").arg(role)),
+                 qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old-style"));
+    QSettings ini(server.iniPath(), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("company.") + server.connectionName());
+    ini.setValue(QStringLiteral("pg_connection"), adminKeys());
+    ini.remove(QStringLiteral("pg_admin_connection"));
+}
+
 } // namespace
 
 // One company's client reaches its own database and the maker's central table
@@ -163,6 +200,54 @@ private slots:
         QCOMPARE(secrets.rows[0][1].toString(), VictimText);
         QCOMPARE(centralValue(*b), central);
         QCOMPARE(centralValue(*c), central);
+    }
+
+    // A company made before companies had roles of their own connects with the
+    // admin keys and owns nothing; the admin command gives it its role, after which
+    // its clients work as before and the admin keys are kept for the admin only.
+    void oldCompanyGetsItsOwnRole()
+    {
+        if (!TestServer::backends().contains(TestServer::Backend::Postgres))
+            QSKIP("PostgreSQL is not configured for this run");
+        TestServer server(TestServer::Backend::Postgres, true);
+        const QString database = server.pgDatabase(server.connectionName());
+        server.stop();
+        makeOldStyle(server, database);
+        int exitCode = -1;
+        const QString output =
+            server.admin({QStringLiteral("own-role"), server.connectionName()}, &exitCode);
+        QVERIFY2(exitCode == 0, qPrintable(output));
+
+        QSettings ini(server.iniPath(), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("company.") + server.connectionName());
+        QCOMPARE(ini.value(QStringLiteral("pg_admin_connection")).toString(), adminKeys());
+        QVERIFY(ini.value(QStringLiteral("pg_connection"))
+                    .toString()
+                    .contains(QStringLiteral("user=") + database));
+
+        server.start();
+        auto c = server.connect();
+        QCOMPARE(c->query(QStringLiteral("select current_user")).rows[0][0].toString(), database);
+        const QString notOwned =
+            QStringLiteral("select count(*) from pg_tables where schemaname = 'public' "
+                           "and tableowner <> current_user");
+        QCOMPARE(c->query(notOwned).rows[0][0].toInt(), 0);
+        const int customers =
+            c->query(QStringLiteral("select count(*) from khda")).rows[0][0].toInt();
+        QVERIFY(customers > 0); // the demonstration company's data is all there
+        c->begin();
+        c->exec(QStringLiteral("delete from khda"));
+        QCOMPARE(c->rollback(), 0);
+        QVERIFY(!centralValue(*c).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(
+            RemoteError, c->exec(QStringLiteral("update tavo.init set variablevalue = 'x'")));
+
+        // Given once: a second run changes nothing.
+        server.stop();
+        QCOMPARE(server.admin({QStringLiteral("own-role"), server.connectionName()}, &exitCode)
+                     .contains(QStringLiteral("own role already")),
+                 true);
+        QCOMPARE(exitCode, 1);
     }
 
     void cleanupTestCase() { m_servers.clear(); }

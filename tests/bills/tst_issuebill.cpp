@@ -54,6 +54,7 @@ private slots:
     void piecesBelowOneRefused();
     void lineChecks_data() { addBackendRows(); }
     void lineChecks();
+    void sumFieldKeepsRowAndEdits();
     void typedNumbersChecked_data();
     void typedNumbersChecked();
     void freightFromLinesAndContract_data() { addBackendRows(); }
@@ -350,6 +351,33 @@ void TestIssueBill::lineChecks()
     QCOMPARE(boxes.texts, QStringList{QStringLiteral(
                               "你没有输入材料明细，本单据无法保存，请正确填写后再保存!")});
     QCOMPARE(db.bills(), bills);
+}
+
+// The weight of the lines, as the windows of the other kinds sum it: the operator's row stays
+// current and is left in edit; on a bill without lines the new empty row is dropped again.
+void TestIssueBill::sumFieldKeepsRowAndEdits()
+{
+    IssueServer db(TestServer::Backend::Sqlite);
+    ShownMessages boxes;
+    IssueBill bill(*db.data);
+    db.fillNew(
+        bill,
+        {{IssueServer::Tube4m, "5"}, {IssueServer::Coupler, "120"}, {IssueServer::Tube3m, "10"}});
+    DataSet &lines = bill.ADO_mx();
+    lines.setRecNo(1);
+    // 5 × 4 m × 3.33 + 120 × 1.25 + 10 × 3 m × 3.33 kilograms.
+    QCOMPARE(BillFrame::SumField(lines, "F_CL_ZL").normalized().toString(), QString("316.5"));
+    QCOMPARE(lines.recNo(), 1);
+    QCOMPARE(lines.state(), DataSetState::Edit);
+    QCOMPARE(lines.fieldByName("clgg_bh")->asInteger(), IssueServer::Coupler);
+    lines.post();
+
+    db.fillNew(bill, {});
+    QCOMPARE(BillFrame::SumField(lines, "F_CL_ZL").normalized().toString(), QString("0"));
+    QCOMPARE(lines.state(), DataSetState::Insert);
+    QVERIFY_THROWS_EXCEPTION(DataSetError, lines.post());
+    QVERIFY(lines.isEmpty());
+    QVERIFY(boxes.texts.isEmpty());
 }
 
 void TestIssueBill::typedNumbersChecked_data()

@@ -3,6 +3,7 @@
 #include "grid.h"
 #include "issuebillwindow.h"
 #include "issuefixture.h"
+#include "lookupcombo.h"
 #include "overquantitylist.h"
 #include "shownmessages.h"
 #include "testregistry.h"
@@ -44,6 +45,18 @@ QStringList titles(TQLDBGrid *grid)
     return out;
 }
 
+// An issue bill window on the screen, on the test company, its messages answered.
+struct ShownWindow {
+    ShownWindow() : db(TestServer::Backend::Sqlite), w(*db.data)
+    {
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+    }
+    IssueServer db;
+    ShownMessages boxes;
+    TFormFld w;
+};
+
 } // namespace
 
 class TestIssueBillWindow : public QObject
@@ -58,6 +71,7 @@ private slots:
     void searchLoadsThePickedBill();
     void closeQuestion_data();
     void closeQuestion();
+    void materialListKeepsTheArrows();
     void screenshot();
 };
 
@@ -209,6 +223,40 @@ void TestIssueBillWindow::closeQuestion()
     delete w;
 }
 
+// The material name is edited in a lookup box over the material list; while its list is open
+// the arrows move in the list (and not between columns or lines), after it closes in the grid.
+void TestIssueBillWindow::materialListKeepsTheArrows()
+{
+    ShownWindow shown;
+    TFormFld &w = shown.w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    fillLines(w.bill(), {{IssueServer::Tube4m, "5"}, {IssueServer::Coupler, "8"}});
+    DataSet &lines = w.bill().ADO_mx();
+    lines.post();
+    lines.first();
+    TQLDBGrid *grid = w.QLDBGrid1;
+    grid->setFocus();
+    grid->SetSelectedIndex(0);
+    grid->ShowEditor();
+    QCOMPARE(grid->ShownCustomControl(), static_cast<QWidget *>(w.materialBox));
+    QCOMPARE(w.materialBox->Text(), QStringLiteral("钢管"));
+    QTRY_VERIFY(w.materialBox->isAncestorOf(QApplication::focusWidget()));
+    w.materialBox->DropDown();
+    QVERIFY(w.materialBox->ListVisible());
+    QVERIFY(!grid->OptionsEx().testFlag(dgControlArrowKeys));
+    DataSet &materials = w.bill().ADO_Clgg();
+    const int listed = materials.recNo();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(materials.recNo(), listed + 1);
+    QCOMPARE(lines.recNo(), 0);
+    QCOMPARE(grid->SelectedIndex(), 0);
+    w.materialBox->CloseUp(false);
+    QVERIFY(grid->OptionsEx().testFlag(dgControlArrowKeys));
+    QCOMPARE(lines.fieldByName("clgg_bh")->asInteger(), IssueServer::Tube4m);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(lines.recNo(), 1);
+}
+
 // A picture of a bill with lines, footer totals and the over-quantity list, for a look by eye:
 // QINTRA_SCREENSHOTS names the folder.
 void TestIssueBillWindow::screenshot()
@@ -216,11 +264,8 @@ void TestIssueBillWindow::screenshot()
     const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
     if (dir.isEmpty())
         QSKIP("QINTRA_SCREENSHOTS is not set");
-    IssueServer db(TestServer::Backend::Sqlite);
-    ShownMessages boxes;
-    TFormFld w(*db.data);
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.show();
+    ShownWindow shown;
+    TFormFld &w = shown.w;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     typeContract(w, QStringLiteral("HT9001"));
     w.bill().ADO_zz().fieldByName("fhr")->setString(QStringLiteral("刘芳"));

@@ -389,7 +389,9 @@ void TestMaterialWriteOff::refusesNothingPending()
     } catch (const SaveRefused &refused) {
         QCOMPARE(refused.message(), QStringLiteral("客户没有折算过，不需要保存！"));
     }
-    QCOMPARE(db.count("select count(*) from clzsgl"), 0);
+    QCOMPARE(
+        db.count("select count(*) from clzsgl where ht_bh=:ht", {{"ht", WriteOffServer::leaseOut}}),
+        0);
 }
 
 void TestMaterialWriteOff::failingLastStatementLeavesNothing()

@@ -2,6 +2,7 @@
 #include "pdftext.h"
 #include "shownmessages.h"
 #include "testregistry.h"
+#include "warehouselookup.h"
 #include "writeofffixture.h"
 #include "writeoffwindow.h"
 
@@ -66,6 +67,7 @@ private slots:
     void storedModeAndSublease();
     void refusesWithoutContractOrPending_data() { addBackendRows(); }
     void refusesWithoutContractOrPending();
+    void screenshot();
 };
 
 void TestWriteOffWindow::writesOffBothSidesAndUndoes()
@@ -81,6 +83,10 @@ void TestWriteOffWindow::writesOffBothSidesAndUndoes()
     QCOMPARE(w.btn1->text(), QStringLiteral("折算暂存材料"));
     const QString firstNumber = w.lblZsdbh->text();
     QVERIFY(firstNumber.startsWith(u"zs"));
+    // The first warehouse is proposed; the operator takes the other one in the box.
+    QCOMPARE(w.cbbCk->Text(), QStringLiteral("江宁总仓"));
+    w.cbbCk->SelectKeyValue(2);
+    QCOMPARE(w.cbbCk->Text(), QStringLiteral("浦口分仓"));
 
     w.selectLeft(1);
     w.ToggleRightCheck(0);
@@ -99,10 +105,15 @@ void TestWriteOffWindow::writesOffBothSidesAndUndoes()
     ShownMessages messages;
     w.cxButton2Click();
     QCOMPARE(messages.texts, QStringList{"保存成功！"});
-    QCOMPARE(site.db.count("select count(*) from clzsgl where ht_bh=901 and zsdbh=:n",
+    QCOMPARE(site.db.count("select count(*) from clzsgl where ht_bh=901 and zsdbh=:n and ck_bh=2",
                            {{"n", firstNumber}}),
              1);
-    QCOMPARE(WriteOffServer::number(site.db.scalar("select fy from clzsglFlb")),
+    QCOMPARE(site.db.count("select count(*) from sldzz where sldbh=:n and ck_bh=2",
+                           {{"n", firstNumber}}),
+             1);
+    QCOMPARE(WriteOffServer::number(site.db.scalar(
+                 "select fy from clzsglFlb,clzsgl where clzsgl.dj_bh=clzsglFlb.dj_bh "
+                 "and clzsgl.ht_bh=901")),
              QStringLiteral("2880"));
     QVERIFY(w.lblZsdbh->text() != firstNumber);
     QVERIFY(w.pending().isEmpty());
@@ -120,7 +131,7 @@ void TestWriteOffWindow::writesOffBothSidesAndUndoes()
     messages.answer = Messages::Answer::Yes;
     w.cxButton5Click();
     QCOMPARE(messages.shown.last().text, QStringLiteral("你真的要取消该合同以前所有的折算吗？"));
-    QCOMPARE(site.db.count("select count(*) from clzsgl"), 0);
+    QCOMPARE(site.db.count("select count(*) from clzsgl where ht_bh=901"), 0);
     QCOMPARE(w.dxMem_Zc.recordCount(), 1);
     QCOMPARE(w.dxMem_wh.recordCount(), 1);
     messages.texts.clear();
@@ -201,12 +212,39 @@ void TestWriteOffWindow::refusesWithoutContractOrPending()
     site.leaseOut();
     w.cxButton2Click();
     QCOMPARE(messages.texts, QStringList{"客户没有折算过，不需要保存！"});
-    QCOMPARE(site.db.count("select count(*) from clzsgl"), 0);
+    QCOMPARE(site.db.count("select count(*) from clzsgl where ht_bh=901"), 0);
     // Nothing ticked: no dialog, nothing recorded.
     site.answer(TFormPcjgl::Charge);
     w.ApplyWriteOff(true);
     QVERIFY(site.shown.isEmpty());
     QCOMPARE(w.groupNo(), 1);
+}
+
+// Both grids with a ticked row, the warehouse box and the fee dialog, for a look by eye:
+// QINTRA_SCREENSHOTS names the folder.
+void TestWriteOffWindow::screenshot()
+{
+    const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
+    if (dir.isEmpty())
+        QSKIP("QINTRA_SCREENSHOTS is not set");
+    WindowSite site(TestServer::Backend::Sqlite);
+    TFormClzsgl &w = *site.window;
+    w.resize(1100, 560);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    site.leaseOut();
+    w.selectLeft(1);
+    w.selectRight(1);
+    bool grabbed = false;
+    w.runDialog = [&](TFormPcjgl &dialog) {
+        dialog.show();
+        QTest::qWait(100);
+        grabbed = w.grab().save(dir + QStringLiteral("/writeoff.png")) &&
+                  dialog.grab().save(dir + QStringLiteral("/writeoff-dialog.png"));
+        return int(TFormPcjgl::Cancel);
+    };
+    w.ApplyWriteOff(true);
+    QVERIFY(grabbed);
 }
 
 QINTRA_TEST(TestWriteOffWindow)

@@ -126,7 +126,7 @@ struct Lines {
 
 } // namespace
 
-class GridTest : public QObject
+class TestGrid : public QObject
 {
     Q_OBJECT
 
@@ -873,5 +873,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(GridTest)
+QINTRA_TEST(TestGrid)
 #include "tst_grid.moc"

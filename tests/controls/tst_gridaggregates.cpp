@@ -78,7 +78,7 @@ protected:
 
 } // namespace
 
-class GridAggregatesTest : public QObject
+class TestGridAggregates : public QObject
 {
     Q_OBJECT
 
@@ -630,5 +630,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(GridAggregatesTest)
+QINTRA_TEST(TestGridAggregates)
 #include "tst_gridaggregates.moc"

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QTest>
 
-class GridDigitViewTest : public QObject
+class TestGridDigitView : public QObject
 {
     Q_OBJECT
 
@@ -167,5 +167,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(GridDigitViewTest)
+QINTRA_TEST(TestGridDigitView)
 #include "tst_griddigitview.moc"

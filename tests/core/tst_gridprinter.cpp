@@ -125,7 +125,7 @@ double bandHeight(const ReportTemplate &t, BandKind kind)
 
 } // namespace
 
-class GridPrinterTest : public QObject
+class TestGridPrinter : public QObject
 {
     Q_OBJECT
 
@@ -634,5 +634,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(GridPrinterTest)
+QINTRA_TEST(TestGridPrinter)
 #include "tst_gridprinter.moc"

@@ -38,7 +38,7 @@ void run(TFormWzflgl &window, int page, Command command)
 
 } // namespace
 
-class CataloguesTest : public QObject
+class TestCatalogues : public QObject
 {
     Q_OBJECT
 
@@ -612,5 +612,5 @@ private:
     int m_serial = 0;
 };
 
-QINTRA_TEST(CataloguesTest)
+QINTRA_TEST(TestCatalogues)
 #include "tst_catalogues.moc"

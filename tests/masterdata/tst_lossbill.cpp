@@ -12,6 +12,7 @@
 #include "tdata.h"
 #include "testregistry.h"
 #include "tmain.h"
+#include "warehouselookup.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -28,12 +29,12 @@ namespace
 
 const QDate today(2026, 3, 15);
 
-// A company without demonstration rows: one warehouse, one customer, and two specifications
+// A company without demonstration rows: two warehouses, one customer, and two specifications
 // of one material (factor 6, unit value 12.5 on the contracts that price it).
 struct LossServer : ConnectedData {
     explicit LossServer(TestServer::Backend backend) : ConnectedData(backend, false)
     {
-        rado().exec("insert into ck(ck_bh,ckmc) values(1,'江北仓库')");
+        rado().exec("insert into ck(ck_bh,ckmc) values(1,'江北仓库'),(2,'城南仓库')");
         rado().exec("insert into khda(kh_bh,khdm,khqc) values(1,'A','鼓楼建设')");
         rado().exec("insert into clmc(cl_bh,clmc,fldw,jsdw) values(1,'钢管','根','米'),"
                     "(2,'扣件','套','套')");
@@ -171,6 +172,7 @@ private slots:
     void windowSavesAndPrints_data() { addBackendRows(); }
     void windowSavesAndPrints();
     void enterMovesBetweenHeaderControls();
+    void warehouseChosenInItsBox();
 
 private:
     LossServer &server()
@@ -564,6 +566,48 @@ void TestLossBill::enterMovesBetweenHeaderControls()
     QVERIFY(window.Grid->hasFocus());
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QVERIFY(!EnterAsTab(&window, &enter));
+}
+
+// The operator types the warehouse's initials in its box: a blank bill starts its header (a
+// number drawn) with that warehouse, the bill and its receipt are saved with it, and a loaded
+// bill shows it by name.
+void TestLossBill::warehouseChosenInItsBox()
+{
+    LossServer &db = m_servers.of(TestServer::Backend::Sqlite);
+    const int key = db.leaseOut("CK-2");
+    ShownMessages boxes;
+    TFormDpgl window(*db.data);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(window.ComboCk->Text().isEmpty());
+    QVERIFY(window.EditTpbh->text().isEmpty());
+    window.ComboCk->EditPart()->setFocus();
+    QTest::keyClicks(window.ComboCk->EditPart(), "cn");
+    QVERIFY(window.ComboCk->ListVisible());
+    // Enter chooses in the open list rather than moving on to the next control.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!window.ComboCk->ListVisible());
+    QCOMPARE(window.ComboCk->Text(), QString("城南仓库"));
+    QCOMPARE(window.bill().ADO_zz().fieldByName("ck_bh")->asInteger(), 2);
+    QVERIFY(window.EditTpbh->text().startsWith("TP"));
+    QVERIFY(window.dataChanged());
+
+    window.bill().setContract(key, "CK-2", "鼓楼建设", "CK-2工程");
+    setPieces(window.bill(), 2, 4);
+    window.Save();
+    QCOMPARE(boxes.texts, QStringList{"保存成功！"});
+    const int id = window.bill().billId();
+    QCOMPARE(db.count("select ck_bh from tpdzz where dj_bh=:b", {{"b", id}}), 2);
+    QCOMPARE(db.count("select ck_bh from sldzz where dj_bh=:r", {{"r", window.bill().receiptId()}}),
+             2);
+
+    window.NewBill();
+    QVERIFY(window.ComboCk->Text().isEmpty());
+    window.LoadBill(id);
+    QCOMPARE(window.ComboCk->Text(), QString("城南仓库"));
+    QVERIFY(!window.ComboCk->isEnabled());
 }
 
 QINTRA_TEST(TestLossBill)

@@ -30,7 +30,7 @@ QString cell(const DataSetModel &model, int row, const char *field, int role = Q
 
 } // namespace
 
-class DataSetModelTest : public QObject
+class TestDataSetModel : public QObject
 {
     Q_OBJECT
 
@@ -188,5 +188,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(DataSetModelTest)
+QINTRA_TEST(TestDataSetModel)
 #include "tst_datasetmodel.moc"

@@ -38,7 +38,7 @@ void setSl(DataSet &ds, const char *value)
 
 } // namespace
 
-class DataSetStateTest : public QObject
+class TestDataSetState : public QObject
 {
     Q_OBJECT
 
@@ -348,5 +348,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(DataSetStateTest)
+QINTRA_TEST(TestDataSetState)
 #include "tst_datasetstates.moc"

@@ -37,7 +37,7 @@ const QString MaxMoneyText = QStringLiteral("922337203685477.5807");
 
 } // namespace
 
-class DecimalTest : public QObject
+class TestDecimal : public QObject
 {
     Q_OBJECT
 
@@ -294,5 +294,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(DecimalTest)
+QINTRA_TEST(TestDecimal)
 #include "tst_decimal.moc"

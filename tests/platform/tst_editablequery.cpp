@@ -28,7 +28,7 @@ qint64 addName(RemoteConnection &db, const QString &name)
 
 } // namespace
 
-class EditableQueryTest : public QObject
+class TestEditableQuery : public QObject
 {
     Q_OBJECT
 
@@ -217,5 +217,5 @@ private:
     std::map<QString, std::unique_ptr<RemoteConnection>> m_others;
 };
 
-QINTRA_TEST(EditableQueryTest)
+QINTRA_TEST(TestEditableQuery)
 #include "tst_editablequery.moc"

@@ -31,7 +31,7 @@ QVariant decimalValue(const char *text)
 
 } // namespace
 
-class FieldTest : public QObject
+class TestField : public QObject
 {
     Q_OBJECT
 
@@ -382,5 +382,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(FieldTest)
+QINTRA_TEST(TestField)
 #include "tst_fields.moc"

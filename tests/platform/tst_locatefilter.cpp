@@ -24,7 +24,7 @@ qint64 currentKey(DataSet &ds)
 
 } // namespace
 
-class LocateFilterTest : public QObject
+class TestLocateFilter : public QObject
 {
     Q_OBJECT
 
@@ -214,5 +214,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(LocateFilterTest)
+QINTRA_TEST(TestLocateFilter)
 #include "tst_locatefilter.moc"

@@ -16,7 +16,7 @@ QString text(DataSet &ds, const char *field)
 
 } // namespace
 
-class LookupCalculatedTest : public QObject
+class TestLookupCalculated : public QObject
 {
     Q_OBJECT
 
@@ -175,5 +175,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(LookupCalculatedTest)
+QINTRA_TEST(TestLookupCalculated)
 #include "tst_lookupcalc.moc"

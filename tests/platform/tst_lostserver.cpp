@@ -54,7 +54,7 @@ Q_DECLARE_METATYPE(Loss)
 
 // The client against a server that goes away: restarted, closing an idle session,
 // stopped; on every backend of the run.
-class LostServerTest : public QObject
+class TestLostServer : public QObject
 {
     Q_OBJECT
 
@@ -193,5 +193,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(LostServerTest)
+QINTRA_TEST(TestLostServer)
 #include "tst_lostserver.moc"

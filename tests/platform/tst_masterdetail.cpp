@@ -42,7 +42,7 @@ QList<qint64> shownLines(DataSet &lines)
 
 } // namespace
 
-class MasterDetailTest : public QObject
+class TestMasterDetail : public QObject
 {
     Q_OBJECT
 
@@ -159,5 +159,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(MasterDetailTest)
+QINTRA_TEST(TestMasterDetail)
 #include "tst_masterdetail.moc"

@@ -20,7 +20,7 @@ ResultSet result(const QList<ColumnInfo> &columns, const QList<QVariantList> &ro
 
 } // namespace
 
-class MemTableTest : public QObject
+class TestMemTable : public QObject
 {
     Q_OBJECT
 
@@ -177,5 +177,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(MemTableTest)
+QINTRA_TEST(TestMemTable)
 #include "tst_memtable.moc"

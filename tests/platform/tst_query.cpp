@@ -39,7 +39,7 @@ QList<ProbeRow> probeRows()
 
 } // namespace
 
-class QueryTest : public QObject
+class TestQuery : public QObject
 {
     Q_OBJECT
 
@@ -268,5 +268,5 @@ private:
     std::map<QString, std::unique_ptr<RemoteConnection>> m_connections;
 };
 
-QINTRA_TEST(QueryTest)
+QINTRA_TEST(TestQuery)
 #include "tst_query.moc"

@@ -8,7 +8,7 @@
 #include <QTest>
 
 // Where a report's data sets come from: rows built in memory, and a window's data set.
-class ReportSourceTest : public QObject
+class TestReportSource : public QObject
 {
     Q_OBJECT
 
@@ -79,5 +79,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(ReportSourceTest)
+QINTRA_TEST(TestReportSource)
 #include "tst_datasetsource.moc"

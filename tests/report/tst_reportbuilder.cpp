@@ -45,7 +45,7 @@ Decimal decimalOf(const QString &text)
 
 } // namespace
 
-class ReportBuilderTest : public QObject
+class TestReportBuilder : public QObject
 {
     Q_OBJECT
 
@@ -192,5 +192,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(ReportBuilderTest)
+QINTRA_TEST(TestReportBuilder)
 #include "tst_reportbuilder.moc"

@@ -9,7 +9,7 @@
 using reportfixture::run;
 
 // The sample bill printed to PDF and exported to a spreadsheet, read back by other programs.
-class ReportOutputTest : public QObject
+class TestReportOutput : public QObject
 {
     Q_OBJECT
 
@@ -108,5 +108,5 @@ private:
     Report m_report;
 };
 
-QINTRA_TEST(ReportOutputTest)
+QINTRA_TEST(TestReportOutput)
 #include "tst_reportoutput.moc"

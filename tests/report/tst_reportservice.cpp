@@ -39,7 +39,7 @@ template <typename T> void whenShown(std::function<void(T *)> inspect)
 
 } // namespace
 
-class ReportServiceTest : public QObject
+class TestReportService : public QObject
 {
     Q_OBJECT
 
@@ -283,5 +283,5 @@ private:
     std::unique_ptr<ReportService> m_service;
 };
 
-QINTRA_TEST(ReportServiceTest)
+QINTRA_TEST(TestReportService)
 #include "tst_reportservice.moc"

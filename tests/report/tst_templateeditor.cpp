@@ -42,7 +42,7 @@ QList<BandKind> kinds(const TemplateEditor &editor)
 
 Q_DECLARE_METATYPE(QList<BandKind>)
 
-class TemplateEditorTest : public QObject
+class TestTemplateEditor : public QObject
 {
     Q_OBJECT
 
@@ -202,5 +202,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(TemplateEditorTest)
+QINTRA_TEST(TestTemplateEditor)
 #include "tst_templateeditor.moc"

@@ -15,7 +15,7 @@ const char Head[] = "qintra-report 1\ncolumns 20 30\n";
 
 } // namespace
 
-class TemplateFormatTest : public QObject
+class TestTemplateFormat : public QObject
 {
     Q_OBJECT
 
@@ -302,5 +302,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(TemplateFormatTest)
+QINTRA_TEST(TestTemplateFormat)
 #include "tst_templateformat.moc"

@@ -81,7 +81,7 @@ const QString longRemark =
 
 // Text that fits its cell: cut at the cell's edge, wrapped with its row grown, shrunk where
 // the template asks; faces mapped; the spreadsheet agreeing with the print.
-class ReportTextFitTest : public QObject
+class TestReportTextFit : public QObject
 {
     Q_OBJECT
 
@@ -323,5 +323,5 @@ private:
     QTemporaryDir m_dir;
 };
 
-QINTRA_TEST(ReportTextFitTest)
+QINTRA_TEST(TestReportTextFit)
 #include "tst_textfit.moc"

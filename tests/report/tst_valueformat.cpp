@@ -15,7 +15,7 @@ QVariant decimal(const char *text)
 
 } // namespace
 
-class ValueFormatTest : public QObject
+class TestValueFormat : public QObject
 {
     Q_OBJECT
 
@@ -114,5 +114,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(ValueFormatTest)
+QINTRA_TEST(TestValueFormat)
 #include "tst_valueformat.moc"

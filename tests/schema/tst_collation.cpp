@@ -13,7 +13,7 @@ int sign(int value)
 
 } // namespace
 
-class CollationTest : public QObject
+class TestCollation : public QObject
 {
     Q_OBJECT
 
@@ -46,5 +46,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(CollationTest)
+QINTRA_TEST(TestCollation)
 #include "tst_collation.moc"

@@ -44,7 +44,7 @@ const QStringList textsInOrder{"1号", "abc",  "ABD",    "A型",  "阿",
 
 } // namespace
 
-class SchemaTest : public QObject
+class TestSchema : public QObject
 {
     Q_OBJECT
 
@@ -468,5 +468,5 @@ private slots:
     }
 };
 
-QINTRA_TEST(SchemaTest)
+QINTRA_TEST(TestSchema)
 #include "tst_schema.moc"
