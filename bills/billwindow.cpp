@@ -484,6 +484,10 @@ void BillWindow::SpeedButton3Click()
 void BillWindow::SpeedButton10Click()
 {
     m_bill->newBill();
+    if (newBillForgetsPicker()) {
+        delete m_picker;
+        m_picker = nullptr;
+    }
 }
 
 void BillWindow::SpeedButton9Click()

@@ -121,6 +121,9 @@ protected:
     // The texts of the bill picker, which the first "查询" makes: the warehouse bills' picker
     // for the transfer and the stock count, the customer bills' for the others.
     virtual billpicker::Texts pickerTexts() = 0;
+    // Whether "新单" drops the picker, so the next "查询" opens on the operator's bills of
+    // today again rather than on whatever was chosen before.
+    virtual bool newBillForgetsPicker() const { return false; }
     // Told after the frame's controls show a load, save or state change.
     virtual void showKindState() {}
 

@@ -37,4 +37,7 @@ class TFormClcsd : public TradeBillWindow
     Q_OBJECT
 public:
     explicit TFormClcsd(Tdata &data, QWidget *parent = nullptr);
+
+protected:
+    bool newBillForgetsPicker() const override { return true; }
 };

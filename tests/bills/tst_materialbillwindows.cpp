@@ -1,3 +1,4 @@
+#include "billpicker.h"
 #include "materialbillfixture.h"
 #include "printedbill.h"
 #include "shownmessages.h"
@@ -5,6 +6,7 @@
 #include "tradebillwindow.h"
 #include "warehousebillwindows.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -67,6 +69,8 @@ private slots:
     void warehouseBillsAskOnTheCloseButtonOnly();
     void transferShowsItsDirection();
     void countMethodOfASavedCount();
+    void newBillAndThePickersChoices_data();
+    void newBillAndThePickersChoices();
     void demoBillsPrinted_data() { addKindRows(true); }
     void demoBillsPrinted();
     void screenshots();
@@ -167,6 +171,39 @@ void TestMaterialBillWindows::countMethodOfASavedCount()
     QCOMPARE(boxes.texts.last(),
              QStringLiteral("对不起，你没有选择仓库，请选择仓库后，重新选择盘点方式！"));
     QVERIFY(w.differences->isChecked());
+}
+
+void TestMaterialBillWindows::newBillAndThePickersChoices_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("forgets");
+    QTest::newRow("sale starts again on today's own bills") << int(BillKind::Sale) << true;
+    QTest::newRow("purchase keeps the choices") << int(BillKind::Purchase) << false;
+}
+
+void TestMaterialBillWindows::newBillAndThePickersChoices()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, forgets);
+    MaterialBillServer db(TestServer::Backend::Sqlite);
+    ShownMessages boxes;
+    auto w = open(*db.data, BillKind::Id(kind));
+    QList<std::pair<int, int>> shown; // the operator and date choices each "查询" opened on
+    w->showModal = [&shown](QDialog &dialog) {
+        auto *picker = qobject_cast<BillPickerBase *>(&dialog);
+        if (!picker)
+            return 0;
+        shown << std::pair{picker->rgOperator->checkedId(), picker->rgDate->checkedId()};
+        picker->rgOperator->button(1)->click(); // "全部"
+        picker->rgDate->button(3)->click();     // "全部"
+        return 0;
+    };
+    w->SpeedButton3Click();
+    w->SpeedButton10Click();
+    w->SpeedButton3Click();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(1) == shown.at(0), forgets);
+    QCOMPARE(shown.at(1) == std::pair(1, 3), !forgets);
 }
 
 void TestMaterialBillWindows::demoBillsPrinted()
