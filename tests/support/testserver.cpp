@@ -301,6 +301,7 @@ bool TestServer::reset(Site &site, Backend backend)
 bool TestServer::settled(const Site &site)
 {
     const QString fds = QStringLiteral("/proc/%1/fd").arg(site.process->processId());
+    const QString folder = QDir(site.dir.path()).canonicalPath() + u'/'; // as the links name it
     QSet<QString> sockets;
     static const QRegularExpression socket(QStringLiteral("^socket:\\[(\\d+)\\]$"));
     for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
@@ -309,8 +310,7 @@ bool TestServer::settled(const Site &site)
         if (size <= 0)
             continue;
         const QString target = QString::fromLocal8Bit(link, int(size));
-        if (target.startsWith(site.dir.path() + u'/') &&
-            !target.endsWith(QLatin1String("/appserver.log")))
+        if (target.startsWith(folder) && !target.endsWith(QLatin1String("/appserver.log")))
             return false;
         if (const auto m = socket.match(target); m.hasMatch())
             sockets.insert(m.captured(1));
