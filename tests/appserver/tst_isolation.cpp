@@ -209,7 +209,11 @@ private slots:
     {
         if (!TestServer::backends().contains(TestServer::Backend::Postgres))
             QSKIP("PostgreSQL is not configured for this run");
-        TestServer server(TestServer::Backend::Postgres, true);
+        // Its role goes away: a server of its own, whose company is made for it alone.
+        TestServer::Setup own;
+        own.demoData = true;
+        own.ownServer = true;
+        TestServer server(TestServer::Backend::Postgres, own);
         const QString database = server.pgDatabase(server.connectionName());
         server.stop();
         makeOldStyle(server, database);

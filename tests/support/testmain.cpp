@@ -1,5 +1,6 @@
 #include "application.h"
 #include "testregistry.h"
+#include "testserver.h"
 
 #include <QApplication>
 #include <QTest>
@@ -14,8 +15,8 @@ std::vector<std::pair<const char *, testregistry::Factory>> &testregistry::class
 // the remaining arguments go to Qt Test as usual.
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     Application app(argc, argv);
     QStringList args = app.arguments();
     QString only;
@@ -30,6 +31,9 @@ int main(int argc, char **argv)
             continue;
         auto object = make();
         failures += QTest::qExec(object.get(), args);
+        object.reset();
+        // Each class starts from servers of its own.
+        failures += TestServer::stopIdleServers();
     }
     return failures == 0 ? 0 : 1;
 }

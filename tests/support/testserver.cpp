@@ -1,12 +1,13 @@
 #include "testserver.h"
 
+#include "collation.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
-#include "collation.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -14,10 +15,13 @@
 #include <QSqlQuery>
 #include <QSslCertificate>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <csignal>
+#include <map>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -26,6 +30,66 @@ QString pgKeys()
 {
     return QString::fromLocal8Bit(qgetenv("QINTRA_TEST_PG")).trimmed();
 }
+
+// A server's own files, which a reset of its company leaves as they are.
+QStringList keptFiles()
+{
+    return {QStringLiteral("appserver.ini"), QStringLiteral("appserver.log")};
+}
+
+bool copyFolder(const QString &from, const QString &to, const QStringList &except)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                           QDir::System | QDir::NoDotAndDotDot)) {
+        if (except.contains(entry.fileName()))
+            continue;
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target, {})
+                          : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+void openPgKeys(QSqlDatabase &db)
+{
+    for (const QString &pair : pgKeys().split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = pair.section(u'=', 0, 0), value = pair.section(u'=', 1);
+        if (key == QLatin1String("host"))
+            db.setHostName(value);
+        else if (key == QLatin1String("port"))
+            db.setPort(value.toInt());
+        else if (key == QLatin1String("user"))
+            db.setUserName(value);
+        else if (key == QLatin1String("password"))
+            db.setPassword(value);
+    }
+}
+
+// Statements on the database server as its administrator, one after the other;
+// false at the first that fails. The names in them are the fixture's own.
+bool pgAdminStatements(const QStringList &statements)
+{
+    const QString name = QStringLiteral("test-pg-admin");
+    bool done = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        openPgKeys(db);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        done = db.open();
+        for (const QString &sql : statements) {
+            if (!done)
+                break;
+            QSqlQuery q(db);
+            done = q.exec(sql);
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
+}
+
+int s_faultsOutsideTests = 0; // servers that did not stop cleanly after their tests
 
 } // namespace
 
@@ -49,16 +113,95 @@ QString TestServer::appserverPath()
 }
 
 TestServer::TestServer(Backend backend, bool withDemoData)
-    : TestServer(backend, Setup{withDemoData, {}, false})
+    : TestServer(backend, Setup{withDemoData, {}, false, false})
 {
 }
 
+// The folder, the company databases and the process of one server; a pool keeps it
+// between tests.
+struct TestServer::Site {
+    QTemporaryDir dir;
+    QTemporaryDir fresh; // the company's files as they were made, for a reset
+    bool demoData = false;
+    QMap<QString, QString> pgDatabases; // by company
+    QString pgFresh; // PostgreSQL: the company database as it was made, a template
+    std::unique_ptr<QProcess> process;
+    quint16 port = 0;
+    qint64 startLog = 0; // the size of the log once the server listened
+};
+
+// Servers with the usual settings that no test holds now, by backend and data.
+class TestServer::Pool
+{
+public:
+    static Pool &instance()
+    {
+        static Pool pool;
+        return pool;
+    }
+
+    // A waiting server put back as it was made; none when no server waits or none
+    // can be put back (those are stopped).
+    std::unique_ptr<Site> take(Backend backend, bool demoData)
+    {
+        std::vector<std::unique_ptr<Site>> &idle = m_idle[{backend, demoData}];
+        while (!idle.empty()) {
+            std::unique_ptr<Site> site = std::move(idle.back());
+            idle.pop_back();
+            if (reset(*site, backend))
+                return site;
+            TestServer(backend, std::move(site));
+        }
+        return nullptr;
+    }
+    void giveBack(Backend backend, std::unique_ptr<Site> site)
+    {
+        if (m_idle.empty())
+            qAddPostRoutine([] { stopIdleServers(); }); // while the application still runs
+        m_idle[{backend, site->demoData}].push_back(std::move(site));
+    }
+    void stopAll()
+    {
+        auto idle = std::move(m_idle);
+        m_idle.clear();
+        for (auto &[key, sites] : idle)
+            for (std::unique_ptr<Site> &site : sites)
+                TestServer(key.first, std::move(site));
+    }
+
+private:
+    std::map<std::pair<Backend, bool>, std::vector<std::unique_ptr<Site>>> m_idle;
+};
+
 TestServer::TestServer(Backend backend, const Setup &setup) : m_backend(backend)
 {
-    if (!m_dir.isValid())
+    m_lent = lendable(setup);
+    if (m_lent)
+        m_site = Pool::instance().take(backend, setup.demoData);
+    if (m_site)
+        m_logStart = QFileInfo(m_site->dir.filePath(QStringLiteral("appserver.log"))).size();
+    else
+        setUp(setup);
+}
+
+TestServer::TestServer(Backend backend, std::unique_ptr<Site> site)
+    : m_backend(backend), m_site(std::move(site))
+{
+}
+
+bool TestServer::lendable(const Setup &setup)
+{
+    return !setup.ownServer && !setup.tls && setup.settings.isEmpty();
+}
+
+void TestServer::setUp(const Setup &setup)
+{
+    m_site = std::make_unique<Site>();
+    if (!m_site->dir.isValid() || !m_site->fresh.isValid())
         qFatal("cannot create a temporary folder for appserver");
+    m_site->demoData = setup.demoData;
     {
-        QSettings ini(iniPath(), QSettings::IniFormat);
+        QSettings ini(iniFile(), QSettings::IniFormat);
         ini.setValue(QStringLiteral("server/address"), QStringLiteral("127.0.0.1"));
         ini.setValue(QStringLiteral("server/port"), 0);
         // Tests log in wrongly on purpose: keep the slow-down short.
@@ -70,14 +213,123 @@ TestServer::TestServer(Backend backend, const Setup &setup) : m_backend(backend)
     if (setup.tls)
         makeCertificate();
     createCompany(connectionName(), setup.demoData);
-    start();
+    if (m_lent)
+        keepFresh();
+    launch();
 }
 
 TestServer::~TestServer()
 {
+    if (m_lent && !m_spent && isRunning() &&
+        !log().contains(QLatin1String("appserver: refused login"))) {
+        Pool::instance().giveBack(m_backend, std::move(m_site));
+        return;
+    }
     stop();
-    for (const QString &company : m_pgDatabases.keys())
-        admin({QStringLiteral("drop"), company});
+    if (!m_site->pgFresh.isEmpty())
+        pgAdminStatements({QStringLiteral("drop database if exists %1").arg(m_site->pgFresh)});
+    for (const QString &company : m_site->pgDatabases.keys())
+        runAdmin({QStringLiteral("drop"), company});
+}
+
+int TestServer::stopIdleServers()
+{
+    const int before = s_faultsOutsideTests;
+    Pool::instance().stopAll();
+    return s_faultsOutsideTests - before;
+}
+
+// The company as it was made, before any client saw it: its files (the server's own
+// ini file and log stay) and, on PostgreSQL, a copy of its database.
+void TestServer::keepFresh()
+{
+    if (!copyFolder(m_site->dir.path(), m_site->fresh.path(), keptFiles()))
+        m_lent = false;
+    if (m_lent && m_backend == Backend::Postgres) {
+        const QString database = m_site->pgDatabases.value(connectionName());
+        const QString fresh = database + QStringLiteral("_fresh");
+        if (pgAdminStatements(
+                {QStringLiteral("create database %1 template %2 owner %2").arg(fresh, database)}))
+            m_site->pgFresh = fresh;
+        else
+            m_lent = false; // nothing to put it back from: stopped after the test
+    }
+}
+
+// Puts a lent server's company back as it was made, once no session of the test
+// before is left. False when that cannot be done: the server is not lent again.
+bool TestServer::reset(Site &site, Backend backend)
+{
+    if (!site.process || site.process->state() != QProcess::Running)
+        return false;
+    const QDeadlineTimer deadline(10000);
+    while (!settled(site)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    for (const QFileInfo &entry : QDir(site.dir.path())
+                                      .entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot)) {
+        if (keptFiles().contains(entry.fileName()))
+            continue;
+        const bool removed = entry.isDir() && !entry.isSymLink()
+                                 ? QDir(entry.filePath()).removeRecursively()
+                                 : QFile::remove(entry.filePath());
+        if (!removed)
+            return false;
+    }
+    if (!copyFolder(site.fresh.path(), site.dir.path(), {}))
+        return false;
+    if (backend == Backend::Postgres) {
+        const QString database = site.pgDatabases.value(QStringLiteral("test"));
+        // The database server may still be ending the connections the server closed.
+        while (!pgAdminStatements({QStringLiteral("drop database if exists %1").arg(database)}))
+            if (deadline.hasExpired())
+                return false;
+            else
+                QThread::msleep(20);
+        return pgAdminStatements(
+            {QStringLiteral("create database %1 template %2 owner %1").arg(database, site.pgFresh),
+             QStringLiteral("revoke all on database %1 from public").arg(database)});
+    }
+    return true;
+}
+
+// No client is connected and no file of the folder but the log is open: every
+// session of the test before has ended and let go of its database.
+bool TestServer::settled(const Site &site)
+{
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(site.process->processId());
+    const QString folder = QDir(site.dir.path()).canonicalPath() + u'/'; // as the links name it
+    QSet<QString> sockets;
+    static const QRegularExpression socket(QStringLiteral("^socket:\\[(\\d+)\\]$"));
+    for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char link[4096];
+        const ssize_t size = ::readlink(qPrintable(fds + u'/' + fd), link, sizeof link);
+        if (size <= 0)
+            continue;
+        const QString target = QString::fromLocal8Bit(link, int(size));
+        if (target.startsWith(folder) && !target.endsWith(QLatin1String("/appserver.log")))
+            return false;
+        if (const auto m = socket.match(target); m.hasMatch())
+            sockets.insert(m.captured(1));
+    }
+    // A TCP socket in any state but listening is a client's or a database connection.
+    for (const char *table : {"tcp", "tcp6"}) {
+        QFile file(QStringLiteral("/proc/%1/net/%2").arg(site.process->processId()).arg(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine();
+        while (!file.atEnd()) {
+            const QStringList columns =
+                QString::fromLatin1(file.readLine()).split(u' ', Qt::SkipEmptyParts);
+            if (columns.size() > 9 && columns.at(3) != QLatin1String("0A") &&
+                sockets.contains(columns.at(9)))
+                return false;
+        }
+    }
+    return true;
 }
 
 QString TestServer::secretOf(const QString &company)
@@ -93,19 +345,19 @@ void TestServer::createCompany(const QString &name, bool demoData)
         const QString database = QStringLiteral("qintra_test_%1_%2")
                                      .arg(QCoreApplication::applicationPid())
                                      .arg(counter.fetch_add(1));
-        m_pgDatabases.insert(name, database);
+        m_site->pgDatabases.insert(name, database);
         create << QStringLiteral("--postgres") << pgKeys() << QStringLiteral("--database")
                << database;
     }
     if (demoData)
         create << QStringLiteral("--demo");
     int code = 0;
-    QString out = admin(create, &code);
+    QString out = runAdmin(create, &code);
     if (code != 0)
         qFatal("appserver create failed: %s", qPrintable(out));
     QProcess secret;
     secret.start(appserverPath(),
-                 {QStringLiteral("--config"), iniPath(), QStringLiteral("secret"), name});
+                 {QStringLiteral("--config"), iniFile(), QStringLiteral("secret"), name});
     secret.waitForStarted();
     secret.write((secretOf(name) + u'\n').toUtf8());
     secret.closeWriteChannel();
@@ -116,6 +368,7 @@ void TestServer::createCompany(const QString &name, bool demoData)
 
 void TestServer::addCompany(const QString &name)
 {
+    spend();
     createCompany(name, false);
     stop();
     start();
@@ -123,35 +376,64 @@ void TestServer::addCompany(const QString &name)
 
 QString TestServer::sqlitePath(const QString &company) const
 {
-    return m_dir.filePath(QStringLiteral("data/%1.sqlite").arg(company));
+    return m_site->dir.filePath(QStringLiteral("data/%1.sqlite").arg(company));
 }
 
 QString TestServer::pgDatabase(const QString &company) const
 {
-    return m_pgDatabases.value(company);
+    return m_site->pgDatabases.value(company);
 }
 
 QString TestServer::iniPath() const
 {
-    return m_dir.filePath(QStringLiteral("appserver.ini"));
+    spend(); // what the test writes there, a reset would not undo
+    return iniFile();
+}
+
+QString TestServer::folder() const
+{
+    spend();
+    return m_site->dir.path();
+}
+
+quint16 TestServer::port() const
+{
+    return m_site->port;
+}
+
+qint64 TestServer::processId() const
+{
+    spend();
+    return m_site->process ? m_site->process->processId() : 0;
+}
+
+QString TestServer::iniFile() const
+{
+    return m_site->dir.filePath(QStringLiteral("appserver.ini"));
 }
 
 QString TestServer::transferDir(const QString &company) const
 {
-    return m_dir.filePath(QStringLiteral("transfer/") + company);
+    return m_site->dir.filePath(QStringLiteral("transfer/") + company);
 }
 
 QString TestServer::log() const
 {
-    QFile file(m_dir.filePath(QStringLiteral("appserver.log")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    // A lent server's log as if it had started for this test.
+    QFile file(m_site->dir.filePath(QStringLiteral("appserver.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray text = file.read(m_logStart == 0 ? file.size() : m_site->startLog);
+    if (m_logStart > 0 && file.seek(m_logStart))
+        text += file.readAll();
+    return QString::fromUtf8(text);
 }
 
 // A self-signed certificate made for this server alone, by the openssl tool.
 void TestServer::makeCertificate()
 {
-    const QString certificate = m_dir.filePath(QStringLiteral("server.crt"));
-    const QString key = m_dir.filePath(QStringLiteral("server.key"));
+    const QString certificate = m_site->dir.filePath(QStringLiteral("server.crt"));
+    const QString key = m_site->dir.filePath(QStringLiteral("server.key"));
     QProcess openssl;
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start(QStringLiteral("openssl"),
@@ -168,7 +450,7 @@ void TestServer::makeCertificate()
         qFatal("openssl made no readable certificate");
     m_certificateSha256 =
         QCryptographicHash::hash(chain.first().toDer(), QCryptographicHash::Sha256).toHex();
-    QSettings ini(iniPath(), QSettings::IniFormat);
+    QSettings ini(iniFile(), QSettings::IniFormat);
     ini.setValue(QStringLiteral("server/tls_certificate"), certificate);
     ini.setValue(QStringLiteral("server/tls_key"), key);
 }
@@ -176,17 +458,7 @@ void TestServer::makeCertificate()
 QSqlDatabase TestServer::pgAdminDatabase(const QString &name) const
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    for (const QString &pair : pgKeys().split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = pair.section(u'=', 0, 0), value = pair.section(u'=', 1);
-        if (key == QLatin1String("host"))
-            db.setHostName(value);
-        else if (key == QLatin1String("port"))
-            db.setPort(value.toInt());
-        else if (key == QLatin1String("user"))
-            db.setUserName(value);
-        else if (key == QLatin1String("password"))
-            db.setPassword(value);
-    }
+    openPgKeys(db);
     db.setDatabaseName(pgDatabase(connectionName()));
     if (!db.open())
         qFatal("cannot open the company database: %s", qPrintable(db.lastError().text()));
@@ -202,7 +474,7 @@ void TestServer::execCentral(const QString &sql, const QVariantMap &params) cons
             db = pgAdminDatabase(name);
         } else {
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(m_dir.filePath(QStringLiteral("tavo.sqlite")));
+            db.setDatabaseName(m_site->dir.filePath(QStringLiteral("tavo.sqlite")));
             if (!db.open())
                 qFatal("cannot open the central database: %s", qPrintable(db.lastError().text()));
             // Its texts compare in the server's collation.
@@ -222,9 +494,15 @@ void TestServer::execCentral(const QString &sql, const QVariantMap &params) cons
 
 QString TestServer::admin(const QStringList &args, int *exitCode) const
 {
+    spend();
+    return runAdmin(args, exitCode);
+}
+
+QString TestServer::runAdmin(const QStringList &args, int *exitCode) const
+{
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(appserverPath(), QStringList{QStringLiteral("--config"), iniPath()} + args);
+    p.start(appserverPath(), QStringList{QStringLiteral("--config"), iniFile()} + args);
     p.waitForFinished(120000);
     if (exitCode)
         *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -233,21 +511,29 @@ QString TestServer::admin(const QStringList &args, int *exitCode) const
 
 void TestServer::start()
 {
-    m_process = std::make_unique<QProcess>();
-    m_process->setStandardErrorFile(m_dir.filePath(QStringLiteral("appserver.log")),
-                                    QIODevice::Append);
+    spend();
+    launch();
+}
+
+void TestServer::launch()
+{
+    m_site->process = std::make_unique<QProcess>();
+    m_site->process->setStandardErrorFile(m_site->dir.filePath(QStringLiteral("appserver.log")),
+                                          QIODevice::Append);
     // A test run killed on a time-out takes its servers with it.
-    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    m_process->start(appserverPath(), {QStringLiteral("--config"), iniPath()});
-    if (!m_process->waitForStarted(10000))
+    m_site->process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    m_site->process->start(appserverPath(), {QStringLiteral("--config"), iniFile()});
+    if (!m_site->process->waitForStarted(10000))
         qFatal("appserver does not start");
     static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)"));
     QByteArray out;
-    while (m_process->waitForReadyRead(20000)) {
-        out += m_process->readAllStandardOutput();
+    while (m_site->process->waitForReadyRead(20000)) {
+        out += m_site->process->readAllStandardOutput();
         auto m = listening.match(QString::fromUtf8(out));
         if (m.hasMatch()) {
-            m_port = quint16(m.captured(1).toUInt());
+            m_site->port = quint16(m.captured(1).toUInt());
+            m_site->startLog =
+                QFileInfo(m_site->dir.filePath(QStringLiteral("appserver.log"))).size();
             return;
         }
     }
@@ -258,50 +544,55 @@ void TestServer::start()
 // the way out fails the test that stopped it.
 void TestServer::stop()
 {
-    if (!m_process)
+    spend();
+    if (!m_site->process)
         return;
     QString fault;
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(10000)) {
-            m_process->kill();
-            m_process->waitForFinished();
+    if (m_site->process->state() != QProcess::NotRunning) {
+        m_site->process->terminate();
+        if (!m_site->process->waitForFinished(10000)) {
+            m_site->process->kill();
+            m_site->process->waitForFinished();
             fault = QStringLiteral("appserver did not stop within 10 s");
         }
     }
-    if (fault.isEmpty() && m_process->exitStatus() == QProcess::CrashExit)
+    if (fault.isEmpty() && m_site->process->exitStatus() == QProcess::CrashExit)
         fault = QStringLiteral("appserver crashed on stop");
-    else if (fault.isEmpty() && m_process->exitCode() != 0)
-        fault = QStringLiteral("appserver stopped with status %1").arg(m_process->exitCode());
-    m_process.reset();
+    else if (fault.isEmpty() && m_site->process->exitCode() != 0)
+        fault = QStringLiteral("appserver stopped with status %1").arg(m_site->process->exitCode());
+    m_site->process.reset();
     if (fault.isEmpty())
         return;
     const QString message = fault + QStringLiteral("; its log:\n") + log().right(4000);
-    if (QTest::currentTestFunction())
+    if (QTest::currentTestFunction()) {
         QTest::qFail(qPrintable(message), __FILE__, __LINE__);
-    else
+    } else {
+        ++s_faultsOutsideTests;
         qWarning("%s", qPrintable(message));
+    }
 }
 
 void TestServer::restart()
 {
     stop();
-    QSettings(iniPath(), QSettings::IniFormat).setValue(QStringLiteral("server/port"), m_port);
+    QSettings(iniFile(), QSettings::IniFormat)
+        .setValue(QStringLiteral("server/port"), m_site->port);
     start();
 }
 
 void TestServer::kill()
 {
-    if (!m_process)
+    spend();
+    if (!m_site->process)
         return;
-    m_process->kill();
-    m_process->waitForFinished();
-    m_process.reset();
+    m_site->process->kill();
+    m_site->process->waitForFinished();
+    m_site->process.reset();
 }
 
 bool TestServer::isRunning() const
 {
-    return m_process && m_process->state() == QProcess::Running;
+    return m_site->process && m_site->process->state() == QProcess::Running;
 }
 
 ConnectionOptions TestServer::options() const
@@ -313,7 +604,7 @@ ConnectionOptions TestServer::options(const QString &company) const
 {
     ConnectionOptions o;
     o.host = QStringLiteral("127.0.0.1");
-    o.port = m_port;
+    o.port = m_site->port;
     o.connectionName = company;
     o.secret = secretOf(company);
     o.requireTls = !m_certificateSha256.isEmpty();

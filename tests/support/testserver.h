@@ -15,16 +15,23 @@
 // company database ("test"), on SQLite or on PostgreSQL. PostgreSQL is used
 // when QINTRA_TEST_PG holds connection keys ("host=... port=... user=... password=...").
 // What the server writes to standard error goes to a log file the test can read.
+//
+// Starting a server and making a company take seconds, so a server with the usual
+// settings is lent from a pool and given back at the end of the test: the next test
+// that asks for the same backend and data gets it with the company's files and
+// database put back as they were made, and no session of the test before it left.
+// A test that stops, restarts, kills or reconfigures its server, or reaches into
+// its folder, ini file or process, spends it: the server is not lent again.
 class TestServer
 {
 public:
     enum class Backend { Sqlite, Postgres };
 
-    struct Setup
-    {
+    struct Setup {
         bool demoData = false;
-        QVariantMap settings; // keys of the ini file's [server] section
-        bool tls = false;     // a fresh self-signed certificate; clients pin it
+        QVariantMap settings;   // keys of the ini file's [server] section
+        bool tls = false;       // a fresh self-signed certificate; clients pin it
+        bool ownServer = false; // never lent: started for this test, stopped after it
     };
 
     explicit TestServer(Backend backend = Backend::Sqlite, bool withDemoData = false);
@@ -39,15 +46,15 @@ public:
     static QString appserverPath();
 
     Backend backend() const { return m_backend; }
-    quint16 port() const { return m_port; }
+    quint16 port() const;
     QString connectionName() const { return QStringLiteral("test"); }
     QString secret() const { return secretOf(connectionName()); }
-    QString folder() const { return m_dir.path(); }
+    QString folder() const;
     QString iniPath() const;
     // The company's own transfer folder, made by the server at the first login.
     QString transferDir() const { return transferDir(connectionName()); }
     QString transferDir(const QString &company) const;
-    QString log() const; // everything the server has logged so far
+    QString log() const; // everything the server has logged in this test
     QByteArray certificateSha256() const { return m_certificateSha256; }
     ConnectionOptions options() const; // TLS with the pin when the server has it
     std::unique_ptr<RemoteConnection> connect() const;
@@ -68,23 +75,40 @@ public:
     // Runs an administration command of appserver on this server's ini file.
     QString admin(const QStringList &args, int *exitCode = nullptr) const;
     void start();
-    void stop();       // orderly
-    void restart();    // orderly, and started again on the same port
-    void kill();       // SIGKILL, for crash tests
+    void stop();    // orderly
+    void restart(); // orderly, and started again on the same port
+    void kill();    // SIGKILL, for crash tests
     bool isRunning() const;
-    qint64 processId() const { return m_process ? m_process->processId() : 0; }
+    qint64 processId() const;
+
+    // Stops the servers waiting in the pool, answering how many did not stop
+    // cleanly; the next test starts new ones.
+    static int stopIdleServers();
 
 private:
+    struct Site;
+    class Pool;
+    TestServer(Backend backend, std::unique_ptr<Site> site); // to stop a pool's server
+    static bool lendable(const Setup &setup);
+    static bool reset(Site &site, Backend backend);
+    static bool settled(const Site &site);
+    void keepFresh();
+    void setUp(const Setup &setup);
+    void launch();
+    QString iniFile() const;
+    QString runAdmin(const QStringList &args, int *exitCode = nullptr) const;
+    void spend() const { m_spent = true; }
+
     void makeCertificate();
     void createCompany(const QString &name, bool demoData);
     static QString secretOf(const QString &company);
 
     Backend m_backend;
     QByteArray m_certificateSha256;
-    QTemporaryDir m_dir;
-    QMap<QString, QString> m_pgDatabases; // by company
-    std::unique_ptr<QProcess> m_process;
-    quint16 m_port = 0;
+    std::unique_ptr<Site> m_site; // the folder, the databases and the process
+    bool m_lent = false;          // from the pool, given back at the end
+    mutable bool m_spent = false; // changed in ways a reset does not undo
+    qint64 m_logStart = 0;        // the log's size when this test got the server
 };
 
 Q_DECLARE_METATYPE(TestServer::Backend)
