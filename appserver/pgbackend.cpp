@@ -77,9 +77,12 @@ template <typename Work> auto PgBackend::cancellable(PgConnection &c, Work work)
 // A failed statement would abort the whole transaction here, where SQLite goes on with
 // the others: in a transaction each statement runs, and is read, under a savepoint that
 // a failure rolls back to. The savepoint is released only when the next statement sets
-// its own, in the same round trip, and the commit releases the last one.
+// its own, and both go in that statement's round trip; the commit releases the last one.
 template <typename Work> auto PgBackend::statement(const QString &sql, Work work)
 {
+    static const QList<QByteArray> setSavepoint{"savepoint statement"};
+    static const QList<QByteArray> moveSavepoint{"release savepoint statement",
+                                                 "savepoint statement"};
     PgConnection &c = connection();
     const auto done = qScopeGuard([this] { letGoUnlessHeld(); });
     if (sql.contains(QLatin1String("temp"), Qt::CaseInsensitive))
@@ -87,14 +90,17 @@ template <typename Work> auto PgBackend::statement(const QString &sql, Work work
     return cancellable(c, [&] {
         if (!m_inTransaction)
             return work(c);
-        c.command(m_savepointSet ? "release savepoint statement; savepoint statement"
-                                 : "savepoint statement");
-        m_savepointSet = true;
+        c.runBeforeNext(m_savepointSet ? moveSavepoint : setSavepoint);
         try {
-            return work(c);
+            auto result = work(c);
+            m_savepointSet = true;
+            return result;
         } catch (const StatementStopped &) {
             throw; // its transaction goes whole
+        } catch (const PgConnection::NotRun &) {
+            throw; // nothing of its own to undo; the savepoint before is the last statement's
         } catch (const RemoteError &) {
+            m_savepointSet = true;
             c.command("rollback to savepoint statement");
             throw;
         }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <libpq-fe.h>
 #include <poll.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -237,6 +238,18 @@ struct ConnectionKeys {
     std::vector<const char *> keyPointers, valuePointers;
 };
 
+// A failure of the server's own statements before a client's: that one never ran.
+template <typename Work> void beforeStatement(Work work)
+{
+    try {
+        work();
+    } catch (const StatementStopped &) {
+        throw;
+    } catch (const RemoteError &e) {
+        throw PgConnection::NotRun(e.message());
+    }
+}
+
 } // namespace
 
 PgConnection::PgConnection(const QString &connectionKeys, const QString &database,
@@ -338,6 +351,24 @@ void PgConnection::forgetPrepared()
 
 PgConnection::Result PgConnection::run(const QString &text, const SqlParams &params)
 {
+    const QList<QByteArray> before = std::exchange(m_before, {});
+    const auto kept = params.isEmpty() ? m_prepared.constEnd() : m_prepared.constFind(text);
+    if (before.isEmpty() || kept == m_prepared.constEnd()) {
+        runBefore(before); // a statement yet to be prepared costs a round trip of its own
+        return runAlone(text, params);
+    }
+    QVariantList values;
+    try {
+        values = bindOrder(PositionalSql{QString(), kept->names}, params);
+    } catch (const RemoteError &) {
+        runBefore(before); // what the caller undoes on a failure must be in place
+        throw;
+    }
+    return checkedPrepared(text, runPipelined(before, *kept, values).release());
+}
+
+PgConnection::Result PgConnection::runAlone(const QString &text, const SqlParams &params)
+{
     if (params.isEmpty()) // it may hold several statements (the server's own scripts)
         return checked(PQexec(m_conn, text.toUtf8().constData()));
     const Prepared *p = prepared(text);
@@ -348,12 +379,54 @@ PgConnection::Result PgConnection::run(const QString &text, const SqlParams &par
                                     nullptr, values.values(), nullptr, nullptr, 0));
     }
     const Parameters values(bindOrder(PositionalSql{QString(), p->names}, params));
-    pg_result *result = PQexecPrepared(m_conn, p->name.constData(), values.count(), values.values(),
-                                       nullptr, nullptr, 0);
+    return checkedPrepared(text, PQexecPrepared(m_conn, p->name.constData(), values.count(),
+                                                values.values(), nullptr, nullptr, 0));
+}
+
+PgConnection::Result PgConnection::checkedPrepared(const QString &text, pg_result *result)
+{
     const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     if (state && (qstrcmp(state, CachedPlanChanged) == 0 || qstrcmp(state, NoSuchStatement) == 0))
         m_prepared.remove(text); // prepared afresh next time, for the tables as they are now
     return checked(result);
+}
+
+void PgConnection::runBefore(const QList<QByteArray> &commands)
+{
+    if (!commands.isEmpty())
+        beforeStatement([&] { command(commands.join("; ").constData()); });
+}
+
+// The commands and the statement go out together and are answered in one round trip
+// (libpq's pipeline): a failed command stops the rest, the statement included.
+PgConnection::Result PgConnection::runPipelined(const QList<QByteArray> &commands,
+                                                const Prepared &p, const QVariantList &values)
+{
+    const Parameters parameters(values);
+    bool sent = PQenterPipelineMode(m_conn) == 1;
+    for (const QByteArray &c : commands)
+        sent = sent && PQsendQueryParams(m_conn, c.constData(), 0, nullptr, nullptr, nullptr,
+                                         nullptr, 0) == 1;
+    sent = sent &&
+           PQsendQueryPrepared(m_conn, p.name.constData(), parameters.count(), parameters.values(),
+                               nullptr, nullptr, 0) == 1 &&
+           PQpipelineSync(m_conn) == 1;
+    std::vector<Result> results; // the last of each statement, in order
+    if (sent) {
+        for (qsizetype i = 0; i <= commands.size(); ++i) {
+            Result last(nullptr, PQclear);
+            while (pg_result *r = PQgetResult(m_conn))
+                last.reset(r);
+            results.push_back(std::move(last));
+        }
+        PQclear(PQgetResult(m_conn)); // the pipeline's end
+    }
+    PQexitPipelineMode(m_conn);
+    if (!sent)
+        beforeStatement([&] { checked(nullptr); });
+    for (qsizetype i = 0; i < commands.size(); ++i)
+        beforeStatement([&] { checked(results[i].release()); });
+    return std::move(results.back());
 }
 
 ResultSet PgConnection::query(const QString &sql, const SqlParams &params, qint64 maxBytes)

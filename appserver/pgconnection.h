@@ -1,5 +1,6 @@
 #pragma once
 
+#include "remoteerror.h"
 #include "resultset.h"
 
 #include <QHash>
@@ -28,6 +29,15 @@ public:
     ExecResult exec(const QString &sql, const SqlParams &params);
     // The server's own statements: transaction control and savepoints.
     void command(const char *sql);
+    // The server's own statements (one each, without parameters) to run just before the
+    // next statement, in its round trip when that statement is prepared already. When
+    // one of them fails the statement does not run, and NotRun is thrown.
+    void runBeforeNext(const QList<QByteArray> &commands) { m_before = commands; }
+    class NotRun : public RemoteError
+    {
+    public:
+        using RemoteError::RemoteError;
+    };
 
     // Connected, with no transaction left open: fit to be lent again.
     bool reusable() const;
@@ -45,6 +55,11 @@ private:
     using Result = std::unique_ptr<pg_result, void (*)(pg_result *)>;
 
     Result run(const QString &sql, const SqlParams &params);
+    Result runAlone(const QString &sql, const SqlParams &params);
+    void runBefore(const QList<QByteArray> &commands);
+    Result runPipelined(const QList<QByteArray> &commands, const Prepared &p,
+                        const QVariantList &values);
+    Result checkedPrepared(const QString &sql, pg_result *result);
     const Prepared *prepared(const QString &sql);
     void forgetPrepared();
     Result checked(pg_result *result);
@@ -54,6 +69,7 @@ private:
     static constexpr qsizetype CachedStatements = 100;
     static constexpr qsizetype CachedTextLength = 16 * 1024; // characters
     static constexpr qsizetype CachedTextTotal = 512 * 1024;
+    QList<QByteArray> m_before; // to run with the next statement
     QHash<QString, Prepared> m_prepared;
     qsizetype m_cachedTextLength = 0;
     quint64 m_nextName = 0;

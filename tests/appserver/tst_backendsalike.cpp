@@ -21,25 +21,44 @@ class TestBackendsAlike : public QObject
     Q_OBJECT
 
 private slots:
-    void aFailedStatementLeavesTheTransactionGoing_data() { addBackendRows(); }
+    // With its values bound, a statement run again is the one the server prepared the
+    // first time, and goes to the database together with its savepoint.
+    void aFailedStatementLeavesTheTransactionGoing_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<bool>("bound");
+        for (TestServer::Backend b : TestServer::backends())
+            for (const bool bound : {false, true})
+                QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)),
+                              bound ? "bound" : "literal")
+                    << b << bound;
+    }
     void aFailedStatementLeavesTheTransactionGoing()
     {
         QFETCH(TestServer::Backend, backend);
+        QFETCH(bool, bound);
         TestServer server(backend);
         auto c = server.connect();
+        const auto insert = [&](int k) {
+            if (bound)
+                c->exec(QStringLiteral("insert into kept (k) values (:k)"), {{"k", k}});
+            else
+                c->exec(QStringLiteral("insert into kept (k) values (%1)").arg(k));
+        };
         c->exec(QStringLiteral("create table kept (k integer primary key)"));
         c->begin();
-        c->exec(QStringLiteral("insert into kept (k) values (1)"));
+        insert(1);
         try {
-            c->exec(QStringLiteral("insert into kept (k) values (1)"));
+            insert(1);
             QFAIL("a duplicate key was taken");
         } catch (const RemoteError &e) {
             QVERIFY2(e.message().size() > 5, qPrintable(e.message()));
         }
-        c->exec(QStringLiteral("insert into kept (k) values (2)"));
+        insert(2);
         QCOMPARE(c->commit(), 0);
         const ResultSet r = c->query(QStringLiteral("select k from kept order by k"));
         QCOMPARE(r.rows.size(), 2);
+        QCOMPARE(r.rows[0][0].toLongLong(), 1);
         QCOMPARE(r.rows[1][0].toLongLong(), 2);
     }
 
