@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -341,10 +342,15 @@ void TestServer::createCompany(const QString &name, bool demoData)
 {
     QStringList create{QStringLiteral("create"), name};
     if (m_backend == Backend::Postgres) {
+        // A random tag beside the process id: a killed run leaves its databases and roles
+        // behind, and a later process may get the same id.
+        static const QString run =
+            QStringLiteral("%1_%2")
+                .arg(QCoreApplication::applicationPid())
+                .arg(QRandomGenerator::system()->bounded(1u << 24), 6, 16, QChar(u'0'));
         static std::atomic<int> counter{0};
-        const QString database = QStringLiteral("qintra_test_%1_%2")
-                                     .arg(QCoreApplication::applicationPid())
-                                     .arg(counter.fetch_add(1));
+        const QString database =
+            QStringLiteral("qintra_test_%1_%2").arg(run).arg(counter.fetch_add(1));
         m_site->pgDatabases.insert(name, database);
         create << QStringLiteral("--postgres") << pgKeys() << QStringLiteral("--database")
                << database;
