@@ -146,8 +146,8 @@ void TestReturnRules::subleaseReturnByRule()
                        {{"bh", position++}, {"g", specification}, {"sl", pieces}});
     Query check;
     check.setConnection(&db.rado());
-    const SubleaseReturnCheck::Verdict v =
-        SubleaseReturnCheck::run(db.rado(), check, 9202, SendBackServer::Sublease);
+    const ReturnCheck::Verdict v =
+        ReturnCheck::run(SubleaseReturnCheck, db.rado(), check, 9202, SendBackServer::Sublease);
     QCOMPARE(v.passed, list.isEmpty() && message.isEmpty());
     QCOMPARE(v.message, message);
     if (message.isEmpty())
@@ -163,11 +163,16 @@ void TestReturnRules::ownEarlierLinesNotCounted()
     db.setRule(0);
     Query check;
     check.setConnection(&db.rado());
-    QVERIFY(SubleaseReturnCheck::run(db.rado(), check, 9201, SendBackServer::Sublease).passed);
+    const auto passes = [&] {
+        return ReturnCheck::run(SubleaseReturnCheck, db.rado(), check, 9201,
+                                SendBackServer::Sublease)
+            .passed;
+    };
+    QVERIFY(passes());
     db.rado().exec("update zrghdmxz set sl=100 where dj_bh=9201");
-    QVERIFY(SubleaseReturnCheck::run(db.rado(), check, 9201, SendBackServer::Sublease).passed);
+    QVERIFY(passes());
     db.rado().exec("update zrghdmxz set sl=101 where dj_bh=9201");
-    QVERIFY(!SubleaseReturnCheck::run(db.rado(), check, 9201, SendBackServer::Sublease).passed);
+    QVERIFY(!passes());
 
     // The storage return's rule: pieces stored less pieces handed back.
     const ReturnRules storage({"zcdzz", "zcdmxz", "zcthdzz", "zcthdmxz"});
