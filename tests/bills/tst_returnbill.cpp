@@ -1,3 +1,4 @@
+#include "billtexts.h"
 #include "returnfixture.h"
 #include "shownmessages.h"
 #include "testregistry.h"
@@ -10,20 +11,9 @@ namespace
 using Lines = QList<std::pair<int, QString>>;
 
 // What the over-quantity list showed: "material|specification|issued|back|this|over" a row.
-QStringList listed(Query &check)
+QStringList overReturned(Query &check)
 {
-    QStringList rows;
-    for (int i = 0; i < check.recordCount(); ++i) {
-        DataSet::RecordScope scope(check, i);
-        QStringList row{check.fieldByName("clmc")->asString(),
-                        check.fieldByName("clgg")->asString()};
-        for (const char *f : {"fl", "ys", "bcs", "cz"})
-            row << fieldvalue::toDecimal(check.fieldByName(QLatin1String(f))->value())
-                       .normalized()
-                       .toString();
-        rows << row.join(u'|');
-    }
-    return rows;
+    return listed(check, {"clmc", "clgg", "fl", "ys", "bcs", "cz"});
 }
 
 QString dashes()
@@ -121,7 +111,7 @@ void TestReturnBill::returnRuleChecked()
     ShownMessages boxes;
     ReturnBill bill(*db.data);
     QStringList shown;
-    bill.showOverQuantity = [&](Query &check) { shown = listed(check); };
+    bill.showOverQuantity = [&](Query &check) { shown = overReturned(check); };
     db.fillNew(bill, lines);
     const bool saved = bill.save();
     if (expected.isEmpty()) {
@@ -159,9 +149,7 @@ void TestReturnBill::refusedReturnLeavesNothing()
     ReturnServer::setFee(bill, 0, 2, "5");
     QVERIFY(!bill.save());
     QCOMPARE(bill.CurDjBh(), id);
-    QCOMPARE(fieldvalue::toDecimal(db.scalar("select sl from sldmxz where dj_bh=:id", {{"id", id}}))
-                 .normalized()
-                 .toString(),
+    QCOMPARE(decimalText(db.scalar("select sl from sldmxz where dj_bh=:id", {{"id", id}})),
              QStringLiteral("20"));
     QCOMPARE(db.feeRows("sldxlclmx", id), QStringList{"0|1|2|0"});
     QCOMPARE(db.count("oper_log"), logs);
@@ -188,7 +176,7 @@ void TestReturnBill::kindKeptAndTransportWritten()
     const ResultSet t =
         db.rado().query("select yf,djlx from nbys where dj_bh=:id and djlx='SL'", {{"id", id}});
     QCOMPARE(t.rows.size(), 1);
-    QCOMPARE(fieldvalue::toDecimal(t.value(0, "yf")).normalized().toString(), QStringLiteral("0"));
+    QCOMPARE(decimalText(t.value(0, "yf")), QStringLiteral("0"));
 
     // A bill the final settlement wrote keeps its kind when changed here.
     db.rado().exec("update sldzz set dj_lx=1 where dj_bh=:id", {{"id", id}});
@@ -287,8 +275,7 @@ void TestReturnBill::demoBillResavedWhole()
     const ResultSet fees = db.rado().query(
         "select mx_bh,xlbz_bh,sl from sldxlclmx where dj_bh=4 order by mx_bh,xlbz_bh");
     QCOMPARE(fees.rows.size(), 3);
-    QCOMPARE(fieldvalue::toDecimal(fees.value(1, "sl")).normalized().toString(),
-             QStringLiteral("100"));
+    QCOMPARE(decimalText(fees.value(1, "sl")), QStringLiteral("100"));
     QCOMPARE(fieldvalue::toInteger(fees.value(2, "mx_bh")), 1);
 }
 

@@ -1,3 +1,4 @@
+#include "billtexts.h"
 #include "query.h"
 #include "returnrules.h"
 #include "sendbackfixture.h"
@@ -13,21 +14,9 @@ using Lines = QList<std::pair<int, const char *>>;
 const QString dashes = QString(51, u'-');
 
 // What the over-return list shows: one "name|specification|in|back|this|left|unit" per row.
-QStringList listed(Query &check)
+QStringList overReturned(Query &check)
 {
-    QStringList rows;
-    for (int i = 0; i < check.recordCount(); ++i) {
-        DataSet::RecordScope scope(check, i);
-        QStringList row;
-        for (const char *f : {"clmc", "clgg", "fl", "ys", "bcs", "cz", "dw"}) {
-            const Field *field = check.fieldByName(QLatin1String(f));
-            row << (field->type() == FieldType::Text
-                        ? field->asString()
-                        : fieldvalue::toDecimal(field->value()).normalized().toString());
-        }
-        rows << row.join(u'|');
-    }
-    return rows;
+    return listed(check, {"clmc", "clgg", "fl", "ys", "bcs", "cz", "dw"});
 }
 
 } // namespace
@@ -151,7 +140,7 @@ void TestReturnRules::subleaseReturnByRule()
     QCOMPARE(v.passed, list.isEmpty() && message.isEmpty());
     QCOMPARE(v.message, message);
     if (message.isEmpty())
-        QCOMPARE(listed(check), list);
+        QCOMPARE(overReturned(check), list);
 }
 
 // A bill saved before counts only the contract's other bills: its own earlier lines were
@@ -182,7 +171,7 @@ void TestReturnRules::ownEarlierLinesNotCounted()
     check.setParam("htbh", SendBackServer::LeaseOut);
     db.rado().exec("update zcthdmxz set sl=101 where dj_bh=9401");
     check.open();
-    QCOMPARE(listed(check), QStringList{QStringLiteral("钢管|Φ48×3.0×6m|100|0|101|-1|根")});
+    QCOMPARE(overReturned(check), QStringList{QStringLiteral("钢管|Φ48×3.0×6m|100|0|101|-1|根")});
 }
 
 QINTRA_TEST(TestReturnRules)
