@@ -2,6 +2,7 @@
 
 #include "wireformat.h"
 
+#include <QCborArray>
 #include <QCborValue>
 
 namespace {
@@ -16,22 +17,24 @@ struct Shape
     bool offset;
     bool last;
     bool params;
+    bool changes;
 };
 
 const Shape Shapes[] = {
-    {wire::op::Hello, Op::Hello, "conn", "nonce", false, false, false},
-    {wire::op::Login, Op::Login, "", "proof", false, false, false},
-    {wire::op::Query, Op::Query, "sql", "", false, false, true},
-    {wire::op::Exec, Op::Exec, "sql", "", false, false, true},
-    {wire::op::Proc, Op::Proc, "name", "", false, false, true},
-    {wire::op::Begin, Op::Begin, "", "", false, false, false},
-    {wire::op::Commit, Op::Commit, "", "", false, false, false},
-    {wire::op::Rollback, Op::Rollback, "", "", false, false, false},
-    {wire::op::Plugin, Op::Plugin, "name", "", false, false, true},
-    {wire::op::Download, Op::Download, "name", "", true, false, false},
-    {wire::op::Upload, Op::Upload, "name", "data", true, true, false},
-    {wire::op::Delete, Op::Delete, "name", "", false, false, false},
-    {wire::op::Ping, Op::Ping, "", "", false, false, false},
+    {wire::op::Hello, Op::Hello, "conn", "nonce", false, false, false, false},
+    {wire::op::Login, Op::Login, "", "proof", false, false, false, false},
+    {wire::op::Query, Op::Query, "sql", "", false, false, true, false},
+    {wire::op::Exec, Op::Exec, "sql", "", false, false, true, false},
+    {wire::op::Proc, Op::Proc, "name", "", false, false, true, false},
+    {wire::op::Begin, Op::Begin, "", "", false, false, false, false},
+    {wire::op::Commit, Op::Commit, "", "", false, false, false, false},
+    {wire::op::Rollback, Op::Rollback, "", "", false, false, false, false},
+    {wire::op::Plugin, Op::Plugin, "name", "", false, false, true, false},
+    {wire::op::Download, Op::Download, "name", "", true, false, false, false},
+    {wire::op::Upload, Op::Upload, "name", "data", true, true, false, false},
+    {wire::op::Delete, Op::Delete, "name", "", false, false, false, false},
+    {wire::op::Ping, Op::Ping, "", "", false, false, false, false},
+    {wire::op::Upgrade, Op::Upgrade, "", "", false, false, false, true},
 };
 
 QCborValue field(const QCborMap &m, const char *key, bool (QCborValue::*is)() const,
@@ -42,6 +45,31 @@ QCborValue field(const QCborMap &m, const char *key, bool (QCborValue::*is)() co
         throw ProtocolError{QStringLiteral("field '%1' must be %2")
                                 .arg(QLatin1String(key), QLatin1String(what))};
     return v;
+}
+
+// Every field of a change is text; what it names is checked when the step is made.
+QList<SchemaChange> schemaChanges(const QCborMap &frame)
+{
+    const QCborValue changes = frame.value(wire::upgrade::Changes);
+    if (!changes.isArray())
+        throw ProtocolError{QStringLiteral("field 'changes' must be a list")};
+    QList<SchemaChange> out;
+    for (const QCborValue &item : changes.toArray()) {
+        if (!item.isMap())
+            throw ProtocolError{QStringLiteral("a schema change must be a map")};
+        const QCborMap change = item.toMap();
+        auto text = [&change](QLatin1String key) {
+            const QCborValue v = change.value(key);
+            if (!v.isUndefined() && !v.isString())
+                throw ProtocolError{QStringLiteral("field '%1' of a schema change must be text")
+                                        .arg(key)};
+            return v.toString();
+        };
+        out << SchemaChange{text(wire::upgrade::Do), text(wire::upgrade::Table),
+                            text(wire::upgrade::Column), text(wire::upgrade::Name),
+                            text(wire::upgrade::Sql)};
+    }
+    return out;
 }
 
 } // namespace
@@ -79,5 +107,7 @@ Request parseRequest(const QCborMap &frame)
             throw ProtocolError{QStringLiteral("field 'params' must be a map")};
         r.params = wire::decodeParams(params.toMap());
     }
+    if (shape->changes)
+        r.changes = schemaChanges(frame);
     return r;
 }

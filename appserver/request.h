@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCborMap>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -13,7 +14,17 @@ struct ProtocolError
 
 enum class Op {
     Hello, Login, Query, Exec, Proc, Begin, Commit, Rollback, Plugin,
-    Download, Upload, Delete, Ping
+    Download, Upload, Delete, Ping, Upgrade
+};
+
+// One change of a schema upgrade step, as the client names it (wire::upgrade).
+struct SchemaChange
+{
+    QString what;
+    QString table;
+    QString column;
+    QString name;
+    QString sql;
 };
 
 // A client's request, its shape checked before anything acts on it.
@@ -27,6 +38,7 @@ struct Request
     qint64 offset = 0;  // download, upload
     bool last = false;  // upload
     QVariantMap params; // query, exec, proc, plugin
+    QList<SchemaChange> changes; // upgrade
 };
 
 // Throws ProtocolError for an unknown request or a field of the wrong type.

@@ -4,6 +4,7 @@
 #include "procedures.h"
 #include "remoteerror.h"
 #include "sqlparams.h"
+#include "upgradestep.h"
 #include "wireformat.h"
 
 namespace {
@@ -134,10 +135,9 @@ QCborMap RequestRunner::dispatch(const Request &r)
     case Op::Delete:
         m_transfer.remove(r.text);
         break;
+    case Op::Upgrade:
+        return upgrade(r.changes);
     case Op::Ping:
-        // The client asks which SQL its database speaks (the schema upgrade).
-        body.insert(QStringLiteral("dialect"), m_company.backend);
-        break;
     case Op::Hello:
     case Op::Login:
         break;
@@ -172,5 +172,36 @@ QCborMap RequestRunner::transaction(Op op)
     }
     QCborMap body;
     body.insert(QStringLiteral("count"), m_transactionCount);
+    return body;
+}
+
+QCborMap RequestRunner::upgrade(const QList<SchemaChange> &changes)
+{
+    // The step is a transaction of its own: inside the client's it could not be undone alone.
+    if (m_transactionCount > 0)
+        throw RemoteError(QStringLiteral("事务进行中，不能升级数据库结构"));
+    const bool postgres = m_company.isPostgres();
+    for (const SchemaChange &change : changes)
+        if (change.what == wire::upgrade::Statement)
+            refuseServerOnly(change.sql, postgres);
+    const QStringList statements =
+        upgradeStepStatements(changes, postgres ? Dialect::Postgres : Dialect::Sqlite);
+    QCborMap body;
+    body.insert(wire::upgrade::Applied, false);
+    if (statements.isEmpty())
+        return body; // nothing to do on this database
+    Backend &db = backend();
+    db.beginTransaction();
+    try {
+        for (const QString &sql : statements)
+            db.exec(sql, {});
+        db.commitTransaction();
+    } catch (const RemoteError &e) {
+        // The change is there already, or cannot be made: the step leaves nothing behind.
+        db.rollbackTransaction();
+        body.insert(wire::upgrade::Failure, e.message());
+        return body;
+    }
+    body.insert(wire::upgrade::Applied, true);
     return body;
 }

@@ -30,6 +30,7 @@ private:
     Backend &backend();
     QCborMap dispatch(const Request &request);
     QCborMap transaction(Op op);
+    QCborMap upgrade(const QList<SchemaChange> &changes);
 
     const CompanyConfig &m_company;
     const ServerConfig &m_config;

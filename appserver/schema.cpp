@@ -109,18 +109,21 @@ QStringList indexStatements(const TableDef &t)
 }
 
 // An identity column outside the key (gs_tz.ID) is numbered by a trigger.
+QString sqliteIdentityTrigger(const TableDef &t, const ColumnDef &c)
+{
+    return QStringLiteral("create trigger %1_%2_identity after insert on %1 "
+                          "when new.%2 is null begin "
+                          "update %1 set %2 = (select coalesce(max(%2), 0) + 1 from %1) "
+                          "where rowid = new.rowid; end")
+        .arg(t.name, c.name);
+}
+
 QStringList sqliteIdentityTriggers(const TableDef &t)
 {
     QStringList out;
-    for (const ColumnDef &c : t.columns) {
-        if (!c.identity || isRowIdKey(t, c))
-            continue;
-        out << QStringLiteral("create trigger %1_%2_identity after insert on %1 "
-                              "when new.%2 is null begin "
-                              "update %1 set %2 = (select coalesce(max(%2), 0) + 1 from %1) "
-                              "where rowid = new.rowid; end")
-                   .arg(t.name, c.name);
-    }
+    for (const ColumnDef &c : t.columns)
+        if (c.identity && !isRowIdKey(t, c))
+            out << sqliteIdentityTrigger(t, c);
     return out;
 }
 
@@ -144,6 +147,11 @@ QStringList tableStatements(const TableDef &t, Dialect d)
     return out;
 }
 
+QString addForeignKeySql(const TableDef &t, const ForeignKeyDef &fk)
+{
+    return QStringLiteral("alter table %1 add ").arg(t.name) + foreignKeyClause(fk);
+}
+
 QStringList tablesStatements(const QList<TableDef> &tables, Dialect d)
 {
     QStringList out;
@@ -154,7 +162,7 @@ QStringList tablesStatements(const QList<TableDef> &tables, Dialect d)
     if (d == Dialect::Postgres) {
         for (const TableDef &t : tables)
             for (const ForeignKeyDef &fk : t.foreignKeys)
-                out << QStringLiteral("alter table %1 add ").arg(t.name) + foreignKeyClause(fk);
+                out << addForeignKeySql(t, fk);
     }
     return out;
 }
@@ -222,4 +230,70 @@ QStringList schema::resetIdentityStatements(Dialect dialect)
                    .arg(t.name.toLower(), column);
     }
     return out;
+}
+
+QStringList schema::createTableStatements(const TableDef &table, Dialect dialect)
+{
+    QStringList out = tableStatements(table, dialect);
+    if (dialect == Dialect::Postgres) {
+        for (const ForeignKeyDef &fk : table.foreignKeys)
+            out << addForeignKeySql(table, fk);
+    }
+    return out;
+}
+
+QStringList schema::addColumnStatements(const TableDef &table, const ColumnDef &column,
+                                        Dialect dialect)
+{
+    QStringList out{
+        QStringLiteral("alter table %1 add %2").arg(table.name, columnSql(table, column, dialect))};
+    if (dialect == Dialect::Sqlite && column.identity) {
+        // The rows there already are numbered in their order; later ones by the trigger.
+        out << QStringLiteral("update %1 set %2 = (select count(*) from %1 x "
+                              "where x.rowid <= %1.rowid)")
+                   .arg(table.name, column.name)
+            << sqliteIdentityTrigger(table, column);
+    }
+    return out;
+}
+
+QStringList schema::addPrimaryKeyStatements(const TableDef &table, const ColumnDef &column,
+                                            Dialect dialect)
+{
+    if (dialect == Dialect::Sqlite)
+        return {};
+    return {QStringLiteral("alter table %1 add constraint PK_%1 primary key (%2)")
+                .arg(table.name, column.name)};
+}
+
+QStringList schema::addForeignKeyStatements(const TableDef &table, const ForeignKeyDef &key,
+                                            Dialect dialect)
+{
+    if (dialect == Dialect::Sqlite)
+        return {};
+    return {addForeignKeySql(table, key)};
+}
+
+QStringList schema::retypeDecimalStatements(const TableDef &table, const ColumnDef &column,
+                                            Dialect dialect)
+{
+    if (dialect == Dialect::Sqlite) {
+        // abs() of the smallest integer is an error: the statement fails on the first value
+        // stored as text or bytes, i.e. that no numeric type can take.
+        return {QStringLiteral("select abs(length(%2) * 0 - 9223372036854775807 - 1) from %1 "
+                               "where typeof(%2) in ('text', 'blob')")
+                    .arg(table.name, column.name)};
+    }
+    // Only a column of another type is rewritten, so a start does not rewrite large tables.
+    const QString type = postgresType(column);
+    return {QStringLiteral("do $$ begin if exists (select 1 from information_schema.columns "
+                           "where table_schema = current_schema() and table_name = '%1' "
+                           "and column_name = '%2' and not (data_type = 'numeric' "
+                           "and coalesce(numeric_precision, 0) = %4 "
+                           "and coalesce(numeric_scale, 0) = %5)) then "
+                           "alter table %1 alter column %2 type %3 "
+                           "using cast(cast(%2 as text) as %3); end if; end $$")
+                .arg(table.name.toLower(), column.name.toLower(), type)
+                .arg(column.precision)
+                .arg(column.scale)};
 }

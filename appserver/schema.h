@@ -60,4 +60,17 @@ QStringList sessionStatements(Dialect dialect);
 // sequence past the largest value. SQLite needs nothing.
 QStringList resetIdentityStatements(Dialect dialect);
 
+// The changes a schema upgrade makes to an older company database, each as a new database
+// has it; run in order. Empty where the backend has nothing to do: SQLite cannot add keys
+// to a table that exists. A column cannot be retyped on SQLite: there the statement fails
+// exactly when a stored value would not convert, which is when retyping fails elsewhere.
+QStringList createTableStatements(const TableDef &table, Dialect dialect);
+QStringList addColumnStatements(const TableDef &table, const ColumnDef &column, Dialect dialect);
+QStringList addPrimaryKeyStatements(const TableDef &table, const ColumnDef &column,
+                                    Dialect dialect);
+QStringList addForeignKeyStatements(const TableDef &table, const ForeignKeyDef &key,
+                                    Dialect dialect);
+QStringList retypeDecimalStatements(const TableDef &table, const ColumnDef &column,
+                                    Dialect dialect);
+
 } // namespace schema

@@ -197,6 +197,7 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
     m_reader.setMaxFrameSize(m_config.limits.maxFrame);
     QCborMap body;
     body.insert(QStringLiteral("sig"), m_handshake.serverSignature());
+    body.insert(wire::ProtocolField, wire::ProtocolVersion);
     reply(id, body);
     armIdleTimers();
 }

@@ -3,6 +3,7 @@
 #include "secretproof.h"
 #include "wireformat.h"
 
+#include <QCborArray>
 #include <QCborMap>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -294,6 +295,9 @@ void RemoteConnection::authenticate()
     if (!secretproof::equalConstantTime(answer.value(QStringLiteral("sig")).toByteArray(),
                                         secretproof::serverSignature(keys.serverKey, message)))
         throw RemoteError(QStringLiteral("应用服务器的身份无法确认"));
+    // A server that tells no version speaks the first one.
+    const QCborValue version = answer.value(wire::ProtocolField);
+    m_serverProtocol = version.isInteger() ? int(version.toInteger()) : 1;
 }
 
 void RemoteConnection::close()
@@ -302,6 +306,7 @@ void RemoteConnection::close()
         m_channel->close();
     m_channel.reset();
     m_opened = false;
+    m_serverProtocol = 0;
     m_transactionCount = 0;
     m_transactionLost = false;
 }
@@ -518,9 +523,17 @@ void RemoteConnection::deleteFile(const QString &serverName)
     request(wire::op::Delete, body);
 }
 
-QString RemoteConnection::dialect()
+RemoteConnection::UpgradeAnswer RemoteConnection::upgrade(const QCborArray &changes)
 {
-    return request(wire::op::Ping, {}).value(QStringLiteral("dialect")).toString();
+    // An older server would take the request for a broken frame and drop the connection.
+    if (m_opened && m_serverProtocol < wire::FirstVersionWithUpgrade)
+        throw RemoteError(QStringLiteral("应用服务器的版本较旧，不能升级数据库结构。"
+                                         "请先升级应用服务器。"));
+    QCborMap body;
+    body.insert(wire::upgrade::Changes, changes);
+    const QCborMap answer = request(wire::op::Upgrade, body);
+    return {answer.value(wire::upgrade::Applied).toBool(),
+            answer.value(wire::upgrade::Failure).toString()};
 }
 
 int RemoteConnection::ping()

@@ -4,6 +4,7 @@
 #include "resultset.h"
 
 #include <QByteArray>
+#include <QCborArray>
 #include <QCborMap>
 #include <QString>
 #include <QVariantMap>
@@ -74,8 +75,18 @@ public:
     void deleteFile(const QString &serverName);
 
     int ping(); // round trip in milliseconds
-    // The company database's SQL dialect, as the server names it: "sqlite" or "postgres".
-    QString dialect();
+
+    // Has the server make one step of a schema upgrade (wire::upgrade) in a transaction of
+    // its own. A step the database would not take is answered, not thrown: `failure` holds
+    // the database's reason and the step left nothing behind. Throws RemoteError when the
+    // server refuses the request (a change it does not know, an open transaction) or is
+    // too old to know it; nothing of the step is done then.
+    struct UpgradeAnswer
+    {
+        bool applied = false; // false with no failure: nothing to do on this database
+        QString failure;
+    };
+    UpgradeAnswer upgrade(const QCborArray &changes);
 
 private:
     class Channel;
@@ -88,6 +99,7 @@ private:
     ConnectionOptions m_options;
     std::unique_ptr<Channel> m_channel;
     bool m_opened = false;
+    int m_serverProtocol = 0; // told at each login
     int m_transactionCount = 0;
     bool m_transactionLost = false; // the server rolled back; the count still unwinds
     qint64 m_nextId = 1;

@@ -27,7 +27,39 @@ inline constexpr QLatin1String Download("download");
 inline constexpr QLatin1String Upload("upload");
 inline constexpr QLatin1String Delete("delete");
 inline constexpr QLatin1String Ping("ping");
+inline constexpr QLatin1String Upgrade("upgrade");
 } // namespace op
+
+// The version of the protocol, told in the login answer. A server that tells none speaks
+// version 1, which knows no upgrade request: it would close the connection on one.
+inline constexpr int ProtocolVersion = 2;
+inline constexpr QLatin1String ProtocolField("protocol");
+inline constexpr int FirstVersionWithUpgrade = 2;
+
+// One step of a schema upgrade, sent as a list of changes under "changes", each a map with
+// the kind of change under "do". Tables, columns and keys are named as the server's company
+// schema names them, and the server makes them as a new company database has them: the
+// client knows neither the database nor its types. The server makes the changes of a step
+// in one transaction and answers whether they took effect ("applied") or, when not, the
+// database's reason ("failure").
+namespace upgrade
+{
+inline constexpr QLatin1String CreateTable("create table");       // table
+inline constexpr QLatin1String AddColumn("add column");           // table, column
+inline constexpr QLatin1String AddPrimaryKey("add primary key");  // table, column
+inline constexpr QLatin1String AddForeignKey("add foreign key");  // table, name
+inline constexpr QLatin1String RetypeDecimal("retype decimal");   // table, column
+inline constexpr QLatin1String Statement("statement");            // sql, alike on every database
+
+inline constexpr QLatin1String Changes("changes");
+inline constexpr QLatin1String Do("do");
+inline constexpr QLatin1String Table("table");
+inline constexpr QLatin1String Column("column");
+inline constexpr QLatin1String Name("name");
+inline constexpr QLatin1String Sql("sql");
+inline constexpr QLatin1String Applied("applied");
+inline constexpr QLatin1String Failure("failure");
+} // namespace upgrade
 
 QByteArray encodeFrame(const QCborMap &message);
 

@@ -1,12 +1,19 @@
 #include "fieldvalue.h"
 #include "messages.h"
 #include "schemaupgrade.h"
+#include "secretproof.h"
 #include "serverfixture.h"
 #include "testregistry.h"
+#include "wireformat.h"
 
+#include <QCborMap>
 #include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <algorithm>
+#include <future>
+#include <thread>
 
 namespace
 {
@@ -19,10 +26,10 @@ QString rowText(const QVariantList &row)
     return cells.join(u'|');
 }
 
-QStringList rows(RemoteConnection &c, const QString &sql)
+QStringList rows(RemoteConnection &c, const QString &sql, const SqlParams &params = {})
 {
     QStringList out;
-    for (const QVariantList &row : c.query(sql).rows)
+    for (const QVariantList &row : c.query(sql, params).rows)
         out << rowText(row);
     return out;
 }
@@ -114,6 +121,16 @@ QStringList structure(RemoteConnection &c, TestServer::Backend backend)
     return out;
 }
 
+// A change of a schema upgrade step to the receipts table.
+QCborMap jfChange(QLatin1String what, QLatin1String key, const char *value)
+{
+    QCborMap map;
+    map.insert(wire::upgrade::Do, what);
+    map.insert(wire::upgrade::Table, QStringLiteral("jf"));
+    map.insert(key, QLatin1String(value));
+    return map;
+}
+
 struct ShownBoxes {
     QList<Messages::Shown> boxes;
     ShownBoxes()
@@ -126,6 +143,91 @@ struct ShownBoxes {
     ~ShownBoxes() { Messages::setInterceptor({}); }
 };
 
+// An application server of the protocol's first version, on a thread of its own: it logs the
+// client in, tells no version, and, as those servers did, drops the connection on a request it
+// does not know. It keeps the names of the requests it was sent.
+class FirstVersionServer
+{
+public:
+    static constexpr const char *Secret = "old-secret";
+    static constexpr const char *Connection = "old";
+
+    FirstVersionServer()
+    {
+        std::promise<quint16> listening;
+        std::future<quint16> port = listening.get_future();
+        m_thread = std::thread([this, &listening] { serve(listening); });
+        m_port = port.get();
+    }
+    ~FirstVersionServer()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    quint16 port() const { return m_port; }
+    // Waits for the client to go; the requests it sent.
+    QStringList requests()
+    {
+        m_thread.join();
+        return m_requests;
+    }
+
+private:
+    void serve(std::promise<quint16> &listening)
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        listening.set_value(server.serverPort());
+        if (!server.waitForNewConnection(30000))
+            return;
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        wire::FrameReader reader(1024 * 1024);
+        auto next = [&]() -> std::optional<QCborMap> {
+            for (;;) {
+                if (std::optional<QCborMap> frame = reader.next())
+                    return frame;
+                if (!socket->waitForReadyRead(30000))
+                    return std::nullopt;
+                reader.append(socket->readAll());
+            }
+        };
+        auto reply = [&](const QCborMap &request, QCborMap body) {
+            body.insert(QStringLiteral("id"), request.value(QStringLiteral("id")));
+            body.insert(QStringLiteral("ok"), true);
+            socket->write(wire::encodeFrame(body));
+            socket->waitForBytesWritten(30000);
+        };
+        const QByteArray salt = secretproof::randomBytes(16), nonce = secretproof::randomBytes(32);
+        QByteArray clientNonce;
+        while (std::optional<QCborMap> request = next()) {
+            const QString op = request->value(QStringLiteral("op")).toString();
+            m_requests << op;
+            QCborMap body;
+            if (op == wire::op::Hello) {
+                clientNonce = request->value(QStringLiteral("nonce")).toByteArray();
+                body.insert(QStringLiteral("nonce"), nonce);
+                body.insert(QStringLiteral("salt"), salt);
+                body.insert(QStringLiteral("ops"), 1);
+                body.insert(QStringLiteral("mem"), 8192);
+            } else if (op == wire::op::Login) {
+                const secretproof::ClientKeys keys =
+                    secretproof::deriveKeys(QLatin1String(Secret), salt, 1, 8192);
+                body.insert(QStringLiteral("sig"),
+                            secretproof::serverSignature(
+                                keys.serverKey, secretproof::authMessage(QLatin1String(Connection),
+                                                                         clientNonce, nonce)));
+            } else if (op == wire::op::Upgrade) {
+                return; // unknown to this version: the connection goes
+            }
+            reply(*request, body);
+        }
+    }
+
+    quint16 m_port = 0;
+    QStringList m_requests;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TestSchemaUpgrade : public QObject
@@ -134,8 +236,15 @@ class TestSchemaUpgrade : public QObject
 
 private slots:
     void stepsTable();
-    void probesTheBackend_data() { addBackendRows(); }
-    void probesTheBackend();
+    void addedColumnsGetTheirTypes_data();
+    void addedColumnsGetTheirTypes();
+    void failingStepLeavesDatabaseAsItWas_data() { addBackendRows(); }
+    void failingStepLeavesDatabaseAsItWas();
+    void refusedStepChangesNothing_data();
+    void refusedStepChangesNothing();
+    void refusalStopsTheUpgrade_data() { addBackendRows(); }
+    void refusalStopsTheUpgrade();
+    void olderServerIsNotAsked();
     void upToDateDatabaseUnchanged_data() { addBackendRows(); }
     void upToDateDatabaseUnchanged();
     void oldestDatabaseBecomesNew_data() { addBackendRows(); }
@@ -153,7 +262,7 @@ void TestSchemaUpgrade::stepsTable()
     int previous = 0;
     for (const SchemaUpgrade::Step &step : steps) {
         QVERIFY2(step.number >= previous, qPrintable(QString::number(step.number)));
-        QVERIFY(!step.postgres.isEmpty());
+        QVERIFY(!step.changes.isEmpty());
         previous = step.number;
         numbers.insert(step.number);
         QCOMPARE(!step.failureMessage.isEmpty(), step.number == 29);
@@ -163,13 +272,212 @@ void TestSchemaUpgrade::stepsTable()
     QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 61);
 }
 
-void TestSchemaUpgrade::probesTheBackend()
+void TestSchemaUpgrade::addedColumnsGetTheirTypes_data()
+{
+    // What an older database lacks, and how each backend then declares one of the columns the
+    // upgrade makes: SQLite as declared (type, not null, default), PostgreSQL as it reports
+    // the column (type, length, precision, scale, nullable, default, identity).
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<QStringList>("drop");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("declared");
+    const QString noIdentityTrigger = QStringLiteral("drop trigger gs_tz_ID_identity");
+    const struct {
+        const char *name;
+        QStringList drop;
+        bool sqliteTrigger; // SQLite numbers the column by a trigger, dropped first
+        const char *table, *column, *sqlite, *postgres;
+    } cases[] = {
+        {"price",
+         {"alter table zfbz drop column mdsl"},
+         false,
+         "zfbz",
+         "mdsl",
+         "NUMERIC(18,7)|0|0",
+         "numeric|<null>|18|7|YES|0|NO"},
+        {"text with default",
+         {"alter table password drop column rsxm"},
+         false,
+         "password",
+         "rsxm",
+         "VARCHAR(50)|0|''",
+         "citext|<null>|<null>|<null>|YES|''::citext|NO"},
+        {"date and time",
+         {"alter table gs_tz drop column is_csh", "alter table gs_tz drop column ks_sj"},
+         false,
+         "gs_tz",
+         "ks_sj",
+         "DATETIME|0|<null>",
+         "timestamp|<null>|<null>|<null>|YES|<null>|NO"},
+        {"identity outside the key",
+         {"alter table gs_tz drop column ID"},
+         true,
+         "gs_tz",
+         "ID",
+         "INTEGER|0|<null>",
+         "int4|<null>|32|0|NO|<null>|YES"},
+        {"table: its date",
+         {"drop table nbys"},
+         false,
+         "nbys",
+         "rq",
+         "DATE|1|<null>",
+         "date|<null>|<null>|<null>|NO|<null>|NO"},
+        {"table: its money",
+         {"drop table nbys"},
+         false,
+         "nbys",
+         "yf",
+         "NUMERIC(19,4)|1|<null>",
+         "numeric|<null>|19|4|NO|<null>|NO"},
+        {"table: its key",
+         {"drop table nbys"},
+         false,
+         "nbys",
+         "bh",
+         "INTEGER|0|<null>",
+         "int4|<null>|32|0|NO|<null>|YES"},
+    };
+    for (TestServer::Backend b : TestServer::backends()) {
+        const bool sqlite = b == TestServer::Backend::Sqlite;
+        for (const auto &c : cases)
+            QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)), c.name)
+                << b
+                << (sqlite && c.sqliteTrigger ? QStringList{noIdentityTrigger} + c.drop : c.drop)
+                << c.table << c.column << (sqlite ? c.sqlite : c.postgres);
+    }
+}
+
+void TestSchemaUpgrade::addedColumnsGetTheirTypes()
 {
     QFETCH(TestServer::Backend, backend);
+    QFETCH(QStringList, drop);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, declared);
+
     ConnectedData c(backend, false);
-    const auto expected = backend == TestServer::Backend::Sqlite ? SchemaUpgrade::Backend::Sqlite
-                                                                 : SchemaUpgrade::Backend::Postgres;
-    QCOMPARE(SchemaUpgrade(c.rado()).backend(), expected);
+    for (const QString &sql : std::as_const(drop))
+        c.rado().exec(sql);
+    const SqlParams names{{"t", table}, {"c", column}};
+    const QString declaration =
+        backend == TestServer::Backend::Sqlite
+            ? QStringLiteral("select type, \"notnull\", dflt_value from pragma_table_info(:t) "
+                             "where name = :c")
+            : QStringLiteral("select udt_name, character_maximum_length, numeric_precision, "
+                             "numeric_scale, is_nullable, column_default, is_identity "
+                             "from information_schema.columns "
+                             "where table_schema = current_schema() and table_name = :t "
+                             "and column_name = lower(:c)");
+    QCOMPARE(c.rado().query(declaration, names).rows.size(), 0);
+
+    ShownBoxes shown;
+    c.data->UpgradeDatabase();
+    QCOMPARE(shown.boxes.size(), 0);
+    QCOMPARE(rows(c.rado(), declaration, names), QStringList{declared});
+    // The settings row there before the identity was added is numbered.
+    QCOMPARE(c.scalar("select ID from gs_tz").toInt(), 1);
+}
+
+void TestSchemaUpgrade::failingStepLeavesDatabaseAsItWas()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData c(backend);
+    c.rado().exec("alter table jf drop column szfs");
+    const QStringList before = snapshot(c.rado(), backend);
+
+    // The column could be added; the data fix after it fails, and takes the column with it.
+    const RemoteConnection::UpgradeAnswer answer =
+        c.rado().upgrade({jfChange(wire::upgrade::AddColumn, wire::upgrade::Column, "szfs"),
+                          jfChange(wire::upgrade::Statement, wire::upgrade::Sql,
+                                   "update jf set szfs = 1 where no_such_column = 0")});
+    QVERIFY(!answer.applied);
+    QVERIFY(!answer.failure.isEmpty());
+    QCOMPARE(snapshot(c.rado(), backend), before);
+}
+
+void TestSchemaUpgrade::refusedStepChangesNothing_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<QCborMap>("change");
+    for (TestServer::Backend b : TestServer::backends()) {
+        const QByteArray name = TestServer::backendName(b).toLatin1();
+        QTest::newRow(name + " unknown change")
+            << b << jfChange(QLatin1String("drop table"), wire::upgrade::Column, "szfs");
+        QTest::newRow(name + " unknown column")
+            << b << jfChange(wire::upgrade::AddColumn, wire::upgrade::Column, "no_such_column");
+        QTest::newRow(name + " unknown key")
+            << b << jfChange(wire::upgrade::AddForeignKey, wire::upgrade::Name, "fk_nothing");
+        QTest::newRow(name + " text retyped as a number")
+            << b << jfChange(wire::upgrade::RetypeDecimal, wire::upgrade::Column, "bz");
+        QTest::newRow(name + " transaction control")
+            << b << jfChange(wire::upgrade::Statement, wire::upgrade::Sql, "commit");
+    }
+}
+
+void TestSchemaUpgrade::refusedStepChangesNothing()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(QCborMap, change);
+    ConnectedData c(backend);
+    c.rado().exec("alter table jf drop column szfs");
+    const QStringList before = snapshot(c.rado(), backend);
+
+    // The step's first change would take effect, were the second one not refused.
+    try {
+        c.rado().upgrade(
+            {jfChange(wire::upgrade::AddColumn, wire::upgrade::Column, "szfs"), change});
+        QFAIL("the step was not refused");
+    } catch (const RemoteError &refused) {
+        QVERIFY2(refused.message().contains(QStringLiteral("应用服务器")),
+                 qPrintable(refused.message()));
+    }
+    // The connection stays usable.
+    QCOMPARE(snapshot(c.rado(), backend), before);
+}
+
+void TestSchemaUpgrade::refusalStopsTheUpgrade()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData c(backend);
+    c.rado().exec("alter table gs_tz drop column djgx");
+    const QStringList before = snapshot(c.rado(), backend);
+
+    // A step is a transaction of its own: the server will not make one inside another.
+    c.rado().begin();
+    QStringList warnings;
+    const QList<SchemaUpgrade::Outcome> outcomes =
+        SchemaUpgrade(c.rado()).run([&warnings](const QString &w) { warnings << w; });
+    c.rado().rollback();
+    QCOMPARE(outcomes.size(), 1);
+    QVERIFY(!outcomes[0].applied);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].startsWith(QStringLiteral("数据库结构升级没有完成：")) &&
+                 warnings[0].contains(QStringLiteral("事务")),
+             qPrintable(warnings[0]));
+    QCOMPARE(snapshot(c.rado(), backend), before);
+}
+
+void TestSchemaUpgrade::olderServerIsNotAsked()
+{
+    FirstVersionServer server;
+    RemoteConnection connection;
+    ConnectionOptions options;
+    options.port = server.port();
+    options.connectionName = QLatin1String(FirstVersionServer::Connection);
+    options.secret = QLatin1String(FirstVersionServer::Secret);
+    connection.open(options);
+
+    QStringList warnings;
+    const QList<SchemaUpgrade::Outcome> outcomes =
+        SchemaUpgrade(connection).run([&warnings](const QString &w) { warnings << w; });
+    connection.close();
+    QCOMPARE(outcomes.size(), 1);
+    QVERIFY(!outcomes[0].applied);
+    QCOMPARE(warnings, QStringList{QStringLiteral("数据库结构升级没有完成：应用服务器的版本较旧，"
+                                                  "不能升级数据库结构。请先升级应用服务器。")});
+    QCOMPARE(server.requests(), (QStringList{wire::op::Hello, wire::op::Login}));
 }
 
 void TestSchemaUpgrade::upToDateDatabaseUnchanged()

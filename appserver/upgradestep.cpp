@@ -1,0 +1,70 @@
+#include "upgradestep.h"
+
+#include "remoteerror.h"
+#include "wireformat.h"
+
+namespace
+{
+
+[[noreturn]] void refuse(const SchemaChange &change, const QString &what)
+{
+    throw RemoteError(QStringLiteral("应用服务器不能执行这一步数据库结构升级（%1 %2）：%3")
+                          .arg(change.what, change.table, what));
+}
+
+const TableDef &tableOf(const SchemaChange &change)
+{
+    const TableDef *table = schema::findTable(change.table);
+    if (!table)
+        refuse(change, QStringLiteral("数据库结构中没有这个表"));
+    return *table;
+}
+
+const ColumnDef &columnOf(const SchemaChange &change)
+{
+    tableOf(change);
+    const ColumnDef *column = schema::findColumn(change.table, change.column);
+    if (!column)
+        refuse(change, QStringLiteral("表中没有列 %1").arg(change.column));
+    return *column;
+}
+
+const ForeignKeyDef &foreignKeyOf(const SchemaChange &change)
+{
+    for (const ForeignKeyDef &key : tableOf(change).foreignKeys)
+        if (change.name.compare(key.name, Qt::CaseInsensitive) == 0)
+            return key;
+    refuse(change, QStringLiteral("表中没有外键 %1").arg(change.name));
+}
+
+QStringList statementsOf(const SchemaChange &change, Dialect dialect)
+{
+    namespace up = wire::upgrade;
+    if (change.what == up::Statement)
+        return {change.sql};
+    if (change.what == up::CreateTable)
+        return schema::createTableStatements(tableOf(change), dialect);
+    if (change.what == up::AddColumn)
+        return schema::addColumnStatements(tableOf(change), columnOf(change), dialect);
+    if (change.what == up::AddPrimaryKey)
+        return schema::addPrimaryKeyStatements(tableOf(change), columnOf(change), dialect);
+    if (change.what == up::AddForeignKey)
+        return schema::addForeignKeyStatements(tableOf(change), foreignKeyOf(change), dialect);
+    if (change.what == up::RetypeDecimal) {
+        const ColumnDef &column = columnOf(change);
+        if (column.kind != ColumnKind::Decimal)
+            refuse(change, QStringLiteral("列 %1 不是数值列").arg(change.column));
+        return schema::retypeDecimalStatements(tableOf(change), column, dialect);
+    }
+    refuse(change, QStringLiteral("不认识这种修改"));
+}
+
+} // namespace
+
+QStringList upgradeStepStatements(const QList<SchemaChange> &changes, Dialect dialect)
+{
+    QStringList out;
+    for (const SchemaChange &change : changes)
+        out += statementsOf(change, dialect);
+    return out;
+}
