@@ -3,6 +3,7 @@
 #include "billwindow.h"
 #include "clock.h"
 #include "datasetsource.h"
+#include "datebox.h"
 #include "grid.h"
 #include "messages.h"
 #include "tdata.h"
@@ -66,14 +67,6 @@ QComboBox *textList()
     box->setMaxVisibleItems(15);
     box->setMinimumWidth(180);
     return box;
-}
-
-QDateEdit *dateEdit()
-{
-    auto *edit = new QDateEdit(Clock::today());
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return edit;
 }
 
 // The first column of every row, trimmed.
@@ -146,8 +139,8 @@ QWidget *TFormcldjgjcao::buildBillTab()
 
     auto *dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("开票时间")));
-    DateStart = dateEdit();
-    DateEnd = dateEdit();
+    DateStart = datebox::create(Clock::today());
+    DateEnd = datebox::create(Clock::today());
     dates->addWidget(DateStart);
     dates->addWidget(new QLabel(QStringLiteral("至")));
     dates->addWidget(DateEnd);

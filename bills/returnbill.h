@@ -13,15 +13,6 @@ class ReturnBill : public FeeBill
 public:
     explicit ReturnBill(Tdata &data);
 
-    // The contract's return rules, as `htkzb.sl_clxt` holds them.
-    enum Rule {
-        SameSpecificationNoExcess,
-        SameSpecification,
-        SameNameNoExcess,
-        SameName,
-        Unlimited // for sublease contracts; a return bill checks it as SameNameNoExcess
-    };
-
     // The bill picker's texts.
     static billpicker::Texts pickerTexts();
 
@@ -30,8 +21,4 @@ protected:
     bool alwaysWritesTransport() const override { return true; }
     QString emptyLineNotice() const override;
     bool checkQuantities(int djBh, int htBh) override;
-
-private:
-    QString refusal(const char *heading, const ResultSet &rows,
-                    const std::function<QString(int)> &rowText) const;
 };

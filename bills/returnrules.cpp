@@ -3,6 +3,7 @@
 #include "fieldvalue.h"
 #include "query.h"
 #include "remoteconnection.h"
+#include "tdata.h"
 
 namespace
 {
@@ -115,11 +116,13 @@ QString ReturnRules::refusal(const QString &heading, const QStringList &rows)
     return text;
 }
 
-SubleaseReturnCheck::Verdict SubleaseReturnCheck::run(RemoteConnection &rado, Query &check,
-                                                      int djBh, int htBh)
+ReturnCheck::Verdict ReturnCheck::run(const Kind &kind, RemoteConnection &rado, Query &check,
+                                      int djBh, int htBh)
 {
-    const ReturnRules rules({"zrdzz", "zrdmxz", "zrghdzz", "zrghdmxz"});
-    const int rule = ReturnRules::ruleOf(rado, htBh);
+    const ReturnRules rules(kind.tables);
+    int rule = ReturnRules::ruleOf(rado, htBh);
+    if ((rule < 0 || rule > 3) && !kind.namesWithoutRent)
+        rule = 2;
     const SqlParams params{{QStringLiteral("djbh"), djBh}, {QStringLiteral("htbh"), htBh}};
     if (rule == 0) {
         check.close();
@@ -134,15 +137,10 @@ SubleaseReturnCheck::Verdict SubleaseReturnCheck::run(RemoteConnection &rado, Qu
         const char *heading;
     };
     const Refusal refusal =
-        rule == 1 ? Refusal{rules.specificationsNeverBrought(),
-                            "下列材料规格由于没有发生过租入业务，属于多还材料规格：\n"}
-        : rule == 2
-            ? Refusal{rules.overReturnedNames(), "下列材料发料数大于还还数数，属于多还材料：\n"}
-        : rule == 3
-            ? Refusal{rules.namesNeverBrought(),
-                      "下列材料由于没有发生过租入业务，属于多还收材料：\n"}
-            : Refusal{rules.namesWithoutRent(), "下列材料由于没有签订过合同，可能无法计算租费，\n"
-                                                "你如果想收入本材料，请修改合同，增加本材料的租金"};
+        rule == 1   ? Refusal{rules.specificationsNeverBrought(), kind.specificationsNeverBrought}
+        : rule == 2 ? Refusal{rules.overReturnedNames(), kind.overReturnedNames}
+        : rule == 3 ? Refusal{rules.namesNeverBrought(), kind.namesNeverBrought}
+                    : Refusal{rules.namesWithoutRent(), kind.namesWithoutRent};
     const ResultSet r = rado.query(refusal.sql, params);
     if (r.rows.isEmpty())
         return {};
@@ -157,4 +155,12 @@ SubleaseReturnCheck::Verdict SubleaseReturnCheck::run(RemoteConnection &rado, Qu
         rows << row;
     }
     return {false, ReturnRules::refusal(QString::fromUtf8(refusal.heading), rows)};
+}
+
+bool ReturnCheck::passes(const Kind &kind, RemoteConnection &rado, Query &check, int djBh, int htBh)
+{
+    const Verdict verdict = run(kind, rado, check, djBh, htBh);
+    if (!verdict.message.isEmpty())
+        throw SaveRefused(verdict.message);
+    return verdict.passed;
 }

@@ -26,9 +26,5 @@ bool SubleaseBill::checkQuantities(int djBh, int htBh)
 {
     if (kind().id != BillKind::SubleaseReturn)
         return true;
-    const SubleaseReturnCheck::Verdict verdict =
-        SubleaseReturnCheck::run(m_data.RADO(), m_check, djBh, htBh);
-    if (!verdict.message.isEmpty())
-        throw SaveRefused(verdict.message);
-    return verdict.passed;
+    return ReturnCheck::passes(SubleaseReturnCheck, m_data.RADO(), m_check, djBh, htBh);
 }

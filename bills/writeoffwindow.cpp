@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "contractpickers.h"
+#include "datebox.h"
 #include "grid.h"
 #include "gridprinter.h"
 #include "messages.h"
@@ -140,9 +141,7 @@ TFormClzsgl::TFormClzsgl(Tdata &data, QWidget *parent) : QWidget(parent), m_data
 
     auto *layout = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
-    edtRq = new QDateEdit;
-    edtRq->setCalendarPopup(true);
-    edtRq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edtRq = datebox::create();
     lblZsdbh = new QLabel;
     cbbCk = new WarehouseLookup(data);
     cbbCk->setMinimumWidth(120);

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "contractpickers.h"
 #include "datasetsource.h"
+#include "datebox.h"
 #include "grid.h"
 #include "htzfjs.h"
 #include "messages.h"
@@ -119,9 +120,7 @@ TFormQkhzb::TFormQkhzb(Tdata &data, QStringList &selectedContracts, QWidget *par
     contracts->addWidget(EditContracts);
     contracts->addWidget(btnContracts);
     form->addRow(QStringLiteral("指定合同"), contracts);
-    DateJsrq = new QDateEdit(Clock::today());
-    DateJsrq->setCalendarPopup(true);
-    DateJsrq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateJsrq = datebox::create(Clock::today());
     form->addRow(QStringLiteral("结算日期"), DateJsrq);
     layout->addLayout(form);
 

@@ -1,6 +1,7 @@
 #include "billpicker.h"
 
 #include "clock.h"
+#include "datebox.h"
 #include "grid.h"
 #include "messages.h"
 #include "searchpattern.h"
@@ -199,8 +200,8 @@ TFormSelectDjbh::TFormSelectDjbh(Tdata &data, QWidget *parent)
     EditGcmc = new QLineEdit;
     EditLxr = new QLineEdit;
     const QDate today = Clock::today();
-    DateStart = new QDateEdit(today.addDays(-730));
-    DateEnd = new QDateEdit(today);
+    DateStart = datebox::create(today.addDays(-730));
+    DateEnd = datebox::create(today);
     btnAdvancedFind = new QPushButton(QStringLiteral("查找"));
     btnAdvancedFind->setAutoDefault(false);
     const QList<std::pair<QString, QWidget *>> fields{
@@ -210,10 +211,6 @@ TFormSelectDjbh::TFormSelectDjbh(Tdata &data, QWidget *parent)
     for (int i = 0; i < fields.size(); ++i) {
         advanced->addWidget(new QLabel(fields.at(i).first), i / 2, (i % 2) * 2);
         advanced->addWidget(fields.at(i).second, i / 2, (i % 2) * 2 + 1);
-    }
-    for (QDateEdit *date : {DateStart, DateEnd}) {
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        date->setCalendarPopup(true);
     }
     advanced->addWidget(btnAdvancedFind, 2, 4);
     tabs->addTab(advancedPage, QStringLiteral("高级查询"));

@@ -5,6 +5,7 @@
 #include "customerpicker.h"
 #include "dataseterror.h"
 #include "datasetsource.h"
+#include "datebox.h"
 #include "fieldlinks.h"
 #include "grid.h"
 #include "messages.h"
@@ -392,13 +393,10 @@ QWidget *TFormhtList::buildPricesPage()
 
 QDateEdit *TFormhtList::buildDatePicker(const QString &field)
 {
-    auto *picker = new QDateEdit;
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
+    QDateEdit *picker = datebox::create(Clock::today(), QStringLiteral("yyyy年MM月dd日"));
     picker->setObjectName(field);
     picker->installEventFilter(this);
     picker->hide();
-    picker->setDate(Clock::today());
     connect(picker, &QDateEdit::userDateChanged, this, [this, field](const QDate &day) {
         Query &rows = m_contract.datedRents();
         try {

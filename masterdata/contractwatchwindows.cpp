@@ -4,6 +4,7 @@
 #include "contractpickers.h"
 #include "contractwatch.h"
 #include "datasetsource.h"
+#include "datebox.h"
 #include "messages.h"
 #include "tdata.h"
 
@@ -17,14 +18,6 @@
 
 namespace
 {
-
-QDateEdit *dateEdit(QDate date)
-{
-    auto *edit = new QDateEdit(date);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return edit;
-}
 
 QDate firstOfMonth(QDate day)
 {
@@ -45,7 +38,7 @@ TFormHtdq::TFormHtdq(Tdata &data, QWidget *parent)
                        8001, parent)
 {
     filterBar()->addWidget(new QLabel(QStringLiteral("到期日期")));
-    DateEdit1 = dateEdit(Clock::today());
+    DateEdit1 = datebox::create(Clock::today());
     filterBar()->addWidget(DateEdit1);
     RadioButton1 = new QRadioButton(QStringLiteral("本月之内到期"));
     RadioButton2 = new QRadioButton(QStringLiteral("本年之内到期"));
@@ -178,10 +171,10 @@ TFormHtzl::TFormHtzl(Tdata &data, QWidget *parent)
     connect(pick, &QPushButton::clicked, this, &TFormHtzl::PickContract);
     const QDate today = Clock::today();
     filterBar()->addWidget(new QLabel(QStringLiteral("开始日期")));
-    DateEdit1 = dateEdit(firstOfMonth(today));
+    DateEdit1 = datebox::create(firstOfMonth(today));
     filterBar()->addWidget(DateEdit1);
     filterBar()->addWidget(new QLabel(QStringLiteral("结束日期")));
-    DateEdit2 = dateEdit(firstOfMonth(today).addMonths(1).addDays(-1));
+    DateEdit2 = datebox::create(firstOfMonth(today).addMonths(1).addDays(-1));
     filterBar()->addWidget(DateEdit2);
     filterBar()->addStretch();
     auto *shown = new QHBoxLayout;

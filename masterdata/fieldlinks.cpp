@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "dataseterror.h"
+#include "datebox.h"
 #include "messages.h"
 
 #include <QComboBox>
@@ -87,9 +88,7 @@ QLineEdit *FieldLinks::display(const QString &field)
 
 QDateEdit *FieldLinks::date(const QString &field)
 {
-    auto *edit = new QDateEdit;
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    QDateEdit *edit = datebox::create();
     connect(edit, &QDateEdit::userDateChanged, this,
             [this, edit, field](const QDate &d) { write(edit, field, d); });
     m_links << Link{field, edit, [this, edit, field] {

@@ -1,6 +1,7 @@
 #include "finalsettlementwindow.h"
 
 #include "clock.h"
+#include "datebox.h"
 #include "grid.h"
 #include "gridprinter.h"
 #include "messages.h"
@@ -72,9 +73,7 @@ TFormhtzjz::TFormhtzjz(Tdata &data, const TakeoverFeeConfig &takeover, QWidget *
     auto *form = new QFormLayout;
     Contract = new ContractChoice(m_data, this, form, QStringLiteral("单位名称："),
                                   QStringLiteral("工程名称："));
-    DateJsrq = new QDateEdit(Clock::today());
-    DateJsrq->setCalendarPopup(true);
-    DateJsrq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateJsrq = datebox::create(Clock::today());
     form->addRow(QStringLiteral("结帐日期"), DateJsrq);
     layout->addLayout(form);
     auto *checks = new QHBoxLayout;

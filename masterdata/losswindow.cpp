@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "contractpickers.h"
 #include "datasetsource.h"
+#include "datebox.h"
 #include "field.h"
 #include "grid.h"
 #include "gridcolumns.h"
@@ -109,9 +110,7 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
     personRow->addWidget(EditJsr);
     connect(button("...", personRow), &QPushButton::clicked, this, &TFormDpgl::PickPerson);
     form->addRow(QStringLiteral("经手人"), personRow);
-    DateRq = new QDateEdit;
-    DateRq->setCalendarPopup(true);
-    DateRq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateRq = datebox::create();
     form->addRow(QStringLiteral("日期"), DateRq);
     EditBz = new QLineEdit;
     form->addRow(QStringLiteral("备注"), EditBz);

@@ -23,13 +23,13 @@ TFormClhsdy::TFormClhsdy(QWidget *parent) : QDialog(parent)
     layout->addWidget(Label1);
     layout->addWidget(QLDBGrid1, 1);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
-    setColumns({{"F_clmc", "材料名称"},
-                {"F_clgg", "材料规格"},
+    setColumns({{"clmc", "材料名称"},
+                {"clgg", "材料规格"},
                 {"fl", "发出"},
                 {"ys", "已收回"},
                 {"bcs", "本次收回"},
                 {"cz", "多收"},
-                {"F_dw", "单位"}});
+                {"dw", "单位"}});
 }
 
 void TFormClhsdy::setColumns(const QList<std::pair<const char *, const char *>> &fieldsAndTitles)

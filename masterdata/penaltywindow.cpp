@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "datasetsource.h"
+#include "datebox.h"
 #include "grid.h"
 #include "messages.h"
 #include "penaltydetail.h"
@@ -47,9 +48,7 @@ TFormWyj::TFormWyj(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data)
     auto *form = new QFormLayout;
     Contract = new ContractChoice(m_data, this, form, QStringLiteral("单位名称："),
                                   QStringLiteral("工程名称："));
-    DateJsrq = new QDateEdit(Clock::today());
-    DateJsrq->setCalendarPopup(true);
-    DateJsrq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateJsrq = datebox::create(Clock::today());
     form->addRow(QStringLiteral("结算日期"), DateJsrq);
     layout->addLayout(form);
 

@@ -1,6 +1,7 @@
 #include "recordform.h"
 
 #include "dataset.h"
+#include "datebox.h"
 #include "editablequery.h"
 #include "gbk.h"
 
@@ -14,12 +15,6 @@
 namespace
 {
 
-// A date edit that can be empty: its minimum stands for "no date".
-QDate emptyDate()
-{
-    return QDate(1900, 1, 1);
-}
-
 QWidget *makeEditor(const FormField &field)
 {
     switch (field.kind) {
@@ -29,14 +24,8 @@ QWidget *makeEditor(const FormField &field)
         combo->addItems(field.items);
         return combo;
     }
-    case FormField::Kind::Date: {
-        auto *date = new QDateEdit;
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        date->setMinimumDate(emptyDate());
-        date->setSpecialValueText(QStringLiteral(" "));
-        date->setCalendarPopup(true);
-        return date;
-    }
+    case FormField::Kind::Date:
+        return datebox::createOptional();
     case FormField::Kind::Memo:
         return new QPlainTextEdit;
     case FormField::Kind::Text:
@@ -123,11 +112,9 @@ void RecordForm::fill(const QVariantMap &values)
             static_cast<QComboBox *>(editor)->setCurrentIndex(
                 field.items.indexOf(value.toString().trimmed()));
             break;
-        case FormField::Kind::Date: {
-            const QDate date = value.toDate();
-            static_cast<QDateEdit *>(editor)->setDate(date.isValid() ? date : emptyDate());
+        case FormField::Kind::Date:
+            datebox::setDay(static_cast<QDateEdit *>(editor), value.toDate());
             break;
-        }
         case FormField::Kind::Memo:
             static_cast<QPlainTextEdit *>(editor)->setPlainText(value.toString());
             break;
@@ -180,8 +167,8 @@ QVariantMap RecordForm::values() const
             value = static_cast<QComboBox *>(editor)->currentText();
             break;
         case FormField::Kind::Date: {
-            const QDate date = static_cast<QDateEdit *>(editor)->date();
-            if (date != emptyDate())
+            const QDate date = datebox::day(static_cast<QDateEdit *>(editor));
+            if (date.isValid())
                 value = date;
             break;
         }

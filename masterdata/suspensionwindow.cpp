@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "datasetsource.h"
+#include "datebox.h"
 #include "grid.h"
 #include "messages.h"
 #include "printbutton.h"
@@ -18,28 +19,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace
-{
-
-const QDate NoDate(1899, 12, 30);
-
-QDateEdit *dateEdit()
-{
-    auto *edit = new QDateEdit;
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setMinimumDate(NoDate);
-    edit->setSpecialValueText(QStringLiteral(" "));
-    return edit;
-}
-
-QDate dayOf(const QDateEdit *edit)
-{
-    return edit->date() == NoDate ? QDate() : edit->date();
-}
-
-} // namespace
-
 TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data)
 {
     setWindowTitle(QStringLiteral("合同报停管理"));
@@ -51,13 +30,13 @@ TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent) : QWidget(parent), m_data
         m_draft.bill.contract = Contract->contract().id;
         LoadContractSuspensions();
     });
-    DateStart = dateEdit();
-    DateEnd = dateEdit();
-    DateBooked = dateEdit();
+    DateStart = datebox::createOptional();
+    DateEnd = datebox::createOptional();
+    DateBooked = datebox::createOptional();
     const QDate today = Clock::today();
     DateStart->setDate(today);
     DateEnd->setDate(today.addDays(1));
-    DateBooked->setDate(NoDate);
+    datebox::setDay(DateBooked, QDate());
     form->addRow(QStringLiteral("报停开始日期"), DateStart);
     form->addRow(QStringLiteral("报停结束日期"), DateEnd);
     form->addRow(QStringLiteral("报停记帐日期"), DateBooked);
@@ -157,7 +136,7 @@ void TFormHtPtGL::LoadSuspension(int id)
     }
     DateStart->setDate(b.start);
     DateEnd->setDate(b.end);
-    DateBooked->setDate(b.contract > 0 ? b.booked : NoDate);
+    datebox::setDay(DateBooked, b.contract > 0 ? b.booked : QDate());
     btnUndo->setEnabled(id != 0);
     showRows();
 }
@@ -185,7 +164,8 @@ void TFormHtPtGL::ToggleCheck(int row)
 
 void TFormHtPtGL::ComputeClick()
 {
-    const QDate start = dayOf(DateStart), end = dayOf(DateEnd), booked = dayOf(DateBooked);
+    const QDate start = datebox::day(DateStart), end = datebox::day(DateEnd),
+                booked = datebox::day(DateBooked);
     if (!booked.isValid())
         return Messages::error(this, QStringLiteral("报停记帐日期不能为空！"));
     if (start > end)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billframe.h"
+#include "billtexts.h"
 #include "fieldvalue.h"
 #include "serverfixture.h"
 #include "stockrule.h"
@@ -51,5 +52,4 @@ struct MaterialBillServer : ConnectedData {
     {
         return fieldvalue::toInteger(scalar(sql, params));
     }
-    QString text(const QVariant &v) { return fieldvalue::toDecimal(v).normalized().toString(); }
 };

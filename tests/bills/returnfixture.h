@@ -1,8 +1,8 @@
 #pragma once
 
 #include "billfill.h"
+#include "billtexts.h"
 #include "fieldvalue.h"
-#include "printedbill.h"
 #include "returnbill.h"
 #include "serverfixture.h"
 
@@ -86,7 +86,7 @@ struct ReturnServer : ConnectedData {
             rows << QStringLiteral("%1|%2|%3|%4")
                         .arg(fieldvalue::toInteger(r.value(i, "mx_bh")))
                         .arg(fieldvalue::toInteger(r.value(i, "xlbz_bh")))
-                        .arg(fieldvalue::toDecimal(r.value(i, "sl")).normalized().toString())
+                        .arg(decimalText(r.value(i, "sl")))
                         .arg(fieldvalue::toInteger(r.value(i, "xld")));
         return rows;
     }

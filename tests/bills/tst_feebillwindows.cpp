@@ -117,13 +117,17 @@ void TestFeeBillWindows::overReturnListed()
     typeContract(w, QStringLiteral("HT9002"));
     w.bill().ADO_zz().fieldByName("slr")->setString(QStringLiteral("刘芳"));
     fillLines(w.feeBill(), {{ReturnServer::Coupler, "40"}});
-    int rows = -1;
+    QStringList shown;
     w.showModal = [&](QDialog &dialog) {
-        rows = w.overQuantityList()->QLDBGrid1->GetDataSet()->recordCount();
+        const QAbstractItemModel *cells = w.overQuantityList()->QLDBGrid1->model();
+        for (int c = 0; c < cells->columnCount(); ++c)
+            shown << cells->index(0, c).data().toString().trimmed();
+        shown << QString::number(w.overQuantityList()->QLDBGrid1->GetDataSet()->recordCount());
         return dialog.windowTitle() == u"材料收入数量" ? 1 : 0;
     };
     w.cxButton1Click();
-    QCOMPARE(rows, 1);
+    // Name, specification, issued, back before, this bill, over, unit; one row.
+    QCOMPARE(shown.join(u'|'), QStringLiteral("扣件|直角扣件|100|70|40|-10|个|1"));
     QCOMPARE(w.overQuantityList()->Label1->text(), QStringLiteral("回收材料数量大于发料数量！"));
     QCOMPARE(w.bill().CurDjBh(), 0);
 }

@@ -1,36 +1,20 @@
 #include "billframe.h"
+#include "billtexts.h"
 #include "clock.h"
 #include "dataseterror.h"
 #include "issuefixture.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 
-#include "report.h"
-
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace
 {
 
-QString decimalText(const QVariant &v)
-{
-    return fieldvalue::toDecimal(v).normalized().toString();
-}
-
 // What the over-quantity list showed: one "material|contract|issued|this|over" per row.
-QStringList listed(Query &check)
+QStringList overIssued(Query &check)
 {
-    QStringList rows;
-    for (int i = 0; i < check.recordCount(); ++i) {
-        DataSet::RecordScope scope(check, i);
-        QStringList row{check.fieldByName("clmc")->asString()};
-        for (const char *f : {"htsl", "lssl", "bcfl", "bz"})
-            row << decimalText(check.fieldByName(QLatin1String(f))->value());
-        rows << row.join(u'|');
-    }
-    return rows;
+    return listed(check, {"clmc", "htsl", "lssl", "bcfl", "bz"});
 }
 
 } // namespace
@@ -157,7 +141,7 @@ void TestIssueBill::overIssueRefusedWholly()
     ShownMessages boxes;
     IssueBill bill(*db.data);
     QStringList shown;
-    bill.showOverQuantity = [&](Query &check) { shown = listed(check); };
+    bill.showOverQuantity = [&](Query &check) { shown = overIssued(check); };
     db.fillNew(bill, {{IssueServer::Tube3m, "10"}, {IssueServer::Coupler, "10"}});
     const qint64 bills = db.bills(), logs = db.logRows(), transport = db.transportRows();
     QVERIFY(!bill.save());
@@ -519,18 +503,9 @@ void TestIssueBill::printedToPdf()
     bill.priceFreight();
     QVERIFY(bill.save());
     bill.handReport();
-    Report &report = db.data->ACReport();
-    report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/1003.apt"));
-    QVERIFY2(report.load(), qPrintable(report.lastError()));
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("1003.pdf"));
     QString error;
-    QVERIFY2(report.exportPdf(pdf, &error), qPrintable(error));
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"),
-                 {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(reader.waitForFinished(30000));
-    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    const QString text = printedText(*db.data, 1003, &error);
+    QVERIFY2(!text.isEmpty(), qPrintable(error));
     for (const QString &expected :
          {QStringLiteral("材料发料单"), QStringLiteral("南京建工集团有限公司"),
           QStringLiteral("测试工程"), bill.drawnNumber(), QStringLiteral("HT9001"),

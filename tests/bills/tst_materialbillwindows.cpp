@@ -1,6 +1,6 @@
 #include "billpicker.h"
+#include "billtexts.h"
 #include "materialbillfixture.h"
-#include "printedbill.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 #include "tradebillwindow.h"

@@ -1,3 +1,4 @@
+#include "billtexts.h"
 #include "returnfixture.h"
 #include "shownmessages.h"
 #include "testregistry.h"
@@ -7,21 +8,12 @@
 namespace
 {
 
+using Lines = QList<std::pair<int, QString>>;
+
 // What the over-quantity list showed: "material|specification|issued|back|this|over" a row.
-QStringList listed(Query &check)
+QStringList overReturned(Query &check)
 {
-    QStringList rows;
-    for (int i = 0; i < check.recordCount(); ++i) {
-        DataSet::RecordScope scope(check, i);
-        QStringList row{check.fieldByName("F_clmc")->asString(),
-                        check.fieldByName("F_clgg")->asString()};
-        for (const char *f : {"fl", "ys", "bcs", "cz"})
-            row << fieldvalue::toDecimal(check.fieldByName(QLatin1String(f))->value())
-                       .normalized()
-                       .toString();
-        rows << row.join(u'|');
-    }
-    return rows;
+    return listed(check, {"clmc", "clgg", "fl", "ys", "bcs", "cz"});
 }
 
 QString dashes()
@@ -56,56 +48,71 @@ void TestReturnBill::returnRuleChecked_data()
 {
     QTest::addColumn<TestServer::Backend>("backend");
     QTest::addColumn<QVariant>("rule");
-    QTest::addColumn<int>("specification");
-    QTest::addColumn<QString>("pieces");
-    // Empty: the bill saves; "list:" the over-quantity list's rows; else the refusal's text.
+    QTest::addColumn<Lines>("lines");
+    // Empty: the bill saves; "list:" the over-quantity list's rows, one a line; else the
+    // refusal's text.
     QTest::addColumn<QString>("expected");
     const QString byName = QStringLiteral("下列材料收料数大于发料数，属于多收材料：\n") + dashes() +
                            QStringLiteral("\n钢管  多收(-100)\n");
     const struct {
         const char *name;
         QVariant rule;
-        int specification;
-        const char *pieces;
+        Lines lines;
         QString expected;
     } cases[] = {
-        {"rule 0 within", 0, ReturnServer::Coupler, "30", ""},
-        {"rule 0 over", 0, ReturnServer::Coupler, "40", "list:扣件|直角扣件|100|70|40|-10"},
-        {"rule 0 by specification", 0, ReturnServer::Tube6m, "1", "list:钢管|Φ48×3.0×6m|0|0|1|-1"},
-        {"no rule is rule 0", QVariant(), ReturnServer::Coupler, "40",
+        {"rule 0 within", 0, {{ReturnServer::Coupler, "30"}}, ""},
+        {"rule 0 over", 0, {{ReturnServer::Coupler, "40"}}, "list:扣件|直角扣件|100|70|40|-10"},
+        {"rule 0 by specification",
+         0,
+         {{ReturnServer::Tube6m, "1"}},
+         "list:钢管|Φ48×3.0×6m|0|0|1|-1"},
+        // Listed by name and specification, as the other return bills list them.
+        {"rule 0 rows in order",
+         0,
+         {{ReturnServer::Tube6m, "1"},
+          {ReturnServer::Coupler, "10"},
+          {ReturnServer::Tube2m, "101"}},
+         "list:钢管|Φ48×3.0×2m|100|0|101|-1\n钢管|Φ48×3.0×6m|0|0|1|-1"},
+        {"no rule is rule 0",
+         QVariant(),
+         {{ReturnServer::Coupler, "40"}},
          "list:扣件|直角扣件|100|70|40|-10"},
-        {"rule 1 excess allowed", 1, ReturnServer::Coupler, "500", ""},
-        {"rule 1 specification never issued", 1, ReturnServer::Tube6m, "1",
+        {"rule 1 excess allowed", 1, {{ReturnServer::Coupler, "500"}}, ""},
+        {"rule 1 specification never issued",
+         1,
+         {{ReturnServer::Tube6m, "1"}},
          QStringLiteral("下列材料规格由于没有发生过发料，属于多收材料规格：\n") + dashes() +
              QStringLiteral("\n钢管(Φ48×3.0×6m)\n")},
-        {"rule 2 within", 2, ReturnServer::Tube6m, "33", ""},
-        {"rule 2 over by name", 2, ReturnServer::Tube6m, "50", byName},
-        {"rule 3 another specification", 3, ReturnServer::Tube6m, "500", ""},
-        {"rule 3 name never issued", 3, ReturnServer::Formwork, "1",
+        {"rule 2 within", 2, {{ReturnServer::Tube6m, "33"}}, ""},
+        {"rule 2 over by name", 2, {{ReturnServer::Tube6m, "50"}}, byName},
+        {"rule 3 another specification", 3, {{ReturnServer::Tube6m, "500"}}, ""},
+        {"rule 3 name never issued",
+         3,
+         {{ReturnServer::Formwork, "1"}},
          QStringLiteral("下列材料由于没有发生过发料，属于多收材料：\n") + dashes() +
              QStringLiteral("\n钢模板\n")},
-        {"rule 4 checked as rule 2", 4, ReturnServer::Tube6m, "50", byName},
+        {"rule 4 checked as rule 2", 4, {{ReturnServer::Tube6m, "50"}}, byName},
+        {"rule 9 checked as rule 2", 9, {{ReturnServer::Tube6m, "50"}}, byName},
     };
     for (TestServer::Backend b : TestServer::backends())
         for (const auto &c : cases)
             QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)), c.name)
-                << b << c.rule << c.specification << QString::fromLatin1(c.pieces) << c.expected;
+                << b << c.rule << c.lines << c.expected;
 }
 
 void TestReturnBill::returnRuleChecked()
 {
     QFETCH(TestServer::Backend, backend);
     QFETCH(QVariant, rule);
-    QFETCH(int, specification);
-    QFETCH(QString, pieces);
+    QFETCH(Lines, lines);
     QFETCH(QString, expected);
     ReturnServer db(backend);
     db.setRule(rule);
     ShownMessages boxes;
     ReturnBill bill(*db.data);
     QStringList shown;
-    bill.showOverQuantity = [&](Query &check) { shown = listed(check); };
-    db.fillNew(bill, {{specification, pieces}});
+    bill.showOverQuantity = [&](Query &check) { shown = overReturned(check); };
+    db.fillNew(bill, lines);
     const bool saved = bill.save();
     if (expected.isEmpty()) {
         QVERIFY2(saved, qPrintable(boxes.texts.join(u'\n')));
@@ -113,7 +120,7 @@ void TestReturnBill::returnRuleChecked()
     }
     QVERIFY(!saved);
     if (expected.startsWith(u"list:")) {
-        QCOMPARE(shown, QStringList{expected.mid(5)});
+        QCOMPARE(shown.join(u'\n'), expected.mid(5));
         QVERIFY(boxes.texts.isEmpty());
     } else {
         QCOMPARE(boxes.texts, QStringList{expected});
@@ -142,9 +149,7 @@ void TestReturnBill::refusedReturnLeavesNothing()
     ReturnServer::setFee(bill, 0, 2, "5");
     QVERIFY(!bill.save());
     QCOMPARE(bill.CurDjBh(), id);
-    QCOMPARE(fieldvalue::toDecimal(db.scalar("select sl from sldmxz where dj_bh=:id", {{"id", id}}))
-                 .normalized()
-                 .toString(),
+    QCOMPARE(decimalText(db.scalar("select sl from sldmxz where dj_bh=:id", {{"id", id}})),
              QStringLiteral("20"));
     QCOMPARE(db.feeRows("sldxlclmx", id), QStringList{"0|1|2|0"});
     QCOMPARE(db.count("oper_log"), logs);
@@ -171,7 +176,7 @@ void TestReturnBill::kindKeptAndTransportWritten()
     const ResultSet t =
         db.rado().query("select yf,djlx from nbys where dj_bh=:id and djlx='SL'", {{"id", id}});
     QCOMPARE(t.rows.size(), 1);
-    QCOMPARE(fieldvalue::toDecimal(t.value(0, "yf")).normalized().toString(), QStringLiteral("0"));
+    QCOMPARE(decimalText(t.value(0, "yf")), QStringLiteral("0"));
 
     // A bill the final settlement wrote keeps its kind when changed here.
     db.rado().exec("update sldzz set dj_lx=1 where dj_bh=:id", {{"id", id}});
@@ -270,8 +275,7 @@ void TestReturnBill::demoBillResavedWhole()
     const ResultSet fees = db.rado().query(
         "select mx_bh,xlbz_bh,sl from sldxlclmx where dj_bh=4 order by mx_bh,xlbz_bh");
     QCOMPARE(fees.rows.size(), 3);
-    QCOMPARE(fieldvalue::toDecimal(fees.value(1, "sl")).normalized().toString(),
-             QStringLiteral("100"));
+    QCOMPARE(decimalText(fees.value(1, "sl")), QStringLiteral("100"));
     QCOMPARE(fieldvalue::toInteger(fees.value(2, "mx_bh")), 1);
 }
 

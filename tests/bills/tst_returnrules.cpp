@@ -1,3 +1,4 @@
+#include "billtexts.h"
 #include "query.h"
 #include "returnrules.h"
 #include "sendbackfixture.h"
@@ -13,21 +14,9 @@ using Lines = QList<std::pair<int, const char *>>;
 const QString dashes = QString(51, u'-');
 
 // What the over-return list shows: one "name|specification|in|back|this|left|unit" per row.
-QStringList listed(Query &check)
+QStringList overReturned(Query &check)
 {
-    QStringList rows;
-    for (int i = 0; i < check.recordCount(); ++i) {
-        DataSet::RecordScope scope(check, i);
-        QStringList row;
-        for (const char *f : {"clmc", "clgg", "fl", "ys", "bcs", "cz", "dw"}) {
-            const Field *field = check.fieldByName(QLatin1String(f));
-            row << (field->type() == FieldType::Text
-                        ? field->asString()
-                        : fieldvalue::toDecimal(field->value()).normalized().toString());
-        }
-        rows << row.join(u'|');
-    }
-    return rows;
+    return listed(check, {"clmc", "clgg", "fl", "ys", "bcs", "cz", "dw"});
 }
 
 } // namespace
@@ -146,12 +135,12 @@ void TestReturnRules::subleaseReturnByRule()
                        {{"bh", position++}, {"g", specification}, {"sl", pieces}});
     Query check;
     check.setConnection(&db.rado());
-    const SubleaseReturnCheck::Verdict v =
-        SubleaseReturnCheck::run(db.rado(), check, 9202, SendBackServer::Sublease);
+    const ReturnCheck::Verdict v =
+        ReturnCheck::run(SubleaseReturnCheck, db.rado(), check, 9202, SendBackServer::Sublease);
     QCOMPARE(v.passed, list.isEmpty() && message.isEmpty());
     QCOMPARE(v.message, message);
     if (message.isEmpty())
-        QCOMPARE(listed(check), list);
+        QCOMPARE(overReturned(check), list);
 }
 
 // A bill saved before counts only the contract's other bills: its own earlier lines were
@@ -163,11 +152,16 @@ void TestReturnRules::ownEarlierLinesNotCounted()
     db.setRule(0);
     Query check;
     check.setConnection(&db.rado());
-    QVERIFY(SubleaseReturnCheck::run(db.rado(), check, 9201, SendBackServer::Sublease).passed);
+    const auto passes = [&] {
+        return ReturnCheck::run(SubleaseReturnCheck, db.rado(), check, 9201,
+                                SendBackServer::Sublease)
+            .passed;
+    };
+    QVERIFY(passes());
     db.rado().exec("update zrghdmxz set sl=100 where dj_bh=9201");
-    QVERIFY(SubleaseReturnCheck::run(db.rado(), check, 9201, SendBackServer::Sublease).passed);
+    QVERIFY(passes());
     db.rado().exec("update zrghdmxz set sl=101 where dj_bh=9201");
-    QVERIFY(!SubleaseReturnCheck::run(db.rado(), check, 9201, SendBackServer::Sublease).passed);
+    QVERIFY(!passes());
 
     // The storage return's rule: pieces stored less pieces handed back.
     const ReturnRules storage({"zcdzz", "zcdmxz", "zcthdzz", "zcthdmxz"});
@@ -177,7 +171,7 @@ void TestReturnRules::ownEarlierLinesNotCounted()
     check.setParam("htbh", SendBackServer::LeaseOut);
     db.rado().exec("update zcthdmxz set sl=101 where dj_bh=9401");
     check.open();
-    QCOMPARE(listed(check), QStringList{QStringLiteral("钢管|Φ48×3.0×6m|100|0|101|-1|根")});
+    QCOMPARE(overReturned(check), QStringList{QStringLiteral("钢管|Φ48×3.0×6m|100|0|101|-1|根")});
 }
 
 QINTRA_TEST(TestReturnRules)

@@ -1,3 +1,4 @@
+#include "billtexts.h"
 #include "feebill.h"
 #include "feelines.h"
 #include "sendbackfixture.h"
@@ -6,10 +7,6 @@
 #include "subleasebill.h"
 #include "testregistry.h"
 
-#include "report.h"
-
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The storage-return, sublease-in and sublease-return bills on the bill frame.
@@ -40,23 +37,10 @@ void addKindRows()
             QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)), name) << b << int(kind);
 }
 
-QString decimalText(const QVariant &v)
-{
-    return fieldvalue::toDecimal(v).normalized().toString();
-}
-
 // What the over-return list showed: one "name|in|back|this|left" per row.
-QStringList listed(Query &check)
+QStringList overReturned(Query &check)
 {
-    QStringList rows;
-    for (int i = 0; i < check.recordCount(); ++i) {
-        DataSet::RecordScope scope(check, i);
-        QStringList row{check.fieldByName("clmc")->asString()};
-        for (const char *f : {"fl", "ys", "bcs", "cz"})
-            row << decimalText(check.fieldByName(QLatin1String(f))->value());
-        rows << row.join(u'|');
-    }
-    return rows;
+    return listed(check, {"clmc", "fl", "ys", "bcs", "cz"});
 }
 
 } // namespace
@@ -270,7 +254,7 @@ void TestSendBackBills::checkedBeforeCommit()
     ShownMessages boxes;
     const std::unique_ptr<BillFrame> bill = billOf(*db.data, BillKind::Id(kind));
     QStringList shown;
-    bill->showOverQuantity = [&](Query &check) { shown = listed(check); };
+    bill->showOverQuantity = [&](Query &check) { shown = overReturned(check); };
     SendBackServer::fillNew(*bill, lines);
     bill->internalFreight = QStringLiteral("10");
     const QString everything = QStringLiteral(
@@ -392,18 +376,9 @@ void TestSendBackBills::printedToPdf()
     bill->ADO_zz().fieldByName("Cph")->setString(QStringLiteral("苏A3F629"));
     QVERIFY(bill->save());
     bill->handReport();
-    Report &report = db.data->ACReport();
-    report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/%1.apt").arg(k.reportTemplate));
-    QVERIFY2(report.load(), qPrintable(report.lastError()));
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
     QString error;
-    QVERIFY2(report.exportPdf(pdf, &error), qPrintable(error));
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"),
-                 {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(reader.waitForFinished(30000));
-    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    const QString text = printedText(*db.data, k.reportTemplate, &error);
+    QVERIFY2(!text.isEmpty(), qPrintable(error));
     QStringList expected{
         k.text(k.caption).section(u'-', -1), bill->ADO_zz().fieldByName(k.numberColumn)->asString(),
         QStringLiteral("苏A3F629"),          QStringLiteral("Φ48×3.0×6m"),

@@ -68,10 +68,10 @@ void TestStockCountBill::differenceMovesStockToTheCount()
                         "clgg_bh",
                         {{"id", bill.CurDjBh()}});
     QCOMPARE(lines.rows.size(), 2);
-    QCOMPARE(db.text(lines.value(0, "zm_sl")), QString::number(book));
-    QCOMPARE(db.text(lines.value(0, "sy_sl")), QStringLiteral("-3"));
-    QCOMPARE(db.text(lines.value(1, "zm_sl")), QStringLiteral("0"));
-    QCOMPARE(db.text(lines.value(1, "sy_sl")), QStringLiteral("12"));
+    QCOMPARE(decimalText(lines.value(0, "zm_sl")), QString::number(book));
+    QCOMPARE(decimalText(lines.value(0, "sy_sl")), QStringLiteral("-3"));
+    QCOMPARE(decimalText(lines.value(1, "zm_sl")), QStringLiteral("0"));
+    QCOMPARE(decimalText(lines.value(1, "sy_sl")), QStringLiteral("12"));
     QCOMPARE(db.stock(MaterialBillServer::Pukou, MaterialBillServer::Coupler), book - 3);
     QCOMPARE(db.stock(MaterialBillServer::Pukou, MaterialBillServer::Formwork), 12);
     QCOMPARE(db.scalar("select pc_fs from pcdzz where dj_bh=:id", {{"id", bill.CurDjBh()}}).toInt(),

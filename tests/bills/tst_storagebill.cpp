@@ -1,3 +1,4 @@
+#include "billtexts.h"
 #include "returnfixture.h"
 #include "shownmessages.h"
 #include "storagebill.h"
@@ -59,7 +60,7 @@ void TestStorageBill::savedChangedDeleted()
     QCOMPARE(t.rows.size(), 1);
     QCOMPARE(t.value(0, "djlx").toString(), QStringLiteral("ZC"));
     QCOMPARE(t.value(0, "djbh").toString(), bill.drawnNumber());
-    QCOMPARE(fieldvalue::toDecimal(t.value(0, "yf")).normalized().toString(), QStringLiteral("30"));
+    QCOMPARE(decimalText(t.value(0, "yf")), QStringLiteral("30"));
     QCOMPARE(db.feeRows("zcdxlclmx", id), QStringList{"1|3|9.3333|0"});
     QCOMPARE(db.scalar("select count(*) from oper_log where dj_bh=:id and command_type='变更'",
                        {{"id", id}})

@@ -87,10 +87,10 @@ void TestTradeBill::savedChangedDeleted()
     QCOMPARE(h.value(0, QLatin1String(k.numberColumn)).toString(), bill.drawnNumber());
     QVERIFY(bill.drawnNumber().startsWith(QLatin1String(k.prefix)));
     QCOMPARE(
-        db.text(db.scalar(QStringLiteral("select sum(sl*dj) from %1 where dj_bh=:id").arg(lines),
-                          {{"id", id}})),
+        decimalText(db.scalar(
+            QStringLiteral("select sum(sl*dj) from %1 where dj_bh=:id").arg(lines), {{"id", id}})),
         QStringLiteral("7.0416"));
-    QCOMPARE(db.text(db.scalar(
+    QCOMPARE(decimalText(db.scalar(
                  QStringLiteral("select dj from %1 where dj_bh=:id and clgg_bh=11").arg(lines),
                  {{"id", id}})),
              QStringLiteral("3.3333"));
@@ -99,7 +99,7 @@ void TestTradeBill::savedChangedDeleted()
     const ResultSet t = db.rado().query("select * from nbys where dj_bh=:id and djlx=:lx",
                                         {{"id", id}, {"lx", QLatin1String(k.prefix)}});
     QCOMPARE(t.rows.size(), 1);
-    QCOMPARE(db.text(t.value(0, "yf")), QStringLiteral("45.5"));
+    QCOMPARE(decimalText(t.value(0, "yf")), QStringLiteral("45.5"));
     QCOMPARE(t.value(0, "ysmdd").toString(), QString());
     QCOMPARE(db.count("select count(*) from oper_log where dj_bh=:id and command_type='新建' "
                       "and dj_type=:t",

@@ -118,7 +118,7 @@ void TestTransferBill::inBillMovesWithItsOutBill()
     QCOMPARE(inBillOf(db, out), in);
     QCOMPARE(db.scalar("select rq from dbdzz where dj_bh=:id", {{"id", in}}).toDate(),
              QDate(2024, 7, 1));
-    QCOMPARE(db.text(db.scalar("select sum(sl) from dbdmxz where dj_bh=:id", {{"id", in}})),
+    QCOMPARE(decimalText(db.scalar("select sum(sl) from dbdmxz where dj_bh=:id", {{"id", in}})),
              QStringLiteral("57"));
     QCOMPARE(db.stock(MaterialBillServer::Pukou, MaterialBillServer::Tube6m), target + 7);
     QCOMPARE(db.companyStock(MaterialBillServer::Tube6m), company);
@@ -151,7 +151,7 @@ void TestTransferBill::inBillAloneChangesOnlyItself()
     bill.ADO_mx().fieldByName("sl")->setText("9");
     bill.ADO_mx().post();
     QVERIFY(bill.save());
-    QCOMPARE(db.text(db.scalar("select sum(sl) from dbdmxz where dj_bh=:id", {{"id", out}})),
+    QCOMPARE(decimalText(db.scalar("select sum(sl) from dbdmxz where dj_bh=:id", {{"id", out}})),
              QStringLiteral("10"));
     QCOMPARE(db.count("select count(*) from dbdzz where dj_bh in (:a,:b)", {{"a", out}, {"b", in}}),
              2);

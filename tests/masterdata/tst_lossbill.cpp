@@ -6,6 +6,7 @@
 #include "lossbill.h"
 #include "losswindow.h"
 #include "overquantitylist.h"
+#include "pdftext.h"
 #include "printedtexts.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
@@ -19,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,15 +128,6 @@ void pick(LossBill &bill, int key, const QString &number)
 QString text(DataSet &d, const char *name)
 {
     return d.fieldByName(QLatin1String(name))->asString().trimmed();
-}
-
-// The text of a PDF as pdftotext reads it.
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 Decimal dec(const char *text)
