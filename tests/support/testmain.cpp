@@ -26,14 +26,21 @@ int main(int argc, char **argv)
         args.remove(at, 2);
     }
     int failures = 0;
+    bool ran = false;
     for (auto &[name, make] : testregistry::classes()) {
         if (!only.isEmpty() && only != QLatin1String(name))
             continue;
+        ran = true;
         auto object = make();
         failures += QTest::qExec(object.get(), args);
         object.reset();
         // Each class starts from servers of its own.
         failures += TestServer::stopIdleServers();
+    }
+    // A class that is not built in must not look like a class that passed.
+    if (!ran) {
+        qCritical("no test class named %s in this program", qPrintable(only));
+        return 1;
     }
     return failures == 0 ? 0 : 1;
 }
