@@ -2,6 +2,8 @@
 
 #include "resultset.h"
 
+class RowSink;
+
 #include <QHash>
 #include <QString>
 #include <memory>
@@ -25,6 +27,7 @@ public:
     PgConnection &operator=(const PgConnection &) = delete;
 
     ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes);
+    void query(const QString &sql, const SqlParams &params, RowSink &rows);
     ExecResult exec(const QString &sql, const SqlParams &params);
     // The server's own statements: transaction control and savepoints.
     void command(const char *sql);
@@ -44,7 +47,10 @@ private:
     };
     using Result = std::unique_ptr<pg_result, void (*)(pg_result *)>;
 
+    void send(const QString &sql, const SqlParams &params);
+    pg_result *nextResult();
     Result run(const QString &sql, const SqlParams &params);
+    void forgetIfStale(const QString &sql, const pg_result *failure);
     const Prepared *prepared(const QString &sql);
     void forgetPrepared();
     Result checked(pg_result *result);

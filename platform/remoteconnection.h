@@ -12,6 +12,10 @@
 #include <stdexcept>
 
 class QSslSocket;
+namespace wire
+{
+class ResultReader;
+}
 class QTcpSocket;
 
 struct ConnectionOptions
@@ -79,8 +83,9 @@ public:
 
 private:
     class Channel;
-    QCborMap request(const QString &op, QCborMap body);
-    QCborMap exchange(const QString &op, QCborMap body);
+    // `pieces` takes the pieces of a result that come before the answer.
+    QCborMap request(const QString &op, QCborMap body, wire::ResultReader *pieces = nullptr);
+    QCborMap exchange(const QString &op, QCborMap body, wire::ResultReader *pieces = nullptr);
     void connectChannel();
     void reconnect();
     void authenticate();
