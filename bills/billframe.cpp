@@ -38,6 +38,11 @@ const QList<std::pair<const char *, const char *>> contractLookups{
 const QStringList numericContractLookups{"F_Ht_yf", "F_Ht_scf", "F_ht_xcf", "F_Ht_df",
                                          "F_ht_Yszddw"};
 
+// The line columns an operator fills, in the order the post checks them, and what it says
+// when one is missing.
+const QList<std::pair<const char *, const char *>> requiredLineColumns{
+    {"clgg_bh", "材料规格不能为空!"}, {"sl", "材料数量不能为空!"}, {"dj", "单价不能为空!"}};
+
 // Material lookups of the lines, from the window's material list.
 const QList<std::pair<const char *, const char *>> materialLookups{
     {"F_clmc", "clmc"}, {"F_clgg", "clgg"}, {"F_dw", "fldw"},
@@ -56,7 +61,9 @@ BillFrame::BillFrame(Tdata &data, BillKind::Id kind) : m_data(data), m_kind(bill
     defineFields();
 
     m_header.events().newRecord.add([this](DataSet &d) { startHeader(d); });
-    m_header.events().beforePost.add([](DataSet &d) {
+    m_header.events().beforePost.add([this](DataSet &d) {
+        if (m_kind.warehouseBill())
+            return;
         for (const char *fee : {"yf", "xcf", "scf"})
             if (d.fieldByName(QLatin1String(fee))->isNull())
                 d.fieldByName(QLatin1String(fee))->setMoney(Money());
@@ -103,8 +110,12 @@ void BillFrame::defineFields()
     m_lines.addCalculatedField(QStringLiteral("F_CL_ZL"), FieldType::Decimal, 4);
     m_lines.addCalculatedField(QStringLiteral("F_jssl"), FieldType::Text, 40);
     m_lines.events().calcFields.add([](DataSet &d) {
-        const Decimal quantity = decimalOf(d.fieldByName(QStringLiteral("sl"))) *
-                                 decimalOf(d.fieldByName(QStringLiteral("F_cs")));
+        // A stock count's lines hold book and counted pieces instead.
+        const Field *pieces = d.findField(QStringLiteral("sl"));
+        if (!pieces)
+            return;
+        const Decimal quantity =
+            decimalOf(pieces) * decimalOf(d.fieldByName(QStringLiteral("F_cs")));
         d.fieldByName(QStringLiteral("F_CL_ZL"))
             ->setDecimal((quantity * decimalOf(d.fieldByName(QStringLiteral("F_zl")))).rounded(4));
         d.fieldByName(QStringLiteral("F_jssl"))
@@ -128,30 +139,43 @@ void BillFrame::reloadMaterials()
 
 void BillFrame::watchChanges(DataSet &dataSet)
 {
-    dataSet.events().stateChanged.add([this](DataSet &d) {
+    const auto changed = [this](DataSet &d) {
         if (m_state != State::Saved && isEditing(d))
             m_changed = true;
-    });
+    };
+    dataSet.events().stateChanged.add(changed);
+    // A row started when the bill is shown is edited without changing its state.
+    dataSet.events().fieldChanged.add([changed](DataSet &d, Field &) { changed(d); });
 }
 
 void BillFrame::startHeader(DataSet &header)
 {
     const LoginState &login = m_data.loginState();
+    const bool bound = takesOperatorDefaults();
     m_drawnNumber = m_data.GetNewBillNo(QString::fromLatin1(m_kind.prefix));
     header.fieldByName(QString::fromLatin1(m_kind.numberColumn))->setString(m_drawnNumber);
     header.fieldByName(QStringLiteral("rq"))->setDate(Clock::today());
     header.fieldByName(QStringLiteral("kpr"))->setString(login.CurUserName);
-    if (!login.CurUserRsbh.isEmpty())
+    if (bound && !login.CurUserRsbh.isEmpty())
         header.fieldByName(QString::fromLatin1(m_kind.personColumn))->setString(login.CurUserRsxm);
     header.fieldByName(QStringLiteral("ck_bh"))
-        ->setInteger(login.CurUserCkBh >= 0 ? login.CurUserCkBh : m_data.GetFirstCkBh());
+        ->setInteger(bound && login.CurUserCkBh >= 0 ? login.CurUserCkBh : m_data.GetFirstCkBh());
     fillNewHeader(header);
+}
+
+QStringList BillFrame::lineColumns() const
+{
+    QStringList columns = QString::fromLatin1(m_kind.lineColumns).split(u',');
+    columns.removeAll(QStringLiteral("dj_bh"));
+    return columns;
 }
 
 bool BillFrame::lineIsEmpty(const DataSet &d) const
 {
-    return d.fieldByName(QStringLiteral("clgg_bh"))->isNull() &&
-           d.fieldByName(QStringLiteral("sl"))->isNull();
+    for (const QString &column : lineColumns())
+        if (!d.fieldByName(column)->isNull())
+            return false;
+    return true;
 }
 
 bool BillFrame::dropEmptyLine(DataSet &d) const
@@ -164,14 +188,17 @@ bool BillFrame::dropEmptyLine(DataSet &d) const
 
 void BillFrame::checkLine(DataSet &d)
 {
+    // The warehouse bills post what the operator entered; the save skips a line without a
+    // specification.
+    if (m_kind.warehouseBill())
+        return;
     if (dropEmptyLine(d))
         throw DataSetError();
-    const bool noSpecification = d.fieldByName(QStringLiteral("clgg_bh"))->isNull();
-    const bool noPieces = d.fieldByName(QStringLiteral("sl"))->isNull();
-    if (noSpecification)
-        throw DataSetError(marked(QStringLiteral("材料规格不能为空!")));
-    if (noPieces)
-        throw DataSetError(marked(QStringLiteral("材料数量不能为空!")));
+    const QStringList columns = lineColumns();
+    for (const auto &[column, message] : requiredLineColumns)
+        if (columns.contains(QLatin1String(column)) &&
+            d.fieldByName(QLatin1String(column))->isNull())
+            throw DataSetError(marked(QString::fromUtf8(message)));
 }
 
 void BillFrame::editHeader()
@@ -192,20 +219,24 @@ void BillFrame::LoadBill(int djBh)
     m_header.close();
     m_header.setParam(kDjBh, djBh);
     m_header.open();
-    if (djBh > 0 && login.CurUserCkBh >= 0 && !m_header.isEmpty() &&
+    if (djBh > 0 && !m_kind.warehouseBill() && login.CurUserCkBh >= 0 && !m_header.isEmpty() &&
         m_header.fieldByName(QStringLiteral("ck_bh"))->asInteger() != login.CurUserCkBh) {
         Messages::show(m_parent, QStringLiteral("对不起，该单据不属于您绑定的仓库查看范围！"),
                        Messages::Icon::Warning);
         LoadBill(0);
         return;
     }
-    if (djBh == 0 && !login.CurUserRsbh.isEmpty())
+    if (djBh == 0 && takesOperatorDefaults() && !login.CurUserRsbh.isEmpty())
         editHeader(); // the new row takes the bound employee and warehouse
     internalFreight.clear();
     weightText.clear();
-    const ResultSet transport = m_data.RADO().query(
-        QStringLiteral("select * from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
-        {{QStringLiteral("_dj_bh"), djBh}, {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}});
+    const ResultSet transport =
+        m_kind.warehouseBill()
+            ? ResultSet()
+            : m_data.RADO().query(
+                  QStringLiteral("select * from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
+                  {{QStringLiteral("_dj_bh"), djBh},
+                   {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}});
     if (!transport.rows.isEmpty()) {
         internalFreight =
             fieldvalue::toDecimal(transport.value(0, QStringLiteral("yf"))).normalized().toString();
@@ -213,6 +244,8 @@ void BillFrame::LoadBill(int djBh)
             fieldvalue::toDecimal(transport.value(0, QStringLiteral("zl"))).normalized().toString();
     }
     openLines(djBh);
+    contractText = headerText("F_Ht_bh");
+    loaded();
     m_state = djBh == 0 ? State::New : State::Saved;
     m_changed = false;
     if (stateShown)
@@ -267,7 +300,7 @@ BillFrame::Buttons BillFrame::buttons() const
         m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator();
     switch (m_state) {
     case State::New:
-        return {true, false, false, true, false, true, true};
+        return {true, false, false, previewsNewBill(), false, true, true};
     case State::Saved:
         return {false, right, right, true, true, false, false};
     case State::Editing:
@@ -349,21 +382,23 @@ void BillFrame::showLinesWeight()
                      .toString();
 }
 
-void BillFrame::priceFreight()
+Decimal BillFrame::tripWeight()
 {
-    if (!m_header.active())
-        return;
-    editHeader();
-    const int htBh = int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
+    const int htBh =
+        hasHeaderRow() ? int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger()) : 0;
     QList<billfreight::Line> lines;
-    m_lines.checkBrowseMode();
     for (int i = 0; i < m_lines.recordCount(); ++i) {
         DataSet::RecordScope scope(m_lines, i);
-        const ResultSet r = m_data.RADO().query(
-            QStringLiteral("select coalesce(mdsl,0) as mdsl from zfbz,clbz where "
-                           "clbz.cl_bh=zfbz.cl_bh and clgg_bh=:_clgg_bh and ht_bh=:_ht_bh"),
-            {{QStringLiteral("_clgg_bh"), m_lines.fieldByName(QStringLiteral("clgg_bh"))->value()},
-             {QStringLiteral("_ht_bh"), htBh}});
+        const ResultSet r =
+            weighsByContract()
+                ? m_data.RADO().query(
+                      QStringLiteral("select coalesce(mdsl,0) as mdsl from zfbz,clbz where "
+                                     "clbz.cl_bh=zfbz.cl_bh and clgg_bh=:_clgg_bh and "
+                                     "ht_bh=:_ht_bh"),
+                      {{QStringLiteral("_clgg_bh"),
+                        m_lines.fieldByName(QStringLiteral("clgg_bh"))->value()},
+                       {QStringLiteral("_ht_bh"), htBh}})
+                : ResultSet();
         lines << billfreight::Line{decimalOf(m_lines.fieldByName(QStringLiteral("sl"))),
                                    decimalOf(m_lines.fieldByName(QStringLiteral("F_cs"))),
                                    decimalOf(m_lines.fieldByName(QStringLiteral("F_zl"))),
@@ -371,7 +406,16 @@ void BillFrame::priceFreight()
                                        ? Decimal()
                                        : fieldvalue::toDecimal(r.value(0, QStringLiteral("mdsl")))};
     }
-    const Decimal t = billfreight::weight(lines);
+    return billfreight::weight(lines);
+}
+
+void BillFrame::priceFreight()
+{
+    if (!m_header.active())
+        return;
+    editHeader();
+    m_lines.checkBrowseMode();
+    const Decimal t = tripWeight();
     weightText = billfreight::shownWeight(t).normalized().toString();
     const auto rate = [this](const char *field) {
         return decimalOf(m_header.fieldByName(QLatin1String(field)));
@@ -418,7 +462,8 @@ bool BillFrame::warehouseShown() const
 
 bool BillFrame::save()
 {
-    const LoginState &login = m_data.loginState();
+    if (!readyToSave())
+        return false;
     if (m_kind.freightAndLog)
         m_data.BeginOperLog();
     if (m_curDjBh != 0 && !mayChange()) {
@@ -426,12 +471,12 @@ bool BillFrame::save()
                        Messages::Icon::Warning);
         return false;
     }
-    Q_UNUSED(login);
-    if (headerText(m_kind.personColumn).trimmed().isEmpty()) {
-        Messages::show(m_parent, m_kind.text(m_kind.personMessage), Messages::Icon::Warning);
+    const QString personMessage = m_kind.text(m_kind.personMessage);
+    if (!personMessage.isEmpty() && headerText(m_kind.personColumn).trimmed().isEmpty()) {
+        Messages::show(m_parent, personMessage, Messages::Icon::Warning);
         return false;
     }
-    if (!warehouseShown()) {
+    if (!m_kind.warehouseBill() && !warehouseShown()) {
         Messages::show(m_parent, QStringLiteral("请选择仓库！"), Messages::Icon::Warning);
         return false;
     }
@@ -440,13 +485,13 @@ bool BillFrame::save()
     m_header.disableControls();
     m_lines.disableControls();
     int djBh = m_curDjBh;
-    const bool saved =
-        m_data.RunSave([&] { writeBill(djBh); },
-                       [this](const QString &error) {
-                           Messages::show(m_parent, QStringLiteral("保存表单失败!\n") + error,
-                                          Messages::Icon::Warning);
-                       },
-                       Transaction::Mode::JoinOpen, m_parent);
+    const bool saved = m_data.RunSave(
+        [&] { writeBill(djBh); },
+        [this](const QString &error) {
+            Messages::show(m_parent, marked(QStringLiteral("保存表单失败!\n") + error),
+                           Messages::Icon::Warning);
+        },
+        Transaction::Mode::JoinOpen, m_parent);
     m_header.enableControls();
     m_lines.enableControls();
     if (!saved) {
@@ -464,19 +509,24 @@ void BillFrame::checkEntries()
 {
     if (isEditing(m_header))
         m_header.post();
-    const int htBh = int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
+    checkHeader();
     const QString contractMessage = m_kind.text(m_kind.contractMessage);
-    if (!contractMessage.isEmpty() && (htBh < 1 || !contractOpen(htBh)))
-        refuse(contractMessage, Place::Contract);
-    if (htBh > 0) {
-        const QString wrongKind = wrongContractKind(htBh);
-        if (!wrongKind.isEmpty())
-            refuse(wrongKind, Place::Contract);
+    if (!m_kind.warehouseBill()) {
+        const int htBh = int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
+        if (!contractMessage.isEmpty() && (htBh < 1 || !contractOpen(htBh)))
+            refuse(contractMessage, Place::Contract);
+        if (contractMessage.isEmpty() && htBh < 1 && !contractText.trimmed().isEmpty())
+            refuse(QStringLiteral("对不起，你输入的合同编号不正确，请重新输入!"), Place::Contract);
+        if (htBh > 0) {
+            const QString wrongKind = wrongContractKind(htBh);
+            if (!wrongKind.isEmpty())
+                refuse(wrongKind, Place::Contract);
+        }
     }
     if (m_header.fieldByName(QStringLiteral("ck_bh"))->asInteger() < 1)
         refuse(QStringLiteral("对不起，你没有选择仓库，所有的单据都必须填写仓库!\n"
                               "请选择正确的仓库后再保存!"),
-               Place::None);
+               Place::Warehouse);
     if (!typedNumber(internalFreight))
         refuse(QStringLiteral("对不起，你输入的内部运费不是有效的数字，请重新输入!"),
                Place::InternalFreight);
@@ -535,13 +585,16 @@ void BillFrame::writeBill(int &djBh)
 {
     checkEntries();
     postLines();
-    const int htBh = int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
+    const int htBh = m_kind.warehouseBill()
+                         ? 0
+                         : int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
     const bool wasSaved = djBh != 0;
     if (wasSaved) {
-        run(QStringLiteral("delete from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
-            {{QStringLiteral("_dj_bh"), djBh},
-             {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}},
-            Log::None);
+        if (m_kind.freightAndLog)
+            run(QStringLiteral("delete from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
+                {{QStringLiteral("_dj_bh"), djBh},
+                 {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}},
+                Log::None);
         deleteFeeLines(djBh);
         run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.lines)),
             {{kDjBh, djBh}}, Log::Text);
@@ -553,6 +606,7 @@ void BillFrame::writeBill(int &djBh)
         m_overQuantity = true;
         throw SaveRefused();
     }
+    writeCompanion(djBh, wasSaved);
     if (m_kind.freightAndLog)
         m_data.WriteOperLog(djBh, m_kind.text(m_kind.caption),
                             wasSaved ? OperLog::changedBill() : OperLog::newBill(),
@@ -603,7 +657,7 @@ void BillFrame::writeHeader(int &djBh, bool saved)
 
 void BillFrame::writeTransport(int djBh)
 {
-    if (!alwaysWritesTransport() && internalFreight.trimmed().isEmpty())
+    if (m_kind.warehouseBill() || (!alwaysWritesTransport() && internalFreight.trimmed().isEmpty()))
         return;
     const Decimal weight = typedNumber(weightText).value_or(Decimal());
     const Decimal freight = typedNumber(internalFreight).value_or(Decimal());
@@ -613,31 +667,46 @@ void BillFrame::writeTransport(int djBh)
          {QStringLiteral("_djbh"), headerText(m_kind.numberColumn)},
          {QStringLiteral("_zl"), QVariant::fromValue(weight)},
          {QStringLiteral("_yf"), QVariant::fromValue(Money::fromDecimal(freight))},
-         {QStringLiteral("_ysmdd"), headerText("F_gcdz")},
+         {QStringLiteral("_ysmdd"), transportDestination()},
          {QStringLiteral("_cph"), headerText("Cph")},
          {QStringLiteral("_dj_bh"), djBh},
          {QStringLiteral("_djlx"), QLatin1String(m_kind.prefix)}},
         Log::None);
 }
 
+QVariant BillFrame::lineValue(const QString &column, int djBh)
+{
+    if (column == u"dj_bh")
+        return djBh;
+    const Field *f = m_lines.fieldByName(column);
+    switch (f->type()) {
+    case FieldType::Integer:
+        return f->asInteger();
+    case FieldType::Money:
+        return QVariant::fromValue(f->asMoney());
+    default:
+        return QVariant::fromValue(decimalOf(f));
+    }
+}
+
 void BillFrame::writeLines(int djBh)
 {
+    const QStringList columns = QString::fromLatin1(m_kind.lineColumns).split(u',');
     const QString sql =
-        QStringLiteral("insert into %1(sl,clgg_bh,dj_bh) values(:sl,:clgg_bh,:dj_bh) ")
-            .arg(table(m_kind.lines));
+        QStringLiteral("insert into %1(%2) values(:%3) ")
+            .arg(table(m_kind.lines), columns.join(u','), columns.join(QStringLiteral(",:")));
     bool first = true;
     for (int i = 0; i < m_lines.recordCount(); ++i) {
         DataSet::RecordScope scope(m_lines, i);
-        const qint64 specification = m_lines.fieldByName(QStringLiteral("clgg_bh"))->asInteger();
-        if (specification <= 0)
+        if (m_lines.fieldByName(QStringLiteral("clgg_bh"))->asInteger() <= 0)
             continue;
-        const Decimal pieces = decimalOf(m_lines.fieldByName(QStringLiteral("sl")));
-        requirePieces(pieces);
-        run(sql,
-            {{QStringLiteral("sl"), QVariant::fromValue(pieces)},
-             {QStringLiteral("clgg_bh"), specification},
-             {QStringLiteral("dj_bh"), djBh}},
-            first ? Log::Text : Log::ParamsOnly);
+        // A stock count's lines hold book and counted pieces instead, which no test limits.
+        if (const Field *pieces = m_lines.findField(QStringLiteral("sl")))
+            requirePieces(decimalOf(pieces));
+        QList<std::pair<QString, QVariant>> params;
+        for (const QString &c : columns)
+            params.append({c, lineValue(c, djBh)});
+        run(sql, params, first ? Log::Text : Log::ParamsOnly);
         first = false;
     }
 }
@@ -677,13 +746,15 @@ bool BillFrame::remove()
                                             .arg(table(m_kind.numberColumn), table(m_kind.header)),
                                         {{kDjBh, djBh}});
                 const QString number = r.rows.isEmpty() ? QString() : r.rows[0].value(0).toString();
+                deleteCompanion(djBh);
                 deleteFeeLines(djBh);
                 run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.lines)),
                     {{kDjBh, djBh}}, Log::Text);
-                run(QStringLiteral("delete from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
-                    {{QStringLiteral("_dj_bh"), djBh},
-                     {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}},
-                    Log::None);
+                if (m_kind.freightAndLog)
+                    run(QStringLiteral("delete from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
+                        {{QStringLiteral("_dj_bh"), djBh},
+                         {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}},
+                        Log::None);
                 run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.header)),
                     {{kDjBh, djBh}}, Log::Text);
                 if (m_kind.freightAndLog)

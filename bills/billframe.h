@@ -21,7 +21,7 @@ class BillFrame
 public:
     enum class State { New, Saved, Editing };
     // Where a refused save wants the operator to look.
-    enum class Place { None, Contract, InternalFreight, Weight };
+    enum class Place { None, Contract, InternalFreight, Weight, Counterpart, Warehouse };
 
     // Which commands and controls a state enables.
     struct Buttons {
@@ -48,7 +48,7 @@ public:
     QString drawnNumber() const { return m_drawnNumber; }
     bool DataChanged() const { return m_changed; }
     State state() const { return m_state; }
-    virtual Buttons buttons() const;
+    Buttons buttons() const;
     // Whether the operator may change or delete the bill shown (the administrator always; the
     // bill's maker when the company allows changes to saved bills).
     bool mayChange() const;
@@ -60,6 +60,9 @@ public:
     // The "内部" "运费" and "重量" edits, which the internal transport row keeps.
     QString internalFreight;
     QString weightText;
+    // The "合同编号" edit as the operator left it: a bill whose contract is optional refuses a
+    // number that found no contract.
+    QString contractText;
 
     // Shows bill `djBh`, or a new bill for 0.
     void LoadBill(int djBh);
@@ -128,7 +131,8 @@ protected:
     }
     // Opens the lines of bill `djBh`, or none for 0.
     virtual void openLines(int djBh);
-    // Whether a line holds nothing worth keeping: it is dropped when posted.
+    // Whether a line holds nothing worth keeping, none of the columns the operator fills: it is
+    // dropped when posted.
     virtual bool lineIsEmpty(const DataSet &lines) const;
     // What the save tells before it drops an empty current line; empty: nothing.
     virtual QString emptyLineNotice() const { return QString(); }
@@ -138,6 +142,37 @@ protected:
     // The material list: every specification, or those not deleted.
     static QString materialListSql(bool withDeleted);
 
+    // Checks a kind makes before anything else of the save; false stops it after its message.
+    virtual bool readyToSave() { return true; }
+    // Checks of the posted header a kind makes before the frame's own; refuse() stops the save.
+    virtual void checkHeader() {}
+    // Whether a new bill takes the employee and warehouse the operator is bound to.
+    virtual bool takesOperatorDefaults() const { return true; }
+    // Whether "打印预览" serves a bill not saved yet.
+    virtual bool previewsNewBill() const { return true; }
+    // Told after a bill is shown, before it counts as unchanged.
+    virtual void loaded() {}
+    // Whether "结算车费" weighs a material by the contract's pieces per tonne.
+    virtual bool weighsByContract() const { return true; }
+    // Where the internal transport row says the trip went.
+    virtual QString transportDestination() const { return headerText("F_gcdz"); }
+    // The value the save writes into a line column of bill `djBh`; the default reads the line.
+    virtual QVariant lineValue(const QString &column, int djBh);
+    // What the save of bill `djBh` writes with it after its lines, and what its delete removes
+    // with it first: the bills it keeps in step.
+    virtual void writeCompanion(int djBh, bool wasSaved)
+    {
+        Q_UNUSED(djBh);
+        Q_UNUSED(wasSaved);
+    }
+    virtual void deleteCompanion(int djBh) { Q_UNUSED(djBh); }
+
+    // A message in the kind's own marks: the issue bill ends its first line with an ASCII "!",
+    // the other kinds with a full-width "！".
+    QString marked(QString text) const;
+    // Stops the save with the message, the operator sent to `place`.
+    [[noreturn]] void refuse(const QString &message, Place place);
+
     // Runs a statement of the save or delete and adds it to the operation log: with its text,
     // with its parameters only, or not at all.
     enum class Log { Text, ParamsOnly, None };
@@ -146,9 +181,6 @@ protected:
     virtual bool piecesAccepted(const Decimal &pieces) const;
     // Pieces the kind does not accept fail the save.
     void requirePieces(const Decimal &pieces) const;
-    // A message in the kind's own marks: the issue bill ends its first line with an ASCII "!",
-    // the other kinds with a full-width "！".
-    QString marked(QString text) const;
     QString headerText(const char *field) const;
     QString table(const char *name) const { return QString::fromLatin1(name); }
 
@@ -163,6 +195,9 @@ private:
     void startHeader(DataSet &header);
     void checkLine(DataSet &lines);
     bool dropEmptyLine(DataSet &lines) const;
+    QStringList lineColumns() const;
+    // The trip's weight in tonnes from the lines, unrounded.
+    Decimal tripWeight();
     void setState(State state);
     bool warehouseShown() const;
     void writeBill(int &djBh);
@@ -173,7 +208,6 @@ private:
     bool contractOpen(int htBh);
     // The refusal of a contract of another kind than the bill takes; empty when it fits.
     QString wrongContractKind(int htBh);
-    void refuse(const QString &message, Place place);
 
     int m_curDjBh = 0;
     QString m_drawnNumber;

@@ -42,11 +42,18 @@ struct BillKind {
     // Data sets of the printout: header and lines.
     const char *reportHeader;
     const char *reportLines;
+    // The line columns the frame's save writes, in the order of its statement; the kinds with fee
+    // lines write theirs with each line's place and repair team.
+    const char *lineColumns;
     // The kind `htlx` its contract must be (1 lease-out, 0 sublease, -1 any): the picker lists
     // only these and a typed number of another kind is refused.
     int contractKind = 1;
     // Whether its messages end their first line with a full-width "！" (all but the issue bill).
     bool fullWidthMarks = true;
+
+    // The transfer and the stock count: no contract, customer, fees or transport row, no
+    // operation log and no warehouse binding when a bill is loaded.
+    bool warehouseBill() const { return !freightAndLog; }
 
     QString text(const char *value) const { return QString::fromUtf8(value); }
 };

@@ -5,6 +5,19 @@
 namespace billpicker
 {
 
+namespace
+{
+
+QString warehouseBills(const BillKind &kind, const QString &filter)
+{
+    return QStringLiteral("select h.dj_bh,h.%1 as djbh,h.rq,h.kpr,h.%2 as jsr,ckmc,h.bz from "
+                          "%3 h,ck where ck.ck_bh=h.ck_bh and %4 order by h.rq desc,h.%1 desc")
+        .arg(QLatin1String(kind.numberColumn), QLatin1String(kind.personColumn),
+             QLatin1String(kind.header), filter);
+}
+
+} // namespace
+
 Texts texts(const BillKind &kind, const char *dateColumn, bool kindZeroOnly, bool openContractsOnly)
 {
     const QString date = QLatin1String(dateColumn);
@@ -30,14 +43,27 @@ Texts texts(const BillKind &kind, const char *dateColumn, bool kindZeroOnly, boo
              "join htkzb on dj.ht_bh=htkzb.ht_bh join khda on htkzb.khdabh=khda.kh_bh "
              "where htkzb.htbh like :_htbh escape '\\' and htkzb.gcmc like :_gcmc escape '\\' "
              "and htkzb.lxr like :_lxr escape '\\' and khqc like :_khqc escape '\\'"),
+        QString(),
     };
 }
 
-void setUp(TFormSelectDjbh &picker, const Texts &texts)
+Texts warehouseTexts(const BillKind &kind)
+{
+    return {warehouseBills(kind, QStringLiteral("(h.kpr like :kpr escape '\\') and "
+                                                "(h.rq between :kss and :jssj)")),
+            warehouseBills(kind, QStringLiteral("h.%1 like :djbh escape '\\'")
+                                     .arg(QLatin1String(kind.numberColumn))),
+            QString(), QString()};
+}
+
+void setUp(BillPickerBase &picker, const Texts &texts)
 {
     picker.ListSql = texts.list;
     picker.NumberSql = texts.number;
-    picker.AdvancedSql = texts.advanced;
+    if (auto *customerBills = qobject_cast<TFormSelectDjbh *>(&picker)) {
+        customerBills->AdvancedSql = texts.advanced;
+        customerBills->DateSql = texts.date;
+    }
 }
 
 } // namespace billpicker

@@ -4,23 +4,28 @@
 
 #include <QString>
 
-class TFormSelectDjbh;
+class BillPickerBase;
 
 // The texts a bill window hands its bill picker: its list of the operator's bills of a period,
-// the search by number and the advanced search by contract, project, contact and customer,
-// newest first. The list and number texts keep bills whose contract has no customer row.
+// the search by number, and for the customer bills' picker the advanced search by contract,
+// project, contact and customer and the date list that serves it when all four are empty;
+// newest first.
 namespace billpicker
 {
 
 struct Texts {
-    QString list, number, advanced;
+    QString list, number, advanced, date;
 };
 
-// `dateColumn` dates the bills; `kindZeroOnly` lists ordinary bills only (`dj_lx` 0), and
-// `openContractsOnly` the bills of contracts not finally settled.
+// The bills of a contract. `dateColumn` dates the bills; `kindZeroOnly` lists ordinary bills only
+// (`dj_lx` 0), and `openContractsOnly` the bills of contracts not finally settled. The list and
+// number texts keep bills whose contract has no customer row.
 Texts texts(const BillKind &kind, const char *dateColumn, bool kindZeroOnly,
             bool openContractsOnly);
-// Hands the picker its three texts.
-void setUp(TFormSelectDjbh &picker, const Texts &texts);
+// The bills of a warehouse bill kind (transfer, stock count): number, date, maker, person,
+// warehouse and remark.
+Texts warehouseTexts(const BillKind &kind);
+// Hands the picker its texts; the warehouse bills' picker takes the list and the number only.
+void setUp(BillPickerBase &picker, const Texts &texts);
 
 } // namespace billpicker

@@ -8,6 +8,8 @@
 #include "storagebillwindow.h"
 #include "storagereturnwindow.h"
 #include "subleasewindows.h"
+#include "tradebillwindow.h"
+#include "warehousebillwindows.h"
 #include "writeoffwindow.h"
 
 void registerBillWindows()
@@ -24,4 +26,8 @@ void registerBillWindows()
     addChild<TFormZcthd>("TFormZcthd");
     addChild<TFormZrd>("TFormZrd");
     addChild<TFormZrghd>("TFormZrghd");
+    addChild<TFormClGmrkd>("TFormClGmrkd");
+    addChild<TFormClcsd>("TFormClcsd");
+    addChild<TFormDpd>("TFormDpd");
+    addChild<TFormPcd>("TFormPcd");
 }

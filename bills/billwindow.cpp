@@ -63,7 +63,7 @@ const CatalogueChanges::BillWindow refreshOrder[] = {
 } // namespace
 
 BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption,
-                       QWidget *parent)
+                       QWidget *parent, const Parts &parts)
     : QWidget(parent), m_bill(std::move(bill))
 {
     const BillKind &kind = m_bill->kind();
@@ -78,12 +78,14 @@ BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCap
         m_bill->ADO_zz(), [this] { m_bill->editHeader(); }, this);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(buildTitlePanel(personCaption), 1);
-    top->addWidget(buildCommands());
+    top->addWidget(buildTitlePanel(personCaption, parts), 1);
+    top->addWidget(buildCommands(parts));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(buildFeePanel());
-    buildGrid();
+    QWidget *fees = buildFeePanel();
+    fees->setVisible(!kind.warehouseBill());
+    layout->addWidget(fees);
+    buildGrid(parts.columns);
     layout->addWidget(QLDBGrid1, 1);
 
     m_bill->stateShown = [this] { showState(); };
@@ -93,6 +95,12 @@ BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCap
         [this] { m_bill->reloadMaterials(); });
     connect(this, &QObject::destroyed,
             [subscription] { CatalogueChanges::instance().unsubscribe(subscription); });
+}
+
+BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption,
+                       QWidget *parent)
+    : BillWindow(std::move(bill), personCaption, parent, Parts())
+{
 }
 
 BillWindow::~BillWindow() = default;
@@ -144,7 +152,16 @@ void BillWindow::setUpOverReturnList(TFormClhsdy &list, const QString &caption,
     list.setColumns(columns);
 }
 
-QWidget *BillWindow::buildTitlePanel(const QString &personCaption)
+QComboBox *BillWindow::listChoice(const QString &field, Query &list, const char *key,
+                                  const char *text)
+{
+    if (!list.active())
+        list.open();
+    const auto [items, ids] = entries(list, key, text);
+    return m_links->choice(field, items, ids);
+}
+
+QWidget *BillWindow::buildTitlePanel(const QString &personCaption, const Parts &parts)
 {
     BillFrame &b = *m_bill;
     const BillKind &kind = b.kind();
@@ -159,22 +176,33 @@ QWidget *BillWindow::buildTitlePanel(const QString &personCaption)
     grid->addWidget(m_links->text(QString::fromLatin1(kind.numberColumn)), 1, 1);
     grid->addWidget(caption(QStringLiteral("日期"), true), 1, 2);
     grid->addWidget(m_links->date(QStringLiteral("rq")), 1, 3);
-    grid->addWidget(caption(QStringLiteral("仓库"), true), 1, 4);
+    warehouseCaption = caption(QStringLiteral("仓库"), true);
+    grid->addWidget(warehouseCaption, 1, 4);
     const auto [warehouses, warehouseIds] = entries(b.data().ADO_CK(), "ck_bh", "ckmc");
     grid->addWidget(m_links->choice(QStringLiteral("ck_bh"), warehouses, warehouseIds), 1, 5);
 
-    grid->addWidget(caption(QStringLiteral("合同编号"), true), 2, 0);
-    edt1 = new QLineEdit;
-    btn1 = new QPushButton(QStringLiteral("…"));
+    // The contract is required where the kind names its refusal, optional elsewhere; the
+    // warehouse bills keep the edit hidden.
+    edt1 = new QLineEdit(panel);
+    btn1 = new QPushButton(QStringLiteral("…"), panel);
     btn1->setFixedWidth(28);
-    auto *contract = new QHBoxLayout;
-    contract->addWidget(edt1);
-    contract->addWidget(btn1);
-    grid->addLayout(contract, 2, 1);
-    grid->addWidget(caption(QStringLiteral("联系人")), 2, 2);
-    grid->addWidget(m_links->display(QStringLiteral("F_lxr")), 2, 3);
-    grid->addWidget(caption(QStringLiteral("工程名称")), 2, 4);
-    grid->addWidget(m_links->display(QStringLiteral("F_gcmc")), 2, 5);
+    if (!kind.warehouseBill()) {
+        grid->addWidget(
+            caption(QStringLiteral("合同编号"), !kind.text(kind.contractMessage).isEmpty()), 2, 0);
+        auto *contract = new QHBoxLayout;
+        contract->addWidget(edt1);
+        contract->addWidget(btn1);
+        grid->addLayout(contract, 2, 1);
+    } else {
+        edt1->hide();
+        btn1->hide();
+    }
+    if (parts.contractDetails && !kind.warehouseBill()) {
+        grid->addWidget(caption(QStringLiteral("联系人")), 2, 2);
+        grid->addWidget(m_links->display(QStringLiteral("F_lxr")), 2, 3);
+        grid->addWidget(caption(QStringLiteral("工程名称")), 2, 4);
+        grid->addWidget(m_links->display(QStringLiteral("F_gcmc")), 2, 5);
+    }
 
     grid->addWidget(caption(personCaption, true), 3, 0);
     btn3 = new QPushButton(QStringLiteral("…"));
@@ -183,13 +211,16 @@ QWidget *BillWindow::buildTitlePanel(const QString &personCaption)
     person->addWidget(m_links->text(QString::fromLatin1(kind.personColumn)));
     person->addWidget(btn3);
     grid->addLayout(person, 3, 1);
-    grid->addWidget(caption(QStringLiteral("车号")), 3, 2);
-    btn2 = new QPushButton(QStringLiteral("…"));
+    btn2 = new QPushButton(QStringLiteral("…"), panel);
     btn2->setFixedWidth(28);
-    auto *plate = new QHBoxLayout;
-    plate->addWidget(m_links->text(QStringLiteral("Cph")));
-    plate->addWidget(btn2);
-    grid->addLayout(plate, 3, 3);
+    btn2->setVisible(parts.vehiclePicker);
+    if (parts.plate) {
+        grid->addWidget(caption(QStringLiteral("车号")), 3, 2);
+        auto *plate = new QHBoxLayout;
+        plate->addWidget(m_links->text(QStringLiteral("Cph")));
+        plate->addWidget(btn2);
+        grid->addLayout(plate, 3, 3);
+    }
     grid->addWidget(caption(QStringLiteral("备注")), 3, 4);
     grid->addWidget(m_links->text(QStringLiteral("bz")), 3, 5);
 
@@ -199,6 +230,8 @@ QWidget *BillWindow::buildTitlePanel(const QString &personCaption)
         grid->setColumnStretch(c, 1);
 
     connect(edt1, &QLineEdit::textEdited, this, [this] { m_contractTyped = true; });
+    connect(edt1, &QLineEdit::textChanged, this,
+            [this](const QString &t) { m_bill->contractText = t; });
     connect(edt1, &QLineEdit::editingFinished, this, [this] { contractTyped(); });
     connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
     connect(btn2, &QPushButton::clicked, this, [this] { btn2Click(); });
@@ -242,7 +275,7 @@ QWidget *BillWindow::buildFeePanel()
     return panel;
 }
 
-QWidget *BillWindow::buildCommands()
+QWidget *BillWindow::buildCommands(const Parts &parts)
 {
     auto *panel = new QWidget;
     auto *grid = new QGridLayout(panel);
@@ -268,39 +301,36 @@ QWidget *BillWindow::buildCommands()
             connect(*button, &QPushButton::clicked, this, handler);
         ++i;
     }
-    connect(cxButton6, &QPushButton::clicked, this, &QWidget::close);
+    connect(cxButton6, &QPushButton::clicked, this, [this] { closeButtonClick(); });
     connect(SpeedButton5, &QPushButton::clicked, this, [this] { m_bill->addLine(); });
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { m_bill->removeLine(); });
     cxButton3->setVisible(m_bill->data().loginState().isAdministrator());
     cxButton7->setVisible(m_bill->kind().printButton);
+    cxButton5->setVisible(parts.calculator);
     m_editableParts << SpeedButton5 << SpeedButton4;
 
-    const QStringList notes{"注：", "1.红色栏目为必填", "2.先保存后打印！", "3.车牌号后加#，",
-                            "不计内部运费"};
     auto *column = new QVBoxLayout;
-    for (const QString &n : notes)
-        column->addWidget(note(n));
+    for (const QString &n : parts.notes) {
+        QLabel *label = note(n);
+        label->setWordWrap(true);
+        column->addWidget(label);
+    }
     grid->addLayout(column, 0, 3, (i + 2) / 3, 1);
     return panel;
 }
 
-void BillWindow::buildGrid()
+void BillWindow::buildGrid(const QList<GridColumn> &columns)
 {
     QLDBGrid1 = new TQLDBGrid;
     QLDBGrid1->SetDataSet(&m_bill->ADO_mx());
-    const QList<std::pair<const char *, const char *>> columns{{"F_clmc", "材料名称"},
-                                                               {"F_clgg", "材料规格"},
-                                                               {"sl", "数量"},
-                                                               {"F_dw", "件单位"},
-                                                               {"F_jssl", "结算数量"}};
-    for (const auto &[field, title] : columns)
-        QLDBGrid1->Columns().Add(QString::fromLatin1(field), QString::fromUtf8(title));
-    for (int c : {1, 3, 4})
-        QLDBGrid1->Columns()[c]->SetReadOnly(true);
-    QLDBGrid1->Columns()[0]->Footer()->SetValueType(fvtStaticText);
-    QLDBGrid1->Columns()[0]->Footer()->SetValue(QStringLiteral("合计："));
-    QLDBGrid1->Columns()[1]->Footer()->SetValueType(fvtCount);
-    QLDBGrid1->Columns()[2]->Footer()->SetValueType(fvtSum);
+    for (const GridColumn &c : columns) {
+        TQLColumn *column =
+            QLDBGrid1->Columns().Add(QString::fromLatin1(c.field), QString::fromUtf8(c.title));
+        column->SetReadOnly(c.readOnly);
+        column->Footer()->SetValueType(c.footer);
+        if (c.footerText)
+            column->Footer()->SetValue(QString::fromUtf8(c.footerText));
+    }
     QLDBGrid1->SetFooterRowCount(1);
     QLDBGrid1->SetOptionsEx(QLDBGrid1->OptionsEx() | dgEnterToTab | dgAllowInsert | dgAllowDelete |
                             dgControlArrowKeys | dgCurrencyView);
@@ -330,7 +360,8 @@ void BillWindow::start()
 {
     // The grid moves on Enter itself.
     QLDBGrid1->setProperty("Tag", 1);
-    InstallEnterAsTab(this);
+    if (!m_bill->kind().warehouseBill())
+        InstallEnterAsTab(this);
     m_bill->LoadBill(0);
 }
 
@@ -352,6 +383,7 @@ void BillWindow::showState()
     weightEdit->setText(m_bill->weightText);
     QLDBGrid1->AutoSizeColumns();
     m_links->refresh();
+    showKindState();
 }
 
 void BillWindow::contractTyped()
@@ -379,6 +411,11 @@ void BillWindow::cxButton1Click()
         internalFreightEdit->setFocus();
     else if (m_bill->refusedAt() == BillFrame::Place::Weight)
         weightEdit->setFocus();
+    else if (m_bill->refusedAt() == BillFrame::Place::Counterpart &&
+             links().editOf(QStringLiteral("kh_bh")))
+        links().editOf(QStringLiteral("kh_bh"))->setFocus();
+    else if (m_bill->refusedAt() == BillFrame::Place::Warehouse)
+        links().editOf(QStringLiteral("ck_bh"))->setFocus();
 }
 
 void BillWindow::tcxbutton1Click()
@@ -424,11 +461,19 @@ void BillWindow::cxButton5Click()
     }
 }
 
+TFormSelectDjbh *BillWindow::billPicker() const
+{
+    return qobject_cast<TFormSelectDjbh *>(m_picker);
+}
+
 void BillWindow::SpeedButton3Click()
 {
     if (!m_picker) {
-        m_picker = new TFormSelectDjbh(m_bill->data(), this);
-        setUpBillPicker(*m_picker);
+        if (m_bill->kind().warehouseBill())
+            m_picker = new TFormSelect_Ck_DJ(m_bill->data(), this);
+        else
+            m_picker = new TFormSelectDjbh(m_bill->data(), this);
+        billpicker::setUp(*m_picker, pickerTexts());
         m_picker->OpenList();
     }
     m_picker->LocateBill(m_bill->CurDjBh());
@@ -491,9 +536,19 @@ void BillWindow::showOverQuantity(Query &check)
     modal(*m_overQuantity);
 }
 
+void BillWindow::closeButtonClick()
+{
+    // The warehouse bills ask on "关闭" only; their close box closes without a question.
+    if (m_bill->kind().warehouseBill() && m_bill->asksBeforeClosing() &&
+        !Messages::askYesNo(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
+                            Messages::Icon::Warning))
+        return;
+    close();
+}
+
 void BillWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_bill->asksBeforeClosing() &&
+    if (!m_bill->kind().warehouseBill() && m_bill->asksBeforeClosing() &&
         !Messages::askYesNo(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
                             Messages::Icon::Warning)) {
         event->ignore();

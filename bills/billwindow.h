@@ -1,13 +1,17 @@
 #pragma once
 
 #include "billframe.h"
+#include "billpickertexts.h"
+#include "gridcolumns.h"
 
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
 
+class BillPickerBase;
 class FieldLinks;
+class QComboBox;
 class QDialog;
 class QGridLayout;
 class QLabel;
@@ -21,12 +25,36 @@ class TQLDBLookupComboBox;
 
 // The window every bill kind shares: the title panel, the header group, the fee panel, the
 // commands, the notes and the line grid over a BillFrame, which holds every rule. A kind's
-// window adds its own fields to `headerGrid()`, sets up the over-quantity list and the
+// window adds its own fields to `headerGrid()`, sets up the over-quantity list and gives the
 // picker's texts, then calls `start()`.
 class BillWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // A line grid column: its field, caption, whether the operator edits it, and its footer.
+    struct GridColumn {
+        const char *field;
+        const char *title;
+        bool readOnly = false;
+        TFooterValueType footer = fvtNon;
+        const char *footerText = nullptr;
+    };
+    // What a kind's window shows of the frame's controls; the defaults are the issue bill's.
+    // The warehouse bills show no contract, fees or transport edits whatever these say.
+    struct Parts {
+        bool contractDetails = true; // "联系人", "工程名称" of the contract
+        bool plate = true;           // "车号"
+        bool vehiclePicker = true;   // the picker button beside "车号"
+        bool calculator = true;      // "计算器"
+        QStringList notes{"注：", "1.红色栏目为必填", "2.先保存后打印！", "3.车牌号后加#，",
+                          "不计内部运费"};
+        QList<GridColumn> columns{{"F_clmc", "材料名称", false, fvtStaticText, "合计："},
+                                  {"F_clgg", "材料规格", true, fvtCount},
+                                  {"sl", "数量", false, fvtSum},
+                                  {"F_dw", "件单位", true},
+                                  {"F_jssl", "结算数量", true}};
+    };
+
     ~BillWindow() override;
 
     BillFrame &bill() { return *m_bill; }
@@ -59,21 +87,28 @@ public:
     QLineEdit *internalFreightEdit = nullptr; // "内部" "运费"
     QLineEdit *weightEdit = nullptr;          // "重量"
     TQLDBGrid *QLDBGrid1 = nullptr;
+    QLabel *warehouseCaption = nullptr;         // "仓库"
     TQLDBLookupComboBox *materialBox = nullptr; // "材料名称" of the lines
     TFormClhsdy *overQuantityList() const { return m_overQuantity; }
-    TFormSelectDjbh *billPicker() const { return m_picker; }
+    TFormSelectDjbh *billPicker() const;
+    BillPickerBase *picker() const { return m_picker; }
 
 protected:
+    BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption, QWidget *parent,
+               const Parts &parts);
     BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption, QWidget *parent);
 
     // Where a kind puts its own header fields (a caption and an edit per row).
     QGridLayout *headerGrid() const { return m_headerGrid; }
     FieldLinks &links() { return *m_links; }
     QLabel *caption(const QString &text, bool required = false) const;
-    // The "装卸队" choice over the data module's loading teams.
+    // The "装卸队" choice over the data module's loading teams, on the header's `zxd`.
     QWidget *loadingTeamChoice();
     // "袋数" and "装卸队" on the first row of the header grid.
     void addBagsAndLoadingTeam();
+    // The rows of a list (opened first when closed), as a choice of `text` on the header's
+    // `field` that writes `key`.
+    QComboBox *listChoice(const QString &field, Query &list, const char *key, const char *text);
     // Sets up the over-return list of a kind whose check lists specifications: its caption, its
     // message and the titles of what came in, went back before, this bill and the excess.
     static void setUpOverReturnList(TFormClhsdy &list, const QString &caption, const QString &label,
@@ -81,17 +116,22 @@ protected:
     // Opens the first bill; called last by the kind's constructor.
     void start();
 
-    // The kind's over-quantity list settings and picker texts.
-    virtual void setUpOverQuantityList(TFormClhsdy &list) = 0;
-    virtual void setUpBillPicker(TFormSelectDjbh &picker) = 0;
+    // The kind's over-quantity list settings.
+    virtual void setUpOverQuantityList(TFormClhsdy &list) { Q_UNUSED(list); }
+    // The texts of the bill picker, which the first "查询" makes: the warehouse bills' picker
+    // for the transfer and the stock count, the customer bills' for the others.
+    virtual billpicker::Texts pickerTexts() = 0;
+    // Told after the frame's controls show a load, save or state change.
+    virtual void showKindState() {}
 
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QWidget *buildTitlePanel(const QString &personCaption);
+    QWidget *buildTitlePanel(const QString &personCaption, const Parts &parts);
     QWidget *buildFeePanel();
-    QWidget *buildCommands();
-    void buildGrid();
+    QWidget *buildCommands(const Parts &parts);
+    void buildGrid(const QList<GridColumn> &columns);
+    void closeButtonClick();
     void showState();
     void contractTyped();
     void showOverQuantity(Query &check);
@@ -103,6 +143,6 @@ private:
     QList<QWidget *> m_editableParts;
     bool m_contractTyped = false;
     TFormClhsdy *m_overQuantity = nullptr;
-    TFormSelectDjbh *m_picker = nullptr;
+    BillPickerBase *m_picker = nullptr;
     TFormHtDialog *m_contractPicker = nullptr;
 };

@@ -22,17 +22,23 @@ constexpr int kTeamWidth = 80;
 
 } // namespace
 
+BillWindow::Parts FeeBillWindow::feeParts(const char *unitTitle, bool settlementQuantity)
+{
+    Parts parts;
+    parts.columns[3].title = unitTitle;
+    if (!settlementQuantity)
+        parts.columns.removeLast();
+    return parts;
+}
+
 FeeBillWindow::FeeBillWindow(std::unique_ptr<FeeBill> bill, const QString &personCaption,
-                             const QString &unitTitle, bool settlementQuantity, QWidget *parent)
-    : BillWindow(std::move(bill), personCaption, parent)
+                             const Parts &parts, QWidget *parent)
+    : BillWindow(std::move(bill), personCaption, parent, parts)
 {
     m_feeBill = static_cast<FeeBill *>(&this->bill());
     TQLDBGridColumns &columns = QLDBGrid1->Columns();
     for (int c = 0; c < columns.Count(); ++c)
         columns[c]->SetWidth(kFrameWidths[c]);
-    columns[3]->SetTitleCaption(unitTitle);
-    if (!settlementQuantity)
-        columns.Delete(4);
     TQLColumn *team = columns.Add(QStringLiteral("F_xld"), QStringLiteral("修理队"), kTeamWidth);
     team->SetTabStop(false);
     m_firstFeeColumn = columns.Count();

@@ -13,13 +13,16 @@ class FeeBillWindow : public BillWindow
 public:
     FeeBill &feeBill() { return *m_feeBill; }
 
+    // The frame's parts with `unitTitle` heading the piece unit's column; `settlementQuantity`
+    // keeps "结算数量".
+    static Parts feeParts(const char *unitTitle, bool settlementQuantity);
+
     void autoFillClick(); // "自动填写杂费"
     QPushButton *autoFillButton = nullptr;
 
 protected:
-    // `unitTitle` heads the piece unit's column; `settlementQuantity` keeps "结算数量".
-    FeeBillWindow(std::unique_ptr<FeeBill> bill, const QString &personCaption,
-                  const QString &unitTitle, bool settlementQuantity, QWidget *parent);
+    FeeBillWindow(std::unique_ptr<FeeBill> bill, const QString &personCaption, const Parts &parts,
+                  QWidget *parent);
 
 private:
     void showFeeColumns();

@@ -48,7 +48,7 @@ void TFormFld::setUpOverQuantityList(TFormClhsdy &list)
                      {"jsdw", "单位"}});
 }
 
-void TFormFld::setUpBillPicker(TFormSelectDjbh &picker)
+billpicker::Texts TFormFld::pickerTexts()
 {
-    billpicker::setUp(picker, IssueBill::pickerTexts());
+    return IssueBill::pickerTexts();
 }

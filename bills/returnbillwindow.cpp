@@ -9,7 +9,7 @@
 
 TFormSld::TFormSld(Tdata &data, QWidget *parent)
     : FeeBillWindow(std::make_unique<ReturnBill>(data), QStringLiteral("收料员"),
-                    QStringLiteral("收料单位"), true, parent)
+                    feeParts("收料单位", true), parent)
 {
     // The contract list is read anew: contracts entered since are found.
     data.ADO_htzl().close();
@@ -30,7 +30,7 @@ void TFormSld::setUpOverQuantityList(TFormClhsdy &list)
     Q_UNUSED(list); // the list's own caption, label and columns
 }
 
-void TFormSld::setUpBillPicker(TFormSelectDjbh &picker)
+billpicker::Texts TFormSld::pickerTexts()
 {
-    billpicker::setUp(picker, ReturnBill::pickerTexts());
+    return ReturnBill::pickerTexts();
 }

@@ -20,13 +20,24 @@ QString headerCondition(StockRule::HeaderTest test)
     return {};
 }
 
-QString memberSql(const StockRule::Member &m)
+QString signedSum(const StockRule::Member &m)
 {
     const QString sum = QStringLiteral("sum(m.%1)").arg(m.quantity);
+    return m.sign < 0 ? QStringLiteral("(0-%1)").arg(sum) : sum;
+}
+
+QString memberSql(const StockRule::Member &m)
+{
     return QStringLiteral("select m.clgg_bh,%1 as sl from %2 m where exists (select 1 from %3 h "
                           "where h.dj_bh=m.dj_bh and h.ck_bh=:ck_bh%4) group by m.clgg_bh")
-        .arg(m.sign < 0 ? QStringLiteral("(0-%1)").arg(sum) : sum, m.lines, m.header,
-             headerCondition(m.test));
+        .arg(signedSum(m), m.lines, m.header, headerCondition(m.test));
+}
+
+QString warehouseMemberSql(const StockRule::Member &m)
+{
+    return QStringLiteral("select h.ck_bh,m.clgg_bh,%1 as sl from %2 m,%3 h where "
+                          "h.dj_bh=m.dj_bh%4 group by h.ck_bh,m.clgg_bh")
+        .arg(signedSum(m), m.lines, m.header, headerCondition(m.test));
 }
 
 } // namespace
@@ -66,4 +77,15 @@ QString StockRule::perSpecification(bool nonZeroOnly) const
     return QStringLiteral("select clgg_bh,sum(sl) as sl from (%1) ckdj group by clgg_bh%2")
         .arg(parts.join(QStringLiteral(" union all ")),
              nonZeroOnly ? QStringLiteral(" having sum(sl)<>0") : QString());
+}
+
+QString StockRule::perWarehouse() const
+{
+    QStringList parts;
+    for (const Member &m : m_members)
+        parts << warehouseMemberSql(m);
+    return QStringLiteral("select ckdj.ck_bh,ckdj.clgg_bh,sum(sl) as sl from (%1) ckdj,clbz "
+                          "where clbz.clgg_bh=ckdj.clgg_bh group by ckdj.ck_bh,clbz.cl_bh,"
+                          "ckdj.clgg_bh order by ckdj.ck_bh,clbz.cl_bh,ckdj.clgg_bh")
+        .arg(parts.join(QStringLiteral(" union all ")));
 }

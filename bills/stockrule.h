@@ -36,6 +36,9 @@ public:
     // by specification before the union and tests its headers with `exists`, so the server only
     // reads the lines and the header keys. `nonZeroOnly` drops specifications that net to zero.
     QString perSpecification(bool nonZeroOnly = false) const;
+    // "select ck_bh,clgg_bh,sum(sl) as sl ...": the stock of every warehouse at once, one row per
+    // warehouse and specification with a counted line, by warehouse, material and specification.
+    QString perWarehouse() const;
 
 private:
     QList<Member> m_members;

@@ -12,10 +12,10 @@ class StorageBill : public FeeBill
 public:
     explicit StorageBill(Tdata &data);
 
-    Buttons buttons() const override;
     static billpicker::Texts pickerTexts();
 
 protected:
     QList<FreightFee> freightFees() const override;
-    void openLines(int djBh) override;
+    bool previewsNewBill() const override { return false; }
+    void loaded() override { showLinesWeight(); }
 };

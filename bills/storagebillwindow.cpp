@@ -9,13 +9,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace
+{
+
+BillWindow::Parts storageParts()
+{
+    BillWindow::Parts parts = FeeBillWindow::feeParts("材料单位", false);
+    parts.calculator = false;
+    return parts;
+}
+
+} // namespace
+
 TFormZcd::TFormZcd(Tdata &data, QWidget *parent)
-    : FeeBillWindow(std::make_unique<StorageBill>(data), QStringLiteral("收料员"),
-                    QStringLiteral("材料单位"), false, parent)
+    : FeeBillWindow(std::make_unique<StorageBill>(data), QStringLiteral("收料员"), storageParts(),
+                    parent)
 {
     data.ADO_htzl().close();
     data.ADO_htzl().open();
-    cxButton5->hide(); // no calculator here
     weightEdit->setReadOnly(true);
     addBagsAndLoadingTeam();
     start();
@@ -26,7 +37,7 @@ void TFormZcd::setUpOverQuantityList(TFormClhsdy &list)
     Q_UNUSED(list); // nothing limits what a customer may store
 }
 
-void TFormZcd::setUpBillPicker(TFormSelectDjbh &picker)
+billpicker::Texts TFormZcd::pickerTexts()
 {
-    billpicker::setUp(picker, StorageBill::pickerTexts());
+    return StorageBill::pickerTexts();
 }

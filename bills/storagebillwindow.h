@@ -13,5 +13,5 @@ public:
 
 protected:
     void setUpOverQuantityList(TFormClhsdy &list) override;
-    void setUpBillPicker(TFormSelectDjbh &picker) override;
+    billpicker::Texts pickerTexts() override;
 };

@@ -8,13 +8,6 @@ StorageReturnBill::StorageReturnBill(Tdata &data) : BillFrame(data, BillKind::St
         ReturnRules({"zcdzz", "zcdmxz", "zcthdzz", "zcthdmxz"}).overReturnedSpecifications());
 }
 
-BillFrame::Buttons StorageReturnBill::buttons() const
-{
-    Buttons b = BillFrame::buttons();
-    b.preview = state() != State::New;
-    return b;
-}
-
 billpicker::Texts StorageReturnBill::pickerTexts()
 {
     return billpicker::texts(billkinds::of(BillKind::StorageReturn), "rq", true, false);
@@ -23,12 +16,6 @@ billpicker::Texts StorageReturnBill::pickerTexts()
 QList<BillFrame::FreightFee> StorageReturnBill::freightFees() const
 {
     return loadingAndUnloadingFees();
-}
-
-void StorageReturnBill::openLines(int djBh)
-{
-    BillFrame::openLines(djBh);
-    showLinesWeight();
 }
 
 bool StorageReturnBill::checkQuantities(int djBh, int htBh)

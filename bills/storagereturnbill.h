@@ -13,11 +13,11 @@ class StorageReturnBill : public BillFrame
 public:
     explicit StorageReturnBill(Tdata &data);
 
-    Buttons buttons() const override;
     static billpicker::Texts pickerTexts();
 
 protected:
     QList<FreightFee> freightFees() const override;
-    void openLines(int djBh) override;
+    bool previewsNewBill() const override { return false; }
+    void loaded() override { showLinesWeight(); }
     bool checkQuantities(int djBh, int htBh) override;
 };

@@ -1,7 +1,6 @@
 #include "storagereturnwindow.h"
 
 #include "fieldlinks.h"
-#include "grid.h"
 #include "overquantitylist.h"
 #include "storagereturnbill.h"
 #include "tdata.h"
@@ -11,18 +10,30 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace
+{
+
+// No calculator, and no settlement quantity in the grid.
+BillWindow::Parts storageReturnParts()
+{
+    BillWindow::Parts parts;
+    parts.calculator = false;
+    parts.columns = {{"F_clmc", "材料名称", false, fvtStaticText, "合计："},
+                     {"F_clgg", "材料规格", true, fvtCount},
+                     {"F_dw", "单位", true},
+                     {"sl", "数量", false, fvtSum}};
+    return parts;
+}
+
+} // namespace
+
 TFormZcthd::TFormZcthd(Tdata &data, QWidget *parent)
-    : BillWindow(std::make_unique<StorageReturnBill>(data), QStringLiteral("发料员"), parent)
+    : BillWindow(std::make_unique<StorageReturnBill>(data), QStringLiteral("发料员"), parent,
+                 storageReturnParts())
 {
     data.ADO_htzl().close();
     data.ADO_htzl().open();
-    cxButton5->hide(); // no calculator here
     weightEdit->setReadOnly(true);
-    // "材料名称", "材料规格", "单位", "数量": no settlement quantity.
-    TQLDBGridColumns &columns = QLDBGrid1->Columns();
-    columns.Delete(4);
-    columns[3]->SetTitleCaption(QStringLiteral("单位"));
-    columns.Move(3, 2);
     addBagsAndLoadingTeam();
     start();
 }
@@ -34,7 +45,7 @@ void TFormZcthd::setUpOverQuantityList(TFormClhsdy &list)
                         {"暂存数量", "已退数量", "本次数量", "多退数量"});
 }
 
-void TFormZcthd::setUpBillPicker(TFormSelectDjbh &picker)
+billpicker::Texts TFormZcthd::pickerTexts()
 {
-    billpicker::setUp(picker, StorageReturnBill::pickerTexts());
+    return StorageReturnBill::pickerTexts();
 }

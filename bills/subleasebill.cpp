@@ -22,12 +22,6 @@ QVariant SubleaseBill::savedValue(const QString &column)
     return FeeBill::savedValue(column);
 }
 
-void SubleaseBill::openLines(int djBh)
-{
-    FeeBill::openLines(djBh);
-    showLinesWeight();
-}
-
 bool SubleaseBill::checkQuantities(int djBh, int htBh)
 {
     if (kind().id != BillKind::SubleaseReturn)

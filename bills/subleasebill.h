@@ -20,7 +20,7 @@ public:
 protected:
     QList<FreightFee> freightFees() const override;
     QVariant savedValue(const QString &column) override;
-    void openLines(int djBh) override;
+    void loaded() override { showLinesWeight(); }
     bool piecesAccepted(const Decimal &pieces) const override { return pieces > Decimal(); }
     bool checkQuantities(int djBh, int htBh) override;
 };

@@ -12,7 +12,7 @@
 SubleaseWindow::SubleaseWindow(Tdata &data, BillKind::Id kind, const QString &personCaption,
                                QWidget *parent)
     : FeeBillWindow(std::make_unique<SubleaseBill>(data, kind), personCaption,
-                    QStringLiteral("材料单位"), true, parent)
+                    feeParts("材料单位", true), parent)
 {
     data.ADO_htzl().close();
     data.ADO_htzl().open();
@@ -20,9 +20,9 @@ SubleaseWindow::SubleaseWindow(Tdata &data, BillKind::Id kind, const QString &pe
     addBagsAndLoadingTeam();
 }
 
-void SubleaseWindow::setUpBillPicker(TFormSelectDjbh &picker)
+billpicker::Texts SubleaseWindow::pickerTexts()
 {
-    billpicker::setUp(picker, SubleaseBill::pickerTexts(bill().kind().id));
+    return SubleaseBill::pickerTexts(bill().kind().id);
 }
 
 TFormZrd::TFormZrd(Tdata &data, QWidget *parent)

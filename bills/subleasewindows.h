@@ -12,7 +12,7 @@ class SubleaseWindow : public FeeBillWindow
 protected:
     SubleaseWindow(Tdata &data, BillKind::Id kind, const QString &personCaption, QWidget *parent);
 
-    void setUpBillPicker(TFormSelectDjbh &picker) override;
+    billpicker::Texts pickerTexts() override;
 };
 
 // "转租业务-材料入库单": the sublease-in bill's window.

@@ -2,13 +2,11 @@
 
 #include "billfill.h"
 #include "fieldvalue.h"
-#include "pdftext.h"
-#include "report.h"
+#include "printedbill.h"
 #include "returnbill.h"
 #include "serverfixture.h"
 
 #include <QDate>
-#include <QTemporaryDir>
 
 // The demonstration company with a contract of its own (902, "HT9002") to which issue bill
 // 9101 gave 100 tubes of 2 m and 100 right-angle couplers, of which return bill 9201 took 70
@@ -109,18 +107,3 @@ struct ReturnServer : ConnectedData {
         return fieldvalue::toInteger(scalar(QStringLiteral("select count(*) from %1").arg(table)));
     }
 };
-
-// The text of the shipped template `number` printed to PDF with what the bill handed the
-// report; empty, with the failure in `error`, when it could not be printed.
-inline QString printedText(Tdata &data, int number, QString *error)
-{
-    Report &report = data.ACReport();
-    report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/%1.apt").arg(number));
-    if (!report.load()) {
-        *error = report.lastError();
-        return QString();
-    }
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
-    return report.exportPdf(pdf, error) ? pdfText(pdf) : QString();
-}

@@ -1,0 +1,201 @@
+#include "billpickertexts.h"
+#include "clock.h"
+#include "materialbillfixture.h"
+#include "shownmessages.h"
+#include "testregistry.h"
+#include "transferbill.h"
+
+#include <QTest>
+
+class TestTransferBill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void movesStockBetweenWarehouses_data() { addBackendRows(); }
+    void movesStockBetweenWarehouses();
+    void inBillMovesWithItsOutBill_data() { addBackendRows(); }
+    void inBillMovesWithItsOutBill();
+    void inBillAloneChangesOnlyItself_data() { addBackendRows(); }
+    void inBillAloneChangesOnlyItself();
+    void refusedBeforeAnythingIsWritten_data();
+    void refusedBeforeAnythingIsWritten();
+};
+
+namespace
+{
+
+// A new transfer of `pieces` 6 m tubes from 江宁总仓 to `destination`.
+void fillNew(TransferBill &bill, int destination, const QString &pieces)
+{
+    bill.LoadBill(0);
+    bill.editHeader();
+    bill.ADO_zz().fieldByName("ck_bh")->setInteger(MaterialBillServer::Jiangning);
+    bill.ADO_zz().fieldByName("ckck_bh")->setInteger(destination);
+    bill.ADO_zz().fieldByName("fhr")->setString("刘芳");
+    bill.ADO_zz().fieldByName("bz")->setString("调往浦口");
+    MaterialBillServer::addLine(bill, MaterialBillServer::Tube6m, pieces);
+}
+
+// The in bill an out bill wrote.
+int inBillOf(MaterialBillServer &db, int outBill)
+{
+    return db.scalar("select dj_bh from dbdzz where dcd_dj_bh=:id and db_lx=2", {{"id", outBill}})
+        .toInt();
+}
+
+} // namespace
+
+void TestTransferBill::movesStockBetweenWarehouses()
+{
+    QFETCH(TestServer::Backend, backend);
+    MaterialBillServer db(backend);
+    ShownMessages boxes;
+    const qint64 source = db.stock(MaterialBillServer::Jiangning, MaterialBillServer::Tube6m);
+    const qint64 target = db.stock(MaterialBillServer::Pukou, MaterialBillServer::Tube6m);
+    const qint64 company = db.companyStock(MaterialBillServer::Tube6m);
+    TransferBill bill(*db.data);
+    fillNew(bill, MaterialBillServer::Pukou, "10");
+    QVERIFY(bill.save());
+    QCOMPARE(boxes.texts.last(), QStringLiteral("保存成功！"));
+
+    const int out = bill.CurDjBh();
+    const int in = inBillOf(db, out);
+    QVERIFY(in > 0 && in != out);
+    const ResultSet h = db.rado().query("select * from dbdzz where dj_bh in (:a,:b) order by db_lx",
+                                        {{"a", out}, {"b", in}});
+    QCOMPARE(h.value(0, "db_lx").toInt(), 1);
+    QCOMPARE(h.value(0, "bz").toString(), QStringLiteral("调往浦口【直接出库到】浦口分仓"));
+    QCOMPARE(h.value(1, "ck_bh").toInt(), MaterialBillServer::Pukou);
+    QCOMPARE(h.value(1, "ckck_bh").toInt(), -1);
+    QCOMPARE(h.value(1, "fhr").toString(), QStringLiteral("刘芳"));
+    QCOMPARE(h.value(1, "bz").toString(),
+             QStringLiteral("由调拨单【%1】直接出库自动生成单据").arg(bill.drawnNumber()));
+    QVERIFY(h.value(1, "dbdbh").toString() != bill.drawnNumber());
+    QCOMPARE(db.stock(MaterialBillServer::Jiangning, MaterialBillServer::Tube6m), source - 10);
+    QCOMPARE(db.stock(MaterialBillServer::Pukou, MaterialBillServer::Tube6m), target + 10);
+    QCOMPARE(db.companyStock(MaterialBillServer::Tube6m), company);
+    // The picker lists both bills, each under its own warehouse, and finds one by its number.
+    const billpicker::Texts texts = billpicker::warehouseTexts(bill.kind());
+    const ResultSet listed = db.rado().query(
+        texts.list, {{"kpr", "%"}, {"kss", QDate(2000, 1, 1)}, {"jssj", QDate(2100, 1, 1)}});
+    QCOMPARE(listed.rows.size(), 4); // with the demonstration company's out bill and in bill
+    const ResultSet found = db.rado().query(texts.number, {{"djbh", bill.drawnNumber()}});
+    QCOMPARE(found.rows.size(), 1);
+    QCOMPARE(found.value(0, "ckmc").toString(), QStringLiteral("江宁总仓"));
+    QCOMPARE(found.value(0, "jsr").toString(), QStringLiteral("刘芳"));
+    // The warehouse bills write no transport row and no operation log.
+    QCOMPARE(db.count("select count(*) from nbys where djlx='TB'"), 0);
+    QCOMPARE(db.count("select count(*) from oper_log where dj_bh=:id", {{"id", out}}), 0);
+}
+
+void TestTransferBill::inBillMovesWithItsOutBill()
+{
+    QFETCH(TestServer::Backend, backend);
+    MaterialBillServer db(backend);
+    ShownMessages boxes;
+    boxes.answer = Messages::Answer::Yes;
+    const qint64 company = db.companyStock(MaterialBillServer::Tube6m);
+    const qint64 target = db.stock(MaterialBillServer::Pukou, MaterialBillServer::Tube6m);
+    const qint64 bills = db.count("select count(*) from dbdzz");
+    const qint64 lines = db.count("select count(*) from dbdmxz");
+    TransferBill bill(*db.data);
+    fillNew(bill, MaterialBillServer::Pukou, "10");
+    QVERIFY(bill.save());
+    const int out = bill.CurDjBh();
+    const int in = inBillOf(db, out);
+
+    bill.LoadBill(out);
+    bill.beginEditing();
+    bill.ADO_zz().edit();
+    bill.ADO_zz().fieldByName("rq")->setDate(QDate(2024, 7, 1));
+    bill.ADO_mx().first();
+    bill.ADO_mx().edit();
+    bill.ADO_mx().fieldByName("sl")->setText("7");
+    bill.ADO_mx().post();
+    MaterialBillServer::addLine(bill, MaterialBillServer::Coupler, "50");
+    QVERIFY(bill.save());
+    QCOMPARE(inBillOf(db, out), in);
+    QCOMPARE(db.scalar("select rq from dbdzz where dj_bh=:id", {{"id", in}}).toDate(),
+             QDate(2024, 7, 1));
+    QCOMPARE(db.text(db.scalar("select sum(sl) from dbdmxz where dj_bh=:id", {{"id", in}})),
+             QStringLiteral("57"));
+    QCOMPARE(db.stock(MaterialBillServer::Pukou, MaterialBillServer::Tube6m), target + 7);
+    QCOMPARE(db.companyStock(MaterialBillServer::Tube6m), company);
+    QCOMPARE(db.count("select count(*) from dbdzz"), bills + 2);
+
+    QVERIFY(bill.remove());
+    QCOMPARE(boxes.texts.last(), QStringLiteral("删除表单成功！"));
+    QCOMPARE(db.count("select count(*) from dbdzz"), bills);
+    QCOMPARE(db.count("select count(*) from dbdmxz"), lines);
+    QCOMPARE(db.stock(MaterialBillServer::Pukou, MaterialBillServer::Tube6m), target);
+}
+
+void TestTransferBill::inBillAloneChangesOnlyItself()
+{
+    QFETCH(TestServer::Backend, backend);
+    MaterialBillServer db(backend);
+    ShownMessages boxes;
+    boxes.answer = Messages::Answer::Yes;
+    TransferBill bill(*db.data);
+    fillNew(bill, MaterialBillServer::Pukou, "10");
+    QVERIFY(bill.save());
+    const int out = bill.CurDjBh();
+    const int in = inBillOf(db, out);
+
+    bill.LoadBill(in);
+    QVERIFY(!bill.isOutBill());
+    bill.beginEditing();
+    bill.ADO_mx().first();
+    bill.ADO_mx().edit();
+    bill.ADO_mx().fieldByName("sl")->setText("9");
+    bill.ADO_mx().post();
+    QVERIFY(bill.save());
+    QCOMPARE(db.text(db.scalar("select sum(sl) from dbdmxz where dj_bh=:id", {{"id", out}})),
+             QStringLiteral("10"));
+    QCOMPARE(db.count("select count(*) from dbdzz where dj_bh in (:a,:b)", {{"a", out}, {"b", in}}),
+             2);
+    QVERIFY(bill.remove());
+    QCOMPARE(db.count("select count(*) from dbdzz where dj_bh=:id", {{"id", out}}), 1);
+    QCOMPARE(db.count("select count(*) from dbdmxz where dj_bh=:id", {{"id", out}}), 1);
+}
+
+void TestTransferBill::refusedBeforeAnythingIsWritten_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<QString>("pieces");
+    QTest::addColumn<QString>("message");
+    for (TestServer::Backend b : TestServer::backends()) {
+        const QByteArray name = TestServer::backendName(b).toUtf8();
+        QTest::addRow("%s same warehouse", name.constData())
+            << b << int(MaterialBillServer::Jiangning) << "10"
+            << QStringLiteral("你选择的是直接出库方式,出库和入库仓库不能相同。");
+        QTest::addRow("%s no destination", name.constData())
+            << b << -1 << "10" << QStringLiteral("你选择的是直接出库方式,请选择目的仓库。");
+        QTest::addRow("%s no pieces", name.constData())
+            << b << int(MaterialBillServer::Pukou) << "0"
+            << QStringLiteral("单据开的材料数量小于0！");
+    }
+}
+
+void TestTransferBill::refusedBeforeAnythingIsWritten()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(int, destination);
+    QFETCH(QString, pieces);
+    QFETCH(QString, message);
+    MaterialBillServer db(backend);
+    ShownMessages boxes;
+    const qint64 bills = db.count("select count(*) from dbdzz");
+    const qint64 lines = db.count("select count(*) from dbdmxz");
+    TransferBill bill(*db.data);
+    fillNew(bill, destination, pieces);
+    QVERIFY(!bill.save());
+    QCOMPARE(boxes.texts.last(), message);
+    QCOMPARE(db.count("select count(*) from dbdzz"), bills);
+    QCOMPARE(db.count("select count(*) from dbdmxz"), lines);
+}
+
+QINTRA_TEST(TestTransferBill)
+#include "tst_transferbill.moc"
