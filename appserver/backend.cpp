@@ -23,3 +23,23 @@ qint64 approximateSize(const QVariant &value)
     default: return 16;
     }
 }
+
+ResultSet Backend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
+{
+    CollectedResult result(maxBytes);
+    streamQuery(sql, params, result);
+    return result.take();
+}
+
+void CollectedResult::row(const QVariantList &cells)
+{
+    for (const QVariant &v : cells)
+        m_meter.add(v);
+    m_result.rows.append(cells);
+}
+
+void CollectedResult::end(const QList<ColumnInfo> &columns)
+{
+    m_result.columns = columns;
+    wholeNumbersAsDecimals(m_result);
+}

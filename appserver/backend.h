@@ -1,10 +1,22 @@
 #pragma once
 
 #include "remoteerror.h"
+#include "resultbudget.h"
 #include "resultset.h"
 #include "serverconfig.h"
 
 #include <memory>
+
+// Where a query's rows go as the database hands them out, so that a large result
+// need not be held whole. Either call may throw RemoteError to stop the rows.
+class RowSink
+{
+public:
+    virtual ~RowSink() = default;
+    virtual void row(const QVariantList &cells) = 0;
+    // After the last row: the columns, with the types the rows settled.
+    virtual void end(const QList<ColumnInfo> &columns) = 0;
+};
 
 // One session's connection to its company database. Every call may throw
 // RemoteError with the database's own message.
@@ -12,7 +24,10 @@ class Backend
 {
 public:
     virtual ~Backend() = default;
-    virtual ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes) = 0;
+    // The rows, one at a time, into `rows`; a failure may come after some of them.
+    virtual void streamQuery(const QString &sql, const SqlParams &params, RowSink &rows) = 0;
+    // The whole result, of no more than `maxBytes`.
+    ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes);
     virtual ExecResult exec(const QString &sql, const SqlParams &params) = 0;
     // Draws from a counter as a sequence does: what the statement changes stays
     // when the transaction it ran in is rolled back, so no value is drawn twice.
@@ -38,3 +53,17 @@ std::unique_ptr<Backend> openBackend(const CompanyConfig &company, const ServerC
 
 // Rough size of a value in a result, for the result-size limit.
 qint64 approximateSize(const QVariant &value);
+
+// A query's rows held whole, as the server's own work and the procedures need them.
+class CollectedResult : public RowSink
+{
+public:
+    explicit CollectedResult(qint64 maxBytes) : m_meter(maxBytes) {}
+    void row(const QVariantList &cells) override;
+    void end(const QList<ColumnInfo> &columns) override;
+    ResultSet take() { return std::move(m_result); }
+
+private:
+    ResultMeter m_meter;
+    ResultSet m_result;
+};

@@ -256,9 +256,9 @@ void GuardedBackend::disconnect()
     m_inner.reset();
 }
 
-ResultSet GuardedBackend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
+void GuardedBackend::streamQuery(const QString &sql, const SqlParams &params, RowSink &rows)
 {
-    return inner().query(sql, params, maxBytes);
+    inner().streamQuery(sql, params, rows);
 }
 
 ExecResult GuardedBackend::exec(const QString &sql, const SqlParams &params)

@@ -84,7 +84,7 @@ public:
     GuardedBackend(const GuardedBackend &) = delete;
     GuardedBackend &operator=(const GuardedBackend &) = delete;
 
-    ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes) override;
+    void streamQuery(const QString &sql, const SqlParams &params, RowSink &rows) override;
     ExecResult exec(const QString &sql, const SqlParams &params) override;
     ResultSet drawFromCounter(const QString &sql, const SqlParams &params) override;
     void beginTransaction() override;

@@ -108,9 +108,9 @@ template <typename Work> auto PgBackend::statement(const QString &sql, Work work
 }
 
 // The rows come while the statement still runs: the cancel watch spans them too.
-ResultSet PgBackend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
+void PgBackend::streamQuery(const QString &sql, const SqlParams &params, RowSink &rows)
 {
-    return statement(sql, [&](PgConnection &c) { return c.query(sql, params, maxBytes); });
+    statement(sql, [&](PgConnection &c) { c.query(sql, params, rows); });
 }
 
 ExecResult PgBackend::exec(const QString &sql, const SqlParams &params)

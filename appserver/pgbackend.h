@@ -19,7 +19,7 @@ public:
               qint64 statementTimeoutMs = 0);
     ~PgBackend() override;
 
-    ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes) override;
+    void streamQuery(const QString &sql, const SqlParams &params, RowSink &rows) override;
     ExecResult exec(const QString &sql, const SqlParams &params) override;
     ResultSet drawFromCounter(const QString &sql, const SqlParams &params) override;
     void beginTransaction() override;

@@ -3,11 +3,11 @@
 #include "backend.h"
 #include "decimal.h"
 #include "remoteerror.h"
-#include "resultbudget.h"
 #include "schema.h"
 #include "sqlparams.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <charconv>
 #include <cstdio>
 #include <libpq-fe.h>
@@ -200,6 +200,12 @@ constexpr const char *QueryCanceled = "57014";
 constexpr const char *CachedPlanChanged = "0A000";
 constexpr const char *NoSuchStatement = "26000";
 
+bool failed(const PGresult *result)
+{
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE;
+}
+
 // "insert ...;" names its statement's end; the key's "returning" goes before it.
 QString withoutFinalSemicolons(const QString &sql)
 {
@@ -349,46 +355,80 @@ void PgConnection::forgetPrepared()
     m_cachedTextLength = 0;
 }
 
-PgConnection::Result PgConnection::run(const QString &text, const SqlParams &params)
+// The statement goes out after what is to run before it, which costs a round trip of
+// its own here.
+void PgConnection::send(const QString &text, const SqlParams &params)
 {
-    const QList<QByteArray> before = std::exchange(m_before, {});
-    const auto kept = params.isEmpty() ? m_prepared.constEnd() : m_prepared.constFind(text);
-    if (before.isEmpty() || kept == m_prepared.constEnd()) {
-        runBefore(before); // a statement yet to be prepared costs a round trip of its own
-        return runAlone(text, params);
-    }
-    QVariantList values;
-    try {
-        values = bindOrder(PositionalSql{QString(), kept->names}, params);
-    } catch (const RemoteError &) {
-        runBefore(before); // what the caller undoes on a failure must be in place
-        throw;
-    }
-    return checkedPrepared(text, runPipelined(before, *kept, values).release());
-}
-
-PgConnection::Result PgConnection::runAlone(const QString &text, const SqlParams &params)
-{
-    if (params.isEmpty()) // it may hold several statements (the server's own scripts)
-        return checked(PQexec(m_conn, text.toUtf8().constData()));
-    const Prepared *p = prepared(text);
-    if (!p) {
+    runBefore(std::exchange(m_before, {}));
+    int sent = 0;
+    if (params.isEmpty()) { // it may hold several statements (the server's own scripts)
+        sent = PQsendQuery(m_conn, text.toUtf8().constData());
+    } else if (const Prepared *p = prepared(text)) {
+        const Parameters values(bindOrder(PositionalSql{QString(), p->names}, params));
+        sent = PQsendQueryPrepared(m_conn, p->name.constData(), values.count(), values.values(),
+                                   nullptr, nullptr, 0);
+    } else {
         const PositionalSql positional = toPositional(text, Placeholders::Numbered);
         const Parameters values(bindOrder(positional, params));
-        return checked(PQexecParams(m_conn, positional.sql.toUtf8().constData(), values.count(),
-                                    nullptr, values.values(), nullptr, nullptr, 0));
+        sent = PQsendQueryParams(m_conn, positional.sql.toUtf8().constData(), values.count(),
+                                 nullptr, values.values(), nullptr, nullptr, 0);
     }
-    const Parameters values(bindOrder(PositionalSql{QString(), p->names}, params));
-    return checkedPrepared(text, PQexecPrepared(m_conn, p->name.constData(), values.count(),
-                                                values.values(), nullptr, nullptr, 0));
+    if (!sent)
+        checked(nullptr);
 }
 
-PgConnection::Result PgConnection::checkedPrepared(const QString &text, pg_result *result)
+// A kept statement whose tables changed shape is prepared afresh next time.
+void PgConnection::forgetIfStale(const QString &text, const pg_result *failure)
 {
-    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char *state = PQresultErrorField(failure, PG_DIAG_SQLSTATE);
     if (state && (qstrcmp(state, CachedPlanChanged) == 0 || qstrcmp(state, NoSuchStatement) == 0))
-        m_prepared.remove(text); // prepared afresh next time, for the tables as they are now
-    return checked(result);
+        m_prepared.remove(text);
+}
+
+// The next result of the statement under way. A COPY, which has no data to
+// move here, is ended at once, so that the statement's end is still reached.
+pg_result *PgConnection::nextResult()
+{
+    pg_result *r = PQgetResult(m_conn);
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_EMPTY_QUERY;
+    if (status == PGRES_COPY_IN) {
+        PQputCopyEnd(m_conn, "COPY is not available through the application server");
+    } else if (status == PGRES_COPY_OUT) {
+        char *data = nullptr;
+        while (PQgetCopyData(m_conn, &data, 0) > 0)
+            PQfreemem(data);
+    }
+    return r;
+}
+
+// Every result of the text is read; the last one counts, or the first failure. A statement
+// prepared already goes in one round trip with what is to run before it.
+PgConnection::Result PgConnection::run(const QString &text, const SqlParams &params)
+{
+    const auto kept = params.isEmpty() ? m_prepared.constEnd() : m_prepared.constFind(text);
+    if (!m_before.isEmpty() && kept != m_prepared.constEnd()) {
+        const QList<QByteArray> before = std::exchange(m_before, {});
+        QVariantList values;
+        try {
+            values = bindOrder(PositionalSql{QString(), kept->names}, params);
+        } catch (const RemoteError &) {
+            runBefore(before); // what the caller undoes on a failure must be in place
+            throw;
+        }
+        Result result = runPipelined(before, *kept, values);
+        if (failed(result.get()))
+            forgetIfStale(text, result.get());
+        return checked(result.release());
+    }
+    send(text, params);
+    Result last(nullptr, PQclear);
+    while (Result next{nextResult(), PQclear}) {
+        if (failed(next.get()))
+            forgetIfStale(text, next.get());
+        if (!last || !failed(last.get()))
+            last = std::move(next);
+    }
+    return checked(last.release());
 }
 
 void PgConnection::runBefore(const QList<QByteArray> &commands)
@@ -431,29 +471,60 @@ PgConnection::Result PgConnection::runPipelined(const QList<QByteArray> &command
 
 ResultSet PgConnection::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
 {
-    const Result result = run(sql, params);
-    const PGresult *r = result.get();
-    ResultSet out;
-    const int columns = PQnfields(r), rows = PQntuples(r);
-    for (int c = 0; c < columns; ++c)
-        out.columns.append(describe(r, c));
-    out.rows.reserve(rows);
-    ResultMeter meter(maxBytes);
-    for (int i = 0; i < rows; ++i) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c) {
-            row.append(PQgetisnull(r, i, c)
-                           ? QVariant()
-                           : readValue(PQgetvalue(r, i, c), PQgetlength(r, i, c), out.columns[c]));
-            meter.add(row.last());
+    CollectedResult result(maxBytes);
+    query(sql, params, result);
+    return result.take();
+}
+
+// The rows come one by one as the database sends them, each read into `rows` before
+// the next is taken from the socket: no result is held whole on the way.
+void PgConnection::query(const QString &sql, const SqlParams &params, RowSink &rows)
+{
+    send(sql, params);
+    PQsetSingleRowMode(m_conn);
+    // Rows stopped midway (the result's limit, a client gone) leave the connection fit
+    // for the next statement: the statement is cancelled and what it sent is dropped.
+    bool reading = true;
+    const auto drain = qScopeGuard([&] {
+        if (reading)
+            cancel();
+        while (pg_result *rest = nextResult())
+            PQclear(rest);
+    });
+    QList<ColumnInfo> columns;
+    QVariantList row;
+    Result failure(nullptr, PQclear);
+    while (Result r{nextResult(), PQclear}) {
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (failed(r.get()) && !failure)
+            failure = std::move(r);
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
+            continue;
+        const int n = PQnfields(r.get());
+        if (columns.size() != n) {
+            columns.clear();
+            for (int c = 0; c < n; ++c)
+                columns.append(describe(r.get(), c));
         }
-        out.rows.append(std::move(row));
+        if (status == PGRES_TUPLES_OK)
+            continue;
+        row.clear();
+        for (int c = 0; c < n; ++c)
+            row.append(
+                PQgetisnull(r.get(), 0, c)
+                    ? QVariant()
+                    : readValue(PQgetvalue(r.get(), 0, c), PQgetlength(r.get(), 0, c), columns[c]));
+        rows.row(row);
     }
-    for (ColumnInfo &c : out.columns)
+    reading = false;
+    if (failure) {
+        forgetIfStale(sql, failure.get());
+        checked(failure.release());
+    }
+    for (ColumnInfo &c : columns)
         if (c.scale < 0)
             c.scale = 0;
-    return out;
+    rows.end(columns);
 }
 
 ExecResult PgConnection::exec(const QString &text, const SqlParams &params)

@@ -3,6 +3,8 @@
 #include "remoteerror.h"
 #include "resultset.h"
 
+class RowSink;
+
 #include <QHash>
 #include <QString>
 #include <memory>
@@ -26,6 +28,7 @@ public:
     PgConnection &operator=(const PgConnection &) = delete;
 
     ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes);
+    void query(const QString &sql, const SqlParams &params, RowSink &rows);
     ExecResult exec(const QString &sql, const SqlParams &params);
     // The server's own statements: transaction control and savepoints.
     void command(const char *sql);
@@ -54,12 +57,13 @@ private:
     };
     using Result = std::unique_ptr<pg_result, void (*)(pg_result *)>;
 
+    void send(const QString &sql, const SqlParams &params);
+    pg_result *nextResult();
     Result run(const QString &sql, const SqlParams &params);
-    Result runAlone(const QString &sql, const SqlParams &params);
     void runBefore(const QList<QByteArray> &commands);
     Result runPipelined(const QList<QByteArray> &commands, const Prepared &p,
                         const QVariantList &values);
-    Result checkedPrepared(const QString &sql, pg_result *result);
+    void forgetIfStale(const QString &sql, const pg_result *failure);
     const Prepared *prepared(const QString &sql);
     void forgetPrepared();
     Result checked(pg_result *result);

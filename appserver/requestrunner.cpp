@@ -75,10 +75,10 @@ bool RequestRunner::releaseDatabase()
     return true;
 }
 
-QCborMap RequestRunner::run(const Request &r)
+QCborMap RequestRunner::run(const Request &r, const ResultStream::SendPiece &sendPiece)
 {
     try {
-        return dispatch(r);
+        return dispatch(r, sendPiece);
     } catch (const StatementStopped &e) {
         if (m_transactionCount == 0)
             throw;
@@ -89,15 +89,15 @@ QCborMap RequestRunner::run(const Request &r)
     }
 }
 
-QCborMap RequestRunner::dispatch(const Request &r)
+QCborMap RequestRunner::dispatch(const Request &r, const ResultStream::SendPiece &sendPiece)
 {
     QCborMap body;
     switch (r.op) {
     case Op::Query: {
         refuseServerOnly(r.text, m_company.isPostgres());
-        ResultSet result = backend().query(r.text, r.params, m_config.limits.maxResultBytes);
-        body.insert(QStringLiteral("result"), wire::encodeResult(result));
-        break;
+        ResultStream result(m_config.limits.maxResultBytes, sendPiece);
+        backend().streamQuery(r.text, r.params, result);
+        return result.answer();
     }
     case Op::Exec: {
         refuseServerOnly(r.text, m_company.isPostgres());

@@ -4,6 +4,7 @@
 #include "companyguard.h"
 #include "filetransfer.h"
 #include "request.h"
+#include "resultstream.h"
 #include "serverconfig.h"
 
 #include <QCborMap>
@@ -19,7 +20,8 @@ public:
     RequestRunner(const CompanyConfig &company, const ServerConfig &config);
     ~RequestRunner(); // rolls back a transaction still open
 
-    QCborMap run(const Request &request);
+    // A query's rows go out in pieces through `sendPiece` before its answer.
+    QCborMap run(const Request &request, const ResultStream::SendPiece &sendPiece);
     bool inTransaction() const { return m_transactionCount > 0; }
     // Closes the database connection unless something depends on it: a
     // transaction, a temporary table, or what a plug-in set up on it (the
@@ -28,7 +30,7 @@ public:
 
 private:
     Backend &backend();
-    QCborMap dispatch(const Request &request);
+    QCborMap dispatch(const Request &request, const ResultStream::SendPiece &sendPiece);
     QCborMap transaction(Op op);
     QCborMap upgrade(const QList<SchemaChange> &changes);
 

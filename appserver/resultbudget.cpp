@@ -51,7 +51,7 @@ void ResultMeter::add(const QVariant &value)
     if (m_bytes > m_maxBytes)
         throw RemoteError(
             QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(m_maxBytes));
-    if (m_bytes - Uncounted <= m_taken || takenByRequest < 0 ||
+    if (!m_heldWhole || m_bytes - Uncounted <= m_taken || takenByRequest < 0 ||
         total.load(std::memory_order_relaxed) == 0)
         return;
     if (!take(Step))

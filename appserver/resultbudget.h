@@ -5,10 +5,11 @@
 class QVariant;
 
 // The memory the server's results in flight may take together, so that a few
-// large queries at once cannot take the machine's memory: a result grows only
-// while the budget has room for it, and what it took is given back once its
-// answer is on its way to the client. A result's first MiB is not counted, so
-// the small answers of everyday work never wait on a large one.
+// large results at once cannot take the machine's memory: a result held whole
+// grows only while the budget has room for it, and what it took is given back
+// once its answer is on its way to the client. A result's first MiB is not
+// counted, so the small answers of everyday work never wait on a large one. (A
+// client's query travels in pieces far smaller than that.)
 namespace resultbudget
 {
 
@@ -34,11 +35,17 @@ public:
 class ResultMeter
 {
 public:
-    explicit ResultMeter(qint64 maxBytes) : m_maxBytes(maxBytes) {}
+    // `heldWhole`: the rows are kept until the answer goes, so the budget counts
+    // them; a result sent in pieces is counted against its limit only.
+    explicit ResultMeter(qint64 maxBytes, bool heldWhole = true)
+        : m_maxBytes(maxBytes), m_heldWhole(heldWhole)
+    {
+    }
     void add(const QVariant &value);
 
 private:
     qint64 m_maxBytes;
+    bool m_heldWhole;
     qint64 m_bytes = 0;
     qint64 m_taken = 0; // from the budget
 };

@@ -5,6 +5,7 @@
 #include "resultbudget.h"
 
 #include <QCborMap>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QSslSocket>
@@ -106,6 +107,8 @@ void Session::onReadyRead()
     if (m_state == State::Closing)
         return;
     m_reader.append(m_socket->readAll());
+    if (m_running)
+        return; // taken once the request under way has answered
     bool completed = false;
     while (m_state != State::Closing) {
         std::optional<QCborMap> frame = m_reader.next();
@@ -206,14 +209,22 @@ void Session::run(const Request &request)
 {
     const clientwatch::Scope watch{int(m_descriptor)};
     const resultbudget::Scope budget;
+    m_running = true;
+    const auto sendPiece = [this, id = request.id](const QByteArray &piece) {
+        this->sendPiece(id, piece);
+    };
     try {
-        reply(request.id, m_runner->run(request));
+        reply(request.id, m_runner->run(request, sendPiece));
     } catch (const RemoteError &e) {
         replyError(request.id, e.message());
     } catch (const std::exception &e) {
         replyError(request.id, QString::fromLocal8Bit(e.what()));
     }
-    armIdleTimers();
+    m_running = false;
+    if (m_shutdownPending)
+        shutdown();
+    else
+        armIdleTimers();
 }
 
 // One timer for the idle limits and the release of the database, not restarted by
@@ -301,9 +312,45 @@ void Session::send(const QCborMap &message)
     }
 }
 
+// A piece of a query's result. The request goes on once the client has taken all
+// but a piece of what it was sent, so a result is held a window at a time; a
+// client that takes nothing for the frame time-out is closed.
+void Session::sendPiece(qint64 id, const QByteArray &piece)
+{
+    QCborMap frame;
+    frame.insert(QStringLiteral("id"), id);
+    frame.insert(QStringLiteral("part"), piece);
+    send(frame);
+    // Within what a client may leave unread, so that one reading slowly stays.
+    const qint64 window = std::min(ResultStream::PieceBytes, m_config.limits.maxBufferedOutput / 2);
+    const qint64 timeoutMs = 1000 * m_config.limits.frameTimeoutSeconds;
+    QDeadlineTimer deadline(timeoutMs);
+    for (qint64 unsent = unsentBytes(); m_state != State::Closing &&
+                                        m_socket->state() == QAbstractSocket::ConnectedState &&
+                                        unsent > window;) {
+        if (deadline.hasExpired()) {
+            closeWithReason(QStringLiteral("client does not read its answers"));
+            break;
+        }
+        m_socket->waitForBytesWritten(int(std::min<qint64>(deadline.remainingTime(), 1000)));
+        if (const qint64 now = unsentBytes(); now < unsent) {
+            unsent = now;
+            deadline.setRemainingTime(timeoutMs);
+        }
+    }
+    if (m_state == State::Closing || m_socket->state() != QAbstractSocket::ConnectedState)
+        throw StatementStopped();
+}
+
+qint64 Session::unsentBytes() const
+{
+    const auto *tls = qobject_cast<const QSslSocket *>(m_socket);
+    return m_socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+}
+
 void Session::closeWithReason(const QString &reason)
 {
-    if (m_finished)
+    if (m_finished || m_shutdownPending)
         return;
     logLine(QStringLiteral("appserver: closing connection from %1: %2").arg(m_peer, reason));
     m_state = State::Closing;
@@ -316,8 +363,13 @@ void Session::shutdown()
 {
     if (m_finished)
         return;
-    m_finished = true;
     m_state = State::Closing;
+    // The request under way still uses its runner: it finds its client gone and ends.
+    if (m_running) {
+        m_shutdownPending = true;
+        return;
+    }
+    m_finished = true;
     m_loginTimer.stop();
     m_idleTimer.stop();
     m_frameTimer.stop();

@@ -60,6 +60,8 @@ private:
     void reply(qint64 id, QCborMap body);
     void replyError(qint64 id, const QString &message);
     void send(const QCborMap &message);
+    void sendPiece(qint64 id, const QByteArray &piece);
+    qint64 unsentBytes() const;
     void closeWithReason(const QString &reason);
     void shutdown();
 
@@ -81,4 +83,8 @@ private:
     LoginHandshake m_handshake;
     std::unique_ptr<RequestRunner> m_runner;
     bool m_finished = false;
+    // A request runs; while it waits for its client to take a result, the socket's
+    // signals come in the middle of it: new frames wait, and so does the end.
+    bool m_running = false;
+    bool m_shutdownPending = false;
 };

@@ -5,7 +5,6 @@
 #include "decimal.h"
 #include "exactsums.h"
 #include "remoteerror.h"
-#include "resultbudget.h"
 #include "sqlparams.h"
 
 #include <QDate>
@@ -176,38 +175,58 @@ QVariant readCell(sqlite3_stmt *stmt, int i, const ColumnInfo &c)
 // Expression columns take the type of their first value. A column of numbers that holds
 // a fraction in any row is an exact decimal, as PostgreSQL's numeric arithmetic and sums
 // are, or a product such as 6 x 10 in the first row would make the client cut 0.45 x -8
-// to a whole number further down.
-void settleExpressionTypes(ResultSet &r)
+// to a whole number further down. The types are known once the rows have passed.
+class ExpressionTypes
 {
-    const int decimalType = QMetaType::fromType<Decimal>().id();
-    for (int c = 0; c < r.columns.size(); ++c) {
-        ColumnInfo &info = r.columns[c];
-        if (info.scale >= 0)
-            continue;
-        info.scale = 0;
-        info.type = ColumnType::Text;
-        for (const QVariantList &row : r.rows) {
-            const QVariant &v = row[c];
+public:
+    explicit ExpressionTypes(const QList<ColumnInfo> &columns) : m_columns(columns)
+    {
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns[c].scale < 0)
+                m_open.append({c, false, false});
+    }
+
+    void see(const QVariantList &row)
+    {
+        static const int decimalType = QMetaType::fromType<Decimal>().id();
+        for (Open &o : m_open) {
+            const QVariant &v = row[o.column];
             if (!v.isValid())
                 continue;
             const int id = v.metaType().id();
-            info.type = id == QMetaType::LongLong    ? ColumnType::Integer
-                        : id == decimalType          ? ColumnType::Decimal
-                        : id == QMetaType::QByteArray ? ColumnType::Blob
-                                                      : ColumnType::Text;
-            break;
-        }
-        if (info.type == ColumnType::Integer
-            && std::any_of(r.rows.cbegin(), r.rows.cend(), [&](const QVariantList &row) {
-                   return row[c].metaType().id() == decimalType;
-               })) {
-            info.type = ColumnType::Decimal;
-            for (QVariantList &row : r.rows)
-                if (row[c].metaType().id() == QMetaType::LongLong)
-                    row[c] = QVariant::fromValue(Decimal(row[c].toLongLong()));
+            if (!o.typed) {
+                o.typed = true;
+                ColumnInfo &info = m_columns[o.column];
+                info.type = id == QMetaType::LongLong     ? ColumnType::Integer
+                            : id == decimalType           ? ColumnType::Decimal
+                            : id == QMetaType::QByteArray ? ColumnType::Blob
+                                                          : ColumnType::Text;
+            }
+            o.fraction = o.fraction || id == decimalType;
         }
     }
-}
+
+    QList<ColumnInfo> settled() const
+    {
+        QList<ColumnInfo> columns = m_columns;
+        for (const Open &o : m_open) {
+            ColumnInfo &info = columns[o.column];
+            info.scale = 0;
+            if (info.type == ColumnType::Integer && o.fraction)
+                info.type = ColumnType::Decimal;
+        }
+        return columns;
+    }
+
+private:
+    struct Open {
+        int column;
+        bool typed;
+        bool fraction;
+    };
+    QList<ColumnInfo> m_columns;
+    QList<Open> m_open;
+};
 
 // What one statement may ask of SQLite. Each cap keeps the parser's and the
 // engine's recursion well inside a session's stack, or the memory of one value
@@ -494,40 +513,32 @@ void SqliteBackend::bind(Prepared &p, const SqlParams &params)
     }
 }
 
-ResultSet SqliteBackend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
+void SqliteBackend::streamQuery(const QString &sql, const SqlParams &params, RowSink &rows)
 {
     const StatementClock clock(m_deadline, m_statementTimeoutMs);
     Prepared &p = prepare(sql);
     bind(p, params);
     const auto turn = turnFor(p.stmt);
-    ResultSet r;
+    // The statement is left clean however its rows end: done, failed or stopped.
+    const auto reset = qScopeGuard([&p] { sqlite3_reset(p.stmt); });
+    QList<ColumnInfo> columns;
     const int n = sqlite3_column_count(p.stmt);
     for (int i = 0; i < n; ++i)
-        r.columns.append(declaredColumn(sqlite3_column_name(p.stmt, i),
-                                        sqlite3_column_decltype(p.stmt, i)));
-    ResultMeter meter(maxBytes);
+        columns.append(
+            declaredColumn(sqlite3_column_name(p.stmt, i), sqlite3_column_decltype(p.stmt, i)));
+    ExpressionTypes types(columns);
+    QVariantList row;
     int rc;
     while ((rc = step(p.stmt)) == SQLITE_ROW) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            row.append(readCell(p.stmt, i, r.columns[i]));
-            try {
-                meter.add(row.last());
-            } catch (const RemoteError &) {
-                sqlite3_reset(p.stmt);
-                throw;
-            }
-        }
-        r.rows.append(std::move(row));
+        row.clear();
+        for (int i = 0; i < n; ++i)
+            row.append(readCell(p.stmt, i, columns[i]));
+        types.see(row);
+        rows.row(row);
     }
-    if (rc != SQLITE_DONE) {
-        sqlite3_reset(p.stmt);
+    if (rc != SQLITE_DONE)
         fail(QString());
-    }
-    sqlite3_reset(p.stmt);
-    settleExpressionTypes(r);
-    return r;
+    rows.end(types.settled());
 }
 
 ExecResult SqliteBackend::exec(const QString &sql, const SqlParams &params)

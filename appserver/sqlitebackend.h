@@ -21,7 +21,7 @@ public:
     SqliteBackend(const QString &path, const QString &centralDbPath, const ServerLimits &limits);
     ~SqliteBackend() override;
 
-    ResultSet query(const QString &sql, const SqlParams &params, qint64 maxBytes) override;
+    void streamQuery(const QString &sql, const SqlParams &params, RowSink &rows) override;
     ExecResult exec(const QString &sql, const SqlParams &params) override;
     ResultSet drawFromCounter(const QString &sql, const SqlParams &params) override;
     void beginTransaction() override;

@@ -134,7 +134,8 @@ public:
     }
 
     // Waits for the answer up to `answerTimeoutMs`; writing keeps the usual limit.
-    QCborMap roundTrip(const QCborMap &request, int answerTimeoutMs)
+    // Pieces of a result before it go to `pieces`.
+    QCborMap roundTrip(const QCborMap &request, int answerTimeoutMs, wire::ResultReader *pieces)
     {
         m_socket.write(wire::encodeFrame(request));
         while (m_socket.bytesToWrite() > 0) {
@@ -142,8 +143,17 @@ public:
                 fail();
         }
         for (;;) {
-            if (std::optional<QCborMap> frame = m_reader.next())
-                return *frame;
+            if (std::optional<QCborMap> frame = m_reader.next()) {
+                const QCborValue piece = frame->value(QStringLiteral("part"));
+                if (piece.isUndefined())
+                    return *frame;
+                if (!pieces ||
+                    frame->value(QStringLiteral("id")) != request.value(QStringLiteral("id")) ||
+                    !pieces->addPiece(piece.toByteArray()))
+                    throw ConnectionLost(QStringLiteral("应用服务器的回答无法识别"),
+                                         QStringLiteral("unexpected piece of a result"));
+                continue;
+            }
             if (m_reader.failed())
                 throw ConnectionLost(QStringLiteral("应用服务器的回答无法识别"), m_reader.error());
             if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(answerTimeoutMs))
@@ -324,7 +334,7 @@ QString transactionLostMessage()
 }
 } // namespace
 
-QCborMap RemoteConnection::request(const QString &op, QCborMap body)
+QCborMap RemoteConnection::request(const QString &op, QCborMap body, wire::ResultReader *pieces)
 {
     if (m_transactionLost)
         throw RemoteError(transactionLostMessage());
@@ -332,7 +342,7 @@ QCborMap RemoteConnection::request(const QString &op, QCborMap body)
         if (!m_channel || !m_channel->stillOpen())
             reconnect();
         try {
-            return exchange(op, body);
+            return exchange(op, body, pieces);
         } catch (const ConnectionLost &lost) {
             qWarning("connection to the application server lost: %s", qPrintable(lost.detail()));
             if (m_transactionCount > 0) {
@@ -365,15 +375,18 @@ void RemoteConnection::reconnect()
     connectChannel();
 }
 
-QCborMap RemoteConnection::exchange(const QString &op, QCborMap body)
+QCborMap RemoteConnection::exchange(const QString &op, QCborMap body, wire::ResultReader *pieces)
 {
     const qint64 id = m_nextId++;
     body.insert(QStringLiteral("op"), op);
     body.insert(QStringLiteral("id"), id);
+    if (pieces)
+        *pieces = wire::ResultReader(); // the pieces of a broken try count for nothing
     QCborMap answer;
     try {
-        answer = m_channel->roundTrip(body, op == wire::op::Plugin ? m_options.longCallTimeoutMs
-                                                                   : m_options.timeoutMs);
+        answer = m_channel->roundTrip(
+            body, op == wire::op::Plugin ? m_options.longCallTimeoutMs : m_options.timeoutMs,
+            pieces);
     } catch (const ConnectionLost &) {
         m_channel.reset();
         throw;
@@ -404,13 +417,12 @@ QCborMap statement(const QString &sql, const SqlParams &params)
 
 ResultSet RemoteConnection::query(const QString &sql, const SqlParams &params)
 {
-    QCborMap answer = request(wire::op::Query, statement(sql, params));
-    bool whole = false;
-    ResultSet result = wire::decodeResult(answer.value(QStringLiteral("result")).toByteArray(),
-                                          &whole);
-    if (!whole)
+    wire::ResultReader result;
+    QCborMap answer = request(wire::op::Query, statement(sql, params), &result);
+    if (!result.finish(answer.value(QStringLiteral("result")).toByteArray()) ||
+        result.rowCount() != integerIn(answer, "rowCount"))
         throw RemoteError(QStringLiteral("应用服务器的查询结果无法识别"));
-    return result;
+    return result.take();
 }
 
 ExecResult RemoteConnection::exec(const QString &sql, const SqlParams &params)

@@ -13,6 +13,10 @@
 #include <stdexcept>
 
 class QSslSocket;
+namespace wire
+{
+class ResultReader;
+}
 class QTcpSocket;
 
 struct ConnectionOptions
@@ -90,8 +94,9 @@ public:
 
 private:
     class Channel;
-    QCborMap request(const QString &op, QCborMap body);
-    QCborMap exchange(const QString &op, QCborMap body);
+    // `pieces` takes the pieces of a result that come before the answer.
+    QCborMap request(const QString &op, QCborMap body, wire::ResultReader *pieces = nullptr);
+    QCborMap exchange(const QString &op, QCborMap body, wire::ResultReader *pieces = nullptr);
     void connectChannel();
     void reconnect();
     void authenticate();

@@ -1,5 +1,7 @@
 #include "resultset.h"
 
+#include "decimal.h"
+
 int ResultSet::columnIndex(const QString &name) const
 {
     for (int i = 0; i < columns.size(); ++i)
@@ -14,4 +16,15 @@ QVariant ResultSet::value(int row, const QString &column) const
     if (c < 0 || row < 0 || row >= rows.size())
         return {};
     return rows[row].value(c);
+}
+
+void wholeNumbersAsDecimals(ResultSet &result)
+{
+    for (int c = 0; c < result.columns.size(); ++c) {
+        if (result.columns[c].type != ColumnType::Decimal)
+            continue;
+        for (QVariantList &row : result.rows)
+            if (row[c].metaType().id() == QMetaType::LongLong)
+                row[c] = QVariant::fromValue(Decimal(row[c].toLongLong()));
+    }
 }

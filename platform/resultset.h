@@ -49,3 +49,7 @@ struct ProcResult
     QVariantMap outputs; // output parameters by name
     qint64 returnValue = 0;
 };
+
+// A whole number in a Decimal column is that decimal: a column of expressions is
+// Decimal when any of its values has places, and its whole values then too.
+void wholeNumbersAsDecimals(ResultSet &result);

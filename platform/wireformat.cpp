@@ -306,15 +306,89 @@ QVariant readValue(QCborStreamReader &r)
     }
 }
 
+// The head of a CBOR array of `count` items, the items to follow as they are.
+QByteArray arrayHead(quint64 count)
+{
+    if (count < 24)
+        return QByteArray(1, char(0x80 | count));
+    const int size = count <= 0xff ? 1 : count <= 0xffff ? 2 : count <= 0xffffffff ? 4 : 8;
+    QByteArray head(1 + size, Qt::Uninitialized);
+    head[0] = char(0x80 | (size == 1 ? 24 : size == 2 ? 25 : size == 4 ? 26 : 27));
+    for (int i = 0; i < size; ++i)
+        head[1 + i] = char(count >> (8 * (size - 1 - i)));
+    return head;
+}
+
+// Enters an array of known length that the bytes can hold: every item takes at
+// least a byte, so a longer declared length is false. -1 when it is none such.
+qint64 enterArray(QCborStreamReader &r, qint64 available, qint64 expected = -1)
+{
+    if (r.lastError() || !r.isArray() || !r.isLengthKnown() || r.length() > quint64(available))
+        return -1;
+    const qint64 length = qint64(r.length());
+    if ((expected >= 0 && length != expected) || !r.enterContainer())
+        return -1;
+    return length;
+}
+
+// An array of rows of `cells` cells each (any number while it is -1, then that
+// of the first row), appended to `rows`. Stops at the first that is not one.
+bool readRows(QCborStreamReader &r, qint64 available, qint64 &cells, QList<QVariantList> &rows)
+{
+    const qint64 count = enterArray(r, available);
+    if (count < 0)
+        return false;
+    if (rows.isEmpty())
+        rows.reserve(count);
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 width = enterArray(r, available, cells);
+        if (width < 0)
+            return false;
+        cells = width;
+        QVariantList row;
+        row.reserve(width);
+        for (qint64 c = 0; c < width && !r.lastError(); ++c)
+            row.append(readValue(r));
+        if (!r.leaveContainer())
+            return false;
+        rows.append(std::move(row));
+    }
+    return r.leaveContainer() && !r.lastError();
+}
+
 } // namespace
 
-QByteArray encodeResult(const ResultSet &result)
+ResultWriter::ResultWriter() = default;
+
+ResultWriter::~ResultWriter() = default;
+
+void ResultWriter::addRow(const QVariantList &cells)
 {
-    QByteArray bytes;
-    QCborStreamWriter w(&bytes);
-    w.startArray(2);
-    w.startArray(result.columns.size());
-    for (const ColumnInfo &c : result.columns) {
+    if (!m_writer)
+        m_writer = std::make_unique<QCborStreamWriter>(&m_rows);
+    m_writer->startArray(cells.size());
+    for (const QVariant &v : cells)
+        writeValue(*m_writer, v);
+    m_writer->endArray();
+    ++m_pendingRows;
+    ++m_rowCount;
+}
+
+QByteArray ResultWriter::takePiece()
+{
+    m_writer.reset(); // it writes at its own place in the bytes taken
+    QByteArray piece = arrayHead(m_pendingRows) + m_rows;
+    m_rows.clear();
+    m_pendingRows = 0;
+    return piece;
+}
+
+QByteArray ResultWriter::finish(const QList<ColumnInfo> &columns)
+{
+    QByteArray result;
+    QCborStreamWriter w(&result); // it writes from the start of the bytes
+    w.startArray(columns.size());
+    for (const ColumnInfo &c : columns) {
         w.startArray(4);
         w.append(c.name);
         w.append(int(c.type));
@@ -323,65 +397,56 @@ QByteArray encodeResult(const ResultSet &result)
         w.endArray();
     }
     w.endArray();
-    w.startArray(result.rows.size());
-    for (const QVariantList &row : result.rows) {
-        w.startArray(row.size());
-        for (const QVariant &v : row)
-            writeValue(w, v);
-        w.endArray();
+    return arrayHead(2) + result + takePiece();
+}
+
+bool ResultReader::addPiece(const QByteArray &piece)
+{
+    QCborStreamReader r(piece);
+    return readRows(r, piece.size(), m_cells, m_result.rows) && r.currentOffset() == piece.size();
+}
+
+bool ResultReader::finish(const QByteArray &bytes)
+{
+    QCborStreamReader r(bytes);
+    if (enterArray(r, bytes.size(), 2) != 2)
+        return false;
+    const qint64 columns = enterArray(r, bytes.size());
+    for (qint64 i = 0; i < columns && enterArray(r, bytes.size(), 4) == 4; ++i) {
+        ColumnInfo info;
+        info.name = readValue(r).toString();
+        const qint64 t = readValue(r).toLongLong();
+        info.type = (t >= 0 && t <= int(ColumnType::Blob)) ? ColumnType(t) : ColumnType::Text;
+        info.scale = int(std::clamp<qint64>(readValue(r).toLongLong(), 0, Decimal::MaxScale));
+        info.size = int(std::clamp<qint64>(readValue(r).toLongLong(), 0, MaxTextSize));
+        r.leaveContainer();
+        m_result.columns.append(info);
     }
-    w.endArray();
-    w.endArray();
-    return bytes;
+    if (columns < 0 || m_result.columns.size() != columns || !r.leaveContainer() ||
+        (m_cells >= 0 && m_cells != columns))
+        return false;
+    m_cells = columns;
+    if (!readRows(r, bytes.size(), m_cells, m_result.rows) || !r.leaveContainer() || r.lastError())
+        return false;
+    wholeNumbersAsDecimals(m_result);
+    return true;
+}
+
+QByteArray encodeResult(const ResultSet &result)
+{
+    ResultWriter writer;
+    for (const QVariantList &row : result.rows)
+        writer.addRow(row);
+    return writer.finish(result.columns);
 }
 
 ResultSet decodeResult(const QByteArray &bytes, bool *ok)
 {
-    ResultSet result;
-    QCborStreamReader r(bytes);
-    // Every column and row takes at least a byte: a longer declared length is false.
-    auto enter = [&r, &bytes](qint64 expected = -1) -> qint64 {
-        if (r.lastError() || !r.isArray() || !r.isLengthKnown()
-            || r.length() > quint64(bytes.size()))
-            return -1;
-        const qint64 length = qint64(r.length());
-        if ((expected >= 0 && length != expected) || !r.enterContainer())
-            return -1;
-        return length;
-    };
-    bool whole = false;
-    if (enter(2) == 2) {
-        const qint64 columns = enter();
-        for (qint64 i = 0; i < columns && enter(4) == 4; ++i) {
-            ColumnInfo info;
-            info.name = readValue(r).toString();
-            const qint64 t = readValue(r).toLongLong();
-            info.type = (t >= 0 && t <= int(ColumnType::Blob)) ? ColumnType(t) : ColumnType::Text;
-            info.scale = int(std::clamp<qint64>(readValue(r).toLongLong(), 0, Decimal::MaxScale));
-            info.size = int(std::clamp<qint64>(readValue(r).toLongLong(), 0, MaxTextSize));
-            r.leaveContainer();
-            result.columns.append(info);
-        }
-        const qint64 rows = result.columns.size() == columns && r.leaveContainer() ? enter() : -1;
-        result.rows.reserve(std::max<qint64>(rows, 0));
-        for (qint64 i = 0; i < rows; ++i) {
-            const qint64 cells = enter(columns);
-            if (cells < 0)
-                break;
-            QVariantList row;
-            row.reserve(cells);
-            for (qint64 c = 0; c < cells && !r.lastError(); ++c)
-                row.append(readValue(r));
-            if (!r.leaveContainer())
-                break;
-            result.rows.append(std::move(row));
-        }
-        whole = rows >= 0 && result.rows.size() == rows && r.leaveContainer()
-                && r.leaveContainer() && !r.lastError();
-    }
+    ResultReader reader;
+    const bool whole = reader.finish(bytes);
     if (ok)
         *ok = whole;
-    return result;
+    return reader.take();
 }
 
 } // namespace wire

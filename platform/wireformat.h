@@ -6,7 +6,10 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QLatin1String>
+#include <memory>
 #include <optional>
+
+class QCborStreamWriter;
 
 // Frames on the wire: a 4-byte big-endian length, then one CBOR map.
 namespace wire {
@@ -90,10 +93,54 @@ QCborValue encodeValue(const QVariant &value);
 QVariant decodeValue(const QCborValue &value);
 QCborMap encodeParams(const QVariantMap &params);
 QVariantMap decodeParams(const QCborMap &map);
-// Results travel as one byte string written and read as a CBOR stream: large
-// results then cost no tree of CBOR values on either side. *ok tells whether
-// the bytes held one whole result; what could be read is returned either way.
+// Results travel as byte strings written and read as a CBOR stream: large
+// results then cost no tree of CBOR values on either side. A query's answer may
+// come in several frames, so that neither side holds a large result more than
+// once: pieces {id, part} of rows as the server reads them, then the answer
+// {id, ok: true, result, rowCount}, whose result holds the columns (their types
+// settled by all the rows) and the last rows. An answer {id, ok: false, error}
+// after pieces means the result failed: the pieces before it count for nothing.
+//
+// A piece is a CBOR array of rows, each an array of cells; a result is an array
+// of two: the array of columns, the array of rows.
+class ResultWriter
+{
+public:
+    ResultWriter();
+    ~ResultWriter();
+    void addRow(const QVariantList &cells);
+    qint64 buffered() const { return m_rows.size(); } // bytes not taken yet
+    // The rows added since the last piece, as a piece.
+    QByteArray takePiece();
+    // The result: the columns and the rows not taken in pieces.
+    QByteArray finish(const QList<ColumnInfo> &columns);
+    qint64 rowCount() const { return m_rowCount; } // all rows, pieces included
+
+private:
+    QByteArray m_rows;
+    std::unique_ptr<QCborStreamWriter> m_writer; // writing m_rows
+    qint64 m_pendingRows = 0;
+    qint64 m_rowCount = 0;
+};
+
+// Puts a result together from its pieces and its closing result bytes. Each step
+// says whether its bytes were what they claim to be; nothing is read past them.
+class ResultReader
+{
+public:
+    bool addPiece(const QByteArray &piece);
+    bool finish(const QByteArray &result);
+    qint64 rowCount() const { return m_result.rows.size(); }
+    ResultSet take() { return std::move(m_result); }
+
+private:
+    ResultSet m_result;
+    qint64 m_cells = -1; // of every row so far; -1 before the first
+};
+
 QByteArray encodeResult(const ResultSet &result);
+// *ok tells whether the bytes held one whole result; what could be read is
+// returned either way.
 ResultSet decodeResult(const QByteArray &bytes, bool *ok = nullptr);
 
 } // namespace wire

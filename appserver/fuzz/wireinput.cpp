@@ -33,7 +33,11 @@ WireInputSummary feedWireInput(const uint8_t *data, size_t size)
             }
         }
     }
-    // The client reads a query's result from a byte string of the answer.
+    // The client reads a query's result from byte strings of the answer: the
+    // pieces of rows before it, and the result itself.
     summary.resultRows = int(wire::decodeResult(bytes).rows.size());
+    wire::ResultReader pieces;
+    if (pieces.addPiece(bytes))
+        summary.resultRows += int(pieces.rowCount());
     return summary;
 }

@@ -10,7 +10,7 @@ struct WireInputSummary
 {
     int frames = 0;   // whole frames decoded
     int requests = 0; // of which were well-formed requests
-    int resultRows = 0; // rows of the bytes read as a result set
+    int resultRows = 0; // rows of the bytes read as a result set, and as a piece of one
 };
 
 WireInputSummary feedWireInput(const uint8_t *data, size_t size);

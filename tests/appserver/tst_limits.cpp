@@ -210,24 +210,31 @@ private slots:
         QCOMPARE(c->query(rowsQuery(100)).rows.size(), 100);
     }
 
-    // The results in flight share one budget: a result it has no room for is refused
-    // in plain words, and what a result took is given back with its answer.
-    void resultsInFlightShareABudget_data() { addBackendRows(); }
-    void resultsInFlightShareABudget()
+    // The results in flight share one budget, and a query's result holds only the
+    // piece on its way: results far larger than the budget arrive whole, several
+    // at once.
+    void resultsLargerThanTheBudgetTravelInPieces_data() { addBackendRows(); }
+    void resultsLargerThanTheBudgetTravelInPieces()
     {
         QFETCH(TestServer::Backend, backend);
-        TestServer server(backend, withSettings({{QStringLiteral("max_results_in_flight_bytes"),
-                                                  2 * 1024 * 1024}}));
-        auto c = server.connect();
-        for (int round = 0; round < 3; ++round)
-            QCOMPARE(c->query(rowsQuery(25000)).rows.size(), 25000);
-        try {
-            c->query(rowsQuery(40000));
-            QFAIL("a result over the server's budget came back");
-        } catch (const RemoteError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("暂时无法给出")), qPrintable(e.message()));
-        }
-        QCOMPARE(c->query(rowsQuery(25000)).rows.size(), 25000);
+        TestServer server(
+            backend, withSettings({{QStringLiteral("max_results_in_flight_bytes"), 1024 * 1024}}));
+        constexpr int Clients = 4, Rows = 60000;
+        std::vector<qsizetype> received(Clients, -1);
+        std::vector<std::unique_ptr<QThread>> clients;
+        for (int i = 0; i < Clients; ++i)
+            clients.emplace_back(QThread::create([&server, &received, i] {
+                try {
+                    received[i] = server.connect()->query(rowsQuery(Rows)).rows.size();
+                } catch (const RemoteError &e) {
+                    qWarning("%s", qPrintable(e.message()));
+                }
+            }));
+        for (auto &c : clients)
+            c->start();
+        for (auto &c : clients)
+            QVERIFY(c->wait(120000));
+        QVERIFY(received == std::vector<qsizetype>(Clients, Rows));
     }
 
     void aClientThatDoesNotReadIsClosed()

@@ -1,0 +1,105 @@
+// appserver's peak resident memory while clients fetch a result just under
+// `max_result_bytes`: one client, then six at once, on SQLite and on PostgreSQL
+// (when QINTRA_TEST_PG is set), against the size of the result itself.
+//
+//   QINTRA_APPSERVER=build/appserver/appserver bench_bigresult
+#include "testserver.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+
+constexpr qint64 MiB = 1024 * 1024;
+// Smaller than the default limit, so that six results at once stay kind to a
+// shared machine; the server's share of memory per result is what is measured.
+constexpr qint64 MaxResultBytes = 64 * MiB;
+// The server counts a row of the query below as about 112 bytes.
+constexpr qint64 RowBytes = 112;
+constexpr qint64 Rows = MaxResultBytes * 95 / 100 / RowBytes;
+constexpr int Clients = 6;
+
+QString largeQuery()
+{
+    return QStringLiteral("with recursive r(n) as (select 1 union all select n + 1 from r "
+                          "where n < %1) select n, n * 1.25 as sl, "
+                          "'abcdefghijklmnopqrstuvwxyz0123456789' as mc from r")
+        .arg(Rows);
+}
+
+qint64 statusKiB(qint64 pid, const char *key)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// The growth of the server's peak resident size over its present one while
+// `clients` fetch the result at once, in MB.
+qint64 serverGrowthMb(const TestServer &server, int clients)
+{
+    const qint64 pid = server.processId();
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        qFatal("cannot reset the peak memory of appserver");
+    clear.close();
+    const qint64 before = statusKiB(pid, "VmRSS:");
+    std::vector<std::unique_ptr<QThread>> threads;
+    QAtomicInteger<int> failures;
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back(QThread::create([&server, &failures] {
+            try {
+                if (server.connect()->query(largeQuery()).rows.size() != Rows)
+                    failures.fetchAndAddRelaxed(1);
+            } catch (const RemoteError &e) {
+                std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+                failures.fetchAndAddRelaxed(1);
+            }
+        }));
+    for (auto &t : threads)
+        t->start();
+    for (auto &t : threads)
+        t->wait();
+    if (failures.loadRelaxed() > 0)
+        std::printf("  %d of %d results did not arrive whole\n", failures.loadRelaxed(), clients);
+    return (statusKiB(pid, "VmHWM:") - before) / 1024;
+}
+
+void measure(TestServer::Backend backend)
+{
+    TestServer::Setup setup;
+    setup.settings = {{QStringLiteral("max_result_bytes"), MaxResultBytes},
+                      {QStringLiteral("max_results_in_flight_bytes"), 16 * 1024 * MiB}};
+    TestServer server(backend, setup);
+    server.connect()->ping(); // the key derivation and the first session, before measuring
+    const QString name = TestServer::backendName(backend);
+    const qint64 resultMb = Rows * RowBytes / MiB;
+    const qint64 one = serverGrowthMb(server, 1);
+    std::printf("%s: one result of %lld rows (%lld MB as the server counts it): appserver "
+                "peak +%lld MB, %.2f x the result\n",
+                qPrintable(name), Rows, resultMb, one, double(one) / double(resultMb));
+    std::printf("memory %s: %lld MB\n", qPrintable(name), one);
+    const qint64 six = serverGrowthMb(server, Clients);
+    std::printf("%s: %d such results at once: appserver peak +%lld MB, %.2f x the size of one\n",
+                qPrintable(name), Clients, six, double(six) / double(resultMb));
+    std::printf("memory six %s: %lld MB\n", qPrintable(name), six);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    for (TestServer::Backend backend : TestServer::backends())
+        measure(backend);
+    return 0;
+}
