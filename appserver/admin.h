@@ -12,12 +12,11 @@ class Admin
 public:
     explicit Admin(ServerConfig &config) : m_config(config) {}
 
-    struct CreateOptions
-    {
+    struct CreateOptions {
         QString name;
-        QString sqlitePath;     // default: data/<name>.sqlite beside the ini file
-        QString pgConnection;   // set: PostgreSQL instead of SQLite
-        QString pgDatabase;     // default: qintra_<name>
+        QString sqlitePath;   // default: data/<name>.sqlite beside the ini file
+        QString pgConnection; // set: PostgreSQL instead of SQLite
+        QString pgDatabase;   // default: qintra_<name>
         bool demo = false;
     };
     void createCompany(const CreateOptions &options);

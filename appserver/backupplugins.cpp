@@ -8,7 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 const QString MasterDatabase = QStringLiteral("master");
 

@@ -6,7 +6,8 @@
 // and throws RemoteError with a text for the operator when it fails. Server paths
 // from the client, such as "d:\Download\x.zip", name the file of that name in the
 // transfer folder: only the last part of a path counts.
-namespace backupplugins {
+namespace backupplugins
+{
 
 // "Zip": "ZipMode" 0 packs "AddFiles" (one path a line) into "ZipFile"; 1 unpacks
 // "ZipFile" into the transfer folder (the folder named by "ExtractPath") and also

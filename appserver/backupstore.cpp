@@ -20,7 +20,8 @@
 #include <unistd.h>
 #include <utility>
 
-namespace {
+namespace
+{
 
 const QByteArray SqliteMagic("SQLite format 3\0", 16);
 const QByteArray PgDumpMagic("PGDMP");
@@ -214,8 +215,7 @@ QString quotedConnValue(QString value)
     return u'\'' + value + u'\'';
 }
 
-struct PgTarget
-{
+struct PgTarget {
     QString connInfo; // without the password
     QProcessEnvironment environment;
 };

@@ -8,7 +8,8 @@
 // the database file made with SQLite's online backup; on PostgreSQL an archive of
 // pg_dump. Either is written while operators keep working and holds the committed
 // state of one moment. A backup restores on the backend that made it.
-namespace backupstore {
+namespace backupstore
+{
 
 // Writes the backup of the company to `path`, replacing a file of that name.
 void write(const CompanyConfig &company, const ServerLimits &limits, const QString &path);

@@ -7,7 +7,8 @@
 #include <QFileInfo>
 #include <zip.h>
 
-namespace {
+namespace
+{
 
 // Fast deflate: a backup is packed while the operator waits, and database pages
 // shrink well even at the lowest level.

@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // The zip archives of the "Zip" plug-in, all inside the transfer folder.
-namespace backupzip {
+namespace backupzip
+{
 
 // Packs the files (absolute paths in the folder) into the archive, each under the
 // folder's archiveName() and with its checksum, replacing an archive of that name.

@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // GBK code of every character of the Basic Multilingual Plane ('?' where GBK
 // has none), built once: sorting calls the comparison very often.

@@ -11,10 +11,8 @@
 #include <QWaitCondition>
 
 // The sessions of each company and the one, if any, that holds it offline.
-struct CompanyRegistry
-{
-    struct Company
-    {
+struct CompanyRegistry {
+    struct Company {
         QList<CompanySession *> sessions;
         CompanySession *offlineBy = nullptr;
     };
@@ -42,7 +40,8 @@ struct CompanyRegistry
     QHash<QString, Company> companies;
 };
 
-namespace {
+namespace
+{
 
 QString offlineMessage(const CompanyConfig &company)
 {

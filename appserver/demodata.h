@@ -12,7 +12,8 @@ struct SeedStatement {
     QVariantMap params;
 };
 
-namespace demodata {
+namespace demodata
+{
 
 // What a new company database needs before its first start: the settings row,
 // payment method 1 and the common units.

@@ -12,7 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 [[noreturn]] void refuse(const QString &name)
 {
@@ -29,8 +30,8 @@ bool openPlainFile(QFile &file, const QString &path, int flags, QIODevice::OpenM
     if (fd < 0)
         return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-        || !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;
     }
@@ -89,9 +90,9 @@ QString TransferFolder::resolve(const QString &name) const
         QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\\..*)?$"),
         QRegularExpression::CaseInsensitiveOption);
     const QString n = name.trimmed();
-    bool bad = n.isEmpty() || n == QLatin1String(".") || n.contains(QLatin1String(".."))
-               || n.contains(u'/') || n.contains(u'\\') || n.contains(u':')
-               || device.match(n).hasMatch() || n.size() > 200;
+    bool bad = n.isEmpty() || n == QLatin1String(".") || n.contains(QLatin1String("..")) ||
+               n.contains(u'/') || n.contains(u'\\') || n.contains(u':') ||
+               device.match(n).hasMatch() || n.size() > 200;
     for (QChar c : n)
         bad = bad || c.unicode() < 0x20;
     if (bad)

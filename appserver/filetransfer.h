@@ -33,8 +33,7 @@ public:
     // The absolute path for a client's file name.
     QString resolve(const QString &name) const;
 
-    struct Chunk
-    {
+    struct Chunk {
         qint64 total = 0; // the file's size
         QByteArray data;
     };
@@ -54,6 +53,6 @@ public:
 private:
     QString m_path;
     Caps m_caps;
-    QSet<QString> m_unfinished; // the part files of this session's uploads
+    QSet<QString> m_unfinished;           // the part files of this session's uploads
     QHash<QString, QString> m_askedNames; // reserved path -> the name asked for
 };

@@ -2,7 +2,8 @@
 
 #include <QCryptographicHash>
 
-namespace {
+namespace
+{
 
 // Names unknown to the server get a salt that is the same on every try, so
 // the answer to "hello" does not tell which connection names exist.
@@ -36,8 +37,8 @@ QCborMap LoginHandshake::hello(const Request &request)
 
 bool LoginHandshake::check(const QByteArray &proof) const
 {
-    return m_company && m_verifier
-           && secretproof::verifyClientProof(*m_verifier, m_authMessage, proof);
+    return m_company && m_verifier &&
+           secretproof::verifyClientProof(*m_verifier, m_authMessage, proof);
 }
 
 QByteArray LoginHandshake::serverSignature() const

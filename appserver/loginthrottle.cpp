@@ -4,7 +4,8 @@
 #include <QHostAddress>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // Beyond this many addresses the oldest are forgotten: memory stays bounded
 // whatever number of addresses a client can send from.
@@ -35,8 +36,8 @@ QString AddressLoginThrottle::addressKey(const QString &address)
     if (host.isNull() || isV4)
         return address;
     const Q_IPV6ADDR bytes = host.toIPv6Address();
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes.c), 8).toHex())
-           + QStringLiteral("::/64");
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes.c), 8).toHex()) +
+           QStringLiteral("::/64");
 }
 
 QString AddressLoginThrottle::clientKey(const QString &address, const QString &connectionName)
@@ -99,9 +100,8 @@ void AddressLoginThrottle::recordSuccess(const QString &address)
 
 void AddressLoginThrottle::trim(qint64 now)
 {
-    m_entries.removeIf([&](const auto &it) {
-        return now - it.value().lastFailureAt > m_settings.forgetAfterMs;
-    });
+    m_entries.removeIf(
+        [&](const auto &it) { return now - it.value().lastFailureAt > m_settings.forgetAfterMs; });
     if (m_entries.size() <= MaxAddresses / 2)
         return;
     QList<qint64> times;

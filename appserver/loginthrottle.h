@@ -16,15 +16,13 @@ class AddressLoginThrottle
 public:
     using Clock = std::function<qint64()>; // monotonic milliseconds
 
-    struct Settings
-    {
+    struct Settings {
         qint64 baseDelayMs = 500;
         qint64 maxDelayMs = 10000;
         qint64 forgetAfterMs = 900000;
     };
-    struct Turn
-    {
-        qint64 waitMs = 0;   // before the proof is checked
+    struct Turn {
+        qint64 waitMs = 0;    // before the proof is checked
         bool admitted = true; // false: the queue is full, refuse without checking
     };
 
@@ -41,8 +39,7 @@ public:
     static QString clientKey(const QString &address, const QString &connectionName);
 
 private:
-    struct Entry
-    {
+    struct Entry {
         int failures = 0;
         qint64 nextCheckAt = 0;
         qint64 lastFailureAt = 0;

@@ -110,7 +110,10 @@ template <typename Work> auto PgBackend::statement(const QString &sql, Work work
 // The rows come while the statement still runs: the cancel watch spans them too.
 void PgBackend::streamQuery(const QString &sql, const SqlParams &params, RowSink &rows)
 {
-    statement(sql, [&](PgConnection &c) { c.query(sql, params, rows); });
+    statement(sql, [&](PgConnection &c) {
+        c.query(sql, params, rows);
+        return true; // the rows went to `rows`; the savepoint logic wants a value
+    });
 }
 
 ExecResult PgBackend::exec(const QString &sql, const SqlParams &params)

@@ -5,7 +5,8 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 using Plugin = std::function<QVariantMap(PluginContext &, const QVariantMap &)>;
 

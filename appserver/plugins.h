@@ -8,8 +8,7 @@
 
 // What a plug-in may reach: the caller's database session, its company and
 // the transfer folder.
-struct PluginContext
-{
+struct PluginContext {
     Backend &backend;
     const CompanyConfig &company;
     TransferFolder &transfer;

@@ -4,7 +4,8 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 QVariant param(const SqlParams &params, const QString &name)
 {

@@ -5,11 +5,11 @@
 #include <QCborArray>
 #include <QCborValue>
 
-namespace {
+namespace
+{
 
 // The fields each request carries; an empty key: none of that kind.
-struct Shape
-{
+struct Shape {
     QLatin1String name;
     Op op;
     const char *textKey;
@@ -42,8 +42,8 @@ QCborValue field(const QCborMap &m, const char *key, bool (QCborValue::*is)() co
 {
     QCborValue v = m.value(QLatin1String(key));
     if (!(v.*is)())
-        throw ProtocolError{QStringLiteral("field '%1' must be %2")
-                                .arg(QLatin1String(key), QLatin1String(what))};
+        throw ProtocolError{
+            QStringLiteral("field '%1' must be %2").arg(QLatin1String(key), QLatin1String(what))};
     return v;
 }
 
@@ -61,8 +61,8 @@ QList<SchemaChange> schemaChanges(const QCborMap &frame)
         auto text = [&change](QLatin1String key) {
             const QCborValue v = change.value(key);
             if (!v.isUndefined() && !v.isString())
-                throw ProtocolError{QStringLiteral("field '%1' of a schema change must be text")
-                                        .arg(key)};
+                throw ProtocolError{
+                    QStringLiteral("field '%1' of a schema change must be text").arg(key)};
             return v.toString();
         };
         out << SchemaChange{text(wire::upgrade::Do), text(wire::upgrade::Table),

@@ -7,19 +7,29 @@
 #include <QVariantMap>
 
 // A frame that breaks the protocol: the connection that sent it is closed.
-struct ProtocolError
-{
+struct ProtocolError {
     QString reason;
 };
 
 enum class Op {
-    Hello, Login, Query, Exec, Proc, Begin, Commit, Rollback, Plugin,
-    Download, Upload, Delete, Ping, Upgrade
+    Hello,
+    Login,
+    Query,
+    Exec,
+    Proc,
+    Begin,
+    Commit,
+    Rollback,
+    Plugin,
+    Download,
+    Upload,
+    Delete,
+    Ping,
+    Upgrade
 };
 
 // One change of a schema upgrade step, as the client names it (wire::upgrade).
-struct SchemaChange
-{
+struct SchemaChange {
     QString what;
     QString table;
     QString column;
@@ -28,16 +38,15 @@ struct SchemaChange
 };
 
 // A client's request, its shape checked before anything acts on it.
-struct Request
-{
+struct Request {
     qint64 id = 0;
     Op op = Op::Ping;
     QString opName;
-    QString text;       // hello: connection name; query, exec: SQL; others: a name
-    QByteArray bytes;   // hello: client nonce; login: proof; upload: the chunk
-    qint64 offset = 0;  // download, upload
-    bool last = false;  // upload
-    QVariantMap params; // query, exec, proc, plugin
+    QString text;                // hello: connection name; query, exec: SQL; others: a name
+    QByteArray bytes;            // hello: client nonce; login: proof; upload: the chunk
+    qint64 offset = 0;           // download, upload
+    bool last = false;           // upload
+    QVariantMap params;          // query, exec, proc, plugin
     QList<SchemaChange> changes; // upgrade
 };
 

@@ -7,7 +7,8 @@
 #include "upgradestep.h"
 #include "wireformat.h"
 
-namespace {
+namespace
+{
 
 constexpr qint64 TransferChunk = 256 * 1024;
 

@@ -41,7 +41,8 @@ struct TableDef {
     QList<ForeignKeyDef> foreignKeys;
 };
 
-namespace schema {
+namespace schema
+{
 
 const QList<TableDef> &companyTables();
 const TableDef &centralInitTable();          // table `init` of the maker's central database

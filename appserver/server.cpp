@@ -16,7 +16,8 @@
 #include <malloc.h>
 #include <sys/socket.h>
 
-namespace {
+namespace
+{
 
 // Below the time a service manager gives a stopping server before it kills it.
 constexpr qint64 SessionStopWaitMs = 8000;
@@ -44,8 +45,7 @@ QString addressOf(qintptr socketDescriptor)
 
 Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration> &tls,
                QObject *parent)
-    : QTcpServer(parent), m_config(config), m_tls(tls),
-      m_throttle(throttleSettings(config.limits))
+    : QTcpServer(parent), m_config(config), m_tls(tls), m_throttle(throttleSettings(config.limits))
 {
     // Sessions free their database connections in threads of their own, and
     // the allocator keeps what each thread freed: hand it back to the system
@@ -125,8 +125,7 @@ void Server::incomingConnection(qintptr socketDescriptor)
     connect(session, &Session::loggedIn, this, [this, thread] { countLoggedIn(thread); });
     connect(thread, &QThread::started, session, &Session::start);
     connect(this, &Server::stopping, session, &Session::stop);
-    connect(session, &Session::databaseReleased, &m_trimTimer,
-            qOverload<>(&QTimer::start));
+    connect(session, &Session::databaseReleased, &m_trimTimer, qOverload<>(&QTimer::start));
     // Directly: while the server shuts down, its own thread waits for this one.
     connect(session, &Session::finished, thread, &QThread::quit, Qt::DirectConnection);
     connect(thread, &QThread::finished, session, &QObject::deleteLater);
@@ -178,7 +177,8 @@ void Server::refuse(qintptr socketDescriptor, const QString &reason)
         QCborMap answer;
         answer.insert(QStringLiteral("id"), 0);
         answer.insert(QStringLiteral("ok"), false);
-        answer.insert(QStringLiteral("error"), QStringLiteral("应用服务器的连接数已满，请稍后再试"));
+        answer.insert(QStringLiteral("error"),
+                      QStringLiteral("应用服务器的连接数已满，请稍后再试"));
         socket->write(wire::encodeFrame(answer));
     }
     socket->disconnectFromHost();

@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 const QString CompanyPrefix = QStringLiteral("company.");
 
@@ -22,8 +23,7 @@ QString absoluteTo(const QString &base, const QString &path)
 
 // Every limit with its key and the values it may take: a value outside them,
 // or one that is not a number, leaves the default in force and says so.
-struct LimitSetting
-{
+struct LimitSetting {
     const char *key;
     qint64 ServerLimits::*field;
     qint64 min;
@@ -70,13 +70,15 @@ void loadLimits(QSettings &s, ServerLimits &limits, QStringList &warnings)
         if (!ok || value < setting.min || value > setting.max) {
             warnings << QStringLiteral("%1 = %2 is not a number from %3 to %4; using %5")
                             .arg(key, s.value(key).toString())
-                            .arg(setting.min).arg(setting.max).arg(limits.*setting.field);
+                            .arg(setting.min)
+                            .arg(setting.max)
+                            .arg(limits.*setting.field);
             continue;
         }
         limits.*setting.field = value;
     }
-    limits.failedLoginMaxDelayMs = std::max(limits.failedLoginMaxDelayMs,
-                                            limits.failedLoginBaseDelayMs);
+    limits.failedLoginMaxDelayMs =
+        std::max(limits.failedLoginMaxDelayMs, limits.failedLoginBaseDelayMs);
 }
 
 } // namespace
@@ -90,10 +92,10 @@ ServerConfig ServerConfig::load(const QString &iniPath)
     s.beginGroup(QStringLiteral("server"));
     c.address = s.value(QStringLiteral("address"), c.address).toString();
     c.port = s.value(QStringLiteral("port"), c.port).toInt();
-    c.transferDir = absoluteTo(base, s.value(QStringLiteral("transfer_dir"),
-                                             QStringLiteral("transfer")).toString());
-    c.centralDbPath = absoluteTo(base, s.value(QStringLiteral("central_db"),
-                                               QStringLiteral("tavo.sqlite")).toString());
+    c.transferDir = absoluteTo(
+        base, s.value(QStringLiteral("transfer_dir"), QStringLiteral("transfer")).toString());
+    c.centralDbPath = absoluteTo(
+        base, s.value(QStringLiteral("central_db"), QStringLiteral("tavo.sqlite")).toString());
     c.tlsCertificate = absoluteTo(base, s.value(QStringLiteral("tls_certificate")).toString());
     c.tlsKey = absoluteTo(base, s.value(QStringLiteral("tls_key")).toString());
     loadLimits(s, c.limits, c.warnings);
@@ -178,15 +180,13 @@ QString ServerConfig::describe() const
         out += QStringLiteral("tls: off\n");
     }
     for (const LimitSetting &setting : LimitSettings)
-        out += QStringLiteral("%1 = %2\n")
-                   .arg(QLatin1String(setting.key))
-                   .arg(limits.*setting.field);
+        out +=
+            QStringLiteral("%1 = %2\n").arg(QLatin1String(setting.key)).arg(limits.*setting.field);
     for (const CompanyConfig &co : companies) {
-        out += QStringLiteral("company %1: %2 %3, secret %4\n")
-                   .arg(co.name, co.backend,
-                        co.isPostgres() ? co.pgDatabase : co.sqlitePath,
-                        co.secretRecord.isEmpty() ? QStringLiteral("not set")
-                                                  : QStringLiteral("set"));
+        out +=
+            QStringLiteral("company %1: %2 %3, secret %4\n")
+                .arg(co.name, co.backend, co.isPostgres() ? co.pgDatabase : co.sqlitePath,
+                     co.secretRecord.isEmpty() ? QStringLiteral("not set") : QStringLiteral("set"));
     }
     return out;
 }

@@ -5,23 +5,21 @@
 #include <QStringList>
 
 // One company database that the server offers under a connection name.
-struct CompanyConfig
-{
-    QString name;                 // the connection name the client sends
+struct CompanyConfig {
+    QString name;                               // the connection name the client sends
     QString backend = QStringLiteral("sqlite"); // "sqlite" or "postgres"
-    QString sqlitePath;           // absolute path of the SQLite file
-    QString pgConnection;         // libpq-style keys: host, port, user, password
-    QString pgAdminConnection;    // the keys that made it, for the admin commands only
-    QString pgDatabase;           // the PostgreSQL database
-    QString secretRecord;         // salted verifier of the connection secret
-    int pgPoolSize = 0;           // connections of its pool, fitted at start; 0: the setting
+    QString sqlitePath;                         // absolute path of the SQLite file
+    QString pgConnection;                       // libpq-style keys: host, port, user, password
+    QString pgAdminConnection; // the keys that made it, for the admin commands only
+    QString pgDatabase;        // the PostgreSQL database
+    QString secretRecord;      // salted verifier of the connection secret
+    int pgPoolSize = 0;        // connections of its pool, fitted at start; 0: the setting
     bool isPostgres() const { return backend == QLatin1String("postgres"); }
 };
 
 // Limits that keep one client from hurting the others. Each is a key of the
 // ini file's [server] section; the table in serverconfig.cpp gives its bounds.
-struct ServerLimits
-{
+struct ServerLimits {
     qint64 maxFrameBeforeLogin = 4 * 1024;
     qint64 maxFrame = 16 * 1024 * 1024;
     qint64 loginTimeoutMs = 15000;
@@ -51,18 +49,17 @@ struct ServerLimits
 };
 
 // appserver.ini: the server's own section, then one section per company.
-struct ServerConfig
-{
+struct ServerConfig {
     QString iniPath;
     QString address = QStringLiteral("127.0.0.1");
-    int port = 8000;          // 0: any free port (printed at start)
-    QString transferDir;      // absolute
-    QString centralDbPath;    // SQLite file of the maker's central database
-    QString tlsCertificate;   // PEM; with the key, every connection is TLS
+    int port = 8000;        // 0: any free port (printed at start)
+    QString transferDir;    // absolute
+    QString centralDbPath;  // SQLite file of the maker's central database
+    QString tlsCertificate; // PEM; with the key, every connection is TLS
     QString tlsKey;
     ServerLimits limits;
     QMap<QString, CompanyConfig> companies; // keyed by lower-cased name
-    QStringList warnings;     // settings that were out of bounds and fell back
+    QStringList warnings;                   // settings that were out of bounds and fell back
 
     static ServerConfig load(const QString &iniPath);
     void save() const;

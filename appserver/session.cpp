@@ -15,7 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 void logLine(const QString &line)
 {

@@ -7,9 +7,9 @@
 #include "serverconfig.h"
 #include "wireformat.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSslConfiguration>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 #include <optional>

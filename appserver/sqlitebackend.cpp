@@ -13,10 +13,11 @@
 #include <QScopeGuard>
 #include <QUrl>
 #include <algorithm>
-#include <utility>
 #include <sqlite3.h>
+#include <utility>
 
-namespace {
+namespace
+{
 
 // The time limit of one client statement, from its start to its end.
 class StatementClock
@@ -49,18 +50,19 @@ ColumnInfo declaredColumn(const char *name, const char *decl)
     if (auto m = numeric.match(t); m.hasMatch()) {
         c.type = ColumnType::Decimal;
         c.scale = m.captured(2).toInt();
-    } else if (t.startsWith(QLatin1String("NUMERIC")) || t.startsWith(QLatin1String("DECIMAL"))
-               || t.startsWith(QLatin1String("MONEY"))) {
+    } else if (t.startsWith(QLatin1String("NUMERIC")) || t.startsWith(QLatin1String("DECIMAL")) ||
+               t.startsWith(QLatin1String("MONEY"))) {
         c.type = ColumnType::Decimal;
         c.scale = 4;
     } else if (t.contains(QLatin1String("INT"))) {
         c.type = ColumnType::Integer;
-    } else if (t.startsWith(QLatin1String("REAL")) || t.startsWith(QLatin1String("FLOAT"))
-               || t.startsWith(QLatin1String("DOUBLE"))) {
+    } else if (t.startsWith(QLatin1String("REAL")) || t.startsWith(QLatin1String("FLOAT")) ||
+               t.startsWith(QLatin1String("DOUBLE"))) {
         c.type = ColumnType::Float;
     } else if (t == QLatin1String("DATE")) {
         c.type = ColumnType::Date;
-    } else if (t.startsWith(QLatin1String("DATETIME")) || t.startsWith(QLatin1String("TIMESTAMP"))) {
+    } else if (t.startsWith(QLatin1String("DATETIME")) ||
+               t.startsWith(QLatin1String("TIMESTAMP"))) {
         c.type = ColumnType::DateTime;
     } else if (t.startsWith(QLatin1String("BOOL"))) {
         c.type = ColumnType::Boolean;
@@ -109,8 +111,8 @@ QDateTime parseDateTime(const char *p, int n)
     if (n < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
         return {};
     int ms = (n >= 23 && p[19] == '.') ? digits(p + 20, 3) : 0;
-    return QDateTime(date, QTime(digits(p + 11, 2), digits(p + 14, 2), digits(p + 17, 2),
-                                 ms < 0 ? 0 : ms));
+    return QDateTime(
+        date, QTime(digits(p + 11, 2), digits(p + 14, 2), digits(p + 17, 2), ms < 0 ? 0 : ms));
 }
 
 QDateTime parseDateTime(sqlite3_stmt *stmt, int i)
@@ -127,12 +129,15 @@ QVariant readCell(sqlite3_stmt *stmt, int i, const ColumnInfo &c)
         return {};
     if (c.scale < 0) { // expression column
         switch (storage) {
-        case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, i)));
-        case SQLITE_FLOAT: return QVariant::fromValue(decimalOfDouble(sqlite3_column_double(stmt, i)));
+        case SQLITE_INTEGER:
+            return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+        case SQLITE_FLOAT:
+            return QVariant::fromValue(decimalOfDouble(sqlite3_column_double(stmt, i)));
         case SQLITE_BLOB:
             return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
                               sqlite3_column_bytes(stmt, i));
-        default: return columnText(stmt, i);
+        default:
+            return columnText(stmt, i);
         }
     }
     switch (c.type) {
@@ -142,11 +147,11 @@ QVariant readCell(sqlite3_stmt *stmt, int i, const ColumnInfo &c)
         return QVariant(qint64(sqlite3_column_double(stmt, i)));
     case ColumnType::Decimal:
         if (storage == SQLITE_INTEGER)
-            return QVariant::fromValue(Decimal(qint64(sqlite3_column_int64(stmt, i)))
-                                           .withScale(c.scale));
+            return QVariant::fromValue(
+                Decimal(qint64(sqlite3_column_int64(stmt, i))).withScale(c.scale));
         if (storage == SQLITE_FLOAT)
-            return QVariant::fromValue(Decimal::fromDouble(sqlite3_column_double(stmt, i),
-                                                           c.scale).withScale(c.scale));
+            return QVariant::fromValue(
+                Decimal::fromDouble(sqlite3_column_double(stmt, i), c.scale).withScale(c.scale));
         if (auto d = Decimal::parse(columnText(stmt, i)))
             return QVariant::fromValue(d->rounded(c.scale));
         return {};
@@ -313,7 +318,8 @@ sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
                                  SQLITE_OPEN_URI,
                              nullptr);
     if (rc != SQLITE_OK) {
-        QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        QString message =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
         throw RemoteError(QStringLiteral("无法打开数据库 %1：%2").arg(path, message));
     }
@@ -323,8 +329,8 @@ sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
     registerExactAggregates(db);
     // WAL lets readers go on while one writer commits; FULL makes each commit
     // durable before the client hears of it.
-    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
-                               "PRAGMA foreign_keys=ON"}) {
+    for (const char *pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
         char *err = nullptr;
         if (sqlite3_exec(db, pragma, nullptr, nullptr, &err) != SQLITE_OK) {
             QString message = QString::fromUtf8(err ? err : "");
@@ -428,8 +434,8 @@ SqliteBackend::Prepared &SqliteBackend::prepare(const QString &sql)
     // A prepared statement costs memory in step with its text: the cache is bounded
     // in texts and in bytes, and a very long text is prepared for its one use.
     const bool cached = sql.size() <= CachedTextLength;
-    if (cached && (m_cache.size() >= CachedStatements
-                   || m_cachedTextLength + sql.size() > CachedTextTotal)) {
+    if (cached &&
+        (m_cache.size() >= CachedStatements || m_cachedTextLength + sql.size() > CachedTextTotal)) {
         for (Prepared &p : m_cache)
             sqlite3_finalize(p.stmt);
         m_cache.clear();
@@ -446,8 +452,8 @@ SqliteBackend::Prepared &SqliteBackend::prepare(const QString &sql)
         fail(QString());
     if (!p.stmt)
         throw RemoteError(QStringLiteral("空的 SQL 语句"));
-    if (tail && !QByteArray(tail).trimmed().isEmpty()
-        && QByteArray(tail).trimmed() != QByteArray(";")) {
+    if (tail && !QByteArray(tail).trimmed().isEmpty() &&
+        QByteArray(tail).trimmed() != QByteArray(";")) {
         sqlite3_finalize(p.stmt);
         throw RemoteError(QStringLiteral("一次只能执行一条 SQL 语句"));
     }
@@ -476,11 +482,16 @@ void SqliteBackend::bind(Prepared &p, const SqlParams &params)
             case QMetaType::Bool:
                 rc = sqlite3_bind_int(p.stmt, idx, v.toBool() ? 1 : 0);
                 break;
-            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
-            case QMetaType::Long: case QMetaType::Short: case QMetaType::ULongLong:
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::Short:
+            case QMetaType::ULongLong:
                 rc = sqlite3_bind_int64(p.stmt, idx, v.toLongLong());
                 break;
-            case QMetaType::Double: case QMetaType::Float:
+            case QMetaType::Double:
+            case QMetaType::Float:
                 rc = sqlite3_bind_double(p.stmt, idx, v.toDouble());
                 break;
             case QMetaType::QDate: {

@@ -34,8 +34,7 @@ public:
     void execScript(const QString &sql); // several statements, no parameters
 
 private:
-    struct Prepared
-    {
+    struct Prepared {
         sqlite3_stmt *stmt = nullptr;
         QStringList names;
     };

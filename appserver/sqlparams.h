@@ -6,8 +6,7 @@
 
 // A statement's named parameters (":name") turned into positional ones ("?").
 // Names are matched without regard to letter case.
-struct PositionalSql
-{
+struct PositionalSql {
     QString sql;
     QStringList names; // lower-cased, one per placeholder, in order
 };

@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QSslKey>
 
-namespace tlssetup {
+namespace tlssetup
+{
 
-namespace {
+namespace
+{
 
 QSslKey readKey(const QString &path)
 {

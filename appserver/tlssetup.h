@@ -7,7 +7,8 @@
 
 // The server's side of TLS: the certificate and key that appserver.ini names,
 // made into the configuration every session's socket starts from.
-namespace tlssetup {
+namespace tlssetup
+{
 
 // nullopt, with the reason in *error, when the files cannot be used.
 std::optional<QSslConfiguration> load(const ServerConfig &config, QString *error);

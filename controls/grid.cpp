@@ -965,7 +965,8 @@ bool TQLCustomDBGrid::CanEditColumn(int column) const
         column >= m_columns.Count() || column < FrozenColumnCount())
         return false;
     const TQLColumn *c = m_columns.GetColumn(column);
-    return !c->ReadOnly() && m_dataSet->canModify() && DataSetModel::fieldEditable(*m_dataSet, c->GetField());
+    return !c->ReadOnly() && m_dataSet->canModify() &&
+           DataSetModel::fieldEditable(*m_dataSet, c->GetField());
 }
 
 bool TQLCustomDBGrid::TabStops(int column) const
@@ -980,9 +981,9 @@ void TQLCustomDBGrid::RecomputeTabStops()
     for (int c = 0; c < m_columns.Count(); ++c) {
         const TQLColumn *column = m_columns.GetColumn(c);
         const Field *field = column->GetField();
-        m_tabStops[std::size_t(c)] = c >= frozen && column->Showing() && !column->ReadOnly() &&
-                                     LinkActive() && DataSetModel::fieldEditable(*m_dataSet, field) &&
-                                     column->TabStop();
+        m_tabStops[std::size_t(c)] =
+            c >= frozen && column->Showing() && !column->ReadOnly() && LinkActive() &&
+            DataSetModel::fieldEditable(*m_dataSet, field) && column->TabStop();
     }
 }
 
@@ -1485,9 +1486,8 @@ void TQLCustomDBGrid::ShowEditor()
     m_editor->SetUseLookupList(lookupList);
     m_editor->SetPickItems(items);
     m_editor->SetReadOnly(!editable);
-    m_editor->SetMaxBytes(field && field->type() == FieldType::Text && !field->isLookup()
-                              ? field->size()
-                              : 0);
+    m_editor->SetMaxBytes(
+        field && field->type() == FieldType::Text && !field->isLookup() ? field->size() : 0);
     m_editor->LineEdit()->setFont(c->Font());
     m_editor->LineEdit()->setAlignment(c->Alignment() | Qt::AlignVCenter);
     QPalette p = m_editor->palette();

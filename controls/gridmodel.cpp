@@ -3,9 +3,7 @@
 #include "dataset.h"
 #include "grid.h"
 
-TQLDBGridModel::TQLDBGridModel(TQLCustomDBGrid *grid) : DataSetModel(nullptr, grid), m_grid(grid)
-{
-}
+TQLDBGridModel::TQLDBGridModel(TQLCustomDBGrid *grid) : DataSetModel(nullptr, grid), m_grid(grid) {}
 
 void TQLDBGridModel::ColumnsChanged()
 {

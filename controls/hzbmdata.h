@@ -2,7 +2,8 @@
 
 // Tables of the search by initials, generated at build time by gen/hzbmgen.cpp
 // from Unihan and rime's wubi-86 dictionary; all text in GBK.
-namespace hzbmdata {
+namespace hzbmdata
+{
 
 inline constexpr int level2ListCount = 23;
 

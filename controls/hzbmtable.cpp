@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Plain byte order (bytes unsigned, a prefix before the longer text): it keeps
 // the lines of one character together, and the search must use the same one.

@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Bytes copied as they are by the pinyin walk.
 constexpr std::array<bool, 256> passThroughSet = [] {

@@ -4,7 +4,8 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
-namespace {
+namespace
+{
 
 constexpr QStringView kDataBase = u"DataBase";
 constexpr QStringView kAppServer = u"AppServer";
@@ -62,8 +63,7 @@ void readExisting(AppConfig &config, const IniFile &ini, const CredentialCipher 
 
 // The first-run file. The server's address, port and name stay empty for the site to fill
 // in; our own keys are not written, the file keeps the layout the original made.
-bool createFile(AppConfig &config, IniFile &ini, const CredentialCipher &cipher,
-                QString *error)
+bool createFile(AppConfig &config, IniFile &ini, const CredentialCipher &cipher, QString *error)
 {
     config.DeviceName = QSysInfo::machineHostName();
     config.DataBaseName = QStringLiteral("pelmok");
@@ -84,8 +84,7 @@ bool createFile(AppConfig &config, IniFile &ini, const CredentialCipher &cipher,
 
 } // namespace
 
-ProgramSettings::ProgramSettings(const QString &folder)
-    : m_ini(QDir(folder).filePath(fileName()))
+ProgramSettings::ProgramSettings(const QString &folder) : m_ini(QDir(folder).filePath(fileName()))
 {
 }
 
@@ -164,8 +163,8 @@ QString AppConfig::connectionProblem() const
         problems << QStringLiteral("AppCertSha256 的值不是有效的 SHA-256 证书指纹，"
                                    "应为 64 位十六进制数字。");
     // One line per value, so that a site fixes them all in one go.
-    const QString where = QStringLiteral("配置文件 %1 中 [AppServer] ")
-                              .arg(QDir::toNativeSeparators(path));
+    const QString where =
+        QStringLiteral("配置文件 %1 中 [AppServer] ").arg(QDir::toNativeSeparators(path));
     for (QString &problem : problems)
         problem.prepend(where);
     return problems.join(u'\n');

@@ -24,10 +24,9 @@ private:
 };
 
 // The final settlement's takeover fee, section "接管费" of Config.dat.
-struct TakeoverFeeConfig
-{
-    int TakeoverFeeOn = 0;  // is_js: 1 = on
-    Money TakeoverFeeRate;  // jsbz: fee per piece
+struct TakeoverFeeConfig {
+    int TakeoverFeeOn = 0; // is_js: 1 = on
+    Money TakeoverFeeRate; // jsbz: fee per piece
     // clmc: the material whose pieces pay the fee; without it there is no takeover-fee line.
     std::optional<QString> TakeoverMaterial;
 };
@@ -77,11 +76,11 @@ public:
 
     // Section "AppServer".
     QString AppAddr;
-    QString AppPort;        // decimal text, checked by connectionProblem()
-    QString AppUser;        // the company's connection name, deciphered
+    QString AppPort; // decimal text, checked by connectionProblem()
+    QString AppUser; // the company's connection name, deciphered
     bool appUserIsCipherText = true;
-    QString AppSecret;      // the company's connection secret, deciphered
+    QString AppSecret; // the company's connection secret, deciphered
     bool appSecretIsCipherText = true;
-    int AppTls = 0;         // 1 = refuse a connection without TLS
-    QString AppCertSha256;  // hex SHA-256 of the server certificate; empty = no pin
+    int AppTls = 0;        // 1 = refuse a connection without TLS
+    QString AppCertSha256; // hex SHA-256 of the server certificate; empty = no pin
 };

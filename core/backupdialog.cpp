@@ -9,7 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 const QString BackupCaption = QStringLiteral("备份");
 const QString RestoreCaption = QStringLiteral("恢复");

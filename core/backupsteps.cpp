@@ -10,7 +10,8 @@
 #include <QFileInfo>
 #include <zip.h>
 
-namespace {
+namespace
+{
 
 // The server's folders as the dialogs name them. The server maps each path to the
 // file of that name in its transfer folder.
@@ -22,14 +23,12 @@ constexpr zip_uint32_t DeflateLevel = 1; // fast: the operator waits for it
 constexpr qint64 CopyChunk = 1024 * 1024;
 
 // A step on this computer that failed; shown like the server's errors.
-struct LocalFailure
-{
+struct LocalFailure {
     QString text;
 };
 
 // The steps' texts that differ between the two dialogs.
-struct ModeTexts
-{
+struct ModeTexts {
     QString backupQuestion;
     QString restoreQuestion;
 };

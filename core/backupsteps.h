@@ -15,8 +15,7 @@ enum class BackupMode { Archive, Single };
 enum class BackupDirection { Backup, Restore };
 
 // What the file dialog of a step is asked to show.
-struct BackupFileRequest
-{
+struct BackupFileRequest {
     BackupDirection direction = BackupDirection::Backup; // Backup: a save dialog
     QString folder;        // where it starts: the program's folder + "backup_data"
     QString proposedName;  // save dialog only

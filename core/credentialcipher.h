@@ -8,8 +8,7 @@
 // Which rules of the DES family a block cipher follows. The credential rules are the ones the
 // stored Config.dat values were made with; the published rules exist so that the shared round
 // code can be checked against the published test vectors.
-struct DesRules
-{
+struct DesRules {
     // Permuted choice 1 takes key bit 41 for its 50th entry, where the standard takes bit 21.
     bool credentialKeyChoice = false;
     // The standard exchanges the halves once more after round 16; the credential cipher does not.

@@ -65,12 +65,12 @@ const ChartArrow kArrows[] = {
 
 QHash<QString, QColor> pictureColours()
 {
-    return {{"khgl", QColor(0x3b, 0x82, 0xc4)},  {"htgl", QColor(0x2e, 0x8b, 0x57)},
-            {"djgl", QColor(0xd2, 0x8a, 0x1e)},  {"js", QColor(0xb8, 0x3b, 0x3b)},
-            {"jf", QColor(0x6a, 0x5a, 0xcd)},    {"nblwht", QColor(0x5f, 0x9e, 0xa0)},
-            {"ckgl", QColor(0x8b, 0x6b, 0x3d)},  {"ccdb", QColor(0x9a, 0x7b, 0x4f)},
-            {"tsyw", QColor(0xc7, 0x15, 0x85)},  {"nbzgl", QColor(0x46, 0x82, 0xb4)},
-            {"nbjf", QColor(0x55, 0x6b, 0x2f)},  {"zcgl", QColor(0x70, 0x80, 0x90)},
+    return {{"khgl", QColor(0x3b, 0x82, 0xc4)}, {"htgl", QColor(0x2e, 0x8b, 0x57)},
+            {"djgl", QColor(0xd2, 0x8a, 0x1e)}, {"js", QColor(0xb8, 0x3b, 0x3b)},
+            {"jf", QColor(0x6a, 0x5a, 0xcd)},   {"nblwht", QColor(0x5f, 0x9e, 0xa0)},
+            {"ckgl", QColor(0x8b, 0x6b, 0x3d)}, {"ccdb", QColor(0x9a, 0x7b, 0x4f)},
+            {"tsyw", QColor(0xc7, 0x15, 0x85)}, {"nbzgl", QColor(0x46, 0x82, 0xb4)},
+            {"nbjf", QColor(0x55, 0x6b, 0x2f)}, {"zcgl", QColor(0x70, 0x80, 0x90)},
             {"bb", QColor(0xcd, 0x5c, 0x5c)}};
 }
 
@@ -210,8 +210,7 @@ QPixmap NavPictures::picture(const QString &name)
 
 // --- Images -----------------------------------------------------------------------------------
 
-NavImage::NavImage(const QString &name, const QPixmap &normal, const QPixmap &hot,
-                   QWidget *parent)
+NavImage::NavImage(const QString &name, const QPixmap &normal, const QPixmap &hot, QWidget *parent)
     : QLabel(parent), m_normal(normal), m_hot(hot)
 {
     setObjectName(name);
@@ -273,8 +272,8 @@ TFormDht::TFormDht(Tdata &data, Tmain *main, QWidget *parent) : QWidget(parent),
         image->setProperty("Tag", 0);
         image->setProperty("popup", s.popup);
         if (QString::fromLatin1(s.name) == u"imgkhgl")
-            image->setToolTip(QStringLiteral(
-                "如果客户第一次承租材料，请建立客户档案，本系统支持一个客户多份合同（即多个工地）"));
+            image->setToolTip(QStringLiteral("如果客户第一次承租材料，请建立客户档案，本系统支持一"
+                                             "个客户多份合同（即多个工地）"));
         const QString name = image->objectName();
         connect(image, &NavImage::clicked, this,
                 [this, name](const QPoint &pos) { clickImage(name, pos); });

@@ -89,8 +89,7 @@ void TFormAppend_user::Button1Click()
         Messages::warning(this, problem);
         return;
     }
-    const bool saved =
-        m_mode == Mode::Administration ? saveAdministration() : saveOwnPassword();
+    const bool saved = m_mode == Mode::Administration ? saveAdministration() : saveOwnPassword();
     if (saved)
         accept();
 }

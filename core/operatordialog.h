@@ -41,7 +41,7 @@ public:
 
     void Button1Click();
 
-    static QString firstPasswordNote();   // "首次登录，请为系统管理员设置新密码。"
+    static QString firstPasswordNote(); // "首次登录，请为系统管理员设置新密码。"
     static QString firstPasswordRefused(); // the new one empty or the first one again
 
 private:

@@ -216,8 +216,7 @@ bool ProgressRun::next(int done, int total)
     if (m_popup->Cancelled)
         return false;
     // The bar shows how far the batch is, whatever its length: 40 of 200 is 20 %.
-    const int percent =
-        total > 0 ? int(std::clamp<qint64>(qint64(done) * 100 / total, 0, 100)) : 0;
+    const int percent = total > 0 ? int(std::clamp<qint64>(qint64(done) * 100 / total, 0, 100)) : 0;
     m_popup->ProgressBar1->setValue(percent);
     m_popup->Label1->setText(statusText(done, total));
     return true;

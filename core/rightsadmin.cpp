@@ -101,10 +101,9 @@ void RightsAdmin::save(const RightsSave &s)
 int RightsAdmin::addOperator(const QString &name, const QString &password)
 {
     Transaction transaction(m_connection);
-    const ExecResult r =
-        m_connection.exec(QStringLiteral("insert into password(name,pass) values(:_name,:_pass)"),
-                          {{QStringLiteral("_name"), name},
-                           {QStringLiteral("_pass"), PasswordHash::make(password)}});
+    const ExecResult r = m_connection.exec(
+        QStringLiteral("insert into password(name,pass) values(:_name,:_pass)"),
+        {{QStringLiteral("_name"), name}, {QStringLiteral("_pass"), PasswordHash::make(password)}});
     transaction.commit();
     return r.newId.toInt();
 }
@@ -112,9 +111,9 @@ int RightsAdmin::addOperator(const QString &name, const QString &password)
 void RightsAdmin::setPassword(int bh, const QString &password)
 {
     Transaction transaction(m_connection);
-    m_connection.exec(QStringLiteral("update password set pass=:_pass where bh=:_bh"),
-                      {{QStringLiteral("_pass"), PasswordHash::make(password)},
-                       {QStringLiteral("_bh"), bh}});
+    m_connection.exec(
+        QStringLiteral("update password set pass=:_pass where bh=:_bh"),
+        {{QStringLiteral("_pass"), PasswordHash::make(password)}, {QStringLiteral("_bh"), bh}});
     transaction.commit();
 }
 
@@ -158,7 +157,8 @@ bool RightsAdmin::changeOwnPassword(int userId, const QString &oldPassword,
 
 QList<QPair<QString, QString>> RightsAdmin::employees()
 {
-    const ResultSet rows = m_connection.query(QStringLiteral("select rydm,xm from rsda order by rs_bh"));
+    const ResultSet rows =
+        m_connection.query(QStringLiteral("select rydm,xm from rsda order by rs_bh"));
     QList<QPair<QString, QString>> list;
     for (int i = 0; i < rows.rows.size(); ++i)
         list.append({text(rows, i, "rydm"), text(rows, i, "xm")});

@@ -30,7 +30,7 @@ struct OperatorGrants {
 
 // What "保存权限" writes for one operator, and the company-wide edit rights.
 struct RightsSave {
-    int companyId = 0;    // gs_tz.gsbh
+    int companyId = 0;         // gs_tz.gsbh
     int billEditRight = 0;     // djgx
     int contractEditRight = 0; // htgx
     int userNo = 0;            // the operator; 0 or less: none selected, only the edit rights
@@ -46,7 +46,8 @@ struct RightsSave {
 class RightsAdmin
 {
 public:
-    explicit RightsAdmin(RemoteConnection &connection, const MenuTable &menu = MenuTable::instance());
+    explicit RightsAdmin(RemoteConnection &connection,
+                         const MenuTable &menu = MenuTable::instance());
 
     QList<OperatorRecord> operators();
     OperatorRecord binding(int bh); // bh 0 when there is no such operator
@@ -71,8 +72,8 @@ public:
     // an empty text. The name counts in GBK bytes after trimming; 21 or more are too long.
     static QString checkEntry(const QString &name, const QString &password,
                               const QString &repeated);
-    static QString nameTooLongMessage();   // "你输入的用户名超长，请重新输入"
-    static QString passwordsDifferMessage(); // "二次密码输入不同，请重新输入"
+    static QString nameTooLongMessage();      // "你输入的用户名超长，请重新输入"
+    static QString passwordsDifferMessage();  // "二次密码输入不同，请重新输入"
     static QString wrongOldPasswordMessage(); // "原密码错！"
 
 private:

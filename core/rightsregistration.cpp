@@ -24,14 +24,14 @@ void registerAdministrationWindows()
             [main = r.main] { main->LoadCompanySettings(); }, r.owner);
     });
     // The menu's "修改密码": the logged-in operator's own password.
-    WindowRegistry::add(QStringLiteral("TFormAppend_user"),
-                        [](const WindowRequest &r) -> QWidget * {
-                            if (!r.main || !r.login)
-                                return nullptr;
-                            auto *dialog = new TFormAppend_user(
-                                *r.data, TFormAppend_user::Mode::OwnPassword,
-                                LoginSettings::read(r.main->programFolder()), r.owner);
-                            dialog->LoadUser(r.login->CurUserId);
-                            return dialog;
-                        });
+    WindowRegistry::add(
+        QStringLiteral("TFormAppend_user"), [](const WindowRequest &r) -> QWidget * {
+            if (!r.main || !r.login)
+                return nullptr;
+            auto *dialog =
+                new TFormAppend_user(*r.data, TFormAppend_user::Mode::OwnPassword,
+                                     LoginSettings::read(r.main->programFolder()), r.owner);
+            dialog->LoadUser(r.login->CurUserId);
+            return dialog;
+        });
 }

@@ -47,8 +47,8 @@ public:
     QTabWidget *PageControl1 = nullptr;
     QListWidget *ListBox1 = nullptr;
     QTreeWidget *TreeView1 = nullptr;
-    QComboBox *cbWarehouse = nullptr; // "绑定仓库(新)"
-    QComboBox *cbEmployee = nullptr;  // "绑定操作员(新)"
+    QComboBox *cbWarehouse = nullptr;    // "绑定仓库(新)"
+    QComboBox *cbEmployee = nullptr;     // "绑定操作员(新)"
     QButtonGroup *RadioGroup1 = nullptr; // "单据修改权限"
     QButtonGroup *RadioGroup2 = nullptr; // "合同修改权限"
     QPushButton *btnAdd = nullptr;
@@ -68,4 +68,3 @@ private:
     RightsAdmin m_admin;
     QList<int> m_ids;
 };
-

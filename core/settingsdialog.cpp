@@ -52,15 +52,35 @@ const QList<CompanySettingField> &CompanySettingsEditor::fields()
         {"gsdh", 0, QStringLiteral("联系电话")},
         {"gscz", 0, QStringLiteral("传真")},
         {"gsfrdb", 0, QStringLiteral("法人代表")},
-        {"jsfs", 1, QStringLiteral("租费结算方式"), Kind::Choice,
+        {"jsfs",
+         1,
+         QStringLiteral("租费结算方式"),
+         Kind::Choice,
          {QStringLiteral("算头不算尾"), QStringLiteral("算尾不算头"), QStringLiteral("算头又算尾"),
           QStringLiteral("头尾都不算")}},
-        {"tzzf", 1, QStringLiteral("递增租费"), Kind::Number, {}, QStringLiteral("按租费的百分比算")},
-        {"yjbfb", 1, QStringLiteral("材料押金"), Kind::Number, {},
+        {"tzzf",
+         1,
+         QStringLiteral("递增租费"),
+         Kind::Number,
+         {},
+         QStringLiteral("按租费的百分比算")},
+        {"yjbfb",
+         1,
+         QStringLiteral("材料押金"),
+         Kind::Number,
+         {},
          QStringLiteral("按材料价值百分比算")},
         {"znj", 1, QStringLiteral("滞纳金"), Kind::Number},
-        {"znjkssj", 1, QStringLiteral("滞纳金从次月第"), Kind::Integer, {}, QStringLiteral("日算起")},
-        {"zdtzfs", 1, QStringLiteral("帐单投递方式"), Kind::Choice,
+        {"znjkssj",
+         1,
+         QStringLiteral("滞纳金从次月第"),
+         Kind::Integer,
+         {},
+         QStringLiteral("日算起")},
+        {"zdtzfs",
+         1,
+         QStringLiteral("帐单投递方式"),
+         Kind::Choice,
          {QStringLiteral("普通邮件"), QStringLiteral("传真"), QStringLiteral("短信"),
           QStringLiteral("电子邮件"), QStringLiteral("不投递")}},
         {"ywtcfbfb", 1, QStringLiteral("业务提成百分比"), Kind::Number},
@@ -68,7 +88,11 @@ const QList<CompanySettingField> &CompanySettingsEditor::fields()
         {"xcf", 2, QStringLiteral("卸车费"), Kind::Number, {}, QStringLiteral("元/吨")},
         {"clyf", 2, QStringLiteral("运费"), Kind::Number, {}, QStringLiteral("元/吨")},
         {"df", 2, QStringLiteral("袋费"), Kind::Number, {}, QStringLiteral("元/只")},
-        {"yszddw", 2, QStringLiteral("最低运输"), Kind::Number, {},
+        {"yszddw",
+         2,
+         QStringLiteral("最低运输"),
+         Kind::Number,
+         {},
          QStringLiteral("吨（如果不足最低运输吨数，按最低运输吨数算）")},
         {"kscl", 3, QStringLiteral("可收材料"), Kind::Choice, returnRules()},
     };
@@ -234,8 +258,7 @@ TFormXtsz::TFormXtsz(Tdata &data, const QString &programFolder,
         boxLayout->addWidget(radio);
     }
     other->addRow(QStringLiteral("递增租费起算日期 "), box);
-    CheckBox1 = new QCheckBox(
-        QStringLiteral("在转租业务时，如果出库数大于入库数，需要倒扣租费。"));
+    CheckBox1 = new QCheckBox(QStringLiteral("在转租业务时，如果出库数大于入库数，需要倒扣租费。"));
     other->addRow(CheckBox1);
 
     outer->addWidget(new QLabel(QStringLiteral("初始化系统的初始数据，有利于减少数据录入")));

@@ -73,9 +73,8 @@ QPixmap titledPicture(QSize size, int titleSize, bool withScaffold)
     const int left = size.width() / 14;
     const QString title = QStringLiteral("Qintra建筑租赁管理系统");
     // The title fits the picture whatever fonts the desktop offers.
-    while (titleSize > 8
-           && QFontMetrics(titleFont(titleSize, true)).horizontalAdvance(title)
-                  > size.width() - 2 * left)
+    while (titleSize > 8 && QFontMetrics(titleFont(titleSize, true)).horizontalAdvance(title) >
+                                size.width() - 2 * left)
         --titleSize;
     p.setFont(titleFont(titleSize, true));
     p.drawText(QRect(left, 0, size.width() - left, size.height() * 45 / 100),

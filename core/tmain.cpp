@@ -63,8 +63,7 @@ QMdiSubWindow *subWindowOf(QWidget *form)
 Tmain::Tmain(Tdata &data, const QString &programFolder, QWidget *parent)
     : QMainWindow(parent), m_data(data), m_programFolder(programFolder),
       m_startup(data, programFolder), m_loginSettings(LoginSettings::read(programFolder)),
-      m_windowSizes(programFolder),
-      m_terminate([] { QCoreApplication::quit(); })
+      m_windowSizes(programFolder), m_terminate([] { QCoreApplication::quit(); })
 {
     m_throttle = LoginDialogThrottle(m_loginSettings.failedLoginDelayMs,
                                      m_loginSettings.failedLoginMaxDelayMs);

@@ -2,7 +2,8 @@
 
 #include <QMutex>
 
-namespace {
+namespace
+{
 
 QMutex &mutex()
 {

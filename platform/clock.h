@@ -4,7 +4,8 @@
 #include <QDateTime>
 
 // "Today" and "now" for the whole program, from one place that tests can set.
-namespace Clock {
+namespace Clock
+{
 
 QDateTime now();
 QDate today();

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <limits>
 
-namespace {
+namespace
+{
 
 using Units = Decimal::Units;
 
@@ -117,8 +118,8 @@ std::optional<Decimal> Decimal::parse(QStringView text)
             break;
         }
     }
-    const bool anyDigit = std::any_of(text.begin(), text.begin() + i,
-                                      [](QChar c) { return c.isDigit(); });
+    const bool anyDigit =
+        std::any_of(text.begin(), text.begin() + i, [](QChar c) { return c.isDigit(); });
     if (!anyDigit)
         return std::nullopt;
     if (i < text.size()) {
@@ -217,7 +218,8 @@ qint64 Decimal::toInt64Truncated() const
 
 qint64 Decimal::units64() const
 {
-    if (m_units < std::numeric_limits<qint64>::min() || m_units > std::numeric_limits<qint64>::max())
+    if (m_units < std::numeric_limits<qint64>::min() ||
+        m_units > std::numeric_limits<qint64>::max())
         throw DecimalOverflow();
     return qint64(m_units);
 }

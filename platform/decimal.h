@@ -1,10 +1,10 @@
 #pragma once
 
+#include "operatorerror.h"
 #include <QMetaType>
 #include <QString>
 #include <QStringView>
 #include <compare>
-#include "operatorerror.h"
 
 #include <optional>
 
@@ -84,7 +84,12 @@ class Money
 {
 public:
     Money() = default;
-    static Money fromUnits(qint64 tenThousandths) { Money m; m.m_units = tenThousandths; return m; }
+    static Money fromUnits(qint64 tenThousandths)
+    {
+        Money m;
+        m.m_units = tenThousandths;
+        return m;
+    }
     // Rounded half to even onto 4 places; DecimalOverflow beyond the 64-bit range.
     static Money fromDecimal(const Decimal &d);
 

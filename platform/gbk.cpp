@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <vector>
 
-namespace gbk {
+namespace gbk
+{
 
-namespace {
+namespace
+{
 
 // Converts with iconv, replacing what cannot convert by `replacement`; the
 // conversion is restarted after each bad unit so one bad character costs one.
@@ -48,8 +50,7 @@ QByteArray convert(const char *to, const char *from, const QByteArray &in, int u
 QByteArray encode(QStringView text)
 {
     const QList<uint> ucs4 = text.toUcs4();
-    QByteArray utf32(reinterpret_cast<const char *>(ucs4.constData()),
-                     qsizetype(ucs4.size() * 4));
+    QByteArray utf32(reinterpret_cast<const char *>(ucs4.constData()), qsizetype(ucs4.size() * 4));
     return convert("GBK", "UTF-32LE", utf32, 4, QByteArray("?"));
 }
 

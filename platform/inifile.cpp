@@ -3,11 +3,12 @@
 #include "gbk.h"
 
 #include <QFile>
-#include <QtNumeric>
 #include <QSaveFile>
+#include <QtNumeric>
 #include <limits>
 
-namespace {
+namespace
+{
 
 bool sameName(const QString &a, QStringView b)
 {
@@ -17,8 +18,8 @@ bool sameName(const QString &a, QStringView b)
 // Windows returns a value quoted at both ends without its quotes.
 QString unquoted(const QString &value)
 {
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
-        && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
         return value.mid(1, value.size() - 2);
     return value;
 }
@@ -128,8 +129,7 @@ bool IniFile::hasKey(QStringView section, QStringView key) const
     return findKey(section, key) >= 0;
 }
 
-QString IniFile::readString(QStringView section, QStringView key,
-                            const QString &defaultValue) const
+QString IniFile::readString(QStringView section, QStringView key, const QString &defaultValue) const
 {
     const qsizetype at = findKey(section, key);
     return at < 0 ? defaultValue : unquoted(m_lines[at].value);

@@ -46,13 +46,12 @@ public:
 private:
     bool write(QString *error, bool ownerOnly) const;
 
-    struct Line
-    {
+    struct Line {
         enum Kind { Other, Section, Key };
         QByteArray raw; // as in the file, without the line break
         Kind kind = Other;
-        QString name;   // section or key name, trimmed
-        QString value;  // key value, trimmed
+        QString name;  // section or key name, trimmed
+        QString value; // key value, trimmed
     };
 
     static Line parse(const QByteArray &raw);

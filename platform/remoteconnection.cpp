@@ -16,7 +16,8 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
-namespace {
+namespace
+{
 constexpr qint64 MaxAnswerFrame = 1024LL * 1024 * 1024;
 constexpr qint64 UploadChunk = 256 * 1024;
 // What a server may ask of the key derivation: more would let a false server
@@ -220,8 +221,8 @@ private:
                 reason = QStringLiteral("证书与设定的指纹不符");
             else if (!m_sslErrors.isEmpty())
                 reason = QStringLiteral("证书不被信任");
-            const QString detail = m_sslErrors.isEmpty() ? m_socket.errorString()
-                                                         : m_sslErrors.first().errorString();
+            const QString detail =
+                m_sslErrors.isEmpty() ? m_socket.errorString() : m_sslErrors.first().errorString();
             m_socket.abort();
             throw RemoteError(QStringLiteral("无法与应用服务器 %1:%2 建立加密连接：%3")
                                   .arg(options.host)
@@ -237,8 +238,7 @@ private:
 
     bool pinMatches() const
     {
-        return secretproof::equalConstantTime(certificateDigest(m_socket.peerCertificate()),
-                                              m_pin);
+        return secretproof::equalConstantTime(certificateDigest(m_socket.peerCertificate()), m_pin);
     }
 
     [[noreturn]] void fail()
@@ -326,7 +326,8 @@ bool RemoteConnection::isOpen() const
     return m_channel && m_channel->isOpen();
 }
 
-namespace {
+namespace
+{
 QString transactionLostMessage()
 {
     return QStringLiteral("与应用服务器的连接中断，这次保存没有完成，所做的修改都没有保存。"
@@ -405,7 +406,8 @@ QCborMap RemoteConnection::exchange(const QString &op, QCborMap body, wire::Resu
     return answer;
 }
 
-namespace {
+namespace
+{
 QCborMap statement(const QString &sql, const SqlParams &params)
 {
     QCborMap body;

@@ -19,12 +19,11 @@ class ResultReader;
 }
 class QTcpSocket;
 
-struct ConnectionOptions
-{
+struct ConnectionOptions {
     QString host = QStringLiteral("127.0.0.1");
     quint16 port = 8000;
-    QString connectionName;  // the company's database alias
-    QString secret;          // the company's connection secret; never sent
+    QString connectionName; // the company's database alias
+    QString secret;         // the company's connection secret; never sent
     // TLS is used when required or when a certificate is pinned. Without a pin
     // the server's certificate must be trusted by the system and name the host;
     // with one, only a certificate with that digest is accepted, self-signed or not.
@@ -85,8 +84,7 @@ public:
     // the database's reason and the step left nothing behind. Throws RemoteError when the
     // server refuses the request (a change it does not know, an open transaction) or is
     // too old to know it; nothing of the step is done then.
-    struct UpgradeAnswer
-    {
+    struct UpgradeAnswer {
         bool applied = false; // false with no failure: nothing to do on this database
         QString failure;
     };

@@ -9,8 +9,7 @@
 // otherwise qint64, Decimal, double, QString, QDate, QDateTime, bool or QByteArray.
 enum class ColumnType { Integer, Decimal, Float, Text, Date, DateTime, Boolean, Blob };
 
-struct ColumnInfo
-{
+struct ColumnInfo {
     QString name;
     ColumnType type = ColumnType::Text;
     int scale = 0; // decimal places of a Decimal column
@@ -18,8 +17,7 @@ struct ColumnInfo
 };
 
 // The rows of one query, as the server sent them.
-struct ResultSet
-{
+struct ResultSet {
     QList<ColumnInfo> columns;
     QList<QVariantList> rows;
 
@@ -32,20 +30,17 @@ struct ResultSet
 using SqlParams = QVariantMap;
 
 // A statement with the values it binds, built by rules and run by a window.
-struct BoundStatement
-{
+struct BoundStatement {
     QString sql;
     SqlParams params;
 };
 
-struct ExecResult
-{
+struct ExecResult {
     qint64 rowsAffected = 0;
     QVariant newId; // the key an INSERT gave its identity column; null otherwise
 };
 
-struct ProcResult
-{
+struct ProcResult {
     QVariantMap outputs; // output parameters by name
     qint64 returnValue = 0;
 };

@@ -5,9 +5,11 @@
 
 #include <mutex>
 
-namespace secretproof {
+namespace secretproof
+{
 
-namespace {
+namespace
+{
 
 QByteArray hmac(const QByteArray &key, const QByteArray &message)
 {
@@ -56,8 +58,10 @@ QByteArray randomBytes(int n)
 
 QString Verifier::toText() const
 {
-    return QStringList{QStringLiteral("argon2id"), QString::number(opsLimit),
-                       QString::number(memLimit), QString::fromLatin1(salt.toBase64()),
+    return QStringList{QStringLiteral("argon2id"),
+                       QString::number(opsLimit),
+                       QString::number(memLimit),
+                       QString::fromLatin1(salt.toBase64()),
                        QString::fromLatin1(storedKey.toBase64()),
                        QString::fromLatin1(serverKey.toBase64())}
         .join(u'$');
@@ -75,8 +79,8 @@ std::optional<Verifier> Verifier::fromText(const QString &text)
     v.salt = QByteArray::fromBase64(p[3].toLatin1());
     v.storedKey = QByteArray::fromBase64(p[4].toLatin1());
     v.serverKey = QByteArray::fromBase64(p[5].toLatin1());
-    if (!ok1 || !ok2 || v.salt.size() != crypto_pwhash_SALTBYTES || v.storedKey.size() != 32
-        || v.serverKey.size() != 32)
+    if (!ok1 || !ok2 || v.salt.size() != crypto_pwhash_SALTBYTES || v.storedKey.size() != 32 ||
+        v.serverKey.size() != 32)
         return std::nullopt;
     return v;
 }
@@ -90,18 +94,17 @@ ClientKeys deriveKeys(const QString &secret, const QByteArray &salt, quint64 ops
     static std::mutex mutex;
     static QByteArray lastInput;
     static ClientKeys lastKeys;
-    QByteArray input = secret.toUtf8() + '\0' + salt + '\0' + QByteArray::number(opsLimit) + '\0'
-                       + QByteArray::number(memLimit);
+    QByteArray input = secret.toUtf8() + '\0' + salt + '\0' + QByteArray::number(opsLimit) + '\0' +
+                       QByteArray::number(memLimit);
     std::lock_guard lock(mutex);
     if (input == lastInput)
         return lastKeys;
     QByteArray salted(32, Qt::Uninitialized);
     QByteArray pw = secret.toUtf8();
-    if (salt.size() != crypto_pwhash_SALTBYTES
-        || crypto_pwhash(reinterpret_cast<unsigned char *>(salted.data()), 32, pw.constData(),
-                         quint64(pw.size()),
-                         reinterpret_cast<const unsigned char *>(salt.constData()), opsLimit,
-                         size_t(memLimit), crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (salt.size() != crypto_pwhash_SALTBYTES ||
+        crypto_pwhash(reinterpret_cast<unsigned char *>(salted.data()), 32, pw.constData(),
+                      quint64(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                      opsLimit, size_t(memLimit), crypto_pwhash_ALG_ARGON2ID13) != 0)
         return {};
     ClientKeys k;
     k.clientKey = hmac(salted, "Client Key");
@@ -150,8 +153,8 @@ bool verifyClientProof(const Verifier &v, const QByteArray &message, const QByte
 
 bool equalConstantTime(const QByteArray &a, const QByteArray &b)
 {
-    return a.size() == b.size()
-           && sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+    return a.size() == b.size() &&
+           sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 } // namespace secretproof

@@ -8,10 +8,10 @@
 // only a salted verifier; the secret never crosses the wire, and a stolen
 // verifier does not let anyone log in. The client derives a key with Argon2id,
 // proves it against both nonces and checks the server's signature in turn.
-namespace secretproof {
-
-struct Verifier
+namespace secretproof
 {
+
+struct Verifier {
     QByteArray salt;
     quint64 opsLimit = 0;
     quint64 memLimit = 0;
@@ -26,8 +26,7 @@ bool initialise(); // libsodium; false when it cannot start
 Verifier makeVerifier(const QString &secret);
 QByteArray randomBytes(int n);
 
-struct ClientKeys
-{
+struct ClientKeys {
     QByteArray clientKey;
     QByteArray storedKey;
     QByteArray serverKey;

@@ -10,9 +10,11 @@
 #include <QtEndian>
 #include <algorithm>
 
-namespace wire {
+namespace wire
+{
 
-namespace {
+namespace
+{
 // Private tags: business dates and date-times carry no time zone.
 constexpr QCborTag DateTag = QCborTag(40000);
 constexpr QCborTag DateTimeTag = QCborTag(40001);
@@ -37,9 +39,8 @@ QDateTime dateTimeFromMillis(qint64 ms)
 // whole number beyond 64 bits cannot travel and throws DecimalOverflow.
 Decimal fitting64(Decimal d)
 {
-    while (d.scale() > 0
-           && (d.units() > std::numeric_limits<qint64>::max()
-               || d.units() < std::numeric_limits<qint64>::min()))
+    while (d.scale() > 0 && (d.units() > std::numeric_limits<qint64>::max() ||
+                             d.units() < std::numeric_limits<qint64>::min()))
         d = d.rounded(d.scale() - 1);
     return d;
 }
@@ -70,7 +71,8 @@ std::optional<QCborMap> FrameReader::next()
     const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_start);
     if (qint64(length) > m_maxFrameSize) {
         m_error = QStringLiteral("frame of %1 bytes exceeds the limit of %2")
-                      .arg(length).arg(m_maxFrameSize);
+                      .arg(length)
+                      .arg(m_maxFrameSize);
         return std::nullopt;
     }
     if (buffered() < qint64(length) + 4)
@@ -185,7 +187,8 @@ QVariantMap decodeParams(const QCborMap &map)
     return params;
 }
 
-namespace {
+namespace
+{
 
 void writeValue(QCborStreamWriter &w, const QVariant &value)
 {
@@ -194,10 +197,18 @@ void writeValue(QCborStreamWriter &w, const QVariant &value)
         return;
     }
     switch (value.metaType().id()) {
-    case QMetaType::LongLong: w.append(value.toLongLong()); return;
-    case QMetaType::Double: w.append(value.toDouble()); return;
-    case QMetaType::QString: w.append(value.toString()); return;
-    case QMetaType::Bool: w.append(value.toBool()); return;
+    case QMetaType::LongLong:
+        w.append(value.toLongLong());
+        return;
+    case QMetaType::Double:
+        w.append(value.toDouble());
+        return;
+    case QMetaType::QString:
+        w.append(value.toString());
+        return;
+    case QMetaType::Bool:
+        w.append(value.toBool());
+        return;
     case QMetaType::QDate:
         w.append(DateTag);
         w.append(value.toDate().toJulianDay());
@@ -206,7 +217,8 @@ void writeValue(QCborStreamWriter &w, const QVariant &value)
         w.append(DateTimeTag);
         w.append(dateTimeMillis(value.toDateTime()));
         return;
-    default: break;
+    default:
+        break;
     }
     if (value.metaType() == QMetaType::fromType<Decimal>()) {
         Decimal d = fitting64(value.value<Decimal>());
@@ -242,11 +254,10 @@ QVariant readTagged(QCborStreamReader &r)
     if ((tag == DateTag || tag == DateTimeTag) && r.isInteger()) {
         const qint64 v = r.toInteger();
         r.next();
-        return tag == DateTag ? QVariant(QDate::fromJulianDay(v))
-                              : QVariant(dateTimeFromMillis(v));
+        return tag == DateTag ? QVariant(QDate::fromJulianDay(v)) : QVariant(dateTimeFromMillis(v));
     }
-    if (tag == DecimalTag && r.isArray() && r.isLengthKnown() && r.length() == 2
-        && r.enterContainer()) {
+    if (tag == DecimalTag && r.isArray() && r.isLengthKnown() && r.length() == 2 &&
+        r.enterContainer()) {
         const qint64 exponent = r.isInteger() ? r.toInteger() : 1;
         r.next(MaxSkipDepth);
         const qint64 units = r.isInteger() ? r.toInteger() : 0;
@@ -272,7 +283,7 @@ QVariant readValue(QCborStreamReader &r)
     case QCborStreamReader::Float16:
     case QCborStreamReader::Float:
     case QCborStreamReader::Double: {
-        const double v = r.isDouble() ? r.toDouble()
+        const double v = r.isDouble()  ? r.toDouble()
                          : r.isFloat() ? double(r.toFloat())
                                        : double(float(r.toFloat16()));
         r.next();

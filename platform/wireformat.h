@@ -12,7 +12,8 @@
 class QCborStreamWriter;
 
 // Frames on the wire: a 4-byte big-endian length, then one CBOR map.
-namespace wire {
+namespace wire
+{
 
 // The requests, by the names client and server both know them under.
 namespace op
@@ -47,12 +48,12 @@ inline constexpr int FirstVersionWithUpgrade = 2;
 // database's reason ("failure").
 namespace upgrade
 {
-inline constexpr QLatin1String CreateTable("create table");       // table
-inline constexpr QLatin1String AddColumn("add column");           // table, column
-inline constexpr QLatin1String AddPrimaryKey("add primary key");  // table, column
-inline constexpr QLatin1String AddForeignKey("add foreign key");  // table, name
-inline constexpr QLatin1String RetypeDecimal("retype decimal");   // table, column
-inline constexpr QLatin1String Statement("statement");            // sql, alike on every database
+inline constexpr QLatin1String CreateTable("create table");      // table
+inline constexpr QLatin1String AddColumn("add column");          // table, column
+inline constexpr QLatin1String AddPrimaryKey("add primary key"); // table, column
+inline constexpr QLatin1String AddForeignKey("add foreign key"); // table, name
+inline constexpr QLatin1String RetypeDecimal("retype decimal");  // table, column
+inline constexpr QLatin1String Statement("statement");           // sql, alike on every database
 
 inline constexpr QLatin1String Changes("changes");
 inline constexpr QLatin1String Do("do");

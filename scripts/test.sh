@@ -2,6 +2,7 @@
 # Installs, builds and runs every test, on SQLite and on a local PostgreSQL.
 source "$(dirname "$0")/common.sh"
 install_packages
+"$ROOT/scripts/check-format.sh"
 QINTRA_WERROR=1 build_all
 
 # PostgreSQL for the tests: the local cluster, a role for the test databases. It

@@ -19,7 +19,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 int signalPipe[2] = {-1, -1};
 
@@ -64,8 +65,8 @@ void restartWithSmallThreadCaches(char **argv)
     const char *tunables = std::getenv("GLIBC_TUNABLES");
     if (tunables && std::strstr(tunables, "glibc.malloc.tcache_count"))
         return;
-    const std::string value = tunables && *tunables ? std::string(tunables) + ':' + SmallCache
-                                                    : std::string(SmallCache);
+    const std::string value =
+        tunables && *tunables ? std::string(tunables) + ':' + SmallCache : std::string(SmallCache);
     ::setenv("GLIBC_TUNABLES", value.c_str(), 1);
     ::execv("/proc/self/exe", argv); // returns only when it failed: run as started
 }
@@ -118,8 +119,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "appserver: %s\n", qPrintable(warning));
     Server server(config, tls);
     if (!server.listen()) {
-        std::fprintf(stderr, "appserver: cannot listen on %s:%d: %s\n",
-                     qPrintable(config.address), config.port, qPrintable(server.errorString()));
+        std::fprintf(stderr, "appserver: cannot listen on %s:%d: %s\n", qPrintable(config.address),
+                     config.port, qPrintable(server.errorString()));
         return 1;
     }
     // Whoever waits for the line below may stop the server at once: it must

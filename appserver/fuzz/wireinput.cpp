@@ -5,7 +5,8 @@
 
 #include <QByteArray>
 
-namespace {
+namespace
+{
 
 constexpr qint64 MaxFrame = 1024 * 1024;
 

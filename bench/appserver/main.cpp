@@ -218,8 +218,7 @@ double queriesPerSecond(int clients, int ms,
 
 // Point queries from many clients at once through appserver on each backend, against
 // the same queries sent straight to PostgreSQL by as many connections.
-void measureThroughput(const QString &pgDatabase, TestServer &sqliteServer,
-                       TestServer &pgServer)
+void measureThroughput(const QString &pgDatabase, TestServer &sqliteServer, TestServer &pgServer)
 {
     const QString point = QStringLiteral("select k, sl, rq, mc from bench_rows where k = :k");
     const auto through = [&](TestServer &server) {

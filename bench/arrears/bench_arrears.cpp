@@ -1,6 +1,6 @@
 // "欠款汇总表"'s 汇总 over 100 generated contracts (bills of every kind over up to three
-// years, cycles of one to three months with late fees, a few receipts each) through a real appserver,
-// against the fee ledger's Calculate alone on the same contracts in the same run: the
+// years, cycles of one to three months with late fees, a few receipts each) through a real
+// appserver, against the fee ledger's Calculate alone on the same contracts in the same run: the
 // summary's own work is the late-fee walk, the receipts and the rows.
 //
 //   bench_arrears         SQLite; PostgreSQL too when QINTRA_TEST_PG is set

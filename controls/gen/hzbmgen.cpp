@@ -22,7 +22,8 @@
 #include <string_view>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The order in which the lists are searched; a character read with several
 // initials goes to the earliest of them.

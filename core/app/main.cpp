@@ -15,7 +15,8 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // "print --write-config ADDRESS PORT NAME" with the connection secret on standard
 // input points this installation at an application server, for scripted set-ups.

@@ -21,8 +21,7 @@ private:
 
 } // namespace
 
-CurrentRowSync::CurrentRowSync(DataSetModel *model, QItemSelectionModel *selection,
-                               QObject *parent)
+CurrentRowSync::CurrentRowSync(DataSetModel *model, QItemSelectionModel *selection, QObject *parent)
     : QObject(parent), m_model(model), m_selection(selection)
 {
     connect(selection, &QItemSelectionModel::currentRowChanged, this,

@@ -328,9 +328,9 @@ void DataSet::loadResultSet(const ResultSet &result)
             QString name = column.name;
             for (int n = 1; findField(name); ++n)
                 name = QStringLiteral("%1_%2").arg(column.name).arg(n);
-            auto made = std::unique_ptr<Field>(new Field(
-                this, name, type, FieldKind::Data,
-                type == FieldType::Text ? column.size : column.scale));
+            auto made = std::unique_ptr<Field>(
+                new Field(this, name, type, FieldKind::Data,
+                          type == FieldType::Text ? column.size : column.scale));
             made->m_defined = false;
             f = made.get();
             m_fields.push_back(std::move(made));

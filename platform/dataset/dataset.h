@@ -112,9 +112,9 @@ public:
 
     // Bookmarks.
     Bookmark bookmark() const;
-    bool bookmarkValid(const Bookmark &bookmark) const; // stored and shown
+    bool bookmarkValid(const Bookmark &bookmark) const;  // stored and shown
     bool bookmarkStored(const Bookmark &bookmark) const; // stored, shown or not
-    void gotoBookmark(const Bookmark &bookmark);        // throws when not shown
+    void gotoBookmark(const Bookmark &bookmark);         // throws when not shown
     int compareBookmarks(const Bookmark &a, const Bookmark &b) const;
 
     // Searching: field names separated by ';', one value per field.
@@ -135,8 +135,7 @@ public:
 
     // Master-detail: shows only the records whose detail fields equal the master's
     // current values; follows the master as it scrolls. Null master: no link.
-    void setMasterSource(DataSet *master, const QString &masterFields,
-                         const QString &detailFields);
+    void setMasterSource(DataSet *master, const QString &masterFields, const QString &detailFields);
     DataSet *masterSource() const;
 
     // Views.
@@ -210,8 +209,7 @@ private:
     bool bufferActive() const
     {
         return (m_state == DataSetState::Edit || m_state == DataSetState::Insert) &&
-               m_activePosition >= 0 && m_activePosition == currentPosition() &&
-               !m_readingStored;
+               m_activePosition >= 0 && m_activePosition == currentPosition() && !m_readingStored;
     }
     void syncActive();
     void moveTo(int index);

@@ -141,7 +141,8 @@ Field *DataSetModel::fieldAt(int column) const
 int DataSetModel::columnOf(const QString &fieldName) const
 {
     for (int i = 0; i < m_columns; ++i)
-        if (const Field *f = fieldAt(i); f && f->name().compare(fieldName, Qt::CaseInsensitive) == 0)
+        if (const Field *f = fieldAt(i);
+            f && f->name().compare(fieldName, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }

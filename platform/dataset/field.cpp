@@ -176,8 +176,7 @@ QString Field::editText() const
     return fieldvalue::toText(v);
 }
 
-template<typename Conversion>
-QVariant Field::namingField(Conversion conversion) const
+template <typename Conversion> QVariant Field::namingField(Conversion conversion) const
 {
     const auto refused = [this](const QString &message) {
         return DataSetError(QStringLiteral("%1（字段'%2'）").arg(message, displayLabel()));

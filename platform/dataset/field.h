@@ -109,8 +109,7 @@ private:
     const Column *directColumn(int &position) const;
     QVariant converted(const QVariant &value) const;
     // The conversion's result; its refusal rethrown with this field's name.
-    template<typename Conversion>
-    QVariant namingField(Conversion conversion) const;
+    template <typename Conversion> QVariant namingField(Conversion conversion) const;
 
     DataSet *m_owner;
     QString m_name;

@@ -59,9 +59,9 @@ QDate parseDate(QStringView text)
 
 QDateTime parseDateTime(QStringView text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^([0-9]{4})([-/.])([0-9]{1,2})\\2([0-9]{1,2})"
-                       "(?:[ T]+([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2})(?:\\.([0-9]{1,3}))?)?)?$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^([0-9]{4})([-/.])([0-9]{1,2})\\2([0-9]{1,2})"
+        "(?:[ T]+([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2})(?:\\.([0-9]{1,3}))?)?)?$"));
     const auto m = pattern.match(plainWidth(text));
     if (!m.hasMatch())
         return {};

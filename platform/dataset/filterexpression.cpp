@@ -263,8 +263,7 @@ struct LikeNode : Node {
             else
                 rx += QRegularExpression::escape(QString(ch));
         }
-        QRegularExpression::PatternOptions options =
-            QRegularExpression::DotMatchesEverythingOption;
+        QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
         if (c == Qt::CaseInsensitive)
             options |= QRegularExpression::CaseInsensitiveOption;
         regex = QRegularExpression(QRegularExpression::anchoredPattern(rx), options);
@@ -684,9 +683,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<FilterExpression> FilterExpression::compile(const QString &text,
-                                                            const DataSet &dataSet,
-                                                            const FilterOptions &options)
+std::unique_ptr<FilterExpression>
+FilterExpression::compile(const QString &text, const DataSet &dataSet, const FilterOptions &options)
 {
     if (text.trimmed().isEmpty())
         return nullptr;

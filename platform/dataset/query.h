@@ -47,6 +47,6 @@ private:
     RemoteConnection *m_connection;
     QString m_sql;
     QStringList m_paramNames;
-    QVariantMap m_values; // by lower-case name
+    QVariantMap m_values;        // by lower-case name
     bool m_followFailed = false; // closed because the last reopening for the master failed
 };

@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 
-namespace Messages {
+namespace Messages
+{
 
-namespace {
+namespace
+{
 
 Interceptor &interceptor()
 {
@@ -16,11 +18,16 @@ Interceptor &interceptor()
 QMessageBox::Icon boxIcon(Icon icon)
 {
     switch (icon) {
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Warning: return QMessageBox::Warning;
-    case Icon::Error: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::None: break;
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Error:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -28,10 +35,14 @@ QMessageBox::Icon boxIcon(Icon icon)
 QMessageBox::StandardButtons boxButtons(Buttons buttons)
 {
     switch (buttons) {
-    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case Buttons::Ok: break;
+    case Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::Ok:
+        break;
     }
     return QMessageBox::Ok;
 }
@@ -59,10 +70,14 @@ Answer show(QWidget *parent, const QString &text, Icon icon, Buttons buttons,
     if (auto *b = box.button(QMessageBox::Cancel))
         b->setText(QStringLiteral("取消"));
     switch (box.exec()) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Cancel: return Answer::Cancel;
-    default: return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        return Answer::Ok;
     }
 }
 

@@ -7,7 +7,8 @@ class QWidget;
 
 // Every message box of the program goes through here: the caption is always
 // the program's title, and tests can answer the boxes instead of an operator.
-namespace Messages {
+namespace Messages
+{
 
 enum class Icon { None, Information, Warning, Error, Question };
 enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
@@ -36,8 +37,7 @@ inline bool askYesNo(QWidget *parent, const QString &text, Icon icon = Icon::Que
 }
 
 // A shown box, as the interceptor sees it.
-struct Shown
-{
+struct Shown {
     QString text;
     QString caption;
     Icon icon;

@@ -40,8 +40,8 @@ std::optional<QCborMap> RawClient::readFrame(int timeoutMs)
             return frame;
         if (m_reader.failed())
             return std::nullopt;
-        if (m_socket.bytesAvailable() == 0
-            && !m_socket.waitForReadyRead(int(deadline.remainingTime())))
+        if (m_socket.bytesAvailable() == 0 &&
+            !m_socket.waitForReadyRead(int(deadline.remainingTime())))
             return std::nullopt;
         m_reader.append(m_socket.readAll());
     }
@@ -69,10 +69,10 @@ bool RawClient::logIn(const QString &connectionName, const QString &secret)
     const std::optional<QCborMap> challenge = hello(connectionName);
     if (!challenge)
         return false;
-    const secretproof::ClientKeys keys = secretproof::deriveKeys(
-        secret, challenge->value(QStringLiteral("salt")).toByteArray(),
-        quint64(challenge->value(QStringLiteral("ops")).toInteger()),
-        quint64(challenge->value(QStringLiteral("mem")).toInteger()));
+    const secretproof::ClientKeys keys =
+        secretproof::deriveKeys(secret, challenge->value(QStringLiteral("salt")).toByteArray(),
+                                quint64(challenge->value(QStringLiteral("ops")).toInteger()),
+                                quint64(challenge->value(QStringLiteral("mem")).toInteger()));
     const QByteArray message = secretproof::authMessage(
         connectionName, m_clientNonce, challenge->value(QStringLiteral("nonce")).toByteArray());
     m_proof = secretproof::clientProof(keys, message);

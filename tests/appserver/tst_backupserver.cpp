@@ -10,7 +10,8 @@
 #include <atomic>
 #include <zip.h>
 
-namespace {
+namespace
+{
 
 const QString Folder = QStringLiteral("d:\\download\\");
 

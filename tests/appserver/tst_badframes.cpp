@@ -8,7 +8,8 @@
 #include <QtEndian>
 #include <map>
 
-namespace {
+namespace
+{
 
 constexpr qint64 FrameBeforeLogin = 4096;
 constexpr qint64 FrameAfterLogin = 1024 * 1024;
@@ -61,8 +62,7 @@ class TestBadFrames : public QObject
 {
     Q_OBJECT
 
-    struct Site
-    {
+    struct Site {
         std::unique_ptr<TestServer> server;
         std::unique_ptr<RemoteConnection> good;
         qint64 rows = 0;
@@ -92,14 +92,14 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
 
-        const QByteArray hello = message({{"id", 1}, {"op", "hello"}, {"conn", "test"},
-                                          {"nonce", QByteArray(32, 'n')}})
-                                     .toCborValue().toCbor();
+        const QByteArray hello =
+            message({{"id", 1}, {"op", "hello"}, {"conn", "test"}, {"nonce", QByteArray(32, 'n')}})
+                .toCborValue()
+                .toCbor();
         QByteArray deep(3000, char(0x81));
         deep.append(char(0));
         const QByteArray hugeArray = QByteArray::fromHex("9b0000001000000000");
-        const struct
-        {
+        const struct {
             const char *name;
             bool afterLogin;
             QByteArray bytes;
@@ -131,8 +131,8 @@ private slots:
              frameOf(message({{"id", 1}, {"op", "hello"}, {"conn", "test"}, {"nonce", "n"}})),
              "field 'nonce' must be bytes"},
             {"nonce too short", false,
-             frameOf(message({{"id", 1}, {"op", "hello"}, {"conn", "test"},
-                              {"nonce", QByteArray(4, 'n')}})),
+             frameOf(message(
+                 {{"id", 1}, {"op", "hello"}, {"conn", "test"}, {"nonce", QByteArray(4, 'n')}})),
              "client nonce of 4 bytes"},
             {"stalled mid-frame", false, header(100) + QByteArray(10, 'x'),
              "login not completed in time"},
@@ -145,7 +145,9 @@ private slots:
             {"sql as a number", true, frameOf(message({{"id", 7}, {"op", "query"}, {"sql", 42}})),
              "field 'sql' must be text"},
             {"params as a list", true,
-             frameOf(message({{"id", 7}, {"op", "exec"}, {"sql", "delete from guard"},
+             frameOf(message({{"id", 7},
+                              {"op", "exec"},
+                              {"sql", "delete from guard"},
                               {"params", QCborArray{1}}})),
              "field 'params' must be a map"},
             {"negative offset", true,
@@ -155,12 +157,12 @@ private slots:
              frameOf(message({{"id", 7}, {"op", "upgrade"}, {"changes", QCborMap{}}})),
              "field 'changes' must be a list"},
             {"schema change kind as a number", true,
-             frameOf(message({{"id", 7}, {"op", "upgrade"},
-                              {"changes", QCborArray{QCborMap{{"do", 1}}}}})),
+             frameOf(message(
+                 {{"id", 7}, {"op", "upgrade"}, {"changes", QCborArray{QCborMap{{"do", 1}}}}})),
              "field 'do' of a schema change must be text"},
             {"hello again", true,
-             frameOf(message({{"id", 7}, {"op", "hello"}, {"conn", "test"},
-                              {"nonce", QByteArray(32, 'n')}})),
+             frameOf(message(
+                 {{"id", 7}, {"op", "hello"}, {"conn", "test"}, {"nonce", QByteArray(32, 'n')}})),
              "request 'hello' after login"},
         };
         for (TestServer::Backend backend : TestServer::backends())

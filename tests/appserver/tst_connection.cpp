@@ -17,7 +17,6 @@ class TestConnection : public QObject
 {
     Q_OBJECT
 
-
     static void createValuesTable(RemoteConnection &c, TestServer::Backend backend)
     {
         const bool pg = backend == TestServer::Backend::Postgres;
@@ -37,17 +36,20 @@ private slots:
         const Decimal amount = *Decimal::parse(u"-12345678.1235");
         const QDate day(2026, 2, 28);
         const QDateTime moment(QDate(2026, 12, 12), QTime(8, 30, 15));
-        ExecResult ins = c->exec(
-            QStringLiteral("insert into t_values (k, n, d, dt, s, f, b) "
-                           "values (:K, :_n, :d, :dt, :s, :f, :b)"),
-            {{QStringLiteral("k"), 1}, {QStringLiteral("_N"), QVariant::fromValue(amount)},
-             {QStringLiteral(":d"), day}, {QStringLiteral("dt"), moment},
-             {QStringLiteral("s"), QStringLiteral("钢管 Φ48×3.5")}, {QStringLiteral("f"), 0.1},
-             {QStringLiteral("b"), true}});
+        ExecResult ins = c->exec(QStringLiteral("insert into t_values (k, n, d, dt, s, f, b) "
+                                                "values (:K, :_n, :d, :dt, :s, :f, :b)"),
+                                 {{QStringLiteral("k"), 1},
+                                  {QStringLiteral("_N"), QVariant::fromValue(amount)},
+                                  {QStringLiteral(":d"), day},
+                                  {QStringLiteral("dt"), moment},
+                                  {QStringLiteral("s"), QStringLiteral("钢管 Φ48×3.5")},
+                                  {QStringLiteral("f"), 0.1},
+                                  {QStringLiteral("b"), true}});
         QCOMPARE(ins.rowsAffected, 1);
         c->exec(QStringLiteral("insert into t_values (k) values (2)"));
 
-        ResultSet r = c->query(QStringLiteral("select k, n, d, dt, s, f, b from t_values order by k"));
+        ResultSet r =
+            c->query(QStringLiteral("select k, n, d, dt, s, f, b from t_values order by k"));
         QCOMPARE(r.rows.size(), 2);
         QCOMPARE(r.columns[1].type, ColumnType::Decimal);
         QCOMPARE(r.columns[1].scale, 4);
@@ -76,7 +78,8 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         TestServer server(backend);
         auto c = server.connect();
-        const QString sql = QStringLiteral("insert into ck (ckbh, ckmc, status) values (:a, :b, :c)");
+        const QString sql =
+            QStringLiteral("insert into ck (ckbh, ckmc, status) values (:a, :b, :c)");
         ExecResult first = c->exec(sql, {{"a", "CK01"}, {"b", "一号库"}, {"c", "正常"}});
         ExecResult second = c->exec(sql, {{"a", "CK02"}, {"b", "二号库"}, {"c", "正常"}});
         QVERIFY(first.newId.isValid());
@@ -117,14 +120,18 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         TestServer server(backend);
         auto c = server.connect();
-        QVERIFY_THROWS_EXCEPTION(RemoteError, c->query(QStringLiteral("select * from no_such_table")));
+        QVERIFY_THROWS_EXCEPTION(RemoteError,
+                                 c->query(QStringLiteral("select * from no_such_table")));
         QVERIFY_THROWS_EXCEPTION(RemoteError, c->query(QStringLiteral("select :missing")));
         QVERIFY_THROWS_EXCEPTION(RemoteError, c->callProc(QStringLiteral("no_such_proc")));
         QVERIFY_THROWS_EXCEPTION(RemoteError, c->pluginCall(QStringLiteral("NoSuchPlugin"), {}));
         QVERIFY(c->ping() >= 0);
         QCOMPARE(c->query(QStringLiteral("select variablevalue from tavo.init "
                                          "where variablename = 'VERSION'"))
-                     .rows.value(0).value(0).toString().trimmed(),
+                     .rows.value(0)
+                     .value(0)
+                     .toString()
+                     .trimmed(),
                  QStringLiteral("20120009"));
     }
 
@@ -189,7 +196,8 @@ private slots:
         // Another type counts on its own.
         auto c = server.connect();
         QString contract = c->callProc(QStringLiteral("Get_djbh"), {{"@djlx", "HT"}, {"@gsbm", 1}})
-                               .outputs.value(QStringLiteral("@xdjbh")).toString();
+                               .outputs.value(QStringLiteral("@xdjbh"))
+                               .toString();
         QCOMPARE(contract, QStringLiteral("HT0000000001"));
     }
 
@@ -203,8 +211,9 @@ private slots:
                                 QStringLiteral("阿里建筑"), QStringLiteral("Bcd"),
                                 QStringLiteral("北京城建")};
         for (int i = 0; i < names.size(); ++i)
-            c->exec(QStringLiteral("insert into khda (kh_bh, khdm, khqc) values (:id, :code, :name)"),
-                    {{"id", 100 + i}, {"code", QStringLiteral("K%1").arg(i)}, {"name", names[i]}});
+            c->exec(
+                QStringLiteral("insert into khda (kh_bh, khdm, khqc) values (:id, :code, :name)"),
+                {{"id", 100 + i}, {"code", QStringLiteral("K%1").arg(i)}, {"name", names[i]}});
         ResultSet sorted = c->query(QStringLiteral("select khqc from khda where kh_bh >= 100 "
                                                    "order by khqc"));
         QStringList order;
@@ -251,10 +260,10 @@ private slots:
 
         c->deleteFile(QStringLiteral("备份.zip"));
         QVERIFY(!QFile::exists(server.transferDir() + QStringLiteral("/备份.zip")));
-        for (const QString &bad : {QStringLiteral("../appserver.ini"), QStringLiteral("/etc/passwd"),
-                                   QStringLiteral("a/b"), QStringLiteral("..\\x"),
-                                   QStringLiteral("CON"), QStringLiteral("lpt1.txt"),
-                                   QStringLiteral("")}) {
+        for (const QString &bad :
+             {QStringLiteral("../appserver.ini"), QStringLiteral("/etc/passwd"),
+              QStringLiteral("a/b"), QStringLiteral("..\\x"), QStringLiteral("CON"),
+              QStringLiteral("lpt1.txt"), QStringLiteral("")}) {
             QVERIFY_THROWS_EXCEPTION(RemoteError, c->download(bad, back));
             QVERIFY_THROWS_EXCEPTION(RemoteError, c->upload(source, bad));
             QVERIFY_THROWS_EXCEPTION(RemoteError, c->deleteFile(bad));

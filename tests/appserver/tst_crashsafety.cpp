@@ -12,7 +12,8 @@
 #include <QTest>
 #include <QThread>
 
-namespace {
+namespace
+{
 
 constexpr int Clients = 6;
 constexpr int Crashes = 2;
@@ -36,12 +37,11 @@ bool rolledBackOnPurpose(int seq)
 }
 
 // What one client knows of its transactions when the server dies under it.
-struct Ledger
-{
-    QSet<int> committed;   // the commit was answered
-    QSet<int> rolledBack;  // rolled back on purpose
-    int inDoubt = -1;      // commit sent, no answer: either outcome is right
-    QString error;         // how the client's run ended
+struct Ledger {
+    QSet<int> committed;  // the commit was answered
+    QSet<int> rolledBack; // rolled back on purpose
+    int inDoubt = -1;     // commit sent, no answer: either outcome is right
+    QString error;        // how the client's run ended
 };
 
 void runClient(const ConnectionOptions &options, int client, int firstSeq, Ledger &ledger,
@@ -121,9 +121,8 @@ private slots:
             std::vector<std::unique_ptr<QThread>> threads;
             for (int client = 0; client < Clients; ++client) {
                 const int firstSeq = 1 + crash * 100000;
-                threads.emplace_back(QThread::create(runClient, server.options(), client,
-                                                     firstSeq, std::ref(ledgers[client]),
-                                                     std::ref(commits)));
+                threads.emplace_back(QThread::create(runClient, server.options(), client, firstSeq,
+                                                     std::ref(ledgers[client]), std::ref(commits)));
                 threads.back()->start();
             }
             QDeadlineTimer deadline(120000);
@@ -192,10 +191,10 @@ private:
     {
         auto c = server.connect();
         // Nothing half written: each header has exactly its lines, each line its header.
-        const ResultSet broken = c->query(QStringLiteral(
-            "select t.client, t.seq from crash_txn t "
-            "where t.lines <> (select count(*) from crash_line l "
-            "where l.client = t.client and l.seq = t.seq)"));
+        const ResultSet broken =
+            c->query(QStringLiteral("select t.client, t.seq from crash_txn t "
+                                    "where t.lines <> (select count(*) from crash_line l "
+                                    "where l.client = t.client and l.seq = t.seq)"));
         QVERIFY2(broken.rows.isEmpty(), "a transaction is there in part");
         const ResultSet orphans = c->query(QStringLiteral(
             "select count(*) from crash_line l where not exists (select 1 from crash_txn t "
@@ -210,12 +209,15 @@ private:
             for (const QVariantList &row : rows.rows)
                 present.insert(int(row[0].toLongLong()));
             for (int seq : ledger.committed)
-                QVERIFY2(present.contains(seq), qPrintable(QStringLiteral(
-                             "client %1 lost committed transaction %2").arg(client).arg(seq)));
+                QVERIFY2(present.contains(seq),
+                         qPrintable(QStringLiteral("client %1 lost committed transaction %2")
+                                        .arg(client)
+                                        .arg(seq)));
             for (int seq : present)
                 QVERIFY2(ledger.committed.contains(seq) || seq == ledger.inDoubt,
                          qPrintable(QStringLiteral("client %1 has uncommitted transaction %2")
-                                        .arg(client).arg(seq)));
+                                        .arg(client)
+                                        .arg(seq)));
             QVERIFY(!present.intersects(ledger.rolledBack));
             // The transaction in doubt is settled now, for the next round.
             if (present.contains(ledger.inDoubt))

@@ -5,7 +5,8 @@
 #include <QFileInfo>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 TestServer::Setup releasingAfterASecond()
 {
@@ -35,7 +36,6 @@ int openDatabaseFiles(const TestServer &server)
 class TestIdleRelease : public QObject
 {
     Q_OBJECT
-
 
 private slots:
     void anIdleSessionClosesItsDatabaseAndOpensItAgain()
@@ -78,8 +78,10 @@ private slots:
         QTest::qWait(3000); // three release periods
         if (transaction) {
             QCOMPARE(c->commit(), 0);
-            QCOMPARE(server.connect()->query(QStringLiteral("select count(*) from kept"))
-                         .rows[0][0].toInt(),
+            QCOMPARE(server.connect()
+                         ->query(QStringLiteral("select count(*) from kept"))
+                         .rows[0][0]
+                         .toInt(),
                      1);
         } else {
             QCOMPARE(c->query(QStringLiteral("select k from scratch")).rows[0][0].toInt(), 7);

@@ -6,7 +6,8 @@
 #include <QTest>
 #include <QThread>
 
-namespace {
+namespace
+{
 
 TestServer::Setup withSettings(const QVariantMap &settings)
 {
@@ -36,7 +37,6 @@ QString rowsQuery(int rows)
 class TestLimits : public QObject
 {
     Q_OBJECT
-
 
 private slots:
     void loginMustFinishInTime_data()
@@ -266,11 +266,21 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("inForce");
-        QTest::newRow("not a number") << "max_frame" << "lots" << "16777216";
-        QTest::newRow("negative") << "idle_timeout_s" << "-5" << "14400";
-        QTest::newRow("too small") << "max_frame_before_login" << "10" << "4096";
-        QTest::newRow("too large") << "max_connections" << "10000000" << "1000";
-        QTest::newRow("in bounds") << "login_timeout_ms" << "2500" << "2500";
+        QTest::newRow("not a number") << "max_frame"
+                                      << "lots"
+                                      << "16777216";
+        QTest::newRow("negative") << "idle_timeout_s"
+                                  << "-5"
+                                  << "14400";
+        QTest::newRow("too small") << "max_frame_before_login"
+                                   << "10"
+                                   << "4096";
+        QTest::newRow("too large") << "max_connections"
+                                   << "10000000"
+                                   << "1000";
+        QTest::newRow("in bounds") << "login_timeout_ms"
+                                   << "2500"
+                                   << "2500";
     }
     void settingsOutOfBoundsKeepTheirDefaults()
     {

@@ -7,11 +7,11 @@
 #include <QTest>
 #include <QThread>
 
-namespace {
+namespace
+{
 
 // One step of a throttle scenario, at a time on the fake clock.
-struct Step
-{
+struct Step {
     qint64 at;
     enum { Reserve, Fail, Succeed } action;
     const char *address;
@@ -34,29 +34,31 @@ private slots:
         const char *a = "10.0.0.1";
         const char *b = "10.0.0.2";
         QTest::newRow("first try waits for nothing") << QList<Step>{{0, Step::Reserve, a, 0}};
-        QTest::newRow("failures double the delay up to the ceiling")
-            << QList<Step>{{0, Step::Fail, a, 100},      {0, Step::Reserve, a, 100},
-                           {100, Step::Fail, a, 200},    {100, Step::Reserve, a, 200},
-                           {300, Step::Fail, a, 400},    {300, Step::Fail, a, 800},
-                           {300, Step::Fail, a, 1000},   {300, Step::Fail, a, 1000}};
+        QTest::newRow("failures double the delay up to the ceiling") << QList<Step>{
+            {0, Step::Fail, a, 100},      {0, Step::Reserve, a, 100}, {100, Step::Fail, a, 200},
+            {100, Step::Reserve, a, 200}, {300, Step::Fail, a, 400},  {300, Step::Fail, a, 800},
+            {300, Step::Fail, a, 1000},   {300, Step::Fail, a, 1000}};
         QTest::newRow("parallel tries queue behind each other")
-            << QList<Step>{{0, Step::Fail, a, 100},      {0, Step::Reserve, a, 100},
-                           {0, Step::Reserve, a, 200},   {0, Step::Reserve, a, 300},
+            << QList<Step>{{0, Step::Fail, a, 100},
+                           {0, Step::Reserve, a, 100},
+                           {0, Step::Reserve, a, 200},
+                           {0, Step::Reserve, a, 300},
                            {50, Step::Reserve, a, 350}};
-        QTest::newRow("a full queue is refused unchecked")
-            << QList<Step>{{0, Step::Fail, a, 100},      {0, Step::Fail, a, 200},
-                           {0, Step::Fail, a, 400},      {0, Step::Reserve, a, 400},
-                           {0, Step::Reserve, a, 800},   {0, Step::Reserve, a, -1}};
-        QTest::newRow("addresses are counted apart")
-            << QList<Step>{{0, Step::Fail, a, 100},      {0, Step::Reserve, b, 0},
-                           {0, Step::Reserve, a, 100}};
-        QTest::newRow("a success clears the address")
-            << QList<Step>{{0, Step::Fail, a, 100},      {0, Step::Fail, a, 200},
-                           {200, Step::Succeed, a, 0},   {200, Step::Reserve, a, 0},
-                           {200, Step::Fail, a, 100}};
+        QTest::newRow("a full queue is refused unchecked") << QList<Step>{
+            {0, Step::Fail, a, 100},    {0, Step::Fail, a, 200},    {0, Step::Fail, a, 400},
+            {0, Step::Reserve, a, 400}, {0, Step::Reserve, a, 800}, {0, Step::Reserve, a, -1}};
+        QTest::newRow("addresses are counted apart") << QList<Step>{
+            {0, Step::Fail, a, 100}, {0, Step::Reserve, b, 0}, {0, Step::Reserve, a, 100}};
+        QTest::newRow("a success clears the address") << QList<Step>{{0, Step::Fail, a, 100},
+                                                                     {0, Step::Fail, a, 200},
+                                                                     {200, Step::Succeed, a, 0},
+                                                                     {200, Step::Reserve, a, 0},
+                                                                     {200, Step::Fail, a, 100}};
         QTest::newRow("failures are forgotten after a quiet spell")
-            << QList<Step>{{0, Step::Fail, a, 100},      {0, Step::Fail, a, 200},
-                           {60001, Step::Reserve, a, 0}, {60001, Step::Fail, a, 100}};
+            << QList<Step>{{0, Step::Fail, a, 100},
+                           {0, Step::Fail, a, 200},
+                           {60001, Step::Reserve, a, 0},
+                           {60001, Step::Fail, a, 100}};
         QTest::newRow("an IPv6 network counts as one address")
             << QList<Step>{{0, Step::Fail, "2001:db8::1", 100},
                            {0, Step::Reserve, "2001:db8::ffff:2", 100},
@@ -76,8 +78,9 @@ private slots:
                 const AddressLoginThrottle::Turn turn = throttle.reserve(address);
                 QCOMPARE(turn.admitted, s.expected >= 0);
                 if (turn.admitted)
-                    QVERIFY2(turn.waitMs == s.expected, qPrintable(QStringLiteral(
-                                 "step %1 waits %2").arg(i).arg(turn.waitMs)));
+                    QVERIFY2(
+                        turn.waitMs == s.expected,
+                        qPrintable(QStringLiteral("step %1 waits %2").arg(i).arg(turn.waitMs)));
                 break;
             }
             case Step::Fail:

@@ -7,7 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 TestServer::Setup tlsSetup()
 {
@@ -87,10 +88,10 @@ private slots:
         ConnectionOptions o = server.options();
         o.requireTls = requireTls;
         o.timeoutMs = 10000;
-        o.pinnedCertificateSha256 =
-            pin == QLatin1String("right")               ? server.certificateSha256()
-            : pin == QLatin1String("right with colons") ? withColons(server.certificateSha256())
-                                                        : pin.toLatin1();
+        o.pinnedCertificateSha256 = pin == QLatin1String("right") ? server.certificateSha256()
+                                    : pin == QLatin1String("right with colons")
+                                        ? withColons(server.certificateSha256())
+                                        : pin.toLatin1();
         RemoteConnection c;
         try {
             c.open(o);

@@ -6,7 +6,8 @@
 #include <QDateTime>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 ResultSet sampleResult()
 {

@@ -9,7 +9,8 @@
 // Checks of the tables generated at build time from Unihan and rime's wubi-86
 // dictionary: their shape, their coverage of GB2312, and that the walk reads
 // them as the rules say.
-namespace {
+namespace
+{
 
 QList<QByteArrayView> entriesOf(QByteArrayView list)
 {

@@ -5,7 +5,8 @@
 #include <QString>
 
 // Raw file access for the tests that check what lies on disk byte for byte.
-namespace textfiles {
+namespace textfiles
+{
 
 inline void write(const QString &path, const QByteArray &bytes)
 {

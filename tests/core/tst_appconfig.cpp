@@ -8,7 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // "company12" under the built-in key.
 constexpr char kCompany12[] = "8A4E99DCE0060DF0C52640BF9240D9BB";
@@ -137,11 +138,10 @@ void TestAppConfig::createdWhenMissing()
     QString error;
     const AppConfig config = AppConfig::ReadConfig(m_dir->path(), CredentialCipher(), &error);
     QCOMPARE(error, QString());
-    const QString expected =
-        QStringLiteral("[DataBase]\r\nDeviceName=%1\r\nDataBaseName=pelmok\r\n"
-                       "UseId=sa\r\nPassword=\r\ndqzf=0\r\nvar=MSDE\r\n"
-                       "[AppServer]\r\nAppAddr=\r\nAppPort=\r\nAppUser=\r\n")
-            .arg(QSysInfo::machineHostName());
+    const QString expected = QStringLiteral("[DataBase]\r\nDeviceName=%1\r\nDataBaseName=pelmok\r\n"
+                                            "UseId=sa\r\nPassword=\r\ndqzf=0\r\nvar=MSDE\r\n"
+                                            "[AppServer]\r\nAppAddr=\r\nAppPort=\r\nAppUser=\r\n")
+                                 .arg(QSysInfo::machineHostName());
     QCOMPARE(textfiles::read(configPath()), gbk::encode(expected));
     QCOMPARE(config.DeviceName, QSysInfo::machineHostName());
     QCOMPARE(config.DataBaseName, QStringLiteral("pelmok"));
@@ -178,8 +178,7 @@ void TestAppConfig::chineseValuesInGbk()
     const CredentialCipher cipher;
     writeConfig(QStringLiteral("[AppServer]\r\nAppUser=%1\r\n")
                     .arg(cipher.EncryptStr(QStringLiteral("青岛租赁公司"))));
-    QCOMPARE(AppConfig::ReadConfig(m_dir->path(), cipher).AppUser,
-             QStringLiteral("青岛租赁公司"));
+    QCOMPARE(AppConfig::ReadConfig(m_dir->path(), cipher).AppUser, QStringLiteral("青岛租赁公司"));
 
     QVERIFY(AppConfig::writeDeductRentOnExcessReturn(m_dir->path(), 1));
     const QByteArray onDisk = textfiles::read(configPath());
@@ -196,16 +195,16 @@ void TestAppConfig::takeoverFee_data()
     QTest::addColumn<QString>("material");
     QTest::newRow("no file") << "" << 0 << qint64(0) << false << "";
     QTest::newRow("no section") << "[DataBase]\r\ndqzf=1\r\n" << 0 << qint64(0) << false << "";
-    QTest::newRow("all keys") << "[接管费]\r\nis_js=1\r\njsbz=0.35\r\nclmc=钢管\r\n" << 1
-                              << qint64(3500) << true << "钢管";
-    QTest::newRow("no material, no line") << "[接管费]\r\nis_js=1\r\njsbz=2\r\n" << 1
-                                          << qint64(20000) << false << "";
-    QTest::newRow("material kept as written") << "[接管费]\r\nclmc= 扣件 \r\n" << 0 << qint64(0)
-                                              << true << "扣件";
-    QTest::newRow("rate to four places, ties to even") << "[接管费]\r\njsbz=0.00025\r\n" << 0
-                                                       << qint64(2) << false << "";
-    QTest::newRow("rate that is no number") << "[接管费]\r\njsbz=abc\r\n" << 0 << qint64(0)
-                                            << false << "";
+    QTest::newRow("all keys") << "[接管费]\r\nis_js=1\r\njsbz=0.35\r\nclmc=钢管\r\n"
+                              << 1 << qint64(3500) << true << "钢管";
+    QTest::newRow("no material, no line") << "[接管费]\r\nis_js=1\r\njsbz=2\r\n"
+                                          << 1 << qint64(20000) << false << "";
+    QTest::newRow("material kept as written") << "[接管费]\r\nclmc= 扣件 \r\n"
+                                              << 0 << qint64(0) << true << "扣件";
+    QTest::newRow("rate to four places, ties to even") << "[接管费]\r\njsbz=0.00025\r\n"
+                                                       << 0 << qint64(2) << false << "";
+    QTest::newRow("rate that is no number") << "[接管费]\r\njsbz=abc\r\n"
+                                            << 0 << qint64(0) << false << "";
 }
 
 void TestAppConfig::takeoverFee()
@@ -280,19 +279,19 @@ void TestAppConfig::connectionProblem_data()
     QTest::newRow("port given") << good + "AppPort=8001" << QStringList();
     QTest::newRow("highest port") << good + "AppPort=65535" << QStringList();
     QTest::newRow("letters") << good + "AppPort=abc" << QStringList({"AppPort", "“abc”"});
-    QTest::newRow("digits then letters") << good + "AppPort=80a"
-                                         << QStringList({"AppPort", "“80a”"});
+    QTest::newRow("digits then letters")
+        << good + "AppPort=80a" << QStringList({"AppPort", "“80a”"});
     QTest::newRow("zero") << good + "AppPort=0" << QStringList({"AppPort", "“0”"});
     QTest::newRow("too high") << good + "AppPort=65536" << QStringList({"AppPort", "“65536”"});
     QTest::newRow("negative") << good + "AppPort=-1" << QStringList({"AppPort", "“-1”"});
     QTest::newRow("empty port") << good + "AppPort=" << QStringList({"AppPort", "端口号"});
-    QTest::newRow("empty address") << "AppAddr=\r\nAppPort=8000"
-                                   << QStringList({"AppAddr", "地址"});
+    QTest::newRow("empty address")
+        << "AppAddr=\r\nAppPort=8000" << QStringList({"AppAddr", "地址"});
     QTest::newRow("both empty") << "AppAddr=\r\nAppPort=" << QStringList({"AppAddr", "AppPort"});
-    QTest::newRow("name not enciphered") << "AppUser=company1"
-                                         << QStringList({"AppUser", "十六进制"});
-    QTest::newRow("secret not enciphered") << "AppSecret=geheim!"
-                                           << QStringList({"AppSecret", "十六进制"});
+    QTest::newRow("name not enciphered")
+        << "AppUser=company1" << QStringList({"AppUser", "十六进制"});
+    QTest::newRow("secret not enciphered")
+        << "AppSecret=geheim!" << QStringList({"AppSecret", "十六进制"});
     QTest::newRow("short pin") << "AppCertSha256=abcd" << QStringList({"AppCertSha256", "64"});
     QTest::newRow("pin with colons")
         << "AppCertSha256=" + QStringLiteral("AB:").repeated(31) + "AB" << QStringList();
@@ -303,8 +302,8 @@ void TestAppConfig::connectionProblem()
     QFETCH(QString, lines);
     QFETCH(QStringList, mentions);
     writeConfig(QStringLiteral("[AppServer]\r\n%1\r\n").arg(lines));
-    const QString problem = AppConfig::ReadConfig(m_dir->path(), CredentialCipher())
-                                .connectionProblem();
+    const QString problem =
+        AppConfig::ReadConfig(m_dir->path(), CredentialCipher()).connectionProblem();
     QCOMPARE(problem.isEmpty(), mentions.isEmpty());
     if (mentions.isEmpty())
         return;
@@ -336,10 +335,14 @@ void TestAppConfig::cipherKeySetting_data()
 {
     QTest::addColumn<QString>("settings"); // empty: no print.ini
     QTest::addColumn<QString>("key");
-    QTest::newRow("no file") << "" << "mutkewor";
-    QTest::newRow("no key") << "[Security]\r\nOther=1\r\n" << "mutkewor";
-    QTest::newRow("empty key") << "[Security]\r\nCipherKey=\r\n" << "mutkewor";
-    QTest::newRow("site key") << "[security]\r\ncipherkey=sitekey1\r\n" << "sitekey1";
+    QTest::newRow("no file") << ""
+                             << "mutkewor";
+    QTest::newRow("no key") << "[Security]\r\nOther=1\r\n"
+                            << "mutkewor";
+    QTest::newRow("empty key") << "[Security]\r\nCipherKey=\r\n"
+                               << "mutkewor";
+    QTest::newRow("site key") << "[security]\r\ncipherkey=sitekey1\r\n"
+                              << "sitekey1";
 }
 
 // A site that replaced the key reads the values enciphered with its own key.

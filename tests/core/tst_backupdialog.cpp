@@ -16,7 +16,8 @@
 
 Q_DECLARE_METATYPE(BackupMode)
 
-namespace {
+namespace
+{
 
 const QString BackupQuestion = QStringLiteral("你是否需要真的备份数据？");
 const QString RestoreQuestion = QStringLiteral("你真的需要恢复数据？请确保恢复的文件的正确性。");
@@ -27,8 +28,7 @@ const QString RestoreDone = QStringLiteral("数据恢复完成，点击确定后
 const QString NotABackup = QStringLiteral("不是备份文件格式，请检查");
 
 // One run of a dialog's action: what it showed, asked and did.
-struct Run
-{
+struct Run {
     QStringList hints;
     QList<int> progress;
     QStringList messages;

@@ -4,7 +4,8 @@
 
 #include <QTest>
 
-namespace {
+namespace
+{
 
 quint64 hexBlock(const char *hex)
 {
@@ -114,8 +115,8 @@ void TestCredentialCipher::keyBit21IsUnused()
     const quint64 credential = encipher(key, DesRules::credential());
     QCOMPARE(encipher(withKeyBitFlipped(key, 21), DesRules::credential()), credential);
     QVERIFY(encipher(withKeyBitFlipped(key, 41), DesRules::credential()) != credential);
-    QVERIFY(encipher(withKeyBitFlipped(key, 21), DesRules::fips46())
-            != encipher(key, DesRules::fips46()));
+    QVERIFY(encipher(withKeyBitFlipped(key, 21), DesRules::fips46()) !=
+            encipher(key, DesRules::fips46()));
 }
 
 // Values computed by a separate implementation of the described cipher, whose standard rules
@@ -128,16 +129,22 @@ void TestCredentialCipher::knownCipherTexts_data()
     QTest::addColumn<QString>("cipher");
     const QString builtIn = QString::fromLatin1(CredentialCipher::DefaultKey);
     const QString other = QStringLiteral("muxkewor");
-    QTest::newRow("short name") << builtIn << "pelmok" << "21542E6DC79A4858";
-    QTest::newRow("one block") << builtIn << "company1" << "8A4E99DCE0060DF0";
-    QTest::newRow("two blocks") << builtIn << "company12" << "8A4E99DCE0060DF0C52640BF9240D9BB";
-    QTest::newRow("chinese") << builtIn << "演示公司" << "038E1F03CEE6C57C";
+    QTest::newRow("short name") << builtIn << "pelmok"
+                                << "21542E6DC79A4858";
+    QTest::newRow("one block") << builtIn << "company1"
+                               << "8A4E99DCE0060DF0";
+    QTest::newRow("two blocks") << builtIn << "company12"
+                                << "8A4E99DCE0060DF0C52640BF9240D9BB";
+    QTest::newRow("chinese") << builtIn << "演示公司"
+                             << "038E1F03CEE6C57C";
     QTest::newRow("character moved") << builtIn << "abcdefg中"
                                      << "BBA62F3F69BD5DB322EEA23DEF9A039F";
     QTest::newRow("character straddling") << builtIn << "abcdefg丂"
                                           << "F42BAFCD14E72EDAE8AF3E8176E32947";
-    QTest::newRow("other key") << other << "company12" << "04E309178C30F1565F5126EE82F43EAE";
-    QTest::newRow("other key chinese") << other << "演示公司" << "F58E3DD89DAF82E5";
+    QTest::newRow("other key") << other << "company12"
+                               << "04E309178C30F1565F5126EE82F43EAE";
+    QTest::newRow("other key chinese") << other << "演示公司"
+                                       << "F58E3DD89DAF82E5";
 }
 
 void TestCredentialCipher::knownCipherTexts()
@@ -157,22 +164,28 @@ void TestCredentialCipher::blockFilling_data()
     QTest::addColumn<QByteArray>("deciphered");
     QTest::addColumn<int>("hexDigits");
     using namespace Qt::Literals::StringLiterals;
-    QTest::newRow("8 ascii") << "abcdefgh"_ba << "abcdefgh"_ba << 16;
-    QTest::newRow("9 ascii") << "abcdefghi"_ba << "abcdefghi\0\0\0\0\0\0\0"_ba << 32;
-    QTest::newRow("pair fits") << "abcdef\xD6\xD0"_ba << "abcdef\xD6\xD0"_ba << 16;
+    QTest::newRow("8 ascii") << "abcdefgh"_ba
+                             << "abcdefgh"_ba << 16;
+    QTest::newRow("9 ascii") << "abcdefghi"_ba
+                             << "abcdefghi\0\0\0\0\0\0\0"_ba << 32;
+    QTest::newRow("pair fits") << "abcdef\xD6\xD0"_ba
+                               << "abcdef\xD6\xD0"_ba << 16;
     QTest::newRow("pair at 8th byte moves") << "abcdefg\xD6\xD0"_ba
                                             << "abcdefg\0\xD6\xD0\0\0\0\0\0\0"_ba << 32;
-    QTest::newRow("low second byte straddles")
-        << "abcdefg\x81\x40"_ba << "abcdefg\x81\x40\0\0\0\0\0\0\0"_ba << 32;
-    QTest::newRow("pair at 16th byte moves")
-        << "0123456789abcde\xB8\xD6"_ba << "0123456789abcde\0\xB8\xD6\0\0\0\0\0\0"_ba << 48;
-    QTest::newRow("trailing lead byte") << "abc\xB0"_ba << "abc\xB0\0\0\0\0"_ba << 16;
+    QTest::newRow("low second byte straddles") << "abcdefg\x81\x40"_ba
+                                               << "abcdefg\x81\x40\0\0\0\0\0\0\0"_ba << 32;
+    QTest::newRow("pair at 16th byte moves") << "0123456789abcde\xB8\xD6"_ba
+                                             << "0123456789abcde\0\xB8\xD6\0\0\0\0\0\0"_ba << 48;
+    QTest::newRow("trailing lead byte") << "abc\xB0"_ba
+                                        << "abc\xB0\0\0\0\0"_ba << 16;
     QTest::newRow("trailing lead byte at 8th") << "abcdefg\xB0"_ba
                                                << "abcdefg\xB0\0\0\0\0\0\0\0\0"_ba << 32;
-    QTest::newRow("lead takes ascii partner") << "a\x81zb"_ba << "a\x81zb\0\0\0\0"_ba << 16;
+    QTest::newRow("lead takes ascii partner") << "a\x81zb"_ba
+                                              << "a\x81zb\0\0\0\0"_ba << 16;
     QTest::newRow("7F is a lead byte") << "abcdefg\x7F\x80"_ba
                                        << "abcdefg\0\x7F\x80\0\0\0\0\0\0"_ba << 32;
-    QTest::newRow("blank inside") << "  a"_ba << "  a\0\0\0\0\0"_ba << 16;
+    QTest::newRow("blank inside") << "  a"_ba
+                                  << "  a\0\0\0\0\0"_ba << 16;
 }
 
 void TestCredentialCipher::blockFilling()
@@ -262,9 +275,12 @@ void TestCredentialCipher::keyText_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("sameAs");
     QTest::newRow("built-in") << true << QString() << "mutkewor";
-    QTest::newRow("longer key uses 8 bytes") << false << "mutkeworld" << "mutkewor";
-    QTest::newRow("shorter key filled with x") << false << "abc" << "abcxxxxx";
-    QTest::newRow("empty key all x") << false << "" << "xxxxxxxx";
+    QTest::newRow("longer key uses 8 bytes") << false << "mutkeworld"
+                                             << "mutkewor";
+    QTest::newRow("shorter key filled with x") << false << "abc"
+                                               << "abcxxxxx";
+    QTest::newRow("empty key all x") << false << ""
+                                     << "xxxxxxxx";
 }
 
 void TestCredentialCipher::keyText()
@@ -275,8 +291,8 @@ void TestCredentialCipher::keyText()
     const CredentialCipher cipher = builtIn ? CredentialCipher() : CredentialCipher(key);
     const QString text = QStringLiteral("company12");
     QCOMPARE(cipher.EncryptStr(text), CredentialCipher(sameAs).EncryptStr(text));
-    QVERIFY(cipher.EncryptStr(text)
-            != CredentialCipher(QStringLiteral("otherkey")).EncryptStr(text));
+    QVERIFY(cipher.EncryptStr(text) !=
+            CredentialCipher(QStringLiteral("otherkey")).EncryptStr(text));
 }
 
 QINTRA_TEST(TestCredentialCipher)

@@ -163,25 +163,43 @@ void TestIniFile::writeKeepsTheRest_data()
     const QString file = QStringLiteral("; site notes\r\n[DataBase]\r\nDQZF = 0\r\nother=x\r\n"
                                         "; end of db\r\n\r\n[AppServer]\r\nAppAddr=1.2.3.4\r\n");
     QTest::newRow("replace keeps the file's spelling")
-        << file << "database" << "dqzf" << "1"
+        << file << "database"
+        << "dqzf"
+        << "1"
         << "; site notes\r\n[DataBase]\r\nDQZF=1\r\nother=x\r\n"
            "; end of db\r\n\r\n[AppServer]\r\nAppAddr=1.2.3.4\r\n";
     QTest::newRow("new key after the section's last key")
-        << file << "DataBase" << "var" << "MSDE"
+        << file << "DataBase"
+        << "var"
+        << "MSDE"
         << "; site notes\r\n[DataBase]\r\nDQZF = 0\r\nother=x\r\nvar=MSDE\r\n"
            "; end of db\r\n\r\n[AppServer]\r\nAppAddr=1.2.3.4\r\n";
     QTest::newRow("new section at the end")
-        << file << "接管费" << "clmc" << "钢管"
+        << file << "接管费"
+        << "clmc"
+        << "钢管"
         << "; site notes\r\n[DataBase]\r\nDQZF = 0\r\nother=x\r\n"
            "; end of db\r\n\r\n[AppServer]\r\nAppAddr=1.2.3.4\r\n[接管费]\r\nclmc=钢管\r\n";
-    QTest::newRow("line breaks kept as the file has them")
-        << "[s]\na=1\n" << "s" << "b" << "2" << "[s]\na=1\nb=2\n";
-    QTest::newRow("last line without break")
-        << "[s]\r\na=1" << "s" << "a" << "2" << "[s]\r\na=2\r\n";
-    QTest::newRow("value made one line")
-        << "[s]\r\n" << "s" << "a" << "x\r\ny" << "[s]\r\na=x  y\r\n";
-    QTest::newRow("empty section gets its first key")
-        << "[s]\r\n[t]\r\n" << "s" << "a" << "1" << "[s]\r\na=1\r\n[t]\r\n";
+    QTest::newRow("line breaks kept as the file has them") << "[s]\na=1\n"
+                                                           << "s"
+                                                           << "b"
+                                                           << "2"
+                                                           << "[s]\na=1\nb=2\n";
+    QTest::newRow("last line without break") << "[s]\r\na=1"
+                                             << "s"
+                                             << "a"
+                                             << "2"
+                                             << "[s]\r\na=2\r\n";
+    QTest::newRow("value made one line") << "[s]\r\n"
+                                         << "s"
+                                         << "a"
+                                         << "x\r\ny"
+                                         << "[s]\r\na=x  y\r\n";
+    QTest::newRow("empty section gets its first key") << "[s]\r\n[t]\r\n"
+                                                      << "s"
+                                                      << "a"
+                                                      << "1"
+                                                      << "[s]\r\na=1\r\n[t]\r\n";
 }
 
 void TestIniFile::writeKeepsTheRest()

@@ -3,8 +3,8 @@
 #include "operatordialog.h"
 #include "popups.h"
 #include "rightsadmin.h"
-#include "shownmessages.h"
 #include "serverfixture.h"
+#include "shownmessages.h"
 #include "testregistry.h"
 
 #include <QComboBox>
@@ -102,7 +102,8 @@ void TestLoginForm::firstLoginSetsNewPassword()
         if (!dialog)
             return int(QDialog::Rejected);
         ++asked;
-        if (dialog->mode() != TFormAppend_user::Mode::FirstPassword || dialog->Edit1->isVisibleTo(dialog))
+        if (dialog->mode() != TFormAppend_user::Mode::FirstPassword ||
+            dialog->Edit1->isVisibleTo(dialog))
             return int(QDialog::Rejected);
         while (!typed.isEmpty()) {
             const auto [password, repeated] = typed.takeFirst();

@@ -1,4 +1,3 @@
-#include "shownmessages.h"
 #include "clock.h"
 #include "credentialcipher.h"
 #include "gbk.h"
@@ -10,6 +9,7 @@
 #include "messages.h"
 #include "popups.h"
 #include "serverfixture.h"
+#include "shownmessages.h"
 #include "testregistry.h"
 #include "textfiles.h"
 #include "tmain.h"

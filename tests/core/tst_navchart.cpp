@@ -1,4 +1,3 @@
-#include "shownmessages.h"
 #include "menuregistry.h"
 #include "messages.h"
 #include "navchart.h"
@@ -6,8 +5,9 @@
 #include "popups.h"
 #include "rightsregistration.h"
 #include "rightswindow.h"
-#include "settingsdialog.h"
 #include "serverfixture.h"
+#include "settingsdialog.h"
+#include "shownmessages.h"
 #include "testregistry.h"
 #include "textfiles.h"
 #include "tmain.h"
@@ -57,9 +57,8 @@ struct ChartFixture {
         textfiles::write(QDir(folder.path()).filePath("canshuValue.ini"),
                          "[FORM]\r\ncanshuValue=0\r\n");
         main = std::make_unique<Tmain>(*db.data, folder.path());
-        const int bh = db.rado()
-                           .exec("insert into password(name,pass) values('op','')")
-                           .newId.toInt();
+        const int bh =
+            db.rado().exec("insert into password(name,pass) values('op','')").newId.toInt();
         for (const QPoint &g : grants)
             db.rado().exec("insert into user_grant(user_no,x,y) values(:u,:x,:y)",
                            {{"u", bh}, {"x", g.x()}, {"y", g.y()}});
@@ -94,15 +93,12 @@ void TestNavChart::flags_data()
     QTest::addColumn<QString>("expected"); // khgl, htgl, jf, nbjf, bb
     QTest::newRow("administrator") << true << QList<QPoint>{} << "11111";
     QTest::newRow("nothing") << false << QList<QPoint>{} << "00000";
-    QTest::newRow("contracts only") << false << QList<QPoint>{{1, 1}}
-                                    << "01000";
+    QTest::newRow("contracts only") << false << QList<QPoint>{{1, 1}} << "01000";
     QTest::newRow("penalty list") << false << QList<QPoint>{{7, 4}} << "00010";
-    QTest::newRow("penalty window") << false << QList<QPoint>{{7, 3}}
-                                    << "00000";
+    QTest::newRow("penalty window") << false << QList<QPoint>{{7, 3}} << "00000";
     QTest::newRow("all five") << false << QList<QPoint>{{5, 12}, {6, 0}, {1, 0}, {7, 4}, {1, 1}}
                               << "11111";
-    QTest::newRow("menus alone") << false << QList<QPoint>{{1, -1}, {6, 1}, {5, 11}}
-                                 << "00000";
+    QTest::newRow("menus alone") << false << QList<QPoint>{{1, -1}, {6, 1}, {5, 11}} << "00000";
 }
 
 void TestNavChart::flags()
@@ -121,7 +117,7 @@ void TestNavChart::flags()
 
 void TestNavChart::pictures()
 {
-    const QStringList names{"khgl", "htgl", "djgl", "js", "jf", "nbjf", "bb",
+    const QStringList names{"khgl",   "htgl",  "djgl", "js",   "jf",   "nbjf", "bb",
                             "nblwht", "nbzgl", "ccdb", "ckgl", "tsyw", "zcgl"};
     QSet<QByteArray> distinct;
     for (const QString &n : names) {
@@ -130,8 +126,8 @@ void TestNavChart::pictures()
         QVERIFY2(!normal.isNull() && !hot.isNull(), qPrintable(n));
         QCOMPARE(normal.size(), hot.size());
         QVERIFY2(normal != hot, qPrintable(n));
-        distinct.insert(QByteArray(reinterpret_cast<const char *>(normal.constBits()),
-                                   normal.sizeInBytes()));
+        distinct.insert(
+            QByteArray(reinterpret_cast<const char *>(normal.constBits()), normal.sizeInBytes()));
     }
     QCOMPARE(distinct.size(), names.size());
     for (const char *arrow :
@@ -242,9 +238,8 @@ void TestNavChart::registeredWithTheMenu()
         return int(QDialog::Rejected);
     });
     for (const QString &c : classes)
-        QVERIFY(f.main->isBuilt(*MenuTable::instance().find(c == "TFormAppend_user"
-                                                                ? QStringLiteral("changePassword")
-                                                                : c)));
+        QVERIFY(f.main->isBuilt(*MenuTable::instance().find(
+            c == "TFormAppend_user" ? QStringLiteral("changePassword") : c)));
     f.main->RunCommand(u"TFormGxgl");
     f.main->RunCommand(u"TFormDht");
     f.main->RunCommand(u"changePassword");

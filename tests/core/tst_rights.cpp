@@ -1,4 +1,3 @@
-#include "shownmessages.h"
 #include "loginservice.h"
 #include "menurights.h"
 #include "messages.h"
@@ -7,6 +6,7 @@
 #include "rightsadmin.h"
 #include "rightswindow.h"
 #include "serverfixture.h"
+#include "shownmessages.h"
 #include "testregistry.h"
 
 #include <QButtonGroup>
@@ -136,12 +136,20 @@ void TestRights::entryChecks_data()
     QTest::addColumn<QString>("repeated");
     QTest::addColumn<QString>("message");
     const QString ok;
-    QTest::newRow("20 bytes") << QString(10, u'王') << "a" << "a" << ok;
-    QTest::newRow("21 bytes") << QString(10, u'王') + "x" << "a" << "a"
-                              << RightsAdmin::nameTooLongMessage();
-    QTest::newRow("blanks trimmed") << "  " + QString(20, u'x') + "  " << "" << "" << ok;
-    QTest::newRow("empty accepted") << "" << "" << "" << ok;
-    QTest::newRow("differ") << "li" << "a" << "b" << RightsAdmin::passwordsDifferMessage();
+    QTest::newRow("20 bytes") << QString(10, u'王') << "a"
+                              << "a" << ok;
+    QTest::newRow("21 bytes") << QString(10, u'王') + "x"
+                              << "a"
+                              << "a" << RightsAdmin::nameTooLongMessage();
+    QTest::newRow("blanks trimmed") << "  " + QString(20, u'x') + "  "
+                                    << ""
+                                    << "" << ok;
+    QTest::newRow("empty accepted") << ""
+                                    << ""
+                                    << "" << ok;
+    QTest::newRow("differ") << "li"
+                            << "a"
+                            << "b" << RightsAdmin::passwordsDifferMessage();
 }
 
 void TestRights::entryChecks()
@@ -294,7 +302,8 @@ void TestRights::newPasswordIsNeverShown()
     ConnectedData db(backend, true);
     prepareCompany(db);
     const int bh = addOperator(db, "己", {});
-    const QString oldHash = db.scalar("select pass from password where bh=:b", {{"b", bh}}).toString();
+    const QString oldHash =
+        db.scalar("select pass from password where bh=:b", {{"b", bh}}).toString();
     ShownMessages boxes;
     TFormGxgl window(*db.data);
     window.ListBox1->setCurrentRow(int(window.operatorIds().indexOf(bh)));

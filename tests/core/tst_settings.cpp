@@ -1,8 +1,8 @@
-#include "shownmessages.h"
 #include "inifile.h"
 #include "messages.h"
 #include "serverfixture.h"
 #include "settingsdialog.h"
+#include "shownmessages.h"
 #include "testregistry.h"
 #include "textfiles.h"
 
@@ -64,7 +64,7 @@ void TestSettings::savedAndReloaded()
         QCOMPARE(dialog.lineEdit("gsmc")->text(), QStringLiteral("南京恒通建筑设备租赁有限公司"));
 
         dialog.lineEdit("gsmc")->setText("苏州新达模板租赁有限公司");
-        dialog.lineEdit("tzzf")->setText("0.2");     // a fraction, taken as stored
+        dialog.lineEdit("tzzf")->setText("0.2"); // a fraction, taken as stored
         dialog.lineEdit("ywtcfbfb")->setText("0.05125");
         dialog.lineEdit("scf")->setText("12.5");
         dialog.comboBox("kscl")->setCurrentIndex(3);

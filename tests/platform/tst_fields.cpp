@@ -53,8 +53,7 @@ private slots:
             << FieldType::Decimal << 4 << decimalValue("0.12345") << decimalValue("0.1234")
             << "0.1234";
         QTest::newRow("decimal keeps trailing places out of its text")
-            << FieldType::Decimal << 4 << decimalValue("12.5") << decimalValue("12.5000")
-            << "12.5";
+            << FieldType::Decimal << 4 << decimalValue("12.5") << decimalValue("12.5000") << "12.5";
         QTest::newRow("money from decimal")
             << FieldType::Money << 0 << decimalValue("12.34565")
             << QVariant::fromValue(Money::fromUnits(123456)) << "12.3456";
@@ -68,8 +67,7 @@ private slots:
             << FieldType::Date << 0 << QVariant(QStringLiteral("2012/9/5"))
             << QVariant(QDate(2012, 9, 5)) << "2012-09-05";
         QTest::newRow("date-time")
-            << FieldType::DateTime << 0
-            << QVariant(QDateTime(QDate(2012, 9, 5), QTime(13, 45, 10)))
+            << FieldType::DateTime << 0 << QVariant(QDateTime(QDate(2012, 9, 5), QTime(13, 45, 10)))
             << QVariant(QDateTime(QDate(2012, 9, 5), QTime(13, 45, 10))) << "2012-09-05 13:45:10";
         QTest::newRow("date-time at midnight shows the date")
             << FieldType::DateTime << 0 << QVariant(QDate(2012, 9, 5))
@@ -267,14 +265,16 @@ private slots:
         QTest::newRow("full-width digits and minus")
             << FieldType::Decimal << "－１２．５" << decimalValue("-12.50");
         QTest::newRow("full-width grouped amount")
-            << FieldType::Money << "１，２３４．５" << QVariant::fromValue(Money::fromUnits(12345000));
-        QTest::newRow("full-width date") << FieldType::Date << "２０２４－０１－１５"
-                                         << QVariant(QDate(2024, 1, 15));
-        QTest::newRow("date with slashes") << FieldType::Date << "2024/1/5"
-                                           << QVariant(QDate(2024, 1, 5));
+            << FieldType::Money << "１，２３４．５"
+            << QVariant::fromValue(Money::fromUnits(12345000));
+        QTest::newRow("full-width date")
+            << FieldType::Date << "２０２４－０１－１５" << QVariant(QDate(2024, 1, 15));
+        QTest::newRow("date with slashes")
+            << FieldType::Date << "2024/1/5" << QVariant(QDate(2024, 1, 5));
         QTest::newRow("date keeps only the day of a time")
             << FieldType::Date << "2024-01-15 10:30" << QVariant(QDate(2024, 1, 15));
-        QTest::newRow("negative grouped") << FieldType::Decimal << "-12,345" << decimalValue("-12345");
+        QTest::newRow("negative grouped")
+            << FieldType::Decimal << "-12,345" << decimalValue("-12345");
     }
 
     void editorTextIsParsed()

@@ -114,8 +114,7 @@ private slots:
         QTest::newRow("not prefix") << "clmc <> '钢*'" << false << QList<qint64>{3};
         QTest::newRow("number") << "cs > 1" << false << QList<qint64>{1, 2};
         QTest::newRow("arithmetic") << "cs * zl >= 20" << false << QList<qint64>{1};
-        QTest::newRow("not, and") << "not (clmc = '钢管') and zl < 10" << false
-                                  << QList<qint64>{3};
+        QTest::newRow("not, and") << "not (clmc = '钢管') and zl < 10" << false << QList<qint64>{3};
         QTest::newRow("like") << "clgg like '%m'" << false << QList<qint64>{1, 2};
         QTest::newRow("in") << "clgg_bh in (2, 4)" << false << QList<qint64>{2, 4};
         QTest::newRow("or") << "jsdw <> '米' or clgg_bh = 1" << false << QList<qint64>{1, 3, 4};

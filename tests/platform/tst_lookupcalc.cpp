@@ -167,8 +167,7 @@ private slots:
         grid.appendRecord(
             {1, QVariant::fromValue(dec("10")), QVariant::fromValue(dec("2")), QVariant()});
         QCOMPARE(grid.fieldCount(), 4);
-        QCOMPARE(grid.fieldByName(QStringLiteral("fxl_3"))->displayLabel(),
-                 QStringLiteral("丢失"));
+        QCOMPARE(grid.fieldByName(QStringLiteral("fxl_3"))->displayLabel(), QStringLiteral("丢失"));
         QCOMPARE(grid.field(3)->tag(), 7);
         QCOMPARE(grid.fieldByName(QStringLiteral("Fxl_3"))->asDecimal(), dec("2"));
         QVERIFY(grid.fieldByName(QStringLiteral("Fxl_7"))->isNull());

@@ -218,9 +218,9 @@ private slots:
         conn->exec(QStringLiteral("delete from ds_head"));
         conn->exec(QStringLiteral("delete from ds_line"));
         for (int dj : {7, 8})
-            conn->exec(QStringLiteral("insert into ds_head (dj_bh, djbh) values (:d, :n)"),
-                       {{QStringLiteral("d"), dj},
-                        {QStringLiteral("n"), QStringLiteral("FL%1").arg(dj)}});
+            conn->exec(
+                QStringLiteral("insert into ds_head (dj_bh, djbh) values (:d, :n)"),
+                {{QStringLiteral("d"), dj}, {QStringLiteral("n"), QStringLiteral("FL%1").arg(dj)}});
         for (int bh : {1, 2, 3})
             conn->exec(QStringLiteral("insert into ds_line (bh, dj_bh, sl) values (:b, :d, 1)"),
                        {{QStringLiteral("b"), bh}, {QStringLiteral("d"), bh < 3 ? 7 : 8}});

@@ -3,7 +3,6 @@
 #include "recordedreport.h"
 #include "rentcases.h"
 #include "rentscenario.h"
-#include "recordedreport.h"
 #include "rentservers.h"
 #include "testregistry.h"
 

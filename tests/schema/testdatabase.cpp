@@ -11,7 +11,8 @@
 
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 const QString adminConnection = QStringLiteral("schema-test-pg-admin");
 

@@ -9,7 +9,8 @@
 #include <QTest>
 #include <functional>
 
-namespace {
+namespace
+{
 
 // Every table the application names, as its documentation lists them.
 const QStringList applicationTables{

@@ -7,8 +7,7 @@
 
 // While alive, answers every message box in place of an operator and keeps
 // what each box showed.
-struct ShownMessages
-{
+struct ShownMessages {
     QList<Messages::Shown> shown;
     QStringList texts;
     Messages::Answer answer = Messages::Answer::Ok;

@@ -7,7 +7,8 @@
 
 // Several Qt Test classes share one executable per area: each registers itself
 // with QINTRA_TEST(ClassName) at the end of its .cpp and the shared main runs them all.
-namespace testregistry {
+namespace testregistry
+{
 using Factory = std::function<std::unique_ptr<QObject>()>;
 std::vector<std::pair<const char *, Factory>> &classes();
 inline bool add(const char *name, Factory f)
@@ -17,6 +18,6 @@ inline bool add(const char *name, Factory f)
 }
 } // namespace testregistry
 
-#define QINTRA_TEST(Class)                                                                     \
-    static const bool qintra_registered_##Class =                                              \
+#define QINTRA_TEST(Class)                                                                         \
+    static const bool qintra_registered_##Class =                                                  \
         testregistry::add(#Class, [] { return std::unique_ptr<QObject>(new Class); });
