@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QtEndian>
 #include <algorithm>
+#include <limits>
 
 namespace wire
 {
@@ -247,23 +248,34 @@ QByteArray readBytes(QCborStreamReader &r)
     return bytes;
 }
 
+// Qt's toInteger() negates the raw value, which overflows for a CBOR integer
+// beyond 64 signed bits: such an integer must never reach it.
+bool fitsInt64(const QCborStreamReader &r)
+{
+    if (r.isUnsignedInteger())
+        return r.toUnsignedInteger() <= quint64(std::numeric_limits<qint64>::max());
+    return r.isNegativeInteger() &&
+           quint64(r.toNegativeInteger()) - 1 <= quint64(std::numeric_limits<qint64>::max());
+}
+
 QVariant readTagged(QCborStreamReader &r)
 {
     const QCborTag tag = r.toTag();
     r.next();
-    if ((tag == DateTag || tag == DateTimeTag) && r.isInteger()) {
+    if ((tag == DateTag || tag == DateTimeTag) && fitsInt64(r)) {
         const qint64 v = r.toInteger();
         r.next();
         return tag == DateTag ? QVariant(QDate::fromJulianDay(v)) : QVariant(dateTimeFromMillis(v));
     }
     if (tag == DecimalTag && r.isArray() && r.isLengthKnown() && r.length() == 2 &&
         r.enterContainer()) {
-        const qint64 exponent = r.isInteger() ? r.toInteger() : 1;
+        const qint64 exponent = fitsInt64(r) ? r.toInteger() : 1;
         r.next(MaxSkipDepth);
-        const qint64 units = r.isInteger() ? r.toInteger() : 0;
+        const bool unitsFit = fitsInt64(r);
+        const qint64 units = unitsFit ? r.toInteger() : 0;
         r.next(MaxSkipDepth);
         r.leaveContainer();
-        if (exponent > 0 || exponent < -Decimal::MaxScale)
+        if (!unitsFit || exponent > 0 || exponent < -Decimal::MaxScale)
             return {};
         return QVariant::fromValue(Decimal::fromUnits(units, int(-exponent)));
     }
@@ -276,9 +288,14 @@ QVariant readValue(QCborStreamReader &r)
     switch (r.type()) {
     case QCborStreamReader::UnsignedInteger:
     case QCborStreamReader::NegativeInteger: {
-        qint64 v = r.toInteger();
+        // Beyond 64 signed bits an integer reads as a double, as QCborValue
+        // reads it, so both decoders give a cell the same value.
+        const QVariant v = fitsInt64(r) ? QVariant(qint64(r.toInteger()))
+                           : r.isUnsignedInteger()
+                               ? QVariant(double(r.toUnsignedInteger()))
+                               : QVariant(-1.0 - double(quint64(r.toNegativeInteger()) - 1));
         r.next();
-        return QVariant(v);
+        return v;
     }
     case QCborStreamReader::Float16:
     case QCborStreamReader::Float:

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTest>
+#include <limits>
 
 namespace
 {
@@ -82,6 +83,38 @@ private slots:
         const ResultSet back = wire::decodeResult(bytes, &whole);
         QVERIFY(!whole);
         QVERIFY(back.rows.isEmpty());
+    }
+
+    // A hostile or foreign sender may put any CBOR integer in a cell.
+    void integersAtTheEdgeOf64Bits_data()
+    {
+        QTest::addColumn<QByteArray>("cell");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("smallest qint64") << QByteArray::fromHex("3b7fffffffffffffff")
+                                         << QVariant(std::numeric_limits<qint64>::min());
+        QTest::newRow("largest qint64") << QByteArray::fromHex("1b7fffffffffffffff")
+                                        << QVariant(std::numeric_limits<qint64>::max());
+        QTest::newRow("one below")
+            << QByteArray::fromHex("3b8000000000000000") << QVariant(-9223372036854775809.0);
+        QTest::newRow("most negative")
+            << QByteArray::fromHex("3bffffffffffffffff") << QVariant(-18446744073709551616.0);
+        QTest::newRow("largest unsigned")
+            << QByteArray::fromHex("1bffffffffffffffff") << QVariant(18446744073709551615.0);
+        // a money cell whose units do not fit is no amount at all, never 0
+        QTest::newRow("decimal units beyond")
+            << QByteArray::fromHex("c482213b8000000000000000") << QVariant();
+    }
+    void integersAtTheEdgeOf64Bits()
+    {
+        QFETCH(QByteArray, cell);
+        QFETCH(QVariant, expected);
+        // [[["a", integer, scale 0, size 0]], [[cell]]]
+        const QByteArray bytes = QByteArray::fromHex("82818461610000008181") + cell;
+        bool whole = false;
+        const ResultSet back = wire::decodeResult(bytes, &whole);
+        QVERIFY(whole);
+        QCOMPARE(back.rows.size(), 1);
+        QCOMPARE(back.rows[0][0], expected);
     }
 };
 
