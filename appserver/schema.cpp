@@ -153,6 +153,18 @@ QString addForeignKeySql(const TableDef &t, const ForeignKeyDef &fk)
     return QStringLiteral("alter table %1 add ").arg(t.name) + foreignKeyClause(fk);
 }
 
+// PostgreSQL adds a table's foreign keys once the tables they reference exist; SQLite has
+// them in its CREATE TABLE already.
+QStringList laterForeignKeys(const TableDef &t, Dialect d)
+{
+    QStringList out;
+    if (d == Dialect::Postgres) {
+        for (const ForeignKeyDef &fk : t.foreignKeys)
+            out << addForeignKeySql(t, fk);
+    }
+    return out;
+}
+
 QStringList tablesStatements(const QList<TableDef> &tables, Dialect d)
 {
     QStringList out;
@@ -160,11 +172,8 @@ QStringList tablesStatements(const QList<TableDef> &tables, Dialect d)
         out += postgresTextSetupStatements();
     for (const TableDef &t : tables)
         out += tableStatements(t, d);
-    if (d == Dialect::Postgres) {
-        for (const TableDef &t : tables)
-            for (const ForeignKeyDef &fk : t.foreignKeys)
-                out << addForeignKeySql(t, fk);
-    }
+    for (const TableDef &t : tables)
+        out += laterForeignKeys(t, d);
     return out;
 }
 
@@ -235,12 +244,7 @@ QStringList schema::resetIdentityStatements(Dialect dialect)
 
 QStringList schema::createTableStatements(const TableDef &table, Dialect dialect)
 {
-    QStringList out = tableStatements(table, dialect);
-    if (dialect == Dialect::Postgres) {
-        for (const ForeignKeyDef &fk : table.foreignKeys)
-            out << addForeignKeySql(table, fk);
-    }
-    return out;
+    return tableStatements(table, dialect) + laterForeignKeys(table, dialect);
 }
 
 QStringList schema::addColumnStatements(const TableDef &table, const ColumnDef &column,
