@@ -102,10 +102,8 @@ QString createTableSql(const TableDef &t, Dialect d)
 QStringList indexStatements(const TableDef &t)
 {
     QStringList out;
-    // An entry "a,b,c" is one index over those columns, named ix_<table>_a_b_c.
     for (const QString &columns : t.indexes)
-        out << QStringLiteral("create index ix_%1_%2 on %1 (%3)")
-                   .arg(t.name.toLower(), columns.toLower().replace(u',', u'_'), columns.toLower());
+        out << schema::createIndexStatement(t, columns);
     return out;
 }
 
@@ -301,4 +299,11 @@ QStringList schema::retypeDecimalStatements(const TableDef &table, const ColumnD
                 .arg(table.name.toLower(), column.name.toLower(), type)
                 .arg(column.precision)
                 .arg(column.scale)};
+}
+
+// An entry "a,b,c" is one index over those columns, named ix_<table>_a_b_c.
+QString schema::createIndexStatement(const TableDef &table, const QString &columns)
+{
+    return QStringLiteral("create index ix_%1_%2 on %1 (%3)")
+        .arg(table.name.toLower(), columns.toLower().replace(u',', u'_'), columns.toLower());
 }
