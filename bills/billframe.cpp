@@ -18,11 +18,6 @@ bool isEditing(const DataSet &d)
     return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
 }
 
-Decimal decimalOf(const Field *f)
-{
-    return f->isNull() ? Decimal() : f->asDecimal();
-}
-
 // A number as the operator typed it: empty counts as 0, anything else must read whole.
 std::optional<Decimal> typedNumber(const QString &text)
 {
@@ -672,6 +667,11 @@ void BillFrame::writeTransport(int djBh)
          {QStringLiteral("_dj_bh"), djBh},
          {QStringLiteral("_djlx"), QLatin1String(m_kind.prefix)}},
         Log::None);
+}
+
+Decimal BillFrame::decimalOf(const Field *f)
+{
+    return f->isNull() ? Decimal() : f->asDecimal();
 }
 
 QVariant BillFrame::lineValue(const QString &column, int djBh)

@@ -183,6 +183,8 @@ protected:
     void requirePieces(const Decimal &pieces) const;
     QString headerText(const char *field) const;
     QString table(const char *name) const { return QString::fromLatin1(name); }
+    // The number a header or line field holds; an empty field counts as 0.
+    static Decimal decimalOf(const Field *f);
 
     Tdata &m_data;
     const BillKind &m_kind;

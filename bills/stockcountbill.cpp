@@ -13,11 +13,6 @@ Decimal wholePieces(const QVariant &v)
     return fieldvalue::toDecimal(v).rounded(0);
 }
 
-Decimal lineDecimal(const Field *f)
-{
-    return f->isNull() ? Decimal() : f->asDecimal();
-}
-
 } // namespace
 
 StockCountBill::StockCountBill(Tdata &data) : BillFrame(data, BillKind::StockCount)
@@ -25,8 +20,8 @@ StockCountBill::StockCountBill(Tdata &data) : BillFrame(data, BillKind::StockCou
     m_lines.addCalculatedField(QStringLiteral("F_sy_sl"), FieldType::Decimal, 4);
     m_lines.events().calcFields.add([](DataSet &d) {
         d.fieldByName(QStringLiteral("F_sy_sl"))
-            ->setDecimal(lineDecimal(d.fieldByName(QStringLiteral("kc_sl"))) -
-                         lineDecimal(d.fieldByName(QStringLiteral("zm_sl"))));
+            ->setDecimal(decimalOf(d.fieldByName(QStringLiteral("kc_sl"))) -
+                         decimalOf(d.fieldByName(QStringLiteral("zm_sl"))));
     });
     m_lines.events().fieldChanged.add([this](DataSet &d, Field &f) {
         if (f.name().compare(u"clgg_bh", Qt::CaseInsensitive) == 0 && !f.isNull())
@@ -135,7 +130,7 @@ QVariant StockCountBill::savedValue(const QString &column)
 QVariant StockCountBill::lineValue(const QString &column, int djBh)
 {
     const auto pieces = [this](const QString &field) {
-        return lineDecimal(m_lines.fieldByName(field)).rounded(0);
+        return decimalOf(m_lines.fieldByName(field)).rounded(0);
     };
     if (column == u"zm_sl" || column == u"kc_sl")
         return QVariant::fromValue(pieces(column));
