@@ -585,11 +585,7 @@ void BillFrame::writeBill(int &djBh)
                          : int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
     const bool wasSaved = djBh != 0;
     if (wasSaved) {
-        if (m_kind.freightAndLog)
-            run(QStringLiteral("delete from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
-                {{QStringLiteral("_dj_bh"), djBh},
-                 {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}},
-                Log::None);
+        deleteTransport(djBh);
         deleteFeeLines(djBh);
         run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.lines)),
             {{kDjBh, djBh}}, Log::Text);
@@ -648,6 +644,15 @@ void BillFrame::writeHeader(int &djBh, bool saved)
     const QVariant newId = run(sql, params, Log::Text);
     if (!saved)
         djBh = newId.toInt();
+}
+
+void BillFrame::deleteTransport(int djBh)
+{
+    if (m_kind.warehouseBill())
+        return;
+    run(QStringLiteral("delete from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
+        {{QStringLiteral("_dj_bh"), djBh}, {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}},
+        Log::None);
 }
 
 void BillFrame::writeTransport(int djBh)
@@ -750,11 +755,7 @@ bool BillFrame::remove()
                 deleteFeeLines(djBh);
                 run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.lines)),
                     {{kDjBh, djBh}}, Log::Text);
-                if (m_kind.freightAndLog)
-                    run(QStringLiteral("delete from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
-                        {{QStringLiteral("_dj_bh"), djBh},
-                         {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}},
-                        Log::None);
+                deleteTransport(djBh);
                 run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.header)),
                     {{kDjBh, djBh}}, Log::Text);
                 if (m_kind.freightAndLog)

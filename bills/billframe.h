@@ -206,6 +206,8 @@ private:
     void checkEntries();
     void postLines();
     void writeHeader(int &djBh, bool saved);
+    // Removes the internal transport row of bill `djBh`; the warehouse bills keep none.
+    void deleteTransport(int djBh);
     void writeTransport(int djBh);
     bool contractOpen(int htBh);
     // The refusal of a contract of another kind than the bill takes; empty when it fits.
