@@ -70,11 +70,10 @@ Decimal StockCountBill::bookPieces(int clggBh)
         return m_book.value({ckBh, clggBh});
     // A saved count being changed: the stock now, less what this count itself added.
     const ResultSet stock =
-        m_data.RADO().query(StockRule().perSpecification(), {{QStringLiteral("ck_bh"), ckBh}});
-    Decimal now;
-    for (int i = 0; i < stock.rows.size(); ++i)
-        if (stock.value(i, QStringLiteral("clgg_bh")).toInt() == clggBh)
-            now = fieldvalue::toDecimal(stock.value(i, QStringLiteral("sl")));
+        m_data.RADO().query(QStringLiteral("select sl from (%1) s where s.clgg_bh=:clgg_bh")
+                                .arg(StockRule().perSpecification()),
+                            {{QStringLiteral("ck_bh"), ckBh}, {QStringLiteral("clgg_bh"), clggBh}});
+    const Decimal now = fieldvalue::toDecimal(stock.rows.value(0).value(0));
     const ResultSet own = m_data.RADO().query(
         QStringLiteral("select coalesce(sum(m.sy_sl),0) from pcdmxz m,pcdzz h where "
                        "h.dj_bh=m.dj_bh and h.dj_bh=:djbh and h.ck_bh=:ck_bh and "
