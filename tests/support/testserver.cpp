@@ -174,10 +174,10 @@ private:
     std::map<std::pair<Backend, bool>, std::vector<std::unique_ptr<Site>>> m_idle;
 };
 
-TestServer::TestServer(Backend backend, const Setup &setup) : m_backend(backend)
+TestServer::TestServer(Backend backend, const Setup &setup)
+    : m_backend(backend), m_spent(!lendable(setup))
 {
-    m_lent = lendable(setup);
-    if (m_lent)
+    if (!m_spent)
         m_site = Pool::instance().take(backend, setup.demoData);
     if (m_site)
         m_logStart = QFileInfo(m_site->dir.filePath(QStringLiteral("appserver.log"))).size();
@@ -186,7 +186,7 @@ TestServer::TestServer(Backend backend, const Setup &setup) : m_backend(backend)
 }
 
 TestServer::TestServer(Backend backend, std::unique_ptr<Site> site)
-    : m_backend(backend), m_site(std::move(site))
+    : m_backend(backend), m_site(std::move(site)), m_spent(true)
 {
 }
 
@@ -214,15 +214,14 @@ void TestServer::setUp(const Setup &setup)
     if (setup.tls)
         makeCertificate();
     createCompany(connectionName(), setup.demoData);
-    if (m_lent)
+    if (!m_spent)
         keepFresh();
     launch();
 }
 
 TestServer::~TestServer()
 {
-    if (m_lent && !m_spent && isRunning() &&
-        !log().contains(QLatin1String("appserver: refused login"))) {
+    if (!m_spent && isRunning() && !log().contains(QLatin1String("appserver: refused login"))) {
         Pool::instance().giveBack(m_backend, std::move(m_site));
         return;
     }
@@ -245,15 +244,15 @@ int TestServer::stopIdleServers()
 void TestServer::keepFresh()
 {
     if (!copyFolder(m_site->dir.path(), m_site->fresh.path(), keptFiles()))
-        m_lent = false;
-    if (m_lent && m_backend == Backend::Postgres) {
+        spend();
+    if (!m_spent && m_backend == Backend::Postgres) {
         const QString database = m_site->pgDatabases.value(connectionName());
         const QString fresh = database + QStringLiteral("_fresh");
         if (pgAdminStatements(
                 {QStringLiteral("create database %1 template %2 owner %2").arg(fresh, database)}))
             m_site->pgFresh = fresh;
         else
-            m_lent = false; // nothing to put it back from: stopped after the test
+            spend(); // nothing to put it back from: stopped after the test
     }
 }
 
