@@ -157,8 +157,6 @@ public:
     }
     void giveBack(Backend backend, std::unique_ptr<Site> site)
     {
-        if (m_idle.empty())
-            qAddPostRoutine([] { stopIdleServers(); }); // while the application still runs
         m_idle[{backend, site->demoData}].push_back(std::move(site));
     }
     void stopAll()
@@ -171,6 +169,11 @@ public:
     }
 
 private:
+    Pool()
+    {
+        qAddPostRoutine([] { stopIdleServers(); }); // while the application still runs
+    }
+
     std::map<std::pair<Backend, bool>, std::vector<std::unique_ptr<Site>>> m_idle;
 };
 
