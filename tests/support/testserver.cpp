@@ -128,7 +128,7 @@ struct TestServer::Site {
     QString pgFresh; // PostgreSQL: the company database as it was made, a template
     std::unique_ptr<QProcess> process;
     quint16 port = 0;
-    qint64 startLog = 0; // the size of the log once the server listened
+    qint64 startLog = 0; // the size of the log once the server first listened
 };
 
 // Servers with the usual settings that no test holds now, by backend and data.
@@ -220,6 +220,8 @@ void TestServer::setUp(const Setup &setup)
     if (!m_spent)
         keepFresh();
     launch();
+    // Its start-up, which a later test that borrows it sees at the head of its log.
+    m_site->startLog = QFileInfo(m_site->dir.filePath(QStringLiteral("appserver.log"))).size();
 }
 
 TestServer::~TestServer()
@@ -540,8 +542,6 @@ void TestServer::launch()
         auto m = listening.match(QString::fromUtf8(out));
         if (m.hasMatch()) {
             m_site->port = quint16(m.captured(1).toUInt());
-            m_site->startLog =
-                QFileInfo(m_site->dir.filePath(QStringLiteral("appserver.log"))).size();
             return;
         }
     }
