@@ -128,7 +128,7 @@ struct TestServer::Site {
     QString pgFresh; // PostgreSQL: the company database as it was made, a template
     std::unique_ptr<QProcess> process;
     quint16 port = 0;
-    qint64 startLog = 0; // the size of the log once the server listened
+    qint64 startLog = 0; // the size of the log once the server first listened
 };
 
 // Servers with the usual settings that no test holds now, by backend and data.
@@ -157,8 +157,6 @@ public:
     }
     void giveBack(Backend backend, std::unique_ptr<Site> site)
     {
-        if (m_idle.empty())
-            qAddPostRoutine([] { stopIdleServers(); }); // while the application still runs
         m_idle[{backend, site->demoData}].push_back(std::move(site));
     }
     void stopAll()
@@ -171,13 +169,18 @@ public:
     }
 
 private:
+    Pool()
+    {
+        qAddPostRoutine([] { stopIdleServers(); }); // while the application still runs
+    }
+
     std::map<std::pair<Backend, bool>, std::vector<std::unique_ptr<Site>>> m_idle;
 };
 
-TestServer::TestServer(Backend backend, const Setup &setup) : m_backend(backend)
+TestServer::TestServer(Backend backend, const Setup &setup)
+    : m_backend(backend), m_spent(!lendable(setup))
 {
-    m_lent = lendable(setup);
-    if (m_lent)
+    if (!m_spent)
         m_site = Pool::instance().take(backend, setup.demoData);
     if (m_site)
         m_logStart = QFileInfo(m_site->dir.filePath(QStringLiteral("appserver.log"))).size();
@@ -186,7 +189,7 @@ TestServer::TestServer(Backend backend, const Setup &setup) : m_backend(backend)
 }
 
 TestServer::TestServer(Backend backend, std::unique_ptr<Site> site)
-    : m_backend(backend), m_site(std::move(site))
+    : m_backend(backend), m_site(std::move(site)), m_spent(true)
 {
 }
 
@@ -214,15 +217,16 @@ void TestServer::setUp(const Setup &setup)
     if (setup.tls)
         makeCertificate();
     createCompany(connectionName(), setup.demoData);
-    if (m_lent)
+    if (!m_spent)
         keepFresh();
     launch();
+    // Its start-up, which a later test that borrows it sees at the head of its log.
+    m_site->startLog = QFileInfo(m_site->dir.filePath(QStringLiteral("appserver.log"))).size();
 }
 
 TestServer::~TestServer()
 {
-    if (m_lent && !m_spent && isRunning() &&
-        !log().contains(QLatin1String("appserver: refused login"))) {
+    if (!m_spent && isRunning() && !log().contains(QLatin1String("appserver: refused login"))) {
         Pool::instance().giveBack(m_backend, std::move(m_site));
         return;
     }
@@ -245,15 +249,15 @@ int TestServer::stopIdleServers()
 void TestServer::keepFresh()
 {
     if (!copyFolder(m_site->dir.path(), m_site->fresh.path(), keptFiles()))
-        m_lent = false;
-    if (m_lent && m_backend == Backend::Postgres) {
+        spend();
+    if (!m_spent && m_backend == Backend::Postgres) {
         const QString database = m_site->pgDatabases.value(connectionName());
         const QString fresh = database + QStringLiteral("_fresh");
         if (pgAdminStatements(
                 {QStringLiteral("create database %1 template %2 owner %2").arg(fresh, database)}))
             m_site->pgFresh = fresh;
         else
-            m_lent = false; // nothing to put it back from: stopped after the test
+            spend(); // nothing to put it back from: stopped after the test
     }
 }
 
@@ -538,8 +542,6 @@ void TestServer::launch()
         auto m = listening.match(QString::fromUtf8(out));
         if (m.hasMatch()) {
             m_site->port = quint16(m.captured(1).toUInt());
-            m_site->startLog =
-                QFileInfo(m_site->dir.filePath(QStringLiteral("appserver.log"))).size();
             return;
         }
     }

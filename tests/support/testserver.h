@@ -106,9 +106,9 @@ private:
     Backend m_backend;
     QByteArray m_certificateSha256;
     std::unique_ptr<Site> m_site; // the folder, the databases and the process
-    bool m_lent = false;          // from the pool, given back at the end
-    mutable bool m_spent = false; // changed in ways a reset does not undo
-    qint64 m_logStart = 0;        // the log's size when this test got the server
+    // Not to be lent again: made for this test alone, or changed in ways a reset does not undo.
+    mutable bool m_spent = false;
+    qint64 m_logStart = 0; // the log's size when this test got the server
 };
 
 Q_DECLARE_METATYPE(TestServer::Backend)
