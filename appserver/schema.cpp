@@ -102,10 +102,8 @@ QString createTableSql(const TableDef &t, Dialect d)
 QStringList indexStatements(const TableDef &t)
 {
     QStringList out;
-    // An entry "a,b,c" is one index over those columns, named ix_<table>_a_b_c.
     for (const QString &columns : t.indexes)
-        out << QStringLiteral("create index ix_%1_%2 on %1 (%3)")
-                   .arg(t.name.toLower(), columns.toLower().replace(u',', u'_'), columns.toLower());
+        out << schema::createIndexStatement(t, columns);
     return out;
 }
 
@@ -153,6 +151,18 @@ QString addForeignKeySql(const TableDef &t, const ForeignKeyDef &fk)
     return QStringLiteral("alter table %1 add ").arg(t.name) + foreignKeyClause(fk);
 }
 
+// PostgreSQL adds a table's foreign keys once the tables they reference exist; SQLite has
+// them in its CREATE TABLE already.
+QStringList laterForeignKeys(const TableDef &t, Dialect d)
+{
+    QStringList out;
+    if (d == Dialect::Postgres) {
+        for (const ForeignKeyDef &fk : t.foreignKeys)
+            out << addForeignKeySql(t, fk);
+    }
+    return out;
+}
+
 QStringList tablesStatements(const QList<TableDef> &tables, Dialect d)
 {
     QStringList out;
@@ -160,11 +170,8 @@ QStringList tablesStatements(const QList<TableDef> &tables, Dialect d)
         out += postgresTextSetupStatements();
     for (const TableDef &t : tables)
         out += tableStatements(t, d);
-    if (d == Dialect::Postgres) {
-        for (const TableDef &t : tables)
-            for (const ForeignKeyDef &fk : t.foreignKeys)
-                out << addForeignKeySql(t, fk);
-    }
+    for (const TableDef &t : tables)
+        out += laterForeignKeys(t, d);
     return out;
 }
 
@@ -235,12 +242,7 @@ QStringList schema::resetIdentityStatements(Dialect dialect)
 
 QStringList schema::createTableStatements(const TableDef &table, Dialect dialect)
 {
-    QStringList out = tableStatements(table, dialect);
-    if (dialect == Dialect::Postgres) {
-        for (const ForeignKeyDef &fk : table.foreignKeys)
-            out << addForeignKeySql(table, fk);
-    }
-    return out;
+    return tableStatements(table, dialect) + laterForeignKeys(table, dialect);
 }
 
 QStringList schema::addColumnStatements(const TableDef &table, const ColumnDef &column,
@@ -297,4 +299,11 @@ QStringList schema::retypeDecimalStatements(const TableDef &table, const ColumnD
                 .arg(table.name.toLower(), column.name.toLower(), type)
                 .arg(column.precision)
                 .arg(column.scale)};
+}
+
+// An entry "a,b,c" is one index over those columns, named ix_<table>_a_b_c.
+QString schema::createIndexStatement(const TableDef &table, const QString &columns)
+{
+    return QStringLiteral("create index ix_%1_%2 on %1 (%3)")
+        .arg(table.name.toLower(), columns.toLower().replace(u',', u'_'), columns.toLower());
 }

@@ -73,5 +73,7 @@ QStringList addForeignKeyStatements(const TableDef &table, const ForeignKeyDef &
                                     Dialect dialect);
 QStringList retypeDecimalStatements(const TableDef &table, const ColumnDef &column,
                                     Dialect dialect);
+// One of the table's indexes, given by its columns as the table lists them ("a,b,c").
+QString createIndexStatement(const TableDef &table, const QString &columns);
 
 } // namespace schema

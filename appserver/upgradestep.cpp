@@ -37,6 +37,14 @@ const ForeignKeyDef &foreignKeyOf(const SchemaChange &change)
     refuse(change, QStringLiteral("表中没有外键 %1").arg(change.name));
 }
 
+const QString &indexOf(const SchemaChange &change)
+{
+    for (const QString &columns : tableOf(change).indexes)
+        if (change.column.compare(columns, Qt::CaseInsensitive) == 0)
+            return columns;
+    refuse(change, QStringLiteral("表中没有索引 %1").arg(change.column));
+}
+
 QStringList statementsOf(const SchemaChange &change, Dialect dialect)
 {
     namespace up = wire::upgrade;
@@ -50,6 +58,8 @@ QStringList statementsOf(const SchemaChange &change, Dialect dialect)
         return schema::addPrimaryKeyStatements(tableOf(change), columnOf(change), dialect);
     if (change.what == up::AddForeignKey)
         return schema::addForeignKeyStatements(tableOf(change), foreignKeyOf(change), dialect);
+    if (change.what == up::AddIndex)
+        return {schema::createIndexStatement(tableOf(change), indexOf(change))};
     if (change.what == up::RetypeDecimal) {
         const ColumnDef &column = columnOf(change);
         if (column.kind != ColumnKind::Decimal)

@@ -18,11 +18,6 @@ bool isEditing(const DataSet &d)
     return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
 }
 
-Decimal decimalOf(const Field *f)
-{
-    return f->isNull() ? Decimal() : f->asDecimal();
-}
-
 // A number as the operator typed it: empty counts as 0, anything else must read whole.
 std::optional<Decimal> typedNumber(const QString &text)
 {
@@ -590,11 +585,7 @@ void BillFrame::writeBill(int &djBh)
                          : int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
     const bool wasSaved = djBh != 0;
     if (wasSaved) {
-        if (m_kind.freightAndLog)
-            run(QStringLiteral("delete from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
-                {{QStringLiteral("_dj_bh"), djBh},
-                 {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}},
-                Log::None);
+        deleteTransport(djBh);
         deleteFeeLines(djBh);
         run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.lines)),
             {{kDjBh, djBh}}, Log::Text);
@@ -655,6 +646,15 @@ void BillFrame::writeHeader(int &djBh, bool saved)
         djBh = newId.toInt();
 }
 
+void BillFrame::deleteTransport(int djBh)
+{
+    if (m_kind.warehouseBill())
+        return;
+    run(QStringLiteral("delete from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
+        {{QStringLiteral("_dj_bh"), djBh}, {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}},
+        Log::None);
+}
+
 void BillFrame::writeTransport(int djBh)
 {
     if (m_kind.warehouseBill() || (!alwaysWritesTransport() && internalFreight.trimmed().isEmpty()))
@@ -672,6 +672,11 @@ void BillFrame::writeTransport(int djBh)
          {QStringLiteral("_dj_bh"), djBh},
          {QStringLiteral("_djlx"), QLatin1String(m_kind.prefix)}},
         Log::None);
+}
+
+Decimal BillFrame::decimalOf(const Field *f)
+{
+    return f->isNull() ? Decimal() : f->asDecimal();
 }
 
 QVariant BillFrame::lineValue(const QString &column, int djBh)
@@ -750,11 +755,7 @@ bool BillFrame::remove()
                 deleteFeeLines(djBh);
                 run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.lines)),
                     {{kDjBh, djBh}}, Log::Text);
-                if (m_kind.freightAndLog)
-                    run(QStringLiteral("delete from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
-                        {{QStringLiteral("_dj_bh"), djBh},
-                         {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}},
-                        Log::None);
+                deleteTransport(djBh);
                 run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.header)),
                     {{kDjBh, djBh}}, Log::Text);
                 if (m_kind.freightAndLog)

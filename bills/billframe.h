@@ -183,6 +183,8 @@ protected:
     void requirePieces(const Decimal &pieces) const;
     QString headerText(const char *field) const;
     QString table(const char *name) const { return QString::fromLatin1(name); }
+    // The number a header or line field holds; an empty field counts as 0.
+    static Decimal decimalOf(const Field *f);
 
     Tdata &m_data;
     const BillKind &m_kind;
@@ -204,6 +206,8 @@ private:
     void checkEntries();
     void postLines();
     void writeHeader(int &djBh, bool saved);
+    // Removes the internal transport row of bill `djBh`; the warehouse bills keep none.
+    void deleteTransport(int djBh);
     void writeTransport(int djBh);
     bool contractOpen(int htBh);
     // The refusal of a contract of another kind than the bill takes; empty when it fits.

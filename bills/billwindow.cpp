@@ -540,23 +540,21 @@ void BillWindow::showOverQuantity(Query &check)
     modal(*m_overQuantity);
 }
 
+bool BillWindow::closeAgreed()
+{
+    return !m_bill->asksBeforeClosing() ||
+           Messages::askYesNo(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
+                              Messages::Icon::Warning);
+}
+
 void BillWindow::closeButtonClick()
 {
     // The warehouse bills ask on "关闭" only; their close box closes without a question.
-    if (m_bill->kind().warehouseBill() && m_bill->asksBeforeClosing() &&
-        !Messages::askYesNo(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
-                            Messages::Icon::Warning))
-        return;
-    close();
+    if (!m_bill->kind().warehouseBill() || closeAgreed())
+        close();
 }
 
 void BillWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_bill->kind().warehouseBill() && m_bill->asksBeforeClosing() &&
-        !Messages::askYesNo(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
-                            Messages::Icon::Warning)) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    event->setAccepted(m_bill->kind().warehouseBill() || closeAgreed());
 }

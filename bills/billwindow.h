@@ -134,6 +134,8 @@ private:
     QWidget *buildFeePanel();
     QWidget *buildCommands(const Parts &parts);
     void buildGrid(const QList<GridColumn> &columns);
+    // Whether the window may close: changes not saved are left only when the operator agrees.
+    bool closeAgreed();
     void closeButtonClick();
     void showState();
     void contractTyped();

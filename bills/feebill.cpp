@@ -4,16 +4,6 @@
 
 #include "report.h"
 
-namespace
-{
-
-Decimal decimalOf(const Field *f)
-{
-    return f->isNull() ? Decimal() : f->asDecimal();
-}
-
-} // namespace
-
 FeeBill::FeeBill(Tdata &data, BillKind::Id kind) : BillFrame(data, kind), m_fees(data, m_kind)
 {
     // Old bills name deleted specifications too, and they may still come back.

@@ -13,11 +13,6 @@ Decimal wholePieces(const QVariant &v)
     return fieldvalue::toDecimal(v).rounded(0);
 }
 
-Decimal lineDecimal(const Field *f)
-{
-    return f->isNull() ? Decimal() : f->asDecimal();
-}
-
 } // namespace
 
 StockCountBill::StockCountBill(Tdata &data) : BillFrame(data, BillKind::StockCount)
@@ -25,8 +20,8 @@ StockCountBill::StockCountBill(Tdata &data) : BillFrame(data, BillKind::StockCou
     m_lines.addCalculatedField(QStringLiteral("F_sy_sl"), FieldType::Decimal, 4);
     m_lines.events().calcFields.add([](DataSet &d) {
         d.fieldByName(QStringLiteral("F_sy_sl"))
-            ->setDecimal(lineDecimal(d.fieldByName(QStringLiteral("kc_sl"))) -
-                         lineDecimal(d.fieldByName(QStringLiteral("zm_sl"))));
+            ->setDecimal(decimalOf(d.fieldByName(QStringLiteral("kc_sl"))) -
+                         decimalOf(d.fieldByName(QStringLiteral("zm_sl"))));
     });
     m_lines.events().fieldChanged.add([this](DataSet &d, Field &f) {
         if (f.name().compare(u"clgg_bh", Qt::CaseInsensitive) == 0 && !f.isNull())
@@ -75,11 +70,10 @@ Decimal StockCountBill::bookPieces(int clggBh)
         return m_book.value({ckBh, clggBh});
     // A saved count being changed: the stock now, less what this count itself added.
     const ResultSet stock =
-        m_data.RADO().query(StockRule().perSpecification(), {{QStringLiteral("ck_bh"), ckBh}});
-    Decimal now;
-    for (int i = 0; i < stock.rows.size(); ++i)
-        if (stock.value(i, QStringLiteral("clgg_bh")).toInt() == clggBh)
-            now = fieldvalue::toDecimal(stock.value(i, QStringLiteral("sl")));
+        m_data.RADO().query(QStringLiteral("select sl from (%1) s where s.clgg_bh=:clgg_bh")
+                                .arg(StockRule().perSpecification()),
+                            {{QStringLiteral("ck_bh"), ckBh}, {QStringLiteral("clgg_bh"), clggBh}});
+    const Decimal now = fieldvalue::toDecimal(stock.rows.value(0).value(0));
     const ResultSet own = m_data.RADO().query(
         QStringLiteral("select coalesce(sum(m.sy_sl),0) from pcdmxz m,pcdzz h where "
                        "h.dj_bh=m.dj_bh and h.dj_bh=:djbh and h.ck_bh=:ck_bh and "
@@ -135,7 +129,7 @@ QVariant StockCountBill::savedValue(const QString &column)
 QVariant StockCountBill::lineValue(const QString &column, int djBh)
 {
     const auto pieces = [this](const QString &field) {
-        return lineDecimal(m_lines.fieldByName(field)).rounded(0);
+        return decimalOf(m_lines.fieldByName(field)).rounded(0);
     };
     if (column == u"zm_sl" || column == u"kc_sl")
         return QVariant::fromValue(pieces(column));

@@ -41,8 +41,7 @@ TradeBill::TradeBill(Tdata &data, BillKind::Id kind) : BillFrame(data, kind)
     m_lines.addCalculatedField(QStringLiteral("je"), FieldType::Money);
     m_lines.events().calcFields.add([](DataSet &d) {
         const auto value = [&d](const char *field) {
-            const Field *f = d.fieldByName(QLatin1String(field));
-            return f->isNull() ? Decimal() : f->asDecimal();
+            return decimalOf(d.fieldByName(QLatin1String(field)));
         };
         const Decimal quantity = value("sl") * value("F_cs");
         d.fieldByName(QStringLiteral("sl_sl"))->setDecimal(quantity.rounded(4));

@@ -70,9 +70,9 @@ Step step(int number, std::initializer_list<QCborMap> changes)
     return s;
 }
 
-QCborMap indexSql(const QString &table, const QString &column)
+QCborMap index(const char *table, const char *columns)
 {
-    return sql(QStringLiteral("create index ix_%1_%2 on %1 (%2)").arg(table, column));
+    return change(up::AddIndex, table, up::Column, columns);
 }
 
 QCborMap firstSettingsRow(const char *assignment)
@@ -90,7 +90,7 @@ QList<Step> makeSteps()
         step(2, {primaryKey("fdzfbz", "bh")}),
         // Takes effect only on a table that got no key from the statement before.
         step(2, {primaryKey("fdzfbz", "cl_bh")}),
-        step(3, {indexSql("fdzfbz", "ht_bh")}),
+        step(3, {index("fdzfbz", "ht_bh")}),
         step(4, {createTable("fdzxpcbz")}),
         step(5, {primaryKey("fdzxpcbz", "bh")}),
         step(6, {createTable("fdxlbz")}),
@@ -160,13 +160,13 @@ QList<Step> makeSteps()
     // The stock sums' index on every line table they read, one step each, so that a table
     // that has it already does not keep the others from getting theirs.
     const QList<std::pair<const char *, const char *>> stockLines{
-        {"fldmxz", "sl"}, {"sldmxz", "sl"},   {"zcdmxz", "sl"},   {"zcthdmxz", "sl"},
-        {"zrdmxz", "sl"}, {"zrghdmxz", "sl"}, {"gmrkdmxz", "sl"}, {"csdmxz", "sl"},
-        {"dbdmxz", "sl"}, {"pcdmxz", "sy_sl"}};
-    for (const auto &[table, pieces] : stockLines)
-        steps << step(61, {sql(QStringLiteral("create index ix_%1_clgg_bh_dj_bh_%2 on %1 "
-                                              "(clgg_bh,dj_bh,%2)")
-                                   .arg(QLatin1String(table), QLatin1String(pieces)))});
+        {"fldmxz", "clgg_bh,dj_bh,sl"},   {"sldmxz", "clgg_bh,dj_bh,sl"},
+        {"zcdmxz", "clgg_bh,dj_bh,sl"},   {"zcthdmxz", "clgg_bh,dj_bh,sl"},
+        {"zrdmxz", "clgg_bh,dj_bh,sl"},   {"zrghdmxz", "clgg_bh,dj_bh,sl"},
+        {"gmrkdmxz", "clgg_bh,dj_bh,sl"}, {"csdmxz", "clgg_bh,dj_bh,sl"},
+        {"dbdmxz", "clgg_bh,dj_bh,sl"},   {"pcdmxz", "clgg_bh,dj_bh,sy_sl"}};
+    for (const auto &[table, columns] : stockLines)
+        steps << step(61, {index(table, columns)});
     return steps;
 }
 

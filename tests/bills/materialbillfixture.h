@@ -52,4 +52,12 @@ struct MaterialBillServer : ConnectedData {
     {
         return fieldvalue::toInteger(scalar(sql, params));
     }
+    // The rows of a kind's header and line tables, compared before and after a refused save.
+    std::pair<qint64, qint64> billRows(const BillKind &kind)
+    {
+        const auto rows = [this](const char *table) {
+            return count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+        };
+        return {rows(kind.header), rows(kind.lines)};
+    }
 };

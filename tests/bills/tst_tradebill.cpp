@@ -174,11 +174,7 @@ void TestTradeBill::refused()
     MaterialBillServer db(backend);
     ShownMessages boxes;
     TradeBill bill(*db.data, BillKind::Id(kind));
-    const QString header = QLatin1String(bill.kind().header);
-    const QString countBills = QStringLiteral("select count(*) from %1").arg(header);
-    const QString countLines = QStringLiteral("select count(*) from %1").arg(bill.kind().lines);
-    const qint64 bills = db.count(countBills);
-    const qint64 lines = db.count(countLines);
+    const auto rows = db.billRows(bill.kind());
     fillNew(bill, 0);
     if (fault != u"no lines" && fault != u"no price")
         MaterialBillServer::addLine(bill, MaterialBillServer::Coupler,
@@ -197,8 +193,7 @@ void TestTradeBill::refused()
     QVERIFY(!bill.save());
     QCOMPARE(boxes.texts.last(), message);
     QCOMPARE(int(bill.refusedAt()), place);
-    QCOMPARE(db.count(countBills), bills);
-    QCOMPARE(db.count(countLines), lines);
+    QCOMPARE(db.billRows(bill.kind()), rows);
 }
 
 void TestTradeBill::freightOnTheLinesWeight()

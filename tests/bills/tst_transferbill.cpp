@@ -97,9 +97,8 @@ void TestTransferBill::inBillMovesWithItsOutBill()
     boxes.answer = Messages::Answer::Yes;
     const qint64 company = db.companyStock(MaterialBillServer::Tube6m);
     const qint64 target = db.stock(MaterialBillServer::Pukou, MaterialBillServer::Tube6m);
-    const qint64 bills = db.count("select count(*) from dbdzz");
-    const qint64 lines = db.count("select count(*) from dbdmxz");
     TransferBill bill(*db.data);
+    const auto [bills, lines] = db.billRows(bill.kind());
     fillNew(bill, MaterialBillServer::Pukou, "10");
     QVERIFY(bill.save());
     const int out = bill.CurDjBh();
@@ -126,8 +125,7 @@ void TestTransferBill::inBillMovesWithItsOutBill()
 
     QVERIFY(bill.remove());
     QCOMPARE(boxes.texts.last(), QStringLiteral("删除表单成功！"));
-    QCOMPARE(db.count("select count(*) from dbdzz"), bills);
-    QCOMPARE(db.count("select count(*) from dbdmxz"), lines);
+    QCOMPARE(db.billRows(bill.kind()), std::pair(bills, lines));
     QCOMPARE(db.stock(MaterialBillServer::Pukou, MaterialBillServer::Tube6m), target);
 }
 
@@ -187,14 +185,12 @@ void TestTransferBill::refusedBeforeAnythingIsWritten()
     QFETCH(QString, message);
     MaterialBillServer db(backend);
     ShownMessages boxes;
-    const qint64 bills = db.count("select count(*) from dbdzz");
-    const qint64 lines = db.count("select count(*) from dbdmxz");
     TransferBill bill(*db.data);
+    const auto rows = db.billRows(bill.kind());
     fillNew(bill, destination, pieces);
     QVERIFY(!bill.save());
     QCOMPARE(boxes.texts.last(), message);
-    QCOMPARE(db.count("select count(*) from dbdzz"), bills);
-    QCOMPARE(db.count("select count(*) from dbdmxz"), lines);
+    QCOMPARE(db.billRows(bill.kind()), rows);
 }
 
 QINTRA_TEST(TestTransferBill)

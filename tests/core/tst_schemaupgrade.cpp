@@ -409,6 +409,8 @@ void TestSchemaUpgrade::refusedStepChangesNothing_data()
             << b << jfChange(wire::upgrade::AddColumn, wire::upgrade::Column, "no_such_column");
         QTest::newRow(name + " unknown key")
             << b << jfChange(wire::upgrade::AddForeignKey, wire::upgrade::Name, "fk_nothing");
+        QTest::newRow(name + " unknown index")
+            << b << jfChange(wire::upgrade::AddIndex, wire::upgrade::Column, "szfs");
         QTest::newRow(name + " text retyped as a number")
             << b << jfChange(wire::upgrade::RetypeDecimal, wire::upgrade::Column, "bz");
         QTest::newRow(name + " transaction control")
