@@ -36,8 +36,7 @@ ResultSet Backend::query(const QString &sql, const SqlParams &params, qint64 max
 
 void CollectedResult::row(const QVariantList &cells)
 {
-    for (const QVariant &v : cells)
-        m_meter.add(v);
+    m_meter.add(cells);
     m_result.rows.append(cells);
 }
 

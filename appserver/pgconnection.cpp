@@ -405,8 +405,9 @@ pg_result *PgConnection::nextResult()
 // prepared already goes in one round trip with what is to run before it.
 PgConnection::Result PgConnection::run(const QString &text, const SqlParams &params)
 {
-    const auto kept = params.isEmpty() ? m_prepared.constEnd() : m_prepared.constFind(text);
-    if (!m_before.isEmpty() && kept != m_prepared.constEnd()) {
+    const auto kept =
+        m_before.isEmpty() || params.isEmpty() ? m_prepared.constEnd() : m_prepared.constFind(text);
+    if (kept != m_prepared.constEnd()) {
         const QList<QByteArray> before = std::exchange(m_before, {});
         QVariantList values;
         try {

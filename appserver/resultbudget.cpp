@@ -45,7 +45,13 @@ resultbudget::Scope::~Scope()
     takenByRequest = -1;
 }
 
-void ResultMeter::add(const QVariant &value)
+void ResultMeter::add(const QVariantList &row)
+{
+    for (const QVariant &v : row)
+        addCell(v);
+}
+
+void ResultMeter::addCell(const QVariant &value)
 {
     m_bytes += approximateSize(value);
     if (m_bytes > m_maxBytes)

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
-
-class QVariant;
+#include <QtContainerFwd>
 
 // The memory the server's results in flight may take together, so that a few
 // large results at once cannot take the machine's memory: a result held whole
@@ -41,9 +39,11 @@ public:
         : m_maxBytes(maxBytes), m_heldWhole(heldWhole)
     {
     }
-    void add(const QVariant &value);
+    void add(const QVariantList &row);
 
 private:
+    void addCell(const QVariant &value);
+
     qint64 m_maxBytes;
     bool m_heldWhole;
     qint64 m_bytes = 0;

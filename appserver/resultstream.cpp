@@ -7,8 +7,7 @@ ResultStream::ResultStream(qint64 maxBytes, SendPiece send)
 
 void ResultStream::row(const QVariantList &cells)
 {
-    for (const QVariant &v : cells)
-        m_meter.add(v);
+    m_meter.add(cells);
     m_writer.addRow(cells);
     if (m_writer.buffered() < PieceBytes)
         return;

@@ -222,7 +222,7 @@ void Session::run(const Request &request)
         replyError(request.id, QString::fromLocal8Bit(e.what()));
     }
     m_running = false;
-    if (m_shutdownPending)
+    if (m_state == State::Closing) // the end came while the request ran
         shutdown();
     else
         armIdleTimers();
@@ -351,7 +351,7 @@ qint64 Session::unsentBytes() const
 
 void Session::closeWithReason(const QString &reason)
 {
-    if (m_finished || m_shutdownPending)
+    if (m_finished || (m_running && m_state == State::Closing))
         return;
     logLine(QStringLiteral("appserver: closing connection from %1: %2").arg(m_peer, reason));
     m_state = State::Closing;
@@ -366,10 +366,8 @@ void Session::shutdown()
         return;
     m_state = State::Closing;
     // The request under way still uses its runner: it finds its client gone and ends.
-    if (m_running) {
-        m_shutdownPending = true;
+    if (m_running)
         return;
-    }
     m_finished = true;
     m_loginTimer.stop();
     m_idleTimer.stop();

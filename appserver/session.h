@@ -86,5 +86,4 @@ private:
     // A request runs; while it waits for its client to take a result, the socket's
     // signals come in the middle of it: new frames wait, and so does the end.
     bool m_running = false;
-    bool m_shutdownPending = false;
 };

@@ -359,9 +359,10 @@ qint64 enterArray(QCborStreamReader &r, qint64 available, qint64 expected = -1)
     return length;
 }
 
-// An array of rows of `cells` cells each (any number while it is -1, then that
-// of the first row), appended to `rows`. Stops at the first that is not one.
-bool readRows(QCborStreamReader &r, qint64 available, qint64 &cells, QList<QVariantList> &rows)
+// An array of rows appended to `rows`, each as wide as the rows before it, or
+// `cells` wide while there are none (any width while it is -1). Stops at the
+// first that is not one.
+bool readRows(QCborStreamReader &r, qint64 available, qint64 cells, QList<QVariantList> &rows)
 {
     const qint64 count = enterArray(r, available);
     if (count < 0)
@@ -369,10 +370,9 @@ bool readRows(QCborStreamReader &r, qint64 available, qint64 &cells, QList<QVari
     if (rows.isEmpty())
         rows.reserve(count);
     for (qint64 i = 0; i < count; ++i) {
-        const qint64 width = enterArray(r, available, cells);
+        const qint64 width = enterArray(r, available, rows.isEmpty() ? cells : rows[0].size());
         if (width < 0)
             return false;
-        cells = width;
         QVariantList row;
         row.reserve(width);
         for (qint64 c = 0; c < width && !r.lastError(); ++c)
@@ -431,7 +431,7 @@ QByteArray ResultWriter::finish(const QList<ColumnInfo> &columns)
 bool ResultReader::addPiece(const QByteArray &piece)
 {
     QCborStreamReader r(piece);
-    return readRows(r, piece.size(), m_cells, m_result.rows) && r.currentOffset() == piece.size();
+    return readRows(r, piece.size(), -1, m_result.rows) && r.currentOffset() == piece.size();
 }
 
 bool ResultReader::finish(const QByteArray &bytes)
@@ -451,10 +451,9 @@ bool ResultReader::finish(const QByteArray &bytes)
         m_result.columns.append(info);
     }
     if (columns < 0 || m_result.columns.size() != columns || !r.leaveContainer() ||
-        (m_cells >= 0 && m_cells != columns))
+        (!m_result.rows.isEmpty() && m_result.rows[0].size() != columns))
         return false;
-    m_cells = columns;
-    if (!readRows(r, bytes.size(), m_cells, m_result.rows) || !r.leaveContainer() || r.lastError())
+    if (!readRows(r, bytes.size(), columns, m_result.rows) || !r.leaveContainer() || r.lastError())
         return false;
     wholeNumbersAsDecimals(m_result);
     return true;

@@ -137,7 +137,6 @@ public:
 
 private:
     ResultSet m_result;
-    qint64 m_cells = -1; // of every row so far; -1 before the first
 };
 
 QByteArray encodeResult(const ResultSet &result);

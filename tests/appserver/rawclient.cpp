@@ -47,11 +47,16 @@ std::optional<QCborMap> RawClient::readFrame(int timeoutMs)
     }
 }
 
-std::optional<QCborMap> RawClient::request(const QString &op, QCborMap body)
+void RawClient::sendRequest(const QString &op, QCborMap body)
 {
     body.insert(QStringLiteral("id"), m_nextId++);
     body.insert(QStringLiteral("op"), op);
     sendFrame(body);
+}
+
+std::optional<QCborMap> RawClient::request(const QString &op, QCborMap body)
+{
+    sendRequest(op, std::move(body));
     return readFrame();
 }
 
@@ -91,4 +96,11 @@ bool RawClient::waitUntilClosed(int timeoutMs)
         m_socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
     }
     return m_socket.state() == QAbstractSocket::UnconnectedState;
+}
+
+QCborMap statementBody(const QString &sql)
+{
+    QCborMap body;
+    body.insert(QStringLiteral("sql"), sql);
+    return body;
 }

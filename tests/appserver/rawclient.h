@@ -18,6 +18,8 @@ public:
     void sendBytes(const QByteArray &bytes);
     void sendFrame(const QCborMap &message);
     std::optional<QCborMap> readFrame(int timeoutMs = 30000);
+    // Sends a request with the next id; its answer is left to be read.
+    void sendRequest(const QString &op, QCborMap body = {});
     // Sends a request with the next id and reads its answer.
     std::optional<QCborMap> request(const QString &op, QCborMap body = {});
     // hello, then login with the proof for `secret`; the login answer is kept.
@@ -40,3 +42,6 @@ private:
 
 // A frame around any bytes: the 4-byte length, then the bytes.
 QByteArray framed(const QByteArray &body);
+
+// The body of a query or exec request.
+QCborMap statementBody(const QString &sql);

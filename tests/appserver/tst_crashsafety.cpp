@@ -170,13 +170,10 @@ private slots:
         TestServer server(backend, setup);
         RawClient endless(server.port());
         QVERIFY(endless.logIn(server.connectionName(), server.secret()));
-        QCborMap query;
-        query.insert(QStringLiteral("id"), 7);
-        query.insert(QStringLiteral("op"), QStringLiteral("query"));
-        query.insert(QStringLiteral("sql"),
-                     QStringLiteral("with recursive r(n) as (select 1 union all "
-                                    "select n + 1 from r) select count(*) from r"));
-        endless.sendFrame(query);
+        endless.sendRequest(QStringLiteral("query"),
+                            statementBody(QStringLiteral("with recursive r(n) as (select 1 union "
+                                                         "all select n + 1 from r) "
+                                                         "select count(*) from r")));
         QThread::msleep(500); // the statement is running
         QElapsedTimer stopping;
         stopping.start();

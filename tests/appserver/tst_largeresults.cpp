@@ -45,15 +45,6 @@ QString failingHalfWay(TestServer::Backend backend)
 const char *const TenTimesTheRows =
     "select a.k, a.mc, b.k from big_rows a, big_rows b where b.k <= 10";
 
-QCborMap queryRequest(qint64 id, const QString &sql)
-{
-    QCborMap body;
-    body.insert(QStringLiteral("id"), id);
-    body.insert(QStringLiteral("op"), QStringLiteral("query"));
-    body.insert(QStringLiteral("sql"), sql);
-    return body;
-}
-
 } // namespace
 
 // Large results travel from the database to the client in pieces: they arrive
@@ -143,7 +134,7 @@ private slots:
         // What the client saw on the wire: pieces, then the failure in place of the answer.
         RawClient raw(server.port());
         QVERIFY(raw.logIn(server.connectionName(), server.secret()));
-        raw.sendFrame(queryRequest(100, failingHalfWay(backend)));
+        raw.sendRequest(QStringLiteral("query"), statementBody(failingHalfWay(backend)));
         int pieces = 0;
         std::optional<QCborMap> frame;
         while ((frame = raw.readFrame()) && frame->contains(QStringLiteral("part")))
@@ -170,11 +161,11 @@ private slots:
             RawClient leaving(server.port());
             QVERIFY(leaving.logIn(server.connectionName(), server.secret()));
             QVERIFY(leaving.request(QStringLiteral("begin")));
-            QCborMap update;
-            update.insert(QStringLiteral("sql"), QStringLiteral("update big_rows set mc = 'gone' "
-                                                                "where k = 1"));
-            QVERIFY(leaving.request(QStringLiteral("exec"), update));
-            leaving.sendFrame(queryRequest(100, QLatin1String(TenTimesTheRows)));
+            QVERIFY(leaving.request(
+                QStringLiteral("exec"),
+                statementBody(QStringLiteral("update big_rows set mc = 'gone' where k = 1"))));
+            leaving.sendRequest(QStringLiteral("query"),
+                                statementBody(QLatin1String(TenTimesTheRows)));
             const std::optional<QCborMap> first = leaving.readFrame();
             QVERIFY(first && first->contains(QStringLiteral("part")));
         }

@@ -170,15 +170,10 @@ private slots:
             RawClient leaving(server.port());
             QVERIFY(leaving.logIn(server.connectionName(), server.secret()));
             QVERIFY(leaving.request(QStringLiteral("begin")));
-            QCborMap insert;
-            insert.insert(QStringLiteral("sql"),
-                          QStringLiteral("insert into stock (k) values (2)"));
-            QVERIFY(leaving.request(QStringLiteral("exec"), insert));
-            QCborMap endless;
-            endless.insert(QStringLiteral("id"), 99);
-            endless.insert(QStringLiteral("op"), QStringLiteral("query"));
-            endless.insert(QStringLiteral("sql"), EndlessQuery);
-            leaving.sendFrame(endless);
+            QVERIFY(
+                leaving.request(QStringLiteral("exec"),
+                                statementBody(QStringLiteral("insert into stock (k) values (2)"))));
+            leaving.sendRequest(QStringLiteral("query"), statementBody(EndlessQuery));
             QThread::msleep(300); // the statement is running
         }
         QElapsedTimer waited;
