@@ -6,6 +6,7 @@
 //   QINTRA_APPSERVER=build/appserver/appserver
 //   QINTRA_TEST_PG="host=127.0.0.1 port=5432 user=qintra password=qintra" bench_appserver
 // (both set in the environment of the run)
+#include "peakmemory.h"
 #include "testserver.h"
 #include "wireformat.h"
 
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -134,22 +134,11 @@ double pointQueryMicros(RemoteConnection &c, int runs)
     });
 }
 
-qint64 residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
 // The server's resident memory after its sessions settled for a moment.
 qint64 settledResidentKiB(const TestServer &server, int waitMs)
 {
     QThread::msleep(waitMs);
-    return residentKiB(server.processId());
+    return peakmemory::statusKb("VmRSS:", server.processId());
 }
 
 // Each idle client costs the server its thread, socket and session; its

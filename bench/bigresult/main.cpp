@@ -3,10 +3,10 @@
 // (when QINTRA_TEST_PG is set), against the size of the result itself.
 //
 //   QINTRA_APPSERVER=build/appserver/appserver bench_bigresult
+#include "peakmemory.h"
 #include "testserver.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QThread>
 #include <cstdio>
 #include <vector>
@@ -31,27 +31,14 @@ QString largeQuery()
         .arg(Rows);
 }
 
-qint64 statusKiB(qint64 pid, const char *key)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
 // The growth of the server's peak resident size over its present one while
 // `clients` fetch the result at once, in MB.
 qint64 serverGrowthMb(const TestServer &server, int clients)
 {
     const qint64 pid = server.processId();
-    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    if (!peakmemory::resetPeak(pid))
         qFatal("cannot reset the peak memory of appserver");
-    clear.close();
-    const qint64 before = statusKiB(pid, "VmRSS:");
+    const qint64 before = peakmemory::statusKb("VmRSS:", pid);
     std::vector<std::unique_ptr<QThread>> threads;
     QAtomicInteger<int> failures;
     for (int i = 0; i < clients; ++i)
@@ -70,7 +57,7 @@ qint64 serverGrowthMb(const TestServer &server, int clients)
         t->wait();
     if (failures.loadRelaxed() > 0)
         std::printf("  %d of %d results did not arrive whole\n", failures.loadRelaxed(), clients);
-    return (statusKiB(pid, "VmHWM:") - before) / 1024;
+    return (peakmemory::statusKb("VmHWM:", pid) - before) / 1024;
 }
 
 void measure(TestServer::Backend backend)

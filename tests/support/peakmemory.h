@@ -9,24 +9,31 @@
 namespace peakmemory
 {
 
-// A line of /proc/self/status in kB.
-inline qint64 statusKb(const char *key)
+// A file of the process's /proc folder; pid 0 is this process.
+inline QString procFile(qint64 pid, const char *name)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
+    return (pid ? QStringLiteral("/proc/%1/").arg(pid) : QStringLiteral("/proc/self/")) +
+           QLatin1String(name);
+}
+
+// A line of the process's status in kB; -1 where it cannot be read, so that a figure
+// never looks smaller than it was.
+inline qint64 statusKb(const char *key, qint64 pid = 0)
+{
+    QFile f(procFile(pid, "status"));
     if (!f.open(QIODevice::ReadOnly))
-        return 0;
+        return -1;
     for (const QByteArray &line : f.readAll().split('\n'))
         if (line.startsWith(key))
             return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-    return 0;
+    return -1;
 }
 
 // Resets the peak resident size so that VmHWM measures what comes next.
-inline void resetPeak()
+inline bool resetPeak(qint64 pid = 0)
 {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
+    QFile f(procFile(pid, "clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
 // The growth of the peak resident size over the present one while `call` runs, in MB.
