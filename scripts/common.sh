@@ -3,6 +3,15 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${QINTRA_BUILD:-$ROOT/build}"
 
+# Every build goes through ccache, its cache in the user's home, so a fresh clone on the
+# same machine (CI after a session) reuses what was compiled before. Paths under the
+# clone are hashed relative to it, so clones at different paths share the cache.
+export CCACHE_BASEDIR="$ROOT"
+export CCACHE_NOHASHDIR=1
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
+LAUNCHER="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
@@ -25,7 +34,7 @@ install_packages() {
 build_all() {
     local flags="-Wall -Wextra"
     if [ "${QINTRA_WERROR:-0}" = 1 ]; then flags="$flags -Werror"; fi
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $LAUNCHER \
         -DCMAKE_CXX_FLAGS="$flags"
     cmake --build "$BUILD" -j "$(nproc)" "$@"
 }

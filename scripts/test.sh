@@ -33,7 +33,7 @@ fi
 fuzz_seconds="${QINTRA_FUZZ_SECONDS:-60}"
 if [ "$fuzz_seconds" -gt 0 ]; then
     fuzz_build="$BUILD-fuzz"
-    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fuzz_build" -G Ninja -DQINTRA_FUZZ=ON \
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fuzz_build" -G Ninja -DQINTRA_FUZZ=ON $LAUNCHER \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
     cmake --build "$fuzz_build" --target fuzz_wire
     mkdir -p "$fuzz_build/corpus" "$fuzz_build/crashes"
@@ -54,7 +54,7 @@ fi
 if [ "${QINTRA_SANITIZE:-1}" = 1 ]; then
     sanitize_build="$BUILD-sanitize"
     sanitizers="-fsanitize=address,undefined"
-    cmake -S "$ROOT" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S "$ROOT" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $LAUNCHER \
         -DCMAKE_CXX_FLAGS="$sanitizers -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
         -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
         > /dev/null
