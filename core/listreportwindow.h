@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QHBoxLayout;
@@ -24,7 +25,7 @@ public:
     void Print();  // "打印"
     void Design(); // "报表设计"
 
-    Query &ListQuery() { return m_query; }
+    Query &ListQuery() { return *m_query; }
     TQLDBGrid *QLDBGrid1 = nullptr;
     QPushButton *RunButton = nullptr, *PrintButton = nullptr, *CloseButton = nullptr;
 
@@ -44,6 +45,10 @@ protected:
     };
     ListReportWindow(Tdata &data, const Captions &captions, const QList<Column> &columns,
                      int reportTemplate, QWidget *parent);
+    // The same over a list of the subclass's own kind, such as one that shapes its rows after
+    // the server's answer.
+    ListReportWindow(Tdata &data, const Captions &captions, const QList<Column> &columns,
+                     int reportTemplate, std::unique_ptr<Query> list, QWidget *parent);
 
     QHBoxLayout *filterBar() const { return m_filters; }
 
@@ -62,7 +67,7 @@ protected:
 private:
     static constexpr int MaxColumnWidth = 150; // pixels
 
-    Query m_query;
+    std::unique_ptr<Query> m_query;
     QList<Column> m_columns;
     QHBoxLayout *m_filters;
     int m_template;

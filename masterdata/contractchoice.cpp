@@ -1,6 +1,7 @@
 #include "contractchoice.h"
 
 #include "contractpickers.h"
+#include "popups.h"
 #include "report.h"
 #include "tdata.h"
 
@@ -40,9 +41,12 @@ void ContractChoice::take(const PickedContract &contract)
 
 void ContractChoice::choose()
 {
-    if (!m_picker)
+    if (!m_picker) {
         m_picker = new TFormHtDialog(m_data, m_window);
-    if (m_picker->exec() == 6 && m_picker->HtBh > 0)
+        if (m_type)
+            m_picker->OpenForType(*m_type);
+    }
+    if (ModalRun::exec(*m_picker) == PickerDialog::Picked && m_picker->HtBh > 0)
         take({m_picker->HtBh, m_picker->Htbh, m_picker->Khqc, m_picker->Gcmc, m_picker->Htlx});
     else
         take({});

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QFormLayout;
 class QLabel;
@@ -38,6 +39,8 @@ public:
 
     const PickedContract &contract() const { return m_contract; }
     void take(const PickedContract &contract);
+    // The picker, when made, lists only contracts of kind `htlx` (1 lease-out, 0 sublease).
+    void restrictToType(int htlx) { m_type = htlx; }
     // The picker: a contract on 6, none on any other answer.
     void choose();
 
@@ -49,6 +52,7 @@ private:
     QWidget *m_window;
     TFormHtDialog *m_picker = nullptr;
     PickedContract m_contract;
+    std::optional<int> m_type;
 };
 
 // The contract's report variables "单位名称", "工程名称", "合同编号" and "合同类型".
