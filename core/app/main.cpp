@@ -5,6 +5,7 @@
 #include "credentialcipher.h"
 #include "masterdataregistration.h"
 #include "programicon.h"
+#include "reportregistration.h"
 #include "rightsregistration.h"
 #include "splash.h"
 #include "tdata.h"
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
     registerBackupWindows(data);
     registerMasterdataWindows();
     registerBillWindows();
+    registerReportWindows();
     Tmain main(data, QCoreApplication::applicationDirPath());
     if (!main.FormCreate())
         return 0;

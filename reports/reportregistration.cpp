@@ -1,0 +1,16 @@
+#include "reportregistration.h"
+
+#include "billlinelists.h"
+#include "masterdataregistration.h"
+#include "menuregistry.h"
+#include "purchasesalelines.h"
+
+void registerReportWindows()
+{
+    for (const BillLineList &list : billLineLists())
+        WindowRegistry::add(QLatin1String(list.windowClass),
+                            [&list](const WindowRequest &r) -> QWidget * {
+                                return r.data ? new BillLineListWindow(*r.data, list) : nullptr;
+                            });
+    addChild<TFormXlclfqd>("TFormXlclfqd");
+}

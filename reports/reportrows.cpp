@@ -1,0 +1,98 @@
+#include "reportrows.h"
+
+#include "fieldvalue.h"
+#include "gbk.h"
+#include "remoteconnection.h"
+#include "rentvalues.h"
+
+#include <stdexcept>
+
+namespace reportrows
+{
+
+namespace
+{
+
+// The scales of the stored columns: pieces numeric(18,4), factors numeric(18,7).
+constexpr int PiecesScale = 4;
+constexpr int FactorScale = 7;
+
+int requiredColumn(const ResultSet &result, const QString &name)
+{
+    const int index = result.columnIndex(name);
+    if (index < 0)
+        throw std::logic_error("a report statement lacks the column " + name.toStdString());
+    return index;
+}
+
+} // namespace
+
+void cutTexts(ResultSet &result, const QList<TextSize> &sizes)
+{
+    for (const TextSize &size : sizes) {
+        const int column = requiredColumn(result, QLatin1String(size.column));
+        result.columns[column].type = ColumnType::Text;
+        result.columns[column].size = size.bytes;
+        for (QVariantList &row : result.rows) {
+            QVariant &cell = row[column];
+            if (cell.isValid())
+                cell = gbk::truncateToBytes(cell.toString(), size.bytes);
+        }
+    }
+}
+
+void sumByFactor(ResultSet &result, const QString &pieces, const QString &factor)
+{
+    const int piecesColumn = requiredColumn(result, pieces);
+    const int factorColumn = requiredColumn(result, factor);
+    const auto sameGroup = [&](const QVariantList &a, const QVariantList &b) {
+        for (int c = 0; c < a.size(); ++c)
+            if (c != piecesColumn && c != factorColumn &&
+                fieldvalue::keyText(a[c]) != fieldvalue::keyText(b[c]))
+                return false;
+        return true;
+    };
+    QList<QVariantList> rows;
+    Decimal quantity;
+    for (const QVariantList &row : std::as_const(result.rows)) {
+        const Decimal product = rentvalues::decimalOf(row[piecesColumn], PiecesScale) *
+                                rentvalues::decimalOf(row[factorColumn], FactorScale);
+        if (!rows.isEmpty() && sameGroup(rows.last(), row)) {
+            quantity += product;
+        } else {
+            if (!rows.isEmpty())
+                rows.last()[piecesColumn] = QVariant::fromValue(quantity);
+            rows << row;
+            quantity = product;
+        }
+    }
+    if (!rows.isEmpty())
+        rows.last()[piecesColumn] = QVariant::fromValue(quantity);
+    for (QVariantList &row : rows)
+        row.removeAt(factorColumn);
+    result.rows = rows;
+    result.columns[piecesColumn].type = ColumnType::Decimal;
+    result.columns[piecesColumn].scale = PiecesScale + FactorScale;
+    result.columns.removeAt(factorColumn);
+}
+
+Decimal rowAmount(const Decimal &quantity, const Decimal &price)
+{
+    return (quantity * price).rounded(4);
+}
+
+} // namespace reportrows
+
+ShapedQuery::ShapedQuery(RemoteConnection *connection, Shaper shaper)
+    : Query(connection), m_shaper(std::move(shaper))
+{
+}
+
+void ShapedQuery::openData()
+{
+    if (!connection())
+        throw std::logic_error("a report list without a connection");
+    ResultSet result = connection()->query(sql(), params());
+    m_shaper(result);
+    loadResultSet(result);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "decimal.h"
+#include "query.h"
+#include "resultset.h"
+
+#include <QList>
+#include <functional>
+
+// What every report of the statements-and-reports family does to the rows the server answers
+// before a window shows them: texts cut to the sizes the report gives them, and quantities in
+// settlement units summed exactly. SQLite multiplies `sl*cs` in binary floating point, so the
+// statements sum pieces per factor (and per price) and the products are taken here.
+namespace reportrows
+{
+
+struct TextSize {
+    const char *column;
+    int bytes; // GBK bytes
+};
+
+// Each named text column cut to its size, never inside a character.
+void cutTexts(ResultSet &result, const QList<TextSize> &sizes);
+
+// Adjacent rows that differ only in `pieces` and `factor` become one row whose `pieces`
+// column holds the exact sum of pieces × factor; the factor column is dropped. The
+// statement groups by the other columns and the factor and orders so that rows to be
+// joined are adjacent.
+void sumByFactor(ResultSet &result, const QString &pieces, const QString &factor);
+
+// An amount a report computes per row: quantity × price held with four decimals, ties to
+// even, and never rounded to the fen before the footer sums it.
+Decimal rowAmount(const Decimal &quantity, const Decimal &price);
+
+} // namespace reportrows
+
+// A list whose rows are shaped (cut, summed by factor) after the server's answer and before
+// any view or report sees them.
+class ShapedQuery : public Query
+{
+public:
+    using Shaper = std::function<void(ResultSet &)>;
+    ShapedQuery(RemoteConnection *connection, Shaper shaper);
+
+protected:
+    void openData() override;
+
+private:
+    Shaper m_shaper;
+};

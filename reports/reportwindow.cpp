@@ -1,0 +1,109 @@
+#include "reportwindow.h"
+
+#include "clock.h"
+#include "datebox.h"
+#include "grid.h"
+#include "messages.h"
+#include "report.h"
+#include "tdata.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+std::pair<QDate, QDate> periodDefault(ReportWindow::Period period, QDate today)
+{
+    const QDate first(today.year(), today.month(), 1);
+    switch (period) {
+    case ReportWindow::Period::MonthToDate:
+        return {first, today};
+    case ReportWindow::Period::WholeMonth:
+        return {first, first.addMonths(1).addDays(-1)};
+    case ReportWindow::Period::Today:
+        return {today, today};
+    case ReportWindow::Period::FiveYearsBack:
+        return {today.addYears(-5), today};
+    }
+    return {today, today};
+}
+
+ReportWindow::ReportWindow(Tdata &data, const Captions &captions, const QList<Column> &columns,
+                           int reportTemplate, const Setup &setup, std::unique_ptr<Query> list,
+                           QWidget *parent)
+    : ListReportWindow(data, captions, columns, reportTemplate, std::move(list), parent),
+      m_setup(setup)
+{
+    if (setup.contracts != Contracts::NoContract) {
+        auto *form = new QFormLayout;
+        Contract = new ContractChoice(data, this, form, QStringLiteral("单位名称："),
+                                      QStringLiteral("工程名称："));
+        if (setup.contracts != Contracts::Any)
+            Contract->restrictToType(setup.contracts == Contracts::LeaseOut ? 1 : 0);
+        filterBar()->addLayout(form, 2);
+    }
+    const auto [start, end] = periodDefault(setup.period, Clock::today());
+    auto *period = new QFormLayout;
+    StartBox = datebox::create(start);
+    EndBox = datebox::create(end);
+    period->addRow(QStringLiteral("开始日期"), StartBox);
+    period->addRow(QStringLiteral("结束日期"), EndBox);
+    filterBar()->addLayout(period, 1);
+    filterBar()->addStretch();
+
+    QLDBGrid1->SetOptionsEx(QLDBGrid1->OptionsEx() | dgAutoWidth);
+    if (setup.designForEveryone && !PrintButton->menu()) {
+        auto *menu = new QMenu(PrintButton);
+        menu->addAction(QStringLiteral("报表设计"), this, &ListReportWindow::Design);
+        PrintButton->setMenu(menu);
+    }
+}
+
+std::optional<BoundStatement> ReportWindow::prepareRun()
+{
+    Conditions conditions{Contract ? Contract->contract() : PickedContract{}, StartBox->date(),
+                          EndBox->date()};
+    const bool needsContract = Contract != nullptr;
+    const auto periodRefused = [&] {
+        if (conditions.start <= conditions.end)
+            return false;
+        Messages::error(this, QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
+        return true;
+    };
+    const auto contractRefused = [&] {
+        if (!needsContract || conditions.contract.id > 0)
+            return false;
+        Messages::error(this, QStringLiteral("对不起，你没有输入合同编号！"));
+        return true;
+    };
+    if (m_setup.contractCheckedFirst ? contractRefused() || periodRefused()
+                                     : periodRefused() || contractRefused())
+        return std::nullopt;
+    m_pending = conditions;
+    return statement(conditions);
+}
+
+void ReportWindow::afterRun()
+{
+    m_shown = m_pending;
+    resultShown();
+}
+
+void ReportWindow::handReport()
+{
+    // A design without a run shows the conditions as they stand.
+    const Conditions conditions =
+        ListQuery().active() && m_shown
+            ? *m_shown
+            : Conditions{Contract ? Contract->contract() : PickedContract{}, StartBox->date(),
+                         EndBox->date()};
+    m_data.ClearReport();
+    Report &report = m_data.ACReport();
+    if (Contract)
+        setContractVariables(report, conditions.contract);
+    report.setVariable(QStringLiteral("开始日期"), conditions.start);
+    report.setVariable(QStringLiteral("结束日期"), conditions.end);
+    handResult(report);
+}

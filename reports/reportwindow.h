@@ -1,0 +1,71 @@
+#pragma once
+
+#include "contractchoice.h"
+#include "listreportwindow.h"
+
+#include <QDate>
+
+#include <memory>
+#include <optional>
+
+class QDateEdit;
+class Report;
+
+// The frame of the report windows: a period, a contract where the report is about one, a
+// read-only list, "统计", "打印" with "报表设计" and "关闭". A run checks the period and the
+// contract in the window's order, and the result keeps the contract and the period it came
+// from: a print after another pick still names the rows it shows.
+class ReportWindow : public ListReportWindow
+{
+    Q_OBJECT
+
+public:
+    // The period boxes' first days, counted from today.
+    enum class Period { MonthToDate, WholeMonth, Today, FiveYearsBack };
+    // Which contracts the picker offers; NoContract: the window has no contract box.
+    enum class Contracts { NoContract, Any, LeaseOut, Sublease };
+
+    struct Setup {
+        Period period = Period::WholeMonth;
+        Contracts contracts = Contracts::NoContract;
+        bool contractCheckedFirst = false; // "no contract" told before "start after end"
+        bool designForEveryone = false;    // "报表设计" for every operator, not only the admin
+    };
+
+    // What a shown result came from.
+    struct Conditions {
+        PickedContract contract;
+        QDate start, end;
+    };
+
+    QDateEdit *StartBox = nullptr; // "开始日期"
+    QDateEdit *EndBox = nullptr;   // "结束日期"
+    ContractChoice *Contract = nullptr;
+
+    // The conditions of the list on show; empty before the first run.
+    const std::optional<Conditions> &shown() const { return m_shown; }
+
+protected:
+    ReportWindow(Tdata &data, const Captions &captions, const QList<Column> &columns,
+                 int reportTemplate, const Setup &setup, std::unique_ptr<Query> list,
+                 QWidget *parent);
+
+    // The report's statement for conditions that passed the checks.
+    virtual BoundStatement statement(const Conditions &conditions) const = 0;
+    // The report's data sets and own variables, after the contract's and the period's.
+    virtual void handResult(Report &report) = 0;
+    // A run has shown its list.
+    virtual void resultShown() {}
+
+    std::optional<BoundStatement> prepareRun() final;
+    void handReport() final;
+    void afterRun() final;
+
+private:
+    Setup m_setup;
+    std::optional<Conditions> m_pending; // of the run under way
+    std::optional<Conditions> m_shown;
+};
+
+// The first day and the last day of a period default, for `today`.
+std::pair<QDate, QDate> periodDefault(ReportWindow::Period period, QDate today);
