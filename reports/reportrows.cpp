@@ -35,7 +35,8 @@ void cutTexts(ResultSet &result, const QList<TextSize> &sizes)
         result.columns[column].size = size.bytes;
         for (QVariantList &row : result.rows) {
             QVariant &cell = row[column];
-            if (cell.isValid())
+            // No character takes more than two bytes: most texts need no measuring.
+            if (cell.isValid() && cell.toString().size() * 2 > size.bytes)
                 cell = gbk::truncateToBytes(cell.toString(), size.bytes);
         }
     }
