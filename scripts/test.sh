@@ -20,7 +20,7 @@ phase() {
 }
 print_phases() {
     local status=$?
-    end_phase "  (failed)"
+    if [ "$status" -eq 0 ]; then end_phase ""; else end_phase "  (failed)"; fi
     echo "Time of each phase (min:s):"
     printf '%s\n' "${phase_lines[@]}"
     printf '  %-34s %8s\n' "total" "$(clock "$SECONDS")"
