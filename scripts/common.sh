@@ -29,11 +29,14 @@ install_packages() {
     fi
 }
 
-# The code compiles without warnings; QINTRA_WERROR=1 (the test script, CI) makes any
-# new warning fail the build. Arguments go to the build ("--target print" builds one program).
+# The code compiles without warnings, so any new warning fails the build. Both set-up
+# scripts configure the build alike: start.sh after test.sh (or the other way round)
+# reuses every object instead of reconfiguring and rebuilding all. QINTRA_WERROR=0 lets
+# a newer compiler's new warnings pass, at the price of that rebuild.
+# Arguments go to the build ("--target print" builds one program).
 build_all() {
     local flags="-Wall -Wextra"
-    if [ "${QINTRA_WERROR:-0}" = 1 ]; then flags="$flags -Werror"; fi
+    if [ "${QINTRA_WERROR:-1}" = 1 ]; then flags="$flags -Werror"; fi
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $LAUNCHER \
         -DCMAKE_CXX_FLAGS="$flags"
     cmake --build "$BUILD" -j "$(nproc)" "$@"

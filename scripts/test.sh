@@ -1,12 +1,45 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test, on SQLite and on a local PostgreSQL.
 source "$(dirname "$0")/common.sh"
+
+# The time of each phase and the total, printed at the end (also when a phase fails),
+# so a slow phase is seen at once.
+phase_lines=()
+phase_name=""
+phase_start=$SECONDS
+clock() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+end_phase() {
+    [ -n "$phase_name" ] && phase_lines+=("$(printf '  %-34s %8s%s' "$phase_name" \
+        "$(clock $((SECONDS - phase_start)))" "$1")")
+    phase_name=""
+}
+phase() {
+    end_phase ""
+    phase_name="$1"
+    phase_start=$SECONDS
+}
+print_phases() {
+    local status=$?
+    if [ "$status" -eq 0 ]; then end_phase ""; else end_phase "  (failed)"; fi
+    echo "Time of each phase (min:s):"
+    printf '%s\n' "${phase_lines[@]}"
+    printf '  %-34s %8s\n' "total" "$(clock "$SECONDS")"
+    exit "$status"
+}
+trap print_phases EXIT
+
+phase "install"
 install_packages
+
+phase "format check"
 "$ROOT/scripts/check-format.sh"
-QINTRA_WERROR=1 build_all
+
+phase "build"
+build_all
 
 # PostgreSQL for the tests: the local cluster, a role for the test databases. It
 # creates databases and, for each company, the login role that owns its database.
+phase "PostgreSQL start"
 if command -v pg_lsclusters > /dev/null; then
     cluster=$(pg_lsclusters -h | awk 'NR==1 {print $1" "$2}')
     if [ -z "$cluster" ]; then
@@ -32,10 +65,11 @@ fi
 # with the fix, where the tests replay it.
 fuzz_seconds="${QINTRA_FUZZ_SECONDS:-60}"
 if [ "$fuzz_seconds" -gt 0 ]; then
+    phase "fuzz build and run (${fuzz_seconds} s)"
     fuzz_build="$BUILD-fuzz"
     CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fuzz_build" -G Ninja -DQINTRA_FUZZ=ON $LAUNCHER \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-    cmake --build "$fuzz_build" --target fuzz_wire
+    cmake --build "$fuzz_build" -j "$(nproc)" --target fuzz_wire
     mkdir -p "$fuzz_build/corpus" "$fuzz_build/crashes"
     if ! "$fuzz_build/appserver/fuzz/fuzz_wire" -max_total_time="$fuzz_seconds" -timeout=10 \
         -rss_limit_mb=2048 -artifact_prefix="$fuzz_build/crashes/" "$fuzz_build/corpus" \
@@ -52,6 +86,7 @@ fi
 # UndefinedBehaviorSanitizer (QINTRA_SANITIZE=0 skips it): the classes that drive
 # the server's SQL, frames, files and company walls, not the slow timing ones.
 if [ "${QINTRA_SANITIZE:-1}" = 1 ]; then
+    phase "sanitizer build"
     sanitize_build="$BUILD-sanitize"
     sanitizers="-fsanitize=address,undefined"
     cmake -S "$ROOT" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $LAUNCHER \
@@ -59,10 +94,12 @@ if [ "${QINTRA_SANITIZE:-1}" = 1 ]; then
         -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
         > /dev/null
     cmake --build "$sanitize_build" -j "$(nproc)" --target appserver test_appserver test_platform
+    phase "sanitizer tests"
     (cd "$sanitize_build" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j 4 \
         -R '^test_platform\.|^test_appserver\.Test(BackendsAlike|BadFrames|WireFormat|FuzzRegressions|Isolation|TransferFolders)$' \
         -E 'TestLostServer')
 fi
 
+phase "main tests"
 cd "$BUILD"
 ctest --output-on-failure -j 4 "$@"
