@@ -294,15 +294,15 @@ bool PgConnection::reusable() const
     return PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_IDLE;
 }
 
-// What a client's statements may have left on the session (settings, a role, advisory
-// locks, cursors, a channel listened to) goes, and the server's own settings come back.
+// What a client's statements may have left on the session (settings, advisory locks,
+// cursors, a channel listened to) goes, and the server's own settings come back. (A
+// company's role is a member of no other: it cannot take another's rights.)
 // The client's statements cannot deallocate the prepared ones, which stay. The reset is
 // sent without waiting: its answer is read when the connection is lent again.
 void PgConnection::startReset()
 {
-    const QByteArray script = "close all; unlisten *; select pg_advisory_unlock_all(); "
-                              "set session authorization default; reset all; "
-                              "discard sequences; " +
+    const QByteArray script = "close all; unlisten *; reset all; "
+                              "select pg_advisory_unlock_all(); " +
                               m_settings;
     m_resetting = true;
     m_resetSent = reusable() && PQsendQuery(m_conn, script.constData()) == 1;

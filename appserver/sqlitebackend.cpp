@@ -256,6 +256,9 @@ const Cap StatementCaps[] = {
     {SQLITE_LIMIT_ATTACHED, 1}, // the central database, attached by the server
 };
 
+constexpr int LookasideSlotBytes = 512;
+constexpr int LookasideSlots = 32;
+
 // Between two checks of the time limit and of the client, in engine steps:
 // about a millisecond of work.
 constexpr int ProgressSteps = 50000;
@@ -328,6 +331,10 @@ sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
         sqlite3_close(db);
         throw RemoteError(QStringLiteral("无法打开数据库 %1：%2").arg(path, message));
     }
+    // SQLite gives each connection 120 KiB of small blocks to allocate from, all of it
+    // touched at once: hundreds of idle sessions would hold tens of MiB. A few dozen
+    // blocks keep most of its speed.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, LookasideSlotBytes, LookasideSlots);
     sqlite3_busy_handler(db, waitWhileBusy, reinterpret_cast<void *>(qintptr(busyTimeoutMs)));
     sqlite3_extended_result_codes(db, 1);
     registerSqliteCollation(db);

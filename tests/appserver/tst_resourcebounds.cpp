@@ -192,13 +192,13 @@ private slots:
     void longFunctionCallsEndInTime_data()
     {
         QTest::addColumn<QString>("sql");
-        const QString big = QStringLiteral("printf('%.*c', 20000000, 'a')");
-        const QString needle = QStringLiteral("(printf('%.*c', 50000, 'a') || 'b')");
+        const QString big = QStringLiteral("printf('%.*c', 10000000, 'a')");
+        const QString needle = QStringLiteral("(printf('%.*c', 100000, 'a') || 'b')");
         QTest::newRow("instr") << QStringLiteral("select instr(%1, %2)").arg(big, needle);
         QTest::newRow("replace")
             << QStringLiteral("select length(replace(%1, %2, 'c'))").arg(big, needle);
         QTest::newRow("trim") << QStringLiteral("select length(trim(%1, %2 || 'a'))")
-                                     .arg(big, QStringLiteral("printf('%.*c', 50000, 'c')"));
+                                     .arg(big, QStringLiteral("printf('%.*c', 100000, 'c')"));
     }
     void longFunctionCallsEndInTime()
     {
