@@ -484,13 +484,11 @@ int main(int argc, char **argv)
     auto pgRemote = pgServer.connect();
     fillRows(*pgRemote);
     int pgAsKey = 0;
-    interleaved(
-        runs,
-        [&] {
-            pgRemote->query(QStringLiteral("select k, sl, rq, mc from bench_rows where k = :k"),
-                            {{"k", ++pgAsKey % Rows + 1}});
-        },
-        pgPoint)
+    const auto asPgPoint = [&] {
+        pgRemote->query(QStringLiteral("select k, sl, rq, mc from bench_rows where k = :k"),
+                        {{"k", ++pgAsKey % Rows + 1}});
+    };
+    interleaved(runs, asPgPoint, pgPoint)
         .print("point postgres", "point query through appserver to postgres, goal <= 1.5");
     interleaved(
         runs / 4, [&] { pgRemote->query(QStringLiteral("select k, sl, rq, mc from bench_rows")); },
@@ -504,19 +502,14 @@ int main(int argc, char **argv)
         viaBouncer.setForwardOnly(true);
         viaBouncer.prepare(QStringLiteral("select k, sl, rq, mc from bench_rows where k = ?"));
         int bouncerKey = 0;
-        interleaved(
-            runs,
-            [&] {
-                pgRemote->query(QStringLiteral("select k, sl, rq, mc from bench_rows where k = :k"),
-                                {{"k", ++pgAsKey % Rows + 1}});
-            },
-            [&] {
-                viaBouncer.addBindValue(++bouncerKey % Rows + 1);
-                viaBouncer.exec();
-                while (viaBouncer.next())
-                    for (int c = 0; c < 4; ++c)
-                        viaBouncer.value(c);
-            })
+        interleaved(runs, asPgPoint,
+                    [&] {
+                        viaBouncer.addBindValue(++bouncerKey % Rows + 1);
+                        viaBouncer.exec();
+                        while (viaBouncer.next())
+                            for (int c = 0; c < 4; ++c)
+                                viaBouncer.value(c);
+                    })
             .print("point vs pgbouncer",
                    "point query through appserver to postgres against pgbouncer, goal <= 1.0",
                    "pgbouncer");
