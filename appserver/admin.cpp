@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "demodata.h"
 #include "pgbackend.h"
+#include "pgtempfiles.h"
 #include "remoteerror.h"
 #include "schema.h"
 #include "secretproof.h"
@@ -297,6 +298,15 @@ void Admin::dropCompany(const QString &name)
     m_config.companies.remove(company.name.toLower());
     QSettings(m_config.iniPath, QSettings::IniFormat)
         .remove(QStringLiteral("company.") + company.name);
+    m_config.save();
+}
+
+QString Admin::show() const
+{
+    QString out = m_config.describe();
+    for (const QString &line : temporaryFileLimits(m_config, false))
+        out += line + u'\n';
+    return out;
 }
 
 int runAdminCommand(ServerConfig &config, const QStringList &args)

@@ -24,7 +24,7 @@ public:
     void addDemoData(const QString &name);
     void dropCompany(const QString &name);
     void giveOwnRole(const QString &name);
-    QString show() const { return m_config.describe(); }
+    QString show() const;
 
 private:
     const CompanyConfig &requireCompany(const QString &name) const;

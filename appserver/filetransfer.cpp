@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QUrl>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +52,20 @@ const QStringList UnfinishedPatterns{QStringLiteral("*.part"), QStringLiteral("*
 QString folderName(const QString &company)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(company.trimmed().toLower(), {}, "."));
+}
+
+// The sessions of a company write into one folder: each checks the room left and
+// writes its block under the folder's lock, so two uploads at once cannot both take
+// the last of it.
+QMutex &folderLock(const QString &path)
+{
+    static QMutex registryMutex;
+    static QHash<QString, std::shared_ptr<QMutex>> locks;
+    const QMutexLocker lock(&registryMutex);
+    std::shared_ptr<QMutex> &folder = locks[path];
+    if (!folder)
+        folder = std::make_shared<QMutex>();
+    return *folder;
 }
 
 } // namespace
@@ -132,6 +148,7 @@ void TransferFolder::write(const QString &name, qint64 offset, const QByteArray 
         abandon(QStringLiteral("文件%1超过服务器允许的大小（%2 字节）")
                     .arg(name)
                     .arg(m_caps.maxFileBytes));
+    const QMutexLocker reserved(&folderLock(m_path));
     if (data.size() > room())
         abandon(QStringLiteral("服务器上的传输文件夹已满（%1 字节），无法写入文件%2")
                     .arg(m_caps.maxFolderBytes)

@@ -13,7 +13,7 @@ PgBackend::PgBackend(std::shared_ptr<PgPool> pool)
 PgBackend::PgBackend(const QString &connectionKeys, const QString &database,
                      qint64 statementTimeoutMs)
     : PgBackend(std::make_shared<PgPool>(
-          PgPool::Settings{connectionKeys, database, statementTimeoutMs, 1, 0}))
+          PgPool::Settings{connectionKeys, database, statementTimeoutMs, 1, 0, false}))
 {
     connection(); // the caller hears of a database it cannot reach at once
 }

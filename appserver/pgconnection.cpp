@@ -273,11 +273,13 @@ PgConnection::PgConnection(const QString &connectionKeys, const QString &databas
         throw RemoteError(QStringLiteral("无法连接数据库服务器，请稍后再试或与系统管理员联系"));
     }
     m_cancel = PQgetCancel(m_conn);
-    for (const QString &sql : schema::sessionStatements(Dialect::Postgres))
-        run(sql, {});
-    run(QStringLiteral("select set_config('datestyle', 'ISO, YMD', false), "
-                       "set_config('statement_timeout', :ms, false)"),
-        {{QStringLiteral("ms"), QString::number(statementTimeoutMs)}});
+    const QStringList settings =
+        schema::sessionStatements(Dialect::Postgres)
+        << QStringLiteral("select set_config('datestyle', 'ISO, YMD', false), "
+                          "set_config('statement_timeout', '%1', false)")
+               .arg(statementTimeoutMs);
+    m_settings = settings.join(u';').toUtf8();
+    command(m_settings.constData());
 }
 
 PgConnection::~PgConnection()
@@ -290,6 +292,34 @@ PgConnection::~PgConnection()
 bool PgConnection::reusable() const
 {
     return PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+}
+
+// What a client's statements may have left on the session (settings, advisory locks,
+// cursors, a channel listened to) goes, and the server's own settings come back. (A
+// company's role is a member of no other: it cannot take another's rights.)
+// The client's statements cannot deallocate the prepared ones, which stay. The reset is
+// sent without waiting: its answer is read when the connection is lent again.
+void PgConnection::startReset()
+{
+    const QByteArray script = "close all; unlisten *; reset all; "
+                              "select pg_advisory_unlock_all(); " +
+                              m_settings;
+    m_resetting = true;
+    m_resetSent = reusable() && PQsendQuery(m_conn, script.constData()) == 1;
+}
+
+bool PgConnection::finishReset()
+{
+    if (!std::exchange(m_resetting, false))
+        return reusable();
+    bool ok = m_resetSent;
+    while (ok && m_resetSent) {
+        const Result r{PQgetResult(m_conn), PQclear};
+        if (!r)
+            break;
+        ok = !failed(r.get());
+    }
+    return ok && reusable();
 }
 
 bool PgConnection::quietSinceLent() const
@@ -401,9 +431,24 @@ pg_result *PgConnection::nextResult()
     return r;
 }
 
+// A row read one at a time goes to `onRow` and is dropped at once (true). A result of
+// several rows (where one at a time could not be had) goes there row by row, and stays.
+bool PgConnection::passedOn(const pg_result *r, const RowReader &onRow)
+{
+    const ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_TUPLES_OK)
+        for (int row = 0; row < PQntuples(r); ++row)
+            onRow(r, row);
+    if (status != PGRES_SINGLE_TUPLE)
+        return false;
+    onRow(r, 0);
+    return true;
+}
+
 // Every result of the text is read; the last one counts, or the first failure. A statement
 // prepared already goes in one round trip with what is to run before it.
-PgConnection::Result PgConnection::run(const QString &text, const SqlParams &params)
+PgConnection::Result PgConnection::run(const QString &text, const SqlParams &params,
+                                       const RowReader &onRow)
 {
     const auto kept =
         m_before.isEmpty() || params.isEmpty() ? m_prepared.constEnd() : m_prepared.constFind(text);
@@ -416,14 +461,17 @@ PgConnection::Result PgConnection::run(const QString &text, const SqlParams &par
             runBefore(before); // what the caller undoes on a failure must be in place
             throw;
         }
-        Result result = runPipelined(before, *kept, values);
+        Result result = runPipelined(before, *kept, values, onRow);
         if (failed(result.get()))
             forgetIfStale(text, result.get());
         return checked(result.release());
     }
     send(text, params);
+    PQsetSingleRowMode(m_conn);
     Result last(nullptr, PQclear);
     while (Result next{nextResult(), PQclear}) {
+        if (passedOn(next.get(), onRow))
+            continue;
         if (failed(next.get()))
             forgetIfStale(text, next.get());
         if (!last || !failed(last.get()))
@@ -441,7 +489,8 @@ void PgConnection::runBefore(const QList<QByteArray> &commands)
 // The commands and the statement go out together and are answered in one round trip
 // (libpq's pipeline): a failed command stops the rest, the statement included.
 PgConnection::Result PgConnection::runPipelined(const QList<QByteArray> &commands,
-                                                const Prepared &p, const QVariantList &values)
+                                                const Prepared &p, const QVariantList &values,
+                                                const RowReader &onRow)
 {
     const Parameters parameters(values);
     bool sent = PQenterPipelineMode(m_conn) == 1;
@@ -455,9 +504,13 @@ PgConnection::Result PgConnection::runPipelined(const QList<QByteArray> &command
     std::vector<Result> results; // the last of each statement, in order
     if (sent) {
         for (qsizetype i = 0; i <= commands.size(); ++i) {
+            if (i == commands.size())
+                PQsetSingleRowMode(m_conn);
             Result last(nullptr, PQclear);
-            while (pg_result *r = PQgetResult(m_conn))
-                last.reset(r);
+            while (Result r{PQgetResult(m_conn), PQclear}) {
+                if (!passedOn(r.get(), onRow))
+                    last = std::move(r);
+            }
             results.push_back(std::move(last));
         }
         PQclear(PQgetResult(m_conn)); // the pipeline's end
@@ -528,6 +581,8 @@ void PgConnection::query(const QString &sql, const SqlParams &params, RowSink &r
     rows.end(columns);
 }
 
+// The rows of a statement run as a command are read one at a time and dropped, however
+// many it returns; only an insert's new key is kept.
 ExecResult PgConnection::exec(const QString &text, const SqlParams &params)
 {
     const QString sql = withoutFinalSemicolons(text);
@@ -536,12 +591,13 @@ ExecResult PgConnection::exec(const QString &text, const SqlParams &params)
     ExecResult out;
     if (!identity.isEmpty() && !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive)) {
         // The key an insert gave its identity column comes back with the insert itself.
-        const Result result = run(sql + QStringLiteral(" returning ") + identity, params);
-        out.rowsAffected = PQntuples(result.get());
-        if (out.rowsAffected > 0)
-            out.newId = readValue(PQgetvalue(result.get(), out.rowsAffected - 1, 0),
-                                  PQgetlength(result.get(), out.rowsAffected - 1, 0),
-                                  ColumnInfo{{}, ColumnType::Integer});
+        const Result result = run(sql + QStringLiteral(" returning ") + identity, params,
+                                  [&](const pg_result *r, int row) {
+                                      out.newId =
+                                          readValue(PQgetvalue(r, row, 0), PQgetlength(r, row, 0),
+                                                    ColumnInfo{{}, ColumnType::Integer});
+                                  });
+        out.rowsAffected = QByteArray(PQcmdTuples(result.get())).toLongLong();
         return out;
     }
     const Result result = run(sql, params);

@@ -7,6 +7,7 @@ class RowSink;
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 
 struct pg_conn;
@@ -49,6 +50,10 @@ public:
     bool quietSinceLent() const;
     // Stops the statement under way; safe from any thread while the connection lives.
     void cancel();
+    // Puts the session back as a new connection has it: begun as the connection goes
+    // back to its pool, finished (true when it worked) before it is lent again.
+    void startReset();
+    bool finishReset();
 
 private:
     struct Prepared {
@@ -56,19 +61,27 @@ private:
         QStringList names; // the client's parameter names, in placeholder order
     };
     using Result = std::unique_ptr<pg_result, void (*)(pg_result *)>;
+    // Each row of a statement: a result and the row's number in it.
+    using RowReader = std::function<void(const pg_result *, int)>;
 
     void send(const QString &sql, const SqlParams &params);
     pg_result *nextResult();
-    Result run(const QString &sql, const SqlParams &params);
+    Result run(
+        const QString &sql, const SqlParams &params,
+        const RowReader &onRow = [](const pg_result *, int) {});
+    static bool passedOn(const pg_result *r, const RowReader &onRow);
     void runBefore(const QList<QByteArray> &commands);
     Result runPipelined(const QList<QByteArray> &commands, const Prepared &p,
-                        const QVariantList &values);
+                        const QVariantList &values, const RowReader &onRow);
     void forgetIfStale(const QString &sql, const pg_result *failure);
     const Prepared *prepared(const QString &sql);
     void forgetPrepared();
     Result checked(pg_result *result);
 
     pg_conn *m_conn = nullptr;
+    QByteArray m_settings;    // the server's own, made at the start and after each reset
+    bool m_resetting = false; // a reset was begun, its answer not read yet
+    bool m_resetSent = false;
     pg_cancel *m_cancel = nullptr;
     static constexpr qsizetype CachedStatements = 100;
     static constexpr qsizetype CachedTextLength = 16 * 1024; // characters

@@ -67,15 +67,16 @@ std::unique_ptr<PgPool::Loan> PgPool::borrow()
                                .arg(m_settings.waitMs / 1000.0, 0, 'f', 1));
     std::unique_ptr<PgConnection> connection;
     // One that the database server closed while it lay idle would fail its first
-    // statement: it is dropped here instead.
-    while (!connection || !connection->quietSinceLent()) {
+    // statement, and one whose reset failed would carry the last loan's state: either
+    // is dropped here instead.
+    while (!connection || !connection->finishReset() || !connection->quietSinceLent()) {
         const QMutexLocker lock(&m_mutex);
         if (m_idle.empty()) {
             connection.reset();
             break;
         }
-        connection = std::move(m_idle.back());
-        m_idle.pop_back();
+        connection = std::move(m_idle.front());
+        m_idle.pop_front();
     }
     if (!connection)
         connection = connect();
@@ -84,6 +85,8 @@ std::unique_ptr<PgPool::Loan> PgPool::borrow()
 
 void PgPool::giveBack(std::unique_ptr<PgConnection> connection)
 {
+    if (m_settings.freshForEachLoan)
+        connection->startReset();
     const QMutexLocker lock(&m_mutex);
     m_idle.push_back(std::move(connection));
 }

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <deque>
 #include <memory>
 
 struct CompanyConfig;
@@ -24,6 +25,9 @@ public:
         qint64 statementTimeoutMs = 0;
         int size = 1;
         qint64 waitMs = 0; // for a free connection
+        // Each loan gets the connection as a new one would be, whatever the last left
+        // on it; off for a connection kept by one caller from statement to statement.
+        bool freshForEachLoan = true;
     };
 
     explicit PgPool(const Settings &settings);
@@ -67,7 +71,8 @@ private:
     const Settings m_settings;
     std::shared_ptr<TurnQueue> m_turns;
     QMutex m_mutex;
-    std::vector<std::unique_ptr<PgConnection>> m_idle;
+    // Lent again in the order they came back, so a reset is done before its connection's turn.
+    std::deque<std::unique_ptr<PgConnection>> m_idle;
     QMutex m_counterMutex;
     std::unique_ptr<PgConnection> m_counter;
 };

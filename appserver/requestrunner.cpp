@@ -12,26 +12,65 @@ namespace
 
 constexpr qint64 TransferChunk = 256 * 1024;
 
-// Statements that would take the transaction or the connection's settings out
-// of the server's hands: the protocol's calls begin and end transactions, so the
-// server's count of them stays true. (PostgreSQL itself lets a DO block or a
-// procedure end a transaction only outside one the client opened.)
-const char *const ServerOnlyStatements[] = {
-    "begin",     "start",   "commit",  "end", "rollback", "abort",
-    "savepoint", "release", "prepare", "set", "reset",    "discard",
+// Statements the server keeps in its own hands, by their first words (after "create or
+// replace"), each with the reason the operator is told:
+// - the protocol's calls begin and end transactions, so the server's count of them
+//   stays true, and a connection's settings and prepared statements are the server's
+//   (PostgreSQL itself lets a DO block or a procedure end a transaction only outside
+//   one the client opened);
+// - a company's login role and its database are set up by the administrator: a
+//   client that changed them could lock its company out or log in around the server;
+// - code run inside the database (a DO block, a function) could do all of the above
+//   behind a text that does not show it;
+// - notifications cannot reach the client: a listening connection would pile them up.
+struct Refusal {
+    QStringList words;
+    const char *why;
 };
+
+const char *const TransactionsOnly = "事务只能通过应用服务器的调用开始和结束";
+const char *const RolesOnly = "登录角色和数据库只能由系统管理员修改";
+const char *const NoCode = "不能通过应用服务器在数据库中创建或运行程序";
+const char *const NoNotifications = "应用服务器不转发数据库通知";
+
+const QList<Refusal> &refusals()
+{
+    static const QList<Refusal> list = [] {
+        QList<Refusal> out;
+        for (const char *word :
+             {"begin", "start", "commit", "end", "rollback", "abort", "savepoint", "release",
+              "prepare", "set", "reset", "discard", "deallocate"})
+            out.append({{QLatin1String(word)}, TransactionsOnly});
+        for (const char *verb : {"alter", "create", "drop"})
+            for (const char *object : {"role", "user", "group", "database", "system"})
+                out.append({{QLatin1String(verb), QLatin1String(object)}, RolesOnly});
+        out.append({{QStringLiteral("reassign")}, RolesOnly});
+        out.append({{QStringLiteral("do")}, NoCode});
+        for (const char *object : {"function", "procedure", "language", "extension"})
+            out.append({{QStringLiteral("create"), QLatin1String(object)}, NoCode});
+        for (const char *word : {"listen", "unlisten"})
+            out.append({{QLatin1String(word)}, NoNotifications});
+        return out;
+    }();
+    return list;
+}
 
 void refuseServerOnly(const QString &sql, bool postgres)
 {
+    // The server reads the text before the database does: its length is bounded here.
+    if (sql.size() > MaxStatementLength)
+        throw RemoteError(QStringLiteral("SQL 语句过长：最多 %1 个字符").arg(MaxStatementLength));
     // PostgreSQL runs every statement of a text: one could end the transaction.
     // (SQLite prepares one; a trigger's body holds semicolons of its own.)
     if (postgres && holdsSeveralStatements(sql))
         throw RemoteError(QStringLiteral("一次只能执行一条 SQL 语句"));
-    const QString keyword = leadingKeyword(sql);
-    for (const char *refused : ServerOnlyStatements) {
-        if (keyword == QLatin1String(refused))
-            throw RemoteError(QStringLiteral("应用服务器不允许执行此语句：事务只能通过"
-                                             "应用服务器的调用开始和结束"));
+    QStringList words = leadingWords(sql, 4);
+    if (words.value(1) == QLatin1String("or") && words.value(2) == QLatin1String("replace"))
+        words.remove(1, 2);
+    for (const Refusal &refusal : refusals()) {
+        if (words.mid(0, refusal.words.size()) == refusal.words)
+            throw RemoteError(QStringLiteral("应用服务器不允许执行此语句：") +
+                              QString::fromUtf8(refusal.why));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "filetransfer.h"
 #include "resultbudget.h"
 #include "session.h"
+#include "sqlitebounds.h"
 #include "wireformat.h"
 
 #include <QCborMap>
@@ -64,6 +65,7 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
     });
     TransferFolder::removeLeftovers(m_config.transferDir);
     resultbudget::setTotal(m_config.limits.maxResultsInFlightBytes);
+    sqlitebounds::apply(m_config.limits.maxSqliteHeapBytes, m_config.limits.maxTempBytes);
 }
 
 Server::~Server()

@@ -3,6 +3,7 @@
 #include "tlssetup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
@@ -57,6 +58,8 @@ const LimitSetting LimitSettings[] = {
     {"max_transfer_folder_bytes", &ServerLimits::maxTransferFolderBytes, 1 * MiB, 1024 * GiB},
     {"db_release_idle_s", &ServerLimits::databaseReleaseSeconds, 1, 86400},
     {"pg_pool_size", &ServerLimits::pgPoolSize, 1, 10000},
+    {"max_sqlite_heap_bytes", &ServerLimits::maxSqliteHeapBytes, 16 * MiB, 1024 * GiB},
+    {"max_temp_bytes", &ServerLimits::maxTempBytes, 1 * MiB, 1024 * GiB},
 };
 
 void loadLimits(QSettings &s, ServerLimits &limits, QStringList &warnings)
@@ -121,10 +124,13 @@ ServerConfig ServerConfig::load(const QString &iniPath)
 
 void ServerConfig::save() const
 {
-    // The file holds PostgreSQL passwords: it is made readable by its owner only,
-    // and a rewrite keeps the mode of the file it replaces.
+    // The file holds PostgreSQL passwords: it is made readable by its owner only, and
+    // a file that was there before with a wider mode is narrowed.
     const mode_t mask = ::umask(077);
-    const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
+    const auto restoreMask = qScopeGuard([this, mask] {
+        ::umask(mask);
+        ::chmod(QFile::encodeName(iniPath).constData(), S_IRUSR | S_IWUSR);
+    });
     QSettings s(iniPath, QSettings::IniFormat);
     s.beginGroup(QStringLiteral("server"));
     s.setValue(QStringLiteral("address"), address);
@@ -150,6 +156,18 @@ void ServerConfig::save() const
         s.endGroup();
     }
     s.sync();
+}
+
+QString ServerConfig::exposure() const
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(iniPath).constData(), &st) != 0 ||
+        (st.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return {};
+    return QStringLiteral("%1 may be read or changed by other users, and it holds the database "
+                          "passwords and the connection secrets' verifiers; make it its "
+                          "owner's only (chmod 600 %1) and start again")
+        .arg(iniPath);
 }
 
 const CompanyConfig *ServerConfig::company(const QString &name) const

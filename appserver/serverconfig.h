@@ -46,6 +46,10 @@ struct ServerLimits {
     qint64 databaseReleaseSeconds = 60;
     // PostgreSQL connections each company's sessions share.
     qint64 pgPoolSize = 20;
+    // What all SQLite statements together may hold in memory, and in temporary files
+    // (on PostgreSQL each company role's temp_file_limit, where the admin role may set it).
+    qint64 maxSqliteHeapBytes = 512 * 1024 * 1024;
+    qint64 maxTempBytes = 2LL * 1024 * 1024 * 1024;
 };
 
 // appserver.ini: the server's own section, then one section per company.
@@ -62,7 +66,10 @@ struct ServerConfig {
     QStringList warnings;                   // settings that were out of bounds and fell back
 
     static ServerConfig load(const QString &iniPath);
-    void save() const;
+    void save() const; // owner-only, whatever the file's mode was
+    // Empty when the settings file is its owner's only (or not there); else why the
+    // server must not start, and how to mend it.
+    QString exposure() const;
     const CompanyConfig *company(const QString &name) const;
     void setCompany(const CompanyConfig &company);
     bool usesTls() const { return !tlsCertificate.isEmpty() || !tlsKey.isEmpty(); }

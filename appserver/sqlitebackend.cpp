@@ -4,6 +4,7 @@
 #include "collation.h"
 #include "decimal.h"
 #include "exactsums.h"
+#include "lineartext.h"
 #include "remoteerror.h"
 #include "sqlparams.h"
 
@@ -233,6 +234,10 @@ private:
     QList<Open> m_open;
 };
 
+// A value, or a row, no larger than a frame may carry: a function that makes one
+// larger is refused before it takes the memory.
+constexpr int MaxValueBytes = 32 * 1024 * 1024;
+
 // What one statement may ask of SQLite. Each cap keeps the parser's and the
 // engine's recursion well inside a session's stack, or the memory of one value
 // within what a result can carry anyway; a statement over a cap is refused.
@@ -241,7 +246,7 @@ struct Cap {
     int value;
 };
 const Cap StatementCaps[] = {
-    {SQLITE_LIMIT_LENGTH, 256 * 1024 * 1024},
+    {SQLITE_LIMIT_LENGTH, MaxValueBytes},
     {SQLITE_LIMIT_SQL_LENGTH, 1024 * 1024},
     {SQLITE_LIMIT_EXPR_DEPTH, 500},
     {SQLITE_LIMIT_COMPOUND_SELECT, 200},
@@ -250,6 +255,9 @@ const Cap StatementCaps[] = {
     {SQLITE_LIMIT_TRIGGER_DEPTH, 100},
     {SQLITE_LIMIT_ATTACHED, 1}, // the central database, attached by the server
 };
+
+constexpr int LookasideSlotBytes = 512;
+constexpr int LookasideSlots = 32;
 
 // Between two checks of the time limit and of the client, in engine steps:
 // about a millisecond of work.
@@ -323,10 +331,15 @@ sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
         sqlite3_close(db);
         throw RemoteError(QStringLiteral("无法打开数据库 %1：%2").arg(path, message));
     }
+    // SQLite gives each connection 120 KiB of small blocks to allocate from, all of it
+    // touched at once: hundreds of idle sessions would hold tens of MiB. A few dozen
+    // blocks keep most of its speed.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, LookasideSlotBytes, LookasideSlots);
     sqlite3_busy_handler(db, waitWhileBusy, reinterpret_cast<void *>(qintptr(busyTimeoutMs)));
     sqlite3_extended_result_codes(db, 1);
     registerSqliteCollation(db);
     registerExactAggregates(db);
+    registerLinearTextFunctions(db);
     // WAL lets readers go on while one writer commits; FULL makes each commit
     // durable before the client hears of it.
     for (const char *pragma :
@@ -419,6 +432,25 @@ int SqliteBackend::step(sqlite3_stmt *stmt)
 void SqliteBackend::fail(const QString &context) const
 {
     QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    // What the server's bounds refused is said in the operator's words.
+    switch (sqlite3_errcode(m_db) & 0xff) {
+    case SQLITE_NOMEM:
+        message =
+            QStringLiteral("服务器上所有数据库语句可用的内存已经用完（max_sqlite_heap_bytes），"
+                           "语句没有执行，请缩小查询范围或稍后再试");
+        break;
+    case SQLITE_FULL:
+        message =
+            QStringLiteral("服务器上所有数据库语句可用的临时文件空间已经用完"
+                           "（max_temp_bytes）或磁盘已满，语句没有执行，请缩小查询范围或稍后再试");
+        break;
+    case SQLITE_TOOBIG:
+        message =
+            QStringLiteral("语句中的一个值或一行超过 %1 字节，语句没有执行").arg(MaxValueBytes);
+        break;
+    default:
+        break;
+    }
     throw RemoteError(context.isEmpty() ? message : context + QStringLiteral(": ") + message);
 }
 

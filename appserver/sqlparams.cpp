@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 namespace
 {
 
@@ -99,21 +101,26 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
 
+bool startsAt(QStringView sql, qsizetype i, QLatin1StringView text)
+{
+    return sql.size() - i >= text.size() && sql.sliced(i, text.size()) == text;
+}
+
 // The end of a comment starting at `i`, or `i` when none starts there. Block
 // comments nest on PostgreSQL: a word inside one is no keyword.
-qsizetype commentEnd(const QString &sql, qsizetype i)
+qsizetype commentEnd(QStringView sql, qsizetype i)
 {
-    if (sql.mid(i, 2) == QLatin1String("--")) {
+    if (startsAt(sql, i, "--"_L1)) {
         const qsizetype end = sql.indexOf(u'\n', i);
         return end < 0 ? sql.size() : end + 1;
     }
-    if (sql.mid(i, 2) != QLatin1String("/*"))
+    if (!startsAt(sql, i, "/*"_L1))
         return i;
     int depth = 0;
     do {
-        if (sql.mid(i, 2) == QLatin1String("/*"))
+        if (startsAt(sql, i, "/*"_L1))
             ++depth, i += 2;
-        else if (sql.mid(i, 2) == QLatin1String("*/"))
+        else if (startsAt(sql, i, "*/"_L1))
             --depth, i += 2;
         else
             ++i;
@@ -123,7 +130,7 @@ qsizetype commentEnd(const QString &sql, qsizetype i)
 
 // The end of a quoted text starting at `i`, where the quote doubled stands for
 // itself and, when `backslash`, a backslash escapes the next character.
-qsizetype quotedEnd(const QString &sql, qsizetype i, bool backslash)
+qsizetype quotedEnd(QStringView sql, qsizetype i, bool backslash)
 {
     const QChar quote = sql[i];
     for (++i; i < sql.size(); ++i) {
@@ -137,21 +144,25 @@ qsizetype quotedEnd(const QString &sql, qsizetype i, bool backslash)
     return sql.size();
 }
 
-// The end of a dollar-quoted text ($tag$ ... $tag$) starting at `i`, or `i`.
-qsizetype dollarQuotedEnd(const QString &sql, qsizetype i)
+// The end of a dollar-quoted text ($tag$ ... $tag$) starting at `i`, or `i`. The tag
+// is read by hand: each position of a long text is looked at a bounded number of times.
+qsizetype dollarQuotedEnd(QStringView sql, qsizetype i)
 {
-    static const QRegularExpression tag(QStringLiteral("\\G\\$(?:[A-Za-z_][A-Za-z0-9_]*)?\\$"));
-    if (i > 0 && isWordChar(sql[i - 1]))
+    if (sql[i] != u'$' || (i > 0 && isWordChar(sql[i - 1])))
         return i;
-    const auto m = tag.match(sql, i);
-    if (!m.hasMatch())
+    qsizetype j = i + 1;
+    if (j < sql.size() && (sql[j].isLetter() || sql[j] == u'_'))
+        while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+            ++j;
+    if (j >= sql.size() || sql[j] != u'$')
         return i;
-    const qsizetype close = sql.indexOf(m.captured(0), i + m.capturedLength());
-    return close < 0 ? sql.size() : close + m.capturedLength();
+    const QStringView tag = sql.sliced(i, j - i + 1);
+    const qsizetype close = sql.indexOf(tag, j + 1);
+    return close < 0 ? sql.size() : close + tag.size();
 }
 
 // Where the next token starts: after blanks and comments.
-qsizetype skipBlanks(const QString &sql, qsizetype i)
+qsizetype skipBlanks(QStringView sql, qsizetype i)
 {
     while (i < sql.size()) {
         if (sql[i].isSpace()) {
@@ -169,15 +180,29 @@ qsizetype skipBlanks(const QString &sql, qsizetype i)
 
 QString leadingKeyword(const QString &sql)
 {
-    const qsizetype start = skipBlanks(sql, 0);
-    qsizetype end = start;
-    while (end < sql.size() && (sql[end].isLetterOrNumber() || sql[end] == u'_'))
-        ++end;
-    return sql.mid(start, end - start).toLower();
+    return leadingWords(sql, 1).value(0);
 }
 
-bool holdsSeveralStatements(const QString &sql)
+QStringList leadingWords(const QString &sql, int count)
 {
+    QStringList words;
+    qsizetype i = 0;
+    while (words.size() < count) {
+        const qsizetype start = skipBlanks(sql, i);
+        qsizetype end = start;
+        while (end < sql.size() && (sql[end].isLetterOrNumber() || sql[end] == u'_'))
+            ++end;
+        if (end == start)
+            break;
+        words << sql.mid(start, end - start).toLower();
+        i = end;
+    }
+    return words;
+}
+
+bool holdsSeveralStatements(const QString &text)
+{
+    const QStringView sql(text);
     qsizetype i = 0;
     while (i < sql.size()) {
         const QChar c = sql[i];

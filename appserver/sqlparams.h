@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <QVariantMap>
 
+// The longest statement text a client may send, in characters: the server reads each
+// text before the database does.
+constexpr qsizetype MaxStatementLength = 1024 * 1024;
+
 // A statement's named parameters (":name") turned into positional ones ("?").
 // Names are matched without regard to letter case.
 struct PositionalSql {
@@ -18,6 +22,8 @@ PositionalSql toPositional(const QString &sql, Placeholders style = Placeholders
 QVariantList bindOrder(const PositionalSql &statement, const QVariantMap &params);
 // The first word of a statement, lower-cased ("select", "insert", ...).
 QString leadingKeyword(const QString &sql);
+// Its first `count` words, lower-cased; fewer when it has fewer.
+QStringList leadingWords(const QString &sql, int count);
 // True when text follows a semicolon outside quotes and comments: PostgreSQL
 // would run each of the statements.
 bool holdsSeveralStatements(const QString &sql);

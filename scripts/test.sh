@@ -96,7 +96,7 @@ if [ "${QINTRA_SANITIZE:-1}" = 1 ]; then
     cmake --build "$sanitize_build" -j "$(nproc)" --target appserver test_appserver test_platform
     phase "sanitizer tests"
     (cd "$sanitize_build" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j 4 \
-        -R '^test_platform\.|^test_appserver\.Test(BackendsAlike|BadFrames|WireFormat|FuzzRegressions|Isolation|TransferFolders)$' \
+        -R '^test_platform\.|^test_appserver\.Test(BackendsAlike|BadFrames|WireFormat|FuzzRegressions|Isolation|TransferFolders|ResourceBounds)$' \
         -E 'TestLostServer')
 fi
 

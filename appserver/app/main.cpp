@@ -1,5 +1,6 @@
 #include "admin.h"
 #include "pgpool.h"
+#include "pgtempfiles.h"
 #include "secretproof.h"
 #include "server.h"
 #include "serverconfig.h"
@@ -98,6 +99,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "appserver: %s\n", qPrintable(warning));
     if (!args.isEmpty() && args.first() != QLatin1String("serve"))
         return runAdminCommand(config, args);
+    if (const QString exposure = config.exposure(); !exposure.isEmpty()) {
+        std::fprintf(stderr, "appserver: %s\n", qPrintable(exposure));
+        return 1;
+    }
     restartWithSmallThreadCaches(argv);
     ::mallopt(M_TRIM_THRESHOLD, HeapTopKept);
 
@@ -117,6 +122,8 @@ int main(int argc, char **argv)
     fitPoolsToDatabaseServers(config, poolWarnings);
     for (const QString &warning : std::as_const(poolWarnings))
         std::fprintf(stderr, "appserver: %s\n", qPrintable(warning));
+    for (const QString &line : temporaryFileLimits(config, true))
+        std::fprintf(stderr, "appserver: %s\n", qPrintable(line));
     Server server(config, tls);
     if (!server.listen()) {
         std::fprintf(stderr, "appserver: cannot listen on %s:%d: %s\n", qPrintable(config.address),

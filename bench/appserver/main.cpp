@@ -1,7 +1,9 @@
 // Round trips through appserver (SQLite behind it) against the same requests
 // sent straight to PostgreSQL with Qt's driver, on this machine, in one run;
 // the point query once more over TLS; and appserver's resident memory with
-// 500 idle authenticated connections; and 100 operators saving at once.
+// 500 idle authenticated connections; and 100 operators saving at once. Through
+// PostgreSQL, appserver is also set against a pgbouncer the run starts of its own
+// (Debian's package), the proxy sites put between clients and the database.
 //
 //   QINTRA_APPSERVER=build/appserver/appserver
 //   QINTRA_TEST_PG="host=127.0.0.1 port=5432 user=qintra password=qintra" bench_appserver
@@ -14,15 +16,21 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <numeric>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -54,10 +62,10 @@ struct Comparison {
     double highest;
     double micros;      // median per call, this side
     double otherMicros; // and the plain way
-    void print(const char *name, const char *what) const
+    void print(const char *name, const char *what, const char *other = "postgres direct") const
     {
-        std::printf("%s: appserver %.1f us, postgres direct %.1f us, rounds %.2f to %.2f\n", what,
-                    micros, otherMicros, lowest, highest);
+        std::printf("%s: appserver %.1f us, %s %.1f us, rounds %.2f to %.2f\n", what, micros, other,
+                    otherMicros, lowest, highest);
         std::printf("ratio %s: %.2f\n", name, ratio);
     }
 };
@@ -91,11 +99,21 @@ QString pgKeys()
                           : keys;
 }
 
-QSqlDatabase openPostgres(const QString &database, const QString &connection = {})
+// One of libpq's keys in `keys`, empty when it is not there.
+QString keyOf(const QString &keys, const QString &wanted)
+{
+    for (const QString &pair : keys.split(u' ', Qt::SkipEmptyParts))
+        if (pair.section(u'=', 0, 0) == wanted)
+            return pair.section(u'=', 1);
+    return {};
+}
+
+QSqlDatabase openPostgres(const QString &database, const QString &connection = {},
+                          const QString &keys = pgKeys())
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
                                                 connection.isEmpty() ? database : connection);
-    for (const QString &pair : pgKeys().split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &pair : keys.split(u' ', Qt::SkipEmptyParts)) {
         const QString key = pair.section(u'=', 0, 0), value = pair.section(u'=', 1);
         if (key == QLatin1String("host"))
             db.setHostName(value);
@@ -111,6 +129,77 @@ QSqlDatabase openPostgres(const QString &database, const QString &connection = {
         qFatal("PostgreSQL: %s", qPrintable(db.lastError().text()));
     return db;
 }
+
+// A pgbouncer of the benchmark's own in front of the same PostgreSQL, as sites put one
+// between their clients and the database: session pooling, on a free port, a server
+// connection for each of the clients below.
+class Bouncer
+{
+public:
+    Bouncer()
+    {
+        const QString server = pgKeys();
+        QTcpServer probe; // a free port, given back for pgbouncer to take
+        probe.listen(QHostAddress::LocalHost);
+        m_port = probe.serverPort();
+        probe.close();
+        const QString user = keyOf(server, QStringLiteral("user"));
+        m_keys = QStringLiteral("host=127.0.0.1 port=%1 user=%2 password=%3")
+                     .arg(m_port)
+                     .arg(user, keyOf(server, QStringLiteral("password")));
+        write(
+            QStringLiteral("users.txt"),
+            QStringLiteral("\"%1\" \"%2\"\n").arg(user, keyOf(server, QStringLiteral("password"))));
+        write(QStringLiteral("pgbouncer.ini"),
+              QStringLiteral("[databases]\n* = host=%1 port=%2\n[pgbouncer]\n"
+                             "listen_addr = 127.0.0.1\nlisten_port = %3\nunix_socket_dir =\n"
+                             "auth_type = trust\nauth_file = %4\npool_mode = session\n"
+                             "max_client_conn = 200\ndefault_pool_size = 64\n"
+                             "logfile = %5\n")
+                  .arg(keyOf(server, QStringLiteral("host")), keyOf(server, QStringLiteral("port")))
+                  .arg(m_port)
+                  .arg(m_dir.filePath(QStringLiteral("users.txt")),
+                       m_dir.filePath(QStringLiteral("pgbouncer.log"))));
+        QStringList args{m_dir.filePath(QStringLiteral("pgbouncer.ini"))};
+        if (::geteuid() == 0) { // it will not run as root
+            QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ReadOther |
+                                                    QFile::WriteOther | QFile::ExeOther);
+            args.prepend(QStringLiteral("postgres"));
+            args.prepend(QStringLiteral("-u"));
+        }
+        m_process.start(QStringLiteral("pgbouncer"), args);
+        for (QDeadlineTimer ready(10000); !ready.hasExpired(); QThread::msleep(50)) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, m_port);
+            if (s.waitForConnected(200))
+                return;
+        }
+        qFatal("pgbouncer does not start (Debian package pgbouncer): %s",
+               m_process.readAllStandardError().constData());
+    }
+    ~Bouncer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+    QString keys() const { return m_keys; }
+
+private:
+    void write(const QString &name, const QString &text)
+    {
+        QFile f(m_dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0)
+            qFatal("cannot write %s", qPrintable(f.fileName()));
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_keys;
+};
 
 void fillRows(RemoteConnection &c)
 {
@@ -207,7 +296,8 @@ double queriesPerSecond(int clients, int ms,
 
 // Point queries from many clients at once through appserver on each backend, against
 // the same queries sent straight to PostgreSQL by as many connections.
-void measureThroughput(const QString &pgDatabase, TestServer &sqliteServer, TestServer &pgServer)
+void measureThroughput(const QString &pgDatabase, TestServer &sqliteServer, TestServer &pgServer,
+                       const Bouncer &bouncer)
 {
     const QString point = QStringLiteral("select k, sl, rq, mc from bench_rows where k = :k");
     const auto through = [&](TestServer &server) {
@@ -217,29 +307,32 @@ void measureThroughput(const QString &pgDatabase, TestServer &sqliteServer, Test
             return [c, point, k = 0]() mutable { c->query(point, {{"k", ++k % Rows + 1}}); };
         };
     };
-    const auto direct = [&](int i) -> std::function<void()> {
-        struct Held {
-            QString name;
-            QSqlQuery query;
-            ~Held()
-            {
-                query = QSqlQuery();
-                QSqlDatabase::removeDatabase(name);
-            }
-        };
-        auto held = std::make_shared<Held>();
-        held->name = QStringLiteral("throughput-%1").arg(i);
-        held->query = QSqlQuery(openPostgres(pgDatabase, held->name));
-        held->query.setForwardOnly(true);
-        held->query.prepare(QStringLiteral("select k, sl, rq, mc from bench_rows where k = ?"));
-        return [held, k = 0]() mutable {
-            held->query.addBindValue(++k % Rows + 1);
-            held->query.exec();
-            while (held->query.next())
-                for (int c = 0; c < 4; ++c)
-                    held->query.value(c);
+    const auto straight = [&](const QString &keys) {
+        return [&, keys](int i) -> std::function<void()> {
+            struct Held {
+                QString name;
+                QSqlQuery query;
+                ~Held()
+                {
+                    query = QSqlQuery();
+                    QSqlDatabase::removeDatabase(name);
+                }
+            };
+            auto held = std::make_shared<Held>();
+            held->name = QStringLiteral("throughput-%1").arg(i);
+            held->query = QSqlQuery(openPostgres(pgDatabase, held->name, keys));
+            held->query.setForwardOnly(true);
+            held->query.prepare(QStringLiteral("select k, sl, rq, mc from bench_rows where k = ?"));
+            return [held, k = 0]() mutable {
+                held->query.addBindValue(++k % Rows + 1);
+                held->query.exec();
+                while (held->query.next())
+                    for (int c = 0; c < 4; ++c)
+                        held->query.value(c);
+            };
         };
     };
+    const auto direct = straight(pgKeys());
     constexpr int Ms = 3000;
     for (int clients : {8, 32}) {
         const double plain = queriesPerSecond(clients, Ms, direct);
@@ -250,6 +343,12 @@ void measureThroughput(const QString &pgDatabase, TestServer &sqliteServer, Test
                     clients, plain, sqlite, pg);
         std::printf("ratio throughput%d sqlite: %.2f\n", clients, sqlite / plain);
         std::printf("ratio throughput%d postgres: %.2f\n", clients, pg / plain);
+        if (clients != 32)
+            continue;
+        const double bounced = queriesPerSecond(clients, Ms, straight(bouncer.keys()));
+        std::printf("%d clients: through pgbouncer %.0f q/s, %.2f x direct\n", clients, bounced,
+                    bounced / plain);
+        std::printf("ratio throughput%d vs pgbouncer: %.2f\n", clients, pg / bounced);
     }
 }
 
@@ -385,19 +484,38 @@ int main(int argc, char **argv)
     auto pgRemote = pgServer.connect();
     fillRows(*pgRemote);
     int pgAsKey = 0;
-    interleaved(
-        runs,
-        [&] {
-            pgRemote->query(QStringLiteral("select k, sl, rq, mc from bench_rows where k = :k"),
-                            {{"k", ++pgAsKey % Rows + 1}});
-        },
-        pgPoint)
+    const auto asPgPoint = [&] {
+        pgRemote->query(QStringLiteral("select k, sl, rq, mc from bench_rows where k = :k"),
+                        {{"k", ++pgAsKey % Rows + 1}});
+    };
+    interleaved(runs, asPgPoint, pgPoint)
         .print("point postgres", "point query through appserver to postgres, goal <= 1.5");
     interleaved(
         runs / 4, [&] { pgRemote->query(QStringLiteral("select k, sl, rq, mc from bench_rows")); },
         pgFetch)
         .print("fetch postgres", "1000-row fetch through appserver to postgres, goal <= 1.5");
-    measureThroughput(database, server, pgServer);
+    // The same point query through a pgbouncer, prepared as above.
+    const Bouncer bouncer;
+    {
+        QSqlDatabase bounced = openPostgres(database, QStringLiteral("bounced"), bouncer.keys());
+        QSqlQuery viaBouncer(bounced);
+        viaBouncer.setForwardOnly(true);
+        viaBouncer.prepare(QStringLiteral("select k, sl, rq, mc from bench_rows where k = ?"));
+        int bouncerKey = 0;
+        interleaved(runs, asPgPoint,
+                    [&] {
+                        viaBouncer.addBindValue(++bouncerKey % Rows + 1);
+                        viaBouncer.exec();
+                        while (viaBouncer.next())
+                            for (int c = 0; c < 4; ++c)
+                                viaBouncer.value(c);
+                    })
+            .print("point vs pgbouncer",
+                   "point query through appserver to postgres against pgbouncer, goal <= 1.0",
+                   "pgbouncer");
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bounced"));
+    measureThroughput(database, server, pgServer, bouncer);
     point = QSqlQuery();
     all = QSqlQuery();
     pg = QSqlDatabase();

@@ -101,9 +101,10 @@ private slots:
                 << b << deepSum(2000) << QVariantMap{} << sqlite;
             QTest::newRow(name + "expression 400 deep")
                 << b << deepSum(400) << QVariantMap{} << false;
+            // The server reads every text before the database does: past its cap on both.
             QTest::newRow(name + "statement of 2 MiB")
                 << b << QStringLiteral("select '%1' is not null").arg(a.repeated(2 << 20))
-                << QVariantMap{} << sqlite;
+                << QVariantMap{} << true;
         }
         // GLOB is SQLite's alone.
         QTest::newRow("sqlite: glob, 20000 wildcards")

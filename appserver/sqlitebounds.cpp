@@ -1,0 +1,165 @@
+#include "sqlitebounds.h"
+
+#include <atomic>
+#include <sqlite3.h>
+
+namespace
+{
+
+// The bytes all temporary files hold together, and what they may hold.
+std::atomic<sqlite3_int64> tempBytes{0};
+sqlite3_int64 maxTempBytes = 0;
+
+// A temporary file of the system's VFS whose size is counted: it is put right after
+// this header, in the room SQLite gives the file.
+struct TempFile {
+    sqlite3_file base;
+    sqlite3_int64 size;
+    sqlite3_file *real() { return reinterpret_cast<sqlite3_file *>(this + 1); }
+};
+
+sqlite3_vfs *systemVfs = nullptr;
+sqlite3_vfs boundedVfs;
+
+TempFile *temp(sqlite3_file *f)
+{
+    return reinterpret_cast<TempFile *>(f);
+}
+
+// Takes the room from `from` to `to` bytes for the file, or answers false when all
+// the temporary files would hold more than they may.
+bool grow(TempFile *f, sqlite3_int64 to)
+{
+    const sqlite3_int64 more = to - f->size;
+    if (more <= 0)
+        return true;
+    if (tempBytes.fetch_add(more) + more > maxTempBytes) {
+        tempBytes.fetch_sub(more);
+        return false;
+    }
+    f->size = to;
+    return true;
+}
+
+void shrink(TempFile *f, sqlite3_int64 to)
+{
+    if (to < f->size) {
+        tempBytes.fetch_sub(f->size - to);
+        f->size = to;
+    }
+}
+
+int tempClose(sqlite3_file *f)
+{
+    shrink(temp(f), 0);
+    return temp(f)->real()->pMethods->xClose(temp(f)->real());
+}
+int tempRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
+{
+    return temp(f)->real()->pMethods->xRead(temp(f)->real(), buffer, amount, offset);
+}
+int tempWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset)
+{
+    if (!grow(temp(f), offset + amount))
+        return SQLITE_FULL;
+    return temp(f)->real()->pMethods->xWrite(temp(f)->real(), buffer, amount, offset);
+}
+int tempTruncate(sqlite3_file *f, sqlite3_int64 size)
+{
+    const int rc = temp(f)->real()->pMethods->xTruncate(temp(f)->real(), size);
+    if (rc == SQLITE_OK)
+        shrink(temp(f), size);
+    return rc;
+}
+int tempSync(sqlite3_file *f, int flags)
+{
+    return temp(f)->real()->pMethods->xSync(temp(f)->real(), flags);
+}
+int tempFileSize(sqlite3_file *f, sqlite3_int64 *size)
+{
+    return temp(f)->real()->pMethods->xFileSize(temp(f)->real(), size);
+}
+int tempLock(sqlite3_file *f, int level)
+{
+    return temp(f)->real()->pMethods->xLock(temp(f)->real(), level);
+}
+int tempUnlock(sqlite3_file *f, int level)
+{
+    return temp(f)->real()->pMethods->xUnlock(temp(f)->real(), level);
+}
+int tempCheckReservedLock(sqlite3_file *f, int *out)
+{
+    return temp(f)->real()->pMethods->xCheckReservedLock(temp(f)->real(), out);
+}
+int tempFileControl(sqlite3_file *f, int op, void *arg)
+{
+    // A size hint would make the file grow past what is counted.
+    if (op == SQLITE_FCNTL_SIZE_HINT || op == SQLITE_FCNTL_CHUNK_SIZE)
+        return SQLITE_NOTFOUND;
+    return temp(f)->real()->pMethods->xFileControl(temp(f)->real(), op, arg);
+}
+int tempSectorSize(sqlite3_file *f)
+{
+    return temp(f)->real()->pMethods->xSectorSize(temp(f)->real());
+}
+int tempDeviceCharacteristics(sqlite3_file *f)
+{
+    return temp(f)->real()->pMethods->xDeviceCharacteristics(temp(f)->real());
+}
+
+const sqlite3_io_methods TempMethods = {
+    1,
+    tempClose,
+    tempRead,
+    tempWrite,
+    tempTruncate,
+    tempSync,
+    tempFileSize,
+    tempLock,
+    tempUnlock,
+    tempCheckReservedLock,
+    tempFileControl,
+    tempSectorSize,
+    tempDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+constexpr int TemporaryKinds = SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL |
+                               SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_SUBJOURNAL;
+
+int boundedOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+{
+    if (!(flags & TemporaryKinds))
+        return systemVfs->xOpen(systemVfs, name, file, flags, outFlags);
+    TempFile *f = temp(file);
+    f->base.pMethods = nullptr;
+    f->size = 0;
+    const int rc = systemVfs->xOpen(systemVfs, name, f->real(), flags, outFlags);
+    if (rc == SQLITE_OK)
+        f->base.pMethods = &TempMethods;
+    return rc;
+}
+
+} // namespace
+
+void sqlitebounds::apply(qint64 maxHeapBytes, qint64 maxTempBytes)
+{
+    sqlite3_initialize();
+    sqlite3_hard_heap_limit64(maxHeapBytes);
+    // The page caches shrink before a statement fails for want of memory.
+    sqlite3_soft_heap_limit64(maxHeapBytes / 4 * 3);
+    ::maxTempBytes = maxTempBytes;
+    if (systemVfs)
+        return;
+    systemVfs = sqlite3_vfs_find(nullptr);
+    boundedVfs = *systemVfs;
+    boundedVfs.zName = "appserver-bounded";
+    boundedVfs.szOsFile = int(sizeof(TempFile)) + systemVfs->szOsFile;
+    boundedVfs.xOpen = boundedOpen;
+    sqlite3_vfs_register(&boundedVfs, 1);
+}

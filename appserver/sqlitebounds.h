@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What all the server's SQLite statements together may take: memory (the page caches
+// give back room as the bound nears) and temporary files (sorts, temporary tables,
+// statement journals). A statement that would go past either fails, and the server
+// and every other statement go on. Set once, at the server's start.
+namespace sqlitebounds
+{
+void apply(qint64 maxHeapBytes, qint64 maxTempBytes);
+}
