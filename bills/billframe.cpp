@@ -1,5 +1,7 @@
 #include "billframe.h"
 
+#include "documentheader.h"
+
 #include "billfreight.h"
 #include "clock.h"
 #include "dataseterror.h"
@@ -459,8 +461,6 @@ bool BillFrame::save()
 {
     if (!readyToSave())
         return false;
-    if (m_kind.freightAndLog)
-        m_data.BeginOperLog();
     if (m_curDjBh != 0 && !mayChange()) {
         Messages::show(m_parent, QStringLiteral("对不起，你没有权限修改表单！"),
                        Messages::Icon::Warning);
@@ -481,7 +481,10 @@ bool BillFrame::save()
     m_lines.disableControls();
     int djBh = m_curDjBh;
     const bool saved = m_data.RunSave(
-        [&] { writeBill(djBh); },
+        [&] {
+            djBh = m_curDjBh;
+            writeBill(djBh);
+        },
         [this](const QString &error) {
             Messages::show(m_parent, marked(QStringLiteral("保存表单失败!\n") + error),
                            Messages::Icon::Warning);
@@ -578,12 +581,17 @@ void BillFrame::postLines()
 
 void BillFrame::writeBill(int &djBh)
 {
+    if (m_kind.freightAndLog)
+        m_data.BeginOperLog();
+    const bool wasSaved = djBh != 0;
+    if (wasSaved)
+        documentheader::take(m_data.RADO(), table(m_kind.header), QStringLiteral("dj_bh"), djBh,
+                             QStringLiteral("rq"));
     checkEntries();
     postLines();
     const int htBh = m_kind.warehouseBill()
                          ? 0
                          : int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
-    const bool wasSaved = djBh != 0;
     if (wasSaved) {
         deleteTransport(djBh);
         deleteFeeLines(djBh);
@@ -730,8 +738,6 @@ QVariant BillFrame::run(const QString &sql, const QList<std::pair<QString, QVari
 
 bool BillFrame::remove()
 {
-    if (m_kind.freightAndLog)
-        m_data.BeginOperLog();
     if (m_curDjBh != 0 && !mayChange()) {
         Messages::show(m_parent, marked(QStringLiteral("对不起，你没有权限修改表单!")),
                        Messages::Icon::Warning);
@@ -746,6 +752,13 @@ bool BillFrame::remove()
         const bool removed = m_data.RunSave(
             m_parent, marked(QStringLiteral("删除表单失败!")),
             [&] {
+                if (m_kind.freightAndLog)
+                    m_data.BeginOperLog();
+                // The header first, as a save takes it: a save and a delete of one bill follow
+                // each other instead of each holding rows the other one waits for.
+                const BoundStatement taken = documentheader::take(
+                    table(m_kind.header), QStringLiteral("dj_bh"), djBh, QStringLiteral("rq"));
+                m_data.RADO().exec(taken.sql, taken.params);
                 const ResultSet r =
                     m_data.RADO().query(QStringLiteral("select %1 from %2 where dj_bh=:djbh ")
                                             .arg(table(m_kind.numberColumn), table(m_kind.header)),
