@@ -12,7 +12,7 @@
 ListReportWindow::ListReportWindow(Tdata &data, const Captions &captions,
                                    const QList<Column> &columns, int reportTemplate,
                                    QWidget *parent)
-    : QWidget(parent), m_data(data), m_query(&data.RADO()), m_columns(columns),
+    : QWidget(parent), m_data(data), m_query(*this, &data.RADO()), m_columns(columns),
       m_template(reportTemplate)
 {
     setWindowTitle(QString::fromUtf8(captions.window));
@@ -56,6 +56,11 @@ ListReportWindow::ListReportWindow(Tdata &data, const Captions &captions,
     for (QPushButton *b : {RunButton, PrintButton, CloseButton})
         buttons->addWidget(b);
     layout->addLayout(buttons);
+}
+
+void ListReportWindow::ListRows::openData()
+{
+    loadResultSet(m_window.shaped(connection()->query(sql(), params())));
 }
 
 void ListReportWindow::Run()

@@ -56,13 +56,32 @@ protected:
     virtual bool conditionsMatchFigures() const { return true; }
     // Called when a run has opened the list.
     virtual void afterRun() {}
+    // The rows the list shows, worked out from those the statement returned: figures the
+    // database cannot give exactly (products of decimals on SQLite) are taken here.
+    virtual ResultSet shaped(const ResultSet &rows) const { return rows; }
 
     Tdata &m_data;
 
 private:
     static constexpr int MaxColumnWidth = 150; // pixels
 
-    Query m_query;
+    // The list's query, its rows shaped by the window.
+    class ListRows : public Query
+    {
+    public:
+        ListRows(const ListReportWindow &window, RemoteConnection *connection)
+            : Query(connection), m_window(window)
+        {
+        }
+
+    protected:
+        void openData() override;
+
+    private:
+        const ListReportWindow &m_window;
+    };
+
+    ListRows m_query;
     QList<Column> m_columns;
     QHBoxLayout *m_filters;
     int m_template;
