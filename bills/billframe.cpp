@@ -511,8 +511,13 @@ void BillFrame::checkEntries()
     const QString contractMessage = m_kind.text(m_kind.contractMessage);
     if (!m_kind.warehouseBill()) {
         const int htBh = int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
-        if (!contractMessage.isEmpty() && (htBh < 1 || !contractOpen(htBh)))
+        if (!contractMessage.isEmpty() && htBh < 1)
             refuse(contractMessage, Place::Contract);
+        if (!contractMessage.isEmpty()) {
+            const QString closed = contractClosed(htBh);
+            if (!closed.isEmpty())
+                refuse(closed, Place::Contract);
+        }
         if (contractMessage.isEmpty() && htBh < 1 && !contractText.trimmed().isEmpty())
             refuse(QStringLiteral("对不起，你输入的合同编号不正确，请重新输入!"), Place::Contract);
         if (htBh > 0) {
@@ -548,14 +553,17 @@ QString BillFrame::wrongContractKind(int htBh)
                                       : QStringLiteral("租出合同"));
 }
 
-bool BillFrame::contractOpen(int htBh)
+QString BillFrame::contractClosed(int htBh)
 {
     // A settled or deleted contract takes no more bills: typed numbers find every contract.
-    const ResultSet r = m_data.RADO().query(
-        QStringLiteral("select ht_bh from htkzb where ht_bh=:ht_bh and coalesce(zjs,0)<>1 and "
-                       "coalesce(is_delete,0)<>1"),
-        {{QStringLiteral("ht_bh"), htBh}});
-    return !r.rows.isEmpty();
+    const ResultSet r =
+        m_data.RADO().query(QStringLiteral("select zjs,is_delete from htkzb where ht_bh=:ht_bh"),
+                            {{QStringLiteral("ht_bh"), htBh}});
+    if (r.rows.isEmpty() || fieldvalue::toInteger(r.value(0, QStringLiteral("is_delete"))) == 1)
+        return QStringLiteral("对不起，你选择的合同已经被删除，不能保存!");
+    if (fieldvalue::toInteger(r.value(0, QStringLiteral("zjs"))) == 1)
+        return QStringLiteral("对不起，你选择的合同已经做过总结帐，不能保存!");
+    return QString();
 }
 
 void BillFrame::postLines()
