@@ -1,5 +1,7 @@
 #include "billframe.h"
 
+#include "documentheader.h"
+
 #include "billfreight.h"
 #include "clock.h"
 #include "dataseterror.h"
@@ -459,8 +461,6 @@ bool BillFrame::save()
 {
     if (!readyToSave())
         return false;
-    if (m_kind.freightAndLog)
-        m_data.BeginOperLog();
     if (m_curDjBh != 0 && !mayChange()) {
         Messages::show(m_parent, QStringLiteral("对不起，你没有权限修改表单！"),
                        Messages::Icon::Warning);
@@ -481,7 +481,10 @@ bool BillFrame::save()
     m_lines.disableControls();
     int djBh = m_curDjBh;
     const bool saved = m_data.RunSave(
-        [&] { writeBill(djBh); },
+        [&] {
+            djBh = m_curDjBh;
+            writeBill(djBh);
+        },
         [this](const QString &error) {
             Messages::show(m_parent, marked(QStringLiteral("保存表单失败!\n") + error),
                            Messages::Icon::Warning);
@@ -508,8 +511,13 @@ void BillFrame::checkEntries()
     const QString contractMessage = m_kind.text(m_kind.contractMessage);
     if (!m_kind.warehouseBill()) {
         const int htBh = int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
-        if (!contractMessage.isEmpty() && (htBh < 1 || !contractOpen(htBh)))
+        if (!contractMessage.isEmpty() && htBh < 1)
             refuse(contractMessage, Place::Contract);
+        if (!contractMessage.isEmpty()) {
+            const QString closed = contractClosed(htBh);
+            if (!closed.isEmpty())
+                refuse(closed, Place::Contract);
+        }
         if (contractMessage.isEmpty() && htBh < 1 && !contractText.trimmed().isEmpty())
             refuse(QStringLiteral("对不起，你输入的合同编号不正确，请重新输入!"), Place::Contract);
         if (htBh > 0) {
@@ -545,14 +553,17 @@ QString BillFrame::wrongContractKind(int htBh)
                                       : QStringLiteral("租出合同"));
 }
 
-bool BillFrame::contractOpen(int htBh)
+QString BillFrame::contractClosed(int htBh)
 {
     // A settled or deleted contract takes no more bills: typed numbers find every contract.
-    const ResultSet r = m_data.RADO().query(
-        QStringLiteral("select ht_bh from htkzb where ht_bh=:ht_bh and coalesce(zjs,0)<>1 and "
-                       "coalesce(is_delete,0)<>1"),
-        {{QStringLiteral("ht_bh"), htBh}});
-    return !r.rows.isEmpty();
+    const ResultSet r =
+        m_data.RADO().query(QStringLiteral("select zjs,is_delete from htkzb where ht_bh=:ht_bh"),
+                            {{QStringLiteral("ht_bh"), htBh}});
+    if (r.rows.isEmpty() || fieldvalue::toInteger(r.value(0, QStringLiteral("is_delete"))) == 1)
+        return QStringLiteral("对不起，你选择的合同已经被删除，不能保存!");
+    if (fieldvalue::toInteger(r.value(0, QStringLiteral("zjs"))) == 1)
+        return QStringLiteral("对不起，你选择的合同已经做过总结帐，不能保存!");
+    return QString();
 }
 
 void BillFrame::postLines()
@@ -578,12 +589,17 @@ void BillFrame::postLines()
 
 void BillFrame::writeBill(int &djBh)
 {
+    if (m_kind.freightAndLog)
+        m_data.BeginOperLog();
+    const bool wasSaved = djBh != 0;
+    if (wasSaved)
+        documentheader::take(m_data.RADO(), table(m_kind.header), QStringLiteral("dj_bh"), djBh,
+                             QStringLiteral("rq"));
     checkEntries();
     postLines();
     const int htBh = m_kind.warehouseBill()
                          ? 0
                          : int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
-    const bool wasSaved = djBh != 0;
     if (wasSaved) {
         deleteTransport(djBh);
         deleteFeeLines(djBh);
@@ -730,8 +746,6 @@ QVariant BillFrame::run(const QString &sql, const QList<std::pair<QString, QVari
 
 bool BillFrame::remove()
 {
-    if (m_kind.freightAndLog)
-        m_data.BeginOperLog();
     if (m_curDjBh != 0 && !mayChange()) {
         Messages::show(m_parent, marked(QStringLiteral("对不起，你没有权限修改表单!")),
                        Messages::Icon::Warning);
@@ -746,6 +760,13 @@ bool BillFrame::remove()
         const bool removed = m_data.RunSave(
             m_parent, marked(QStringLiteral("删除表单失败!")),
             [&] {
+                if (m_kind.freightAndLog)
+                    m_data.BeginOperLog();
+                // The header first, as a save takes it: a save and a delete of one bill follow
+                // each other instead of each holding rows the other one waits for.
+                const BoundStatement taken = documentheader::take(
+                    table(m_kind.header), QStringLiteral("dj_bh"), djBh, QStringLiteral("rq"));
+                m_data.RADO().exec(taken.sql, taken.params);
                 const ResultSet r =
                     m_data.RADO().query(QStringLiteral("select %1 from %2 where dj_bh=:djbh ")
                                             .arg(table(m_kind.numberColumn), table(m_kind.header)),

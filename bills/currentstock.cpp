@@ -1,6 +1,75 @@
 #include "currentstock.h"
 
+#include "fieldvalue.h"
 #include "stockrule.h"
+
+#include <QHash>
+#include <optional>
+
+namespace
+{
+
+using Figure = std::optional<Decimal>;
+
+Figure figure(const QVariant &v)
+{
+    return v.isNull() ? Figure() : Figure(fieldvalue::toDecimal(v));
+}
+
+QVariant cell(const Figure &f)
+{
+    return f ? QVariant::fromValue(*f) : QVariant();
+}
+
+// A sum that stays empty until a value is added, as SQL's sum() over empty values.
+void add(Figure &sum, const Figure &value)
+{
+    if (value)
+        sum = sum.value_or(Decimal()) + *value;
+}
+
+// The figures of `pieces` of one specification, exact: the quantity in settlement units, the
+// weight in tonnes and the value; empty where the catalogue leaves a factor empty.
+struct Figures {
+    Figure quantity, tonnes;
+    Decimal value;
+};
+
+Figures figuresOf(const ResultSet &rows, int row, const Decimal &pieces)
+{
+    const Figure cs = figure(rows.value(row, QStringLiteral("cs")));
+    const Figure zl = figure(rows.value(row, QStringLiteral("zl")));
+    const Decimal price = figure(rows.value(row, QStringLiteral("cljz"))).value_or(Decimal());
+    Figures f;
+    if (cs)
+        f.quantity = *cs * pieces;
+    if (cs && zl)
+        f.tonnes = (*zl * *f.quantity).divided(Decimal(1000), int(Decimal::MaxScale));
+    f.value = cs.value_or(Decimal()) * pieces * price;
+    return f;
+}
+
+ColumnInfo column(const ResultSet &rows, const char *name)
+{
+    return rows.columns.value(rows.columnIndex(QLatin1String(name)));
+}
+
+ColumnInfo decimalColumn(const char *name)
+{
+    return {QLatin1String(name), ColumnType::Decimal, 4, 0};
+}
+
+// Material names compare as the database groups them: letters without regard to case,
+// trailing blanks ignored.
+QString groupKey(const QVariant &text)
+{
+    QString s = text.toString();
+    while (s.endsWith(u' '))
+        s.chop(1);
+    return s.toCaseFolded();
+}
+
+} // namespace
 
 namespace currentstock
 {
@@ -8,32 +77,85 @@ namespace currentstock
 Statement summary(int warehouse)
 {
     const QString sql =
-        QStringLiteral(
-            "select clmc.clmc,sum(cs*ckkc.sl) as sl,sum((zl*cs*ckkc.sl)/1000) as zl,jsdw,"
-            "coalesce(cljz,0) as cljz,"
-            "sum(coalesce(cs,0)*coalesce(ckkc.sl,0)*coalesce(cljz,0)) as fy "
-            "from clbz,(%1) ckkc,clmc "
-            "where ckkc.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh "
-            "group by clmc.clmc,jsdw,cljz order by clmc.clmc,jsdw")
+        QStringLiteral("select clmc.clmc,jsdw,cljz,cs,zl,sum(ckkc.sl) as js "
+                       "from clbz,(%1) ckkc,clmc "
+                       "where ckkc.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh "
+                       "group by clmc.clmc,jsdw,cljz,cs,zl order by clmc.clmc,jsdw,cljz")
             .arg(StockRule().perSpecification());
     return {sql, {{QStringLiteral("ck_bh"), warehouse}}};
+}
+
+ResultSet summaryFigures(const ResultSet &pieces)
+{
+    ResultSet out;
+    out.columns = {column(pieces, "clmc"), decimalColumn("sl"),   decimalColumn("zl"),
+                   column(pieces, "jsdw"), decimalColumn("cljz"), decimalColumn("fy")};
+    struct Row {
+        QVariant clmc, jsdw;
+        Decimal price;
+        Figure quantity, tonnes;
+        Decimal value;
+    };
+    QList<Row> rows;
+    QHash<QString, qsizetype> byKey;
+    for (int i = 0; i < pieces.rows.size(); ++i) {
+        const QVariant clmc = pieces.value(i, QStringLiteral("clmc"));
+        const QVariant jsdw = pieces.value(i, QStringLiteral("jsdw"));
+        const QVariant price = pieces.value(i, QStringLiteral("cljz"));
+        const QString key = groupKey(clmc) + u'\x1f' + groupKey(jsdw) + u'\x1f' +
+                            (price.isNull() ? QStringLiteral("-")
+                                            : fieldvalue::toDecimal(price).normalized().toString());
+        auto at = byKey.constFind(key);
+        if (at == byKey.constEnd()) {
+            at = byKey.insert(key, rows.size());
+            rows.append({clmc, jsdw, figure(price).value_or(Decimal()), {}, {}, {}});
+        }
+        Row &r = rows[*at];
+        const Figures f =
+            figuresOf(pieces, i, figure(pieces.value(i, QStringLiteral("js"))).value_or(Decimal()));
+        add(r.quantity, f.quantity);
+        add(r.tonnes, f.tonnes);
+        r.value += f.value;
+    }
+    for (const Row &r : rows)
+        out.rows.append({r.clmc, cell(r.quantity), cell(r.tonnes), r.jsdw,
+                         QVariant::fromValue(r.price), QVariant::fromValue(r.value)});
+    return out;
 }
 
 Statement detail(const DetailFilter &filter)
 {
     const QString sql =
-        QStringLiteral(
-            "select clmc.clmc,clgg,ckkc.sl as js,(cs*ckkc.sl) as sl,(zl*cs*ckkc.sl)/1000 as zl,"
-            "fldw,jsdw,coalesce(cljz,0) as cljz,(coalesce(cs,0)*ckkc.sl*coalesce(cljz,0)) as fy "
-            "from clbz,(%1) ckkc,clmc "
-            "where ckkc.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh%2 "
-            "order by clmc.clmc,clgg")
+        QStringLiteral("select clmc.clmc,clgg,ckkc.sl as js,fldw,jsdw,cljz,cs,zl "
+                       "from clbz,(%1) ckkc,clmc "
+                       "where ckkc.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh%2 "
+                       "order by clmc.clmc,clgg")
             .arg(StockRule().perSpecification(filter.hideZero),
                  filter.material != 0 ? QStringLiteral(" and clmc.cl_bh=:cl_bh") : QString());
     SqlParams params{{QStringLiteral("ck_bh"), filter.warehouse}};
     if (filter.material != 0)
         params.insert(QStringLiteral("cl_bh"), filter.material);
     return {sql, params};
+}
+
+ResultSet detailFigures(const ResultSet &pieces)
+{
+    ResultSet out;
+    out.columns = {column(pieces, "clmc"), column(pieces, "clgg"), column(pieces, "js"),
+                   decimalColumn("sl"),    decimalColumn("zl"),    column(pieces, "fldw"),
+                   column(pieces, "jsdw"), decimalColumn("cljz"),  decimalColumn("fy")};
+    for (int i = 0; i < pieces.rows.size(); ++i) {
+        const QVariant js = pieces.value(i, QStringLiteral("js"));
+        const Figures f = figuresOf(pieces, i, figure(js).value_or(Decimal()));
+        out.rows.append({pieces.value(i, QStringLiteral("clmc")),
+                         pieces.value(i, QStringLiteral("clgg")), js, cell(f.quantity),
+                         cell(f.tonnes), pieces.value(i, QStringLiteral("fldw")),
+                         pieces.value(i, QStringLiteral("jsdw")),
+                         QVariant::fromValue(
+                             figure(pieces.value(i, QStringLiteral("cljz"))).value_or(Decimal())),
+                         QVariant::fromValue(f.value)});
+    }
+    return out;
 }
 
 } // namespace currentstock

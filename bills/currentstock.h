@@ -12,17 +12,24 @@ namespace currentstock
 
 using Statement = BoundStatement;
 
-// Material name, quantity, weight in tonnes, settlement unit, unit value and value, by
-// material name and settlement unit; a material whose specifications net to zero keeps its row.
+// The pieces in stock by material name, settlement unit, unit value, factor and weight; the
+// database sums only pieces, which it does exactly on every backend.
 Statement summary(int warehouse);
+// Material name, quantity, weight in tonnes, settlement unit, unit value and value, by
+// material name and settlement unit, worked out exactly from the summary's rows; a material
+// whose specifications net to zero keeps its row.
+ResultSet summaryFigures(const ResultSet &pieces);
 
-// Material name, specification, pieces and their unit, quantity and its unit, weight, unit
-// value and value, by material name and specification.
+// The pieces in stock of each specification with its catalogue figures.
 struct DetailFilter {
     int warehouse = 0;
     int material = 0;     // 0: every material
     bool hideZero = true; // drop specifications whose stock nets to zero
 };
 Statement detail(const DetailFilter &filter);
+// Material name, specification, pieces and their unit, quantity and its unit, weight, unit
+// value and value, by material name and specification, worked out exactly from the detail's
+// rows.
+ResultSet detailFigures(const ResultSet &pieces);
 
 } // namespace currentstock

@@ -71,6 +71,11 @@ std::optional<BoundStatement> TClkc::prepareRun()
     return currentstock::summary(m_shownWarehouse);
 }
 
+ResultSet TClkc::shaped(const ResultSet &rows) const
+{
+    return currentstock::summaryFigures(rows);
+}
+
 // Figures printed under another warehouse's name would be a wrong stock sheet: the printout
 // is made from the warehouse the box shows.
 bool TClkc::conditionsMatchFigures() const
@@ -118,6 +123,11 @@ std::optional<BoundStatement> TinputClmc::prepareRun()
     m_materialText = ComboBox2->currentText();
     return currentstock::detail(
         {selectedWarehouse(), selectedId(ComboBox2), CheckBox1->isChecked()});
+}
+
+ResultSet TinputClmc::shaped(const ResultSet &rows) const
+{
+    return currentstock::detailFigures(rows);
 }
 
 void TinputClmc::handReport()

@@ -34,6 +34,7 @@ public:
 
 protected:
     std::optional<BoundStatement> prepareRun() override;
+    ResultSet shaped(const ResultSet &rows) const override;
     void handReport() override;
     bool conditionsMatchFigures() const override;
 
@@ -54,6 +55,7 @@ public:
 
 protected:
     std::optional<BoundStatement> prepareRun() override;
+    ResultSet shaped(const ResultSet &rows) const override;
     void handReport() override;
 
 private:

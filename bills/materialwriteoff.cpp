@@ -1,5 +1,7 @@
 #include "materialwriteoff.h"
 
+#include "documentheader.h"
+
 #include "tdata.h"
 
 namespace
@@ -171,6 +173,11 @@ WriteOffBook::Saved WriteOffBook::save(const Exec &exec, const WriteOffContract 
     // A write-off of material alone is one: only a save with nothing at all is refused.
     if (pending.isEmpty())
         throw SaveRefused(QStringLiteral("客户没有折算过，不需要保存！"));
+    // The contract is the write-off's header: taken first, and gone when it was deleted.
+    documentheader::requireTaken(
+        exec(documentheader::take(QStringLiteral("htkzb"), QStringLiteral("ht_bh"), contract.htBh,
+                                  QStringLiteral("zt"))),
+        documentheader::deletedContract());
     Saved saved;
     const QList<WriteOffMaterial> stillOut = linesOfKind(pending.materials, 2);
     if (!stillOut.isEmpty())

@@ -26,10 +26,14 @@ QString signedSum(const StockRule::Member &m)
     return m.sign < 0 ? QStringLiteral("(0-%1)").arg(sum) : sum;
 }
 
+// The lines first, in the order of their stock index, each joined to its header by the
+// header's key: SQLite then sums each specification as it reads the index, looking up one
+// header row per line, which is much cheaper than running a subquery per line. A line's header
+// is unique, so the join counts each line once, and a line without a header not at all.
 QString memberSql(const StockRule::Member &m)
 {
-    return QStringLiteral("select m.clgg_bh,%1 as sl from %2 m where exists (select 1 from %3 h "
-                          "where h.dj_bh=m.dj_bh and h.ck_bh=:ck_bh%4) group by m.clgg_bh")
+    return QStringLiteral("select m.clgg_bh,%1 as sl from %2 m cross join %3 h "
+                          "where h.dj_bh=m.dj_bh and h.ck_bh=:ck_bh%4 group by m.clgg_bh")
         .arg(signedSum(m), m.lines, m.header, headerCondition(m.test));
 }
 

@@ -33,8 +33,8 @@ public:
 
     // "select clgg_bh,sum(sl) as sl from (...) ckdj group by clgg_bh": the stock of every
     // specification with a counted line in the warehouse bound as `:ck_bh`. Each member is summed
-    // by specification before the union and tests its headers with `exists`, so the server only
-    // reads the lines and the header keys. `nonZeroOnly` drops specifications that net to zero.
+    // by specification before the union, each line joined to its header by the header's key.
+    // `nonZeroOnly` drops specifications that net to zero.
     QString perSpecification(bool nonZeroOnly = false) const;
     // "select ck_bh,clgg_bh,sum(sl) as sl ...": the stock of every warehouse at once, one row per
     // warehouse and specification with a counted line, by warehouse, material and specification.

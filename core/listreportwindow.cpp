@@ -12,15 +12,7 @@
 ListReportWindow::ListReportWindow(Tdata &data, const Captions &captions,
                                    const QList<Column> &columns, int reportTemplate,
                                    QWidget *parent)
-    : ListReportWindow(data, captions, columns, reportTemplate,
-                       std::make_unique<Query>(&data.RADO()), parent)
-{
-}
-
-ListReportWindow::ListReportWindow(Tdata &data, const Captions &captions,
-                                   const QList<Column> &columns, int reportTemplate,
-                                   std::unique_ptr<Query> list, QWidget *parent)
-    : QWidget(parent), m_data(data), m_query(std::move(list)), m_columns(columns),
+    : QWidget(parent), m_data(data), m_query(*this, &data.RADO()), m_columns(columns),
       m_template(reportTemplate)
 {
     setWindowTitle(QString::fromUtf8(captions.window));
@@ -29,7 +21,7 @@ ListReportWindow::ListReportWindow(Tdata &data, const Captions &captions,
     layout->addLayout(m_filters);
 
     QLDBGrid1 = new TQLDBGrid;
-    QLDBGrid1->SetDataSet(m_query.get());
+    QLDBGrid1->SetDataSet(&m_query);
     for (const Column &c : columns) {
         TQLColumn *column =
             QLDBGrid1->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption));
@@ -66,6 +58,11 @@ ListReportWindow::ListReportWindow(Tdata &data, const Captions &captions,
     layout->addLayout(buttons);
 }
 
+void ListReportWindow::ListRows::openData()
+{
+    loadResultSet(m_window.shaped(connection()->query(sql(), params())));
+}
+
 void ListReportWindow::Run()
 {
     const std::optional<BoundStatement> run = prepareRun();
@@ -73,14 +70,14 @@ void ListReportWindow::Run()
         return;
     std::optional<WaitPopup> wait(std::in_place, this);
     try {
-        m_query->close();
-        m_query->setSql(run->sql);
+        m_query.close();
+        m_query.setSql(run->sql);
         for (auto it = run->params.begin(); it != run->params.end(); ++it)
-            m_query->setParam(it.key(), it.value());
-        m_query->open();
+            m_query.setParam(it.key(), it.value());
+        m_query.open();
         for (const Column &c : m_columns)
             if (c.format)
-                if (Field *field = m_query->findField(QLatin1String(c.field)))
+                if (Field *field = m_query.findField(QLatin1String(c.field)))
                     field->setDisplayFormat(QString::fromUtf8(c.format));
         // Columns sized for a declared 100 characters would push the figures out of sight.
         for (int i = 0; i < QLDBGrid1->Columns().Count(); ++i) {
@@ -88,21 +85,21 @@ void ListReportWindow::Run()
             column->SetWidth(std::min(column->Width(), MaxColumnWidth));
         }
     } catch (const std::exception &e) {
-        m_query->close();
+        m_query.close();
         Messages::error(this, QString::fromUtf8(e.what()));
     }
     wait.reset();
-    if (m_query->active())
+    if (m_query.active())
         afterRun();
 }
 
 void ListReportWindow::Print()
 {
-    if (!m_query->active())
+    if (!m_query.active())
         return;
     if (!conditionsMatchFigures())
         Run();
-    if (!m_query->active())
+    if (!m_query.active())
         return;
     handReport();
     m_data.PreviewReport(m_template, this);

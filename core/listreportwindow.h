@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 class QHBoxLayout;
@@ -25,7 +24,7 @@ public:
     void Print();  // "打印"
     void Design(); // "报表设计"
 
-    Query &ListQuery() { return *m_query; }
+    Query &ListQuery() { return m_query; }
     TQLDBGrid *QLDBGrid1 = nullptr;
     QPushButton *RunButton = nullptr, *PrintButton = nullptr, *CloseButton = nullptr;
 
@@ -45,10 +44,6 @@ protected:
     };
     ListReportWindow(Tdata &data, const Captions &captions, const QList<Column> &columns,
                      int reportTemplate, QWidget *parent);
-    // The same over a list of the subclass's own kind, such as one that shapes its rows after
-    // the server's answer.
-    ListReportWindow(Tdata &data, const Captions &captions, const QList<Column> &columns,
-                     int reportTemplate, std::unique_ptr<Query> list, QWidget *parent);
 
     QHBoxLayout *filterBar() const { return m_filters; }
 
@@ -61,13 +56,32 @@ protected:
     virtual bool conditionsMatchFigures() const { return true; }
     // Called when a run has opened the list.
     virtual void afterRun() {}
+    // The rows the list shows, worked out from those the statement returned: figures the
+    // database cannot give exactly (products of decimals on SQLite) are taken here.
+    virtual ResultSet shaped(const ResultSet &rows) const { return rows; }
 
     Tdata &m_data;
 
 private:
     static constexpr int MaxColumnWidth = 150; // pixels
 
-    std::unique_ptr<Query> m_query;
+    // The list's query, its rows shaped by the window.
+    class ListRows : public Query
+    {
+    public:
+        ListRows(const ListReportWindow &window, RemoteConnection *connection)
+            : Query(connection), m_window(window)
+        {
+        }
+
+    protected:
+        void openData() override;
+
+    private:
+        const ListReportWindow &m_window;
+    };
+
+    ListRows m_query;
     QList<Column> m_columns;
     QHBoxLayout *m_filters;
     int m_template;

@@ -1,5 +1,7 @@
 #include "tdata.h"
 
+#include <QRegularExpression>
+
 #include "clock.h"
 #include "dataseterror.h"
 #include "fieldvalue.h"
@@ -190,6 +192,21 @@ void Tdata::useInitButtons()
     ACReport().setPreviewButtons(ReportService::initButtons());
 }
 
+namespace
+{
+
+// The database broke a deadlock or a conflict of two transactions by failing this one: nothing
+// of it was written, and the same statements may well pass once the other one is done.
+bool gaveWay(const RemoteError &error)
+{
+    static const QRegularExpression conflict(
+        QStringLiteral("deadlock|could not serialize|serialization failure"),
+        QRegularExpression::CaseInsensitiveOption);
+    return conflict.match(error.detail()).hasMatch();
+}
+
+} // namespace
+
 bool Tdata::RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
                     Transaction::Mode mode, QWidget *parent)
 {
@@ -199,24 +216,30 @@ bool Tdata::RunSave(const SaveStatements &statements, const SaveFailure &onFailu
         if (onFailure)
             onFailure(text);
     };
-    try {
-        Transaction transaction(m_rado, mode);
-        statements();
-        transaction.commit();
-        return true;
-    } catch (const SaveRefused &refused) {
-        if (!refused.message().isEmpty())
-            Messages::show(parent, refused.message(), Messages::Icon::Warning);
-    } catch (const DataSetError &error) {
-        // A refusal of the data set layer with no text was shown by whoever refused.
-        if (!error.message().isEmpty())
+    // Only a save that begins the transaction can run again: a joined one was lost whole.
+    const bool mayRunAgain = !m_rado.inTransaction();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction transaction(m_rado, mode);
+            statements();
+            transaction.commit();
+            return true;
+        } catch (const SaveRefused &refused) {
+            if (!refused.message().isEmpty())
+                Messages::show(parent, refused.message(), Messages::Icon::Warning);
+        } catch (const DataSetError &error) {
+            // A refusal of the data set layer with no text was shown by whoever refused.
+            if (!error.message().isEmpty())
+                fail(error.message());
+        } catch (const RemoteError &error) {
+            if (attempt == 1 && mayRunAgain && gaveWay(error))
+                continue;
             fail(error.message());
-    } catch (const RemoteError &error) {
-        fail(error.message());
-    } catch (const std::exception &error) {
-        fail(QString::fromUtf8(error.what()));
+        } catch (const std::exception &error) {
+            fail(QString::fromUtf8(error.what()));
+        }
+        return false;
     }
-    return false;
 }
 
 bool Tdata::RunSave(QWidget *parent, const QString &failureMessage,

@@ -98,7 +98,10 @@ public:
     // The transaction of a document's save: begun when none is open (a delete passes
     // Transaction::Mode::AlwaysBegin), committed after the statements; any exception rolls
     // it back and goes to `onFailure` with its text (a SaveRefused shows its own text and
-    // does not reach `onFailure`). Answers whether the save was committed.
+    // does not reach `onFailure`). Answers whether the save was committed. When it began the
+    // transaction and the database gave it up to break a deadlock or a conflict with another
+    // transaction, the statements run once more from their start, so they must not depend on
+    // what an earlier run changed outside the database; a second such failure is reported.
     using SaveStatements = std::function<void()>;
     using SaveFailure = std::function<void(const QString &errorText)>;
     bool RunSave(const SaveStatements &statements, const SaveFailure &onFailure,

@@ -1,5 +1,7 @@
 #include "contractsuspension.h"
 
+#include "documentheader.h"
+
 #include "fieldvalue.h"
 #include "htzfjs.h"
 #include "remoteconnection.h"
@@ -121,7 +123,10 @@ int save(RemoteConnection &connection, const Draft &draft, const QString &operat
             .exec(QStringLiteral("update htkzb set zt=zt where ht_bh=:ht_bh"),
                   {{QStringLiteral("ht_bh"), b.contract}})
             .rowsAffected == 0)
-        throw SaveRefused(QStringLiteral("对不起，这份合同已经被删除，不能保存！"));
+        throw SaveRefused(documentheader::deletedContract());
+    if (b.id != 0)
+        documentheader::take(connection, QStringLiteral("ptdzz"), QStringLiteral("dj_bh"), b.id,
+                             QStringLiteral("rq"));
     const SqlParams period{{QStringLiteral("x_ht_bh"), b.contract},
                            {QStringLiteral("x_kssj"), b.start},
                            {QStringLiteral("x_jssj"), b.end},

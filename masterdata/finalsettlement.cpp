@@ -1,5 +1,7 @@
 #include "finalsettlement.h"
 
+#include "documentheader.h"
+
 #include "arrearssummary.h"
 #include "clock.h"
 #include "feeledgerarrears.h"
@@ -619,8 +621,12 @@ void save(const Sql &sql, const Statement &s, const QString &operatorName)
     // Claimed first: a second window saving the same contract finds it settled, and never
     // writes a second set of closing bills.
     if (sql.exec({QStringLiteral("update htkzb set zjs=1 where ht_bh=:_ht_bh and zjs=0"), contract})
-            .rowsAffected != 1)
-        throw SaveRefused(alreadySettled());
+            .rowsAffected != 1) {
+        const bool gone =
+            sql.query({QStringLiteral("select ht_bh from htkzb where ht_bh=:_ht_bh"), contract})
+                .rows.isEmpty();
+        throw SaveRefused(gone ? documentheader::deletedContract() : alreadySettled());
+    }
 
     if (s.options.CountStorageValue)
         writeClosingBills(sql, storageClosing, s, operatorName);

@@ -534,7 +534,8 @@ bool LeaseContract::save()
     }
     const int idBefore = m_id;
     const bool saved = m_data.RunSave(
-        [this] {
+        [this, idBefore] {
+            m_id = idBefore; // a second run after a deadlock starts from the contract shown
             postPending();
             checkSingleRentPerMaterial();
             checkDatedOverlaps();

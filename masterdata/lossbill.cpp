@@ -1,5 +1,7 @@
 #include "lossbill.h"
 
+#include "documentheader.h"
+
 #include "clock.h"
 #include "field.h"
 #include "messages.h"
@@ -223,6 +225,11 @@ LossBill::Refusal LossBill::save()
     int sldDjBh = m_sldDjBh;
     const bool saved = m_data.RunSave(
         [&] {
+            djBh = m_djBh;
+            sldDjBh = m_sldDjBh;
+            if (djBh != 0)
+                documentheader::take(m_data.RADO(), QStringLiteral("tpdzz"),
+                                     QStringLiteral("dj_bh"), djBh, QStringLiteral("rq"));
             if (m_lines.isEmpty())
                 throw SaveRefused(QStringLiteral("该合同材料丢赔明细为空,不需要做丢赔处理！"));
             over = overQuantities();

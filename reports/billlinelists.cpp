@@ -77,7 +77,7 @@ BillLineListWindow::BillLineListWindow(Tdata &data, const BillLineList &list, QW
                     {"ckmc", "仓库"},
                     {"cph", "运输车辆"}},
                    list.reportTemplate, {Period::WholeMonth, list.contracts},
-                   std::make_unique<ShapedQuery>(&data.RADO(), billlines::shape), parent),
+                   billlines::shape, parent),
       m_list(list)
 {
     resize(1000, 520);

@@ -72,7 +72,7 @@ TFormXlclfqd::TFormXlclfqd(Tdata &data, QWidget *parent)
                     {"lx", "赔/付"},
                     {"hj", "小计", Footer::Sum, nullptr, "0.00##"}},
                    88851, {Period::WholeMonth, Contracts::Any},
-                   std::make_unique<ShapedQuery>(&data.RADO(), purchasesalelines::shape), parent)
+                   purchasesalelines::shape, parent)
 {
     Query &list = ListQuery();
     list.addCalculatedField(QStringLiteral("hj"), FieldType::Money);

@@ -2,7 +2,6 @@
 
 #include "fieldvalue.h"
 #include "gbk.h"
-#include "remoteconnection.h"
 #include "rentvalues.h"
 
 #include <stdexcept>
@@ -83,17 +82,3 @@ Decimal rowAmount(const Decimal &quantity, const Decimal &price)
 }
 
 } // namespace reportrows
-
-ShapedQuery::ShapedQuery(RemoteConnection *connection, Shaper shaper)
-    : Query(connection), m_shaper(std::move(shaper))
-{
-}
-
-void ShapedQuery::openData()
-{
-    if (!connection())
-        throw std::logic_error("a report list without a connection");
-    ResultSet result = connection()->query(sql(), params());
-    m_shaper(result);
-    loadResultSet(result);
-}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "decimal.h"
-#include "query.h"
 #include "resultset.h"
 
 #include <QList>
@@ -33,18 +32,3 @@ void sumByFactor(ResultSet &result, const QString &pieces, const QString &factor
 Decimal rowAmount(const Decimal &quantity, const Decimal &price);
 
 } // namespace reportrows
-
-// A list whose rows are shaped (cut, summed by factor) after the server's answer and before
-// any view or report sees them.
-class ShapedQuery : public Query
-{
-public:
-    using Shaper = std::function<void(ResultSet &)>;
-    ShapedQuery(RemoteConnection *connection, Shaper shaper);
-
-protected:
-    void openData() override;
-
-private:
-    Shaper m_shaper;
-};

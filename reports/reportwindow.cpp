@@ -31,10 +31,10 @@ std::pair<QDate, QDate> periodDefault(ReportWindow::Period period, QDate today)
 }
 
 ReportWindow::ReportWindow(Tdata &data, const Captions &captions, const QList<Column> &columns,
-                           int reportTemplate, const Setup &setup, std::unique_ptr<Query> list,
+                           int reportTemplate, const Setup &setup, RowShaper shaper,
                            QWidget *parent)
-    : ListReportWindow(data, captions, columns, reportTemplate, std::move(list), parent),
-      m_setup(setup)
+    : ListReportWindow(data, captions, columns, reportTemplate, parent), m_setup(setup),
+      m_shaper(std::move(shaper))
 {
     if (setup.contracts != Contracts::NoContract) {
         auto *form = new QFormLayout;
@@ -106,4 +106,11 @@ void ReportWindow::handReport()
     report.setVariable(QStringLiteral("开始日期"), conditions.start);
     report.setVariable(QStringLiteral("结束日期"), conditions.end);
     handResult(report);
+}
+
+ResultSet ReportWindow::shaped(const ResultSet &rows) const
+{
+    ResultSet result = rows;
+    m_shaper(result);
+    return result;
 }

@@ -5,7 +5,7 @@
 
 #include <QDate>
 
-#include <memory>
+#include <functional>
 #include <optional>
 
 class QDateEdit;
@@ -24,6 +24,10 @@ public:
     enum class Period { MonthToDate, WholeMonth, Today, FiveYearsBack };
     // Which contracts the picker offers; NoContract: the window has no contract box.
     enum class Contracts { NoContract, Any, LeaseOut, Sublease };
+
+    // Works the server's rows into those shown (texts cut, quantities summed by factor)
+    // before any view or report sees them.
+    using RowShaper = std::function<void(ResultSet &)>;
 
     struct Setup {
         Period period = Period::WholeMonth;
@@ -47,8 +51,7 @@ public:
 
 protected:
     ReportWindow(Tdata &data, const Captions &captions, const QList<Column> &columns,
-                 int reportTemplate, const Setup &setup, std::unique_ptr<Query> list,
-                 QWidget *parent);
+                 int reportTemplate, const Setup &setup, RowShaper shaper, QWidget *parent);
 
     // The report's statement for conditions that passed the checks.
     virtual BoundStatement statement(const Conditions &conditions) const = 0;
@@ -60,9 +63,11 @@ protected:
     std::optional<BoundStatement> prepareRun() final;
     void handReport() final;
     void afterRun() final;
+    ResultSet shaped(const ResultSet &rows) const final;
 
 private:
     Setup m_setup;
+    RowShaper m_shaper;
     std::optional<Conditions> m_pending; // of the run under way
     std::optional<Conditions> m_shown;
 };

@@ -130,8 +130,10 @@ void run(TestServer::Backend backend)
         medianSeconds([&] { total = connection->query(plainSql).rows.value(0).value(0); });
     const currentstock::Statement summary = currentstock::summary(1);
     qsizetype rows = 0;
-    const double timed =
-        medianSeconds([&] { rows = connection->query(summary.sql, summary.params).rows.size(); });
+    const double timed = medianSeconds([&] {
+        rows = currentstock::summaryFigures(connection->query(summary.sql, summary.params))
+                   .rows.size();
+    });
 
     std::printf("plain sum: %.1f ms (%s), stock summary: %.1f ms (%lld rows)\n", plain * 1e3,
                 qPrintable(total.toString()), timed * 1e3, qint64(rows));

@@ -54,6 +54,11 @@ inline const QList<StockBill> &stockBills()
         {"csdzz", "csdmxz", 902, nullptr, {}, 2, "12"},
         // A material without a unit value.
         {"gmrkd", "gmrkdmxz", 902, nullptr, {}, 901, "4"},
+        // Whole factor and weight: 999 cranes of one tonne weigh 0.999 t, not 0.
+        {"gmrkd", "gmrkdmxz", 902, nullptr, {}, 902, "999"},
+        // Seven-place factor and price, whose products binary floating point would miss.
+        {"gmrkd", "gmrkdmxz", 902, nullptr, {}, 903, "12345.6789"},
+        {"csdzz", "csdmxz", 902, nullptr, {}, 904, "98765.4321"},
     };
     return bills;
 }
@@ -98,6 +103,12 @@ struct StockServer : ConnectedData {
         rado().exec("insert into ck(ck_bh,ckmc) values(901,'东山仓'),(902,'西山仓')");
         rado().exec("insert into clmc(cl_bh,clmc,fldw,jsdw) values(901,'木方','根','立方米')");
         rado().exec("insert into clbz(clgg_bh,cl_bh,clgg,cs,zl) values(901,901,'4m','0.02','500')");
+        rado().exec(
+            "insert into clmc(cl_bh,clmc,fldw,jsdw,cljz) values(902,'试用塔吊','台','吨',3000),"
+            "(903,'试用方木','根','立方米','1.2345678')");
+        rado().exec(
+            "insert into clbz(clgg_bh,cl_bh,clgg,cs,zl) values(902,902,'QTZ',1,1),"
+            "(903,903,'60x80','0.0123457','0.7654321'),(904,903,'40x60','0.0987654','0.3456789')");
         int id = 9001;
         for (const StockBill &b : stockBills()) {
             const QString header = QLatin1String(b.header);

@@ -35,20 +35,20 @@ QMap<int, Catalogue> catalogue(ConnectedData &db)
     return out;
 }
 
-// Quantity, weight in tonnes and value of `stock` pieces, rounded as the windows show them.
+// Quantity, weight in tonnes and value of `stock` pieces, exact.
 QStringList figures(const Catalogue &c, const Decimal &stock)
 {
     const Decimal quantity = c.pieces * stock;
-    const Decimal tonnes = (c.weight * quantity).divided(Decimal::parse(u"1000").value(), 10);
-    return {quantity.rounded(4).toString(), tonnes.rounded(4).toString(),
-            (quantity * c.value).rounded(4).toString()};
+    const Decimal tonnes = (c.weight * quantity).divided(Decimal(1000), 18);
+    return {quantity.normalized().toString(), tonnes.normalized().toString(),
+            (quantity * c.value).normalized().toString()};
 }
 
 QStringList rowFigures(DataSet &rows, const QStringList &fields)
 {
     QStringList out;
     for (const QString &f : fields)
-        out << decimalOf(rows.fieldByName(f)->value()).rounded(4).toString();
+        out << decimalOf(rows.fieldByName(f)->value()).normalized().toString();
     return out;
 }
 
@@ -66,7 +66,7 @@ QMap<QString, QStringList> expectedSummary(const QMap<int, Catalogue> &specs, in
     QMap<QString, QStringList> out;
     for (const QString &m : stockByMaterial[0].keys())
         for (int i = 0; i < 3; ++i)
-            out[m] << stockByMaterial[i][m].rounded(4).toString();
+            out[m] << stockByMaterial[i][m].normalized().toString();
     return out;
 }
 
@@ -160,7 +160,7 @@ void TestCurrentStock::detailShowsEachSpecification()
         if ((material != 0 && c.materialId != material) || (hideZero && it.value() == Decimal()))
             continue;
         expected.insert(c.specification,
-                        QStringList{it.value().rounded(4).toString()} + figures(c, it.value()));
+                        QStringList{it.value().normalized().toString()} + figures(c, it.value()));
     }
 
     TinputClmc window(*db.data);

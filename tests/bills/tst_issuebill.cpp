@@ -173,10 +173,18 @@ void TestIssueBill::closedContractRefused_data()
 {
     QTest::addColumn<TestServer::Backend>("backend");
     QTest::addColumn<QString>("closing");
+    QTest::addColumn<QString>("message");
     for (TestServer::Backend b : TestServer::backends()) {
         const QString name = TestServer::backendName(b);
-        QTest::addRow("%s settled", qPrintable(name)) << b << QStringLiteral("zjs=1");
-        QTest::addRow("%s deleted", qPrintable(name)) << b << QStringLiteral("is_delete=1");
+        QTest::addRow("%s settled", qPrintable(name))
+            << b << QStringLiteral("update htkzb set zjs=1 where ht_bh=901")
+            << QStringLiteral("对不起，你选择的合同已经做过总结帐，不能保存!");
+        QTest::addRow("%s deleted", qPrintable(name))
+            << b << QStringLiteral("update htkzb set is_delete=1 where ht_bh=901")
+            << QStringLiteral("对不起，你选择的合同已经被删除，不能保存!");
+        QTest::addRow("%s removed", qPrintable(name))
+            << b << QStringLiteral("delete from htkzb where ht_bh=901")
+            << QStringLiteral("对不起，你选择的合同已经被删除，不能保存!");
     }
 }
 
@@ -184,15 +192,15 @@ void TestIssueBill::closedContractRefused()
 {
     QFETCH(TestServer::Backend, backend);
     QFETCH(QString, closing);
+    QFETCH(QString, message);
     IssueServer db(backend);
     ShownMessages boxes;
     IssueBill bill(*db.data);
     db.fillNew(bill, {{IssueServer::Tube4m, "1"}});
-    db.rado().exec(QStringLiteral("update htkzb set %1 where ht_bh=901").arg(closing));
+    db.rado().exec(closing);
     const qint64 bills = db.bills();
     QVERIFY(!bill.save());
-    QCOMPARE(boxes.texts, QStringList{QStringLiteral("对不起，你没有选择合同，发料单必须选择合同!\n"
-                                                     "请选择正确的合同后再保存!")});
+    QCOMPARE(boxes.texts, QStringList{message});
     QCOMPARE(bill.refusedAt(), BillFrame::Place::Contract);
     QCOMPARE(db.bills(), bills);
     QCOMPARE(bill.ADO_zz().fieldByName("ht_bh")->asInteger(), IssueServer::Contract);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "resultset.h"
+
+#include <QString>
+#include <QVariant>
+
+class RemoteConnection;
+
+// The first step of a save that rewrites a saved document: an update of its header row that
+// changes nothing, run inside the save's transaction before any child row is deleted or
+// written. It holds the row until the commit, so a second save of the same document waits and
+// then replaces the first one's lines whole instead of adding to them; and a header deleted
+// meanwhile stops the save before it writes anything.
+namespace documentheader
+{
+
+// What an operator hears who saves a document that someone else deleted meanwhile.
+QString deletedDocument();
+// The same of a contract.
+QString deletedContract();
+
+// The statement that takes row `id` of `table` (key column `key`) by setting `column` to itself.
+BoundStatement take(const QString &table, const QString &key, const QVariant &id,
+                    const QString &column);
+// Refuses the save (SaveRefused with `deletedText`) when the take found no row.
+void requireTaken(const ExecResult &taken, const QString &deletedText = deletedDocument());
+// Both at once on a connection.
+void take(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id,
+          const QString &column, const QString &deletedText = deletedDocument());
+
+} // namespace documentheader
