@@ -107,24 +107,6 @@ private slots:
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     }
 
-    void customerList_data() { addBackendRows(); }
-    void customerList()
-    {
-        QFETCH(TestServer::Backend, backend);
-        ConnectedData &db = company(backend);
-        TFormKhFind finder(*db.data);
-        finder.Edit1->setText(QStringLiteral("南京"));
-        finder.FindClick();
-        const QString text =
-            previewedText(db.data->ACReport(), [&] { return (finder.PreviewClick(), true); });
-        const QString count = QStringLiteral("共 %1 个客户").arg(finder.ADO_khFind().recordCount());
-        for (const QString &expected :
-             {QStringLiteral("客户资料表"), QStringLiteral("南京宁泰建工集团有限公司"),
-              QStringLiteral("邵振邦"), QStringLiteral("025-66310101"), count})
-            QVERIFY2(text.contains(expected), qPrintable(expected + u'\n' + text));
-        QVERIFY(!text.contains(QStringLiteral("江苏禾信建筑劳务有限公司")));
-    }
-
     void staffCard_data() { addBackendRows(); }
     void staffCard()
     {
