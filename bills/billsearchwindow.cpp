@@ -6,6 +6,7 @@
 #include "datebox.h"
 #include "grid.h"
 #include "messages.h"
+#include "printedtemplates.h"
 #include "tdata.h"
 #include "tmain.h"
 
@@ -90,7 +91,7 @@ TFormcldjgjcao::TFormcldjgjcao(Tdata &data, Tmain *main, QWidget *parent)
                         {"sl", "件数"},
                         {"htbh", "合同编号"},
                         {"gcmc", "工程名称", Footer::Count}},
-                       25123221, parent),
+                       printedtemplates::BillSearch, parent),
       Results(ListQuery()), m_main(main)
 {
     m_tabs = new QTabWidget;

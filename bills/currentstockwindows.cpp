@@ -2,6 +2,7 @@
 
 #include "currentstock.h"
 #include "datasetsource.h"
+#include "printedtemplates.h"
 #include "tdata.h"
 
 #include <QCheckBox>
@@ -60,7 +61,7 @@ TClkc::TClkc(Tdata &data, QWidget *parent)
                           {"zl", "重量(吨)", Footer::Sum},
                           {"cljz", "单价", Footer::Text, "合计："},
                           {"fy", "金额", Footer::Sum}},
-                         2001, parent)
+                         printedtemplates::StockSummary, parent)
 {
     filterBar()->addStretch();
 }
@@ -101,7 +102,7 @@ TinputClmc::TinputClmc(Tdata &data, QWidget *parent)
                           {"zl", "重量(吨)", Footer::Sum},
                           {"cljz", "单价"},
                           {"fy", "费用", Footer::Sum}},
-                         2002, parent)
+                         printedtemplates::StockDetail, parent)
 {
     filterBar()->addWidget(new QLabel(QStringLiteral("材料名称")));
     ComboBox2 = new QComboBox;

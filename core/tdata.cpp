@@ -47,6 +47,8 @@ Tdata::Tdata(const QString &reportDir)
       m_dq(&m_rado), m_khda(&m_rado), m_rkhda(&m_rado), m_cl(&m_rado), m_temp(&m_rado),
       m_qry2(&m_rado), m_rAdoTmp(&m_rado)
 {
+    // A missing template offers the designer to the administrator alone.
+    m_reports.setMayDesign([this] { return m_login.isAdministrator(); });
     // The contracts in force with their customer: what the bill windows look up by contract.
     // The customer id stays a number, so it meets khda.kh_bh as a key.
     m_htzl.setSql(QStringLiteral(

@@ -88,7 +88,7 @@ public:
     QString ReportDir() const { return m_reports.reportDir(); }
     void setReportDir(const QString &dir) { m_reports.setReportDir(dir); }
     void ClearReport();
-    bool PreviewReport(int n, QWidget *parent = nullptr); // nothing when the file is missing
+    bool PreviewReport(int n, QWidget *parent = nullptr); // a missing file is told
     bool PrintReport(int n, QWidget *parent = nullptr);   // default printer, no dialog
     bool DesignReport(int n, QWidget *parent = nullptr);  // a missing file is started anew
     // The preview buttons without "print" (bill windows), and the usual set back.

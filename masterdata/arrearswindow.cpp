@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "popups.h"
 #include "printbutton.h"
+#include "printedtemplates.h"
 #include "tdata.h"
 
 #include <QDateEdit>
@@ -23,8 +24,8 @@
 namespace
 {
 
-constexpr int TemplateA3 = 8888801;
-constexpr int TemplateA4 = 88819201;
+constexpr int TemplateA3 = printedtemplates::ArrearsA3;
+constexpr int TemplateA4 = printedtemplates::ArrearsA4;
 
 // A column of the summary's grid; `label` is the field's own where it differs.
 struct SummaryColumn {

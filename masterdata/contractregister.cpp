@@ -9,6 +9,7 @@
 #include "fieldlinks.h"
 #include "grid.h"
 #include "messages.h"
+#include "printedtemplates.h"
 #include "tdata.h"
 
 #include <QCloseEvent>
@@ -603,13 +604,13 @@ void TFormhtList::PreviewClick()
     if (!m_contract.header().active())
         return;
     registerReportData();
-    m_data.PreviewReport(99981, this);
+    m_data.PreviewReport(printedtemplates::Contract, this);
 }
 
 void TFormhtList::DesignClick()
 {
     registerReportData();
-    m_data.DesignReport(99981, this);
+    m_data.DesignReport(printedtemplates::Contract, this);
 }
 
 // The question about unsaved changes follows the bill edit right, as the settings promise.

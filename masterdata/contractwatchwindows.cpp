@@ -6,6 +6,7 @@
 #include "datasetsource.h"
 #include "datebox.h"
 #include "messages.h"
+#include "printedtemplates.h"
 #include "tdata.h"
 
 #include <QComboBox>
@@ -35,7 +36,7 @@ TFormHtdq::TFormHtdq(Tdata &data, QWidget *parent)
                         {"lxdh", "联系电话"},
                         {"F_zlsj", "租赁时间"},
                         {"F_ts", "超期天数"}},
-                       8001, parent)
+                       printedtemplates::ExpiringContracts, parent)
 {
     filterBar()->addWidget(new QLabel(QStringLiteral("到期日期")));
     DateEdit1 = datebox::create(Clock::today());
@@ -90,7 +91,7 @@ TFormYjwjq::TFormYjwjq(Tdata &data, QWidget *parent)
                         {"jz", "应交押金"},
                         {"yj", "已交押金"},
                         {"F_wjbl", "未交比例"}},
-                       8002, parent)
+                       printedtemplates::DepositsDue, parent)
 {
     filterBar()->addWidget(new QLabel(QStringLiteral("合同类型")));
     ComboBox1 = new QComboBox;
@@ -158,7 +159,7 @@ TFormHtzl::TFormHtzl(Tdata &data, QWidget *parent)
                         {"cld", "材料袋", Footer::Sum},
                         {"F_zl", "重量", Footer::Sum, nullptr, "0,0.00"},
                         {"kpr", "开票人"}},
-                       88841, parent),
+                       printedtemplates::FreightStatement, parent),
       showModal([](QDialog &dialog) { return dialog.exec(); })
 {
     filterBar()->addWidget(new QLabel(QStringLiteral("合同编号")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pickerdialog.h"
+#include "printedtemplates.h"
 
 class QLineEdit;
 class Tdata;
@@ -11,7 +12,7 @@ class TFormKhFind : public PickerDialog
 {
     Q_OBJECT
 public:
-    static constexpr int ReportTemplate = 123456;
+    static constexpr int ReportTemplate = printedtemplates::CustomerList;
 
     explicit TFormKhFind(Tdata &data, QWidget *parent = nullptr);
 

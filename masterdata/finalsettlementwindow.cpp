@@ -50,7 +50,7 @@ void setUpStatementGrid(TQLDBGrid &grid, DataSet &rows)
     }
     rows.fieldByName(QStringLiteral("sz"))->setDisplayLabel(QStringLiteral("收支"));
     rows.fieldByName(QStringLiteral("jh"))->setDisplayFormat(QStringLiteral("0.00"));
-    rows.fieldByName(QStringLiteral("hj"))->setDisplayFormat(QStringLiteral("合计：#,##0.0"));
+    rows.fieldByName(QStringLiteral("hj"))->setDisplayFormat(QStringLiteral("合计：#,##0.00"));
     grid.SetDataSet(&rows);
     for (const StatementColumn &c : columns)
         if (c.caption)
@@ -60,7 +60,7 @@ void setUpStatementGrid(TQLDBGrid &grid, DataSet &rows)
     total->SetValueType(fvtSum);
     grid.SetFooterRowCount(1);
     grid.SetReadOnly(true);
-    grid.SetGroupSums({{QStringLiteral("jh"), QStringLiteral("小计：0.0")}});
+    grid.SetGroupSums({{QStringLiteral("jh"), QStringLiteral("小计：0.00")}});
     grid.GroupBy(QStringLiteral("sz"), true);
 }
 
@@ -168,8 +168,7 @@ bool TFormhtzjz::PreparePrint(TFormF_print &printer)
     printer.AddVariable(QStringLiteral("dwmc"), c.khqc);
     printer.AddVariable(QStringLiteral("gcmc"), c.gcmc);
     printer.AddVariable(QStringLiteral("ht_lx"), c.htlx);
-    printer.AddVariable(QStringLiteral("fyhj"),
-                        m_statement.StatementTotal.toDecimal().toGeneralString());
+    printer.AddVariable(QStringLiteral("fyhj"), m_statement.StatementTotal.toString(2));
     printer.AddVariable(QStringLiteral("jsrq"), shortDate(m_statement.SettleDate));
     printer.LoadGridView(*Grid);
     return printer.BuildReport();

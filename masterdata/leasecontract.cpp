@@ -484,7 +484,9 @@ void LeaseContract::checkSingleRentPerMaterial()
     }
 }
 
-void LeaseContract::checkDatedOverlaps()
+// A dated period without a price would charge the contract's own price on its days, which is
+// not what the operator who dated it meant.
+void LeaseContract::checkDatedRows()
 {
     struct Span {
         qint64 material;
@@ -493,6 +495,12 @@ void LeaseContract::checkDatedOverlaps()
     QList<Span> spans;
     for (int i = 0; i < m_datedRents.recordCount(); ++i) {
         DataSet::RecordScope scope(m_datedRents, i);
+        if (m_datedRents.fieldByName(QStringLiteral("zjjg"))->isNull())
+            refuse(
+                QStringLiteral("对不起，分段计费第%1行（%2）没有输入日租金，请正确填写后再保存！")
+                    .arg(i + 1)
+                    .arg(text(m_datedRents, "F_clmc")),
+                Place::None);
         const Span s{integer(m_datedRents, "cl_bh"), day(m_datedRents, "ksrq"),
                      day(m_datedRents, "jsrq")};
         for (const Span &o : spans)
@@ -538,7 +546,7 @@ bool LeaseContract::save()
             m_id = idBefore; // a second run after a deadlock starts from the contract shown
             postPending();
             checkSingleRentPerMaterial();
-            checkDatedOverlaps();
+            checkDatedRows();
             writeContract();
         },
         [this](const QString &error) { Messages::show(m_parent, error, Messages::Icon::Warning); },

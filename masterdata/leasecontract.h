@@ -94,7 +94,7 @@ private:
     void postPending(Query &rows);
     void postPending();
     void checkSingleRentPerMaterial();
-    void checkDatedOverlaps();
+    void checkDatedRows();
     void writeContract();
     void refuse(const QString &message, Place place);
 

@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "overquantitylist.h"
 #include "personpicker.h"
+#include "printedtemplates.h"
 #include "searchpattern.h"
 #include "tdata.h"
 #include "tmain.h"
@@ -370,13 +371,13 @@ void TFormDpgl::Preview()
     if (m_bill.ADO_zz().isEmpty())
         return;
     handReport();
-    m_data.PreviewReport(8801, this);
+    m_data.PreviewReport(printedtemplates::LossBill, this);
 }
 
 void TFormDpgl::Design()
 {
     handReport();
-    m_data.DesignReport(8801, this);
+    m_data.DesignReport(printedtemplates::LossBill, this);
 }
 
 void TFormDpgl::LossList()

@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "penaltydetail.h"
 #include "printbutton.h"
+#include "printedtemplates.h"
 #include "tdata.h"
 
 #include <QDateEdit>
@@ -121,11 +122,11 @@ void TFormWyj::handReport()
 void TFormWyj::PrintClick()
 {
     handReport();
-    m_data.PreviewReport(8004, this);
+    m_data.PreviewReport(printedtemplates::Penalty, this);
 }
 
 void TFormWyj::DesignClick()
 {
     handReport();
-    m_data.DesignReport(8004, this);
+    m_data.DesignReport(printedtemplates::Penalty, this);
 }

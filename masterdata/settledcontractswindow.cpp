@@ -186,7 +186,7 @@ bool TFormkhmx::PrepareStatementPrint(TFormF_print &printer)
     printer.AddVariable(QStringLiteral("dwmc"), field(m_list, "khqc"));
     printer.AddVariable(QStringLiteral("gcmc"), field(m_list, "gcmc"));
     printer.AddVariable(QStringLiteral("ht_lx"), field(m_list, "htlx"));
-    printer.AddVariable(QStringLiteral("fyhj"), total.rounded(2).toGeneralString());
+    printer.AddVariable(QStringLiteral("fyhj"), total.rounded(2).toString());
     printer.AddVariable(
         QStringLiteral("jsrq"),
         rentvalues::dateText(m_list.fieldByName(QStringLiteral("js_rq"))->asDate()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "personpicker.h"
+#include "printedtemplates.h"
 #include "recordwindow.h"
 
 #include <QPointer>
@@ -14,7 +15,7 @@ class TFormRsda : public RecordWindow
 {
     Q_OBJECT
 public:
-    static constexpr int ReportTemplate = 100081;
+    static constexpr int ReportTemplate = printedtemplates::StaffCard;
 
     explicit TFormRsda(Tdata &data, QWidget *parent = nullptr);
 

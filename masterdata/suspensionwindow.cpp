@@ -6,6 +6,7 @@
 #include "grid.h"
 #include "messages.h"
 #include "printbutton.h"
+#include "printedtemplates.h"
 #include "tdata.h"
 
 #include <QComboBox>
@@ -52,7 +53,7 @@ TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent) : QWidget(parent), m_data
     m_rows.addDataField(QStringLiteral("_clmc"), FieldType::Text, 50);
     m_rows.addDataField(QStringLiteral("_cl_bh"), FieldType::Integer)->setVisible(false);
     m_rows.addDataField(QStringLiteral("_ptfy"), FieldType::Money)
-        ->setDisplayFormat(QStringLiteral("0.0000"));
+        ->setDisplayFormat(QStringLiteral("0.00"));
     m_rows.open();
     Grid = new TQLDBGrid;
     Grid->SetDataSet(&m_rows);
@@ -228,11 +229,11 @@ void TFormHtPtGL::handReport()
 void TFormHtPtGL::PrintClick()
 {
     handReport();
-    m_data.PreviewReport(88801, this);
+    m_data.PreviewReport(printedtemplates::Suspension, this);
 }
 
 void TFormHtPtGL::DesignClick()
 {
     handReport();
-    m_data.DesignReport(88801, this);
+    m_data.DesignReport(printedtemplates::Suspension, this);
 }

@@ -2,6 +2,7 @@
 
 #include "dataseterror.h"
 #include "datasetsource.h"
+#include "printedtemplates.h"
 #include "tdata.h"
 
 #include <QCloseEvent>
@@ -14,12 +15,16 @@ const TransportList FreightRegions{catalogues::freightRegions,
                                    u"内部运输标准",
                                    u"你真的要删除当前运输标准吗？",
                                    u"内部运输标准",
-                                   99902,
+                                   printedtemplates::FreightRegions,
                                    nullptr,
                                    &Tdata::ADO_DQ};
 
-const TransportList Vehicles{catalogues::vehicles, u"车辆管理", u"你真的要删除当前这辆车吗？",
-                             u"车辆管理",          99938,       u"车辆信息保存成功！",
+const TransportList Vehicles{catalogues::vehicles,
+                             u"车辆管理",
+                             u"你真的要删除当前这辆车吗？",
+                             u"车辆管理",
+                             printedtemplates::Vehicles,
+                             u"车辆信息保存成功！",
                              &Tdata::ADO_Cl};
 
 bool editing(const DataSet &rows)

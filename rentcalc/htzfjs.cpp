@@ -6,6 +6,9 @@
 #include "rentvalues.h"
 #include "storagerent.h"
 
+#include <array>
+#include <optional>
+
 using namespace rentvalues;
 using ledgerqueries::Movement;
 using ledgerqueries::YearMonth;
@@ -34,9 +37,10 @@ Money moneyOf(const QVariant &cell)
     return Money::fromDecimal(decimalOf(cell, 7));
 }
 
-QDate lastOfMonth(const QDate &d)
+int daysInMonth(int year, int month)
 {
-    return QDate(d.year(), d.month(), d.daysInMonth());
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && QDate::isLeapYear(year) ? 29 : days[month - 1];
 }
 
 void postMonths(MonthTable &table, const std::map<YearMonth, Decimal> &amounts,
@@ -224,15 +228,40 @@ void THtzfjs::PostRent(const Movement &m, bool issue, const Decimal &quantity, i
         }
         return;
     }
-    for (QDate c = s; c <= m_end;) {
-        const QDate last = std::min(lastOfMonth(c), m_end);
-        const Decimal days = daysOf(c, last);
-        m_rent.add(last.year(), last.month(), Money::fromDecimal(days * signedPerDay));
-        if (m_keepDetails)
-            m_details.append({m.clmc, c, last, m.zjjg, int(days.toInt64Truncated()),
-                              Money::fromDecimal(days * perDay), quantity, last.year(),
-                              last.month()});
-        c = last.addDays(1);
+    if (!s.isValid() || s > m_end)
+        return;
+    // A movement posts into every month to the period end, and a month's posting depends only
+    // on its number of days: each is rounded once per length, and the months are walked as
+    // numbers, so that a long ledger does not redo the same sums month after month.
+    std::array<std::optional<Money>, 32> postings;
+    const auto posting = [&](int days) {
+        std::optional<Money> &p = postings[size_t(days)];
+        if (!p)
+            p = Money::fromDecimal(Decimal(days) * signedPerDay);
+        return *p;
+    };
+    int year = s.year();
+    int month = s.month();
+    int day = s.day();
+    const int endYear = m_end.year();
+    const int endMonth = m_end.month();
+    for (;;) {
+        const bool lastMonth = year == endYear && month == endMonth;
+        const int lastDay = lastMonth ? m_end.day() : daysInMonth(year, month);
+        const int days = lastDay - day + 1;
+        m_rent.add(year, month, posting(days));
+        if (m_keepDetails) {
+            const Money unsignedPosting = sign < 0 ? -posting(days) : posting(days);
+            m_details.append({m.clmc, QDate(year, month, day), QDate(year, month, lastDay), m.zjjg,
+                              days, unsignedPosting, quantity, year, month});
+        }
+        if (lastMonth)
+            break;
+        day = 1;
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
     }
 }
 

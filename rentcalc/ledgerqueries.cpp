@@ -30,11 +30,11 @@ MovementTables movementTables(bool sublease)
 }
 
 // The name and price of every material priced on the contract: of older duplicate rows the
-// first counts.
+// first counts. In the server's order of names, which the ledger's lists follow.
 const QString contractPricesSql = QStringLiteral(
     "select zfbz.cl_bh,clmc.clmc,zfbz.zjjg from zfbz,clmc where zfbz.ht_bh=:_ht_bh and "
     "clmc.cl_bh=zfbz.cl_bh and zfbz.bh in "
-    "(select min(bh) from zfbz where ht_bh=:_ht_bh group by cl_bh)");
+    "(select min(bh) from zfbz where ht_bh=:_ht_bh group by cl_bh) order by clmc.clmc");
 
 // The lines summed per material, factor, day and kind. Names and prices are joined in the
 // program: a server without statistics on freshly written bills may otherwise sum the lines
@@ -192,19 +192,29 @@ QList<StorageRow> storageRows(RemoteConnection &connection, const QString &sql, 
 
 QList<Movement> movements(RemoteConnection &connection, int ht_bh, bool sublease)
 {
+    // Names equal as the server compares them share a rank: their rows are one material.
     struct Priced {
         QString clmc;
         Decimal zjjg;
+        qsizetype rank;
     };
     QHash<int, Priced> prices;
+    QString lastKey;
+    qsizetype rank = -1;
     for (const QVariantList &cells :
-         connection.query(contractPricesSql, {{QStringLiteral("_ht_bh"), ht_bh}}).rows)
-        prices.insert(intOf(cells[0]), {textOf(cells[1]), decimalOf(cells[2], 7)});
+         connection.query(contractPricesSql, {{QStringLiteral("_ht_bh"), ht_bh}}).rows) {
+        const QString clmc = textOf(cells[1]);
+        const QString key = collatedKey(clmc);
+        if (rank < 0 || key != lastKey)
+            ++rank;
+        lastKey = key;
+        prices.insert(intOf(cells[0]), {clmc, decimalOf(cells[2], 7), rank});
+    }
     const ResultSet r =
         connection.query(movementSql(sublease), {{QStringLiteral("sl_ht_bh"), ht_bh},
                                                  {QStringLiteral("fl_ht_bh"), ht_bh}});
     struct Keyed {
-        QString key;
+        qsizetype rank;
         Movement row;
     };
     QList<Keyed> keyed;
@@ -220,19 +230,19 @@ QList<Movement> movements(RemoteConnection &connection, int ht_bh, bool sublease
                      intOf(cells[3]),
                      cs * decimalOf(cells[4], 4),
                      cs * decimalOf(cells[5], 4)};
-        keyed.append({collatedKey(row.clmc), row});
+        keyed.append({price->rank, row});
     }
-    // By name as the database compares names, day, kind and price; rows of one such key are
+    // By name in the server's order (pinyin), day, kind and price; rows of one such key are
     // one movement.
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        return std::tie(a.key, a.row.rq, a.row.djlx, a.row.zjjg) <
-               std::tie(b.key, b.row.rq, b.row.djlx, b.row.zjjg);
+        return std::tie(a.rank, a.row.rq, a.row.djlx, a.row.zjjg) <
+               std::tie(b.rank, b.row.rq, b.row.djlx, b.row.zjjg);
     });
     QList<Movement> rows;
     rows.reserve(keyed.size());
     for (qsizetype i = 0; i < keyed.size(); ++i) {
         Movement row = keyed[i].row;
-        const bool sameName = i > 0 && keyed[i - 1].key == keyed[i].key;
+        const bool sameName = i > 0 && keyed[i - 1].rank == keyed[i].rank;
         if (sameName && rows.last().rq == row.rq && rows.last().djlx == row.djlx &&
             rows.last().zjjg == row.zjjg) {
             rows.last().fl += row.fl;

@@ -1,7 +1,10 @@
 #include "movementquery.h"
 
+#include "gbk.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
+
+#include <algorithm>
 
 using namespace rentvalues;
 
@@ -90,6 +93,24 @@ QString buildSql(const MovementQuery::Options &o)
         .join(u'\n');
 }
 
+// The movement types are computed texts, which SQLite would order by code point (折算 before
+// 收料); within one name, day and kind they are put in the company's order of text, GBK's
+// order of these common characters being their pinyin order.
+void orderTypes(QList<MovementRow> &rows)
+{
+    auto sameKey = [](const MovementRow &a, const MovementRow &b) {
+        return a.rq == b.rq && a.djlx == b.djlx && collatedKey(a.clmc) == collatedKey(b.clmc);
+    };
+    for (auto first = rows.begin(); first != rows.end();) {
+        auto last = std::find_if_not(first + 1, rows.end(),
+                                     [&](const MovementRow &r) { return sameKey(*first, r); });
+        std::stable_sort(first, last, [](const MovementRow &a, const MovementRow &b) {
+            return gbk::encode(a.lx) < gbk::encode(b.lx);
+        });
+        first = last;
+    }
+}
+
 bool sameGroup(const MovementRow &a, const MovementRow &b)
 {
     return a.clmc == b.clmc && a.jsdw == b.jsdw && a.clgg == b.clgg && a.rq == b.rq &&
@@ -130,8 +151,8 @@ QList<MovementRow> MovementQuery::run(RemoteConnection &connection, int ht_bh, c
     const int cCs = r.columnIndex(QStringLiteral("cs"));
     const int cFl = r.columnIndex(QStringLiteral("fl"));
     const int cSl = r.columnIndex(QStringLiteral("sl"));
-    QList<MovementRow> rows;
-    rows.reserve(r.rows.size());
+    QList<MovementRow> fetched;
+    fetched.reserve(r.rows.size());
     for (const QVariantList &cells : r.rows) {
         MovementRow row;
         row.clmc = textOf(cells[cClmc]);
@@ -146,6 +167,13 @@ QList<MovementRow> MovementQuery::run(RemoteConnection &connection, int ht_bh, c
         const Decimal cs = decimalOf(cells[cCs], 7);
         row.fl = cs * decimalOf(cells[cFl], 4);
         row.sl = cs * decimalOf(cells[cSl], 4);
+        fetched.append(row);
+    }
+    if (m_options.withMovementTypes)
+        orderTypes(fetched);
+    QList<MovementRow> rows;
+    rows.reserve(fetched.size());
+    for (const MovementRow &row : fetched) {
         if (!rows.isEmpty() && sameGroup(rows.last(), row)) {
             rows.last().fl += row.fl;
             rows.last().sl += row.sl;

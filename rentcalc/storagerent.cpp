@@ -32,7 +32,7 @@ public:
         while (m_r < m_returns.size() && m_b < m_batches.size() && step()) {
         }
         for (; m_b < m_batches.size(); ++m_b)
-            chargeRest(batch().sl);
+            chargeRest(quantity(batch().sl));
         return m_total;
     }
 

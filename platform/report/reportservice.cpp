@@ -39,14 +39,31 @@ void ReportService::clearReport()
 bool ReportService::loadTemplate(int number, QWidget *parent)
 {
     const QString path = templatePath(number);
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path)) {
+        tellMissing(number, parent);
         return false;
+    }
     m_report.setFileName(path);
     if (m_report.load())
         return true;
     Messages::warning(parent, QStringLiteral("报表模板“%1”有错误，无法使用：\n%2")
                                   .arg(QFileInfo(path).fileName(), m_report.lastError()));
     return false;
+}
+
+// The template may have been removed at a site: the operator learns which, and whoever may
+// design can lay a new one out at once from the data the window handed over.
+void ReportService::tellMissing(int number, QWidget *parent)
+{
+    const QString missing =
+        QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：%1").arg(number);
+    if (!m_mayDesign || !m_mayDesign()) {
+        Messages::warning(parent, missing);
+        return;
+    }
+    if (Messages::askYesNo(parent, missing + QStringLiteral("\n\n是否用“报表设计”新建这个报表？"),
+                           Messages::Icon::Warning))
+        designReport(number, parent);
 }
 
 bool ReportService::previewReport(int number, QWidget *parent)

@@ -3,6 +3,7 @@
 #include "report.h"
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -33,10 +34,15 @@ public:
     static PreviewButtons initButtons() { return previewbuttons::all(); }
     static PreviewButtons noPrintButtons() { return previewbuttons::withoutPrint(); }
 
+    // Whether the operator may design templates, asked when a template is missing; without
+    // it nobody is offered the designer.
+    void setMayDesign(std::function<bool()> mayDesign) { m_mayDesign = std::move(mayDesign); }
+
     // Empties the shared report: file name, data sets, variables.
     void clearReport();
-    // Nothing happens when the template is missing. A template that cannot be read is told
-    // in a message; false whenever nothing was shown or printed.
+    // A missing template is told with its number, and the operator who may design is offered
+    // "报表设计" on a new one; a template that cannot be read is told in a message. False
+    // whenever nothing was shown or printed.
     bool previewReport(int number, QWidget *parent = nullptr);
     bool printReport(int number, QWidget *parent = nullptr);
     // Opens the designer on the template, or on a new one under that number that the
@@ -44,10 +50,12 @@ public:
     bool designReport(int number, QWidget *parent = nullptr);
 
 private:
-    // The template read into the report; false (and a message when it is malformed) if not.
+    // The template read into the report; false (and a message) if not.
     bool loadTemplate(int number, QWidget *parent);
+    void tellMissing(int number, QWidget *parent);
 
     QString m_reportDir;
     ReportVariables m_globals;
     Report m_report;
+    std::function<bool()> m_mayDesign;
 };

@@ -608,8 +608,9 @@ void TestBillSearch::rowLimitReported()
 void TestBillSearch::printsTheList()
 {
     SearchServer &db = m_servers.of(TestServer::Backend::Sqlite);
-    QTemporaryDir noTemplates; // the preview then shows nothing and returns at once
+    QTemporaryDir noTemplates; // the preview then only tells the template is missing
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownMessages missing; // the missing template is told, and answered here
     TFormcldjgjcao w(*db.data, nullptr);
     w.ComboDjlx->setCurrentIndex(w.ComboDjlx->findData(4));
     w.Find();

@@ -184,8 +184,9 @@ void TestCurrentStock::summaryPrintsTheWarehouseShown()
 {
     QFETCH(TestServer::Backend, backend);
     StockServer &db = m_servers.of(backend);
-    QTemporaryDir noTemplates; // the preview then shows nothing and returns at once
+    QTemporaryDir noTemplates; // the preview then only tells the template is missing
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownMessages missing; // the missing template is told, and answered here
     const QMap<QString, QStringList> west = expectedSummary(catalogue(db), 902);
     TClkc window(*db.data);
     select(window.ComboBox1, 901);
@@ -207,6 +208,7 @@ void TestCurrentStock::detailPrintsItsLastRun()
     StockServer &db = m_servers.of(backend);
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownMessages missing; // the missing template is told, and answered here
     TinputClmc window(*db.data);
     select(window.ComboBox1, 901);
     select(window.ComboBox2, 1);

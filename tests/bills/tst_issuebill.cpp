@@ -515,7 +515,7 @@ void TestIssueBill::printedToPdf()
     const QString text = printedText(*db.data, 1003, &error);
     QVERIFY2(!text.isEmpty(), qPrintable(error));
     for (const QString &expected :
-         {QStringLiteral("材料发料单"), QStringLiteral("南京建工集团有限公司"),
+         {QStringLiteral("材料发料单"), QStringLiteral("南京宁泰建工集团有限公司"),
           QStringLiteral("测试工程"), bill.drawnNumber(), QStringLiteral("HT9001"),
           QStringLiteral("江宁总仓"), QStringLiteral("苏A3F629"), QStringLiteral("Φ48×3.0×4m"),
           QStringLiteral("直角扣件"), QStringLiteral("20米"), QStringLiteral("重量：3.0666 吨"),

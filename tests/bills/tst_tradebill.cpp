@@ -242,7 +242,7 @@ void TestTradeBill::pickerListsBillsWithAndWithoutContract()
         QCOMPARE(listed(texts.advanced, advanced), kind == BillKind::Sale ? 3 : 1);
         const ResultSet names = db.rado().query(texts.number, {{"djbh", bill.drawnNumber()}});
         QCOMPARE(names.rows.size(), 1);
-        QCOMPARE(names.value(0, "khmc").toString(), QStringLiteral("上海申力钢管租赁有限公司"));
+        QCOMPARE(names.value(0, "khmc").toString(), QStringLiteral("上海申泽钢管租赁有限公司"));
         QCOMPARE(names.value(0, "htbh").toString(), QStringLiteral("HT240301001"));
     }
 }

@@ -61,7 +61,7 @@ void TestSettings::savedAndReloaded()
         QCOMPARE(storedDqzf(folder), 0);
         QVERIFY(!dialog.CheckBox1->isChecked());
         QCOMPARE(db.data->companySettings().DeductRentOnExcessReturn, 0);
-        QCOMPARE(dialog.lineEdit("gsmc")->text(), QStringLiteral("南京恒通建筑设备租赁有限公司"));
+        QCOMPARE(dialog.lineEdit("gsmc")->text(), QStringLiteral("南京瑞丰建筑设备租赁有限公司"));
 
         dialog.lineEdit("gsmc")->setText("苏州新达模板租赁有限公司");
         dialog.lineEdit("tzzf")->setText("0.2"); // a fraction, taken as stored

@@ -3,6 +3,7 @@
 #include "serverfixture.h"
 #include "testregistry.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -100,10 +101,10 @@ void TestTdata::sharedListsOpen()
         QVERIFY2(names == e.columns, e.name);
         QVERIFY2(e.query.recordCount() == e.rows, e.name);
     }
-    // Ordered by customer name in pinyin: 江苏宏达 before 南京建工 before 上海申力.
+    // Ordered by customer name in pinyin: 江苏禾信 before 南京宁泰 before 上海申泽.
     d.ADO_htzl().first();
     QCOMPARE(d.ADO_htzl().fieldByName("khmc")->asString(),
-             QStringLiteral("江苏宏达建筑劳务有限公司"));
+             QStringLiteral("江苏禾信建筑劳务有限公司"));
     QCOMPARE(d.ADO_htzl().fieldByName("khdabh")->asInteger(), 2);
     QCOMPARE(fieldvalue::toDecimal(d.ADO_htzl().fieldByName("clyf")->value()), Decimal(30));
 }
@@ -312,9 +313,19 @@ void TestTdata::missingTemplate()
     Tdata d(dir.path() + "/");
     ShownTexts shown;
     d.ClearReport();
+    // An operator is told which template is missing; the administrator is also asked whether
+    // to design it (answered no here).
+    const QString missing = QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：1001");
+    d.loginState().setOperator(7, QStringLiteral("操作员"), -1, QString(), QString(), QString());
     QVERIFY(!d.PreviewReport(1001));
     QVERIFY(!d.PrintReport(1001));
-    QVERIFY(shown.texts.isEmpty());
+    QCOMPARE(shown.texts, (QStringList{missing, missing}));
+    d.loginState().setAdministrator();
+    QVERIFY(!d.PreviewReport(1001));
+    QCOMPARE(shown.texts.size(), 3);
+    QVERIFY(shown.texts.last().startsWith(missing + QStringLiteral("\n\n")));
+    QVERIFY(shown.texts.last().contains(QStringLiteral("“报表设计”")));
+    QVERIFY(!QFile::exists(dir.filePath("1001.apt")));
     QCOMPARE(d.reports().templatePath(1001), dir.filePath("1001.apt"));
     d.useNoPrintButtons();
     QVERIFY(!d.ACReport().previewButtons().testFlag(PreviewButton::Print));

@@ -124,6 +124,7 @@ private slots:
         ContractServer db(TestServer::Backend::Sqlite);
         QTemporaryDir noTemplates;
         db.data->setReportDir(noTemplates.path() + u'/');
+        ShownMessages missing; // the missing template is told, and answered here
         QStringList selected;
         TFormQkhzb w(*db.data, selected);
         pick(w, selected, fiveContracts(db.rado()));

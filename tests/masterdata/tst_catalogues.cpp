@@ -547,7 +547,7 @@ private slots:
             QTest::newRow(qPrintable(name + "regional freight"))
                 << b << false << 99902 << QStringList{"浦口区", "35.00", "共3个区域"};
             QTest::newRow(qPrintable(name + "vehicles"))
-                << b << true << 99938 << QStringList{"苏A3D286", "孙立新", "服务费、风险金"};
+                << b << true << 99938 << QStringList{"苏A3D286", "孙海波", "服务费、风险金"};
         }
     }
     void transportTemplatesPrintTheirLists()

@@ -10,8 +10,8 @@
 namespace
 {
 
-// Beside the demonstration contracts (the sublease HT240302001 from 申力, the lease-outs
-// HT240301001, HT240405001, HT240510001 and HT240601001, two of them to 宏达): contracts the
+// Beside the demonstration contracts (the sublease HT240302001 from 申泽, the lease-outs
+// HT240301001, HT240405001, HT240510001 and HT240601001, two of them to 禾信): contracts the
 // pickers must list, order or leave out.
 ConnectedData &company(Companies &companies, TestServer::Backend backend)
 {
@@ -99,14 +99,14 @@ void TestContractPickers::singleList_data()
          {"HT240301001", "HT240405001", "HT240510001", "HT240601001", "HT250001", "HT250006",
           "HT240302001", "HT250002"}},
         {"subleases", "type", 0, {}, {"HT240302001", "HT250002"}},
-        {"subleases after a search", "type", 0, {"宏达"}, {"HT250002"}},
+        {"subleases after a search", "type", 0, {"禾信"}, {"HT250002"}},
         {"lease-outs after a search", "type", 1, {"", "HT25"}, {"HT250001", "HT250006"}},
         {"equipment contracts", "kind", 2, {}, {"HT250006"}},
         {"material contracts after a search", "kind", 1, {"", "", "乙工"}, {"HT250001"}},
         {"a quote matches itself", "", 0, {"", "", "'乙"}, {"HT250001"}},
         {"spaces around the number are trimmed", "", 0, {"", "  250002 "}, {"HT250002"}},
         {"a percent sign matches itself", "", 0, {"", "%"}, {}},
-        {"contact", "", 0, {"", "", "", "周建"}, {"HT240302001"}},
+        {"contact", "", 0, {"", "", "", "周启"}, {"HT240302001"}},
     };
     for (TestServer::Backend b : TestServer::backends())
         for (const Case &c : cases)
@@ -155,7 +155,7 @@ void TestContractPickers::singlePick()
     picker.okButton()->click();
     QCOMPARE(picker.result(), 6);
     QCOMPARE(picker.Htbh, QStringLiteral("HT250001"));
-    QCOMPARE(picker.Khqc, QStringLiteral("江苏宏达建筑劳务有限公司"));
+    QCOMPARE(picker.Khqc, QStringLiteral("江苏禾信建筑劳务有限公司"));
     QCOMPARE(picker.KhBh, 2);
     QCOMPARE(picker.Gcmc, QStringLiteral("甲'乙工地"));
     QCOMPARE(picker.Htlx, QStringLiteral("租出"));
@@ -216,10 +216,10 @@ void TestContractPickers::multiSelection()
     picker.btnFind->click();
     QVERIFY(listed(picker.Query1()).isEmpty());
     picker.EditHtbh->clear();
-    picker.EditKhqc->setText("宏达'");
+    picker.EditKhqc->setText("禾信'");
     picker.btnFind->click();
     QVERIFY(listed(picker.Query1()).isEmpty());
-    picker.EditKhqc->setText("宏达");
+    picker.EditKhqc->setText("禾信");
     picker.btnFind->click();
     QCOMPARE(listed(picker.Query1()),
              QStringList({"HT240405001", "HT240601001", "HT250001", "HT250002"}));

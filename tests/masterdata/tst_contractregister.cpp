@@ -106,7 +106,7 @@ void TestContractRegister::states()
     type(w, "gcdz", "南京市江宁区龙眠大道");
     w.PickLessee();
     QCOMPARE(w.links().editOf("F_C_dwmc")->property("text").toString(),
-             QStringLiteral("南京建工集团有限公司"));
+             QStringLiteral("南京宁泰建工集团有限公司"));
     w.contract().rents().append();
     setField(w.contract().rents(), "cl_bh", 3);
     w.SaveClick();
@@ -185,7 +185,7 @@ void TestContractRegister::lesseePickedAndCleared()
     w.PickGuarantor();
     QCOMPARE(w.contract().header().fieldByName("db_bh")->asInteger(), 3);
     QCOMPARE(w.links().editOf("F_D_dwmc")->property("text").toString(),
-             QStringLiteral("上海申力钢管租赁有限公司"));
+             QStringLiteral("上海申泽钢管租赁有限公司"));
     // The first edit gave the blank contract its row and number.
     QVERIFY(w.editHtbh->text().startsWith("HT"));
     w.PickLessee();

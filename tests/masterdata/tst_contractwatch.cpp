@@ -410,8 +410,9 @@ void TestContractWatch::printouts()
     WatchServer &db = m_servers.of(backend);
     if (db.scalar("select count(*) from htkzb where htbh='P-1'").toInt() == 0)
         db.priceRow(db.contract("P-1", 2, 1, QDate(2026, 3, 9), 0, 0, "1"), "5", "10");
-    QTemporaryDir noTemplates; // the preview then shows nothing and returns at once
+    QTemporaryDir noTemplates; // the preview then only tells the template is missing
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownMessages missing; // the missing template is told, and answered here
     const auto templateFile = [](int n) {
         return QStringLiteral(QINTRA_REPORT_DIR "/%1.apt").arg(n);
     };

@@ -305,11 +305,11 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("customer");
         for (TestServer::Backend b : TestServer::backends()) {
-            newBackendRow(b, "NJJG") << "NJJG" << QStringLiteral("南京建工集团有限公司");
-            newBackendRow(b, "yzhy, lower case") << "yzhy" << QStringLiteral("扬州鸿运钢模租赁站");
-            newBackendRow(b, "XZDL") << "XZDL" << QStringLiteral("徐州鼎力建设工程有限公司");
+            newBackendRow(b, "NJNT") << "NJNT" << QStringLiteral("南京宁泰建工集团有限公司");
+            newBackendRow(b, "yzhy, lower case") << "yzhy" << QStringLiteral("扬州鸿源钢模租赁站");
+            newBackendRow(b, "XZDL") << "XZDL" << QStringLiteral("徐州鼎立建设工程有限公司");
             newBackendRow(b, "inside the name")
-                << "GCJZ" << QStringLiteral("连云港港城建筑安装有限公司");
+                << "HCJZ" << QStringLiteral("连云港海城建筑安装有限公司");
         }
     }
     void initialsSearch()

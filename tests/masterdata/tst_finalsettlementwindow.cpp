@@ -10,11 +10,15 @@
 #include "testregistry.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+#include <functional>
 
 namespace
 {
@@ -36,6 +40,26 @@ QString printed(const std::function<bool(TFormF_print &)> &prepare, Tdata &data)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
     return printer.ExportPdf(pdf) ? pdfText(pdf) : QString();
+}
+
+// The subtotal rows of the grid's groups as shown.
+QStringList subtotalTexts(TQLDBGrid &grid)
+{
+    QCoreApplication::processEvents();
+    QStringList texts;
+    const QAbstractItemModel *model = grid.GroupedRows()->model();
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            for (int c = 0; c < model->columnCount(parent); ++c) {
+                const QString text = model->index(r, c, parent).data().toString();
+                if (text.startsWith(QStringLiteral("小计：")))
+                    texts << text;
+            }
+            walk(model->index(r, 0, parent));
+        }
+    };
+    walk(QModelIndex());
+    return texts;
 }
 
 bool inPicker(SettlementServer &db)
@@ -78,13 +102,22 @@ private slots:
         QVERIFY(w.btnSave->isEnabled() && w.btnPrint->isEnabled());
         QCOMPARE(w.zfd().recordCount(), int(w.statement().lines.size()));
         QVERIFY(w.Grid->Grouped());
+        // Every money figure shows two decimals: the groups' subtotals and the total.
+        const QStringList subtotals = subtotalTexts(*w.Grid);
+        QVERIFY(!subtotals.isEmpty());
+        for (const QString &t : subtotals)
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("^小计：-?\\d+\\.\\d\\d$")).match(t).hasMatch(),
+                qPrintable(t));
+        QCOMPARE(w.Grid->GetFooterText(0, w.Grid->Columns()[w.Grid->Columns().Count() - 1]),
+                 QStringLiteral("合计：1,698.08"));
 
         // The first print and the reprint show one total: the statement's.
         const QString total = w.statement().StatementTotal.toString();
         const QString first =
             printed([&w](TFormF_print &p) { return w.PreparePrint(p); }, *db.data);
         for (const QString &text : {QStringLiteral("华信租赁合同总结帐单"),
-                                    QStringLiteral("收入押金"), QStringLiteral("1,698.1")})
+                                    QStringLiteral("收入押金"), QStringLiteral("1,698.08")})
             QVERIFY2(first.contains(text), qPrintable(first));
 
         // Ticking a box after 结算 changes nothing the save writes.
@@ -101,7 +134,7 @@ private slots:
                  QStringLiteral("24/03/01-30/12/31"));
         const QString again =
             printed([&list](TFormF_print &p) { return list.PrepareStatementPrint(p); }, *db.data);
-        QVERIFY2(again.contains(QStringLiteral("1,698.1")) && again.contains("收入押金"),
+        QVERIFY2(again.contains(QStringLiteral("1,698.08")) && again.contains("收入押金"),
                  qPrintable(again));
         QCOMPARE(total, QStringLiteral("1698.08"));
         const QString listed =

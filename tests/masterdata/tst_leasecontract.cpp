@@ -54,6 +54,8 @@ private slots:
     void rentRowRules();
     void datedRowRules_data();
     void datedRowRules();
+    void unpricedDatedRowRefused_data() { addBackendRows(); }
+    void unpricedDatedRowRefused();
     void removalOfMovedMaterial_data();
     void removalOfMovedMaterial();
 };
@@ -382,6 +384,45 @@ void TestLeaseContract::datedRowRules()
     QCOMPARE(c.datedRents().recordCount(), datedRows);
     // Rule 15: the first dated 钢管 row brought the material's charges once.
     QCOMPARE(c.datedLossPrices().recordCount(), 2);
+}
+
+// A dated period without a price is refused at the save, naming its row; a price of 0 is a
+// free period and saves.
+void TestLeaseContract::unpricedDatedRowRefused()
+{
+    QFETCH(TestServer::Backend, backend);
+    ContractServer &db = serverFor(backend);
+    ShownMessages boxes;
+    boxes.answer = Messages::Answer::Yes;
+    LeaseContract c(*db.data);
+    fillValidContract(c);
+    for (const auto &[start, end] : {std::pair{QDate(2025, 3, 1), QDate(2025, 3, 31)},
+                                     std::pair{QDate(2025, 4, 1), QDate(2025, 4, 30)}}) {
+        c.datedRents().append();
+        setField(c.datedRents(), "cl_bh", 1);
+        setField(c.datedRents(), "ksrq", start);
+        setField(c.datedRents(), "jsrq", end);
+        c.datedRents().post();
+    }
+    c.datedRents().edit();
+    setField(c.datedRents(), "zjjg", QVariant());
+    c.datedRents().post();
+    const QString htbh = c.header().fieldByName("htbh")->asString();
+    const int before = contractsNumbered(db, htbh);
+    boxes.texts.clear();
+    QVERIFY(!c.save());
+    QCOMPARE(boxes.texts,
+             QStringList{"对不起，分段计费第2行（钢管）没有输入日租金，请正确填写后再保存！"});
+    QVERIFY(!c.isSaved());
+    QCOMPARE(contractsNumbered(db, htbh), before);
+
+    c.datedRents().edit();
+    setField(c.datedRents(), "zjjg", QVariant::fromValue(Decimal()));
+    c.datedRents().post();
+    QVERIFY(c.save());
+    QCOMPARE(db.scalar("select count(*) from fdzfbz where ht_bh=:id and zjjg=0", {{"id", c.id()}})
+                 .toInt(),
+             1);
 }
 
 void TestLeaseContract::removalOfMovedMaterial_data()

@@ -82,6 +82,7 @@ private slots:
         ContractServer db(TestServer::Backend::Sqlite);
         QTemporaryDir noTemplates;
         db.data->setReportDir(noTemplates.path() + u'/');
+        ShownMessages missing; // the missing template is told, and answered here
         TFormWyj w(*db.data);
         chooseLease(w);
         w.RunClick();

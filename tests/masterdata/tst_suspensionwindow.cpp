@@ -70,9 +70,12 @@ private slots:
             const Decimal credit = w.Rows().fieldByName("_ptfy")->asDecimal();
             if (i == 1)
                 QCOMPARE(credit, Decimal());
+            // Money shows with two decimals, as everywhere.
+            QCOMPARE(w.Rows().fieldByName("_ptfy")->displayText(), credit.rounded(2).toString());
             sum += credit;
         }
         QVERIFY(sum < Decimal());
+        QCOMPARE(w.Grid->GetFooterText(0, w.Grid->Columns()[2]), sum.rounded(2).toString());
         QVERIFY(w.SaveClick());
         QCOMPARE(messages.texts, QStringList{"保存成功！"});
         QCOMPARE(db.scalar("select count(*) from ptdmxz").toInt(), 2);
@@ -135,8 +138,9 @@ private slots:
     void printout()
     {
         ContractServer db(TestServer::Backend::Sqlite);
-        QTemporaryDir noTemplates; // the preview then shows nothing and returns at once
+        QTemporaryDir noTemplates; // the preview then only tells the template is missing
         db.data->setReportDir(noTemplates.path() + u'/');
+        ShownMessages missing; // the missing template is told, and answered here
         TFormHtPtGL w(*db.data);
         choosePeriod(w, QDate(2024, 5, 5), QDate(2024, 5, 10));
         w.ComputeClick();

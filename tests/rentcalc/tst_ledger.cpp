@@ -447,6 +447,34 @@ private slots:
         QCOMPARE(text(ledger.GetRentByMaterial(asked)), rent);
     }
 
+    // Materials follow the company's order of names (pinyin: 钢 gang before 扣 kou), not
+    // their code points (扣 U+6263 before 钢 U+94A2), in the totals and in the detail rows.
+    void materialOrder_data() { addBackendRows(); }
+    void materialOrder()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &c = company(backend);
+        const Small s = smallContract(c, tag("O"), 2, false, "1", QStringLiteral("扣件"));
+        const int tube = c.material(QStringLiteral("钢管"));
+        const int tubeSpec = c.specification(tube, QStringLiteral("Φ48"), dec("1"));
+        c.price(s.ht, tube, dec("2"));
+        c.bill(BillKind::Issue, s.ht, QDate(2012, 5, 1),
+               {{s.spec, dec("1"), {}}, {tubeSpec, dec("1"), {}}});
+        THtzfjs ledger(c.connection(), 0);
+        QVERIFY(ledger.LoadContract(s.ht));
+        ledger.SetDetailOptions(false, true);
+        ledger.SetPeriod(QDate(2012, 5, 1), QDate(2012, 5, 31));
+        ledger.SetMaterialTotals(true);
+        ledger.Calculate();
+        const QStringList order{QStringLiteral("钢管"), QStringLiteral("扣件")};
+        QCOMPARE(ledger.materialNames(), order);
+        QStringList detailNames;
+        for (const LedgerDetailRow &row : ledger.detailRows())
+            detailNames << row.clmc;
+        QCOMPARE(detailNames, order);
+        QCOMPARE(text(ledger.GetRentByMaterial(QStringLiteral("钢管"))), QStringLiteral("62.0000"));
+    }
+
     // Storage rent through the server, rule 2, May 2012: 10 stored on the 10th and returned
     // on the 20th, 10 more stored on the 10th and still in store, 5 of a material without a
     // price; a batch stored before the period counts from the period start.

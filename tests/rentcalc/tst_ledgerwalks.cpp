@@ -104,6 +104,15 @@ private slots:
         QTest::newRow("stored, never returned, last")
             << Rows{row(1, may(20), "10")} << Rows{row(1, may(11), "10"), row(2, may(1), "4")} << 2
             << "22.4000";
+        // A batch of a fractional quantity is charged at its quantity rounded to four places
+        // (2.00015 to 2.0002), whether the walk meets it or it is left over: 31 days × 2.0002
+        // × 0.1 beside the 10.0000 of material 1.
+        QTest::newRow("fractional batch, met by the walk")
+            << Rows{row(1, may(20), "10")} << Rows{row(2, may(1), "2.00015"), row(1, may(11), "10")}
+            << 2 << "16.2006";
+        QTest::newRow("fractional batch, left over")
+            << Rows{row(1, may(20), "10")} << Rows{row(1, may(11), "10"), row(2, may(1), "2.00015")}
+            << 2 << "16.2006";
         QTest::newRow("a batch without a price")
             << Rows{} << Rows{row(1, may(11), "10", "0")} << 2 << "0.0000";
         // Material 3's return has no batch: every batch left is charged in full, material 1's

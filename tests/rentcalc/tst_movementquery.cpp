@@ -30,12 +30,14 @@ QStringList rowTexts(const QList<MovementRow> &rows)
     return out;
 }
 
-enum class Scenario { LeaseOut, Sublease, Edges };
+enum class Scenario { LeaseOut, Sublease, Edges, Conversion };
 
 // A third contract for the query's edges: a factor of seven decimals, fractions of pieces,
 // a specification returned in full before the period, two price rows for one material, and
-// an ordinary and a loss-compensation return on one day.
-int edges(RentCompany &c, const QString &htbh)
+// an ordinary and a loss-compensation return on one day; with `conversion` also a return
+// written by a write-off (折算) that day, whose type comes before 收料 by code point and
+// after it in the company's order.
+int edges(RentCompany &c, const QString &htbh, bool conversion = false)
 {
     const int ht = c.contract(c.customer(QStringLiteral("边界客户")), htbh, false, 0);
     const int tube = c.material(QStringLiteral("钢管"));
@@ -48,6 +50,8 @@ int edges(RentCompany &c, const QString &htbh)
         c.bill(BillKind::Issue, ht, march(5), {{x, dec("0.1"), {}}});
     c.bill(BillKind::Return, ht, march(5), {{x, dec("0.1"), {}}}, {}, 0);
     c.bill(BillKind::Return, ht, march(5), {{x, dec("0.1"), {}}}, {}, 1);
+    if (conversion)
+        c.bill(BillKind::Return, ht, march(5), {{x, dec("0.1"), {}}}, {}, 2);
     return ht;
 }
 
@@ -131,6 +135,13 @@ private slots:
                                "钢管||2024-03-05|1|发料|0.09999999|0|0.02",
                                "钢管||2024-03-05|2|丢赔|0|0.03333333|0.02",
                                "钢管||2024-03-05|2|收料|0|0.03333333|0.02"};
+            QTest::addRow("%s: returns of a day in the company's order", n.constData())
+                << b << Scenario::Conversion << typed
+                << QStringList{"钢管||2024-02-29|1|发料|9.999999|9.999999|0.02",
+                               "钢管||2024-03-05|1|发料|0.09999999|0|0.02",
+                               "钢管||2024-03-05|2|丢赔|0|0.03333333|0.02",
+                               "钢管||2024-03-05|2|收料|0|0.03333333|0.02",
+                               "钢管||2024-03-05|2|折算|0|0.03333333|0.02"};
         }
     }
 
@@ -145,7 +156,7 @@ private slots:
         const int ht = scenario == Scenario::LeaseOut ? rentscenario::leaseOut(company, htbh).ht_bh
                        : scenario == Scenario::Sublease
                            ? rentscenario::sublease(company, htbh).ht_bh
-                           : edges(company, htbh);
+                           : edges(company, htbh, scenario == Scenario::Conversion);
         const MovementQuery query(options);
         QCOMPARE(
             rowTexts(query.run(company.connection(), ht, rentscenario::start, rentscenario::end)),

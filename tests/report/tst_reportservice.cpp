@@ -60,13 +60,52 @@ private slots:
         QCOMPARE(m_service->templatePath(808802), m_dir->filePath(QStringLiteral("808802.apt")));
     }
 
-    void missingTemplateDoesNothing()
+    // A template removed at a site is told with its number; an operator who may not design
+    // is offered nothing more.
+    void missingTemplateIsTold()
     {
         reportfixture::MessageRecorder recorder;
+        const QString missing = QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：99981");
         QVERIFY(!m_service->previewReport(99981));
+        m_service->setMayDesign([] { return false; });
         QVERIFY(!m_service->printReport(99981));
-        QVERIFY(recorder.messages.isEmpty());
+        QCOMPARE(recorder.messages, (QStringList{missing, missing}));
+        QCOMPARE(recorder.captions.first(), Messages::programTitle());
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Whoever may design is asked: no leaves everything as it was, yes opens the designer on
+    // a new template under that number, with the data the window handed over.
+    void missingTemplateOffersTheDesigner_data()
+    {
+        QTest::addColumn<bool>("design");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void missingTemplateOffersTheDesigner()
+    {
+        QFETCH(bool, design);
+        m_service->setMayDesign([] { return true; });
+        reportfixture::fillBill(m_service->report());
+        reportfixture::MessageRecorder recorder(
+            {design ? Messages::Answer::Yes : Messages::Answer::No});
+        bool designed = false;
+        if (design) {
+            whenShown<ReportDesigner>([&designed](ReportDesigner *designer) {
+                designed = true;
+                QVERIFY(designer->save());
+                designer->reject();
+            });
+        }
+        QVERIFY(!m_service->previewReport(99981));
+        QCOMPARE(recorder.messages.size(), 1);
+        QVERIFY(recorder.messages.first().startsWith(
+            QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：99981\n\n")));
+        QVERIFY(recorder.messages.first().contains(QStringLiteral("“报表设计”")));
+        QCOMPARE(designed, design);
+        QCOMPARE(QFile::exists(m_service->templatePath(99981)), design);
+        if (design) // the new layout starts from the lines the window handed over
+            QVERIFY(contents(m_service->templatePath(99981)).contains("data=发料单明细表"));
     }
 
     void malformedTemplateIsTold_data()

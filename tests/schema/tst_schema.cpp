@@ -200,7 +200,7 @@ private slots:
             {"one settings row", "select count(*) from gs_tz where gsbh = 1 and is_csh = 1", 1},
             {"settings identity filled", "select ID from gs_tz", 1},
             {"company name", "select gsmc from gs_tz",
-             QStringLiteral("南京恒通建筑设备租赁有限公司")},
+             QStringLiteral("南京瑞丰建筑设备租赁有限公司")},
             {"payment method 1 kept", "select is_delete from sffs where bh = 1", 0},
             {"warehouse status default", "select status from ck where ck_bh = 2",
              QStringLiteral("正常")},
