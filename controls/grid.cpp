@@ -1380,6 +1380,7 @@ void TQLCustomDBGrid::mousePressEvent(QMouseEvent *event)
     if (m_shownControl)
         HideCustomControl();
     const QModelIndex index = indexAt(event->position().toPoint());
+    m_pressedCell = QPersistentModelIndex();
     if (!index.isValid() || !LinkActive()) {
         event->accept();
         return;
@@ -1396,7 +1397,20 @@ void TQLCustomDBGrid::mousePressEvent(QMouseEvent *event)
         m_editorMode = true;
         ShowEditor();
     }
+    m_pressedCell = index;
     event->accept();
+}
+
+// The grid takes the press itself, so the view would never see a click: it says so here.
+void TQLCustomDBGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool click =
+        event->button() == Qt::LeftButton && index.isValid() && index == m_pressedCell;
+    m_pressedCell = QPersistentModelIndex();
+    event->accept();
+    if (click)
+        emit clicked(index);
 }
 
 void TQLCustomDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
@@ -1499,8 +1513,10 @@ void TQLCustomDBGrid::ShowEditor()
     const bool wasVisible = m_editor->isVisible();
     if (!wasVisible || !m_editor->Modified())
         m_editor->SetText(field ? field->editText() : QString());
-    PlaceEditor();
+    // Shown first and placed then: a hidden editor is not placed, and would come up on the
+    // cell it last stood on.
     m_editor->show();
+    PlaceEditor();
     m_editor->raise();
     if (isVisible() && window()->isVisible())
         m_editor->LineEdit()->setFocus();
@@ -1534,6 +1550,10 @@ bool TQLCustomDBGrid::CommitEditor()
         m_editor->SetModified(false);
         return true;
     }
+    // A field without a caption of its own is named in messages by its column's title, as
+    // the operator sees it.
+    if (field->displayLabel() == field->name())
+        field->setDisplayLabel(SelectedColumn()->TitleCaption());
     try {
         if (!Editing(m_dataSet))
             m_dataSet->edit();
