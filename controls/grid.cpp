@@ -1380,7 +1380,6 @@ void TQLCustomDBGrid::mousePressEvent(QMouseEvent *event)
     if (m_shownControl)
         HideCustomControl();
     const QModelIndex index = indexAt(event->position().toPoint());
-    m_pressedCell = QPersistentModelIndex();
     if (!index.isValid() || !LinkActive()) {
         event->accept();
         return;
@@ -1397,20 +1396,9 @@ void TQLCustomDBGrid::mousePressEvent(QMouseEvent *event)
         m_editorMode = true;
         ShowEditor();
     }
-    m_pressedCell = index;
     event->accept();
-}
-
-// The grid takes the press itself, so the view would never see a click: it says so here.
-void TQLCustomDBGrid::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QModelIndex index = indexAt(event->position().toPoint());
-    const bool click =
-        event->button() == Qt::LeftButton && index.isValid() && index == m_pressedCell;
-    m_pressedCell = QPersistentModelIndex();
-    event->accept();
-    if (click)
-        emit clicked(index);
+    // The grid takes the press itself, so the view would never say the cell was clicked.
+    emit clicked(index);
 }
 
 void TQLCustomDBGrid::mouseDoubleClickEvent(QMouseEvent *event)

@@ -254,7 +254,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -332,7 +331,6 @@ private:
     QColor m_footerFontColor;
     int m_footerRowCount = 0;
     bool m_mouseDown = false;
-    QPersistentModelIndex m_pressedCell; // a click is a press and a release on one cell
     TQLDBGridOptionsEx m_optionsEx = dgAllowDelete | dgAllowInsert;
     std::vector<int> m_designWidths;
     int m_designTotal = 0;

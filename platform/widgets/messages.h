@@ -35,9 +35,6 @@ inline bool askYesNo(QWidget *parent, const QString &text, Icon icon = Icon::Que
 {
     return show(parent, text, icon, Buttons::YesNo) == Answer::Yes;
 }
-// A question whose "是" throws the operator's work away: "否" is the default button, so
-// Enter keeps the work.
-bool askYesNoDefaultNo(QWidget *parent, const QString &text, Icon icon = Icon::Question);
 
 // A shown box, as the interceptor sees it.
 struct Shown {
@@ -45,7 +42,6 @@ struct Shown {
     QString caption;
     Icon icon;
     Buttons buttons;
-    bool defaultNo = false; // "否" is the default button
 };
 using Interceptor = std::function<Answer(const Shown &)>;
 // While set, boxes are not shown: the interceptor answers them.

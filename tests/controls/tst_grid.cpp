@@ -5,6 +5,7 @@
 #include "fieldvalue.h"
 #include "footertext.h"
 #include "grid.h"
+#include "gridfit.h"
 #include "gridmodel.h"
 #include "memtable.h"
 #include "messages.h"
@@ -413,6 +414,48 @@ private slots:
         QCOMPARE(clicks.count(), 1);
         QCOMPARE(clicks.at(0).at(0).toModelIndex(), w.grid->model()->index(1, 2));
         QCOMPARE(w.table.recNo(), 1);
+    }
+
+    // Fitted columns show every text and caption whole, and share the grid's width.
+    void columnsFitTheirContents()
+    {
+        Lines w(3);
+        w.table.first();
+        w.table.edit();
+        w.table.fieldByName(QStringLiteral("clmc"))->setString(QStringLiteral("Φ48×3.5×6000钢管"));
+        w.table.post();
+        w.grid->Columns()[1]->SetTitleCaption(QStringLiteral("本次收回件数合计"));
+        FitColumnsToContents(*w.grid);
+        const QFontMetrics cells(w.grid->font());
+        int total = 0;
+        for (int c = 0; c < w.grid->Columns().Count(); ++c) {
+            const int width = w.grid->columnWidth(c);
+            total += width;
+            QVERIFY(width > QFontMetrics(w.grid->TitleFont())
+                                .horizontalAdvance(w.grid->Columns()[c]->TitleCaption()));
+            for (int r = 0; r < w.grid->model()->rowCount(); ++r)
+                QVERIFY(width >
+                        cells.horizontalAdvance(w.grid->model()->index(r, c).data().toString()));
+        }
+        QVERIFY(total <= w.grid->viewport()->width());
+        QVERIFY(total > w.grid->viewport()->width() - 2 * w.grid->Columns().Count() - 4);
+    }
+
+    // Under Xvfb with QINTRA_SCREENSHOTS set: the editor over the quantity of an appended
+    // line, for a look by eye.
+    void screenshotOfTheEditor()
+    {
+        const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
+        if (dir.isEmpty())
+            QSKIP("QINTRA_SCREENSHOTS is not set");
+        Lines w(4, dgEnterToTab);
+        w.table.last();
+        w.press(Qt::Key_Down);
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {},
+                          w.grid->CellRect(1, w.table.recNo()).center());
+        w.type(QStringLiteral("12"));
+        QTest::qWait(100);
+        QVERIFY(w.window.grab().save(dir + QStringLiteral("/grid-editor.png")));
     }
 
     void downAtTheLastRowAppendsOnlyWhenAllowed_data()
