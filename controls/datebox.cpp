@@ -4,8 +4,10 @@
 #include "plainwidth.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -36,6 +38,64 @@ bool IsWholeDate(const QString &text)
     static const QRegularExpression whole(
         QStringLiteral("^[0-9]{4}[^0-9][0-9]{2}[^0-9][0-9]{2}[^0-9]?$|^[0-9]{8}$"));
     return whole.match(text).hasMatch();
+}
+
+// What the operator types is taken as typed: a whole date typed over a selection, a part
+// typed over a part, digits in their full-width forms. The box holds its day until the typed
+// text is a whole date (or the operator leaves the box or presses Enter); only then does the
+// day change, so a record linked to the box never sees half a date. A day that does not
+// exist (2026-02-30) is refused with a message and the day before it stays.
+class DateBox : public QDateEdit
+{
+public:
+    explicit DateBox(QWidget *parent = nullptr);
+
+    // While the operator types, the text is not the spin box's to read or mend.
+    QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    // Takes the typed text as the box's day; false, with the message shown and the day
+    // kept, when it is no day.
+    bool TakeTyped();
+    void Type(const QString &typed);
+    void Erase(bool backwards);
+    void ShowTyped(const QString &text, int cursor);
+    void Restore();
+    bool ShowsNoDay() const;
+
+    bool m_typing = false;
+};
+
+// A typed date: year first, its parts apart by any sign ("2024-2-9", "2024/02/09",
+// "2024年2月9日") or eight digits together ("20240209"), digits plain or full-width. A null
+// date for blank text; nullopt for text that names no day.
+std::optional<QDate> parse(const QString &typed)
+{
+    const QString plain = fieldvalue::plainWidth(typed);
+    if (plain.isEmpty())
+        return QDate();
+    static const QRegularExpression patterns[] = {
+        QRegularExpression(QStringLiteral("^([0-9]{4})[^0-9]+([0-9]{1,2})[^0-9]+([0-9]{1,2})"
+                                          "[^0-9]*$")),
+        QRegularExpression(QStringLiteral("^([0-9]{4})([0-9]{2})([0-9]{2})$"))};
+    for (const QRegularExpression &pattern : patterns) {
+        const QRegularExpressionMatch m = pattern.match(plain);
+        if (!m.hasMatch())
+            continue;
+        const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (day.isValid())
+            return day;
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -121,7 +181,7 @@ bool DateBox::TakeTyped()
         return true;
     const QString typed = lineEdit()->text();
     const int cursor = lineEdit()->cursorPosition();
-    const std::optional<QDate> day = datebox::parse(typed);
+    const std::optional<QDate> day = parse(typed);
     const bool mayBeEmpty = !specialValueText().isEmpty();
     if (day && day->isNull() && !mayBeEmpty) {
         // Nothing typed in a box that always holds a day: the day stays, as after Esc.
@@ -260,27 +320,6 @@ QDate day(const QDateEdit *box)
 void setDay(QDateEdit *box, QDate day)
 {
     box->setDate(day.isValid() ? day : None);
-}
-
-std::optional<QDate> parse(const QString &typed)
-{
-    const QString plain = fieldvalue::plainWidth(typed);
-    if (plain.isEmpty())
-        return QDate();
-    static const QRegularExpression patterns[] = {
-        QRegularExpression(QStringLiteral("^([0-9]{4})[^0-9]+([0-9]{1,2})[^0-9]+([0-9]{1,2})"
-                                          "[^0-9]*$")),
-        QRegularExpression(QStringLiteral("^([0-9]{4})([0-9]{2})([0-9]{2})$"))};
-    for (const QRegularExpression &pattern : patterns) {
-        const QRegularExpressionMatch m = pattern.match(plain);
-        if (!m.hasMatch())
-            continue;
-        const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        if (day.isValid())
-            return day;
-        break;
-    }
-    return std::nullopt;
 }
 
 } // namespace datebox
