@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "discardquestion.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 
@@ -57,7 +59,7 @@ QString programTitle()
 namespace
 {
 
-Answer run(QWidget *parent, const Shown &shown)
+Answer run(QWidget *parent, const Shown &shown, bool defaultNo = false)
 {
     if (interceptor())
         return interceptor()(shown);
@@ -71,7 +73,7 @@ Answer run(QWidget *parent, const Shown &shown)
         b->setText(QStringLiteral("确定"));
     if (auto *b = box.button(QMessageBox::Cancel))
         b->setText(QStringLiteral("取消"));
-    if (shown.defaultNo)
+    if (defaultNo)
         box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Yes:
@@ -93,9 +95,9 @@ Answer show(QWidget *parent, const QString &text, Icon icon, Buttons buttons,
     return run(parent, Shown{text, caption.isEmpty() ? programTitle() : caption, icon, buttons});
 }
 
-bool askYesNoDefaultNo(QWidget *parent, const QString &text, Icon icon)
+bool askDiscard(QWidget *parent, const QString &text, Icon icon)
 {
-    return run(parent, Shown{text, programTitle(), icon, Buttons::YesNo, true}) == Answer::Yes;
+    return run(parent, Shown{text, programTitle(), icon, Buttons::YesNo}, true) == Answer::Yes;
 }
 
 void setInterceptor(Interceptor i)
