@@ -493,6 +493,26 @@ QList<TableRows> billTables()
     };
 }
 
+// The opening stock of 江宁总仓, bought before the first issue, so that the current stock of
+// every material issued from it is what is left of a purchase, not a debt.
+QList<TableRows> openingStockTables()
+{
+    return {
+        {"gmrkd",
+         {"dj_bh", "rkdbh", "rq", "kh_bh", "ht_bh", "is_jsdyzf", "sly", "ck_bh", "kpr", "bz", "yf",
+          "scf", "xcf", "dq_bh"},
+         {{2, "GM240220001", QDate(2024, 2, 20), 3, 0, 0, "刘芳", 1, "张伟", "开业备货", "0", "0",
+           "0", 0}}},
+        {"gmrkdmxz",
+         {"dj_bh", "clgg_bh", "sl", "dj"},
+         {{2, 2, 1000, "13"},
+          {2, 5, 1000, "6.2"},
+          {2, 7, 800, "85"},
+          {2, 8, 500, "60"},
+          {2, 11, 300, "5"}}},
+    };
+}
+
 } // namespace
 
 QList<SeedStatement> demodata::requiredRows()
@@ -503,7 +523,8 @@ QList<SeedStatement> demodata::requiredRows()
 QList<SeedStatement> demodata::demoRows()
 {
     return QList<SeedStatement>{demoCompany()} + inserts(catalogueTables()) +
-           inserts(partyTables()) + inserts(contractTables()) + inserts(billTables());
+           inserts(partyTables()) + inserts(contractTables()) + inserts(billTables()) +
+           inserts(openingStockTables());
 }
 
 QList<SeedStatement> demodata::centralRows()

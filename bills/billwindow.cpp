@@ -4,8 +4,10 @@
 #include "cataloguechanges.h"
 #include "contractpickers.h"
 #include "dataseterror.h"
+#include "discardquestion.h"
 #include "fieldlinks.h"
 #include "grid.h"
+#include "gridlookup.h"
 #include "lookupcombo.h"
 #include "messages.h"
 #include "overquantitylist.h"
@@ -336,24 +338,11 @@ void BillWindow::buildGrid(const QList<GridColumn> &columns)
                             dgControlArrowKeys | dgCurrencyView);
 
     // The material name is picked in a lookup box over the material list, by its entry code
-    // or its initials; while its list is open the arrows move in the list, not between columns.
-    materialBox = new TQLDBLookupComboBox(QLDBGrid1);
-    materialBox->hide();
-    materialBox->SetDataSource(&m_bill->ADO_mx());
-    materialBox->SetDataField(QStringLiteral("F_clmc"));
-    materialBox->SetListField(QStringLiteral("rj;clmc;clgg;fldw"));
-    materialBox->SetDropDownRows(14);
+    // or its initials.
+    materialBox = ColumnLookup(QLDBGrid1, 0, QStringLiteral("F_clmc"),
+                               QStringLiteral("rj;clmc;clgg;fldw"), 14);
     materialBox->SetDropDownWidth(400);
     materialBox->SetVisibleButtons({});
-    const auto arrowsBetweenColumns = [grid = QLDBGrid1](bool on) {
-        TQLDBGridOptionsEx options = grid->OptionsEx();
-        options.setFlag(dgControlArrowKeys, on);
-        grid->SetOptionsEx(options);
-    };
-    materialBox->OnDropDown = [arrowsBetweenColumns](auto &) { arrowsBetweenColumns(false); };
-    materialBox->OnCloseUp = [arrowsBetweenColumns](auto &) { arrowsBetweenColumns(true); };
-    QLDBGrid1->Columns()[0]->SetControlType(ctCustomControl);
-    QLDBGrid1->Columns()[0]->SetCustomControl(materialBox);
 }
 
 void BillWindow::start()
@@ -543,8 +532,8 @@ void BillWindow::showOverQuantity(Query &check)
 bool BillWindow::closeAgreed()
 {
     return !m_bill->asksBeforeClosing() ||
-           Messages::askYesNo(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
-                              Messages::Icon::Warning);
+           Messages::askDiscard(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
+                                Messages::Icon::Warning);
 }
 
 void BillWindow::closeButtonClick()

@@ -141,7 +141,7 @@ TFormClzsgl::TFormClzsgl(Tdata &data, QWidget *parent) : QWidget(parent), m_data
 
     auto *layout = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
-    edtRq = datebox::create();
+    edtRq = datebox::createOptional();
     lblZsdbh = new QLabel;
     cbbCk = new WarehouseLookup(data);
     cbbCk->setMinimumWidth(120);
@@ -208,14 +208,20 @@ TFormClzsgl::TFormClzsgl(Tdata &data, QWidget *parent) : QWidget(parent), m_data
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(cbb1, &QComboBox::activated, this, &TFormClzsgl::selectLeft);
     connect(cbb2, &QComboBox::activated, this, &TFormClzsgl::selectRight);
-    connect(QLDBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
-        if (i.column() == 0)
-            ToggleLeftCheck(i.row());
-    });
-    connect(QLDBGrid2, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
-        if (i.column() == 0)
-            ToggleRightCheck(i.row());
-    });
+    // "选中" ticks and unticks on a click or on Space.
+    for (auto [grid, tick] : {std::pair{QLDBGrid1, &TFormClzsgl::ToggleLeftCheck},
+                              std::pair{QLDBGrid2, &TFormClzsgl::ToggleRightCheck}}) {
+        connect(grid, &QAbstractItemView::clicked, this, [this, tick](const QModelIndex &i) {
+            if (i.column() == 0)
+                (this->*tick)(i.row());
+        });
+        grid->OnKeyDown = [this, tick](TQLCustomDBGrid &g, int &key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_Space && g.SelectedIndex() == 0) {
+                key = 0;
+                (this->*tick)(g.CurrentRecord());
+            }
+        };
+    }
 
     setCommandsEnabled(false);
     btn1->setEnabled(false);
@@ -270,7 +276,7 @@ void TFormClzsgl::newHeader()
     m_header = {m_data.GetNewBillNo(QStringLiteral("zs")), Clock::today(),
                 m_data.loginState().CurUserName, m_data.GetFirstCkBh()};
     lblZsdbh->setText(m_header.zsdbh);
-    edtRq->setDate(m_header.rq);
+    datebox::setDay(edtRq, m_header.rq);
     cbbCk->SetKeyValue(m_header.ckBh);
     m_headerOpen = true;
 }
@@ -436,7 +442,11 @@ void TFormClzsgl::cxButton2Click()
 {
     if (!haveContract())
         return;
-    m_header.rq = edtRq->date();
+    if (!datebox::day(edtRq).isValid()) {
+        Messages::show(this, QStringLiteral("对不起，你没有输入折算日期！"), Messages::Icon::Error);
+        return;
+    }
+    m_header.rq = datebox::day(edtRq);
     m_header.ckBh = cbbCk->warehouseId();
     const bool saved = m_data.RunSave(this, QStringLiteral("保存失败！"), [this] {
         WriteOffBook::save(

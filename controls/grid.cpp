@@ -1397,6 +1397,8 @@ void TQLCustomDBGrid::mousePressEvent(QMouseEvent *event)
         ShowEditor();
     }
     event->accept();
+    // The grid takes the press itself, so the view would never say the cell was clicked.
+    emit clicked(index);
 }
 
 void TQLCustomDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
@@ -1499,8 +1501,10 @@ void TQLCustomDBGrid::ShowEditor()
     const bool wasVisible = m_editor->isVisible();
     if (!wasVisible || !m_editor->Modified())
         m_editor->SetText(field ? field->editText() : QString());
-    PlaceEditor();
+    // Shown first and placed then: a hidden editor is not placed, and would come up on the
+    // cell it last stood on.
     m_editor->show();
+    PlaceEditor();
     m_editor->raise();
     if (isVisible() && window()->isVisible())
         m_editor->LineEdit()->setFocus();
@@ -1534,6 +1538,10 @@ bool TQLCustomDBGrid::CommitEditor()
         m_editor->SetModified(false);
         return true;
     }
+    // A field without a caption of its own is named in messages by its column's title, as
+    // the operator sees it.
+    if (field->displayLabel() == field->name())
+        field->setDisplayLabel(SelectedColumn()->TitleCaption());
     try {
         if (!Editing(m_dataSet))
             m_dataSet->edit();

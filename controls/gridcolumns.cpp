@@ -232,11 +232,12 @@ void TQLColumn::SetTitleAlignment(Qt::Alignment alignment)
 
 int TQLColumn::Width() const
 {
-    if (m_width)
-        return *m_width;
     const QFontMetrics metrics(Font());
     const Field *field = GetField();
-    int width = field ? field->displayWidth() * metrics.horizontalAdvance(u'0') + 4 : 64;
+    int width = m_width ? *m_width
+                : field ? field->displayWidth() * metrics.horizontalAdvance(u'0') + 4
+                        : 64;
+    // The caption is never cut, whatever width the window gave.
     if (const TQLCustomDBGrid *grid = Grid()) {
         if (grid->Options().testFlag(dgTitles))
             width =

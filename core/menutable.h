@@ -8,8 +8,8 @@
 // How a menu command opens what it opens.
 enum class OpenPattern {
     None,         // the item has no command
-    Single,       // a child window made once; while it is open the command does nothing
-    BringToFront, // as Single, but the open window comes to the front
+    Single,       // a child window made once; while it is open the command brings it forward
+    BringToFront, // as Single: the windows that always came to the front (bills, receipts)
     Modal,        // a modal dialog, freed when it closes
     FirstUse,     // the first-use guide: made when there is none, then shown
     Logout,       // built into the main window: "注销"

@@ -42,8 +42,13 @@ constexpr Qt::WindowFlags kPopupFlags =
 void centreOnMainWindow(QWidget *popup, QWidget *owner)
 {
     QRect area;
-    if (owner && owner->window()->isVisible())
-        area = owner->window()->geometry();
+    const QWidget *main = owner ? owner->window() : nullptr;
+    // A maximised main window fills its screen's free area, even before the desktop has
+    // given it that size (the login comes up as the main window first shows).
+    if (main && main->isVisible() && main->isMaximized() && main->screen())
+        area = main->screen()->availableGeometry();
+    else if (main && main->isVisible())
+        area = main->geometry();
     else if (const QScreen *screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     if (area.isValid())

@@ -11,6 +11,7 @@
 #include "popups.h"
 #include "splash.h"
 #include "tdata.h"
+#include "windowplace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -47,6 +49,14 @@ QString clockText()
     const QDateTime now = Clock::now();
     return now.date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  ") +
            now.time().toString(QStringLiteral("hh:mm:ss"));
+}
+
+// Moves a child wholly into the visible part of the area, shrunk when it is larger.
+void keepInside(QMdiArea *area, QMdiSubWindow *sub)
+{
+    if (!area->isVisible() || sub->isMaximized())
+        return;
+    sub->setGeometry(windowplace::inside(sub->geometry(), area->viewport()->rect()));
 }
 
 QMdiSubWindow *subWindowOf(QWidget *form)
@@ -91,6 +101,16 @@ Tmain::Tmain(Tdata &data, const QString &programFolder, QWidget *parent)
         statusBar()->addWidget(panel);
         m_panels.append(panel);
     }
+
+    // Ctrl+F6 and Ctrl+Tab go round the open windows, with Shift the other way round.
+    const std::pair<QKeySequence, void (QMdiArea::*)()> cycling[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F6), &QMdiArea::activateNextSubWindow},
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), &QMdiArea::activateNextSubWindow},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), &QMdiArea::activatePreviousSubWindow},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+         &QMdiArea::activatePreviousSubWindow}};
+    for (const auto &[keys, step] : cycling)
+        connect(new QShortcut(keys, this), &QShortcut::activated, m_mdi, step);
 
     tmr1 = new QTimer(this);
     tmr1->setInterval(1000);
@@ -287,13 +307,14 @@ QWidget *Tmain::OpenChild(QStringView commandId, QWidget *owner)
     if (!entry || entry->windowClass.isEmpty())
         return nullptr;
     if (QWidget *open = WindowRegistry::current(entry->windowClass)) {
-        if (entry->pattern == OpenPattern::BringToFront) {
-            if (QMdiSubWindow *sub = subWindowOf(open)) {
-                sub->showNormal();
-                m_mdi->setActiveSubWindow(sub);
-            }
-            open->raise();
+        // Every open window comes to the front, not only the bill windows: behind a maximised
+        // window the operator could not reach it otherwise.
+        if (QMdiSubWindow *sub = subWindowOf(open)) {
+            sub->showNormal();
+            m_mdi->setActiveSubWindow(sub);
+            keepInside(m_mdi, sub);
         }
+        open->raise();
         return open;
     }
     if (!owner)
@@ -326,6 +347,8 @@ void Tmain::placeChild(QMdiSubWindow *sub, QWidget *form, const QString &windowC
     if (m_mdi->isVisible())
         size = size.boundedTo(m_mdi->viewport()->size());
     sub->resize(size.expandedTo(sub->minimumSizeHint()));
+    // The area placed the window at the size it had when it was added.
+    keepInside(m_mdi, sub);
     // A copy of the sizes: the children outlive the main window's members when it is freed.
     connect(form, &QObject::destroyed, sub,
             [sizes = m_windowSizes, windowClass, child = QPointer(sub)]() mutable {

@@ -1,6 +1,7 @@
 #include "contractchoice.h"
 
 #include "contractpickers.h"
+#include "messages.h"
 #include "popups.h"
 #include "report.h"
 #include "tdata.h"
@@ -11,12 +12,21 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+namespace
+{
+
+PickedContract pickedOf(const TFormHtDialog &picker)
+{
+    return {picker.HtBh, picker.Htbh, picker.Khqc, picker.Gcmc, picker.Htlx};
+}
+
+} // namespace
+
 ContractChoice::ContractChoice(Tdata &data, QWidget *window, QFormLayout *form,
                                const QString &customerCaption, const QString &projectCaption)
     : QObject(window), m_data(data), m_window(window)
 {
     Edit = new QLineEdit;
-    Edit->setReadOnly(true);
     Ellipsis = new QToolButton;
     Ellipsis->setText(QStringLiteral("..."));
     auto *row = new QHBoxLayout;
@@ -28,6 +38,32 @@ ContractChoice::ContractChoice(Tdata &data, QWidget *window, QFormLayout *form,
     form->addRow(customerCaption, Customer);
     form->addRow(projectCaption, Project);
     connect(Ellipsis, &QToolButton::clicked, this, &ContractChoice::choose);
+    // A number typed and Enter: the one contract whose number holds it, or the picker over
+    // the several that do.
+    connect(Edit, &QLineEdit::returnPressed, this, [this] {
+        const QString typed = Edit->text().trimmed();
+        if (typed.isEmpty() || typed == m_contract.htbh)
+            return;
+        if (!m_picker)
+            m_picker = new TFormHtDialog(m_data, m_window);
+        for (QLineEdit *edit : {m_picker->EditKhmc, m_picker->EditGcmc, m_picker->EditLxr})
+            edit->clear();
+        m_picker->EditHtbh->setText(typed);
+        m_picker->FindClick();
+        const Query &found = m_picker->ADO_ht();
+        if (found.active() && found.recordCount() == 1) {
+            m_picker->Pick();
+            take(pickedOf(*m_picker));
+        } else if (found.active() && !found.isEmpty()) {
+            choose();
+        } else {
+            Messages::show(m_window,
+                           QStringLiteral("对不起，你输入的合同编号，系统中不存在！请重新输入！"),
+                           Messages::Icon::Warning);
+            Edit->setText(m_contract.htbh);
+            Edit->selectAll();
+        }
+    });
 }
 
 void ContractChoice::take(const PickedContract &contract)
@@ -47,7 +83,7 @@ void ContractChoice::choose()
             m_picker->OpenForType(*m_type);
     }
     if (ModalRun::exec(*m_picker) == PickerDialog::Picked && m_picker->HtBh > 0)
-        take({m_picker->HtBh, m_picker->Htbh, m_picker->Khqc, m_picker->Gcmc, m_picker->Htlx});
+        take(pickedOf(*m_picker));
     else
         take({});
 }

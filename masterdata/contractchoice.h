@@ -22,8 +22,9 @@ struct PickedContract {
     QString htlx; // "租出" or "转租"
 };
 
-// "合同编号" as a read-only edit whose ellipsis opens the contract picker (made on first use
-// and kept), with the customer and project labels under it.
+// "合同编号" as an edit whose ellipsis opens the contract picker (made on first use and kept),
+// with the customer and project labels under it. A number typed and Enter take the contract
+// whose number holds it, or open the picker over the several that do.
 class ContractChoice : public QObject
 {
     Q_OBJECT

@@ -6,8 +6,10 @@
 #include "dataseterror.h"
 #include "datasetsource.h"
 #include "datebox.h"
+#include "discardquestion.h"
 #include "fieldlinks.h"
 #include "grid.h"
+#include "gridlookup.h"
 #include "messages.h"
 #include "printedtemplates.h"
 #include "tdata.h"
@@ -373,6 +375,10 @@ QWidget *TFormhtList::buildPricesPage()
                                                     {"F_lbmc", "类别"}});
     for (TQLDBGrid *grid : {QLDBGrid1, QLDBGrid2})
         grid->SetOptionsEx(grid->OptionsEx() | dgAutoWidth);
+    // Materials are found by their initials; a charge of the catalogue shows its type, unit
+    // and category beside the material, so two charges of one material can be told apart.
+    ColumnLookup(QLDBGrid1, 0, QStringLiteral("F_clmc"), QStringLiteral("clmc;jsdw"), 15);
+    ColumnLookup(QLDBGrid2, 0, QStringLiteral("F_clmc"), QStringLiteral("clmc;xlxm;jfdw;zflb"), 15);
     auto *splitter = new QSplitter(Qt::Vertical);
     const QList<std::tuple<QString, TQLDBGrid *, std::function<void()>>> parts{
         {QStringLiteral("租费标准（每吨数量不输时，取基础数据中材料件重量）"), QLDBGrid1,
@@ -428,6 +434,7 @@ QWidget *TFormhtList::buildDatedPage()
                                                     {"jz", "单位价值"},
                                                     {"F_jsdw", "单位"},
                                                     {"mdsl", "每吨数量"}});
+    ColumnLookup(QLDBGrid3, 0, QStringLiteral("F_clmc"), QStringLiteral("clmc;jsdw"), 15);
     for (int c : {1, 2}) {
         TQLColumn *column = QLDBGrid3->Columns().GetColumn(c);
         column->SetControlType(ctCustomControl);
@@ -619,7 +626,7 @@ void TFormhtList::closeEvent(QCloseEvent *event)
     const bool mayAsk =
         m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator();
     if (m_contract.dataChanged() && mayAsk &&
-        !Messages::askYesNo(this, QStringLiteral("数据已改变，是否不保存直接退出？"))) {
+        !Messages::askDiscard(this, QStringLiteral("数据已改变，是否不保存直接退出？"))) {
         event->ignore();
         return;
     }

@@ -88,15 +88,19 @@ QLineEdit *FieldLinks::display(const QString &field)
 
 QDateEdit *FieldLinks::date(const QString &field)
 {
-    QDateEdit *edit = datebox::create();
-    connect(edit, &QDateEdit::userDateChanged, this,
-            [this, edit, field](const QDate &d) { write(edit, field, d); });
+    // The box changes its day only when the operator has written a whole one, so the record
+    // gets whole days; a record without one shows blank.
+    QDateEdit *edit = datebox::createOptional();
+    connect(edit, &QDateEdit::userDateChanged, this, [this, edit, field] {
+        const QDate d = datebox::day(edit);
+        write(edit, field, d.isValid() ? QVariant(d) : QVariant());
+    });
     m_links << Link{field, edit, [this, edit, field] {
                         const QSignalBlocker quiet(edit);
                         const Field *f = m_dataSet.active() ? m_dataSet.findField(field) : nullptr;
                         const QDate d =
                             f && !shown(m_dataSet, field, true).isEmpty() ? f->asDate() : QDate();
-                        edit->setDate(d.isValid() ? d : edit->minimumDate());
+                        datebox::setDay(edit, d);
                     }};
     return edit;
 }

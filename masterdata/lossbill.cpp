@@ -103,8 +103,9 @@ void LossBill::openLines()
     m_lines.setParam(QStringLiteral("own_dj_bh"), m_djBh);
     m_lines.setParam(QStringLiteral("tp_dj_bh"), m_djBh);
     m_lines.open();
-    if (m_djBh == 0)
-        takeUnitValues();
+    // Lines without a loss have no row of the bill: a saved bill shows them at the unit value
+    // too, as they were before the save.
+    takeUnitValues();
 }
 
 void LossBill::takeUnitValues()

@@ -5,6 +5,7 @@
 #include "contractpickers.h"
 #include "datasetsource.h"
 #include "datebox.h"
+#include "discardquestion.h"
 #include "field.h"
 #include "grid.h"
 #include "gridcolumns.h"
@@ -72,6 +73,7 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
         for (const LossBill::OverQuantity &l : lines)
             rows.appendRecord({l.clmc, l.clgg, QVariant::fromValue(l.zcjs), l.js});
         TFormClhsdy list(this);
+        list.setWindowTitle(QStringLiteral("丢赔材料数量"));
         list.Label1->setText(QStringLiteral("丢赔材料数量大于在租数量！"));
         list.setColumns(
             {{"clmc", "材料名称"}, {"clgg", "材料规格"}, {"zcjs", "在租件数"}, {"js", "丢赔件数"}});
@@ -413,7 +415,7 @@ void TFormDpgl::closeEvent(QCloseEvent *event)
     const bool may =
         m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator();
     if (m_changed && may &&
-        !Messages::askYesNo(this, QStringLiteral("数据已改变，是否不保存直接退出？"))) {
+        !Messages::askDiscard(this, QStringLiteral("数据已改变，是否不保存直接退出？"))) {
         event->ignore();
         return;
     }

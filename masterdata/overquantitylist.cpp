@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "grid.h"
+#include "gridfit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -42,5 +43,5 @@ void TFormClhsdy::setColumns(const QList<std::pair<const char *, const char *>> 
 void TFormClhsdy::showRows(DataSet &check)
 {
     QLDBGrid1->SetDataSet(&check);
-    QLDBGrid1->AutoSizeColumns();
+    FitColumnsToContents(*QLDBGrid1);
 }

@@ -17,6 +17,8 @@ public:
     static qint64 clockNumber(const QDateTime &moment);
     static QString format(qint64 number);
     QString next(const QDateTime &moment);
+    // Whether `code` is stored already.
+    bool taken(const QString &code) const { return m_taken && m_taken(code); }
 
 private:
     CodeTaken m_taken;

@@ -43,8 +43,15 @@ TFormCkzlgl::TFormCkzlgl(Tdata &data, QWidget *parent)
     ADOck.events().beforePost.add([this](DataSet &rows) {
         if (rows.state() != DataSetState::Insert)
             return;
+        // The clerk's own code is kept when no other warehouse has it; an empty one is made.
         try {
-            rows.fieldByName(QStringLiteral("ckbh"))->setString(m_codes.next(Clock::now()));
+            Field *code = rows.fieldByName(QStringLiteral("ckbh"));
+            const QString typed = code->asString().trimmed();
+            if (typed.isEmpty())
+                code->setString(m_codes.next(Clock::now()));
+            else if (m_codes.taken(typed))
+                throw DataSetError(
+                    QStringLiteral("对不起，仓库编号“%1”已经存在，请重新输入！").arg(typed));
         } catch (const RemoteError &e) {
             throw DataSetError(e.message());
         }

@@ -1,6 +1,7 @@
 #include "fieldvalue.h"
 
 #include "dataseterror.h"
+#include "plainwidth.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -28,20 +29,6 @@ bool isMoney(const QVariant &v)
                                             u"日期", u"日期时间", u"逻辑值", u"二进制数据"};
     throw DataSetError(QStringLiteral("'%1'不是有效的%2")
                            .arg(toText(value), QString::fromUtf16(names[int(type)])));
-}
-
-// Digits, signs and separators typed through a Chinese input method come in their
-// full-width forms; they mean the same as the plain ones.
-QString plainWidth(QStringView text)
-{
-    QString plain = text.trimmed().toString();
-    for (QChar &c : plain) {
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(char16_t(c.unicode() - 0xFEE0));
-        else if (c.unicode() == 0x2212) // the minus sign
-            c = u'-';
-    }
-    return plain;
 }
 
 // Dates as the program writes them: year first, '-', '/' or '.' between the parts,
@@ -223,6 +210,18 @@ QVariant convertBoolean(const QVariant &value)
 }
 
 } // namespace
+
+QString plainWidth(QStringView text)
+{
+    QString plain = text.trimmed().toString();
+    for (QChar &c : plain) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFEE0));
+        else if (c.unicode() == 0x2212) // the minus sign
+            c = u'-';
+    }
+    return plain;
+}
 
 bool isNumericType(FieldType type)
 {

@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "discardquestion.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 
@@ -54,13 +56,15 @@ QString programTitle()
     return QStringLiteral("Qintra建筑租赁管理系统 2012 网络版");
 }
 
-Answer show(QWidget *parent, const QString &text, Icon icon, Buttons buttons,
-            const QString &caption)
+namespace
 {
-    const QString title = caption.isEmpty() ? programTitle() : caption;
+
+Answer run(QWidget *parent, const Shown &shown, bool defaultNo = false)
+{
     if (interceptor())
-        return interceptor()(Shown{text, title, icon, buttons});
-    QMessageBox box(boxIcon(icon), title, text, boxButtons(buttons), parent);
+        return interceptor()(shown);
+    QMessageBox box(boxIcon(shown.icon), shown.caption, shown.text, boxButtons(shown.buttons),
+                    parent);
     if (auto *b = box.button(QMessageBox::Yes))
         b->setText(QStringLiteral("是"));
     if (auto *b = box.button(QMessageBox::No))
@@ -69,6 +73,8 @@ Answer show(QWidget *parent, const QString &text, Icon icon, Buttons buttons,
         b->setText(QStringLiteral("确定"));
     if (auto *b = box.button(QMessageBox::Cancel))
         b->setText(QStringLiteral("取消"));
+    if (defaultNo)
+        box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
@@ -79,6 +85,19 @@ Answer show(QWidget *parent, const QString &text, Icon icon, Buttons buttons,
     default:
         return Answer::Ok;
     }
+}
+
+} // namespace
+
+Answer show(QWidget *parent, const QString &text, Icon icon, Buttons buttons,
+            const QString &caption)
+{
+    return run(parent, Shown{text, caption.isEmpty() ? programTitle() : caption, icon, buttons});
+}
+
+bool askDiscard(QWidget *parent, const QString &text, Icon icon)
+{
+    return run(parent, Shown{text, programTitle(), icon, Buttons::YesNo}, true) == Answer::Yes;
 }
 
 void setInterceptor(Interceptor i)

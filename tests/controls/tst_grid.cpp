@@ -5,6 +5,7 @@
 #include "fieldvalue.h"
 #include "footertext.h"
 #include "grid.h"
+#include "gridfit.h"
 #include "gridmodel.h"
 #include "memtable.h"
 #include "messages.h"
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -331,6 +333,129 @@ private slots:
         w.press(Qt::Key_Return);
         QCOMPARE(w.grid->SelectedIndex(), 3);
         QVERIFY(w.grid->InplaceEditor()->isVisible());
+    }
+
+    // The editor is drawn on its own cell, wherever the rows have gone: after a record is
+    // appended, the grid scrolled, its rows made taller or the window resized.
+    void theEditorSitsOnItsCell_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("change");
+        for (int rows : {4, 40}) {
+            for (const char *change : {"none", "scroll", "taller rows", "resize"})
+                QTest::addRow("%d rows, %s", rows, change) << rows << QString::fromLatin1(change);
+        }
+    }
+    void theEditorSitsOnItsCell()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, change);
+        Lines w(rows, dgEnterToTab);
+        const auto onItsCell = [&w](bool inView) -> bool {
+            const QRect cell = w.grid->visualRect(
+                w.grid->model()->index(w.table.recNo(), w.grid->SelectedIndex()));
+            const QRect editor = w.grid->InplaceEditor()->geometry();
+            if (w.grid->InplaceEditor()->parentWidget() != w.grid->viewport() ||
+                editor != cell.adjusted(0, 0, -1, -1) ||
+                (inView && !w.grid->viewport()->rect().contains(cell.center()))) {
+                qWarning() << "editor" << editor << "cell" << cell;
+                return false;
+            }
+            return true;
+        };
+        // A new line at the end, its quantity clicked and typed into.
+        w.table.last();
+        w.press(Qt::Key_Down);
+        QCOMPARE(w.table.state(), DataSetState::Insert);
+        const int added = w.table.recNo();
+        QCOMPARE(added, rows);
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {},
+                          w.grid->CellRect(1, added).center());
+        QCOMPARE(w.grid->SelectedIndex(), 1);
+        w.type(QStringLiteral("12"));
+        QVERIFY(w.grid->InplaceEditor()->isVisible());
+        QCOMPARE(w.grid->InplaceEditor()->Text(), QStringLiteral("12"));
+        QVERIFY(onItsCell(true));
+        if (change == u"scroll") {
+            w.grid->verticalScrollBar()->setValue(0);
+            QCoreApplication::processEvents();
+            w.grid->verticalScrollBar()->setValue(w.grid->verticalScrollBar()->maximum());
+        } else if (change == u"taller rows") {
+            w.grid->SetDefaultRowHeight(w.grid->RowHeight() + 9);
+        } else if (change == u"resize") {
+            w.window.resize(420, 220);
+        }
+        QCoreApplication::processEvents();
+        if (w.grid->InplaceEditor()->isVisible())
+            QVERIFY(onItsCell(false));
+        // The value lands where the editor was drawn.
+        QVERIFY(w.grid->HideEditor());
+        QCOMPARE(w.table.fieldByName(QStringLiteral("sl"))->asString(), QStringLiteral("12"));
+    }
+
+    // A refused entry is said once, naming the column as the operator sees it.
+    void aRefusedEntryNamesTheColumnOnce()
+    {
+        Lines w(3, dgEnterToTab);
+        w.press(Qt::Key_Right);
+        w.type(QStringLiteral("abc"));
+        w.press(Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.asked, QStringList{QStringLiteral("'abc'不是有效的小数（字段'数量'）")});
+        QCOMPARE(w.grid->SelectedIndex(), 1);
+    }
+
+    // A click on a cell is a click of the view, though the grid takes the press itself.
+    void aClickOnACellIsSaid()
+    {
+        Lines w(3);
+        QSignalSpy clicks(w.grid, &QAbstractItemView::clicked);
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, w.grid->CellRect(2, 1).center());
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.at(0).at(0).toModelIndex(), w.grid->model()->index(1, 2));
+        QCOMPARE(w.table.recNo(), 1);
+    }
+
+    // Fitted columns show every text and caption whole, and share the grid's width.
+    void columnsFitTheirContents()
+    {
+        Lines w(3);
+        w.table.first();
+        w.table.edit();
+        w.table.fieldByName(QStringLiteral("clmc"))->setString(QStringLiteral("Φ48×3.5×6000钢管"));
+        w.table.post();
+        w.grid->Columns()[1]->SetTitleCaption(QStringLiteral("本次收回件数合计"));
+        FitColumnsToContents(*w.grid);
+        const QFontMetrics cells(w.grid->font());
+        int total = 0;
+        for (int c = 0; c < w.grid->Columns().Count(); ++c) {
+            const int width = w.grid->columnWidth(c);
+            total += width;
+            QVERIFY(width > QFontMetrics(w.grid->TitleFont())
+                                .horizontalAdvance(w.grid->Columns()[c]->TitleCaption()));
+            for (int r = 0; r < w.grid->model()->rowCount(); ++r)
+                QVERIFY(width >
+                        cells.horizontalAdvance(w.grid->model()->index(r, c).data().toString()));
+        }
+        QVERIFY(total <= w.grid->viewport()->width());
+        QVERIFY(total > w.grid->viewport()->width() - 2 * w.grid->Columns().Count() - 4);
+    }
+
+    // Under Xvfb with QINTRA_SCREENSHOTS set: the editor over the quantity of an appended
+    // line, for a look by eye.
+    void screenshotOfTheEditor()
+    {
+        const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
+        if (dir.isEmpty())
+            QSKIP("QINTRA_SCREENSHOTS is not set");
+        Lines w(4, dgEnterToTab);
+        w.table.last();
+        w.press(Qt::Key_Down);
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {},
+                          w.grid->CellRect(1, w.table.recNo()).center());
+        w.type(QStringLiteral("12"));
+        QTest::qWait(100);
+        QVERIFY(w.window.grab().save(dir + QStringLiteral("/grid-editor.png")));
     }
 
     void downAtTheLastRowAppendsOnlyWhenAllowed_data()

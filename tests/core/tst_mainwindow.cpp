@@ -185,6 +185,8 @@ private slots:
     void creationSequence_data() { addBackendRows(); }
     void creationSequence();
     void childOpensAtItsSizeAndKeepsIt();
+    void childrenOpenWhollyInside();
+    void ctrlF6AndCtrlTabGoRoundTheWindows();
     void exitQuestion();
     void clockAndNewsTicker();
     void modalCommands();
@@ -304,6 +306,103 @@ void TestMainWindow::childOpensAtItsSizeAndKeepsIt()
     WindowRegistry::remove("TFormzfqdA");
 }
 
+// However many windows open and however large they ask to be, each opens wholly inside the
+// area the main window shows, shrunk to it where it is larger.
+void TestMainWindow::childrenOpenWhollyInside()
+{
+    MainFixture f(TestServer::Backend::Sqlite);
+    const QList<std::pair<QString, QSize>> forms{{"TFormzfqdA", {700, 500}},
+                                                 {"TFormZcpcsyb", {640, 420}},
+                                                 {"TFormNblwht", {760, 460}},
+                                                 {"TFormKhsfkgl", {2400, 1600}}};
+    for (const auto &[windowClass, size] : forms)
+        WindowRegistry::add(windowClass, [size](const WindowRequest &) {
+            auto *form = new DummyForm;
+            form->resize(size);
+            return form;
+        });
+    LoginAnswers answers;
+    answers.add("系统管理员", "wub");
+    f.main->FormActivate();
+    f.main->resize(1000, 700);
+    f.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+    f.main->CloseAllChildren(); // the chart the login opened
+    const QRect area = f.main->mdiArea()->viewport()->rect();
+    for (const auto &[windowClass, size] : forms) {
+        QVERIFY(f.main->OpenChild(windowClass));
+        QCoreApplication::processEvents();
+        for (QMdiSubWindow *sub : f.main->childWindows())
+            QVERIFY2(area.contains(sub->geometry()),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                                    .arg(sub->widget()->metaObject()->className())
+                                    .arg(sub->x())
+                                    .arg(sub->y())
+                                    .arg(sub->width())
+                                    .arg(sub->height())
+                                    .arg(area.width())
+                                    .arg(area.height())));
+    }
+    // A window moved partly out comes back wholly inside when its command is given again.
+    QMdiSubWindow *first = f.main->childWindows().value(0);
+    first->move(area.width() - 100, area.height() - 50);
+    f.main->OpenChild(forms[0].first);
+    QVERIFY(area.contains(first->geometry()));
+    QCOMPARE(f.main->mdiArea()->activeSubWindow(), first);
+    f.main->CloseAllChildren();
+    for (const auto &[windowClass, size] : forms)
+        WindowRegistry::remove(windowClass);
+}
+
+// Ctrl+F6 and Ctrl+Tab go round the open windows, with Shift the other way, wherever the
+// focus stands in the window; maximised windows too.
+void TestMainWindow::ctrlF6AndCtrlTabGoRoundTheWindows()
+{
+    MainFixture f(TestServer::Backend::Sqlite);
+    const QStringList classes{"TFormzfqdA", "TFormZcpcsyb", "TFormNblwht"};
+    for (const QString &windowClass : classes)
+        WindowRegistry::add(windowClass, [](const WindowRequest &) {
+            auto *form = new DummyForm;
+            auto *edit = new QLineEdit(form);
+            form->setFocusProxy(edit);
+            form->resize(300, 200);
+            return form;
+        });
+    LoginAnswers answers;
+    answers.add("系统管理员", "wub");
+    f.main->FormActivate();
+    f.main->resize(1000, 700);
+    f.main->show();
+    QApplication::setActiveWindow(f.main.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    f.main->CloseAllChildren(); // the chart the login opened
+    QList<QMdiSubWindow *> opened;
+    for (const QString &windowClass : classes) {
+        f.main->OpenChild(windowClass);
+        opened << f.main->mdiArea()->activeSubWindow();
+    }
+    QMdiArea *mdi = f.main->mdiArea();
+    QCOMPARE(mdi->activeSubWindow(), opened[2]);
+    opened[2]->showMaximized();
+    const auto press = [&](QKeyCombination keys) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                      : static_cast<QWidget *>(f.main.get());
+        QTest::keyClick(target, keys.key(), keys.keyboardModifiers());
+        QCoreApplication::processEvents();
+    };
+    press(Qt::CTRL | Qt::Key_F6);
+    QCOMPARE(mdi->activeSubWindow(), opened[0]);
+    press(Qt::CTRL | Qt::Key_Tab);
+    QCOMPARE(mdi->activeSubWindow(), opened[1]);
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_F6);
+    QCOMPARE(mdi->activeSubWindow(), opened[0]);
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab);
+    QCOMPARE(mdi->activeSubWindow(), opened[2]);
+    f.main->CloseAllChildren();
+    for (const QString &windowClass : classes)
+        WindowRegistry::remove(windowClass);
+}
+
 void TestMainWindow::openingPatterns()
 {
     QFETCH(TestServer::Backend, backend);
@@ -330,15 +429,18 @@ void TestMainWindow::openingPatterns()
     f.main->RunCommand(u"TFormZcpcsyb");
     QCOMPARE(windows.made.value("TFormZcpcsyb"), 1);
 
-    // Brought to the front: the open window is activated again; a single one is not.
+    // Brought to the front: the open window is activated again, a single one too (behind a
+    // maximised window it could not be reached otherwise).
     f.main->RunCommand(u"TFormNblwht");
     QWidget *labour = f.open("TFormNblwht");
     f.main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(statement->parentWidget()));
     f.main->RunCommand(u"TFormNblwht");
     QCOMPARE(windows.made.value("TFormNblwht"), 1);
     QCOMPARE(f.main->mdiArea()->activeSubWindow()->widget(), labour);
+    qobject_cast<QMdiSubWindow *>(labour->parentWidget())->showMaximized();
     f.main->RunCommand(u"TFormzfqdA");
-    QCOMPARE(f.main->mdiArea()->activeSubWindow()->widget(), labour);
+    QCOMPARE(windows.made.value("TFormzfqdA"), 1);
+    QCOMPARE(f.main->mdiArea()->activeSubWindow()->widget(), statement);
     QCOMPARE(f.openCount(), 4);
 
     // Closed by itself or by its frame, a window is freed and its global cleared.

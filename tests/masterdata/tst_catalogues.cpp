@@ -438,6 +438,33 @@ private slots:
         later.ADOck.cancelUpdates();
     }
 
+    // A code the clerk types is kept when it is free; only an empty one is made.
+    void aTypedWarehouseCodeIsKept_data() { addBackendRows(); }
+    void aTypedWarehouseCodeIsKept()
+    {
+        ConnectedData &d = data();
+        ShownMessages shown;
+        TFormCkzlgl window(*d.data);
+        window.appendRow();
+        window.ADOck.fieldByName("ckmc")->setString(QStringLiteral("栖霞分仓"));
+        window.ADOck.fieldByName("ckbh")->setString(QStringLiteral("CK-QX03"));
+        QVERIFY(window.SaveWarehouses());
+        QCOMPARE(d.scalar("select ckmc from ck where ckbh=:c", {{"c", "CK-QX03"}}).toString(),
+                 QStringLiteral("栖霞分仓"));
+        // The same code again is refused, and nothing is written.
+        TFormCkzlgl again(*d.data);
+        again.appendRow();
+        again.ADOck.fieldByName("ckmc")->setString(QStringLiteral("仙林分仓"));
+        again.ADOck.fieldByName("ckbh")->setString(QStringLiteral("CK-QX03"));
+        QVERIFY(!again.SaveWarehouses());
+        QCOMPARE(shown.texts.value(0),
+                 QStringLiteral("对不起，仓库编号“CK-QX03”已经存在，请重新输入！"));
+        QCOMPARE(d.scalar("select count(*) from ck where ckmc=:n", {{"n", "仙林分仓"}}).toInt(), 0);
+        again.ADOck.cancel();
+        again.ADOck.cancelUpdates();
+        d.rado().exec("delete from ck where ckbh='CK-QX03'");
+    }
+
     void aRefusedWarehouseSaveChangesNothing_data() { addBackendRows(); }
     void aRefusedWarehouseSaveChangesNothing()
     {

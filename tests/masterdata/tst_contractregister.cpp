@@ -3,10 +3,13 @@
 #include "customerpicker.h"
 #include "fieldlinks.h"
 #include "grid.h"
+#include "lookupcombo.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,6 +76,8 @@ private slots:
     void ctrlDOnMovedMaterial();
     void closeAsksAboutChanges_data();
     void closeAsksAboutChanges();
+    void datesReachTheContractWhole();
+    void materialsAreFoundByInitials();
     void screenshots();
 };
 
@@ -247,6 +252,61 @@ void TestContractRegister::closeAsksAboutChanges()
         type(w, "gcmc", "新街口");
     QCOMPARE(w.close(), !asked); // "No" keeps the window open
     QCOMPARE(boxes.texts.contains("数据已改变，是否不保存直接退出？"), asked);
+}
+
+// A new contract's date boxes are blank; a date typed over one reaches the contract only when
+// it is whole, and an impossible one never.
+void TestContractRegister::datesReachTheContractWhole()
+{
+    ContractServer db(TestServer::Backend::Sqlite);
+    ShownMessages boxes;
+    login(*db.data, true, 0);
+    TFormhtList w(*db.data);
+    w.show();
+    auto *box = qobject_cast<QDateEdit *>(w.links().editOf("jssj"));
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral(" "));
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("2026-0"));
+    DataSet &header = w.contract().header();
+    QVERIFY(header.isEmpty() || header.fieldByName("jssj")->isNull());
+    QTest::keyClicks(box, QStringLiteral("2-30"));
+    QCOMPARE(boxes.texts, QStringList{"'2026-02-30'不是有效的日期"});
+    QVERIFY(header.isEmpty() || header.fieldByName("jssj")->isNull());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QStringLiteral("2026-02-28"));
+    QCOMPARE(header.fieldByName("jssj")->asDate(), QDate(2026, 2, 28));
+    QCOMPARE(box->text(), QStringLiteral("2026-02-28"));
+}
+
+// The rent grid's material is found by its initials; the loss grid's list shows each charge's
+// type, unit and category, so two charges of one material can be told apart.
+void TestContractRegister::materialsAreFoundByInitials()
+{
+    ContractServer db(TestServer::Backend::Sqlite);
+    ShownMessages boxes;
+    login(*db.data, true, 0);
+    TFormhtList w(*db.data);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (int page = 0; page < w.pages->count(); ++page)
+        if (w.pages->widget(page)->isAncestorOf(w.QLDBGrid1))
+            w.pages->setCurrentIndex(page);
+    Query &rents = w.contract().rents();
+    rents.append();
+    TQLDBGrid *grid = w.QLDBGrid1;
+    grid->setFocus();
+    grid->SetSelectedIndex(0);
+    grid->ShowEditor();
+    auto *box = qobject_cast<TQLDBLookupComboBox *>(grid->ShownCustomControl());
+    QVERIFY(box);
+    QTRY_VERIFY(box->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("kj"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(rents.fieldByName("F_clmc")->asString(), QStringLiteral("扣件"));
+    auto *charges = qobject_cast<TQLDBLookupComboBox *>(w.QLDBGrid2->Columns()[0]->CustomControl());
+    QVERIFY(charges);
+    QCOMPARE(charges->ListField(), QStringLiteral("clmc;xlxm;jfdw;zflb"));
 }
 
 // Under Xvfb with QINTRA_SCREENSHOT_DIR set: every page of a demonstration contract, saved as

@@ -151,6 +151,8 @@ private slots:
     void subleaseLossWritesSubleaseReceipt();
     void ownLinesStayWhenNothingIsOut_data() { addBackendRows(); }
     void ownLinesStayWhenNothingIsOut();
+    void linesWithoutALossKeepTheirPrice_data() { addBackendRows(); }
+    void linesWithoutALossKeepTheirPrice();
     void piecesBeyondQuantityOut_data();
     void piecesBeyondQuantityOut();
     void refusals_data();
@@ -247,6 +249,27 @@ void TestLossBill::subleaseLossWritesSubleaseReceipt()
     QVERIFY(bill.remove());
     QCOMPARE(db.count("select count(*) from zrdzz where dj_bh=:r", {{"r", receiptId}}), 0);
     QCOMPARE(db.count("select count(*) from zrdmxz where dj_bh=:r", {{"r", receiptId}}), 0);
+}
+
+// The tubes are not lost: their price, the contract's unit value, stays shown after the save
+// of a bill that loses couplers, and when the bill is opened again.
+void TestLossBill::linesWithoutALossKeepTheirPrice()
+{
+    LossServer &db = server();
+    const int key = db.leaseOut("L-KEEP");
+    ShownMessages boxes;
+    LossBill bill(*db.data);
+    pick(bill, key, "L-KEEP");
+    setPieces(bill, 1, 2);
+    QCOMPARE(bill.save(), LossBill::Refusal::None);
+    QVERIFY(toSpec(bill.ADO_mxz_x(), 2));
+    QCOMPARE(bill.ADO_mxz_x().fieldByName("tpjg")->asDecimal(), dec("12.5"));
+    LossBill reopened(*db.data);
+    reopened.LoadBill(bill.billId());
+    QVERIFY(toSpec(reopened.ADO_mxz_x(), 2));
+    QCOMPARE(reopened.ADO_mxz_x().fieldByName("tpjg")->asDecimal(), dec("12.5"));
+    QVERIFY(reopened.ADO_mxz_x().fieldByName("js")->isNull() ||
+            reopened.ADO_mxz_x().fieldByName("js")->asInteger() == 0);
 }
 
 void TestLossBill::ownLinesStayWhenNothingIsOut()

@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "contractchoice.h"
 #include "contractfixture.h"
 #include "grid.h"
 #include "htzfjs.h"
@@ -8,6 +9,8 @@
 #include "testregistry.h"
 
 #include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -152,6 +155,29 @@ private slots:
                  qPrintable(texts.join('|')));
         QVERIFY(texts.contains(QStringLiteral("合同编号：HT240301001（租出）")));
         QVERIFY(texts.contains(QStringLiteral("钢管")));
+    }
+
+    // A contract number typed and Enter find the contract; a number of none is refused and
+    // the contract before it stays.
+    void aTypedContractNumberFindsTheContract()
+    {
+        ContractServer db(TestServer::Backend::Sqlite);
+        ShownMessages messages;
+        TFormHtPtGL w(*db.data);
+        w.show();
+        QVERIFY(!w.Contract->Edit->isReadOnly());
+        w.Contract->Edit->setText(QStringLiteral("HT240301001"));
+        QTest::keyClick(w.Contract->Edit, Qt::Key_Return);
+        QCOMPARE(w.Contract->contract().id, 1);
+        QCOMPARE(w.Contract->Edit->text(), QStringLiteral("HT240301001"));
+        QCOMPARE(w.Contract->Project->text(), QStringLiteral("南京江北新区人才公寓二期工程"));
+        QVERIFY(messages.texts.isEmpty());
+        w.Contract->Edit->setText(QStringLiteral("HT-NONE"));
+        QTest::keyClick(w.Contract->Edit, Qt::Key_Return);
+        QCOMPARE(messages.texts,
+                 QStringList{"对不起，你输入的合同编号，系统中不存在！请重新输入！"});
+        QCOMPARE(w.Contract->contract().id, 1);
+        QCOMPARE(w.Contract->Edit->text(), QStringLiteral("HT240301001"));
     }
 
     // Under Xvfb with QINTRA_SCREENSHOTS set: the window as an operator sees it.
