@@ -44,8 +44,7 @@ ContractChoice::ContractChoice(Tdata &data, QWidget *window, QFormLayout *form,
         const QString typed = Edit->text().trimmed();
         if (typed.isEmpty() || typed == m_contract.htbh)
             return;
-        if (!m_picker)
-            m_picker = new TFormHtDialog(m_data, m_window);
+        picker();
         for (QLineEdit *edit : {m_picker->EditKhmc, m_picker->EditGcmc, m_picker->EditLxr})
             edit->clear();
         m_picker->EditHtbh->setText(typed);
@@ -75,14 +74,19 @@ void ContractChoice::take(const PickedContract &contract)
     emit changed();
 }
 
-void ContractChoice::choose()
+TFormHtDialog &ContractChoice::picker()
 {
     if (!m_picker) {
         m_picker = new TFormHtDialog(m_data, m_window);
         if (m_type)
             m_picker->OpenForType(*m_type);
     }
-    if (ModalRun::exec(*m_picker) == PickerDialog::Picked && m_picker->HtBh > 0)
+    return *m_picker;
+}
+
+void ContractChoice::choose()
+{
+    if (ModalRun::exec(picker()) == PickerDialog::Picked && m_picker->HtBh > 0)
         take(pickedOf(*m_picker));
     else
         take({});

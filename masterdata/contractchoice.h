@@ -49,6 +49,8 @@ signals:
     void changed();
 
 private:
+    // The picker, made on first use (offering only the restricted kind) and kept.
+    TFormHtDialog &picker();
     Tdata &m_data;
     QWidget *m_window;
     TFormHtDialog *m_picker = nullptr;
