@@ -493,6 +493,56 @@ QList<TableRows> billTables()
     };
 }
 
+// Contract 1 through the summer: an issue and a return or two a month, so that every rent
+// statement of its months has rows to show. What goes out of the 6 m tubes comes back.
+QList<TableRows> statementMonthsTables()
+{
+    return {
+        {"fldzz",
+         {"dj_bh", "fldzbh", "rq", "clrq", "kpr", "fhr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf",
+          "cld", "zxd", "Cph", "dj_lx"},
+         {{101, "FL240508001", QDate(2024, 5, 8), QDate(2024, 5, 8), "张伟", "刘芳", 1, 1,
+           "主体加层", "0", "0", "0", 0, 0, truck, 0},
+          {102, "FL240612001", QDate(2024, 6, 12), QDate(2024, 6, 12), "张伟", "刘芳", 1, 1,
+           "模板补料", "0", "0", "0", 0, 0, truck, 0},
+          {103, "FL240715001", QDate(2024, 7, 15), QDate(2024, 7, 15), "张伟", "刘芳", 1, 1,
+           "外架补料", "0", "0", "0", 0, 0, truck, 0}}},
+        {"fldmxz",
+         {"bh", "dj_bh", "clgg_bh", "sl"},
+         {{101, 101, 1, 300},
+          {102, 101, 4, 1200},
+          {103, 101, 8, 150},
+          {104, 102, 2, 200},
+          {105, 102, 5, 400},
+          {106, 102, 7, 100},
+          {107, 103, 1, 150},
+          {108, 103, 4, 600}}},
+        {"sldzz",
+         {"dj_bh", "sldbh", "rq", "kpr", "slr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf", "cld",
+          "zxd", "Cph"},
+         {{101, "SL240525001", QDate(2024, 5, 25), "张伟", "刘芳", 1, 1, "退还", "0", "0", "0", 0,
+           0, truck},
+          {102, "SL240628001", QDate(2024, 6, 28), "张伟", "刘芳", 1, 1, "退还", "0", "0", "0", 0,
+           0, truck},
+          {103, "SL240730001", QDate(2024, 7, 30), "张伟", "刘芳", 1, 1, "退还", "0", "0", "0", 0,
+           0, truck},
+          {104, "SL240820001", QDate(2024, 8, 20), "张伟", "刘芳", 1, 1, "退还", "0", "0", "0", 0,
+           0, truck}}},
+        {"sldmxz",
+         {"dj_bh", "bh", "clgg_bh", "sl", "xld"},
+         {{101, 0, 1, 100, 0},
+          {101, 1, 4, 500, 0},
+          {102, 0, 2, 150, 0},
+          {102, 1, 7, 80, 0},
+          {102, 2, 8, 50, 0},
+          {103, 0, 1, 350, 0},
+          {103, 1, 5, 300, 0},
+          {104, 0, 4, 900, 0},
+          {104, 1, 2, 100, 0},
+          {104, 2, 7, 100, 0}}},
+    };
+}
+
 } // namespace
 
 QList<SeedStatement> demodata::requiredRows()
@@ -503,7 +553,8 @@ QList<SeedStatement> demodata::requiredRows()
 QList<SeedStatement> demodata::demoRows()
 {
     return QList<SeedStatement>{demoCompany()} + inserts(catalogueTables()) +
-           inserts(partyTables()) + inserts(contractTables()) + inserts(billTables());
+           inserts(partyTables()) + inserts(contractTables()) + inserts(billTables()) +
+           inserts(statementMonthsTables());
 }
 
 QList<SeedStatement> demodata::centralRows()

@@ -259,6 +259,7 @@ void Tmain::runEntry(int index)
     switch (entry.pattern) {
     case OpenPattern::Single:
     case OpenPattern::BringToFront:
+    case OpenPattern::EveryTime:
         OpenChild(entry.id);
         break;
     case OpenPattern::Modal:
@@ -286,7 +287,8 @@ QWidget *Tmain::OpenChild(QStringView commandId, QWidget *owner)
     const MenuEntry *entry = m_rights.table().find(commandId);
     if (!entry || entry->windowClass.isEmpty())
         return nullptr;
-    if (QWidget *open = WindowRegistry::current(entry->windowClass)) {
+    const bool remembered = entry->pattern != OpenPattern::EveryTime;
+    if (QWidget *open = remembered ? WindowRegistry::current(entry->windowClass) : nullptr) {
         if (entry->pattern == OpenPattern::BringToFront) {
             if (QMdiSubWindow *sub = subWindowOf(open)) {
                 sub->showNormal();
@@ -294,6 +296,8 @@ QWidget *Tmain::OpenChild(QStringView commandId, QWidget *owner)
             }
             open->raise();
         }
+        if (auto *configured = dynamic_cast<CommandConfigured *>(open))
+            configured->configureFor(*entry);
         return open;
     }
     if (!owner)
@@ -308,7 +312,10 @@ QWidget *Tmain::OpenChild(QStringView commandId, QWidget *owner)
     connect(form, &QObject::destroyed, sub, &QObject::deleteLater);
     if (owner != this)
         connect(owner, &QObject::destroyed, sub, [sub] { sub->close(); });
-    WindowRegistry::setCurrent(entry->windowClass, form);
+    if (remembered)
+        WindowRegistry::setCurrent(entry->windowClass, form);
+    if (auto *configured = dynamic_cast<CommandConfigured *>(form))
+        configured->configureFor(*entry);
     placeChild(sub, form, entry->windowClass);
     sub->show();
     return form;

@@ -15,8 +15,8 @@
 #include "rentcompany.h"
 #include "tdata.h"
 #include "testserver.h"
+#include "windowbench.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -120,10 +120,5 @@ void run(TestServer::Backend backend)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    for (TestServer::Backend backend : TestServer::backends())
-        run(backend);
-    return 0;
+    return runWindowBench(argc, argv, run);
 }

@@ -7,6 +7,7 @@
 #include "programicon.h"
 #include "rightsregistration.h"
 #include "splash.h"
+#include "statementregistration.h"
 #include "tdata.h"
 #include "tmain.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
     registerBackupWindows(data);
     registerMasterdataWindows();
     registerBillWindows();
+    registerStatementWindows();
     Tmain main(data, QCoreApplication::applicationDirPath());
     if (!main.FormCreate())
         return 0;
