@@ -4,8 +4,8 @@
 //
 //   bench_statements      SQLite; PostgreSQL too when QINTRA_TEST_PG is set
 //
-// Prints per backend "ratio: X" (the window's median time over the bare engine's; the goal is
-// 1.3 at most).
+// Prints per backend "ratio: X" (the window's best time over the bare engine's, the two run in
+// turn; the goal is 1.3 at most).
 #include "benchcontract.h"
 #include "contractchoice.h"
 #include "htzfjs_zfqda.h"
@@ -40,21 +40,22 @@ void run(TestServer::Backend backend)
     window.Contract->take({ht, QStringLiteral("BENCH"), {}, {}, QStringLiteral("租出")});
     window.cxDateEdit1->setDate(start);
     window.cxDateEdit2->setDate(end);
-    const double shown = medianSeconds([&] {
-        window.Run();
-        QApplication::processEvents();
-    });
-
     THtzfjs_zfqdA engine(data.RADO());
     engine.SetContract(ht);
     engine.SetStartDate(start);
     engine.SetEndDate(end);
     WindowTable bare(spec.fields);
-    const double plain = medianSeconds([&] {
-        bare.reopen();
-        engine.Calculate();
-        engine.CopyResultTo(bare);
-    });
+    // Turn about, so that a busy moment of the machine weighs on both alike.
+    const auto [plain, shown] = alternateBest(
+        [&] {
+            bare.reopen();
+            engine.Calculate();
+            engine.CopyResultTo(bare);
+        },
+        [&] {
+            window.Run();
+            QApplication::processEvents();
+        });
 
     std::printf("%s: %d statement rows\n", qPrintable(TestServer::backendName(backend)),
                 window.MemZfd().recordCount());
