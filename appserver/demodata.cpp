@@ -513,6 +513,72 @@ QList<TableRows> openingStockTables()
     };
 }
 
+// Contract 1 through the summer: an issue and a return or two a month, so that every rent
+// statement of its months has rows to show. What goes out of the 6 m tubes comes back.
+QList<TableRows> statementMonthsTables()
+{
+    return {
+        {"fldzz",
+         {"dj_bh", "fldzbh", "rq", "clrq", "kpr", "fhr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf",
+          "cld", "zxd", "Cph", "dj_lx"},
+         {{101, "FL240508001", QDate(2024, 5, 8), QDate(2024, 5, 8), "张伟", "刘芳", 1, 1,
+           "主体加层", "277.47", "92.49", "92.49", 0, 0, truck, 0},
+          {102, "FL240612001", QDate(2024, 6, 12), QDate(2024, 6, 12), "张伟", "刘芳", 1, 1,
+           "模板补料", "150.09", "50.03", "50.03", 0, 0, truck, 0},
+          {103, "FL240715001", QDate(2024, 7, 15), QDate(2024, 7, 15), "张伟", "刘芳", 1, 1,
+           "外架补料", "150", "37.47", "37.47", 0, 0, truck, 0}}},
+        {"fldmxz",
+         {"bh", "dj_bh", "clgg_bh", "sl"},
+         {{101, 101, 1, 300},
+          {102, 101, 4, 1200},
+          {103, 101, 8, 150},
+          {104, 102, 2, 200},
+          {105, 102, 5, 400},
+          {106, 102, 7, 100},
+          {107, 103, 1, 150},
+          {108, 103, 4, 600}}},
+        {"sldzz",
+         {"dj_bh", "sldbh", "rq", "kpr", "slr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf", "cld",
+          "zxd", "Cph"},
+         {{101, "SL240525001", QDate(2024, 5, 25), "张伟", "刘芳", 1, 1, "退还", "150", "50", "50",
+           0, 0, truck},
+          {102, "SL240628001", QDate(2024, 6, 28), "张伟", "刘芳", 1, 1, "退还", "150", "50", "50",
+           0, 0, truck},
+          {103, "SL240730001", QDate(2024, 7, 30), "张伟", "刘芳", 1, 1, "退还", "222.93", "74.31",
+           "74.31", 0, 0, truck},
+          {104, "SL240820001", QDate(2024, 8, 20), "张伟", "刘芳", 1, 1, "退还", "150", "50", "50",
+           0, 0, truck}}},
+        {"sldmxz",
+         {"dj_bh", "bh", "clgg_bh", "sl", "xld"},
+         {{101, 0, 1, 100, 0},
+          {101, 1, 4, 500, 0},
+          {102, 0, 2, 150, 0},
+          {102, 1, 7, 80, 0},
+          {102, 2, 8, 50, 0},
+          {103, 0, 1, 350, 0},
+          {103, 1, 5, 300, 0},
+          {104, 0, 4, 900, 0},
+          {104, 1, 2, 100, 0},
+          {104, 2, 7, 100, 0}}},
+        // Their internal freight at 35 元/t, the rate of region 2, on the weight carried.
+        {"nbys",
+         {"bh", "rq", "djbh", "zl", "yf", "ysmdd", "cph", "dj_bh", "djlx"},
+         {{101, QDate(2024, 5, 8), "FL240508001", "9.249", "323.72", jiangbeiSite, truck, 101,
+           "FL"},
+          {102, QDate(2024, 6, 12), "FL240612001", "5.003", "175.1", jiangbeiSite, truck, 102,
+           "FL"},
+          {103, QDate(2024, 7, 15), "FL240715001", "3.747", "131.14", jiangbeiSite, truck, 103,
+           "FL"},
+          {104, QDate(2024, 5, 25), "SL240525001", "2.623", "91.8", jiangbeiSite, truck, 101, "SL"},
+          {105, QDate(2024, 6, 28), "SL240628001", "3.987", "139.54", jiangbeiSite, truck, 102,
+           "SL"},
+          {106, QDate(2024, 7, 30), "SL240730001", "7.431", "260.08", jiangbeiSite, truck, 103,
+           "SL"},
+          {107, QDate(2024, 8, 20), "SL240820001", "4.212", "147.42", jiangbeiSite, truck, 104,
+           "SL"}}},
+    };
+}
+
 } // namespace
 
 QList<SeedStatement> demodata::requiredRows()
@@ -524,7 +590,7 @@ QList<SeedStatement> demodata::demoRows()
 {
     return QList<SeedStatement>{demoCompany()} + inserts(catalogueTables()) +
            inserts(partyTables()) + inserts(contractTables()) + inserts(billTables()) +
-           inserts(openingStockTables());
+           inserts(openingStockTables()) + inserts(statementMonthsTables());
 }
 
 QList<SeedStatement> demodata::centralRows()

@@ -26,6 +26,15 @@ struct WindowRequest {
 
 using WindowFactory = std::function<QWidget *(const WindowRequest &)>;
 
+// A window that more than one command opens, each setting it up in its own way: the main
+// window hands it the command every time one opens it or finds it open.
+class CommandConfigured
+{
+public:
+    virtual ~CommandConfigured() = default;
+    virtual void configureFor(const MenuEntry &entry) = 0;
+};
+
 // The windows that exist, by the window class the menu table names. A command whose class has
 // no factory here is shown disabled. Each subsystem adds its windows once, before the main
 // window is made:

@@ -132,6 +132,12 @@ const Row kMenu[] = {
     {3, u"租费结算单（按名称明细结算 分段计费）", "TFormZfqdCC"},
     {3, u"租费结算单（按名称汇总结算 分段计费）", "TFormZfqdCD"},
     {3, u"租费结算单（按月统算法 分段计费） 推荐使用", "TFormzfqdJJ"},
+    // Statement windows of the original's design that its menu never offered.
+    {3, u"租费对帐单（按规格结算A） 试用", "TFormzfqdB", P::Single, NeverShown},
+    {3, u"租费对帐单（按规格结算 正算法）", "TFormzfqdG", P::Single, NeverShown, "zfqdGForward"},
+    {3, u"租费对账单（按规格结算C）", "TFormzfqdG", P::Single, NeverShown, "zfqdGC"},
+    {3, u"租费结算单（按规格结算 + 最小租赁天数）", "TFormzfqdl", P::Single, NeverShown},
+    {3, u"租费对帐单（按名称结算A）", "TFormZfqdC", P::EveryTime, NeverShown},
     {2, u"月租费结算明细", "TFormyZfjsmx"},
     {2, u"违约金明细", "TFormWyj"},
     {2, u"客户车费对帐单", "TFormHtzl"},

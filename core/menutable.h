@@ -10,6 +10,7 @@ enum class OpenPattern {
     None,         // the item has no command
     Single,       // a child window made once; while it is open the command brings it forward
     BringToFront, // as Single: the windows that always came to the front (bills, receipts)
+    EveryTime,    // a new child window on every command, none remembered
     Modal,        // a modal dialog, freed when it closes
     FirstUse,     // the first-use guide: made when there is none, then shown
     Logout,       // built into the main window: "注销"

@@ -279,6 +279,7 @@ void Tmain::runEntry(int index)
     switch (entry.pattern) {
     case OpenPattern::Single:
     case OpenPattern::BringToFront:
+    case OpenPattern::EveryTime:
         OpenChild(entry.id);
         break;
     case OpenPattern::Modal:
@@ -306,7 +307,8 @@ QWidget *Tmain::OpenChild(QStringView commandId, QWidget *owner)
     const MenuEntry *entry = m_rights.table().find(commandId);
     if (!entry || entry->windowClass.isEmpty())
         return nullptr;
-    if (QWidget *open = WindowRegistry::current(entry->windowClass)) {
+    const bool remembered = entry->pattern != OpenPattern::EveryTime;
+    if (QWidget *open = remembered ? WindowRegistry::current(entry->windowClass) : nullptr) {
         // Every open window comes to the front, not only the bill windows: behind a maximised
         // window the operator could not reach it otherwise.
         if (QMdiSubWindow *sub = subWindowOf(open)) {
@@ -315,6 +317,8 @@ QWidget *Tmain::OpenChild(QStringView commandId, QWidget *owner)
             keepInside(m_mdi, sub);
         }
         open->raise();
+        if (auto *configured = dynamic_cast<CommandConfigured *>(open))
+            configured->configureFor(*entry);
         return open;
     }
     if (!owner)
@@ -329,7 +333,10 @@ QWidget *Tmain::OpenChild(QStringView commandId, QWidget *owner)
     connect(form, &QObject::destroyed, sub, &QObject::deleteLater);
     if (owner != this)
         connect(owner, &QObject::destroyed, sub, [sub] { sub->close(); });
-    WindowRegistry::setCurrent(entry->windowClass, form);
+    if (remembered)
+        WindowRegistry::setCurrent(entry->windowClass, form);
+    if (auto *configured = dynamic_cast<CommandConfigured *>(form))
+        configured->configureFor(*entry);
     placeChild(sub, form, entry->windowClass);
     sub->show();
     return form;

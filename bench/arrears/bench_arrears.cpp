@@ -11,17 +11,15 @@
 #include "companysettings.h"
 #include "contractgenerator.h"
 #include "htzfjs.h"
+#include "medianseconds.h"
 #include "peakmemory.h"
 #include "rentcompany.h"
 #include "tdata.h"
 #include "testserver.h"
+#include "windowbench.h"
 
-#include <QApplication>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <algorithm>
-#include <array>
 #include <cstdio>
 #include <functional>
 
@@ -58,26 +56,6 @@ QList<int> fill(RemoteConnection &connection, QStringList &numbers)
     }
     connection.commit();
     return ids;
-}
-
-// The best seconds of `a` and of `b`, run in turn: on a shared machine a busy moment only
-// ever adds time.
-std::pair<double, double> alternateBest(const std::function<void()> &a,
-                                        const std::function<void()> &b)
-{
-    constexpr int Runs = 7;
-    std::array<double, Runs> first{}, second{};
-    QElapsedTimer timer;
-    for (int i = 0; i < Runs; ++i) {
-        timer.start();
-        a();
-        first[i] = timer.nsecsElapsed() / 1e9;
-        timer.start();
-        b();
-        second[i] = timer.nsecsElapsed() / 1e9;
-    }
-    return {*std::min_element(first.begin(), first.end()),
-            *std::min_element(second.begin(), second.end())};
 }
 
 void run(TestServer::Backend backend)
@@ -120,10 +98,5 @@ void run(TestServer::Backend backend)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    for (TestServer::Backend backend : TestServer::backends())
-        run(backend);
-    return 0;
+    return runWindowBench(argc, argv, run);
 }

@@ -8,6 +8,7 @@
 #include "reportregistration.h"
 #include "rightsregistration.h"
 #include "splash.h"
+#include "statementregistration.h"
 #include "tdata.h"
 #include "tmain.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char **argv)
     registerMasterdataWindows();
     registerBillWindows();
     registerReportWindows();
+    registerStatementWindows();
     Tmain main(data, QCoreApplication::applicationDirPath());
     if (!main.FormCreate())
         return 0;

@@ -75,7 +75,8 @@ void TestMenuTable::itemCounts_data()
     QTest::newRow("对帐单") << "2.10" << 8;
     QTest::newRow("单据明细") << "2.11" << 6;
     QTest::newRow("汇总表") << "2.12" << 5;
-    QTest::newRow("租费结算单") << "5.4" << 12;
+    // Twelve of the menu, then five statement commands the menu never shows.
+    QTest::newRow("租费结算单") << "5.4" << 17;
 }
 
 void TestMenuTable::itemCounts()
@@ -130,6 +131,9 @@ void TestMenuTable::sampleItems_data()
     row("5.3", "合同总结帐", "TFormhtzjz", P::Single);
     row("5.4.0", "普通租费结算单", "TFormzfqdA", P::Single);
     row("5.4.11", "租费结算单（按月统算法 分段计费） 推荐使用", "TFormzfqdJJ", P::Single);
+    row("5.4.12", "租费对帐单（按规格结算A） 试用", "TFormzfqdB", P::Single, true, true);
+    row("5.4.14", "租费对账单（按规格结算C）", "zfqdGC", P::Single, true, true);
+    row("5.4.16", "租费对帐单（按名称结算A）", "TFormZfqdC", P::EveryTime, true, true);
     row("5.8", "材料丢损汇总表", "TFormCltshzb1", P::Single);
     row("5.13", "租赁费用统计表", "TFormZlfytjb", P::Single);
     row("6.0", "客户收、付款管理", "TFormKhsfkgl", P::BringToFront);

@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the rent statement windows with the window registry, under the classes the menu
+// table names. Called once before the main window runs its first command.
+void registerStatementWindows();

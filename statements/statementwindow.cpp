@@ -1,0 +1,215 @@
+#include "statementwindow.h"
+
+#include "clock.h"
+#include "contractchoice.h"
+#include "datebox.h"
+#include "enginereport.h"
+#include "grid.h"
+#include "menutable.h"
+#include "messages.h"
+#include "printbutton.h"
+#include "tdata.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace
+{
+
+constexpr int MaxColumnWidth = 110; // pixels
+
+// Switches a data set's views off for a scope, and on again however the scope is left.
+class ControlsOff
+{
+public:
+    explicit ControlsOff(DataSet &dataSet) : m_dataSet(dataSet) { m_dataSet.disableControls(); }
+    ~ControlsOff() { m_dataSet.enableControls(); }
+    ControlsOff(const ControlsOff &) = delete;
+    ControlsOff &operator=(const ControlsOff &) = delete;
+
+private:
+    DataSet &m_dataSet;
+};
+
+// Disables a button for a scope.
+class ButtonOff
+{
+public:
+    explicit ButtonOff(QPushButton *button) : m_button(button) { m_button->setEnabled(false); }
+    ~ButtonOff() { m_button->setEnabled(true); }
+    ButtonOff(const ButtonOff &) = delete;
+    ButtonOff &operator=(const ButtonOff &) = delete;
+
+private:
+    QPushButton *m_button;
+};
+
+} // namespace
+
+StatementWindow::StatementWindow(Tdata &data, const StatementWindowSpec &spec, QWidget *parent)
+    : QWidget(parent), m_data(data), m_spec(spec), m_table(spec.fields),
+      m_run(spec, data.RADO(), data.companySettings())
+{
+    setWindowTitle(spec.commands.first().windowCaption);
+    m_run.engine().setMessageCallback([this](const QString &text) { Messages::error(this, text); });
+    auto *layout = new QVBoxLayout(this);
+
+    auto *head = new QHBoxLayout;
+    auto *contract = new QFormLayout;
+    Contract = new ContractChoice(data, this, contract, QStringLiteral("单位名称："),
+                                  QStringLiteral("工程名称："));
+    head->addLayout(contract);
+    head->addStretch();
+    auto *period = new QFormLayout;
+    const QDate today = Clock::today();
+    cxDateEdit1 = datebox::create(QDate(today.year(), today.month(), 1));
+    cxDateEdit2 = datebox::create(today);
+    period->addRow(QStringLiteral("开始时间"), cxDateEdit1);
+    period->addRow(QStringLiteral("结束时间"), cxDateEdit2);
+    if (spec.minLeaseDays) {
+        MinDaysLabel = new QLabel(QStringLiteral("最小出租天数"));
+        AcFlatEdit1 = new QLineEdit(QStringLiteral("0"));
+        AcFlatEdit1->setToolTip(QStringLiteral("最小出租天数，0 代表不设定最小出租天数"));
+        period->addRow(MinDaysLabel, AcFlatEdit1);
+    }
+    if (spec.deductExcessBox) {
+        cxCheckBox1 = new QCheckBox(QStringLiteral("多还材料倒扣租费"));
+        cxCheckBox1->setChecked(data.companySettings().DeductRentOnExcessReturn == 1);
+        period->addRow(cxCheckBox1);
+    }
+    head->addLayout(period);
+    layout->addLayout(head);
+
+    if (!spec.gridNote.isEmpty())
+        layout->addWidget(new QLabel(spec.gridNote));
+    buildGrid();
+    layout->addWidget(Grid, 1);
+    if (m_run.hasSummary()) {
+        cxLabel1 = new QLabel;
+        cxLabel1->setWordWrap(true);
+        cxLabel1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(cxLabel1);
+    }
+
+    auto *buttons = new QHBoxLayout;
+    if (!spec.remark.isEmpty()) {
+        auto *remark = new QLabel(spec.remark);
+        remark->setStyleSheet(QStringLiteral("color: red"));
+        buttons->addWidget(remark);
+    }
+    buttons->addStretch();
+    RunButton = new QPushButton(QStringLiteral("结算"));
+    PrintButton = printButton(data, this, [this] { Design(); });
+    CloseButton = new QPushButton(QStringLiteral("关闭"));
+    connect(RunButton, &QPushButton::clicked, this, &StatementWindow::Run);
+    connect(PrintButton, &QPushButton::clicked, this, &StatementWindow::Print);
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    for (QPushButton *b : {RunButton, PrintButton, CloseButton})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    resize(900, 560);
+}
+
+void StatementWindow::buildGrid()
+{
+    m_table.open();
+    Grid = new TQLDBGrid;
+    Grid->SetReadOnly(true);
+    Grid->SetOptions(Grid->Options() | dgRowSelect);
+    Grid->SetOptionsEx(Grid->OptionsEx() | dgAutoWidth);
+    Grid->BeginLoading();
+    Grid->SetDataSet(&m_table);
+    QList<TQLBand> bands;
+    for (const GridBand &band : m_spec.bands) {
+        bands.append({band.caption, int(band.columns.size())});
+        for (const GridColumn &c : band.columns) {
+            TQLColumn *column = Grid->Columns().Add(c.field, c.caption);
+            // Columns sized for texts of 30 or 40 bytes would push the amounts out of sight.
+            column->SetWidth(std::min(column->Width(), MaxColumnWidth));
+            for (const GridFooter &footer : m_spec.footers) {
+                if (footer.column != c.field)
+                    continue;
+                column->Footer()->SetFieldName(footer.sumField);
+                column->Footer()->SetValueType(fvtSum);
+            }
+        }
+    }
+    Grid->SetFooterRowCount(m_spec.footers.isEmpty() ? 0 : 1);
+    Grid->Loaded();
+    if (m_spec.banded)
+        Grid->SetBands(bands);
+}
+
+void StatementWindow::configureFor(const MenuEntry &entry)
+{
+    for (const StatementCommand &command : m_spec.commands) {
+        if (command.id != entry.id)
+            continue;
+        setWindowTitle(command.windowCaption);
+        if (AcFlatEdit1) {
+            MinDaysLabel->setVisible(command.minLeaseDaysShown);
+            AcFlatEdit1->setVisible(command.minLeaseDaysShown);
+            AcFlatEdit1->setText(QStringLiteral("0"));
+        }
+    }
+}
+
+StatementInput StatementWindow::input() const
+{
+    return {datebox::day(cxDateEdit1), datebox::day(cxDateEdit2), Contract->contract().id,
+            AcFlatEdit1 ? AcFlatEdit1->text() : QString()};
+}
+
+void StatementWindow::Run()
+{
+    const StatementInput in = input();
+    if (const std::optional<QString> refused = m_run.refusal(in)) {
+        Messages::error(this, *refused);
+        return;
+    }
+    m_table.reopen();
+    // The box is the program's setting from here on, for this and every later statement.
+    if (cxCheckBox1)
+        m_data.companySettings().DeductRentOnExcessReturn = cxCheckBox1->isChecked() ? 1 : 0;
+    ControlsOff off(m_table);
+    if (cxLabel1)
+        cxLabel1->clear();
+    m_run.run(in, m_table);
+    if (cxLabel1)
+        cxLabel1->setText(m_run.summary());
+}
+
+void StatementWindow::Print()
+{
+    EngineReport report(m_data.reports(), this);
+    switch (m_spec.print) {
+    case PrintVariant::Plain:
+        m_run.preview(report);
+        break;
+    case PrintVariant::ErrorInBox:
+        try {
+            m_run.preview(report);
+        } catch (const std::exception &e) {
+            Messages::show(this, QString::fromUtf8(e.what()));
+        }
+        break;
+    case PrintVariant::DisabledMeanwhile: {
+        ButtonOff off(PrintButton);
+        m_run.preview(report);
+        break;
+    }
+    }
+}
+
+void StatementWindow::Design()
+{
+    EngineReport report(m_data.reports(), this);
+    m_run.design(report);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "menuregistry.h"
+#include "statementrun.h"
+#include "windowtable.h"
+
+#include <QWidget>
+
+class ContractChoice;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Tdata;
+class TQLDBGrid;
+
+// The rent statement window: pick a contract, give a period, "结算" computes the statement
+// into the grid, "打印" previews it through the engine's template and, for the administrator,
+// "报表设计" edits that template. Every statement window is this class, set up by its row of
+// the window table (statementwindows.h); the rules are StatementRun's.
+class StatementWindow : public QWidget, public CommandConfigured
+{
+    Q_OBJECT
+
+public:
+    StatementWindow(Tdata &data, const StatementWindowSpec &spec, QWidget *parent = nullptr);
+
+    void configureFor(const MenuEntry &entry) override;
+
+    void Run();    // "结算"
+    void Print();  // "打印"
+    void Design(); // "报表设计"
+
+    WindowTable &MemZfd() { return m_table; }
+    const StatementRun &statementRun() const { return m_run; }
+
+    ContractChoice *Contract = nullptr;
+    QDateEdit *cxDateEdit1 = nullptr; // "开始时间"
+    QDateEdit *cxDateEdit2 = nullptr; // "结束时间"
+    TQLDBGrid *Grid = nullptr;
+    QLabel *cxLabel1 = nullptr;     // the summary text; null where the engine gives none
+    QLabel *MinDaysLabel = nullptr; // "最小出租天数", with its box
+    QLineEdit *AcFlatEdit1 = nullptr;
+    QCheckBox *cxCheckBox1 = nullptr; // "多还材料倒扣租费"
+    QPushButton *RunButton = nullptr, *PrintButton = nullptr, *CloseButton = nullptr;
+
+private:
+    void buildGrid();
+    StatementInput input() const;
+
+    Tdata &m_data;
+    const StatementWindowSpec &m_spec;
+    WindowTable m_table;
+    StatementRun m_run;
+};

@@ -1,0 +1,269 @@
+#include "statementwindows.h"
+
+#include "companysettings.h"
+#include "feeledgerarrears.h"
+#include "htzfjs_zfqda.h"
+#include "htzfjs_zfqdaa.h"
+#include "htzfjs_zfqdb.h"
+#include "htzfjs_zfqdc.h"
+#include "htzfjs_zfqde.h"
+#include "htzfjs_zfqdf.h"
+#include "htzfjs_zfqdg.h"
+#include "htzfjs_zfqdh.h"
+#include "htzfjs_zfqdj.h"
+#include "htzfjs_zfqdjj.h"
+#include "htzfjs_zfqdk.h"
+#include "htzfjs_zfqdl.h"
+
+namespace
+{
+
+// The parts of an engine that has them, found from its class.
+template <class Engine> StatementEngineParts partsOf(std::unique_ptr<Engine> engine)
+{
+    StatementEngineParts parts;
+    Engine *e = engine.get();
+    if constexpr (requires { e->GetSummaryText(); })
+        parts.summary = [e] { return e->GetSummaryText(); };
+    if constexpr (requires { e->setDeductRentOnExcessReturn(1); })
+        parts.deductExcessReturns = [e](int option) { e->setDeductRentOnExcessReturn(option); };
+    if constexpr (requires { e->SetMinLeaseDays(1); })
+        parts.minLeaseDays = [e](int days) { e->SetMinLeaseDays(days); };
+    parts.engine = std::move(engine);
+    return parts;
+}
+
+template <class Engine> StatementEngineParts plain(RemoteConnection &c, const CompanySettings &)
+{
+    return partsOf(std::make_unique<Engine>(c));
+}
+
+// The monthly netting engines read the contract's fee ledger for their arrears summary.
+template <class Engine>
+StatementEngineParts withLedger(RemoteConnection &c, const CompanySettings &settings)
+{
+    return partsOf(std::make_unique<Engine>(c, feeLedgerArrears(settings.RaiseStartRule)));
+}
+
+TableField text(const char *name, int size = 20)
+{
+    return {QString::fromLatin1(name), FieldType::Text, size, {}};
+}
+TableField integer(const char *name)
+{
+    return {QString::fromLatin1(name), FieldType::Integer, 0, {}};
+}
+// "Floating point" in the window tables; held exact, so that a footer's sum is exact too.
+TableField number(const char *name, const char *format = "")
+{
+    return {QString::fromLatin1(name), FieldType::Decimal, 8, QString::fromLatin1(format)};
+}
+TableField money(const char *name)
+{
+    return {QString::fromLatin1(name), FieldType::Money, 0, {}};
+}
+TableField date(const char *name, const char *format = "")
+{
+    return {QString::fromLatin1(name), FieldType::Date, 0, QString::fromLatin1(format)};
+}
+
+StatementCommand command(const char *id, const QString &windowCaption, bool minDays = false)
+{
+    return {QString::fromLatin1(id), windowCaption, minDays};
+}
+
+// A window opened by the one command named after its class.
+StatementWindowSpec window(const char *windowClass, const QString &caption, EngineFactory engine)
+{
+    StatementWindowSpec w;
+    w.windowClass = QString::fromLatin1(windowClass);
+    w.commands = {command(windowClass, caption)};
+    w.engine = std::move(engine);
+    return w;
+}
+
+// The ordinary statements (A, AA).
+StatementWindowSpec ordinary(const char *windowClass, const QString &caption, EngineFactory engine)
+{
+    StatementWindowSpec w = window(windowClass, caption, std::move(engine));
+    w.bands = {{{},
+                {{"发料日期", "flrq"},
+                 {"收料日期", "slrq"},
+                 {"材料名称", "clmc"},
+                 {"数量", "ssl"},
+                 {"租费标准", "zjjg"},
+                 {"天数", "ts"},
+                 {"租费", "fy"}}}};
+    w.footers = {{"fy", "js_fy"}};
+    w.fields = {text("clmc", 40), text("flrq", 30),         text("slrq", 30),
+                integer("ts"),    text("slsl", 18),         text("flsl", 18),
+                number("ssl"),    text("ljsl", 18),         text("fy", 18),
+                text("zjjg", 18), number("js_fy", "0,0.00")};
+    return w;
+}
+
+// The settlements by specification (h, l).
+StatementWindowSpec settlement(const char *windowClass, const QString &caption,
+                               EngineFactory engine)
+{
+    StatementWindowSpec w = window(windowClass, caption, std::move(engine));
+    w.banded = true;
+    w.bands = {{"材  料", {{"名称", "clmc"}, {"规格", "clgg"}}},
+               {"发料", {{"日期", "flrq"}, {"数量", "flsl"}, {"件数", "fl_fl"}}},
+               {"收料", {{"日期", "slrq"}, {"数量", "slsl"}, {"件数", "sl_sl"}}},
+               {"租金", {{"日租金", "zjjg"}, {"天数", "ts"}, {"金额", "fy"}}},
+               {"累计", {{"在租数量", "ljsl"}}}};
+    w.fields = {text("clmc", 40), text("clgg"),     text("flrq", 30), text("slrq", 30),
+                integer("ts"),    text("flsl", 18), text("slsl", 18), text("ljsl", 18),
+                text("fy", 18),   text("zjjg", 18), text("jsdw"),     number("sjms"),
+                number("sl_sl"),  text("fl_fl")};
+    w.gridNote = QStringLiteral("本租费单中租费含递增租费");
+    return w;
+}
+
+// The monthly netting statements (J, K, JJ).
+StatementWindowSpec netting(const char *windowClass, const QString &caption, EngineFactory engine)
+{
+    StatementWindowSpec w = window(windowClass, caption, std::move(engine));
+    w.bands = {{{},
+                {{"项目", "xm"},
+                 {"日期", "frq"},
+                 {"数量", "sl"},
+                 {"单位", "jsdw"},
+                 {"名称", "clmc"},
+                 {"日租金", "zjjg"},
+                 {"天数", "ts"},
+                 {"金额", "fy"}}}};
+    w.footers = {{"fy", "ljfy"}};
+    w.fields = {text("clmc", 40), text("frq", 30), integer("ts"),
+                text("sl", 18),   text("jsdw"),    text("fy", 18),
+                text("zjjg", 18), text("xm"),      number("ljfy", "0,0.00")};
+    w.print = PrintVariant::DisabledMeanwhile;
+    return w;
+}
+
+// The batch statements by specification (B, G); B also shows the quantities.
+StatementWindowSpec specBatches(const char *windowClass, const QString &caption,
+                                EngineFactory engine, bool quantities)
+{
+    StatementWindowSpec w = window(windowClass, caption, std::move(engine));
+    w.banded = true;
+    GridBand out{"出库", {{"日期", "flrq"}, {"件数", "flsl"}}};
+    GridBand in{"入库", {{"日期", "slrq"}, {"件数", "slsl"}}};
+    if (quantities) {
+        out.columns.append(GridColumn{"数量", "flslms"});
+        in.columns.append(GridColumn{"数量", "slslms"});
+    }
+    w.bands = {{"材料", {{"材料名称", "clmc"}, {"材料规格", "clgg"}}},
+               out,
+               in,
+               {"在租", {{"日期", "jsrq"}, {"件数", "fssl"}}},
+               {"租费", {{"数量", "hj"}, {"天数", "ts"}, {"单价", "zjjg"}, {"金额", "fy"}}}};
+    w.fields = {text("clmc", 32), text("clgg", 40), date("flrq"),  integer("flsl"),
+                date("slrq"),     integer("slsl"),  date("jsrq"),  integer("fssl"),
+                number("zjjg"),   number("hj"),     integer("ts"), money("fy")};
+    if (quantities)
+        w.fields << number("flslms") << number("slslms");
+    w.print = PrintVariant::ErrorInBox;
+    return w;
+}
+
+QList<StatementWindowSpec> makeTable()
+{
+    QList<StatementWindowSpec> table;
+    table << ordinary("TFormzfqdA", QStringLiteral("普通租费结算单"), plain<THtzfjs_zfqdA>);
+
+    StatementWindowSpec aa = ordinary("TFormzfqdAA", QStringLiteral("普通租费结算单（按日累计法）"),
+                                      plain<THtzfjs_zfqdAA>);
+    aa.remark = QStringLiteral("备注：多还材料不算租费");
+    table << aa;
+
+    table << settlement("TFormzfqdh", QStringLiteral("租费结算单（按规格结算）"),
+                        plain<THtzfjs_zfqdh>);
+
+    StatementWindowSpec e =
+        window("TFormZfqdE", QStringLiteral("租费对帐单（按日累计法A)"), plain<THtzfjs_zfqdE>);
+    e.banded = true;
+    e.bands = {{"租用", {{"材料名称", "clmc"}, {"类型", "sflx"}, {"收发日期", "sfrq"}}},
+               {"数量", {{"发料", "flsl"}, {"收料", "slsl"}, {"在租", "zzsl"}}},
+               {"租费", {{"天数", "ts"}, {"日租金", "zjjg"}, {"金额", "fy"}}}};
+    e.fields = {text("clmc", 40),          text("sflx", 30), text("sfrq", 30), integer("ts"),
+                text("flsl", 18),          text("slsl", 18), text("zjjg", 18), text("fy", 18),
+                number("zzsl", "0.#####"), text("jsdw")};
+    table << e;
+
+    StatementWindowSpec f =
+        window("TFormzfqdF", QStringLiteral("租费对帐单（按日累计法B)"), plain<THtzfjs_zfqdF>);
+    f.banded = true;
+    f.bands = {{"租用", {{"材料名称", "clmc"}, {"收发日期", "sfrq"}}},
+               {"数量", {{"发料", "flsl"}, {"收料", "slsl"}, {"在租", "zzsl"}}},
+               {"租赁天数", {{"起", "q"}, {"止", "z"}, {"天数", "ts"}}},
+               {"租金", {{"日租金", "zjjg"}, {"金额", "fy"}}}};
+    f.fields = {text("clmc", 40), text("sfrq", 30), integer("ts"),    text("q", 30),
+                text("z", 30),    text("flsl", 18), text("slsl", 18), text("zjjg", 18),
+                text("zzsl", 18), text("fy", 18),   text("jsdw")};
+    table << f;
+
+    StatementWindowSpec j =
+        netting("TFormzfqdJ", QStringLiteral("租费结算单（按月统算法）推荐使用"),
+                withLedger<THtzfjs_zfqdJ>);
+    j.sortField = QStringLiteral("xm");
+    table << j;
+    table << netting("TFormzfqdK", QStringLiteral("租费结算单（按月统算法 支持最小租赁天数）"),
+                     withLedger<THtzfjs_zfqdK>);
+    table << netting("TFormzfqdJJ", QStringLiteral("租费结算单（按月统算法 分段计费）推荐使用"),
+                     withLedger<THtzfjs_zfqdJJ>);
+
+    table << specBatches("TFormzfqdB", QStringLiteral("租费对帐单（按规格结算A）"),
+                         plain<THtzfjs_zfqdB>, true);
+
+    StatementWindowSpec g = specBatches("TFormzfqdG", {}, plain<THtzfjs_zfqdG>, false);
+    g.commands = {command("zfqdGForward", QStringLiteral("租费对帐单（按规格结算 正算法）")),
+                  command("zfqdGC", QStringLiteral("租费对帐单（按规格结算C）"), true)};
+    g.minLeaseDays = true;
+    table << g;
+
+    table << settlement("TFormzfqdl", QStringLiteral("租费结算单（按规格结算 + 最小租赁天数）"),
+                        plain<THtzfjs_zfqdl>);
+
+    StatementWindowSpec c =
+        window("TFormZfqdC", QStringLiteral("租费对帐单（按名称结算A）"), plain<THtzfjs_zfqdC>);
+    c.banded = true;
+    c.bands = {{"材料", {{"名称", "_clmc"}}},
+               {"发料", {{"日期", "s_flrq"}, {"数量", "_flsl"}}},
+               {"收料", {{"日期", "s_slrq"}, {"数量", "_slsl"}}},
+               {"在租", {{"日期", "s_zcrq"}, {"数量", "_zcsl"}}},
+               {"租费", {{"天数", "_ts"}, {"日租金", "_zjjg"}, {"金额", "_fy"}}}};
+    c.fields = {text("_clmc", 30),
+                number("_flsl"),
+                number("_slsl"),
+                integer("_ts"),
+                number("_zjjg"),
+                money("_fy"),
+                number("_zcsl"),
+                date("_slrq", "yy/mm/dd"),
+                date("_flrq", "yy/mm/dd"),
+                date("_zcrq", "yy/mm/dd"),
+                text("s_flrq"),
+                text("s_zcrq"),
+                text("s_slrq")};
+    c.deductExcessBox = true;
+    table << c;
+    return table;
+}
+
+} // namespace
+
+const QList<StatementWindowSpec> &statementWindows()
+{
+    static const QList<StatementWindowSpec> table = makeTable();
+    return table;
+}
+
+const StatementWindowSpec *statementWindow(const QString &windowClass)
+{
+    for (const StatementWindowSpec &w : statementWindows())
+        if (w.windowClass == windowClass)
+            return &w;
+    return nullptr;
+}

@@ -1,0 +1,135 @@
+#include "displayformat.h"
+#include "enginereport.h"
+#include "field.h"
+#include "grid.h"
+#include "pdftext.h"
+#include "reportservice.h"
+#include "shownmessages.h"
+#include "statementfixture.h"
+#include "testregistry.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+// "打印" of a window with the shipped template printed to a PDF file instead of previewed.
+class PdfReport : public EngineReport
+{
+public:
+    PdfReport(ReportService &service, const QString &pdf)
+        : EngineReport(service), m_service(service), m_pdf(pdf)
+    {
+    }
+    void previewReport(int templateNumber) override
+    {
+        number = templateNumber;
+        m_service.report().setFileName(m_service.templatePath(templateNumber));
+        exported = m_service.report().load() && m_service.report().exportPdf(m_pdf, &error);
+        if (error.isEmpty())
+            error = m_service.report().lastError();
+    }
+
+    int number = 0;
+    bool exported = false;
+    QString error;
+
+private:
+    ReportService &m_service;
+    QString m_pdf;
+};
+
+} // namespace
+
+// The statements printed through their shipped templates and read back from the PDF, and
+// the windows on the demonstration company as pictures to look at.
+class TestStatementPrints : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void printed_data();
+    void printed();
+    void screenshots();
+};
+
+void TestStatementPrints::printed_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<int>("templateNumber");
+    QTest::addColumn<QString>("material");
+    QTest::addColumn<QString>("totalField"); // the window table's field the printout totals
+    const struct {
+        const char *windowClass;
+        int number;
+        const char *material, *total;
+    } rows[] = {{"TFormzfqdA", 808802, "钢管", "js_fy"}, {"TFormZfqdC", 808841, "钢管", "_fy"},
+                {"TFormZfqdE", 808861, "扣件", "fy"},    {"TFormzfqdF", 808871, "扣件", "fy"},
+                {"TFormzfqdJ", 118891, "钢管", "ljfy"},  {"TFormzfqdK", 118891, "扣件", "ljfy"},
+                {"TFormzfqdJJ", 118891, "钢管", "ljfy"}};
+    for (TestServer::Backend b : TestServer::backends())
+        for (const auto &r : rows)
+            QTest::newRow(qPrintable(TestServer::backendName(b) + u'-' + r.windowClass))
+                << b << QString::fromLatin1(r.windowClass) << r.number
+                << QString::fromUtf8(r.material) << QString::fromLatin1(r.total);
+}
+
+// The printout shows the contract number, a material and the statement's total.
+void TestStatementPrints::printed()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(QString, windowClass);
+    QFETCH(int, templateNumber);
+    QFETCH(QString, material);
+    QFETCH(QString, totalField);
+    StatementFixture f(backend);
+    f.db.data->setReportDir(QStringLiteral(QINTRA_REPORT_DIR "/"));
+    auto w = f.window(windowClass);
+    choose(*w, f.lease.ht_bh);
+    w->Run();
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("statement.pdf");
+    PdfReport report(f.db.data->reports(), pdf);
+    w->statementRun().preview(report);
+    QCOMPARE(report.number, templateNumber);
+    QVERIFY2(report.exported, qPrintable(report.error));
+    const QString text = pdfText(pdf);
+    const Decimal total = tableSum(w->MemZfd(), totalField);
+    QVERIFY(!total.isZero());
+    QVERIFY2(text.contains(QStringLiteral("HT2024-031")), qPrintable(text));
+    QVERIFY2(text.contains(material), qPrintable(text));
+    QVERIFY2(text.contains(displayformat::formatNumber(total, QStringLiteral("#,##0.00"))),
+             qPrintable(text));
+}
+
+// QINTRA_SCREENSHOTS=folder: windows A, h, E and J on the demonstration lease, to look at.
+void TestStatementPrints::screenshots()
+{
+    const QByteArray folder = qgetenv("QINTRA_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("QINTRA_SCREENSHOTS not set");
+    ConnectedData db(TestServer::Backend::Sqlite, true);
+    ShownMessages messages;
+    for (const char *windowClass : {"TFormzfqdA", "TFormzfqdh", "TFormZfqdE", "TFormzfqdJ"}) {
+        StatementWindow w(*db.data, *statementWindow(QString::fromLatin1(windowClass)));
+        w.resize(1100, 620);
+        w.show();
+        w.Contract->take({1, QStringLiteral("HT240301001"), QStringLiteral("南京建工集团有限公司"),
+                          QStringLiteral("南京江北新区人才公寓二期工程"), QStringLiteral("租出")});
+        w.cxDateEdit1->setDate(QDate(2024, 6, 1));
+        w.cxDateEdit2->setDate(QDate(2024, 8, 31));
+        w.Run();
+        QVERIFY(w.MemZfd().recordCount() > 0);
+        QTest::qWait(100);
+        QVERIFY(w.grab().save(QString::fromLocal8Bit(folder) + u'/' +
+                              QString::fromLatin1(windowClass) + QStringLiteral(".png")));
+    }
+    QCOMPARE(messages.texts, QStringList());
+}
+
+QINTRA_TEST(TestStatementPrints)
+#include "tst_statementprints.moc"
