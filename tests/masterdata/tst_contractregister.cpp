@@ -3,6 +3,7 @@
 #include "customerpicker.h"
 #include "fieldlinks.h"
 #include "grid.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 
@@ -249,13 +250,12 @@ void TestContractRegister::closeAsksAboutChanges()
     QCOMPARE(boxes.texts.contains("数据已改变，是否不保存直接退出？"), asked);
 }
 
-// Under Xvfb with QINTRA_SCREENSHOT_DIR set: every page of a demonstration contract, saved as
+// Under Xvfb with QINTRA_SCREENSHOTS set: every page of a demonstration contract, saved as
 // PNG for a look by eye.
 void TestContractRegister::screenshots()
 {
-    const QString folder = qEnvironmentVariable("QINTRA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        QSKIP("QINTRA_SCREENSHOT_DIR not set");
+    const ScreenshotFolder screenshots;
+    const QString folder = screenshots.path();
     ContractServer db(TestServer::Backend::Sqlite);
     TFormhtList w(*db.data);
     w.resize(1100, 680);
