@@ -2,7 +2,7 @@
 
 #include "backend.h"
 #include "clientwatch.h"
-#include "remoteconnection.h"
+#include "remoteerror.h"
 
 #include <QFileInfo>
 #include <QHash>

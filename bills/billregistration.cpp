@@ -1,9 +1,9 @@
 #include "billregistration.h"
 
+#include "addchild.h"
 #include "billsearchwindow.h"
 #include "currentstockwindows.h"
 #include "issuebillwindow.h"
-#include "masterdataregistration.h"
 #include "returnbillwindow.h"
 #include "storagebillwindow.h"
 #include "storagereturnwindow.h"

@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "overquantitylist.h"
 #include "personpicker.h"
+#include "requiredcaption.h"
 #include "tdata.h"
 #include "tmain.h"
 #include "vehiclepicker.h"
@@ -109,10 +110,7 @@ BillWindow::~BillWindow() = default;
 
 QLabel *BillWindow::caption(const QString &text, bool required) const
 {
-    auto *label = new QLabel(text);
-    if (required)
-        label->setStyleSheet(QStringLiteral("color: red"));
-    return label;
+    return fieldCaption(text, required);
 }
 
 QWidget *BillWindow::loadingTeamChoice()

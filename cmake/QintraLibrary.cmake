@@ -83,3 +83,41 @@ function(qintra_path_definition target name value)
         endif()
     endforeach()
 endfunction()
+
+# A rules library holds what the windows decide but never shows anything itself: it may not
+# link Qt Widgets, directly or through another library. Checked at the end of the configure,
+# over every library it then links, so a rule that reaches for a widget fails the build.
+function(qintra_rules_library name)
+    qintra_library(${name} ${ARGN})
+    # A deferred call reads its arguments when it runs: the name goes in as text.
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] \
+                              CALL _qintra_check_rules [[${name}]])")
+endfunction()
+
+function(_qintra_check_rules name)
+    set(pending ${name})
+    set(seen "")
+    while(pending)
+        list(POP_FRONT pending current)
+        if(current IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${current})
+        if(current MATCHES "^Qt6?::(Widgets|PrintSupport|Charts)$"
+           OR current MATCHES "^(platform_widgets|controls)$")
+            message(FATAL_ERROR "${name} is a rules library but links ${current}: "
+                                "move what shows widgets into a windows library")
+        endif()
+        if(TARGET ${current})
+            get_target_property(type ${current} TYPE)
+            if(type STREQUAL "INTERFACE_LIBRARY")
+                get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+            else()
+                get_target_property(links ${current} LINK_LIBRARIES)
+            endif()
+            if(links)
+                list(APPEND pending ${links})
+            endif()
+        endif()
+    endwhile()
+endfunction()

@@ -232,7 +232,6 @@ public:
 
     // For the grid's painters.
     const gridparts::CellDelegate *Delegate() const { return m_delegate; }
-    TQLDBGridModel *GridModel() const { return m_model; }
     bool IsMoneyColumn(int column) const;
     // Whether `row` (a record index) counts as an odd row of the grid window.
     bool IsAlternateRow(int row) const;

@@ -74,11 +74,6 @@ int TQLDBLookupListBox::RecordCount() const
     return qBound(0, list->viewRowCount() - m_top, m_rowCount);
 }
 
-int TQLDBLookupListBox::RecordAt(int row) const
-{
-    return row >= 0 && row < RecordCount() ? m_top + row : -1;
-}
-
 QRect TQLDBLookupListBox::RowsRect() const
 {
     const int border = GetBorderSize() / 2;

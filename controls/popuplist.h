@@ -32,8 +32,6 @@ public:
     // rows hold one.
     int TopRecord() const { return m_top; }
     int RecordCount() const;
-    // The record shown in `row`, or -1.
-    int RecordAt(int row) const;
     // The width of each list field's column at the list's present width.
     QList<int> ColumnWidths() const;
     // Where the rows are drawn, in the list's coordinates.

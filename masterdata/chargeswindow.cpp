@@ -1,5 +1,6 @@
 #include "chargeswindow.h"
 
+#include "cataloguetables.h"
 #include "catalogueuse.h"
 #include "dataseterror.h"
 #include "tdata.h"

@@ -12,6 +12,7 @@
 #include "gridlookup.h"
 #include "messages.h"
 #include "printedtemplates.h"
+#include "requiredcaption.h"
 #include "tdata.h"
 
 #include <QCloseEvent>
@@ -37,10 +38,7 @@ const QStringList redCaptions{"合同编号", "单位名称", "签订日期", "�
 
 QLabel *caption(const QString &text)
 {
-    auto *label = new QLabel(text);
-    if (redCaptions.contains(text))
-        label->setStyleSheet(QStringLiteral("color: red"));
-    return label;
+    return fieldCaption(text, redCaptions.contains(text));
 }
 
 QLabel *note(const QString &text)
@@ -156,9 +154,7 @@ TFormhtList::TFormhtList(Tdata &data, QWidget *parent)
     btnDesign->setVisible(m_data.loginState().isAdministrator());
     commands->addWidget(new QLabel(QStringLiteral("提示：")));
     commands->addWidget(new QLabel(QStringLiteral("Ctrl+d   删除行")));
-    auto *red = new QLabel(QStringLiteral("红色字段表示必填"));
-    red->setStyleSheet(QStringLiteral("color: red"));
-    commands->addWidget(red);
+    commands->addWidget(fieldCaption(QStringLiteral("红色字段表示必填")));
     auto *attention =
         note(QStringLiteral("注意：\n你如果设置权限为只有系统管理员可以修改，那么其它用户在查看合同"
                             "时，不能修改合同，如果你想让每个具有查看功能的人，都可以修改合同，"

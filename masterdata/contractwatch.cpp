@@ -1,18 +1,11 @@
 #include "contractwatch.h"
 
-#include "field.h"
-
 #include <QStringList>
 
 #include <span>
 
 namespace contractwatch
 {
-
-QString leaseDateText(const Field *date)
-{
-    return date->isNull() ? QString() : date->asDate().toString(QStringLiteral("yy/MM/dd"));
-}
 
 BoundStatement expiring(QDate end, bool wholeYear)
 {

@@ -6,15 +6,10 @@
 #include <QDate>
 #include <QDateTime>
 
-class Field;
-
 // The rules of the three contract watch lists: contracts whose lease ends in a period,
 // contracts whose deposit is not fully paid, and one contract's freight and loading charges.
 namespace contractwatch
 {
-
-// A lease date as the lists write it: two-digit year, month and day ("12/03/01").
-QString leaseDateText(const Field *date);
 
 // Contracts whose lease ends from the first day of the month (or of the year) of `end` to
 // `end`, settled and deleted ones too, by customer name.

@@ -55,8 +55,7 @@ TFormHtdq::TFormHtdq(Tdata &data, QWidget *parent)
         const Field *start = d.fieldByName(QStringLiteral("czsj"));
         const Field *end = d.fieldByName(QStringLiteral("jssj"));
         d.fieldByName(QStringLiteral("F_zlsj"))
-            ->setString(contractwatch::leaseDateText(start) + QStringLiteral(" - ") +
-                        contractwatch::leaseDateText(end));
+            ->setString(leaseDateText(start) + QStringLiteral(" - ") + leaseDateText(end));
         if (!end->isNull())
             d.fieldByName(QStringLiteral("F_ts"))
                 ->setValue(contractwatch::overdueDays(end->asDateTime(), m_end));

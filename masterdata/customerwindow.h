@@ -21,7 +21,6 @@ public:
     void LoadCustomer(int khBh) { loadRecord(khBh); }
     int customerKey() const { return recordKey(); }
     TFormKhFind *finder() const { return m_finder; }
-    EditableQuery &ADOKhda() { return record(); }
 
     QLineEdit *EditKhdm = nullptr;    // "编号", shown only
     QPushButton *btnFind = nullptr;   // "查询"

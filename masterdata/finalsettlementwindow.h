@@ -14,12 +14,6 @@ class TFormF_print;
 class TQLDBGrid;
 class Tdata;
 
-// The statement's grid over `rows` (fields `sz`, `lb`, `clmc`, `strsl`, `dj`, `jh`, `hj`, made
-// and opened here when `rows` is not open yet):
-// grouped by "收支", "应收" first, each group with its "小计", the total of `hj` in the footer.
-// The window shows it; the reprint of a stored statement prints through it.
-void setUpStatementGrid(TQLDBGrid &grid, DataSet &rows);
-
 // "合同总结帐": the final settlement of one contract, its print and its save.
 class TFormhtzjz : public QWidget
 {

@@ -15,6 +15,7 @@
 #include "overquantitylist.h"
 #include "personpicker.h"
 #include "printedtemplates.h"
+#include "requiredcaption.h"
 #include "searchpattern.h"
 #include "tdata.h"
 #include "tmain.h"
@@ -90,12 +91,7 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
     EditHtbh->setReadOnly(true);
     contractRow->addWidget(EditHtbh);
     connect(button("...", contractRow), &QPushButton::clicked, this, &TFormDpgl::PickContract);
-    auto *required = [](const char *caption) {
-        auto *label = new QLabel(QString::fromUtf8(caption));
-        label->setStyleSheet(QStringLiteral("color: red"));
-        return label;
-    }("合同编号");
-    form->addRow(required, contractRow);
+    form->addRow(fieldCaption(QStringLiteral("合同编号")), contractRow);
     EditDwmc = new QLineEdit;
     EditGcmc = new QLineEdit;
     for (QLineEdit *e : {EditDwmc, EditGcmc})
@@ -105,9 +101,7 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
     ComboCk = new WarehouseLookup(data);
     ComboCk->SetDataSource(&m_bill.ADO_zz());
     ComboCk->SetDataField(QStringLiteral("ck_bh"));
-    auto *warehouse = new QLabel(QStringLiteral("仓库"));
-    warehouse->setStyleSheet(QStringLiteral("color: red"));
-    form->addRow(warehouse, ComboCk);
+    form->addRow(fieldCaption(QStringLiteral("仓库")), ComboCk);
     auto *personRow = new QHBoxLayout;
     EditJsr = new QLineEdit;
     personRow->addWidget(EditJsr);
@@ -169,9 +163,7 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
     btnDesign->setVisible(data.loginState().isAdministrator());
     btnChange = button("修改", commands);
     auto *notes = new QVBoxLayout;
-    auto *red = new QLabel(QStringLiteral("红色栏目为必填"));
-    red->setStyleSheet(QStringLiteral("color: red"));
-    notes->addWidget(red);
+    notes->addWidget(fieldCaption(QStringLiteral("红色栏目为必填")));
     notes->addWidget(new QLabel(QStringLiteral("先保存后打印！")));
     commands->addLayout(notes);
     CheckAll = new QCheckBox(QStringLiteral("全部赔偿"));

@@ -1,5 +1,6 @@
 #include "masterdataregistration.h"
 
+#include "addchild.h"
 #include "arrearswindow.h"
 #include "chargeswindow.h"
 #include "contractregister.h"

@@ -1,6 +1,7 @@
 #include "materialswindow.h"
 
 #include "cataloguechanges.h"
+#include "cataloguetables.h"
 #include "dataseterror.h"
 #include "tdata.h"
 

@@ -1,13 +1,13 @@
 #include "settledcontractswindow.h"
 
 #include "clock.h"
-#include "contractwatch.h"
+#include "contractpickers.h"
 #include "finalsettlement.h"
-#include "finalsettlementwindow.h"
 #include "grid.h"
 #include "gridprinter.h"
 #include "messages.h"
 #include "rentvalues.h"
+#include "settlementgrid.h"
 #include "tdata.h"
 
 #include <QHBoxLayout>
@@ -59,9 +59,8 @@ TFormkhmx::TFormkhmx(Tdata &data, QWidget *parent)
     m_list.addCalculatedField(QStringLiteral("czrq"), FieldType::Text, 30);
     m_list.events().calcFields.add([](DataSet &d) {
         d.fieldByName(QStringLiteral("czrq"))
-            ->setString(contractwatch::leaseDateText(d.fieldByName(QStringLiteral("czsj"))) +
-                        QLatin1Char('-') +
-                        contractwatch::leaseDateText(d.fieldByName(QStringLiteral("jssj"))));
+            ->setString(leaseDateText(d.fieldByName(QStringLiteral("czsj"))) + QLatin1Char('-') +
+                        leaseDateText(d.fieldByName(QStringLiteral("jssj"))));
     });
     Grid = new TQLDBGrid;
     Grid->SetDataSet(&m_list);

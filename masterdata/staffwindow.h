@@ -23,7 +23,6 @@ public:
     void LoadPerson(int rsBh) { loadRecord(rsBh); }
     int personKey() const { return recordKey(); }
     TFormRsdaList *picker() const { return m_picker; }
-    EditableQuery &ADO_rsda() { return record(); }
 
     QLineEdit *EditRydm = nullptr;    // "编号", shown only
     QTabWidget *tabs = nullptr;       // "基本资料", "联系信息", "备注"

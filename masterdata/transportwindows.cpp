@@ -1,5 +1,6 @@
 #include "transportwindows.h"
 
+#include "cataloguetables.h"
 #include "dataseterror.h"
 #include "datasetsource.h"
 #include "printedtemplates.h"

@@ -1,6 +1,7 @@
 #include "unitwindows.h"
 
 #include "cataloguechanges.h"
+#include "cataloguetables.h"
 #include "catalogueuse.h"
 #include "dataseterror.h"
 #include "tdata.h"

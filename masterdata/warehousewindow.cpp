@@ -1,5 +1,6 @@
 #include "warehousewindow.h"
 
+#include "cataloguetables.h"
 #include "clock.h"
 #include "dataseterror.h"
 #include "dbedit.h"

@@ -95,13 +95,7 @@ Decimal rentTotal(const QList<DailyRow> &rows)
 
 using dailyaccumulation::Variant;
 
-const DayCountTable DailyAccumulationStatement::dayCountTable{{
-    {0, 1},  // 0 "算头不算尾": d2 - d1
-    {-1, 0}, // 1 "算尾不算头": d2 - d1
-    {0, 0},  // 2 "算头又算尾": d2 - d1 + 1
-    {-1, 1}, // 3 "头尾都不算": d2 - d1 - 1
-    {0, 2},  // 4: d2 - d1 - 1
-}};
+const DayCountTable DailyAccumulationStatement::dayCountTable = commonDayCounts;
 
 namespace
 {

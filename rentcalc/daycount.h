@@ -4,14 +4,25 @@
 #include <array>
 
 // The day-count rule of a contract (`jsfs`) turned into two offsets: one added to the days
-// charged for issued material, one to the days credited for returned material. Every engine
-// keeps its own table of the five rules, as data beside the engine.
+// charged for issued material, one to the days credited for returned material. Each engine
+// names its table of the five rules; most share the common one below, the batch engines keep
+// their own beside them.
 struct DayOffsets {
     int issue = 0;
     int ret = 0;
 };
 
 using DayCountTable = std::array<DayOffsets, 5>; // rules 0 to 4
+
+// Material issued on d1 and returned on d2 within the period is charged
+// (d2 - d1 + 1 + issue - return) days.
+inline constexpr DayCountTable commonDayCounts{{
+    {0, 1},  // 0 "算头不算尾": d2 - d1
+    {-1, 0}, // 1 "算尾不算头": d2 - d1
+    {0, 0},  // 2 "算头又算尾": d2 - d1 + 1
+    {-1, 1}, // 3 "头尾都不算": d2 - d1 - 1
+    {0, 2},  // 4 "算头又算尾又另加1天": d2 - d1 - 1
+}};
 
 // The rule an engine last applied, with its offsets. New: rule 2, both offsets 0.
 class SettleMode

@@ -2,15 +2,7 @@
 
 #include "rentvalues.h"
 
-// Material issued on d1 and returned on d2 within the period is charged
-// (d2 - d1 + 1 + issue - return) days.
-const DayCountTable THtzfjs_zfqdA::dayCountTable{{
-    {0, 1},  // 0 "算头不算尾": d2 - d1
-    {-1, 0}, // 1 "算尾不算头": d2 - d1
-    {0, 0},  // 2 "算头又算尾": d2 - d1 + 1
-    {-1, 1}, // 3 "头尾都不算": d2 - d1 - 1
-    {0, 2},  // 4 "算头又算尾又另加1天": d2 - d1 - 1
-}};
+const DayCountTable THtzfjs_zfqdA::dayCountTable = commonDayCounts;
 
 THtzfjs_zfqdA::THtzfjs_zfqdA(RemoteConnection &connection)
     : OrdinaryStatement(connection, dayCountTable)

@@ -36,15 +36,7 @@ QVariant orNull(const std::optional<Decimal> &value)
 
 } // namespace
 
-// An issue on d1 and a return on d2 of the same quantity within the period net to
-// (d2 - d1 + 1 + issue - return) days.
-const DayCountTable NettingStatement::dayCountTable{{
-    {0, 1},  // 0 "算头不算尾": d2 - d1
-    {-1, 0}, // 1 "算尾不算头": d2 - d1
-    {0, 0},  // 2 "算头又算尾": d2 - d1 + 1
-    {-1, 1}, // 3 "头尾都不算": d2 - d1 - 1
-    {0, 2},  // 4 "算头又算尾又另加1天": d2 - d1 - 1
-}};
+const DayCountTable NettingStatement::dayCountTable = commonDayCounts;
 
 NettingStatement::NettingStatement(RemoteConnection &connection, HeaderVariant header,
                                    ArrearsLedgerFactory ledger, bool summaryTotal)

@@ -5,13 +5,7 @@
 
 using namespace rentvalues;
 
-const DayCountTable SpecSettlementStatement::dayCountTable{{
-    {0, 1},  // 0 "算头不算尾"
-    {-1, 0}, // 1 "算尾不算头"
-    {0, 0},  // 2 "算头又算尾"
-    {-1, 1}, // 3 "头尾都不算"
-    {0, 2},  // 4 "算头又算尾又另加1天"
-}};
+const DayCountTable SpecSettlementStatement::dayCountTable = commonDayCounts;
 
 namespace
 {

@@ -16,7 +16,7 @@ if ! "$APPSERVER" --config "$INI" show | grep -q '^company demo:'; then
     chmod 600 "$RUN/demo.secret"
     "$APPSERVER" --config "$INI" secret demo < "$RUN/demo.secret"
 fi
-PRINT="$BUILD/core/print"
+PRINT="$BUILD/client/print"
 # The program's Config.dat points at this server with the demonstration company.
 "$PRINT" --write-config 127.0.0.1 8000 demo < "$RUN/demo.secret"
 
@@ -29,7 +29,7 @@ else
 fi
 
 # The administrator's first password is a setting of print.ini ([Security] AdminPassword).
-first_password=$(sed -n 's/^AdminPassword=//p' "$BUILD/core/print.ini" 2>/dev/null | tr -d '\r' || true)
+first_password=$(sed -n 's/^AdminPassword=//p' "$BUILD/client/print.ini" 2>/dev/null | tr -d '\r' || true)
 echo "Log in to the demonstration company as 系统管理员 with the first password" \
     "\"${first_password:-wub}\"; at that first login the program asks for a new one."
 

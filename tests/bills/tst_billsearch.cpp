@@ -8,6 +8,7 @@
 #include "menutable.h"
 #include "printedtexts.h"
 #include "report.h"
+#include "screenshotfolder.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
 #include "testregistry.h"
@@ -704,9 +705,8 @@ void TestBillSearch::operatorWithoutTheRightIsRefused()
 // folder.
 void TestBillSearch::screenshot()
 {
-    const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("QINTRA_SCREENSHOTS is not set");
+    const ScreenshotFolder screenshots;
+    const QString dir = screenshots.path();
     SearchServer &db = m_servers.of(TestServer::Backend::Sqlite);
     TFormcldjgjcao w(*db.data, nullptr);
     w.show();

@@ -2,6 +2,7 @@
 #include "grid.h"
 #include "printedtexts.h"
 #include "report.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "stockfixture.h"
 #include "testregistry.h"
@@ -244,9 +245,8 @@ void TestCurrentStock::printingBeforeARunDoesNothing()
 // Pictures of both windows after a run, for a look by eye: QINTRA_SCREENSHOTS names the folder.
 void TestCurrentStock::screenshots()
 {
-    const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("QINTRA_SCREENSHOTS is not set");
+    const ScreenshotFolder screenshots;
+    const QString dir = screenshots.path();
     StockServer &db = m_servers.of(TestServer::Backend::Sqlite);
     TClkc summary(*db.data);
     TinputClmc detail(*db.data);

@@ -3,6 +3,7 @@
 #include "overquantitylist.h"
 #include "returnbillwindow.h"
 #include "returnfixture.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "storagebillwindow.h"
 #include "testregistry.h"
@@ -134,9 +135,8 @@ void TestFeeBillWindows::overReturnListed()
 
 void TestFeeBillWindows::screenshots()
 {
-    const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("QINTRA_SCREENSHOTS is not set");
+    const ScreenshotFolder screenshots;
+    const QString dir = screenshots.path();
     ReturnServer db(TestServer::Backend::Sqlite);
     db.setRule(0);
     ShownMessages boxes;

@@ -5,6 +5,7 @@
 #include "issuefixture.h"
 #include "lookupcombo.h"
 #include "overquantitylist.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 
@@ -261,9 +262,8 @@ void TestIssueBillWindow::materialListKeepsTheArrows()
 // QINTRA_SCREENSHOTS names the folder.
 void TestIssueBillWindow::screenshot()
 {
-    const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("QINTRA_SCREENSHOTS is not set");
+    const ScreenshotFolder screenshots;
+    const QString dir = screenshots.path();
     ShownWindow shown;
     TFormFld &w = shown.w;
     QVERIFY(QTest::qWaitForWindowExposed(&w));

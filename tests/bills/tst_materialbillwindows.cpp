@@ -1,6 +1,7 @@
 #include "billpicker.h"
 #include "billtexts.h"
 #include "materialbillfixture.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 #include "tradebillwindow.h"
@@ -239,9 +240,8 @@ void TestMaterialBillWindows::demoBillsPrinted()
 // the folder.
 void TestMaterialBillWindows::screenshots()
 {
-    const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("QINTRA_SCREENSHOTS is not set");
+    const ScreenshotFolder screenshots;
+    const QString dir = screenshots.path();
     MaterialBillServer db(TestServer::Backend::Sqlite);
     ShownMessages boxes;
     const QList<std::pair<BillKind::Id, const char *>> kinds{{BillKind::Purchase, "purchase"},

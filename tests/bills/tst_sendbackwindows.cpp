@@ -1,5 +1,6 @@
 #include "grid.h"
 #include "overquantitylist.h"
+#include "screenshotfolder.h"
 #include "sendbackfixture.h"
 #include "shownmessages.h"
 #include "storagereturnwindow.h"
@@ -172,9 +173,8 @@ void TestSendBackWindows::overReturnListed()
 // The three windows as an operator sees them, each with a bill of two lines.
 void TestSendBackWindows::screenshots()
 {
-    const QString folder = qEnvironmentVariable("QINTRA_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("QINTRA_SCREENSHOTS names no folder");
+    const ScreenshotFolder screenshots;
+    const QString folder = screenshots.path();
     SendBackServer db(TestServer::Backend::Sqlite);
     for (const BillKind::Id kind :
          {BillKind::StorageReturn, BillKind::SubleaseIn, BillKind::SubleaseReturn}) {

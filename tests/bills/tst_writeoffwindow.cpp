@@ -1,5 +1,6 @@
 #include "gridprinter.h"
 #include "pdftext.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 #include "warehouselookup.h"
@@ -224,9 +225,8 @@ void TestWriteOffWindow::refusesWithoutContractOrPending()
 // QINTRA_SCREENSHOTS names the folder.
 void TestWriteOffWindow::screenshot()
 {
-    const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("QINTRA_SCREENSHOTS is not set");
+    const ScreenshotFolder screenshots;
+    const QString dir = screenshots.path();
     WindowSite site(TestServer::Backend::Sqlite);
     TFormClzsgl &w = *site.window;
     w.resize(1100, 560);

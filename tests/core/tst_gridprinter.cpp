@@ -571,7 +571,7 @@ private slots:
     }
 
     // The preview: "打印预览", maximised, at page width, the pages of the prepared report.
-    // With QINTRA_SCREENSHOT_DIR set the preview is saved there as a picture.
+    // With QINTRA_SCREENSHOTS set the preview is saved there as a picture.
     void preview()
     {
         Site site;
@@ -623,7 +623,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         const QImage shot = dialog->grab().toImage();
         QVERIFY(!shot.isNull());
-        const QString folder = qEnvironmentVariable("QINTRA_SCREENSHOT_DIR");
+        const QString folder = qEnvironmentVariable("QINTRA_SCREENSHOTS");
         if (!folder.isEmpty()) {
             QVERIFY(shot.save(QDir(folder).filePath(QStringLiteral("gridprinter-preview.png"))));
             const int last = printer.Prepared().pageCount() - 1;

@@ -5,6 +5,7 @@
 #include "popups.h"
 #include "rightsregistration.h"
 #include "rightswindow.h"
+#include "screenshotfolder.h"
 #include "serverfixture.h"
 #include "settingsdialog.h"
 #include "shownmessages.h"
@@ -257,9 +258,8 @@ void TestNavChart::registeredWithTheMenu()
 // Pictures of the windows for a look by eye: QINTRA_SCREENSHOTS names the folder.
 void TestNavChart::screenshots()
 {
-    const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("QINTRA_SCREENSHOTS is not set");
+    const ScreenshotFolder screenshots;
+    const QString dir = screenshots.path();
     ChartFixture f(TestServer::Backend::Sqlite, {{1, 1}, {2, 2}, {8, 0}}, true);
     f.db.rado().exec("insert into password(name,pass,ck_bh) values('王磊','',1)");
     f.db.rado().exec("update password set ck_bh = (select min(ck_bh) from ck) where name = 'op'");

@@ -5,6 +5,7 @@
 #include "popups.h"
 #include "printedtexts.h"
 #include "rentcompany.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 
@@ -141,9 +142,8 @@ private slots:
 
     void screenshot()
     {
-        const QByteArray dir = qgetenv("QINTRA_SCREENSHOTS");
-        if (dir.isEmpty())
-            QSKIP("QINTRA_SCREENSHOTS not set");
+        const ScreenshotFolder screenshots;
+        const QString dir = screenshots.path();
         ContractServer db(TestServer::Backend::Sqlite);
         QStringList selected;
         TFormQkhzb w(*db.data, selected);
@@ -153,7 +153,7 @@ private slots:
         w.DateJsrq->setDate(QDate(2024, 6, 30));
         w.RunClick();
         QTest::qWait(100);
-        QVERIFY(w.grab().save(QString::fromLocal8Bit(dir) + "/arrears.png"));
+        QVERIFY(w.grab().save(dir + "/arrears.png"));
     }
 };
 

@@ -1,10 +1,12 @@
 #include "cataloguechanges.h"
+#include "cataloguetables.h"
 #include "chargeswindow.h"
 #include "clock.h"
 #include "datanavigator.h"
 #include "dataseterror.h"
 #include "materialswindow.h"
 #include "printedtexts.h"
+#include "screenshotfolder.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
 #include "testregistry.h"
@@ -599,9 +601,8 @@ private slots:
     // QINTRA_SCREENSHOTS names the folder.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
-        if (dir.isEmpty())
-            QSKIP("QINTRA_SCREENSHOTS is not set");
+        const ScreenshotFolder screenshots;
+        const QString dir = screenshots.path();
         ConnectedData d(TestServer::Backend::Sqlite);
         TFormWzflgl materials(*d.data);
         TFormXlbzflgl charges(*d.data);

@@ -4,6 +4,7 @@
 #include "fieldlinks.h"
 #include "grid.h"
 #include "lookupcombo.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 
@@ -309,13 +310,12 @@ void TestContractRegister::materialsAreFoundByInitials()
     QCOMPARE(charges->ListField(), QStringLiteral("clmc;xlxm;jfdw;zflb"));
 }
 
-// Under Xvfb with QINTRA_SCREENSHOT_DIR set: every page of a demonstration contract, saved as
+// Under Xvfb with QINTRA_SCREENSHOTS set: every page of a demonstration contract, saved as
 // PNG for a look by eye.
 void TestContractRegister::screenshots()
 {
-    const QString folder = qEnvironmentVariable("QINTRA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        QSKIP("QINTRA_SCREENSHOT_DIR not set");
+    const ScreenshotFolder screenshots;
+    const QString folder = screenshots.path();
     ContractServer db(TestServer::Backend::Sqlite);
     TFormhtList w(*db.data);
     w.resize(1100, 680);

@@ -3,6 +3,7 @@
 #include "contractwatch.h"
 #include "contractwatchwindows.h"
 #include "printedtexts.h"
+#include "screenshotfolder.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
 #include "tdata.h"
@@ -445,9 +446,8 @@ void TestContractWatch::printouts()
 // Pictures for a look by eye: QINTRA_SCREENSHOTS names the folder.
 void TestContractWatch::screenshots()
 {
-    const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("QINTRA_SCREENSHOTS is not set");
+    const ScreenshotFolder screenshots;
+    const QString dir = screenshots.path();
     WatchServer &db = m_servers.of(TestServer::Backend::Sqlite);
     const qint64 key = db.contract("S-1", 1, 1, QDate(2026, 3, 1), 0, 0, "1");
     db.priceRow(key, "10", "100");

@@ -252,7 +252,7 @@ private slots:
     }
 
     // A saved customer fills the form, each list showing the text of its stored value. With
-    // QINTRA_SCREENSHOT_DIR set, the window and the customer picker are saved there as pictures.
+    // QINTRA_SCREENSHOTS set, the window and the customer picker are saved there as pictures.
     void loadCustomer_data()
     {
         QTest::addColumn<TestServer::Backend>("backend");
@@ -285,7 +285,7 @@ private slots:
             QCOMPARE(qobject_cast<QComboBox *>(window.form()->editor(lists.at(i)))->currentText(),
                      shown.at(i));
         QVERIFY(!window.form()->edited());
-        const QString folder = qEnvironmentVariable("QINTRA_SCREENSHOT_DIR");
+        const QString folder = qEnvironmentVariable("QINTRA_SCREENSHOTS");
         if (folder.isEmpty() || key != 1 || backend != TestServer::Backend::Sqlite)
             return;
         window.show();

@@ -4,6 +4,7 @@
 #include "grid.h"
 #include "gridprinter.h"
 #include "pdftext.h"
+#include "screenshotfolder.h"
 #include "settledcontractswindow.h"
 #include "settlementfixture.h"
 #include "shownmessages.h"
@@ -214,9 +215,8 @@ private slots:
 
     void screenshot()
     {
-        const QByteArray dir = qgetenv("QINTRA_SCREENSHOTS");
-        if (dir.isEmpty())
-            QSKIP("QINTRA_SCREENSHOTS not set");
+        const ScreenshotFolder screenshots;
+        const QString dir = screenshots.path();
         SettlementServer db(TestServer::Backend::Sqlite);
         db.workedContract();
         TFormhtzjz w(*db.data, {});
@@ -224,17 +224,17 @@ private slots:
         w.show();
         settleWorked(db, w);
         QTest::qWait(100);
-        QVERIFY(w.grab().save(QString::fromLocal8Bit(dir) + "/finalsettlement.png"));
+        QVERIFY(w.grab().save(dir + "/finalsettlement.png"));
         TFormF_print printer(*db.data);
         QVERIFY(w.PreparePrint(printer));
-        QVERIFY(printer.ExportPdf(QString::fromLocal8Bit(dir) + "/finalsettlement.pdf"));
+        QVERIFY(printer.ExportPdf(dir + "/finalsettlement.pdf"));
         ShownMessages messages;
         w.SaveClick();
         TFormkhmx list(*db.data);
         list.resize(1100, 400);
         list.show();
         QTest::qWait(100);
-        QVERIFY(list.grab().save(QString::fromLocal8Bit(dir) + "/settledcontracts.png"));
+        QVERIFY(list.grab().save(dir + "/settledcontracts.png"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "grid.h"
 #include "penaltywindow.h"
 #include "printedtexts.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 
@@ -97,9 +98,8 @@ private slots:
 
     void screenshot()
     {
-        const QByteArray dir = qgetenv("QINTRA_SCREENSHOTS");
-        if (dir.isEmpty())
-            QSKIP("QINTRA_SCREENSHOTS not set");
+        const ScreenshotFolder screenshots;
+        const QString dir = screenshots.path();
         ContractServer db(TestServer::Backend::Sqlite);
         TFormWyj w(*db.data);
         w.resize(1000, 480);
@@ -108,7 +108,7 @@ private slots:
         w.Grid->GroupBy(QStringLiteral("szlx"));
         w.RunClick();
         QTest::qWait(100);
-        QVERIFY(w.grab().save(QString::fromLocal8Bit(dir) + "/penalty.png"));
+        QVERIFY(w.grab().save(dir + "/penalty.png"));
     }
 };
 

@@ -60,7 +60,7 @@ private slots:
     void cleanupTestCase() { m_companies.clear(); }
 
     // A new employee is a man with a code from the clock; "保存" writes it once and keeps it
-    // on the form, so a second save changes the same employee. With QINTRA_SCREENSHOT_DIR set
+    // on the form, so a second save changes the same employee. With QINTRA_SCREENSHOTS set
     // the window is saved there as a picture.
     void saveNew_data() { addBackendRows(); }
     void saveNew()
@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(staffNamed(db, name), 1);
         QCOMPARE(
             db.scalar(QStringLiteral("select xb from rsda where xm=:x"), {{"x", name}}).toInt(), 2);
-        const QString folder = qEnvironmentVariable("QINTRA_SCREENSHOT_DIR");
+        const QString folder = qEnvironmentVariable("QINTRA_SCREENSHOTS");
         if (folder.isEmpty() || backend != TestServer::Backend::Sqlite)
             return;
         window.show();

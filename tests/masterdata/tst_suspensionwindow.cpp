@@ -4,6 +4,7 @@
 #include "grid.h"
 #include "htzfjs.h"
 #include "printedtexts.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "suspensionwindow.h"
 #include "testregistry.h"
@@ -183,9 +184,8 @@ private slots:
     // Under Xvfb with QINTRA_SCREENSHOTS set: the window as an operator sees it.
     void screenshot()
     {
-        const QByteArray dir = qgetenv("QINTRA_SCREENSHOTS");
-        if (dir.isEmpty())
-            QSKIP("QINTRA_SCREENSHOTS not set");
+        const ScreenshotFolder screenshots;
+        const QString dir = screenshots.path();
         ContractServer db(TestServer::Backend::Sqlite);
         TFormHtPtGL w(*db.data);
         w.resize(700, 480);
@@ -194,7 +194,7 @@ private slots:
         w.ToggleCheck(2);
         w.ComputeClick();
         QTest::qWait(100);
-        QVERIFY(w.grab().save(QString::fromLocal8Bit(dir) + "/suspension.png"));
+        QVERIFY(w.grab().save(dir + "/suspension.png"));
     }
 };
 

@@ -67,10 +67,10 @@ std::unique_ptr<StatementEngine> statementOf(Statement statement, RemoteConnecti
     }
 }
 
-// The first page as a picture, when QINTRA_SCREENSHOT_DIR names a folder.
+// The first page as a picture, when QINTRA_SCREENSHOTS names a folder.
 void saveFirstPage(const PreparedReport &prepared, const QString &name)
 {
-    const QByteArray folder = qgetenv("QINTRA_SCREENSHOT_DIR");
+    const QByteArray folder = qgetenv("QINTRA_SCREENSHOTS");
     if (folder.isEmpty())
         return;
     QImage page(1754, 1240, QImage::Format_RGB32);

@@ -8,6 +8,7 @@
 #include "purchasesalelines.h"
 #include "reportfixture.h"
 #include "reportregistration.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 
@@ -356,20 +357,18 @@ void TestBillLineLists::printout()
 // The issue list of the demonstration lease, for a look by eye.
 void TestBillLineLists::screenshot()
 {
-    const QByteArray dir = qgetenv("QINTRA_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("QINTRA_SCREENSHOTS not set");
+    const ScreenshotFolder dir;
     ConnectedData db(TestServer::Backend::Sqlite, true);
     BillLineListWindow w(*db.data, member("TKHFlmxz"));
     w.Contract->take(
-        {1, "HT240301001", "南京建工集团有限公司", "南京江北新区人才公寓二期工程", "租出"});
+        {1, "HT240301001", "南京宁泰建工集团有限公司", "南京江北新区人才公寓二期工程", "租出"});
     w.StartBox->setDate(QDate(2024, 3, 1));
     w.EndBox->setDate(QDate(2024, 3, 31));
     w.resize(1000, 420);
     w.show();
     w.Run();
     QTest::qWait(100);
-    QVERIFY(w.grab().save(QString::fromLocal8Bit(dir) + "/issuelist.png"));
+    QVERIFY(w.grab().save(dir.path() + "/issuelist.png"));
 }
 
 // Each list's class opens its own member; the purchase and sale lines their window.

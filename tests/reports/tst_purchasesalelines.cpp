@@ -3,6 +3,7 @@
 #include "pdftext.h"
 #include "purchasesalelines.h"
 #include "reportfixture.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 
@@ -143,20 +144,18 @@ void TestPurchaseSaleLines::printout()
 
 void TestPurchaseSaleLines::screenshot()
 {
-    const QByteArray dir = qgetenv("QINTRA_SCREENSHOTS");
-    if (dir.isEmpty())
-        QSKIP("QINTRA_SCREENSHOTS not set");
+    const ScreenshotFolder dir;
     ConnectedData db(TestServer::Backend::Sqlite, true);
     TFormXlclfqd w(*db.data);
     w.Contract->take(
-        {1, "HT240301001", "南京建工集团有限公司", "南京江北新区人才公寓二期工程", "租出"});
+        {1, "HT240301001", "南京宁泰建工集团有限公司", "南京江北新区人才公寓二期工程", "租出"});
     w.StartBox->setDate(QDate(2024, 3, 1));
     w.EndBox->setDate(QDate(2024, 6, 30));
     w.resize(1000, 420);
     w.show();
     w.Run();
     QTest::qWait(100);
-    QVERIFY(w.grab().save(QString::fromLocal8Bit(dir) + "/purchasesalelines.png"));
+    QVERIFY(w.grab().save(dir.path() + "/purchasesalelines.png"));
 }
 
 QINTRA_TEST(TestPurchaseSaleLines)

@@ -4,6 +4,7 @@
 #include "grid.h"
 #include "pdftext.h"
 #include "reportservice.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "statementfixture.h"
 #include "testregistry.h"
@@ -106,26 +107,25 @@ void TestStatementPrints::printed()
              qPrintable(text));
 }
 
-// QINTRA_SCREENSHOTS=folder: windows A, h, E and J on the demonstration lease, to look at.
+// Windows A, h, E and J on the demonstration lease, saved where QINTRA_SCREENSHOTS says for a
+// look by eye.
 void TestStatementPrints::screenshots()
 {
-    const QByteArray folder = qgetenv("QINTRA_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("QINTRA_SCREENSHOTS not set");
+    const ScreenshotFolder folder;
     ConnectedData db(TestServer::Backend::Sqlite, true);
     ShownMessages messages;
     for (const char *windowClass : {"TFormzfqdA", "TFormzfqdh", "TFormZfqdE", "TFormzfqdJ"}) {
         StatementWindow w(*db.data, *statementWindow(QString::fromLatin1(windowClass)));
         w.resize(1100, 620);
         w.show();
-        w.Contract->take({1, QStringLiteral("HT240301001"), QStringLiteral("南京建工集团有限公司"),
+        w.Contract->take({1, QStringLiteral("HT240301001"), QStringLiteral("南京宁泰建工集团有限公司"),
                           QStringLiteral("南京江北新区人才公寓二期工程"), QStringLiteral("租出")});
         w.cxDateEdit1->setDate(QDate(2024, 6, 1));
         w.cxDateEdit2->setDate(QDate(2024, 8, 31));
         w.Run();
         QVERIFY(w.MemZfd().recordCount() > 0);
         QTest::qWait(100);
-        QVERIFY(w.grab().save(QString::fromLocal8Bit(folder) + u'/' +
+        QVERIFY(w.grab().save(folder.path() + u'/' +
                               QString::fromLatin1(windowClass) + QStringLiteral(".png")));
     }
     QCOMPARE(messages.texts, QStringList());

@@ -5,8 +5,12 @@
 #include <QList>
 #include <QStringList>
 
+class Field;
 class QLineEdit;
 class Tdata;
+
+// A lease date as the contract lists write it: two-digit year, month and day ("12/03/01").
+QString leaseDateText(const Field *date);
 
 // The single-contract picker ("合同") of the bill, statement and contract windows: contracts
 // with their terms and an existing lessee, not deleted and not finally settled, lease-outs

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cataloguetables.h"
+#include "cataloguetable.h"
 #include "grid.h"
 #include "messages.h"
 

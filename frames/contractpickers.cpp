@@ -1,6 +1,6 @@
 #include "contractpickers.h"
 
-#include "contractwatch.h"
+#include "field.h"
 #include "grid.h"
 #include "searchpattern.h"
 #include "tdata.h"
@@ -38,6 +38,11 @@ QString singleSearch()
 }
 
 } // namespace
+
+QString leaseDateText(const Field *date)
+{
+    return date->isNull() ? QString() : date->asDate().toString(QStringLiteral("yy/MM/dd"));
+}
 
 TFormHtDialog::TFormHtDialog(Tdata &data, QWidget *parent)
     : PickerDialog(data.RADO(), QStringLiteral("合同"), QStringLiteral("确认"),
@@ -78,9 +83,8 @@ TFormHtDialog::TFormHtDialog(Tdata &data, QWidget *parent)
     ADO_ht().addCalculatedField(QStringLiteral("czrq"), FieldType::Text, 20);
     ADO_ht().events().calcFields.add([](DataSet &d) {
         d.fieldByName(QStringLiteral("czrq"))
-            ->setString(contractwatch::leaseDateText(d.fieldByName(QStringLiteral("czsj"))) +
-                        QLatin1Char('-') +
-                        contractwatch::leaseDateText(d.fieldByName(QStringLiteral("jssj"))));
+            ->setString(leaseDateText(d.fieldByName(QStringLiteral("czsj"))) + QLatin1Char('-') +
+                        leaseDateText(d.fieldByName(QStringLiteral("jssj"))));
     });
     followRows();
     restrict(Restriction::None, 0);
