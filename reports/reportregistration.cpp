@@ -1,7 +1,7 @@
 #include "reportregistration.h"
 
+#include "addchild.h"
 #include "billlinelists.h"
-#include "masterdataregistration.h"
 #include "menuregistry.h"
 #include "purchasesalelines.h"
 
