@@ -219,19 +219,21 @@ void TestTradeBill::pickerListsBillsWithAndWithoutContract()
     MaterialBillServer db(backend);
     ShownMessages boxes;
     for (BillKind::Id kind : {BillKind::Purchase, BillKind::Sale}) {
+        const billpicker::Texts texts = TradeBill::pickerTexts(kind);
+        const auto listed = [&](const QString &sql, const SqlParams &params) {
+            return db.rado().query(sql, params).rows.size();
+        };
+        const SqlParams all{{"kpr", "%"}, {"kss", QDate(2000, 1, 1)}, {"jssj", QDate(2100, 1, 1)}};
+        // The demonstration company's bills of the kind, which have no contract.
+        const qsizetype demo = listed(texts.list, all);
+        QVERIFY(demo > 0);
         TradeBill bill(*db.data, kind);
         for (int contract : {0, 1}) {
             fillNew(bill, contract);
             MaterialBillServer::addLine(bill, MaterialBillServer::Coupler, "1", "1");
             QVERIFY(bill.save());
         }
-        const billpicker::Texts texts = TradeBill::pickerTexts(kind);
-        const auto listed = [&](const QString &sql, const SqlParams &params) {
-            return db.rado().query(sql, params).rows.size();
-        };
-        const SqlParams all{{"kpr", "%"}, {"kss", QDate(2000, 1, 1)}, {"jssj", QDate(2100, 1, 1)}};
-        // With the demonstration company's bill of the kind, which has no contract.
-        QCOMPARE(listed(texts.list, all), 3);
+        QCOMPARE(listed(texts.list, all), demo + 2);
         const SqlParams advanced{{"kssj", QDate(2000, 1, 1)},
                                  {"jssj", QDate(2100, 1, 1)},
                                  {"_htbh", "%"},
@@ -239,7 +241,7 @@ void TestTradeBill::pickerListsBillsWithAndWithoutContract()
                                  {"_lxr", "%"},
                                  {"_khqc", "%"}};
         // A purchase is found through its contract; a sale with or without one.
-        QCOMPARE(listed(texts.advanced, advanced), kind == BillKind::Sale ? 3 : 1);
+        QCOMPARE(listed(texts.advanced, advanced), kind == BillKind::Sale ? demo + 2 : 1);
         const ResultSet names = db.rado().query(texts.number, {{"djbh", bill.drawnNumber()}});
         QCOMPARE(names.rows.size(), 1);
         QCOMPARE(names.value(0, "khmc").toString(), QStringLiteral("上海申泽钢管租赁有限公司"));

@@ -390,10 +390,8 @@ void TestLossBill::failingLastStatementLeavesNothing()
         db.rado().exec("create trigger tpdmxz_refuse before insert on tpdmxz "
                        "begin select raise(abort,'refused'); end");
     } else {
-        db.rado().exec("create function tpdmxz_refuse() returns trigger language plpgsql as "
-                       "$$ begin raise exception 'refused'; end $$");
-        db.rado().exec("create trigger tpdmxz_refuse before insert on tpdmxz "
-                       "for each row execute function tpdmxz_refuse()");
+        // The server runs no client's own code on PostgreSQL: a check no new row passes.
+        db.rado().exec("alter table tpdmxz add constraint tpdmxz_refuse check (false) not valid");
     }
     ShownMessages boxes;
     LossBill bill(*db.data);
@@ -403,8 +401,9 @@ void TestLossBill::failingLastStatementLeavesNothing()
     const int sldLines = db.count("select count(*) from sldmxz");
     const int headers = db.count("select count(*) from tpdzz");
     QCOMPARE(bill.save(), LossBill::Refusal::Failed);
-    db.rado().exec(backend == TestServer::Backend::Sqlite ? "drop trigger tpdmxz_refuse"
-                                                          : "drop trigger tpdmxz_refuse on tpdmxz");
+    db.rado().exec(backend == TestServer::Backend::Sqlite
+                       ? "drop trigger tpdmxz_refuse"
+                       : "alter table tpdmxz drop constraint tpdmxz_refuse");
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY(!boxes.texts.contains("保存成功！"));
     QCOMPARE(db.count("select count(*) from sldzz"), sld);
