@@ -331,6 +331,9 @@ void TestBillLineLists::frame()
 void TestBillLineLists::printout()
 {
     LineServer &db = m_servers.of(TestServer::Backend::Sqlite);
+    // The folder holds no template: the missing one is told (and answered here), and what the
+    // window handed over stays in the report for this test to print.
+    ShownMessages boxes;
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
     BillLineListWindow w(*db.data, member("TKHslmxz"));

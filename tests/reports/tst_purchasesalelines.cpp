@@ -122,6 +122,9 @@ void TestPurchaseSaleLines::lines()
 void TestPurchaseSaleLines::printout()
 {
     TradeServer &db = m_servers.of(TestServer::Backend::Sqlite);
+    // The folder holds no template: the missing one is told (and answered here), and what the
+    // window handed over stays in the report for this test to print.
+    ShownMessages boxes;
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
     TFormXlclfqd w(*db.data);
