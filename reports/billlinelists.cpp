@@ -76,8 +76,8 @@ BillLineListWindow::BillLineListWindow(Tdata &data, const BillLineList &list, QW
                     {"fldw", "单位"},
                     {"ckmc", "仓库"},
                     {"cph", "运输车辆"}},
-                   list.reportTemplate, {Period::WholeMonth, list.contracts},
-                   billlines::shape, parent),
+                   list.reportTemplate, {Period::WholeMonth, list.contracts}, billlines::shape,
+                   parent),
       m_list(list)
 {
     resize(1000, 520);

@@ -71,8 +71,7 @@ TFormXlclfqd::TFormXlclfqd(Tdata &data, QWidget *parent)
                     {"dj", "单价", Footer::None, nullptr, "0.####"},
                     {"lx", "赔/付"},
                     {"hj", "小计", Footer::Sum, nullptr, "0.00##"}},
-                   88851, {Period::WholeMonth, Contracts::Any},
-                   purchasesalelines::shape, parent)
+                   88851, {Period::WholeMonth, Contracts::Any}, purchasesalelines::shape, parent)
 {
     Query &list = ListQuery();
     list.addCalculatedField(QStringLiteral("hj"), FieldType::Money);

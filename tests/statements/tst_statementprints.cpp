@@ -118,15 +118,16 @@ void TestStatementPrints::screenshots()
         StatementWindow w(*db.data, *statementWindow(QString::fromLatin1(windowClass)));
         w.resize(1100, 620);
         w.show();
-        w.Contract->take({1, QStringLiteral("HT240301001"), QStringLiteral("南京宁泰建工集团有限公司"),
+        w.Contract->take({1, QStringLiteral("HT240301001"),
+                          QStringLiteral("南京宁泰建工集团有限公司"),
                           QStringLiteral("南京江北新区人才公寓二期工程"), QStringLiteral("租出")});
         w.cxDateEdit1->setDate(QDate(2024, 6, 1));
         w.cxDateEdit2->setDate(QDate(2024, 8, 31));
         w.Run();
         QVERIFY(w.MemZfd().recordCount() > 0);
         QTest::qWait(100);
-        QVERIFY(w.grab().save(folder.path() + u'/' +
-                              QString::fromLatin1(windowClass) + QStringLiteral(".png")));
+        QVERIFY(w.grab().save(folder.path() + u'/' + QString::fromLatin1(windowClass) +
+                              QStringLiteral(".png")));
     }
     QCOMPARE(messages.texts, QStringList());
 }
