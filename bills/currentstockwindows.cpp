@@ -72,7 +72,7 @@ std::optional<BoundStatement> TClkc::prepareRun()
     return currentstock::summary(m_shownWarehouse);
 }
 
-ResultSet TClkc::shaped(const ResultSet &rows) const
+ResultSet TClkc::shaped(ResultSet rows) const
 {
     return currentstock::summaryFigures(rows);
 }
@@ -126,7 +126,7 @@ std::optional<BoundStatement> TinputClmc::prepareRun()
         {selectedWarehouse(), selectedId(ComboBox2), CheckBox1->isChecked()});
 }
 
-ResultSet TinputClmc::shaped(const ResultSet &rows) const
+ResultSet TinputClmc::shaped(ResultSet rows) const
 {
     return currentstock::detailFigures(rows);
 }

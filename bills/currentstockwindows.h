@@ -34,7 +34,7 @@ public:
 
 protected:
     std::optional<BoundStatement> prepareRun() override;
-    ResultSet shaped(const ResultSet &rows) const override;
+    ResultSet shaped(ResultSet rows) const override;
     void handReport() override;
     bool conditionsMatchFigures() const override;
 
@@ -55,7 +55,7 @@ public:
 
 protected:
     std::optional<BoundStatement> prepareRun() override;
-    ResultSet shaped(const ResultSet &rows) const override;
+    ResultSet shaped(ResultSet rows) const override;
     void handReport() override;
 
 private:

@@ -57,8 +57,9 @@ protected:
     // Called when a run has opened the list.
     virtual void afterRun() {}
     // The rows the list shows, worked out from those the statement returned: figures the
-    // database cannot give exactly (products of decimals on SQLite) are taken here.
-    virtual ResultSet shaped(const ResultSet &rows) const { return rows; }
+    // database cannot give exactly (products of decimals on SQLite) are taken here. The rows
+    // come by value, so a window that only amends them works on them without a copy.
+    virtual ResultSet shaped(ResultSet rows) const { return rows; }
 
     Tdata &m_data;
 

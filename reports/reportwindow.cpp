@@ -108,9 +108,8 @@ void ReportWindow::handReport()
     handResult(report);
 }
 
-ResultSet ReportWindow::shaped(const ResultSet &rows) const
+ResultSet ReportWindow::shaped(ResultSet rows) const
 {
-    ResultSet result = rows;
-    m_shaper(result);
-    return result;
+    m_shaper(rows);
+    return rows;
 }

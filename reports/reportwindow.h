@@ -63,7 +63,7 @@ protected:
     std::optional<BoundStatement> prepareRun() final;
     void handReport() final;
     void afterRun() final;
-    ResultSet shaped(const ResultSet &rows) const final;
+    ResultSet shaped(ResultSet rows) const final;
 
 private:
     Setup m_setup;
