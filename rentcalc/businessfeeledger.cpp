@@ -1,0 +1,56 @@
+#include "businessfeeledger.h"
+
+#include "htzfjs.h"
+#include "remoteconnection.h"
+#include "rentvalues.h"
+
+namespace businessfee
+{
+
+Decimal LedgerFeeMonths::rent(int year, int month) const
+{
+    return m_ledger.GetMonthRent(year, month).toDecimal();
+}
+
+Decimal LedgerFeeMonths::sundryFees(int year, int month) const
+{
+    return m_ledger.GetMonthSundryFees(year, month).toDecimal();
+}
+
+Decimal LedgerFeeMonths::trade(int year, int month) const
+{
+    return m_ledger.GetMonthTrade(year, month).toDecimal();
+}
+
+MonthReceipts rentReceipts(RemoteConnection &connection, int ht_bh, const QDate &end)
+{
+    // The receipt's day may hold a time: the settlement day counts whole. The months are
+    // told apart here, so no two years ever share a sum.
+    const ResultSet r = connection.query(
+        QStringLiteral("select jfrq,szfs,fy from jf where fy_lx=1 and ht_bh=:_ht_bh "
+                       "and jfrq<:_after"),
+        {{QStringLiteral("_ht_bh"), ht_bh}, {QStringLiteral("_after"), end.addDays(1)}});
+    MonthReceipts sums;
+    for (int i = 0; i < r.rows.size(); ++i) {
+        const QDate day = rentvalues::dateOf(r.value(i, QStringLiteral("jfrq")));
+        const Decimal fy = rentvalues::decimalOf(r.value(i, QStringLiteral("fy")), 4);
+        const bool paidOut = rentvalues::intOf(r.value(i, QStringLiteral("szfs"))) == 2;
+        sums[{day.year(), day.month()}] += paidOut ? -fy : fy;
+    }
+    return sums;
+}
+
+bool calculateLedger(THtzfjs &ledger, int ht_bh, const QDate &today, const QDate &end,
+                     bool withStorage)
+{
+    if (!ledger.LoadContract(ht_bh))
+        return false;
+    ledger.SetDetailOptions(true, false);
+    ledger.SetIncludeStorage(withStorage);
+    ledger.SetPeriod(today, end);
+    ledger.SetStartFromFirstBill(true);
+    ledger.Calculate();
+    return true;
+}
+
+} // namespace businessfee
