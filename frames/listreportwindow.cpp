@@ -68,7 +68,9 @@ void ListReportWindow::Run()
     const std::optional<BoundStatement> run = prepareRun();
     if (!run)
         return;
-    std::optional<WaitPopup> wait(std::in_place, this);
+    std::optional<WaitPopup> wait;
+    if (waitsWithPopup())
+        wait.emplace(this);
     try {
         m_query.close();
         m_query.setSql(run->sql);

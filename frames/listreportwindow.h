@@ -56,6 +56,8 @@ protected:
     virtual bool conditionsMatchFigures() const { return true; }
     // Called when a run has opened the list.
     virtual void afterRun() {}
+    // Whether a run shows the wait popup; a window that shows its own progress says no.
+    virtual bool waitsWithPopup() const { return true; }
     // The rows the list shows, worked out from those the statement returned: figures the
     // database cannot give exactly (products of decimals on SQLite) are taken here. The rows
     // come by value, so a window that only amends them works on them without a copy.

@@ -2,8 +2,10 @@
 
 #include "addchild.h"
 #include "billlinelists.h"
+#include "businessfeewindows.h"
 #include "menuregistry.h"
 #include "purchasesalelines.h"
+#include "receiptsdetail.h"
 
 void registerReportWindows()
 {
@@ -13,4 +15,8 @@ void registerReportWindows()
                                 return r.data ? new BillLineListWindow(*r.data, list) : nullptr;
                             });
     addChild<TFormXlclfqd>("TFormXlclfqd");
+    // The salespersons' business fees and the receipts detail.
+    addChild<TFormYwfjsqd>("TFormYwfjsqd");
+    addChild<TFormYwfzjsb>("TFormYwfzjsb");
+    addChild<TFormKHSfkmxz>("TFormKHSfkmxz");
 }

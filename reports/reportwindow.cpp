@@ -46,10 +46,14 @@ ReportWindow::ReportWindow(Tdata &data, const Captions &captions, const QList<Co
     }
     const auto [start, end] = periodDefault(setup.period, Clock::today());
     auto *period = new QFormLayout;
-    StartBox = datebox::create(start);
     EndBox = datebox::create(end);
-    period->addRow(QStringLiteral("开始日期"), StartBox);
-    period->addRow(QStringLiteral("结束日期"), EndBox);
+    if (setup.dateCaption) {
+        period->addRow(QString::fromUtf8(setup.dateCaption), EndBox);
+    } else {
+        StartBox = datebox::create(start);
+        period->addRow(QStringLiteral("开始日期"), StartBox);
+        period->addRow(QStringLiteral("结束日期"), EndBox);
+    }
     filterBar()->addLayout(period, 1);
     filterBar()->addStretch();
 
@@ -61,10 +65,15 @@ ReportWindow::ReportWindow(Tdata &data, const Captions &captions, const QList<Co
     }
 }
 
+ReportWindow::Conditions ReportWindow::current() const
+{
+    return {Contract ? Contract->contract() : PickedContract{},
+            StartBox ? StartBox->date() : EndBox->date(), EndBox->date(), QString()};
+}
+
 std::optional<BoundStatement> ReportWindow::prepareRun()
 {
-    Conditions conditions{Contract ? Contract->contract() : PickedContract{}, StartBox->date(),
-                          EndBox->date()};
+    Conditions conditions = current();
     const bool needsContract = Contract != nullptr;
     const auto periodRefused = [&] {
         if (conditions.start <= conditions.end)
@@ -81,6 +90,10 @@ std::optional<BoundStatement> ReportWindow::prepareRun()
     if (m_setup.contractCheckedFirst ? contractRefused() || periodRefused()
                                      : periodRefused() || contractRefused())
         return std::nullopt;
+    const std::optional<QString> own = ownCondition();
+    if (!own)
+        return std::nullopt;
+    conditions.own = *own;
     m_pending = conditions;
     return statement(conditions);
 }
@@ -94,11 +107,7 @@ void ReportWindow::afterRun()
 void ReportWindow::handReport()
 {
     // A design without a run shows the conditions as they stand.
-    const Conditions conditions =
-        ListQuery().active() && m_shown
-            ? *m_shown
-            : Conditions{Contract ? Contract->contract() : PickedContract{}, StartBox->date(),
-                         EndBox->date()};
+    const Conditions conditions = ListQuery().active() && m_shown ? *m_shown : current();
     m_data.ClearReport();
     Report &report = m_data.ACReport();
     if (Contract)
@@ -110,6 +119,12 @@ void ReportWindow::handReport()
 
 ResultSet ReportWindow::shaped(ResultSet rows) const
 {
-    m_shaper(rows);
+    return worked(std::move(rows), m_pending ? *m_pending : current());
+}
+
+ResultSet ReportWindow::worked(ResultSet rows, const Conditions &) const
+{
+    if (m_shaper)
+        m_shaper(rows);
     return rows;
 }

@@ -34,16 +34,20 @@ public:
         Contracts contracts = Contracts::NoContract;
         bool contractCheckedFirst = false; // "no contract" told before "start after end"
         bool designForEveryone = false;    // "报表设计" for every operator, not only the admin
+        // One day under this caption in place of the period (a settlement day): the run's
+        // start and end are both that day.
+        const char *dateCaption = nullptr;
     };
 
     // What a shown result came from.
     struct Conditions {
         PickedContract contract;
         QDate start, end;
+        QString own; // the window's own condition: a salesperson's name...
     };
 
-    QDateEdit *StartBox = nullptr; // "开始日期"
-    QDateEdit *EndBox = nullptr;   // "结束日期"
+    QDateEdit *StartBox = nullptr; // "开始日期"; none where the window takes one day
+    QDateEdit *EndBox = nullptr;   // "结束日期", or the window's one day
     ContractChoice *Contract = nullptr;
 
     // The conditions of the list on show; empty before the first run.
@@ -59,6 +63,12 @@ protected:
     virtual void handResult(Report &report) = 0;
     // A run has shown its list.
     virtual void resultShown() {}
+    // The window's own condition as it stands, or nothing when it is refused (the window has
+    // told the operator): checked after the period and the contract.
+    virtual std::optional<QString> ownCondition() { return QString(); }
+    // The rows shown, worked out from the statement's rows for the run's conditions; by
+    // default the window's row shaper.
+    virtual ResultSet worked(ResultSet rows, const Conditions &conditions) const;
 
     std::optional<BoundStatement> prepareRun() final;
     void handReport() final;
@@ -66,6 +76,8 @@ protected:
     ResultSet shaped(ResultSet rows) const final;
 
 private:
+    Conditions current() const;
+
     Setup m_setup;
     RowShaper m_shaper;
     std::optional<Conditions> m_pending; // of the run under way
