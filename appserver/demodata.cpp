@@ -579,6 +579,35 @@ QList<TableRows> statementMonthsTables()
     };
 }
 
+// The salespersons' business fees: 杨静 brings in contracts 4 and 5 at 3 %; the customer of
+// contract 1 pays rent month by month, is refunded once and granted a discount; 杨静's
+// contract pays once; 张伟 draws a salary, a loan and repays part of it.
+QList<SeedStatement> businessFeeRows()
+{
+    QList<SeedStatement> out;
+    for (int ht : {4, 5})
+        out << SeedStatement{QStringLiteral("update htkzb set ywfzr=:p,ywtcf=:r where ht_bh=:h"),
+                             {{QStringLiteral("p"), QStringLiteral("杨静")},
+                              {QStringLiteral("r"), QStringLiteral("0.03")},
+                              {QStringLiteral("h"), ht}}};
+    // clang-format off
+    return out + inserts({
+        {"jf",
+         {"jf_bh", "bzh", "ht_bh", "jfrq", "szfs", "fy_lx", "sffs", "fy", "qr", "kpr", "bz"},
+         {{5701, "JF240510001", 1, QDate(2024, 5, 10), 1, 1, 1, "8000", 0, "张伟", "四月份租费"},
+          {5702, "JF240610001", 1, QDate(2024, 6, 10), 1, 1, 1, "6000", 0, "张伟", "五月份租费"},
+          {5703, "JF240615001", 1, QDate(2024, 6, 15), 2, 1, 1, "500", 0, "张伟", "多收租费退还"},
+          {5704, "JF240710001", 1, QDate(2024, 7, 10), 1, 1, 1, "7000", 0, "张伟", "六月份租费"},
+          {5705, "JF240710002", 1, QDate(2024, 7, 10), 1, 6, 1, "300", 0, "张伟", "六月份让利"},
+          {5706, "JF240812001", 4, QDate(2024, 8, 12), 1, 1, 1, "4000", 0, "杨静", "首期租费"}}},
+        {"jfk",
+         {"dj_bh", "djbh", "rs_bh", "rq", "lx", "jh", "jsr", "bz", "kpr"},
+         {{5701, "JK240630001", 1, QDate(2024, 6, 30), 1, "3000", "张伟", "六月工资", "刘芳"},
+          {5702, "JK240705001", 1, QDate(2024, 7, 5), 2, "2000", "张伟", "借款", "刘芳"},
+          {5703, "JK240805001", 1, QDate(2024, 8, 5), 3, "1000", "张伟", "还款", "刘芳"}}},
+    });
+    // clang-format on
+}
 } // namespace
 
 QList<SeedStatement> demodata::requiredRows()
@@ -590,7 +619,7 @@ QList<SeedStatement> demodata::demoRows()
 {
     return QList<SeedStatement>{demoCompany()} + inserts(catalogueTables()) +
            inserts(partyTables()) + inserts(contractTables()) + inserts(billTables()) +
-           inserts(openingStockTables()) + inserts(statementMonthsTables());
+           inserts(openingStockTables()) + inserts(statementMonthsTables()) + businessFeeRows();
 }
 
 QList<SeedStatement> demodata::centralRows()
