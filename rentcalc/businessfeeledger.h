@@ -2,6 +2,8 @@
 
 #include "businessfeewalk.h"
 
+#include <QHash>
+
 class RemoteConnection;
 class THtzfjs;
 
@@ -24,6 +26,8 @@ private:
 // The contract's rent receipts (`jf` of kind 1) through the whole settlement day, summed per
 // calendar month; money paid back to the customer (direction 2) counts against them.
 MonthReceipts rentReceipts(RemoteConnection &connection, int ht_bh, const QDate &end);
+// The same for every contract at once, by contract key.
+QHash<int, MonthReceipts> rentReceiptsByContract(RemoteConnection &connection, const QDate &end);
 
 // The ledger worked out for a contract's business fee: months from its first bill through
 // `end`, storage rent only when asked. False when the contract is missing.

@@ -28,12 +28,12 @@ struct ContractWalk {
     Decimal storageRent;
 };
 
-ContractWalk walkContract(RemoteConnection &connection, THtzfjs &ledger, int ht_bh,
-                          const QDate &end, const Decimal &rate, bool withStorage,
+ContractWalk walkContract(THtzfjs &ledger, int ht_bh, const QDate &end, const Decimal &rate,
+                          bool withStorage, businessfee::MonthReceipts receipts,
                           businessfee::Variant variant)
 {
     ContractWalk c;
-    c.receipts = businessfee::rentReceipts(connection, ht_bh, end);
+    c.receipts = std::move(receipts);
     if (!businessfee::calculateLedger(ledger, ht_bh, Clock::today(), end, withStorage))
         return c;
     const businessfee::LedgerFeeMonths months(ledger);
@@ -86,9 +86,10 @@ QList<StatementRow> statementRows(RemoteConnection &connection, int raiseStartRu
         if (settledBefore(contracts.rows[i], contracts, monthStart))
             continue;
         const Decimal rate = decimalOf(contracts.value(i, QStringLiteral("ywtcf")), RateScale);
-        const ContractWalk c =
-            walkContract(connection, ledger, intOf(contracts.value(i, QStringLiteral("ht_bh"))),
-                         end, rate, false, businessfee::Variant::Statement);
+        const int ht_bh = intOf(contracts.value(i, QStringLiteral("ht_bh")));
+        const ContractWalk c = walkContract(ledger, ht_bh, end, rate, false,
+                                            businessfee::rentReceipts(connection, ht_bh, end),
+                                            businessfee::Variant::Statement);
         StatementRow r;
         r.htbh = textOf(contracts.value(i, QStringLiteral("htbh")));
         r.khmc = textOf(contracts.value(i, QStringLiteral("khqc")));
@@ -127,6 +128,9 @@ QList<SummaryRow> yearSummary(RemoteConnection &connection, int raiseStartRule,
 {
     QList<SummaryRow> rows;
     THtzfjs ledger(connection, raiseStartRule);
+    // One reading of the receipts for the whole summary rather than one per contract.
+    const QHash<int, businessfee::MonthReceipts> receipts =
+        businessfee::rentReceiptsByContract(connection, end);
     const int year = end.year();
     for (int i = 0; i < names.size() && !progress.cancelled(); ++i) {
         const QString name = names[i].trimmed();
@@ -140,10 +144,10 @@ QList<SummaryRow> yearSummary(RemoteConnection &connection, int raiseStartRule,
                                        int(names.size())))
                 break;
             const Decimal rate = decimalOf(contracts.value(j, QStringLiteral("ywtcf")), RateScale);
-            const ContractWalk c =
-                walkContract(connection, ledger, intOf(contracts.value(j, QStringLiteral("ht_bh"))),
-                             end, rate, intOf(contracts.value(j, QStringLiteral("js_zczf"))) != 0,
-                             businessfee::Variant::YearSummary);
+            const int ht_bh = intOf(contracts.value(j, QStringLiteral("ht_bh")));
+            const ContractWalk c = walkContract(
+                ledger, ht_bh, end, rate, intOf(contracts.value(j, QStringLiteral("js_zczf"))) != 0,
+                receipts.value(ht_bh), businessfee::Variant::YearSummary);
             Decimal rentTotal;
             for (const businessfee::Month &m : c.walk.months) {
                 rentTotal += m.monthRent;
