@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "htzfjs.h"
 #include "pdftext.h"
+#include "popups.h"
 #include "rentcompany.h"
 #include "report.h"
 #include "screenshotfolder.h"
@@ -14,6 +15,7 @@
 #include <QDateEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -168,6 +170,7 @@ private slots:
     void summaryCancelled();
     void statementWindow();
     void summaryWindow();
+    void summaryWindowCancelled();
     void printout();
     void screenshots();
 
@@ -292,6 +295,36 @@ void TestBusinessFees::summaryWindow()
     // The salespersons in pinyin order.
     QCOMPARE(w.ListQuery().fieldByName(QStringLiteral("_ywy"))->asString(), QStringLiteral("李明"));
     QCOMPARE(w.ListQuery().fieldByName(QStringLiteral("_zjdwlx"))->asDecimal(), Decimal());
+}
+
+// "取消" pressed while the first contract is read: the window is disabled meanwhile, and the
+// salesperson being read keeps a row from that contract; nobody else is read.
+void TestBusinessFees::summaryWindowCancelled()
+{
+    FeeServer &db = server(TestServer::Backend::Sqlite);
+    TFormYwfzjsb w(*db.data);
+    w.EndBox->setDate(settlement);
+    bool disabledMeanwhile = false;
+    // The popup serves the event queue once as it shows and once before each contract: the
+    // third serving comes while the first contract's figures are in.
+    std::function<void(int)> press = [&](int servings) {
+        QTimer::singleShot(0, [&, servings] {
+            if (servings > 1)
+                return press(servings - 1);
+            disabledMeanwhile = !w.isEnabled();
+            FormJdt()->Cancelled = true;
+        });
+    };
+    press(3);
+    w.Run();
+    QVERIFY(disabledMeanwhile);
+    QVERIFY(w.isEnabled());
+    QCOMPARE(w.ListQuery().recordCount(), 1);
+    DataSet::RecordScope first(w.ListQuery(), 0);
+    QCOMPARE(w.ListQuery().fieldByName(QStringLiteral("_ywy"))->asString(), QStringLiteral("李明"));
+    // M-1's fees alone: 0.05 × (104.4 + 76) received, 0.05 × 410 incurred.
+    QCOMPARE(w.ListQuery().fieldByName(QStringLiteral("_azjdwjsywf"))->asDecimal(), dec("9.02"));
+    QCOMPARE(w.ListQuery().fieldByName(QStringLiteral("_afszfjsywf"))->asDecimal(), dec("20.5"));
 }
 
 // 5010 and 59011 printed with what the windows hand over: the settlement day of the run
