@@ -9,7 +9,9 @@
 #include <optional>
 
 class QDateEdit;
+class NameList;
 class Report;
+class WarehouseLookup;
 
 // The frame of the report windows: a period, a contract where the report is about one, a
 // read-only list, "统计", "打印" with "报表设计" and "关闭". A run checks the period and the
@@ -21,9 +23,12 @@ class ReportWindow : public ListReportWindow
 
 public:
     // The period boxes' first days, counted from today.
-    enum class Period { MonthToDate, WholeMonth, Today, FiveYearsBack };
+    enum class Period { MonthToDate, WholeMonth, Today, FiveYearsBack, NoPeriod };
     // Which contracts the picker offers; NoContract: the window has no contract box.
     enum class Contracts { NoContract, Any, LeaseOut, Sublease };
+    // How the report is given its warehouse: not at all, from the list of every warehouse
+    // (first selected), or in a lookup box over every warehouse, empty or on the first one.
+    enum class Warehouses { NoWarehouse, List, Lookup, LookupOnFirst };
 
     // Works the server's rows into those shown (texts cut, quantities summed by factor)
     // before any view or report sees them.
@@ -34,17 +39,22 @@ public:
         Contracts contracts = Contracts::NoContract;
         bool contractCheckedFirst = false; // "no contract" told before "start after end"
         bool designForEveryone = false;    // "报表设计" for every operator, not only the admin
+        Warehouses warehouses = Warehouses::NoWarehouse;
     };
 
     // What a shown result came from.
     struct Conditions {
         PickedContract contract;
         QDate start, end;
+        int warehouse = 0;
+        QString warehouseName;
     };
 
     QDateEdit *StartBox = nullptr; // "开始日期"
     QDateEdit *EndBox = nullptr;   // "结束日期"
     ContractChoice *Contract = nullptr;
+    NameList *WarehouseBox = nullptr;           // "仓库名称", of a list
+    WarehouseLookup *WarehouseChoice = nullptr; // "仓库名称", of a lookup
 
     // The conditions of the list on show; empty before the first run.
     const std::optional<Conditions> &shown() const { return m_shown; }
@@ -66,6 +76,8 @@ protected:
     ResultSet shaped(ResultSet rows) const final;
 
 private:
+    Conditions conditionsAsShown() const;
+
     Setup m_setup;
     RowShaper m_shaper;
     std::optional<Conditions> m_pending; // of the run under way
