@@ -608,6 +608,19 @@ QList<SeedStatement> businessFeeRows()
     });
     // clang-format on
 }
+
+// The autumn count of 浦口分仓 found one tube more than the books: a gain beside the summer's
+// loss, for the stock-count reports.
+QList<TableRows> stockCountGainTables()
+{
+    return {
+        {"pcdzz",
+         {"dj_bh", "pcdbh", "rq", "pzh", "ck_bh", "pcr", "pc_fs", "bz", "kpr"},
+         {{2, "PD240930001", QDate(2024, 9, 30), "", 2, "王磊", 0, "季度盘点", "张伟"}}},
+        {"pcdmxz", {"dj_bh", "clgg_bh", "zm_sl", "kc_sl", "sy_sl"}, {{2, 1, 98, 99, 1}}},
+    };
+}
+
 } // namespace
 
 QList<SeedStatement> demodata::requiredRows()
@@ -619,7 +632,8 @@ QList<SeedStatement> demodata::demoRows()
 {
     return QList<SeedStatement>{demoCompany()} + inserts(catalogueTables()) +
            inserts(partyTables()) + inserts(contractTables()) + inserts(billTables()) +
-           inserts(openingStockTables()) + inserts(statementMonthsTables()) + businessFeeRows();
+           inserts(openingStockTables()) + inserts(statementMonthsTables()) +
+           inserts(stockCountGainTables()) + businessFeeRows();
 }
 
 QList<SeedStatement> demodata::centralRows()

@@ -10,29 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-namespace
-{
-
-// A drop-down list of the names a query returns, trimmed, each with its id; `first` goes on top.
-void fillBox(QComboBox *box, const ResultSet &rows, const QString &first = QString())
-{
-    box->clear();
-    if (rows.rows.isEmpty())
-        return;
-    if (!first.isEmpty())
-        box->addItem(first, 0);
-    for (const QVariantList &row : rows.rows)
-        box->addItem(row.value(0).toString().trimmed(), row.value(1));
-    box->setCurrentIndex(0);
-}
-
-int selectedId(const QComboBox *box)
-{
-    return box->currentIndex() < 0 ? 0 : box->currentData().toInt();
-}
-
-} // namespace
-
 CurrentStockWindow::CurrentStockWindow(Tdata &data, const char *caption,
                                        const QList<Column> &columns, int reportTemplate,
                                        QWidget *parent)
@@ -40,17 +17,14 @@ CurrentStockWindow::CurrentStockWindow(Tdata &data, const char *caption,
       ADO_CKKC(ListQuery())
 {
     filterBar()->addWidget(new QLabel(QStringLiteral("仓库名称")));
-    ComboBox1 = new QComboBox;
-    ComboBox1->setMinimumWidth(160);
+    ComboBox1 = new WarehouseList(data);
     filterBar()->addWidget(ComboBox1);
-    // Every warehouse, whatever its status or the operator's own warehouse.
-    fillBox(ComboBox1, data.RADO().query(QStringLiteral("select ckmc,ck_bh from ck")));
     resize(760, 480);
 }
 
 int CurrentStockWindow::selectedWarehouse() const
 {
-    return selectedId(ComboBox1);
+    return ComboBox1->selectedId();
 }
 
 TClkc::TClkc(Tdata &data, QWidget *parent)
@@ -105,16 +79,12 @@ TinputClmc::TinputClmc(Tdata &data, QWidget *parent)
                          printedtemplates::StockDetail, parent)
 {
     filterBar()->addWidget(new QLabel(QStringLiteral("材料名称")));
-    ComboBox2 = new QComboBox;
-    ComboBox2->setMaxVisibleItems(15);
-    ComboBox2->setMinimumWidth(140);
+    ComboBox2 = new MaterialList(data);
     filterBar()->addWidget(ComboBox2);
     CheckBox1 = new QCheckBox(QStringLiteral("不显示库存件数为零的材料"));
     CheckBox1->setChecked(true);
     filterBar()->addWidget(CheckBox1);
     filterBar()->addStretch();
-    fillBox(ComboBox2, data.RADO().query(QStringLiteral("select clmc,cl_bh from clmc")),
-            QStringLiteral("所有材料"));
     resize(980, 480);
 }
 
@@ -123,7 +93,7 @@ std::optional<BoundStatement> TinputClmc::prepareRun()
     m_warehouseText = ComboBox1->currentText();
     m_materialText = ComboBox2->currentText();
     return currentstock::detail(
-        {selectedWarehouse(), selectedId(ComboBox2), CheckBox1->isChecked()});
+        {selectedWarehouse(), ComboBox2->selectedId(), CheckBox1->isChecked()});
 }
 
 ResultSet TinputClmc::shaped(ResultSet rows) const

@@ -2,9 +2,9 @@
 
 #include "currentstock.h"
 #include "listreportwindow.h"
+#include "warehouselookup.h"
 
 class QCheckBox;
-class QComboBox;
 
 // What the two current stock windows share: the warehouse box over the list of `ADO_CKKC`.
 class CurrentStockWindow : public ListReportWindow
@@ -15,7 +15,7 @@ public:
     void Statistics() { Run(); } // "统计"
 
     Query &ADO_CKKC;
-    QComboBox *ComboBox1 = nullptr; // "仓库名称"
+    WarehouseList *ComboBox1 = nullptr; // "仓库名称"
 
 protected:
     CurrentStockWindow(Tdata &data, const char *caption, const QList<Column> &columns,
@@ -50,8 +50,8 @@ class TinputClmc : public CurrentStockWindow
 public:
     explicit TinputClmc(Tdata &data, QWidget *parent = nullptr);
 
-    QComboBox *ComboBox2 = nullptr; // "材料名称", 0 for "所有材料"
-    QCheckBox *CheckBox1 = nullptr; // "不显示库存件数为零的材料"
+    MaterialList *ComboBox2 = nullptr; // "材料名称", 0 for "所有材料"
+    QCheckBox *CheckBox1 = nullptr;    // "不显示库存件数为零的材料"
 
 protected:
     std::optional<BoundStatement> prepareRun() override;

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace
 {
 
@@ -37,6 +39,41 @@ QString memberSql(const StockRule::Member &m)
         .arg(signedSum(m), m.lines, m.header, headerCondition(m.test));
 }
 
+QString datesCondition(const StockRule::Branch &b)
+{
+    const QString date = QStringLiteral("h.") + b.member.dateColumn;
+    switch (b.dates) {
+    case StockRule::Dates::BeforeStart:
+        return QStringLiteral(" and %1<:ksrq").arg(date);
+    case StockRule::Dates::InPeriod:
+        return QStringLiteral(" and %1>=:ksrq and %1<:jsrq").arg(date);
+    case StockRule::Dates::Every:
+        break;
+    }
+    return {};
+}
+
+QString branchSql(const StockRule::Branch &b, const QStringList &columns)
+{
+    QStringList sums;
+    for (const QString &c : columns) {
+        if (c != b.column) {
+            sums << QStringLiteral("0 as ") + c;
+            continue;
+        }
+        const QString sum = QStringLiteral("sum(m.%1)").arg(b.member.quantity);
+        sums << QStringLiteral("%1 as %2")
+                    .arg(b.sign < 0 ? QStringLiteral("(0-%1)").arg(sum) : sum, c);
+    }
+    return QStringLiteral("select m.clgg_bh,%1 from %2 m cross join %3 h "
+                          "where h.dj_bh=m.dj_bh and h.ck_bh=:ck_bh%4%5%6 group by m.clgg_bh")
+        .arg(sums.join(u','), b.member.lines, b.member.header, headerCondition(b.member.test),
+             datesCondition(b),
+             b.openContractsOnly ? QStringLiteral(" and exists (select 1 from htkzb where "
+                                                  "htkzb.zjs<>1 and htkzb.ht_bh=h.ht_bh)")
+                                 : QString());
+}
+
 QString warehouseMemberSql(const StockRule::Member &m)
 {
     return QStringLiteral("select h.ck_bh,m.clgg_bh,%1 as sl from %2 m,%3 h where "
@@ -50,18 +87,20 @@ StockRule::StockRule()
 {
     using enum HeaderTest;
     const QString sl = QStringLiteral("sl");
+    const QString rq = QStringLiteral("rq");
+    // Issue bills are placed by the day the material left (`clrq`), every other bill by its date.
     m_members = {
-        {QStringLiteral("sldzz"), QStringLiteral("sldmxz"), KindZero, +1, sl},
-        {QStringLiteral("gmrkd"), QStringLiteral("gmrkdmxz"), Every, +1, sl},
-        {QStringLiteral("zrdzz"), QStringLiteral("zrdmxz"), KindZero, +1, sl},
-        {QStringLiteral("zcdzz"), QStringLiteral("zcdmxz"), Every, +1, sl},
-        {QStringLiteral("fldzz"), QStringLiteral("fldmxz"), Every, -1, sl},
-        {QStringLiteral("zcthdzz"), QStringLiteral("zcthdmxz"), KindZero, -1, sl},
-        {QStringLiteral("zrghdzz"), QStringLiteral("zrghdmxz"), Every, -1, sl},
-        {QStringLiteral("csdzz"), QStringLiteral("csdmxz"), Every, -1, sl},
-        {QStringLiteral("dbdzz"), QStringLiteral("dbdmxz"), TransferOut, -1, sl},
-        {QStringLiteral("dbdzz"), QStringLiteral("dbdmxz"), TransferIn, +1, sl},
-        {QStringLiteral("pcdzz"), QStringLiteral("pcdmxz"), Every, +1, QStringLiteral("sy_sl")},
+        {"sldzz", "sldmxz", KindZero, +1, sl, rq, "sl"},
+        {"gmrkd", "gmrkdmxz", Every, +1, sl, rq, "gm"},
+        {"zrdzz", "zrdmxz", KindZero, +1, sl, rq, "zr"},
+        {"zcdzz", "zcdmxz", Every, +1, sl, rq, "zc"},
+        {"fldzz", "fldmxz", Every, -1, sl, QStringLiteral("clrq"), "fl"},
+        {"zcthdzz", "zcthdmxz", KindZero, -1, sl, rq, "th"},
+        {"zrghdzz", "zrghdmxz", Every, -1, sl, rq, "gh"},
+        {"csdzz", "csdmxz", Every, -1, sl, rq, "cs"},
+        {"dbdzz", "dbdmxz", TransferOut, -1, sl, rq, "tc"},
+        {"dbdzz", "dbdmxz", TransferIn, +1, sl, rq, "tr"},
+        {"pcdzz", "pcdmxz", Every, +1, QStringLiteral("sy_sl"), rq, "sy"},
     };
 }
 
@@ -92,4 +131,49 @@ QString StockRule::perWarehouse() const
                           "where clbz.clgg_bh=ckdj.clgg_bh group by ckdj.ck_bh,clbz.cl_bh,"
                           "ckdj.clgg_bh order by ckdj.ck_bh,clbz.cl_bh,ckdj.clgg_bh")
         .arg(parts.join(QStringLiteral(" union all ")));
+}
+
+const StockRule::Member &StockRule::member(const QString &movement) const
+{
+    for (const Member &m : m_members)
+        if (m.movement == movement)
+            return m;
+    throw std::logic_error("no bill kind moves stock as " + movement.toStdString());
+}
+
+QList<StockRule::Branch> StockRule::stock(const QString &column, Dates dates) const
+{
+    QList<Branch> out;
+    for (const Member &m : m_members)
+        out.push_back({m, m.sign, column, dates});
+    return out;
+}
+
+QList<StockRule::Branch> StockRule::movements() const
+{
+    QList<Branch> out;
+    for (const Member &m : m_members)
+        out.push_back({m, +1, m.movement, Dates::InPeriod});
+    return out;
+}
+
+QStringList StockRule::columnsOf(const QList<Branch> &branches)
+{
+    QStringList columns;
+    for (const Branch &b : branches)
+        if (!columns.contains(b.column))
+            columns << b.column;
+    return columns;
+}
+
+QString StockRule::columnsPerSpecification(const QList<Branch> &branches)
+{
+    const QStringList columns = columnsOf(branches);
+    QStringList parts, sums;
+    for (const Branch &b : branches)
+        parts << branchSql(b, columns);
+    for (const QString &c : columns)
+        sums << QStringLiteral("sum(%1) as %1").arg(c);
+    return QStringLiteral("select clgg_bh,%1 from (%2) ckdj group by clgg_bh")
+        .arg(sums.join(u','), parts.join(QStringLiteral(" union all ")));
 }

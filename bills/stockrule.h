@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The stock of a specification in a warehouse is never stored: it is the signed sum of the lines
 // of every bill kind that moves material into or out of a warehouse. One builder makes that sum,
@@ -18,8 +19,25 @@ public:
         QString header;
         QString lines;
         HeaderTest test;
-        int sign;         // +1 into the warehouse, -1 out of it
-        QString quantity; // the line's pieces column
+        int sign;           // +1 into the warehouse, -1 out of it
+        QString quantity;   // the line's pieces column
+        QString dateColumn; // the header's date that places the bill in a period
+        QString movement;   // the column the movement reports give its lines ("gm", "fl", ...)
+    };
+
+    // Which of a member's bills count by their date. The period is bound as `:ksrq`, its first
+    // day, and `:jsrq`, the day after its last: a bill of the last day counts, also where its
+    // date holds a time of day.
+    enum class Dates { Every, BeforeStart, InPeriod };
+
+    // A member's pieces summed per specification into one column of a union, the other
+    // columns 0.
+    struct Branch {
+        Member member;
+        int sign; // of the pieces in `column`
+        QString column;
+        Dates dates = Dates::Every;
+        bool openContractsOnly = false; // the bill's contract not finally settled
     };
 
     // What the current stock counts: return, sublease-in and storage-return bills of kind 0,
@@ -30,6 +48,8 @@ public:
     StockRule &countEveryKind(const QString &header);
 
     const QList<Member> &members() const { return m_members; }
+    // The member whose lines a movement report shows in `movement`.
+    const Member &member(const QString &movement) const;
 
     // "select clgg_bh,sum(sl) as sl from (...) ckdj group by clgg_bh": the stock of every
     // specification with a counted line in the warehouse bound as `:ck_bh`. Each member is summed
@@ -39,6 +59,18 @@ public:
     // "select ck_bh,clgg_bh,sum(sl) as sl ...": the stock of every warehouse at once, one row per
     // warehouse and specification with a counted line, by warehouse, material and specification.
     QString perWarehouse() const;
+
+    // Every member with its sign into `column`: the stock as the rule counts it, of the bills
+    // `dates` selects.
+    QList<Branch> stock(const QString &column, Dates dates = Dates::Every) const;
+    // Every member's pieces, unsigned, into its own movement column, of the period's bills.
+    QList<Branch> movements() const;
+
+    // "select clgg_bh,sum(c1) as c1,... from (...) ckdj group by clgg_bh": the branches'
+    // columns per specification with a line in a branch, of the warehouse bound as `:ck_bh`.
+    static QString columnsPerSpecification(const QList<Branch> &branches);
+    // The columns the branches fill, in their first branch's order.
+    static QStringList columnsOf(const QList<Branch> &branches);
 
 private:
     QList<Member> m_members;

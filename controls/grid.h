@@ -63,11 +63,13 @@ struct TQLBand {
     int columnCount = 1;
 };
 
-// A sum shown under every group of grouped rows, under the column of its field: in `format`
+// A sum shown under every group of grouped rows, under the column of its field (or of
+// `columnField`, where a column of pieces sums its settlement units): in `format`
 // (a number pattern such as "小计：0.0"), or as the column's footer would show it when empty.
 struct TQLGroupSum {
     QString fieldName;
     QString format;
+    QString columnField = {}; // the field of the column it shows under, when not its own
 };
 
 // A colour written as the forms write them, $BBGGRR.

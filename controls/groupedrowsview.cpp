@@ -105,8 +105,9 @@ void GroupedRowsView::Rebuild()
         for (qsizetype i = 0; i < g.sums.size(); ++i) {
             const TQLGroupSum &s = m_grid->GroupSums()[i];
             const Field *f = ds->findField(s.fieldName);
+            const Field *under = s.columnField.isEmpty() ? f : ds->findField(s.columnField);
             for (int c = 0; c < count && f; ++c) {
-                if (columns[c]->GetField() != f)
+                if (columns[c]->GetField() != under)
                     continue;
                 sums[c]->setText(
                     s.format.isEmpty()

@@ -45,7 +45,7 @@ ListReportWindow::ListReportWindow(Tdata &data, const Captions &captions,
     QLDBGrid1->SetReadOnly(true);
     layout->addWidget(QLDBGrid1, 1);
 
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = m_buttons = new QHBoxLayout;
     buttons->addStretch();
     RunButton = new QPushButton(QString::fromUtf8(captions.run));
     PrintButton = printButton(data, this, [this] { Design(); });
@@ -97,6 +97,16 @@ void ListReportWindow::Run()
 
 void ListReportWindow::Print()
 {
+    PrintWith(m_template);
+}
+
+void ListReportWindow::Design()
+{
+    DesignWith(m_template);
+}
+
+void ListReportWindow::PrintWith(int reportTemplate)
+{
     if (!m_query.active())
         return;
     if (!conditionsMatchFigures())
@@ -104,11 +114,11 @@ void ListReportWindow::Print()
     if (!m_query.active())
         return;
     handReport();
-    m_data.PreviewReport(m_template, this);
+    m_data.PreviewReport(reportTemplate, this);
 }
 
-void ListReportWindow::Design()
+void ListReportWindow::DesignWith(int reportTemplate)
 {
     handReport();
-    m_data.DesignReport(m_template, this);
+    m_data.DesignReport(reportTemplate, this);
 }

@@ -23,6 +23,9 @@ public:
     void Run();    // the run button: "统计", "确认"...
     void Print();  // "打印"
     void Design(); // "报表设计"
+    // The same with another of the window's templates (a second print style).
+    void PrintWith(int reportTemplate);
+    void DesignWith(int reportTemplate);
 
     Query &ListQuery() { return m_query; }
     TQLDBGrid *QLDBGrid1 = nullptr;
@@ -46,6 +49,7 @@ protected:
                      int reportTemplate, QWidget *parent);
 
     QHBoxLayout *filterBar() const { return m_filters; }
+    QHBoxLayout *buttonBar() const { return m_buttons; }
 
     // The statement of a run for the conditions as they stand now, or nothing when they are
     // refused (the window has told the operator, and the list stays as it was).
@@ -87,5 +91,6 @@ private:
     ListRows m_query;
     QList<Column> m_columns;
     QHBoxLayout *m_filters;
+    QHBoxLayout *m_buttons;
     int m_template;
 };

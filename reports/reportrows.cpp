@@ -43,37 +43,58 @@ void cutTexts(ResultSet &result, const QList<TextSize> &sizes)
 
 void sumByFactor(ResultSet &result, const QString &pieces, const QString &factor)
 {
-    const int piecesColumn = requiredColumn(result, pieces);
+    sumByFactor(result, QStringList{pieces}, factor);
+}
+
+void sumByFactor(ResultSet &result, const QStringList &pieces, const QString &factor)
+{
+    QList<int> piecesColumns;
+    for (const QString &p : pieces)
+        piecesColumns << requiredColumn(result, p);
     const int factorColumn = requiredColumn(result, factor);
     const auto sameGroup = [&](const QVariantList &a, const QVariantList &b) {
         for (int c = 0; c < a.size(); ++c)
-            if (c != piecesColumn && c != factorColumn &&
+            if (c != factorColumn && !piecesColumns.contains(c) &&
                 fieldvalue::keyText(a[c]) != fieldvalue::keyText(b[c]))
                 return false;
         return true;
     };
     QList<QVariantList> rows;
-    Decimal quantity;
+    QList<Decimal> quantities;
+    const auto close = [&] {
+        if (rows.isEmpty())
+            return;
+        for (int i = 0; i < piecesColumns.size(); ++i)
+            rows.last()[piecesColumns[i]] = QVariant::fromValue(quantities[i]);
+    };
     for (const QVariantList &row : std::as_const(result.rows)) {
-        const Decimal product = rentvalues::decimalOf(row[piecesColumn], PiecesScale) *
-                                rentvalues::decimalOf(row[factorColumn], FactorScale);
-        if (!rows.isEmpty() && sameGroup(rows.last(), row)) {
-            quantity += product;
-        } else {
-            if (!rows.isEmpty())
-                rows.last()[piecesColumn] = QVariant::fromValue(quantity);
+        const Decimal cs = rentvalues::decimalOf(row[factorColumn], FactorScale);
+        const bool joined = !rows.isEmpty() && sameGroup(rows.last(), row);
+        if (!joined) {
+            close();
             rows << row;
-            quantity = product;
+            quantities = QList<Decimal>(piecesColumns.size());
         }
+        for (int i = 0; i < piecesColumns.size(); ++i)
+            quantities[i] += rentvalues::decimalOf(row[piecesColumns[i]], PiecesScale) * cs;
     }
-    if (!rows.isEmpty())
-        rows.last()[piecesColumn] = QVariant::fromValue(quantity);
+    close();
     for (QVariantList &row : rows)
         row.removeAt(factorColumn);
     result.rows = rows;
-    result.columns[piecesColumn].type = ColumnType::Decimal;
-    result.columns[piecesColumn].scale = PiecesScale + FactorScale;
+    for (int c : piecesColumns) {
+        result.columns[c].type = ColumnType::Decimal;
+        result.columns[c].scale = PiecesScale + FactorScale;
+    }
     result.columns.removeAt(factorColumn);
+}
+
+void addColumn(ResultSet &result, const QString &name, int scale,
+               const std::function<Decimal(int row)> &value)
+{
+    result.columns.append({name, ColumnType::Decimal, scale, 0});
+    for (int r = 0; r < result.rows.size(); ++r)
+        result.rows[r].append(QVariant::fromValue(value(r)));
 }
 
 Decimal rowAmount(const Decimal &quantity, const Decimal &price)

@@ -4,6 +4,7 @@
 #include "resultset.h"
 
 #include <QList>
+#include <QStringList>
 #include <functional>
 
 // What every report of the statements-and-reports family does to the rows the server answers
@@ -26,6 +27,12 @@ void cutTexts(ResultSet &result, const QList<TextSize> &sizes);
 // statement groups by the other columns and the factor and orders so that rows to be
 // joined are adjacent.
 void sumByFactor(ResultSet &result, const QString &pieces, const QString &factor);
+// The same for several columns of pieces, each weighted by the same factor.
+void sumByFactor(ResultSet &result, const QStringList &pieces, const QString &factor);
+
+// A column of exact figures appended to every row: `value` of the row's index.
+void addColumn(ResultSet &result, const QString &name, int scale,
+               const std::function<Decimal(int row)> &value);
 
 // An amount a report computes per row: quantity × price held with four decimals, ties to
 // even, and never rounded to the fen before the footer sums it.

@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "report.h"
 #include "tdata.h"
+#include "warehouselookup.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -26,6 +27,8 @@ std::pair<QDate, QDate> periodDefault(ReportWindow::Period period, QDate today)
         return {today, today};
     case ReportWindow::Period::FiveYearsBack:
         return {today.addYears(-5), today};
+    case ReportWindow::Period::NoPeriod:
+        break;
     }
     return {today, today};
 }
@@ -44,17 +47,40 @@ ReportWindow::ReportWindow(Tdata &data, const Captions &captions, const QList<Co
             Contract->restrictToType(setup.contracts == Contracts::LeaseOut ? 1 : 0);
         filterBar()->addLayout(form, 2);
     }
-    const auto [start, end] = periodDefault(setup.period, Clock::today());
-    auto *period = new QFormLayout;
-    EndBox = datebox::create(end);
-    if (setup.dateCaption) {
-        period->addRow(QString::fromUtf8(setup.dateCaption), EndBox);
-    } else {
-        StartBox = datebox::create(start);
-        period->addRow(QStringLiteral("开始日期"), StartBox);
-        period->addRow(QStringLiteral("结束日期"), EndBox);
+    switch (setup.warehouses) {
+    case Warehouses::NoWarehouse:
+        break;
+    case Warehouses::List:
+        WarehouseBox = new WarehouseList(data);
+        break;
+    case Warehouses::Lookup:
+    case Warehouses::LookupOnFirst:
+        WarehouseChoice = new WarehouseLookup(data, nullptr, WarehouseLookup::Columns::IdNamePhone);
+        WarehouseChoice->setMinimumWidth(160);
+        if (setup.warehouses == Warehouses::LookupOnFirst)
+            WarehouseChoice->SetKeyValue(data.GetFirstCkBh());
+        break;
     }
-    filterBar()->addLayout(period, 1);
+    if (setup.warehouses != Warehouses::NoWarehouse) {
+        auto *form = new QFormLayout;
+        form->addRow(QStringLiteral("仓库名称"), WarehouseBox
+                                                     ? static_cast<QWidget *>(WarehouseBox)
+                                                     : static_cast<QWidget *>(WarehouseChoice));
+        filterBar()->addLayout(form, 1);
+    }
+    if (setup.period != Period::NoPeriod) {
+        const auto [start, end] = periodDefault(setup.period, Clock::today());
+        auto *period = new QFormLayout;
+        EndBox = datebox::create(end);
+        if (setup.dateCaption) {
+            period->addRow(QString::fromUtf8(setup.dateCaption), EndBox);
+        } else {
+            StartBox = datebox::create(start);
+            period->addRow(QStringLiteral("开始日期"), StartBox);
+            period->addRow(QStringLiteral("结束日期"), EndBox);
+        }
+        filterBar()->addLayout(period, 1);
+    }
     filterBar()->addStretch();
 
     QLDBGrid1->SetOptionsEx(QLDBGrid1->OptionsEx() | dgAutoWidth);
@@ -65,18 +91,39 @@ ReportWindow::ReportWindow(Tdata &data, const Captions &captions, const QList<Co
     }
 }
 
-ReportWindow::Conditions ReportWindow::current() const
+ReportWindow::Conditions ReportWindow::conditionsAsShown() const
 {
-    return {Contract ? Contract->contract() : PickedContract{},
-            StartBox ? StartBox->date() : EndBox->date(), EndBox->date(), QString()};
+    Conditions c;
+    if (Contract)
+        c.contract = Contract->contract();
+    if (EndBox) {
+        // A window of one day runs from that day to that day.
+        c.start = StartBox ? StartBox->date() : EndBox->date();
+        c.end = EndBox->date();
+    }
+    if (WarehouseBox) {
+        c.warehouse = WarehouseBox->selectedId();
+        c.warehouseName = WarehouseBox->currentText();
+    } else if (WarehouseChoice) {
+        c.warehouse = WarehouseChoice->warehouseId();
+        c.warehouseName = WarehouseChoice->Text().trimmed();
+    }
+    return c;
 }
 
 std::optional<BoundStatement> ReportWindow::prepareRun()
 {
-    Conditions conditions = current();
+    Conditions conditions = conditionsAsShown();
+    // Without any warehouse to pick there is nothing to count.
+    if (WarehouseBox && WarehouseBox->currentIndex() < 0)
+        return std::nullopt;
+    if (WarehouseChoice && conditions.warehouseName.isEmpty()) {
+        Messages::error(this, QStringLiteral("对不起，你没有选择仓库！"));
+        return std::nullopt;
+    }
     const bool needsContract = Contract != nullptr;
     const auto periodRefused = [&] {
-        if (conditions.start <= conditions.end)
+        if (!StartBox || conditions.start <= conditions.end)
             return false;
         Messages::error(this, QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
         return true;
@@ -107,19 +154,23 @@ void ReportWindow::afterRun()
 void ReportWindow::handReport()
 {
     // A design without a run shows the conditions as they stand.
-    const Conditions conditions = ListQuery().active() && m_shown ? *m_shown : current();
+    const Conditions conditions = ListQuery().active() && m_shown ? *m_shown : conditionsAsShown();
     m_data.ClearReport();
     Report &report = m_data.ACReport();
     if (Contract)
         setContractVariables(report, conditions.contract);
-    report.setVariable(QStringLiteral("开始日期"), conditions.start);
-    report.setVariable(QStringLiteral("结束日期"), conditions.end);
+    if (WarehouseBox || WarehouseChoice)
+        report.setVariable(QStringLiteral("仓库名称"), conditions.warehouseName);
+    if (EndBox) {
+        report.setVariable(QStringLiteral("开始日期"), conditions.start);
+        report.setVariable(QStringLiteral("结束日期"), conditions.end);
+    }
     handResult(report);
 }
 
 ResultSet ReportWindow::shaped(ResultSet rows) const
 {
-    return worked(std::move(rows), m_pending ? *m_pending : current());
+    return worked(std::move(rows), m_pending ? *m_pending : conditionsAsShown());
 }
 
 ResultSet ReportWindow::worked(ResultSet rows, const Conditions &) const

@@ -9,7 +9,9 @@
 #include <optional>
 
 class QDateEdit;
+class NameList;
 class Report;
+class WarehouseLookup;
 
 // The frame of the report windows: a period, a contract where the report is about one, a
 // read-only list, "统计", "打印" with "报表设计" and "关闭". A run checks the period and the
@@ -21,9 +23,12 @@ class ReportWindow : public ListReportWindow
 
 public:
     // The period boxes' first days, counted from today.
-    enum class Period { MonthToDate, WholeMonth, Today, FiveYearsBack };
+    enum class Period { MonthToDate, WholeMonth, Today, FiveYearsBack, NoPeriod };
     // Which contracts the picker offers; NoContract: the window has no contract box.
     enum class Contracts { NoContract, Any, LeaseOut, Sublease };
+    // How the report is given its warehouse: not at all, from the list of every warehouse
+    // (first selected), or in a lookup box over every warehouse, empty or on the first one.
+    enum class Warehouses { NoWarehouse, List, Lookup, LookupOnFirst };
 
     // Works the server's rows into those shown (texts cut, quantities summed by factor)
     // before any view or report sees them.
@@ -37,6 +42,7 @@ public:
         // One day under this caption in place of the period (a settlement day): the run's
         // start and end are both that day.
         const char *dateCaption = nullptr;
+        Warehouses warehouses = Warehouses::NoWarehouse;
     };
 
     // What a shown result came from.
@@ -44,11 +50,15 @@ public:
         PickedContract contract;
         QDate start, end;
         QString own; // the window's own condition: a salesperson's name...
+        int warehouse = 0;
+        QString warehouseName;
     };
 
     QDateEdit *StartBox = nullptr; // "开始日期"; none where the window takes one day
     QDateEdit *EndBox = nullptr;   // "结束日期", or the window's one day
     ContractChoice *Contract = nullptr;
+    NameList *WarehouseBox = nullptr;           // "仓库名称", of a list
+    WarehouseLookup *WarehouseChoice = nullptr; // "仓库名称", of a lookup
 
     // The conditions of the list on show; empty before the first run.
     const std::optional<Conditions> &shown() const { return m_shown; }
@@ -76,7 +86,7 @@ protected:
     ResultSet shaped(ResultSet rows) const final;
 
 private:
-    Conditions current() const;
+    Conditions conditionsAsShown() const;
 
     Setup m_setup;
     RowShaper m_shaper;

@@ -1,0 +1,312 @@
+#include "stockreportwindows.h"
+
+#include "datasetsource.h"
+#include "grid.h"
+#include "printbutton.h"
+#include "report.h"
+#include "stocksummaries.h"
+#include "tdata.h"
+#include "warehouselookup.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace
+{
+
+const char *const Pieces = "0.####";
+const char *const Amount = "0.00";
+
+stocksummaries::Period periodOf(const ReportWindow::Conditions &c)
+{
+    return {c.warehouse, c.start, c.end};
+}
+
+// The grouping by material name: a hidden "材料名称" column, its groups always open.
+void groupByMaterial(TQLDBGrid *grid, const QList<TQLGroupSum> &sums)
+{
+    grid->Columns().Add(QStringLiteral("clmc"), QStringLiteral("材料名称"))->SetVisible(false);
+    grid->SetGroupSums(sums);
+    grid->GroupBy(QStringLiteral("clmc"));
+}
+
+} // namespace
+
+StockMovementWindow::StockMovementWindow(Tdata &data, const Layout &layout, QWidget *parent)
+    : ReportWindow(data, {layout.caption, "统计", "关闭"}, columnsOf(layout), layout.reportTemplate,
+                   {Period::Today, Contracts::NoContract, false, false, Warehouses::List},
+                   layout.shaper, parent)
+{
+    QLDBGrid1->SetFooterRowCount(0);
+    QLDBGrid1->SetBands({{QString::fromUtf8(layout.firstBand), int(layout.firstColumns.size())},
+                         {QStringLiteral("入库"), 5},
+                         {QStringLiteral("出库"), 5},
+                         {QStringLiteral("盘点"), 1},
+                         {QStringLiteral("结存"), 2},
+                         {QStringLiteral("费用"), 2}});
+    RunButton->setDefault(true);
+}
+
+QList<ReportWindow::Column> StockMovementWindow::columnsOf(const Layout &layout)
+{
+    QList<Column> columns = layout.firstColumns;
+    const char *const movements[][2] = {{"gm", "购买"},
+                                        {"zr", "转入"},
+                                        {"zc", "暂存"},
+                                        {"sl", "收料"},
+                                        {"tr", "调入"},
+                                        {"tc", "调出"},
+                                        {"cs", "出售"},
+                                        {"gh", "转出"},
+                                        {"th", "退还"},
+                                        {"fl", "发料"},
+                                        {"sy", layout.difference},
+                                        {"kc", layout.opening},
+                                        {"qm", layout.closing},
+                                        {"cljz", "单价"}};
+    for (const auto &m : movements)
+        columns.append({m[0], m[1], Footer::None, nullptr, Pieces});
+    columns.append({"fy", "小计", Footer::None, nullptr, Amount});
+    return columns;
+}
+
+TCljchzb::TCljchzb(Tdata &data, QWidget *parent)
+    : StockMovementWindow(data,
+                          {"材料进出汇总表",
+                           "仓库材料",
+                           {{"clmc", "材料名称"}, {"jsdw", "单位"}},
+                           "赢亏",
+                           "期初",
+                           "期未",
+                           2003,
+                           stocksummaries::shapeMovementSummary},
+                          parent)
+{
+    resize(1100, 520);
+}
+
+BoundStatement TCljchzb::statement(const Conditions &conditions) const
+{
+    return stocksummaries::movementSummary(periodOf(conditions));
+}
+
+void TCljchzb::handResult(Report &report)
+{
+    report.addDataSet(QStringLiteral("材料进出汇总表"), reportSourceOf(ListQuery()));
+}
+
+TFormCLggjshzb::TFormCLggjshzb(Tdata &data, QWidget *parent)
+    : StockMovementWindow(data,
+                          {"材料进出明细表",
+                           "材料规格",
+                           {{"clgg", "规格"}, {"fldw", "单位"}},
+                           "盈亏",
+                           "其初库存",
+                           "期未库存",
+                           2101,
+                           stocksummaries::shapeMovementDetail},
+                          parent)
+{
+    auto *material = new QHBoxLayout;
+    material->addWidget(new QLabel(QStringLiteral("材料名称")));
+    cbb1 = new MaterialList(data);
+    material->addWidget(cbb1);
+    chk1 = new QCheckBox(QStringLiteral("不显示统计数为零的材料"));
+    chk1->setChecked(true);
+    material->addWidget(chk1);
+    filterBar()->insertLayout(1, material);
+    // The movements of a name's specifications add up in settlement units; the stock columns
+    // add up in pieces.
+    QList<TQLGroupSum> sums;
+    for (const QString &c : stocksummaries::movementColumns())
+        if (c != u"kc")
+            sums.append({QStringLiteral("F_") + c, QString::fromLatin1(Pieces), c});
+    sums.append({QStringLiteral("kc"), QString::fromLatin1(Pieces)});
+    sums.append({QStringLiteral("qm"), QString::fromLatin1(Pieces)});
+    sums.append({QStringLiteral("fy"), QString::fromLatin1(Amount)});
+    groupByMaterial(QLDBGrid1, sums);
+    resize(1150, 560);
+}
+
+BoundStatement TFormCLggjshzb::statement(const Conditions &conditions) const
+{
+    return stocksummaries::movementDetail(
+        {periodOf(conditions), cbb1->selectedId(), chk1->isChecked()});
+}
+
+void TFormCLggjshzb::resultShown()
+{
+    m_materialText = cbb1->currentText();
+}
+
+void TFormCLggjshzb::handResult(Report &report)
+{
+    report.setVariable(QStringLiteral("材料名称"), m_materialText);
+    report.addDataSet(QStringLiteral("材料规格进出汇总表"), reportSourceOf(ListQuery()));
+}
+
+const QList<StockReport> &stockReports()
+{
+    using K = StockReport::Kind;
+    static const QList<StockReport> reports{
+        {"TFormzchzb", "资产汇总明细表", K::AssetDetail, 2301, 0, "资产汇总明细表"},
+        {"TFormzchzb1", "资产汇总表", K::AssetSummary, 2399, 0, "资产汇总表"},
+        {"TFormZcpcsyb", "库存盘存损益表", K::CountList, 2311, 2312, "资产盘存损益表"},
+        {"TFormKcpcsyhzb", "库存盘存损益汇总表", K::CountSummary, 231099821, 0,
+         "库存盘存损益汇总表"},
+        {"TFormGmclhzb", "购买材料汇总表", K::Purchases, 200312122, 0, "购买材料汇总表"},
+        {"TFormcsclhzb", "出售材料汇总表", K::Sales, 2013112122, 0, "出售材料汇总表"},
+    };
+    return reports;
+}
+
+namespace
+{
+
+using Kind = StockReport::Kind;
+
+ReportWindow::Setup setupOf(Kind kind)
+{
+    using S = ReportWindow;
+    switch (kind) {
+    case Kind::AssetDetail:
+    case Kind::AssetSummary:
+        return {S::Period::NoPeriod, S::Contracts::NoContract, false, false, S::Warehouses::Lookup};
+    case Kind::CountList:
+    case Kind::CountSummary:
+        return {S::Period::WholeMonth, S::Contracts::NoContract, false, false,
+                S::Warehouses::LookupOnFirst};
+    case Kind::Purchases:
+    case Kind::Sales:
+        break;
+    }
+    return {S::Period::Today, S::Contracts::NoContract, false, false, S::Warehouses::List};
+}
+
+ReportWindow::RowShaper shaperOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::AssetDetail:
+        return stocksummaries::shapeAssetDetail;
+    case Kind::AssetSummary:
+        return stocksummaries::shapeAssetSummary;
+    case Kind::CountList:
+    case Kind::CountSummary:
+        return stocksummaries::shapeStockCountDifferences;
+    case Kind::Purchases:
+    case Kind::Sales:
+        break;
+    }
+    return stocksummaries::shapeTradeSummary;
+}
+
+} // namespace
+
+QList<ReportWindow::Column> StockReportWindow::columnsOf(StockReport::Kind kind)
+{
+    switch (kind) {
+    case Kind::AssetDetail:
+        return {{"clgg", "材料规格"},
+                {"zr_sl", "转租", Footer::None, nullptr, Pieces},
+                {"zc_sl", "租出", Footer::None, nullptr, Pieces},
+                {"zczc_sl", "暂存", Footer::None, nullptr, Pieces},
+                {"tb_sl", "调拨", Footer::None, nullptr, Pieces},
+                {"kc_sl", "库存", Footer::None, nullptr, Pieces},
+                {"zy_sl", "自有数", Footer::None, nullptr, Pieces}};
+    case Kind::AssetSummary:
+        return {{"clmc", "材料名称"},
+                {"zr", "转租", Footer::None, nullptr, Pieces},
+                {"zc", "租出", Footer::None, nullptr, Pieces},
+                {"zczc", "暂存", Footer::None, nullptr, Pieces},
+                {"tb", "调拨", Footer::None, nullptr, Pieces},
+                {"kc", "库存", Footer::None, nullptr, Pieces},
+                {"zy_sl", "自有数", Footer::None, nullptr, Pieces}};
+    case Kind::CountList:
+        return {{"rq", "日期"},       {"pcdbh", "单据"},
+                {"clmc", "材料名称"}, {"clgg", "材料规格"},
+                {"fldw", "单位"},     {"js", "件数", Footer::None, nullptr, Pieces},
+                {"jsdw", "单位"},     {"hj", "小计", Footer::None, nullptr, Pieces}};
+    case Kind::CountSummary:
+        return {{"clmc", "材料名称"}, {"clgg", "材料规格"},
+                {"fldw", "单位"},     {"js", "件数", Footer::None, nullptr, Pieces},
+                {"jsdw", "单位"},     {"hj", "小计", Footer::None, nullptr, Pieces}};
+    case Kind::Purchases:
+    case Kind::Sales:
+        break;
+    }
+    return {{"clmc", "材料名称"},
+            {"jsdw", "单位"},
+            {"sl", "数量", Footer::None, nullptr, Pieces},
+            {"je", "金额", Footer::Sum, nullptr, "0,0.00"},
+            {"zl", "吨位", Footer::Sum, nullptr, Pieces}};
+}
+
+StockReportWindow::StockReportWindow(Tdata &data, const StockReport &report, QWidget *parent)
+    : ReportWindow(data, {report.caption, "统计", "关闭"}, columnsOf(report.kind),
+                   report.reportTemplate, setupOf(report.kind), shaperOf(report.kind), parent),
+      m_report(report)
+{
+    switch (report.kind) {
+    case Kind::AssetDetail:
+        QLDBGrid1->SetFooterRowCount(0);
+        groupByMaterial(QLDBGrid1, {{QStringLiteral("zr_sl"), QString::fromLatin1(Pieces)},
+                                    {QStringLiteral("zc_sl"), QString::fromLatin1(Pieces)},
+                                    {QStringLiteral("zczc_sl"), QString::fromLatin1(Pieces)},
+                                    {QStringLiteral("tb_sl"), QString::fromLatin1(Pieces)},
+                                    {QStringLiteral("kc_sl"), QString::fromLatin1(Pieces)},
+                                    {QStringLiteral("zy_sl"), QString::fromLatin1(Pieces)}});
+        break;
+    case Kind::CountList:
+        // The operator may group by "材料名称": each group sums its settlement units under
+        // "材料规格".
+        QLDBGrid1->SetFooterRowCount(0);
+        QLDBGrid1->SetOptionsEx(QLDBGrid1->OptionsEx() | dgGroupByColumn);
+        QLDBGrid1->SetGroupSums(
+            {{QStringLiteral("hj"), QString::fromLatin1(Pieces), QStringLiteral("clgg")}});
+        break;
+    case Kind::AssetSummary:
+    case Kind::CountSummary:
+        QLDBGrid1->SetFooterRowCount(0);
+        break;
+    case Kind::Purchases:
+    case Kind::Sales:
+        break;
+    }
+    if (report.secondTemplate) {
+        PrintButton->setText(QStringLiteral("打印样式一"));
+        SecondPrintButton = printButton(
+            data, this, [this] { DesignWith(m_report.secondTemplate); },
+            QStringLiteral("打印样式二"));
+        connect(SecondPrintButton, &QPushButton::clicked, this,
+                [this] { PrintWith(m_report.secondTemplate); });
+        buttonBar()->insertWidget(buttonBar()->indexOf(PrintButton) + 1, SecondPrintButton);
+    }
+    RunButton->setDefault(true);
+    resize(900, 520);
+}
+
+BoundStatement StockReportWindow::statement(const Conditions &conditions) const
+{
+    switch (m_report.kind) {
+    case Kind::AssetDetail:
+        return stocksummaries::assetDetail(conditions.warehouse);
+    case Kind::AssetSummary:
+        return stocksummaries::assetSummary(conditions.warehouse);
+    case Kind::CountList:
+    case Kind::CountSummary:
+        return stocksummaries::stockCountDifferences(periodOf(conditions),
+                                                     m_report.kind == Kind::CountList);
+    case Kind::Purchases:
+        return stocksummaries::tradeSummary({"gmrkd", "gmrkdmxz"}, periodOf(conditions));
+    case Kind::Sales:
+        break;
+    }
+    return stocksummaries::tradeSummary({"csdzz", "csdmxz"}, periodOf(conditions));
+}
+
+void StockReportWindow::handResult(Report &report)
+{
+    report.addDataSet(QString::fromUtf8(m_report.dataSetName), reportSourceOf(ListQuery()));
+}
