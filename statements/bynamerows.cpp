@@ -20,6 +20,16 @@ void roundIn(std::optional<Decimal> &value, int places)
         *value = value->rounded(places);
 }
 
+// "12/03/15"; written by hand, a date format being slow for every row of a long contract.
+QString slashDate(const QDate &d)
+{
+    const QChar zero(u'0');
+    return QStringLiteral("%1/%2/%3")
+        .arg(d.year() % 100, 2, 10, zero)
+        .arg(d.month(), 2, 10, zero)
+        .arg(d.day(), 2, 10, zero);
+}
+
 } // namespace
 
 QList<Movement> movements(const QList<Line> &lines, const DayOffsets &offsets, const QDate &start)
@@ -101,6 +111,7 @@ void Table::build(const QList<Movement> &movements, bool sublease, const DayOffs
     }
     // One running balance for the whole statement: it runs on from one material to the next.
     Decimal balance;
+    const QString endText = slashDate(end);
     for (Row &row : m_rows) {
         const Decimal q1 = row.cjs.value_or(Decimal());
         const Decimal q2 = row.ghs.value_or(Decimal());
@@ -120,7 +131,7 @@ void Table::build(const QList<Movement> &movements, bool sublease, const DayOffs
         }
         row.ts = days;
         row.fy = Decimal(days) * row.zjjg.value_or(Decimal()) * charged;
-        row.qzrq = rentvalues::shortSpanText(row.rq, end);
+        row.qzrq = slashDate(row.rq) + QStringLiteral(" - ") + endText;
         m_rentTotal += *row.fy;
         row.post();
     }

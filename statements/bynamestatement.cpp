@@ -4,6 +4,7 @@
 #include "remoteconnection.h"
 #include "rentvalues.h"
 
+#include <QHash>
 #include <QStringList>
 #include <map>
 
@@ -33,28 +34,28 @@ struct Side {
 constexpr Side leaseOutSide{"fldzz", "fldmxz", "sldzz", "sldmxz"};
 constexpr Side subleaseSide{"zrdzz", "zrdmxz", "zrghdzz", "zrghdmxz"};
 
-// The lines up to the period end per side, bill date and specification, with the factor
-// and the material's price. The date shifts and the regrouping they cause are left to
-// byname::movements, so no date arithmetic runs in SQL; a material holds one price per
-// contract, and of older duplicates the first row counts.
+// The lines up to the period end per side and bill date; the date shifts and the regrouping
+// they cause are left to byname::movements, so no date arithmetic runs in SQL.
 QString linesSql(const Side &side)
 {
-    return QStringLiteral(
-               "select dj.k,dj.rq,clmc.clmc,zfbz.zjjg,clbz.cs,dj.sl from ( \n"
-               " select 2 as k,z.rq,m.clgg_bh,sum(coalesce(m.sl,0)) as sl from %1 m,%2 z \n"
-               " where m.dj_bh=z.dj_bh and z.ht_bh=:sl_ht_bh and z.rq<=:_sl_jssj \n"
-               " group by z.rq,m.clgg_bh \n"
-               " union all \n"
-               " select 1 as k,z.rq,m.clgg_bh,sum(coalesce(m.sl,0)) as sl from %3 m,%4 z \n"
-               " where z.dj_bh=m.dj_bh and z.ht_bh=:fl_ht_bh and z.rq<=:_fl_jssj \n"
-               " group by z.rq,m.clgg_bh) dj,clbz,clmc, \n"
-               " (select zjjg,cl_bh from zfbz where ht_bh=:_ht_bh and bh in \n"
-               " (select min(bh) from zfbz where ht_bh=:_ht_bh group by cl_bh)) zfbz \n"
-               " where clbz.clgg_bh=dj.clgg_bh and clbz.cl_bh=clmc.cl_bh and "
-               "clbz.cl_bh=zfbz.cl_bh")
+    return QStringLiteral("select 2 as k,z.rq,m.clgg_bh,m.sl from %1 m,%2 z \n"
+                          " where m.dj_bh=z.dj_bh and z.ht_bh=:sl_ht_bh and z.rq<=:_sl_jssj \n"
+                          " union all \n"
+                          " select 1 as k,z.rq,m.clgg_bh,m.sl from %3 m,%4 z \n"
+                          " where z.dj_bh=m.dj_bh and z.ht_bh=:fl_ht_bh and z.rq<=:_fl_jssj")
         .arg(QLatin1String(side.returnLines), QLatin1String(side.returnHeader),
              QLatin1String(side.issueLines), QLatin1String(side.issueHeader));
 }
+
+// The specifications whose material has a price in the contract, with their factor: a
+// material holds one price per contract, and of older duplicates the first row counts. A
+// line of any other specification gives no row. Joined here rather than to every line, so
+// the lines come as they are stored.
+const QString pricedSpecsSql =
+    QStringLiteral("select clbz.clgg_bh,clmc.clmc,clbz.cs,zfbz.zjjg from clbz,clmc, \n"
+                   " (select zjjg,cl_bh from zfbz where ht_bh=:_ht_bh and bh in \n"
+                   " (select min(bh) from zfbz where ht_bh=:_ht_bh group by cl_bh)) zfbz \n"
+                   " where clbz.cl_bh=clmc.cl_bh and clbz.cl_bh=zfbz.cl_bh");
 
 // A bill kind's rows of the contract in the period, under a parameter prefix.
 QString inPeriod(const char *table, const char *prefix, const char *contract)
@@ -166,24 +167,32 @@ void ByNameStatement::clearResult()
 
 QList<byname::Line> ByNameStatement::readLines(bool sublease) const
 {
+    struct Priced {
+        QString clmc;
+        Decimal cs;
+        Decimal zjjg;
+    };
+    QHash<int, Priced> priced;
+    const ResultSet specs =
+        connection().query(pricedSpecsSql, {{QStringLiteral("_ht_bh"), contract()}});
+    for (const QVariantList &c : specs.rows)
+        priced.insert(intOf(c[0]), {textOf(c[1]), decimalOf(c[2], 7), decimalOf(c[3], 7)});
+
     const QDate end = endDate();
     const ResultSet r = connection().query(linesSql(sublease ? subleaseSide : leaseOutSide),
                                            {{QStringLiteral("sl_ht_bh"), contract()},
                                             {QStringLiteral("fl_ht_bh"), contract()},
-                                            {QStringLiteral("_ht_bh"), contract()},
                                             {QStringLiteral("_sl_jssj"), end},
                                             {QStringLiteral("_fl_jssj"), end}});
-    const int cK = r.columnIndex(QStringLiteral("k"));
-    const int cRq = r.columnIndex(QStringLiteral("rq"));
-    const int cClmc = r.columnIndex(QStringLiteral("clmc"));
-    const int cZjjg = r.columnIndex(QStringLiteral("zjjg"));
-    const int cCs = r.columnIndex(QStringLiteral("cs"));
-    const int cSl = r.columnIndex(QStringLiteral("sl"));
     QList<byname::Line> lines;
     lines.reserve(r.rows.size());
-    for (const QVariantList &c : r.rows)
-        lines.append({intOf(c[cK]) == 1, dateOf(c[cRq]), textOf(c[cClmc]), decimalOf(c[cZjjg], 7),
-                      decimalOf(c[cCs], 7) * decimalOf(c[cSl], 4)});
+    for (const QVariantList &c : r.rows) {
+        const auto spec = priced.constFind(intOf(c[2]));
+        if (spec == priced.cend())
+            continue;
+        lines.append({intOf(c[0]) == 1, dateOf(c[1]), spec->clmc, spec->zjjg,
+                      spec->cs * decimalOf(c[3], 4)});
+    }
     return lines;
 }
 
