@@ -1,6 +1,10 @@
 #include "bynamestatement.h"
 
 #include "chargequeries.h"
+#include "clock.h"
+#include "feeledgerarrears.h"
+#include "htzfjs.h"
+#include "latefeewalk.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
 
@@ -143,8 +147,8 @@ QVariant cell(const std::optional<Decimal> &value)
 
 } // namespace
 
-ByNameStatement::ByNameStatement(RemoteConnection &connection)
-    : StatementEngine(connection, byNameTraits())
+ByNameStatement::ByNameStatement(RemoteConnection &connection, int raiseStartRule)
+    : StatementEngine(connection, byNameTraits()), m_raiseStartRule(raiseStartRule)
 {
     const ResultSet r = connection.query(
         QStringLiteral("select bh,zflx from zflx where is_delete=0 order by wz,bh"));
@@ -163,6 +167,7 @@ void ByNameStatement::clearResult()
     m_table = byname::Table();
     m_totals = byname::Totals();
     m_summary.clear();
+    m_arrears.clear();
 }
 
 QList<byname::Line> ByNameStatement::readLines(bool sublease) const
@@ -206,6 +211,44 @@ void ByNameStatement::buildRows(bool sublease)
     sumOtherItems();
     m_summary = byname::summaryText(rentTotal(), m_totals, sublease);
     setRemark(m_summary);
+    m_arrears = arrearsText();
+}
+
+// A ledger of its own for each calculation, over the contract's whole life up to the end.
+QString ByNameStatement::arrearsText() const
+{
+    THtzfjs ledger(connection(), m_raiseStartRule);
+    ledger.LoadContract(contract());
+    ledger.SetDetailOptions(true, false);
+    ledger.SetIncludeStorage(false);
+    ledger.SetStartFromFirstBill(true);
+    ledger.SetPeriod(Clock::today(), endDate());
+    ledger.Calculate();
+
+    const latefeewalk::Variant variant = latefeewalk::statementArrears();
+    const ResultSet r = connection().query(
+        QStringLiteral("select fy_lx,jfrq,fy,szfs from jf where ht_bh=:_ht_bh and jfrq<=:_jfrq"),
+        {{QStringLiteral("_ht_bh"), contract()}, {QStringLiteral("_jfrq"), endDate()}});
+    QList<latefeewalk::ReceiptRow> rows;
+    for (const QVariantList &c : r.rows)
+        rows.append({dateOf(c[1]), intOf(c[0]), intOf(c[3]), decimalOf(c[2], 4)});
+    const std::optional<latefeewalk::Walk> walk = latefeewalk::walk(
+        ledgerTerms(ledger), LedgerMonths(ledger),
+        latefeewalk::countedReceipts(rows, variant.receipts, endDate()), endDate(), variant.rules);
+    if (!walk) {
+        tell(latefeewalk::cycleRefusal());
+        return {};
+    }
+    const Decimal owed = walk->charges + walk->lateFees;
+    const Decimal paid = -(walk->receipts + walk->receiptCredit);
+    auto fen = [](const Decimal &d) { return generalText(RoundTo(d, -2)); };
+    return QStringLiteral("累计：") + fen(owed) + QStringLiteral("  已付:") + fen(paid) +
+           QStringLiteral("  应付：") + fen(owed - paid);
+}
+
+void ByNameStatement::addReportVariables(StatementReport &report) const
+{
+    report.setVariable(QStringLiteral("应收费"), m_arrears);
 }
 
 void ByNameStatement::addFees(bool sublease)

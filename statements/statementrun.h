@@ -47,6 +47,7 @@ public:
     void preview(StatementReport &report) const { m_parts.engine->PreviewReport(report); }
     void design(StatementReport &report) const { m_parts.engine->DesignReport(report); }
     StatementEngine &engine() { return *m_parts.engine; }
+    const StatementEngine &engine() const { return *m_parts.engine; }
 
     // The minimum lease days of the box's text: a whole number of 0 or more.
     static std::optional<int> minLeaseDays(const QString &text);

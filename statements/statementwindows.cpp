@@ -47,9 +47,9 @@ StatementEngineParts withLedger(RemoteConnection &c, const CompanySettings &sett
 }
 
 // The statement by material name adds a column per loss and repair charge type.
-StatementEngineParts byName(RemoteConnection &c, const CompanySettings &)
+StatementEngineParts byName(RemoteConnection &c, const CompanySettings &settings)
 {
-    auto engine = std::make_unique<ByNameStatement>(c);
+    auto engine = std::make_unique<ByNameStatement>(c, settings.RaiseStartRule);
     const QList<ByNameStatement::ChargeColumn> columns = engine->chargeColumns();
     StatementEngineParts parts = partsOf(std::move(engine));
     parts.addedColumns = [columns] {

@@ -1,6 +1,8 @@
 #include "bynamecontract.h"
+#include "clock.h"
 #include "collatedtext.h"
 #include "contractgenerator.h"
+#include "latefeewalk.h"
 #include "rentservers.h"
 #include "testregistry.h"
 
@@ -306,6 +308,48 @@ private slots:
         QCOMPARE(rowTexts(s), QStringList{"12/03/20|钢管||0|0|12|0.1|0|||"});
         QCOMPARE(s.GetSummaryText(),
                  QStringLiteral("租费合计：0(元)+杂费7(元)   本期费用合计：7(元)"));
+    }
+
+    // The arrears text from the contract's monthly fee ledger and its rent receipts. March's
+    // rent of 31 falls due on 10 April and is 21 days late at 0.001 by 30 April (0.651);
+    // April's 30 falls due in May. Paid: 20 received on 20 April with 10 days' credit, 5 paid
+    // back on 25 April with 5 days' (ruling on the direction), a deposit and a receipt after
+    // the end left out: 20.2 - 5.025.
+    void arrearsText_data() { unknownRuleKeepsOffsets_data(); }
+    void arrearsText()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        RemoteConnection &c = company.connection();
+        Clock::setFixed(QDateTime(QDate(2012, 5, 1), QTime(9, 0)));
+        Contract k = make(company, "arrears", false, 2);
+        k.bill(BillKind::Issue, march(1), k.tube, "10");
+        c.exec("update htkzb set jszq=1,znjqsrq=10 where ht_bh=:h", {{"h", k.ht}});
+        c.exec("update htzl set znjbfb=0.001 where ht_bh=:h", {{"h", k.ht}});
+        const std::tuple<QDate, int, int, const char *> receipts[] = {
+            {QDate(2012, 4, 20), 1, 1, "20"},
+            {QDate(2012, 4, 25), 1, 2, "5"},
+            {QDate(2012, 4, 10), 2, 1, "100"},
+            {QDate(2012, 5, 5), 1, 1, "50"}};
+        for (const auto &[day, kind, direction, amount] : receipts)
+            company.insert("jf", {{"ht_bh", k.ht},
+                                  {"jfrq", day},
+                                  {"fy_lx", kind},
+                                  {"szfs", direction},
+                                  {"fy", QVariant::fromValue(dec(amount))}});
+        ByNameStatement s(c);
+        QStringList messages;
+        s.setMessageCallback([&messages](const QString &m) { messages << m; });
+        calculate(s, k.ht, QDate(2012, 4, 1), QDate(2012, 4, 30));
+        QCOMPARE(s.GetArrearsText(), QStringLiteral("累计：61.65  已付:15.18  应付：46.48"));
+
+        // A cycle of no months: the refusal once, no arrears text, the statement stands.
+        c.exec("update htkzb set jszq=0 where ht_bh=:h", {{"h", k.ht}});
+        calculate(s, k.ht, QDate(2012, 4, 1), QDate(2012, 4, 30));
+        Clock::setFixed({});
+        QCOMPARE(messages, QStringList{latefeewalk::cycleRefusal()});
+        QCOMPARE(s.GetArrearsText(), QString());
+        QCOMPARE(s.rows().size(), 1);
     }
 
     // Names with a character outside GBK, Latin letters in both cases and a trailing blank
