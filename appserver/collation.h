@@ -1,21 +1,12 @@
 #pragma once
 
+#include "collatedtext.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 struct sqlite3;
-
-// Text compares and sorts as the original's Chinese case-insensitive
-// collation: pinyin order, letters without regard to case, trailing blanks
-// ignored.
-//
-// The order is that of the GBK bytes of the text with its trailing blanks
-// removed and its letters in lower case: GBK keeps the common characters in
-// pinyin order after ASCII. Texts equal in that form but not in their
-// characters (characters outside GBK) are ordered by code point, so only
-// texts that differ in case or trailing blanks compare equal.
-int compareText(QStringView a, QStringView b);
 
 // The SQLite collation that every text column of the schema names.
 inline constexpr char sqliteCollationName[] = "PINYIN";

@@ -621,6 +621,14 @@ QList<TableRows> stockCountGainTables()
     };
 }
 
+// Contract 4's first issue came in bags at its bag price of 0.5, so its statement by material
+// name shows a bag fee beside the loading, freight and loss charges of its bills.
+QList<SeedStatement> byNameStatementRows()
+{
+    return {{QStringLiteral("update fldzz set cld = :cld where dj_bh = :dj_bh"),
+             {{"cld", 40}, {"dj_bh", 3}}}};
+}
+
 } // namespace
 
 QList<SeedStatement> demodata::requiredRows()
@@ -633,7 +641,7 @@ QList<SeedStatement> demodata::demoRows()
     return QList<SeedStatement>{demoCompany()} + inserts(catalogueTables()) +
            inserts(partyTables()) + inserts(contractTables()) + inserts(billTables()) +
            inserts(openingStockTables()) + inserts(statementMonthsTables()) +
-           inserts(stockCountGainTables()) + businessFeeRows();
+           inserts(stockCountGainTables()) + businessFeeRows() + byNameStatementRows();
 }
 
 QList<SeedStatement> demodata::centralRows()

@@ -52,6 +52,19 @@ Cycle cycleFrom(const QDate &start, const Terms &terms, const MonthAmounts &mont
     return c;
 }
 
+Decimal signedAmount(const ReceiptRow &r, ReceiptSign sign)
+{
+    switch (sign) {
+    case ReceiptSign::InNegativeOutPositive:
+        return r.direction == 1 ? -r.amount : (r.direction == 2 ? r.amount : Decimal());
+    case ReceiptSign::InNegativeOtherPositive:
+        return r.direction == 1 ? -r.amount : r.amount;
+    case ReceiptSign::OutPositiveOtherNegative:
+        return r.direction == 2 ? r.amount : -r.amount;
+    }
+    return {};
+}
+
 } // namespace
 
 Decimal monthRaise(const Terms &terms, const MonthAmounts &months, const MonthVisit &visit)
@@ -79,6 +92,12 @@ Variant finalSettlement()
             {{1, 6, 7, 8}, ReceiptSign::InNegativeOtherPositive}};
 }
 
+Variant statementArrears()
+{
+    return {{CycleBound::ThroughSettlementDay, ChargeRule::Positive},
+            {{1}, ReceiptSign::OutPositiveOtherNegative}};
+}
+
 QList<Receipt> countedReceipts(const QList<ReceiptRow> &rows, const ReceiptRules &rules,
                                const QDate &settlement)
 {
@@ -86,11 +105,7 @@ QList<Receipt> countedReceipts(const QList<ReceiptRow> &rows, const ReceiptRules
     for (const ReceiptRow &r : rows) {
         if (r.date > settlement || !rules.kinds.contains(r.kind))
             continue;
-        Decimal amount = r.direction == 1 ? -r.amount : r.amount;
-        if (rules.sign == ReceiptSign::InNegativeOutPositive && r.direction != 1 &&
-            r.direction != 2)
-            amount = Decimal();
-        out.append({r.date, amount});
+        out.append({r.date, signedAmount(r, rules.sign)});
     }
     return out;
 }

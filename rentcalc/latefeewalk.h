@@ -106,8 +106,9 @@ struct ReceiptRow {
 };
 
 enum class ReceiptSign {
-    InNegativeOutPositive,   // money in −, money out +, no direction counts 0
-    InNegativeOtherPositive, // money in −, anything else +
+    InNegativeOutPositive,    // money in −, money out +, no direction counts 0
+    InNegativeOtherPositive,  // money in −, anything else +
+    OutPositiveOtherNegative, // money out +, anything else (no direction too) −
 };
 
 // Which receipts a walk credits and with which sign.
@@ -125,9 +126,10 @@ struct Variant {
     Rules rules;
     ReceiptRules receipts;
 };
-Variant penaltyDetail();   // the late-payment penalty of one contract, row by row
-Variant arrearsSummary();  // the arrears summary of several contracts
-Variant finalSettlement(); // the final settlement statement
+Variant penaltyDetail();    // the late-payment penalty of one contract, row by row
+Variant arrearsSummary();   // the arrears summary of several contracts
+Variant finalSettlement();  // the final settlement statement
+Variant statementArrears(); // the arrears text of the rent statement by material name
 
 // The receipts of `rows` the rules count, signed, in their order; those dated after the
 // settlement day are left out.

@@ -45,6 +45,7 @@ void StatementEngine::fillReport(StatementReport &report) const
     report.setVariable(QStringLiteral("备注"), m_remark);
     report.setVariable(QStringLiteral("开始日期"), m_start);
     report.setVariable(QStringLiteral("结束日期"), m_end);
+    addReportVariables(report);
     report.addDataSet(m_traits.dataSetName, resultTable());
 }
 

@@ -75,6 +75,8 @@ protected:
 
     virtual void clearResult() = 0;
     virtual void buildRows(bool sublease) = 0;
+    // Variables an engine's template takes after the common ones; none for most.
+    virtual void addReportVariables(StatementReport &) const {}
 
 private:
     void fillReport(StatementReport &report) const;

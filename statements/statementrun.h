@@ -37,10 +37,17 @@ public:
     // The summary text of the last calculation; empty for engines without one.
     QString summary() const;
     bool hasSummary() const { return bool(m_parts.summary); }
+    // The columns the window adds after its fixed ones; none for most engines.
+    QList<std::pair<TableField, QString>> addedColumns() const
+    {
+        return m_parts.addedColumns ? m_parts.addedColumns()
+                                    : QList<std::pair<TableField, QString>>();
+    }
 
     void preview(StatementReport &report) const { m_parts.engine->PreviewReport(report); }
     void design(StatementReport &report) const { m_parts.engine->DesignReport(report); }
     StatementEngine &engine() { return *m_parts.engine; }
+    const StatementEngine &engine() const { return *m_parts.engine; }
 
     // The minimum lease days of the box's text: a whole number of 0 or more.
     static std::optional<int> minLeaseDays(const QString &text);

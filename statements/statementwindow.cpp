@@ -24,6 +24,15 @@ namespace
 {
 
 constexpr int MaxColumnWidth = 110; // pixels
+constexpr int AddedColumnWidth = 45;
+
+QList<TableField> withAdded(QList<TableField> fields,
+                            const QList<std::pair<TableField, QString>> &added)
+{
+    for (const auto &[field, caption] : added)
+        fields.append(field);
+    return fields;
+}
 
 // Switches a data set's views off for a scope, and on again however the scope is left.
 class ControlsOff
@@ -54,8 +63,8 @@ private:
 } // namespace
 
 StatementWindow::StatementWindow(Tdata &data, const StatementWindowSpec &spec, QWidget *parent)
-    : QWidget(parent), m_data(data), m_spec(spec), m_table(spec.fields),
-      m_run(spec, data.RADO(), data.companySettings())
+    : QWidget(parent), m_data(data), m_spec(spec), m_run(spec, data.RADO(), data.companySettings()),
+      m_added(m_run.addedColumns()), m_table(withAdded(spec.fields, m_added))
 {
     setWindowTitle(spec.commands.first().windowCaption);
     m_run.engine().setMessageCallback([this](const QString &text) { Messages::error(this, text); });
@@ -127,21 +136,30 @@ void StatementWindow::buildGrid()
     Grid->BeginLoading();
     Grid->SetDataSet(&m_table);
     QList<TQLBand> bands;
+    QList<GridFooter> footers = m_spec.footers;
+    for (const auto &[field, caption] : std::as_const(m_added))
+        footers.append({field.name, field.name});
+    auto addColumn = [&](const QString &field, const QString &caption, int width = -1) {
+        TQLColumn *column = Grid->Columns().Add(field, caption, width);
+        // Columns sized for texts of 30 or 40 bytes would push the amounts out of sight.
+        column->SetWidth(std::min(column->Width(), MaxColumnWidth));
+        for (const GridFooter &footer : std::as_const(footers)) {
+            if (footer.column != field)
+                continue;
+            column->Footer()->SetFieldName(footer.sumField);
+            column->Footer()->SetValueType(fvtSum);
+        }
+    };
     for (const GridBand &band : m_spec.bands) {
         bands.append({band.caption, int(band.columns.size())});
-        for (const GridColumn &c : band.columns) {
-            TQLColumn *column = Grid->Columns().Add(c.field, c.caption);
-            // Columns sized for texts of 30 or 40 bytes would push the amounts out of sight.
-            column->SetWidth(std::min(column->Width(), MaxColumnWidth));
-            for (const GridFooter &footer : m_spec.footers) {
-                if (footer.column != c.field)
-                    continue;
-                column->Footer()->SetFieldName(footer.sumField);
-                column->Footer()->SetValueType(fvtSum);
-            }
-        }
+        for (const GridColumn &c : band.columns)
+            addColumn(c.field, c.caption);
     }
-    Grid->SetFooterRowCount(m_spec.footers.isEmpty() ? 0 : 1);
+    for (const auto &[field, caption] : std::as_const(m_added))
+        addColumn(field.name, caption, AddedColumnWidth);
+    if (!bands.isEmpty())
+        bands.last().columnCount += int(m_added.size());
+    Grid->SetFooterRowCount(footers.isEmpty() ? 0 : 1);
     Grid->Loaded();
     if (m_spec.banded)
         Grid->SetBands(bands);

@@ -51,6 +51,7 @@ private:
 
     Tdata &m_data;
     const StatementWindowSpec &m_spec;
-    WindowTable m_table;
     StatementRun m_run;
+    QList<std::pair<TableField, QString>> m_added; // columns after the fixed ones
+    WindowTable m_table;
 };

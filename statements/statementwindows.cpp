@@ -1,5 +1,6 @@
 #include "statementwindows.h"
 
+#include "bynamestatement.h"
 #include "companysettings.h"
 #include "feeledgerarrears.h"
 #include "htzfjs_zfqda.h"
@@ -43,6 +44,23 @@ template <class Engine>
 StatementEngineParts withLedger(RemoteConnection &c, const CompanySettings &settings)
 {
     return partsOf(std::make_unique<Engine>(c, feeLedgerArrears(settings.RaiseStartRule)));
+}
+
+// The statement by material name adds a column per loss and repair charge type.
+StatementEngineParts byName(RemoteConnection &c, const CompanySettings &settings)
+{
+    auto engine = std::make_unique<ByNameStatement>(c, settings.RaiseStartRule);
+    const QList<ByNameStatement::ChargeColumn> columns = engine->chargeColumns();
+    StatementEngineParts parts = partsOf(std::move(engine));
+    parts.addedColumns = [columns] {
+        QList<std::pair<TableField, QString>> added;
+        for (const ByNameStatement::ChargeColumn &column : columns)
+            added.append({{ByNameStatement::chargeField(column.bh), FieldType::Decimal, 8,
+                           QStringLiteral("0.00")},
+                          column.caption});
+        return added;
+    };
+    return parts;
 }
 
 TableField text(const char *name, int size = 20)
@@ -249,6 +267,28 @@ QList<StatementWindowSpec> makeTable()
                 text("s_slrq")};
     c.deductExcessBox = true;
     table << c;
+
+    StatementWindowSpec cb =
+        window("TFormZfqdCb", QStringLiteral("租费对帐单（按名称结算）"), byName);
+    cb.bands = {{{},
+                 {{"日期", "_rq"},
+                  {"材料名称", "_clmc"},
+                  {"出借数", "_cjs"},
+                  {"归还数", "_ghs"},
+                  {"累计出借", "_ljs"},
+                  {"起止日期", "_qzrq"},
+                  {"天数", "_ts"},
+                  {"单价", "_zjjg"},
+                  {"租费", "_fy"},
+                  {"运费", "_yf"},
+                  {"装卸费", "_zxf"},
+                  {"袋费", "_df"}}}};
+    cb.footers = {{"_fy", "_fy"}, {"_yf", "_yf"}, {"_zxf", "_zxf"}, {"_df", "_df"}};
+    cb.fields = {date("_rq", "yy/mm/dd"), text("_clmc"),          number("_cjs"),
+                 number("_ghs"),          number("_ljs"),         text("_qzrq", 40),
+                 integer("_ts"),          number("_zjjg"),        number("_fy", "0.00"),
+                 number("_yf", "0.00"),   number("_zxf", "0.00"), number("_df", "0.00")};
+    table << cb;
     return table;
 }
 

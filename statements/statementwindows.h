@@ -11,18 +11,6 @@
 class RemoteConnection;
 struct CompanySettings;
 
-// An engine as a statement window drives it: the frame's calls on `engine`, and the few
-// inputs and outputs only some methods have (empty where the engine has none).
-struct StatementEngineParts {
-    std::unique_ptr<StatementEngine> engine;
-    std::function<QString()> summary;             // the summary text under the grid
-    std::function<void(int)> deductExcessReturns; // "多还材料倒扣租费", 1 on
-    std::function<void(int)> minLeaseDays;        // 0: no minimum
-};
-
-using EngineFactory =
-    std::function<StatementEngineParts(RemoteConnection &, const CompanySettings &)>;
-
 // A field of the window table `MemZfd`: its name, type and, for a text, its size in GBK
 // bytes (a longer text is cut) or, for a number, its decimal places; a display format where
 // the window gives one.
@@ -32,6 +20,21 @@ struct TableField {
     int size = 20; // or scale
     QString format;
 };
+
+// An engine as a statement window drives it: the frame's calls on `engine`, and the few
+// inputs and outputs only some methods have (empty where the engine has none).
+struct StatementEngineParts {
+    std::unique_ptr<StatementEngine> engine;
+    std::function<QString()> summary;             // the summary text under the grid
+    std::function<void(int)> deductExcessReturns; // "多还材料倒扣租费", 1 on
+    std::function<void(int)> minLeaseDays;        // 0: no minimum
+    // Columns the window adds when it is created, after its fixed ones, each with a footer
+    // summing it: their fields and captions.
+    std::function<QList<std::pair<TableField, QString>>()> addedColumns;
+};
+
+using EngineFactory =
+    std::function<StatementEngineParts(RemoteConnection &, const CompanySettings &)>;
 
 // A column of the grid: caption and field. A band is a caption over a run of columns; a
 // plain grid has one band without caption.

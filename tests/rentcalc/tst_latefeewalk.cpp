@@ -240,7 +240,8 @@ private slots:
         const QString refund = QStringLiteral("2024-04-01..2024-04-30 %1 2024-05-10 52 %2");
         const std::pair<const char *, Variant> variants[] = {{"penalty", penaltyDetail()},
                                                              {"arrears", arrearsSummary()},
-                                                             {"final", finalSettlement()}};
+                                                             {"final", finalSettlement()},
+                                                             {"statement", statementArrears()}};
         for (const auto &[name, variant] : variants) {
             const bool final = variant.rules.charge == ChargeRule::Always;
             QTest::addRow("%s: 82, 52, 21 and 0 days", name)
@@ -339,6 +340,43 @@ private slots:
             QTest::addRow("%s: after the settlement day", name)
                 << variant << ReceiptRow{day.addDays(30), 1, 1, dec("100")} << "";
         }
+    }
+
+    // The statement by material name counts rent receipts only, paid back ones against it,
+    // and those without a direction as received.
+    void statementReceipts_data()
+    {
+        QTest::addColumn<ReceiptRow>("row");
+        QTest::addColumn<QString>("counted");
+        const QDate day(2024, 6, 1);
+        QTest::newRow("rent received") << ReceiptRow{day, 1, 1, dec("100")} << "-100";
+        QTest::newRow("rent paid back") << ReceiptRow{day, 1, 2, dec("100")} << "100";
+        QTest::newRow("rent without a direction") << ReceiptRow{day, 1, 0, dec("100")} << "-100";
+        QTest::newRow("a discount") << ReceiptRow{day, 6, 1, dec("100")} << "";
+        QTest::newRow("a deposit") << ReceiptRow{day, 2, 1, dec("100")} << "";
+        QTest::newRow("after the settlement day")
+            << ReceiptRow{day.addDays(30), 1, 1, dec("100")} << "";
+    }
+    void statementReceipts()
+    {
+        QFETCH(ReceiptRow, row);
+        QFETCH(QString, counted);
+        const QList<Receipt> out =
+            latefeewalk::countedReceipts({row}, statementArrears().receipts, QDate(2024, 6, 30));
+        QCOMPARE(out.size(), counted.isEmpty() ? 0 : 1);
+        if (!out.isEmpty())
+            QCOMPARE(out[0].amount.toGeneralString(), counted);
+    }
+
+    // A receipt's credit that ties at the fifth decimal goes to the even fourth: 2.5 for a
+    // day at 0.0001 earns 0.0002, not 0.0003.
+    void creditTiesToEven()
+    {
+        const auto w =
+            walk(terms(QDate(2024, 1, 15), 1, "0.0001", 10), flatYear(),
+                 {{QDate(2024, 2, 18), dec("-2.5")}}, QDate(2024, 2, 19), statementArrears().rules);
+        QVERIFY(w);
+        QCOMPARE(w->receiptCredit, dec("-0.0002"));
     }
 
     void countedReceipts()

@@ -1,3 +1,4 @@
+#include "bynamestatement.h"
 #include "displayformat.h"
 #include "enginereport.h"
 #include "field.h"
@@ -53,6 +54,7 @@ class TestStatementPrints : public QObject
 private slots:
     void printed_data();
     void printed();
+    void byNameTexts();
     void screenshots();
 };
 
@@ -70,7 +72,7 @@ void TestStatementPrints::printed_data()
     } rows[] = {{"TFormzfqdA", 808802, "钢管", "js_fy"}, {"TFormZfqdC", 808841, "钢管", "_fy"},
                 {"TFormZfqdE", 808861, "扣件", "fy"},    {"TFormzfqdF", 808871, "扣件", "fy"},
                 {"TFormzfqdJ", 118891, "钢管", "ljfy"},  {"TFormzfqdK", 118891, "扣件", "ljfy"},
-                {"TFormzfqdJJ", 118891, "钢管", "ljfy"}};
+                {"TFormzfqdJJ", 118891, "钢管", "ljfy"}, {"TFormZfqdCb", 80884111, "钢管", "_fy"}};
     for (TestServer::Backend b : TestServer::backends())
         for (const auto &r : rows)
             QTest::newRow(qPrintable(TestServer::backendName(b) + u'-' + r.windowClass))
@@ -105,6 +107,33 @@ void TestStatementPrints::printed()
     QVERIFY2(text.contains(material), qPrintable(text));
     QVERIFY2(text.contains(displayformat::formatNumber(total, QStringLiteral("#,##0.00"))),
              qPrintable(text));
+}
+
+// The statement by material name prints its summary (备注) and its arrears text (应收费) under
+// the rows, for the contract last calculated whatever the picker shows since.
+void TestStatementPrints::byNameTexts()
+{
+    StatementFixture f(TestServer::Backend::Sqlite);
+    f.db.data->setReportDir(QStringLiteral(QINTRA_REPORT_DIR "/"));
+    auto w = f.window(QStringLiteral("TFormZfqdCb"));
+    choose(*w, f.lease.ht_bh);
+    w->Run();
+    w->Contract->take({0, QStringLiteral("HT-OTHER"), QStringLiteral("另一客户"),
+                       QStringLiteral("另一工程"), QStringLiteral("转租")});
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("statement.pdf");
+    PdfReport report(f.db.data->reports(), pdf);
+    w->statementRun().preview(report);
+    QVERIFY2(report.exported, qPrintable(report.error));
+    const QString text = pdfText(pdf).simplified().remove(u' ');
+    const auto &engine = dynamic_cast<const ByNameStatement &>(w->statementRun().engine());
+    QVERIFY(!engine.GetArrearsText().isEmpty());
+    for (const QString &expected : {QStringLiteral("HT2024-031"), QStringLiteral("钢管"),
+                                    engine.GetSummaryText(), engine.GetArrearsText()})
+        QVERIFY2(text.contains(QString(expected).remove(u' ')),
+                 qPrintable(expected + u'\n' + text));
+    QVERIFY(!text.contains(QStringLiteral("HT-OTHER")));
 }
 
 // Windows A, h, E and J on the demonstration lease, saved where QINTRA_SCREENSHOTS says for a

@@ -1,0 +1,113 @@
+// The statement by material name ("结算") over the rent benchmarks' contract of five years of
+// daily movements, with freight, loading, bags and a loss charge on a fifth of its bills,
+// against sending its movement and fee statements as plain queries and summing their
+// figures in a plain loop, in the same run.
+//
+//   bench_byname          SQLite; PostgreSQL too when QINTRA_TEST_PG is set
+//
+// Prints per backend "ratio: X" (the statement's best time over the plain queries') and
+// "memory: N MB" (the peak resident growth during one calculation).
+#include "benchcontract.h"
+#include "bynamestatement.h"
+#include "medianseconds.h"
+#include "peakmemory.h"
+#include "rentcompany.h"
+#include "rentvalues.h"
+#include "testserver.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace
+{
+
+using benchcontract::Days;
+using benchcontract::FirstDay;
+
+// Fees on every fifth bill, and a loss charge on every line of every fifth return.
+void addFees(RentCompany &company, int ht)
+{
+    RemoteConnection &c = company.connection();
+    for (const char *header : {"fldzz", "sldzz"})
+        c.exec(QStringLiteral("update %1 set yf=12.5,scf=3.25,xcf=3.25,cld=4 where ht_bh=:h "
+                              "and dj_bh-5*(dj_bh/5)=0")
+                   .arg(QLatin1String(header)),
+               {{"h", ht}});
+    c.exec(QStringLiteral("update htkzb set df=0.5 where ht_bh=:h"), {{"h", ht}});
+    const int bend = company.chargeType(QStringLiteral("维修费"), QStringLiteral("弯曲"));
+    const ResultSet materials = c.query(QStringLiteral("select distinct cl_bh from zfbz where "
+                                                       "ht_bh=:h"),
+                                        {{"h", ht}});
+    for (const QVariantList &row : materials.rows)
+        company.chargePrice(ht, row[0].toInt(), bend, Decimal(2));
+    c.exec(QStringLiteral("insert into sldxlclmx (dj_bh,mx_bh,clgg_bh,xlbz_bh,sl,xld) "
+                          "select m.dj_bh,m.bh,m.clgg_bh,:t,1,0 from sldmxz m,sldzz z "
+                          "where m.dj_bh=z.dj_bh and z.ht_bh=:h and z.dj_bh-5*(z.dj_bh/5)=0"),
+           {{"t", bend}, {"h", ht}});
+}
+
+// What the statement sends, as plain queries, and the figures summed in a plain loop.
+Decimal plainSums(RemoteConnection &c, int ht, const QDate &start, const QDate &end)
+{
+    using rentvalues::decimalOf;
+    Decimal sum;
+    const ResultSet lines = c.query(
+        QStringLiteral("select m.clgg_bh,m.sl,z.rq from fldmxz m,fldzz z where m.dj_bh=z.dj_bh "
+                       "and z.ht_bh=:h and z.rq<=:e union all select m.clgg_bh,m.sl,z.rq from "
+                       "sldmxz m,sldzz z where m.dj_bh=z.dj_bh and z.ht_bh=:h and z.rq<=:e"),
+        {{"h", ht}, {"e", end}});
+    for (const QVariantList &row : lines.rows)
+        sum += decimalOf(row[1], 4);
+    const SqlParams period{{"h", ht}, {"s", start}, {"e", end}};
+    for (const char *header : {"fldzz", "sldzz"}) {
+        const ResultSet fees =
+            c.query(QStringLiteral("select rq,yf,scf,xcf,cld from %1 where ht_bh=:h and rq "
+                                   "between :s and :e")
+                        .arg(QLatin1String(header)),
+                    period);
+        for (const QVariantList &row : fees.rows)
+            sum += decimalOf(row[1], 4) + decimalOf(row[2], 4) + decimalOf(row[3], 4) +
+                   decimalOf(row[4], 0);
+    }
+    const ResultSet charges =
+        c.query(QStringLiteral("select z.rq,x.xlbz_bh,x.sl from sldxlclmx x,sldzz z where "
+                               "x.dj_bh=z.dj_bh and z.ht_bh=:h and z.rq between :s and :e"),
+                period);
+    for (const QVariantList &row : charges.rows)
+        sum += decimalOf(row[2], 4);
+    return sum;
+}
+
+void run(TestServer::Backend backend)
+{
+    TestServer server(backend);
+    auto connection = server.connect();
+    RentCompany company(*connection);
+    const int ht = benchcontract::fillContract(company);
+    addFees(company, ht);
+    const QDate start = FirstDay.addDays(Days - 365), end = FirstDay.addDays(Days - 1);
+
+    ByNameStatement statement(*connection);
+    statement.SetContract(ht);
+    statement.SetStartDate(start);
+    statement.SetEndDate(end);
+    const qint64 memory = peakmemory::growthMb([&] { statement.Calculate(); });
+    const auto [timed, plain] = alternateBest([&] { statement.Calculate(); },
+                                              [&] { plainSums(*connection, ht, start, end); });
+    std::printf("%s: %lld statement rows\n", qPrintable(TestServer::backendName(backend)),
+                qint64(statement.rows().size()));
+    std::printf("plain queries: %.1f ms, statement: %.1f ms\n", plain * 1e3, timed * 1e3);
+    std::printf("ratio: %.2f\n", timed / plain);
+    std::printf("memory: %lld MB\n", memory);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    for (TestServer::Backend backend : TestServer::backends())
+        run(backend);
+    return 0;
+}

@@ -1,0 +1,292 @@
+#include "bynamerows.h"
+
+#include "collatedtext.h"
+#include "gbk.h"
+#include "rentvalues.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace byname
+{
+
+namespace
+{
+
+void roundIn(std::optional<Decimal> &value, int places)
+{
+    if (value && !value->isZero())
+        *value = value->rounded(places);
+}
+
+// "12/03/15"; written by hand, a date format being slow for every row of a long contract.
+QString slashDate(const QDate &d)
+{
+    const QChar zero(u'0');
+    return QStringLiteral("%1/%2/%3")
+        .arg(d.year() % 100, 2, 10, zero)
+        .arg(d.month(), 2, 10, zero)
+        .arg(d.day(), 2, 10, zero);
+}
+
+} // namespace
+
+QList<Movement> movements(const QList<Line> &lines, const DayOffsets &offsets, const QDate &start)
+{
+    // The database groups by the name as it compares text; of names it holds equal, the
+    // smallest spelling is shown, so both backends show the same one.
+    using Key = std::tuple<QString, QDate, Decimal::Units, int, int>;
+    std::map<Key, Movement> groups;
+    for (const Line &line : lines) {
+        int djlx = 1;
+        QDate rq = line.rq;
+        if (line.issue) {
+            rq = rq.addDays(offsets.issue);
+            if (rq < start)
+                rq = start;
+        } else if (rq.addDays(offsets.ret) < start) {
+            rq = start;
+        } else {
+            djlx = 2;
+        }
+        const Decimal price = line.zjjg.withScale(7);
+        const Key key{rentvalues::collatedKey(line.clmc), rq, price.units(), price.scale(), djlx};
+        auto [at, added] = groups.try_emplace(key, Movement{line.clmc, rq, price, djlx, {}, {}});
+        Movement &m = at->second;
+        if (!added && line.clmc < m.clmc)
+            m.clmc = line.clmc;
+        (line.issue ? m.fl : m.sl) += line.units;
+    }
+    QList<Movement> out;
+    out.reserve(qsizetype(groups.size()));
+    for (const auto &group : groups)
+        out.append(group.second);
+    std::sort(out.begin(), out.end(), [](const Movement &a, const Movement &b) {
+        if (const int byName = compareText(a.clmc, b.clmc))
+            return byName < 0;
+        return std::tie(a.rq, a.djlx, a.zjjg) < std::tie(b.rq, b.djlx, b.zjjg);
+    });
+    return out;
+}
+
+void Row::post()
+{
+    roundIn(cjs, 4);
+    roundIn(ghs, 4);
+    roundIn(ljs, 4);
+    roundIn(zjjg, 5);
+    for (std::optional<Decimal> *money : {&fy, &yf, &zxf, &df})
+        roundIn(*money, 2);
+}
+
+Row &Table::newRow()
+{
+    Row row;
+    row.created = ++m_created;
+    m_rows.append(row);
+    return m_rows.last();
+}
+
+void Table::build(const QList<Movement> &movements, bool sublease, const DayOffsets &offsets,
+                  const QDate &end)
+{
+    m_rows.clear();
+    m_rentTotal = Decimal();
+    m_created = 0;
+    for (const Movement &m : movements) {
+        const Decimal net = sublease ? m.sl - m.fl : m.fl - m.sl;
+        if (m.djlx == 1 && net.isZero())
+            continue;
+        Row &row = newRow();
+        row.rq = m.rq;
+        row.fullName = m.clmc;
+        row.clmc = gbk::truncateToBytes(m.clmc, NameBytes);
+        if (m.djlx == 1)
+            row.cjs = net;
+        else
+            row.ghs = sublease ? m.sl : -m.sl;
+        row.zjjg = m.zjjg;
+        row.post();
+    }
+    // One running balance for the whole statement: it runs on from one material to the next.
+    Decimal balance;
+    const QString endText = slashDate(end);
+    for (Row &row : m_rows) {
+        const Decimal q1 = row.cjs.value_or(Decimal());
+        const Decimal q2 = row.ghs.value_or(Decimal());
+        const Decimal zero;
+        balance += q1 > zero ? q1 : (sublease ? q1 : q2);
+        row.ljs = balance;
+        const int toEnd = daysFrom(row.rq, end);
+        int days = toEnd + 1;
+        Decimal charged = q1;
+        if (q1 > zero) {
+            days = toEnd + offsets.issue + 1;
+        } else if (!sublease && q2 < zero) {
+            days = toEnd + offsets.ret;
+            charged = q2;
+        } else if (sublease && q1.isZero()) {
+            charged = q2;
+        }
+        row.ts = days;
+        row.fy = Decimal(days) * row.zjjg.value_or(Decimal()) * charged;
+        row.qzrq = slashDate(row.rq) + QStringLiteral(" - ") + endText;
+        m_rentTotal += *row.fy;
+        row.post();
+    }
+}
+
+// One fee statement's pass over the table ordered by date: a cursor that only moves forward,
+// so the rows of a date take the statement's values in one pass.
+class Table::DatePass
+{
+public:
+    explicit DatePass(Table &table) : m_table(table)
+    {
+        std::sort(table.m_rows.begin(), table.m_rows.end(), [](const Row &a, const Row &b) {
+            return std::tie(a.rq, a.created) < std::tie(b.rq, b.created);
+        });
+    }
+
+    // The row that takes a value dated `d`: the first of that date at or after the cursor,
+    // or a new row of that date put in its place. It stays current for the next value.
+    Row &rowOf(const QDate &d)
+    {
+        QList<Row> &rows = m_table.m_rows;
+        while (m_at < rows.size() - 1 && rows[m_at].rq < d)
+            ++m_at;
+        if (rows.isEmpty() || rows[m_at].rq < d) {
+            m_table.newRow().rq = d;
+            m_at = rows.size() - 1;
+        } else if (rows[m_at].rq > d) {
+            Row row;
+            row.created = ++m_table.m_created;
+            row.rq = d;
+            rows.insert(m_at, row);
+        }
+        return rows[m_at];
+    }
+
+private:
+    Table &m_table;
+    qsizetype m_at = 0;
+};
+
+void Table::addCharges(const QList<DatedCharge> &charges, const QSet<int> &columns, Totals &totals)
+{
+    DatePass pass(*this);
+    for (const DatedCharge &c : charges) {
+        Row &row = pass.rowOf(c.rq);
+        if (columns.contains(c.type))
+            row.charges[c.type] = c.fy;
+        totals.lossRepair += c.fy;
+    }
+}
+
+void Table::addBags(const QList<DatedBags> &bags, Totals &totals)
+{
+    DatePass pass(*this);
+    for (const DatedBags &b : bags) {
+        Row &row = pass.rowOf(b.rq);
+        const Decimal fee = b.count * b.price;
+        if (!b.count.isZero())
+            row.df = fee;
+        totals.bags += fee;
+        row.post();
+    }
+}
+
+void Table::addCarriage(const QList<DatedCarriage> &carriage, Totals &totals)
+{
+    DatePass pass(*this);
+    for (const DatedCarriage &c : carriage) {
+        Row &row = pass.rowOf(c.rq);
+        const Decimal handling = c.scf + c.xcf;
+        if (!handling.isZero())
+            row.zxf = handling;
+        if (!c.yf.isZero())
+            row.yf = c.yf;
+        totals.freight += c.yf;
+        totals.loading += handling;
+        row.post();
+    }
+}
+
+void Table::orderForDisplay()
+{
+    std::sort(m_rows.begin(), m_rows.end(), [](const Row &a, const Row &b) {
+        if (a.clmc.isEmpty() != b.clmc.isEmpty())
+            return a.clmc.isEmpty();
+        if (const int byName = compareText(a.clmc, b.clmc))
+            return byName < 0;
+        return a.created < b.created;
+    });
+}
+
+namespace
+{
+
+// A part of the fees text and of the period's fees: its labels, its total and the sign it
+// takes in the period's fees, for a lease-out and a sublease contract.
+struct FeePart {
+    const char16_t *leaseLabel;
+    const char16_t *subleaseLabel;
+    Decimal Totals::*total;
+    int leaseSign;
+    int subleaseSign;
+    bool toFen; // rounded to the fen before it is added
+};
+
+constexpr FeePart feeParts[] = {
+    {u"+装卸费：", u"+装卸费：", &Totals::loading, 1, 1, true},
+    {u"+运费：", u"+运费：", &Totals::freight, 1, 1, true},
+    {u"+袋费：", u"+袋费：", &Totals::bags, 1, 1, true},
+    {u"+杂费", u"+杂费", &Totals::lossRepair, 1, 1, false},
+    {u"-购买材料：", u"+购买材料：", &Totals::purchase, -1, 1, true},
+    {u"+出售材料：", u"-出售材料：", &Totals::sale, 1, -1, true},
+    {u"+丢赔材料价值：", u"+丢赔材料价值：", &Totals::lossCompensation, 1, 1, true},
+    {u"+折算差价：", u"+折算差价：", &Totals::writeOff, 1, 1, true},
+    {u"-报停费：", u"-报停费：", &Totals::suspension, 1, 1, true},
+};
+
+QString fenText(const Decimal &amount)
+{
+    return rentvalues::generalText(rentvalues::RoundTo(amount, -2));
+}
+
+} // namespace
+
+QString feesText(const Totals &totals, bool sublease)
+{
+    QString text;
+    for (const FeePart &part : feeParts) {
+        const Decimal &total = totals.*part.total;
+        if (total.isZero())
+            continue;
+        text += QString::fromUtf16(sublease ? part.subleaseLabel : part.leaseLabel) +
+                fenText(total) + QStringLiteral("(元)");
+    }
+    return text;
+}
+
+Money periodFees(const Totals &totals, bool sublease)
+{
+    Money sum;
+    for (const FeePart &part : feeParts) {
+        const Decimal &total = totals.*part.total;
+        const Money amount =
+            Money::fromDecimal(part.toFen ? rentvalues::RoundTo(total, -2) : total);
+        sum += (sublease ? part.subleaseSign : part.leaseSign) < 0 ? -amount : amount;
+    }
+    return sum;
+}
+
+QString summaryText(const Decimal &rentTotal, const Totals &totals, bool sublease)
+{
+    return QStringLiteral("租费合计：") + fenText(rentTotal) + QStringLiteral("(元)") +
+           feesText(totals, sublease) + QStringLiteral("   本期费用合计：") +
+           fenText(periodFees(totals, sublease).toDecimal() + rentTotal) + QStringLiteral("(元)");
+}
+
+} // namespace byname

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "daycount.h"
+#include "decimal.h"
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// The rules of the rent statement by material name, without the database: the movement
+// lines regrouped after their date shifts, the rows with their running balance and rent,
+// the fees of each date merged into the rows, and the summary text.
+namespace byname
+{
+
+// The pieces of one specification on one bill date, times its factor, with the contract's
+// price for its material: the issue side (lease-out issues, sublease material taken in) or
+// the return side (returns, material sent back).
+struct Line {
+    bool issue = true;
+    QDate rq; // bill date
+    QString clmc;
+    Decimal zjjg;
+    Decimal units;
+};
+
+// A statement row: summed per material name, date, price and kind (1 issues and the opening
+// row, 2 returns in the period).
+struct Movement {
+    QString clmc;
+    QDate rq;
+    Decimal zjjg;
+    int djlx = 1;
+    Decimal fl; // issued units
+    Decimal sl; // returned units
+};
+
+// The lines moved by the day offsets and summed: an issue moves by the issue offset, and
+// becomes opening (kind 1, dated the start) when that lands before the start; a return
+// keeps its date and is opening when its date plus the return offset lies before the start.
+// Ordered by name as the database compares text, then date, kind and price.
+QList<Movement> movements(const QList<Line> &lines, const DayOffsets &offsets, const QDate &start);
+
+// A row of the statement table `MemZfd`; an empty optional is an empty cell.
+struct Row {
+    int created = 0; // creation number: rows of one name keep this order
+    QDate rq;
+    QString clmc;     // cut to the column's 20 GBK bytes
+    QString fullName; // the material's whole name
+    std::optional<Decimal> cjs, ghs, ljs;
+    QString qzrq;
+    std::optional<int> ts;
+    std::optional<Decimal> zjjg, fy, yf, zxf, df;
+    QMap<int, Decimal> charges; // per charge type key: the field "Dzf_" + key
+
+    // Rounds as every post of the table does: quantities to 4 places, the price to 5, the
+    // amounts to the fen, ties to even; the charge columns stay as they are.
+    void post();
+};
+
+inline constexpr int NameBytes = 20;
+
+// The fees and other items of the period, summed exactly.
+struct Totals {
+    Decimal loading; // loading plus unloading
+    Decimal freight;
+    Decimal bags;
+    Decimal lossRepair;
+    Decimal purchase;
+    Decimal sale;
+    Decimal lossCompensation;
+    Decimal writeOff;
+    Decimal suspension; // stored negative
+};
+
+// The fee statements' rows, each statement in ascending date.
+struct DatedCharge {
+    QDate rq;
+    int type = 0; // zflx.bh
+    Decimal fy;
+};
+struct DatedBags {
+    QDate rq;
+    Decimal count; // whole bags
+    Decimal price; // the contract's bag price
+};
+struct DatedCarriage {
+    QDate rq;
+    Decimal scf;
+    Decimal yf;
+    Decimal xcf;
+};
+
+// The statement table while it is built.
+class Table
+{
+public:
+    // Phase 1 (a row per movement, kind-1 rows that net to 0 left out) and phase 2 (one
+    // running balance over the whole statement, days and rent to `end`).
+    void build(const QList<Movement> &movements, bool sublease, const DayOffsets &offsets,
+               const QDate &end);
+    // The sum of the rows' rent before it was rounded.
+    Decimal rentTotal() const { return m_rentTotal; }
+
+    // The fee statements, merged date by date into the rows; the totals grow by them. A
+    // charge whose type has no column still counts in the loss and repair total.
+    void addCharges(const QList<DatedCharge> &charges, const QSet<int> &columns, Totals &totals);
+    void addBags(const QList<DatedBags> &bags, Totals &totals);
+    void addCarriage(const QList<DatedCarriage> &carriage, Totals &totals);
+
+    // The order shown and printed: rows without a material name first, then by name as
+    // the database compares text, rows of one name in the order of their creation.
+    void orderForDisplay();
+
+    const QList<Row> &rows() const { return m_rows; }
+    QList<Row> &rows() { return m_rows; }
+
+private:
+    class DatePass;
+    Row &newRow();
+
+    QList<Row> m_rows;
+    Decimal m_rentTotal;
+    int m_created = 0;
+};
+
+// "+装卸费：12.5(元)…": the non-zero totals with their labels, signs by contract type.
+QString feesText(const Totals &totals, bool sublease);
+// The period's fees as money: each total rounded to the fen, the loss and repair charges
+// not, purchases and sales signed by contract type.
+Money periodFees(const Totals &totals, bool sublease);
+// "租费合计：…(元)" + the fees text + "   本期费用合计：…(元)".
+QString summaryText(const Decimal &rentTotal, const Totals &totals, bool sublease);
+
+} // namespace byname
