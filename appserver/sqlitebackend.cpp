@@ -3,6 +3,7 @@
 #include "clientwatch.h"
 #include "collation.h"
 #include "decimal.h"
+#include "decimalbounds.h"
 #include "exactsums.h"
 #include "lineartext.h"
 #include "remoteerror.h"
@@ -14,6 +15,7 @@
 #include <QScopeGuard>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 #include <utility>
 
@@ -369,6 +371,12 @@ SqliteBackend::SqliteBackend(const QString &path, const QString &centralDbPath,
         close();
         throw;
     }
+    try {
+        m_bounds = std::make_unique<DecimalBounds>(m_db);
+    } catch (...) {
+        close();
+        throw;
+    }
     for (const Cap &cap : StatementCaps)
         sqlite3_limit(m_db, cap.limit, cap.value);
     sqlite3_set_authorizer(m_db, authorize, this);
@@ -382,6 +390,7 @@ SqliteBackend::~SqliteBackend()
 
 void SqliteBackend::close()
 {
+    m_bounds.reset();
     for (Prepared &p : m_cache)
         sqlite3_finalize(p.stmt);
     sqlite3_finalize(m_oneOff.stmt);
@@ -401,6 +410,9 @@ int SqliteBackend::authorize(void *self, int action, const char *first, const ch
         // The server counts the client's transactions; one begun or ended behind
         // its back would make the count lie.
         return static_cast<SqliteBackend *>(self)->m_serverStatement ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_DROP_TEMP_TRIGGER:
+        // The server's own triggers keep the decimal columns within their precision.
+        return first && std::strstr(first, "_bounds_") ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_PRAGMA:
         return pragmaAllowed(first, second) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_FUNCTION:
@@ -599,6 +611,8 @@ ExecResult SqliteBackend::exec(const QString &sql, const SqlParams &params)
         fail(QString());
     }
     sqlite3_reset(p.stmt);
+    if (leadingKeyword(sql) == QLatin1String("create"))
+        m_bounds->guardTables();
     ExecResult r;
     // A statement that changed no row (DDL among them) leaves the count of the last
     // one that did in place: it changed nothing, as PostgreSQL says.
@@ -672,7 +686,8 @@ void SqliteBackend::rollbackTransaction()
 
 bool SqliteBackend::holdsTemporaryTables()
 {
-    return query(QStringLiteral("select count(*) from temp.sqlite_master"), {}, 1024)
+    return query(QStringLiteral("select count(*) from temp.sqlite_master where type='table'"), {},
+                 1024)
                .rows.value(0)
                .value(0)
                .toLongLong() > 0;
