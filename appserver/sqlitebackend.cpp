@@ -15,7 +15,6 @@
 #include <QScopeGuard>
 #include <QUrl>
 #include <algorithm>
-#include <cstring>
 #include <sqlite3.h>
 #include <utility>
 
@@ -410,9 +409,6 @@ int SqliteBackend::authorize(void *self, int action, const char *first, const ch
         // The server counts the client's transactions; one begun or ended behind
         // its back would make the count lie.
         return static_cast<SqliteBackend *>(self)->m_serverStatement ? SQLITE_OK : SQLITE_DENY;
-    case SQLITE_DROP_TEMP_TRIGGER:
-        // The server's own triggers keep the decimal columns within their precision.
-        return first && std::strstr(first, "_bounds_") ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_PRAGMA:
         return pragmaAllowed(first, second) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_FUNCTION:
@@ -611,7 +607,10 @@ ExecResult SqliteBackend::exec(const QString &sql, const SqlParams &params)
         fail(QString());
     }
     sqlite3_reset(p.stmt);
-    if (leadingKeyword(sql) == QLatin1String("create"))
+    // A table made anew is guarded from its first row; a guard dropped (its table dropped,
+    // or the guard itself) is made again while its table is there.
+    if (const QString keyword = leadingKeyword(sql);
+        keyword == QLatin1String("create") || keyword == QLatin1String("drop"))
         m_bounds->guardTables();
     ExecResult r;
     // A statement that changed no row (DDL among them) leaves the count of the last
