@@ -3,6 +3,7 @@
 #include "clientwatch.h"
 #include "collation.h"
 #include "decimal.h"
+#include "decimalbounds.h"
 #include "exactsums.h"
 #include "lineartext.h"
 #include "remoteerror.h"
@@ -369,6 +370,12 @@ SqliteBackend::SqliteBackend(const QString &path, const QString &centralDbPath,
         close();
         throw;
     }
+    try {
+        m_bounds = std::make_unique<DecimalBounds>(m_db);
+    } catch (...) {
+        close();
+        throw;
+    }
     for (const Cap &cap : StatementCaps)
         sqlite3_limit(m_db, cap.limit, cap.value);
     sqlite3_set_authorizer(m_db, authorize, this);
@@ -382,6 +389,7 @@ SqliteBackend::~SqliteBackend()
 
 void SqliteBackend::close()
 {
+    m_bounds.reset();
     for (Prepared &p : m_cache)
         sqlite3_finalize(p.stmt);
     sqlite3_finalize(m_oneOff.stmt);
@@ -599,6 +607,11 @@ ExecResult SqliteBackend::exec(const QString &sql, const SqlParams &params)
         fail(QString());
     }
     sqlite3_reset(p.stmt);
+    // A table made anew is guarded from its first row; a guard dropped (its table dropped,
+    // or the guard itself) is made again while its table is there.
+    if (const QString keyword = leadingKeyword(sql);
+        keyword == QLatin1String("create") || keyword == QLatin1String("drop"))
+        m_bounds->guardTables();
     ExecResult r;
     // A statement that changed no row (DDL among them) leaves the count of the last
     // one that did in place: it changed nothing, as PostgreSQL says.
@@ -672,7 +685,8 @@ void SqliteBackend::rollbackTransaction()
 
 bool SqliteBackend::holdsTemporaryTables()
 {
-    return query(QStringLiteral("select count(*) from temp.sqlite_master"), {}, 1024)
+    return query(QStringLiteral("select count(*) from temp.sqlite_master where type='table'"), {},
+                 1024)
                .rows.value(0)
                .value(0)
                .toLongLong() > 0;

@@ -5,7 +5,9 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <memory>
 
+class DecimalBounds;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -50,6 +52,7 @@ private:
     [[noreturn]] void fail(const QString &context) const;
 
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<DecimalBounds> m_bounds;
     static constexpr qsizetype CachedStatements = 200;
     static constexpr qsizetype CachedTextLength = 16 * 1024; // characters
     static constexpr qsizetype CachedTextTotal = 512 * 1024;

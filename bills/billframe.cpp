@@ -8,6 +8,7 @@
 #include "datasetsource.h"
 #include "fieldvalue.h"
 #include "messages.h"
+#include "missingspecification.h"
 #include "tdata.h"
 
 namespace
@@ -486,7 +487,10 @@ bool BillFrame::save()
             writeBill(djBh);
         },
         [this](const QString &error) {
-            Messages::show(m_parent, marked(QStringLiteral("保存表单失败!\n") + error),
+            const QString reason = missingspecification::namedBy(m_data.RADO(), m_lines)
+                                       ? missingspecification::message()
+                                       : error;
+            Messages::show(m_parent, marked(QStringLiteral("保存表单失败!\n") + reason),
                            Messages::Icon::Warning);
         },
         Transaction::Mode::JoinOpen, m_parent);

@@ -10,11 +10,11 @@
 // lines.
 #include "issuebill.h"
 #include "issuebillwindow.h"
-#include "messages.h"
 #include "peakmemory.h"
 #include "tdata.h"
 #include "testserver.h"
 #include "tmain.h"
+#include "windowbench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -171,16 +171,5 @@ void memory()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Messages::setInterceptor([](const Messages::Shown &shown) {
-        if (shown.text != u"保存成功!")
-            std::fprintf(stderr, "%s\n", qPrintable(shown.text));
-        return Messages::Answer::Ok;
-    });
-    for (TestServer::Backend backend : TestServer::backends())
-        run(backend);
-    memory();
-    return 0;
+    return runWindowBench(argc, argv, run, QStringLiteral("保存成功!"), memory);
 }

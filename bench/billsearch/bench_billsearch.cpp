@@ -12,10 +12,10 @@
 #include "billsearchwindow.h"
 #include "collation.h"
 #include "medianseconds.h"
-#include "messages.h"
 #include "peakmemory.h"
 #include "tdata.h"
 #include "testserver.h"
+#include "windowbench.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -277,18 +277,5 @@ void memory()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Messages::setInterceptor([](const Messages::Shown &shown) {
-        if (shown.text != billsearch::rowLimitMessage())
-            std::fprintf(stderr, "%s\n", qPrintable(shown.text));
-        return Messages::Answer::Ok;
-    });
-    double worst = 0;
-    for (TestServer::Backend backend : TestServer::backends())
-        worst = std::max(worst, run(backend));
-    std::printf("ratio: %.2f\n", worst);
-    memory();
-    return 0;
+    return runWindowBench(argc, argv, run, billsearch::rowLimitMessage(), memory);
 }

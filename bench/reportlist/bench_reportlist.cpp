@@ -8,14 +8,12 @@
 // "ratio: X" for the worst backend.
 #include "billlinelists.h"
 #include "medianseconds.h"
-#include "messages.h"
 #include "tdata.h"
 #include "testserver.h"
+#include "windowbench.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -101,16 +99,5 @@ double run(TestServer::Backend backend)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Messages::setInterceptor([](const Messages::Shown &shown) {
-        std::fprintf(stderr, "%s\n", qPrintable(shown.text));
-        return Messages::Answer::Ok;
-    });
-    double worst = 0;
-    for (TestServer::Backend backend : TestServer::backends())
-        worst = std::max(worst, run(backend));
-    std::printf("ratio: %.2f\n", worst);
-    return 0;
+    return runWindowBench(argc, argv, run);
 }

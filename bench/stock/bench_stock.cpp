@@ -3,7 +3,8 @@
 //
 //   bench_stock           SQLite; PostgreSQL too when QINTRA_TEST_PG is set
 //
-// Prints per backend "ratio NAME: X": the summary's median time over the plain sum's.
+// Prints per backend "ratio NAME: X": the summary's best time over the plain sum's, the two
+// timed in turn.
 #include "currentstock.h"
 #include "medianseconds.h"
 #include "stockbills.h"
@@ -46,14 +47,15 @@ void run(TestServer::Backend backend)
 
     const QString plainSql = plainSum(rule);
     QVariant total;
-    const double plain =
-        medianSeconds([&] { total = connection->query(plainSql).rows.value(0).value(0); });
     const currentstock::Statement summary = currentstock::summary(1);
     qsizetype rows = 0;
-    const double timed = medianSeconds([&] {
-        rows = currentstock::summaryFigures(connection->query(summary.sql, summary.params))
-                   .rows.size();
-    });
+    // Turn about, so that a busy moment of the machine weighs on both alike.
+    const auto [plain, timed] = alternateBest(
+        [&] { total = connection->query(plainSql).rows.value(0).value(0); },
+        [&] {
+            rows = currentstock::summaryFigures(connection->query(summary.sql, summary.params))
+                       .rows.size();
+        });
 
     std::printf("plain sum: %.1f ms (%s), stock summary: %.1f ms (%lld rows)\n", plain * 1e3,
                 qPrintable(total.toString()), timed * 1e3, qint64(rows));

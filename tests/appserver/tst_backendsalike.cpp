@@ -127,6 +127,72 @@ private slots:
         QCOMPARE(c->exec(QStringLiteral("update t set k = k where k > 5")).rowsAffected, 0);
     }
 
+    // A number beyond its column's precision is refused in the database's words on both
+    // backends, and the row keeps what it held; the largest number that fits is kept.
+    void decimalsBeyondTheirColumnAreRefused_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<Decimal>("value");
+        QTest::addColumn<bool>("refused");
+        struct Case {
+            const char *name;
+            const char *write;
+            const char *read;
+            const char *value;
+            bool refused;
+        };
+        const char *lineIn = "insert into dbdmxz (dj_bh, sl) values (7, :v)";
+        const char *lineRead = "select sl from dbdmxz where dj_bh=7";
+        const Case cases[] = {
+            {"quantity fits", lineIn, lineRead, "99999999999999.5", false},
+            {"quantity at its limit", lineIn, lineRead, "100000000000000", true},
+            {"quantity 10^15", lineIn, lineRead, "1000000000000000", true},
+            {"quantity below its negative limit", lineIn, lineRead, "-100000000000000.5", true},
+            {"price fits", "update gs_tz set tzzf=:v", "select tzzf from gs_tz", "99999999999.5",
+             false},
+            {"price at its limit", "update gs_tz set tzzf=:v", "select tzzf from gs_tz",
+             "100000000000", true},
+            {"money fits", "update gs_tz set clyf=:v", "select clyf from gs_tz", "999999999999999",
+             false},
+            {"money at its limit", "update gs_tz set clyf=:v", "select clyf from gs_tz",
+             "1000000000000000", true},
+            {"three decimals at their limit", "update gs_tz set df=:v", "select df from gs_tz",
+             "-1000000000000000", true},
+        };
+        for (TestServer::Backend b : TestServer::backends())
+            for (const Case &c : cases)
+                QTest::newRow(qPrintable(TestServer::backendName(b) + u' ' + QLatin1String(c.name)))
+                    << b << QString::fromLatin1(c.write) << QString::fromLatin1(c.read)
+                    << decimal(c.value) << c.refused;
+    }
+    void decimalsBeyondTheirColumnAreRefused()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(QString, write);
+        QFETCH(QString, read);
+        QFETCH(Decimal, value);
+        QFETCH(bool, refused);
+        TestServer server(backend);
+        auto c = server.connect();
+        const ResultSet before = c->query(read);
+        try {
+            c->exec(write, {{"v", QVariant::fromValue(value)}});
+            QVERIFY2(!refused, "kept a number beyond its column");
+        } catch (const RemoteError &e) {
+            QVERIFY2(refused, qPrintable(e.detail()));
+            QCOMPARE(e.message(), QStringLiteral("数值超出了允许的范围，没有保存"));
+        }
+        const ResultSet after = c->query(read);
+        if (refused) {
+            QCOMPARE(after.rows, before.rows);
+        } else {
+            QCOMPARE(after.rows.size(), 1);
+            QCOMPARE(after.rows[0][0].value<Decimal>(), value);
+        }
+    }
+
     // A number drawn in a transaction that is then undone stays drawn, as a
     // sequence's does: the window that showed it may have printed it already.
     void aDocumentNumberIsNeverHandedOutTwice_data() { addBackendRows(); }

@@ -32,7 +32,7 @@ private slots:
     void closedContractRefused();
     void editRight_data();
     void editRight();
-    void failingStatementLeavesNothing_data() { addBackendRows(); }
+    void failingStatementLeavesNothing_data();
     void failingStatementLeavesNothing();
     void piecesBelowOneRefused_data();
     void piecesBelowOneRefused();
@@ -258,20 +258,38 @@ void TestIssueBill::editRight()
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("对不起，你没有权限修改表单!")});
 }
 
+void TestIssueBill::failingStatementLeavesNothing_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<bool>("deletedMeanwhile");
+    for (TestServer::Backend b : TestServer::backends()) {
+        const QByteArray name = TestServer::backendName(b).toUtf8();
+        QTest::addRow("%s never in the catalogue", name.constData()) << b << false;
+        QTest::addRow("%s deleted while the bill was open", name.constData()) << b << true;
+    }
+}
+
 void TestIssueBill::failingStatementLeavesNothing()
 {
     QFETCH(TestServer::Backend, backend);
+    QFETCH(bool, deletedMeanwhile);
     IssueServer db(backend);
     ShownMessages boxes;
     IssueBill bill(*db.data);
     // The second line names a specification the catalogue does not hold: its insert fails
     // after the header, the transport row and the first line were written.
-    db.fillNew(bill, {{IssueServer::Tube4m, "1"}, {99999, "1"}});
+    constexpr int Tube9m = 9901;
+    db.rado().exec("insert into clbz(clgg_bh,cl_bh,clgg,cs,zl) values(:id,1,'9米',9,3.33)",
+                   {{"id", Tube9m}});
+    db.fillNew(bill, {{IssueServer::Tube4m, "1"}, {deletedMeanwhile ? Tube9m : 99999, "1"}});
+    db.rado().exec("delete from clbz where clgg_bh=:id", {{"id", Tube9m}});
     const qint64 bills = db.bills(), logs = db.logRows(), transport = db.transportRows();
     const qint64 lines = fieldvalue::toInteger(db.scalar("select count(*) from fldmxz"));
     QVERIFY(!bill.save());
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY2(boxes.texts[0].startsWith(u"保存表单失败!"), qPrintable(boxes.texts[0]));
+    QCOMPARE(boxes.texts[0],
+             QStringLiteral("保存表单失败!\n对不起，你输入的材料规格，系统中不存在！请重新输入！"));
     QCOMPARE(db.bills(), bills);
     QCOMPARE(db.logRows(), logs);
     QCOMPARE(db.transportRows(), transport);

@@ -174,6 +174,11 @@ void TestTransferBill::refusedBeforeAnythingIsWritten_data()
         QTest::addRow("%s no pieces", name.constData())
             << b << int(MaterialBillServer::Pukou) << "0"
             << QStringLiteral("单据开的材料数量小于0！");
+        // Quantities hold 14 whole digits on both backends.
+        for (const char *pieces : {"100000000000000", "1000000000000000"})
+            QTest::addRow("%s %s pieces", name.constData(), pieces)
+                << b << int(MaterialBillServer::Pukou) << pieces
+                << QStringLiteral("保存表单失败！\n数值超出了允许的范围，没有保存");
     }
 }
 

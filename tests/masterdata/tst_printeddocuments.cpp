@@ -120,6 +120,29 @@ private slots:
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     }
 
+    // The customer list as its finder shows it, whole and then narrowed by a name.
+    void customerList_data() { addBackendRows(); }
+    void customerList()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData &db = company(backend);
+        TFormKhFind finder(*db.data);
+        finder.show();
+        const QString all =
+            previewedText(db.data->ACReport(), [&] { return (finder.PreviewClick(), true); });
+        for (const char *expected : {"资料表", "KH45352610375", "南京宁泰建工集团有限公司",
+                                     "邵振邦", "江苏禾信建筑劳务有限公司"})
+            QVERIFY2(all.contains(QString::fromUtf8(expected)), qPrintable(all));
+        finder.Edit1->setText(QStringLiteral("宁泰"));
+        finder.FindClick();
+        const QString narrowed =
+            previewedText(db.data->ACReport(), [&] { return (finder.PreviewClick(), true); });
+        QVERIFY2(narrowed.contains(QStringLiteral("南京宁泰建工集团有限公司")) &&
+                     narrowed.contains(QStringLiteral("共 1 个")) &&
+                     !narrowed.contains(QStringLiteral("江苏禾信建筑劳务有限公司")),
+                 qPrintable(narrowed));
+    }
+
     // Under Xvfb with QINTRA_SCREENSHOTS set: the customer list of the demonstration company.
     void customerListScreenshot()
     {

@@ -1,17 +1,42 @@
 #pragma once
 
+#include "messages.h"
 #include "testserver.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <type_traits>
 
 // The main of a benchmark that shows windows: on the offscreen platform unless another is
-// asked for, `run` once per backend of this run.
-inline int runWindowBench(int argc, char **argv, void (*run)(TestServer::Backend))
+// asked for, every message box answered "OK" and its text written to the error output (all
+// but `expected`, the one the benchmark's windows show on each run), `run` once per backend of
+// this run, then `after`. A `run` that answers its backend's ratio gets "ratio: X" printed
+// for the worst backend.
+template <typename Run>
+int runWindowBench(int argc, char **argv, Run run, const QString &expected = {},
+                   const std::function<void()> &after = {})
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    for (TestServer::Backend backend : TestServer::backends())
-        run(backend);
+    Messages::setInterceptor([expected](const Messages::Shown &shown) {
+        if (expected.isEmpty() || shown.text != expected)
+            std::fprintf(stderr, "%s\n", qPrintable(shown.text));
+        return Messages::Answer::Ok;
+    });
+    if constexpr (std::is_same_v<std::invoke_result_t<Run, TestServer::Backend>, double>) {
+        double worst = 0;
+        for (TestServer::Backend backend : TestServer::backends())
+            worst = std::max(worst, run(backend));
+        std::printf("ratio: %.2f\n", worst);
+    } else {
+        for (TestServer::Backend backend : TestServer::backends())
+            run(backend);
+    }
+    std::fflush(stdout);
+    if (after)
+        after();
     return 0;
 }
