@@ -999,12 +999,12 @@ bool TQLCustomDBGrid::Guarded(const std::function<void()> &action)
     }
 }
 
-void TQLCustomDBGrid::ShowError(const QString &message)
+void TQLCustomDBGrid::ShowError(const QString &message, Messages::Icon icon)
 {
     if (message.isEmpty() || m_showingError)
         return;
     Flag showing(m_showingError);
-    Messages::show(this, message, Messages::Icon::Error);
+    Messages::show(this, message, icon);
 }
 
 bool TQLCustomDBGrid::MoveCol(int column)
@@ -1549,7 +1549,7 @@ bool TQLCustomDBGrid::CommitEditor()
         m_editor->SetModified(false);
         return true;
     } catch (const DataSetError &e) {
-        ShowError(e.message());
+        ShowError(e.message(), Messages::Icon::Warning);
         if (m_editor->isVisible())
             m_editor->LineEdit()->setFocus();
         return false;
