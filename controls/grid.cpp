@@ -699,6 +699,8 @@ void TQLCustomDBGrid::ColumnChanged(TQLColumn *, bool layout)
         return;
     m_model->ColumnsChanged();
     if (layout && !m_laying) {
+        // A width or a column shown or hidden changes the proportions the grid fills itself by.
+        m_designWidths.clear();
         LayoutChanged();
     } else {
         viewport()->update();
