@@ -7,6 +7,7 @@
 #include "discardquestion.h"
 #include "fieldlinks.h"
 #include "grid.h"
+#include "gridfit.h"
 #include "gridlookup.h"
 #include "lookupcombo.h"
 #include "messages.h"
@@ -333,7 +334,10 @@ void BillWindow::buildGrid(const QList<GridColumn> &columns)
     }
     QLDBGrid1->SetFooterRowCount(1);
     QLDBGrid1->SetOptionsEx(QLDBGrid1->OptionsEx() | dgEnterToTab | dgAllowInsert | dgAllowDelete |
-                            dgControlArrowKeys | dgCurrencyView);
+                            dgControlArrowKeys | dgCurrencyView | dgAutoWidth);
+    // The lines fill the window's width, each column as its caption and the bill's texts and
+    // amounts need.
+    KeepColumnsFitted(*QLDBGrid1);
 
     // The material name is picked in a lookup box over the material list, by its entry code
     // or its initials.

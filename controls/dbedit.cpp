@@ -46,7 +46,11 @@ void TDBEdit::typed(const QString &text)
         m_dataSet->edit();
         m_dataSet->fieldByName(m_fieldName)->setString(text);
     } catch (const DataSetError &e) {
-        Messages::error(this, e.message());
+        // The box goes back to what the record holds, so it never shows a value not kept.
+        m_writing = false;
+        showValue();
+        Messages::warning(this, e.message());
+        return;
     }
     m_writing = false;
 }

@@ -699,6 +699,8 @@ void TQLCustomDBGrid::ColumnChanged(TQLColumn *, bool layout)
         return;
     m_model->ColumnsChanged();
     if (layout && !m_laying) {
+        // A width or a column shown or hidden changes the proportions the grid fills itself by.
+        m_designWidths.clear();
         LayoutChanged();
     } else {
         viewport()->update();
@@ -999,12 +1001,12 @@ bool TQLCustomDBGrid::Guarded(const std::function<void()> &action)
     }
 }
 
-void TQLCustomDBGrid::ShowError(const QString &message)
+void TQLCustomDBGrid::ShowError(const QString &message, Messages::Icon icon)
 {
     if (message.isEmpty() || m_showingError)
         return;
     Flag showing(m_showingError);
-    Messages::show(this, message, Messages::Icon::Error);
+    Messages::show(this, message, icon);
 }
 
 bool TQLCustomDBGrid::MoveCol(int column)
@@ -1549,7 +1551,7 @@ bool TQLCustomDBGrid::CommitEditor()
         m_editor->SetModified(false);
         return true;
     } catch (const DataSetError &e) {
-        ShowError(e.message());
+        ShowError(e.message(), Messages::Icon::Warning);
         if (m_editor->isVisible())
             m_editor->LineEdit()->setFocus();
         return false;

@@ -3,6 +3,7 @@
 #include "aggregates.h"
 #include "digitview.h"
 #include "gridcolumns.h"
+#include "messages.h"
 
 #include <QList>
 #include <QPointer>
@@ -296,7 +297,8 @@ private:
     bool EffectiveReadOnly() const { return m_readOnly || m_readOnlyForKey; }
     bool CanModify() const;
     bool Guarded(const std::function<void()> &action);
-    void ShowError(const QString &message);
+    // A value the operator typed and the field refused is a warning, as every box says it.
+    void ShowError(const QString &message, Messages::Icon icon = Messages::Icon::Error);
 
     // Editing.
     bool CommitEditor();

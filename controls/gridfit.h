@@ -3,6 +3,11 @@
 class TQLCustomDBGrid;
 
 // Gives every shown column of `grid` the width of its widest text among the rows it holds
-// (the first few hundred) and its caption, so that no number and no caption is cut; what
-// is left of the grid's width goes to the columns in equal parts.
+// (the first few hundred) and its caption, so that no number and no caption is cut. A grid
+// that widens its columns to fill itself (dgAutoWidth) spreads what is left in proportion;
+// any other gives it to the columns in equal parts.
 void FitColumnsToContents(TQLCustomDBGrid &grid);
+
+// Fits `grid`'s columns each time its rows are read anew (a search, a refresh), so a list
+// whose texts are not known when its window is made still shows them whole.
+void KeepColumnsFitted(TQLCustomDBGrid &grid);

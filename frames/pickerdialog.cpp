@@ -1,6 +1,7 @@
 #include "pickerdialog.h"
 
 #include "grid.h"
+#include "gridfit.h"
 #include "messages.h"
 #include "remoteconnection.h"
 
@@ -29,6 +30,9 @@ PickerDialog::PickerDialog(
     for (const auto &[fieldName, title] : fieldsAndCaptions)
         m_grid->Columns().Add(QString::fromUtf8(fieldName), QString::fromUtf8(title));
     m_grid->SetDataSet(&m_query);
+    // Names, addresses and numbers differ in length from company to company: each list read
+    // sizes the columns to what it holds.
+    KeepColumnsFitted(*m_grid);
     m_grid->viewport()->installEventFilter(this);
     layout->addWidget(m_grid, 1);
 

@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "datebox.h"
 #include "editablequery.h"
+#include "field.h"
 #include "gbk.h"
 
 #include <QComboBox>
@@ -189,9 +190,7 @@ QString RecordForm::tooLong(const QVariantMap &values) const
     for (const FormField &field : m_fields) {
         const QString text = values.value(QString::fromLatin1(field.column)).toString();
         if (field.maxBytes > 0 && gbk::byteLength(text) > field.maxBytes)
-            return QStringLiteral("“%1”的内容太长，最多%2个字节（一个汉字占2个字节）！")
-                .arg(QString::fromUtf8(field.caption))
-                .arg(field.maxBytes);
+            return Field::tooLongMessage(QString::fromUtf8(field.caption), field.maxBytes);
     }
     return QString();
 }

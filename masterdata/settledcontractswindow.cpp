@@ -4,6 +4,7 @@
 #include "contractpickers.h"
 #include "finalsettlement.h"
 #include "grid.h"
+#include "gridfit.h"
 #include "gridprinter.h"
 #include "messages.h"
 #include "rentvalues.h"
@@ -22,14 +23,11 @@ namespace
 const struct {
     const char *field;
     const char *caption;
-    int width; // pixels
     bool summed;
 } listColumns[] = {
-    {"htbh", "合同编号", 110, false}, {"khqc", "单位名称", 170, false},
-    {"gcmc", "工程名称", 170, false}, {"htlx", "合同类型", 70, false},
-    {"czrq", "承租日期", 140, false}, {"js_rq", "结算日期", 90, false},
-    {"jsr", "结算人", 70, false},     {"jsfy", "实际费用", 100, true},
-    {"yjfy", "缴进费用", 100, true},
+    {"htbh", "合同编号", false}, {"khqc", "单位名称", false}, {"gcmc", "工程名称", false},
+    {"htlx", "合同类型", false}, {"czrq", "承租日期", false}, {"js_rq", "结算日期", false},
+    {"jsr", "结算人", false},    {"jsfy", "实际费用", true},  {"yjfy", "缴进费用", true},
 };
 
 QString field(const DataSet &d, const char *name)
@@ -66,12 +64,13 @@ TFormkhmx::TFormkhmx(Tdata &data, QWidget *parent)
     Grid->SetDataSet(&m_list);
     for (const auto &c : listColumns) {
         TQLColumn *column =
-            Grid->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width);
+            Grid->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption));
         if (c.summed)
             column->Footer()->SetValueType(fvtSum);
     }
     Grid->SetFooterRowCount(1);
     Grid->SetOptions(Grid->Options() | dgRowSelect);
+    Grid->SetOptionsEx(Grid->OptionsEx() | dgAutoWidth);
     Grid->SetReadOnly(true);
     connect(Grid, &QAbstractItemView::doubleClicked, this, &TFormkhmx::PrintStatementClick);
     layout->addWidget(Grid, 1);
@@ -110,6 +109,8 @@ void TFormkhmx::openList(const QString &htbh, const QString &khmc)
             if (c.summed)
                 m_list.fieldByName(QLatin1String(c.field))
                     ->setDisplayFormat(QStringLiteral("0.00"));
+        // Sized once the sums show their cents.
+        FitColumnsToContents(*Grid);
     } catch (const std::exception &e) {
         m_list.close();
         Messages::error(this, QString::fromUtf8(e.what()));

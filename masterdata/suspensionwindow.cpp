@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data)
@@ -78,8 +77,8 @@ TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent) : QWidget(parent), m_data
     btnUndo = new QPushButton(QStringLiteral("撤消报停"));
     btnCompute = new QPushButton(QStringLiteral("报停"));
     btnSave = new QPushButton(QStringLiteral("保存报停"));
-    btnLoad = new QToolButton;
-    btnLoad->setPopupMode(QToolButton::InstantPopup);
+    // A push button with a menu makes room for its arrow beside "无报停记录".
+    btnLoad = new QPushButton;
     btnLoad->setMenu(new QMenu(btnLoad));
     btnPrint = printButton(m_data, this, [this] { DesignClick(); });
     btnCancel = new QPushButton(QStringLiteral("放弃报停"));

@@ -9,7 +9,6 @@
 class QComboBox;
 class QDateEdit;
 class QPushButton;
-class QToolButton;
 class TQLDBGrid;
 class Tdata;
 
@@ -31,7 +30,7 @@ public:
     QPushButton *btnUndo = nullptr;     // "撤消报停"
     QPushButton *btnCompute = nullptr;  // "报停"
     QPushButton *btnSave = nullptr;     // "保存报停"
-    QToolButton *btnLoad = nullptr;     // "调出报停"
+    QPushButton *btnLoad = nullptr;     // "调出报停"
     QPushButton *btnPrint = nullptr;    // "打印"
     QPushButton *btnCancel = nullptr;   // "放弃报停"
     TQLDBGrid *Grid = nullptr;

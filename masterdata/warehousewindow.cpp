@@ -60,11 +60,11 @@ TFormCkzlgl::TFormCkzlgl(Tdata &data, QWidget *parent)
 
     auto *box = new QGroupBox(QStringLiteral("基本信息"), this);
     auto *form = new QFormLayout(box);
-    std::vector<std::pair<TDBEdit *, QString>> edits;
+    std::vector<std::pair<TDBEdit *, const BoxField *>> edits;
     for (const BoxField &b : Boxes) {
         auto *edit = new TDBEdit(box);
         form->addRow(QString::fromUtf16(b.caption), edit);
-        edits.emplace_back(edit, QLatin1String(b.field));
+        edits.emplace_back(edit, &b);
     }
     form->addRow(new QLabel(QStringLiteral("本系统支持多仓库的管理"), box));
     topArea()->addWidget(box);
@@ -81,8 +81,13 @@ TFormCkzlgl::TFormCkzlgl(Tdata &data, QWidget *parent)
     addButton(QStringLiteral("取消"), [this] { close(); });
 
     catalogues::openLabelled(ADOck, catalogues::warehouses());
-    for (auto &[edit, field] : edits)
+    for (auto &[edit, b] : edits) {
+        // A refused entry names the field as its box does, where the clerk types it: the
+        // grid's "编号" alone does not say which code.
+        const QString field = QLatin1String(b->field);
+        ADOck.fieldByName(field)->setDisplayLabel(QString::fromUtf16(b->caption));
         edit->SetField(&ADOck, field);
+    }
     resize(760, 520);
 }
 

@@ -194,11 +194,15 @@ QVariant Field::converted(const QVariant &value) const
     // Cutting a text short would store something the operator never wrote.
     if (m_type == FieldType::Text && m_size > 0 && result.isValid() &&
         gbk::byteLength(result.toString()) > m_size)
-        throw DataSetError(QStringLiteral("文字超过了允许的长度：最多%1个字节，一个汉字占两个字节"
-                                          "（字段'%2'）")
-                               .arg(m_size)
-                               .arg(displayLabel()));
+        throw DataSetError(tooLongMessage(displayLabel(), m_size));
     return result;
+}
+
+QString Field::tooLongMessage(const QString &caption, int maxBytes)
+{
+    return QStringLiteral("“%1”的内容太长，最多%2个字节（一个汉字占2个字节）！")
+        .arg(caption)
+        .arg(maxBytes);
 }
 
 void Field::setValue(const QVariant &value)

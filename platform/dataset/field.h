@@ -41,6 +41,9 @@ public:
     int index() const { return m_index; }
     int scale() const { return m_scale; } // decimal places of a Decimal field
     int size() const { return m_size; }   // longest text in GBK bytes; 0 = no limit
+    // What the operator is told of a text longer than `maxBytes` GBK bytes for the field
+    // captioned `caption`: every box, grid and record window says it in these words.
+    static QString tooLongMessage(const QString &caption, int maxBytes);
     const Lookup &lookup() const { return m_lookup; }
 
     QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }

@@ -9,6 +9,7 @@
 #include "gridmodel.h"
 #include "memtable.h"
 #include "messages.h"
+#include "resultset.h"
 #include "testregistry.h"
 
 #include <QAbstractItemModelTester>
@@ -439,6 +440,31 @@ private slots:
         }
         QVERIFY(total <= w.grid->viewport()->width());
         QVERIFY(total > w.grid->viewport()->width() - 2 * w.grid->Columns().Count() - 4);
+    }
+
+    // A grid kept fitted sizes its columns afresh on every reading of its rows: a long name
+    // whole, and amounts in ledger boxes a box for every digit, of the footer's total too.
+    void keptFittedColumnsFollowEachReading()
+    {
+        Lines w(2, dgCurrencyView | dgAutoWidth);
+        // Narrower than the contents, so the grid gives each column its own width.
+        w.window.resize(260, 300);
+        w.grid->CurrencyView().SetDigitWidth(20);
+        QCoreApplication::processEvents();
+        KeepColumnsFitted(*w.grid);
+        const QString name = QStringLiteral("Φ48×3.5×6000钢管");
+        const QFontMetrics cells(w.grid->font());
+        QVERIFY(w.grid->columnWidth(0) < cells.horizontalAdvance(name));
+        ResultSet rows;
+        for (const char *column : {"clmc", "sl", "je", "bz"})
+            rows.columns << ColumnInfo{QLatin1String(column)};
+        rows.rows << QVariantList{name, dec("1"), dec("98765432.1"), QString()}
+                  << QVariantList{QStringLiteral("扣件"), dec("2"), dec("12345678"), QString()};
+        w.table.loadFrom(rows);
+        QCoreApplication::processEvents();
+        QVERIFY(w.grid->columnWidth(0) > cells.horizontalAdvance(name));
+        // The total, 111111110.10, takes eleven boxes where no line takes more than ten.
+        QVERIFY(w.grid->columnWidth(2) >= 11 * w.grid->CurrencyView().DigitWidth());
     }
 
     // Under Xvfb with QINTRA_SCREENSHOTS set: the editor over the quantity of an appended

@@ -8,9 +8,11 @@
 #include "testregistry.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 class TestLoginForm : public QObject
@@ -22,7 +24,57 @@ private slots:
     void dialog();
     void firstLoginSetsNewPassword_data() { addBackendRows(); }
     void firstLoginSetsNewPassword();
+    void centredWhereTheOperatorLooks_data();
+    void centredWhereTheOperatorLooks();
 };
+
+// Where the main window stands when the login comes up.
+enum class MainWindow { None, Placed, Maximised };
+Q_DECLARE_METATYPE(MainWindow)
+
+void TestLoginForm::centredWhereTheOperatorLooks_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<MainWindow>("main");
+    for (TestServer::Backend b : TestServer::backends()) {
+        const QByteArray name = TestServer::backendName(b).toUtf8();
+        QTest::newRow((name + "/before the main window").constData()) << b << MainWindow::None;
+        QTest::newRow((name + "/over a placed main window").constData()) << b << MainWindow::Placed;
+        QTest::newRow((name + "/over a maximised main window").constData())
+            << b << MainWindow::Maximised;
+    }
+}
+
+// The dialog comes up in the middle of the main window, or of the screen when there is none
+// yet, never at a corner.
+void TestLoginForm::centredWhereTheOperatorLooks()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(MainWindow, main);
+    ConnectedData db(backend, false);
+    LoginDialogThrottle throttle(1000, 30000);
+    LoginService service(*db.data, LoginSettings(), throttle);
+    QWidget window;
+    QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (main == MainWindow::Placed) {
+        window.setGeometry(area.left() + 40, area.top() + 30, area.width() / 2, area.height() / 2);
+        window.show();
+    } else if (main == MainWindow::Maximised) {
+        window.showMaximized();
+    }
+    if (main != MainWindow::None) {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        area =
+            main == MainWindow::Placed ? window.geometry() : window.screen()->availableGeometry();
+    }
+    TFormLogin form(service, main == MainWindow::None ? nullptr : &window);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QPoint off = form.frameGeometry().center() - area.center();
+    QVERIFY2(off.manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+    form.Button2->click();
+}
 
 void TestLoginForm::dialog()
 {

@@ -17,6 +17,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <map>
 
@@ -465,6 +468,35 @@ private slots:
         again.ADOck.cancel();
         again.ADOck.cancelUpdates();
         d.rado().exec("delete from ck where ckbh='CK-QX03'");
+    }
+
+    // Typing past the code's length is refused once, in the words every text box uses, naming
+    // the box the clerk types in; the box goes back to what the row holds.
+    void aTooLongWarehouseCodeNamesItsBox_data() { addBackendRows(); }
+    void aTooLongWarehouseCodeNamesItsBox()
+    {
+        ConnectedData &d = data();
+        TFormCkzlgl window(*d.data);
+        if (window.ADOck.fieldByName("ckbh")->size() == 0)
+            QSKIP("this backend declares no length for its text columns");
+        window.appendRow();
+        QLineEdit *code = nullptr;
+        for (QLabel *label : window.findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("仓库编号"))
+                code = qobject_cast<QLineEdit *>(label->buddy());
+        QVERIFY(code);
+        ShownMessages shown;
+        // 20 bytes fit; the last character would make 22.
+        for (QChar c : QStringLiteral("CK-QX03-栖霞区仙林分仓")) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(code, &key);
+        }
+        QCOMPARE(shown.texts, QStringList{QStringLiteral(
+                                  "“仓库编号”的内容太长，最多20个字节（一个汉字占2个字节）！")});
+        QCOMPARE(shown.shown.first().icon, Messages::Icon::Warning);
+        QCOMPARE(code->text(), QStringLiteral("CK-QX03-栖霞区仙林分"));
+        QCOMPARE(window.ADOck.fieldByName("ckbh")->asString(), code->text());
+        window.ADOck.cancel();
     }
 
     void aRefusedWarehouseSaveChangesNothing_data() { addBackendRows(); }

@@ -2,6 +2,7 @@
 #include "contractpickers.h"
 #include "shownmessages.h"
 #include "testregistry.h"
+#include "wholetexts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,8 @@ private slots:
     void singlePick();
     void multiSelection_data() { addBackendRows(); }
     void multiSelection();
+    void textsShowWhole_data() { addBackendRows(); }
+    void textsShowWhole();
 };
 
 void TestContractPickers::singleList_data()
@@ -226,6 +229,24 @@ void TestContractPickers::multiSelection()
     picker.chooseAll();
     picker.okButton()->click();
     QCOMPARE(selected, QStringList({"HT240405001", "HT240601001", "HT250001", "HT250002"}));
+}
+
+// Both pickers show every number, customer, lease period and caption whole.
+void TestContractPickers::textsShowWhole()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData &db = company(m_companies, backend);
+    QStringList selected;
+    TFormHtDialog single(*db.data);
+    TFormMultiHtzl multi(*db.data, selected);
+    for (PickerDialog *picker : std::initializer_list<PickerDialog *>{&single, &multi}) {
+        picker->show();
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        picker->Reload();
+        QCoreApplication::processEvents();
+        QVERIFY(picker->grid()->model()->rowCount() > 5);
+        QCOMPARE(firstCutText(*picker->grid()), QString());
+    }
 }
 
 QINTRA_TEST(TestContractPickers)

@@ -3,6 +3,7 @@
 #include "grid.h"
 #include "shownmessages.h"
 #include "testregistry.h"
+#include "wholetexts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +89,27 @@ private slots:
         dialog.btnFind->click();
         QCOMPARE(listedNames(dialog), expected);
         QCOMPARE(dialog.okButton()->isEnabled(), !expected.isEmpty());
+    }
+
+    // Every name and address shows whole, however long, and so does every caption.
+    void longTextsShowWhole_data() { addBackendRows(); }
+    void longTextsShowWhole()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData &db = m_companies.of(backend);
+        addCustomers(db);
+        const QString address =
+            QStringLiteral("江苏省南京市江宁区秣陵街道天元东路一二三四号工业园");
+        db.rado().exec(QStringLiteral("update khda set dwdz=:a where khdm='KH1'"),
+                       {{"a", address}});
+        TFormKhDialog dialog(*db.data);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.btnFind->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog.grid()->model()->rowCount(), fixtureNames.size());
+        QCOMPARE(firstCutText(*dialog.grid()), QString());
+        db.rado().exec(QStringLiteral("update khda set dwdz=null where khdm='KH1'"));
     }
 
     // Picking answers the current row's key, code and name; anything else answers nothing,

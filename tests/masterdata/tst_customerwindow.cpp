@@ -233,6 +233,11 @@ private slots:
         QVERIFY(!window.SaveClick());
         QCOMPARE(shown.texts.size(), 1);
         QVERIFY(shown.texts.first().contains(QStringLiteral("客户全称")));
+        // In the same words and with the same icon as a text box bound to a record.
+        QCOMPARE(
+            shown.texts.first(),
+            QStringLiteral("“客户全称(必填)”的内容太长，最多100个字节（一个汉字占2个字节）！"));
+        QCOMPARE(shown.shown.first().icon, Messages::Icon::Warning);
         QCOMPARE(countOf(db, name), 0);
         QCOMPARE(textEditor(window, "khqc")->text(), name);
     }

@@ -9,6 +9,7 @@
 #include "settlementfixture.h"
 #include "shownmessages.h"
 #include "testregistry.h"
+#include "wholetexts.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -234,6 +235,8 @@ private slots:
         list.resize(1100, 400);
         list.show();
         QTest::qWait(100);
+        // Every number, name, lease period and caption of the settled list shows whole.
+        QCOMPARE(firstCutText(*list.Grid), QString());
         QVERIFY(list.grab().save(dir + "/settledcontracts.png"));
     }
 };

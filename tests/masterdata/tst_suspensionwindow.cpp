@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -181,7 +182,8 @@ private slots:
         QCOMPARE(w.Contract->Edit->text(), QStringLiteral("HT240301001"));
     }
 
-    // Under Xvfb with QINTRA_SCREENSHOTS set: the window as an operator sees it.
+    // Under Xvfb with QINTRA_SCREENSHOTS set: the window as an operator sees it. Every button
+    // shows its caption whole, beside the arrow of its menu when it has one ("无报停记录").
     void screenshot()
     {
         const ScreenshotFolder screenshots;
@@ -194,6 +196,16 @@ private slots:
         w.ToggleCheck(2);
         w.ComputeClick();
         QTest::qWait(100);
+        QCOMPARE(w.btnLoad->text(), QStringLiteral("无报停记录"));
+        for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) {
+            if (!b->isVisible())
+                continue;
+            const bool arrow = b->findChild<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+            const int needed =
+                b->fontMetrics().horizontalAdvance(b->text()) +
+                (arrow ? b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, b) : 0);
+            QVERIFY2(b->width() > needed, qPrintable(b->text()));
+        }
         QVERIFY(w.grab().save(dir + "/suspension.png"));
     }
 };
