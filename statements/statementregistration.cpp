@@ -1,6 +1,7 @@
 #include "statementregistration.h"
 
 #include "menuregistry.h"
+#include "monthlydetailwindow.h"
 #include "statementwindow.h"
 #include "statementwindows.h"
 
@@ -11,4 +12,8 @@ void registerStatementWindows()
             return r.data ? new StatementWindow(*r.data, spec) : nullptr;
         });
     }
+
+    WindowRegistry::add(QStringLiteral("TFormyZfjsmx"), [](const WindowRequest &r) -> QWidget * {
+        return r.data ? new TFormyZfjsmx(*r.data) : nullptr;
+    });
 }

@@ -8,6 +8,7 @@
 #include "menutable.h"
 #include "messages.h"
 #include "printbutton.h"
+#include "statementgrid.h"
 #include "tdata.h"
 
 #include <QCheckBox>
@@ -18,25 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace
 {
-
-constexpr int MaxColumnWidth = 110; // pixels
-
-// Switches a data set's views off for a scope, and on again however the scope is left.
-class ControlsOff
-{
-public:
-    explicit ControlsOff(DataSet &dataSet) : m_dataSet(dataSet) { m_dataSet.disableControls(); }
-    ~ControlsOff() { m_dataSet.enableControls(); }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
-
-private:
-    DataSet &m_dataSet;
-};
 
 // Disables a button for a scope.
 class ButtonOff
@@ -70,9 +55,10 @@ StatementWindow::StatementWindow(Tdata &data, const StatementWindowSpec &spec, Q
     auto *period = new QFormLayout;
     const QDate today = Clock::today();
     cxDateEdit1 = datebox::create(QDate(today.year(), today.month(), 1));
-    cxDateEdit2 = datebox::create(today);
-    period->addRow(QStringLiteral("开始时间"), cxDateEdit1);
-    period->addRow(QStringLiteral("结束时间"), cxDateEdit2);
+    cxDateEdit2 = datebox::create(
+        spec.wholeMonth ? QDate(today.year(), today.month(), today.daysInMonth()) : today);
+    period->addRow(spec.startCaption, cxDateEdit1);
+    period->addRow(spec.endCaption, cxDateEdit2);
     if (spec.minLeaseDays) {
         MinDaysLabel = new QLabel(QStringLiteral("最小出租天数"));
         AcFlatEdit1 = new QLineEdit(QStringLiteral("0"));
@@ -89,7 +75,8 @@ StatementWindow::StatementWindow(Tdata &data, const StatementWindowSpec &spec, Q
 
     if (!spec.gridNote.isEmpty())
         layout->addWidget(new QLabel(spec.gridNote));
-    buildGrid();
+    m_table.open();
+    Grid = statementGrid(m_table, spec.bands, spec.footers, spec.banded);
     layout->addWidget(Grid, 1);
     if (m_run.hasSummary()) {
         cxLabel1 = new QLabel;
@@ -105,7 +92,7 @@ StatementWindow::StatementWindow(Tdata &data, const StatementWindowSpec &spec, Q
         buttons->addWidget(remark);
     }
     buttons->addStretch();
-    RunButton = new QPushButton(QStringLiteral("结算"));
+    RunButton = new QPushButton(spec.runCaption);
     PrintButton = printButton(data, this, [this] { Design(); });
     CloseButton = new QPushButton(QStringLiteral("关闭"));
     connect(RunButton, &QPushButton::clicked, this, &StatementWindow::Run);
@@ -115,36 +102,6 @@ StatementWindow::StatementWindow(Tdata &data, const StatementWindowSpec &spec, Q
         buttons->addWidget(b);
     layout->addLayout(buttons);
     resize(900, 560);
-}
-
-void StatementWindow::buildGrid()
-{
-    m_table.open();
-    Grid = new TQLDBGrid;
-    Grid->SetReadOnly(true);
-    Grid->SetOptions(Grid->Options() | dgRowSelect);
-    Grid->SetOptionsEx(Grid->OptionsEx() | dgAutoWidth);
-    Grid->BeginLoading();
-    Grid->SetDataSet(&m_table);
-    QList<TQLBand> bands;
-    for (const GridBand &band : m_spec.bands) {
-        bands.append({band.caption, int(band.columns.size())});
-        for (const GridColumn &c : band.columns) {
-            TQLColumn *column = Grid->Columns().Add(c.field, c.caption);
-            // Columns sized for texts of 30 or 40 bytes would push the amounts out of sight.
-            column->SetWidth(std::min(column->Width(), MaxColumnWidth));
-            for (const GridFooter &footer : m_spec.footers) {
-                if (footer.column != c.field)
-                    continue;
-                column->Footer()->SetFieldName(footer.sumField);
-                column->Footer()->SetValueType(fvtSum);
-            }
-        }
-    }
-    Grid->SetFooterRowCount(m_spec.footers.isEmpty() ? 0 : 1);
-    Grid->Loaded();
-    if (m_spec.banded)
-        Grid->SetBands(bands);
 }
 
 void StatementWindow::configureFor(const MenuEntry &entry)
