@@ -1,30 +1,13 @@
 #include "monthlydetail.h"
 
 #include "clock.h"
+#include "feeledgerarrears.h"
 #include "latefeewalk.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
 
 namespace
 {
-
-// The ledger's months as the raise rule reads them.
-class LedgerMonths : public latefeewalk::MonthAmounts
-{
-public:
-    explicit LedgerMonths(const THtzfjs &ledger) : m_ledger(ledger) {}
-    Decimal monthTotal(int year, int month) const override
-    {
-        return m_ledger.GetMonthTotal(year, month).toDecimal();
-    }
-    Decimal monthRent(int year, int month) const override
-    {
-        return m_ledger.GetMonthRent(year, month).toDecimal();
-    }
-
-private:
-    const THtzfjs &m_ledger;
-};
 
 QDate firstOfMonth(const QDate &d)
 {
@@ -103,9 +86,7 @@ MonthlyDetailRow MonthlyDetail::cycle(const QDate &start, int cycleMonths, const
                                       const QList<DetailCategory> &categories) const
 {
     const LedgerMonths months(m_ledger);
-    latefeewalk::Terms terms;
-    terms.raiseStart = m_ledger.GetRaiseStartDate();
-    terms.raiseRate = m_ledger.GetRaiseRate().toDecimal();
+    const latefeewalk::Terms terms = ledgerTerms(m_ledger);
     MonthlyDetailRow row;
     row.start = start;
     row.categories = QList<Decimal>(categories.size());
