@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "pdfreport.h"
 #include "pdftext.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "statementfixture.h"
 #include "testregistry.h"
@@ -182,6 +183,17 @@ private slots:
         QCOMPARE(messages.texts,
                  QStringList{QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！")});
         QVERIFY(b.sink->printed.isEmpty());
+    }
+
+    // The window after a run of the five contracts, for a look by eye.
+    void screenshot()
+    {
+        const ScreenshotFolder folder;
+        Batch b(TestServer::Backend::Sqlite);
+        b.w->show();
+        b.run();
+        QTest::qWait(100);
+        QVERIFY(b.w->grab().save(folder.path() + QStringLiteral("/TFormPldy.png")));
     }
 };
 
