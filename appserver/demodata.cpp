@@ -629,6 +629,33 @@ QList<SeedStatement> byNameStatementRows()
              {{"cld", 40}, {"dj_bh", 3}}}};
 }
 
+// Contract 4's storage over the autumn: couplers and tubes kept in 江宁总仓 for the customer
+// and fetched back in parts, so that the storage rent statement of each month has slices
+// to the returns and material still in store.
+QList<TableRows> storageMonthsTables()
+{
+    return {
+        {"zcdzz",
+         {"dj_bh", "zcdbh", "rq", "kpr", "slr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf", "cld",
+          "zxd", "Cph"},
+         {{101, "ZC240903001", QDate(2024, 9, 3), "张伟", "王磊", 1, 4, "停工暂存", "0", "0", "0",
+           0, 0, truck},
+          {102, "ZC241025001", QDate(2024, 10, 25), "张伟", "王磊", 1, 4, "工地暂存", "0", "0", "0",
+           0, 0, truck}}},
+        {"zcdmxz",
+         {"dj_bh", "bh", "clgg_bh", "sl", "xld"},
+         {{101, 0, 4, 100, 0}, {101, 1, 1, 40, 0}, {102, 0, 2, 20, 0}}},
+        {"zcthdzz",
+         {"dj_bh", "zcthdbh", "rq", "ht_bh", "fly", "ck_bh", "bz", "kpr", "jsr", "dj_lx"},
+         {{101, "ZT240920001", QDate(2024, 9, 20), 4, "王磊", 2, "复工取回", "张伟", "陈立群", 0},
+          {102, "ZT241012001", QDate(2024, 10, 12), 4, "王磊", 1, "复工取回", "张伟", "陈立群",
+           0}}},
+        {"zcthdmxz",
+         {"bh", "dj_bh", "clgg_bh", "sl"},
+         {{101, 101, 2, 30}, {102, 102, 4, 60}, {103, 102, 1, 20}}},
+    };
+}
+
 } // namespace
 
 QList<SeedStatement> demodata::requiredRows()
@@ -641,7 +668,8 @@ QList<SeedStatement> demodata::demoRows()
     return QList<SeedStatement>{demoCompany()} + inserts(catalogueTables()) +
            inserts(partyTables()) + inserts(contractTables()) + inserts(billTables()) +
            inserts(openingStockTables()) + inserts(statementMonthsTables()) +
-           inserts(stockCountGainTables()) + businessFeeRows() + byNameStatementRows();
+           inserts(stockCountGainTables()) + businessFeeRows() + byNameStatementRows() +
+           inserts(storageMonthsTables());
 }
 
 QList<SeedStatement> demodata::centralRows()

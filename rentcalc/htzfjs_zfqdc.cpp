@@ -197,13 +197,5 @@ ResultTable THtzfjs_zfqdC::resultTable() const
 
 void THtzfjs_zfqdC::CopyResultTo(ResultTarget &target) const
 {
-    const ResultTable table = resultTable();
-    for (const QVariantList &cells : table.rows) {
-        QVariantMap out;
-        for (qsizetype i = 0; i < table.fields.size(); ++i) {
-            if (!cells[i].isNull())
-                out.insert(table.fields[i], cells[i]);
-        }
-        target.appendRow(out);
-    }
+    copyRows(resultTable(), target);
 }

@@ -164,6 +164,7 @@ QString storageSql(const char *header, const char *lines)
                "from %2 m,(select dj_bh,rq from %1 where ht_bh=:bht_bh and rq<=:jssj) z,"
                "clbz,clmc\n"
                "where z.dj_bh=m.dj_bh and clbz.clgg_bh=m.clgg_bh and clmc.cl_bh=clbz.cl_bh\n"
+               "and exists (select 1 from zfbz where zfbz.cl_bh=clmc.cl_bh and ht_bh=:cht_bh)\n"
                "group by clmc.clmc,clmc.cl_bh,z.rq,clbz.cs\n"
                "order by clmc.clmc desc,clmc.cl_bh,z.rq,clbz.cs")
         .arg(QLatin1String(header), QLatin1String(lines));
@@ -175,6 +176,7 @@ QList<StorageRow> storageRows(RemoteConnection &connection, const QString &sql, 
 {
     const ResultSet r = connection.query(sql, {{QStringLiteral("aht_bh"), ht_bh},
                                                {QStringLiteral("bht_bh"), ht_bh},
+                                               {QStringLiteral("cht_bh"), ht_bh},
                                                {QStringLiteral("jssj"), end}});
     QList<StorageRow> rows;
     for (const QVariantList &cells : r.rows) {
@@ -298,10 +300,10 @@ QList<StorageRow> storageReturns(RemoteConnection &connection, int ht_bh, const 
 }
 
 QList<StorageRow> storageBatches(RemoteConnection &connection, int ht_bh, const QDate &start,
-                                 const QDate &end)
+                                 const QDate &end, int shift)
 {
     return storageRows(connection, storageSql("zcdzz", "zcdmxz"), ht_bh, end,
-                       [&start](QDate d) { return std::max(d.addDays(1), start); });
+                       [&start, shift](QDate d) { return std::max(d.addDays(shift), start); });
 }
 
 } // namespace ledgerqueries

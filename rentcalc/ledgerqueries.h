@@ -54,7 +54,8 @@ Charges charges(RemoteConnection &connection, int ht_bh, bool sublease, const QD
                 const QDate &end);
 
 // Temporary storage of one material on one day: the quantity in settlement units and the
-// contract's price of the material (0 without a price row).
+// contract's price of the material. Materials without a price row on the contract are left
+// out.
 struct StorageRow {
     int cl_bh = 0;
     QString clmc;
@@ -62,11 +63,11 @@ struct StorageRow {
     Decimal sl;
     Decimal zjjg;
 };
-// Storage returns up to the period end, by material name descending, then day.
+// Storage returns up to the period end, by material name descending, material key, then day.
 QList<StorageRow> storageReturns(RemoteConnection &connection, int ht_bh, const QDate &end);
-// Storage batches up to the period end in the same order, each dated the day after its
+// Storage batches up to the period end in the same order, each dated `shift` days after its
 // bill or the period start when that is later; bills of one such day form one batch.
 QList<StorageRow> storageBatches(RemoteConnection &connection, int ht_bh, const QDate &start,
-                                 const QDate &end);
+                                 const QDate &end, int shift = 1);
 
 } // namespace ledgerqueries

@@ -23,6 +23,19 @@ public:
     virtual void appendRow(const QVariantMap &values) = 0;
 };
 
+// Appends every row of the table to the target, leaving out the empty values.
+inline void copyRows(const ResultTable &table, ResultTarget &target)
+{
+    for (const QVariantList &cells : table.rows) {
+        QVariantMap out;
+        for (qsizetype i = 0; i < table.fields.size(); ++i) {
+            if (!cells[i].isNull())
+                out.insert(table.fields[i], cells[i]);
+        }
+        target.appendRow(out);
+    }
+}
+
 // The rows copied, kept in a list (tests, batch jobs).
 struct CopiedRows : ResultTarget {
     QList<QVariantMap> rows;

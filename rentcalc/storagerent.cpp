@@ -1,5 +1,7 @@
 #include "storagerent.h"
 
+#include <QHash>
+
 namespace storagerent
 {
 
@@ -17,94 +19,62 @@ Money charge(const QDate &from, const QDate &to, const Decimal &price, const Dec
 namespace
 {
 
-// The walk's state: the current return and batch, and what is left of each.
-class Walk
+Decimal quantity(const Decimal &q)
 {
-public:
-    Walk(const QList<StorageRow> &returns, const QList<StorageRow> &batches, const QDate &end,
-         int jsfs)
-        : m_returns(returns), m_batches(batches), m_end(end), m_jsfs(jsfs)
-    {
-    }
+    return q.rounded(4);
+}
 
-    Money run()
-    {
-        while (m_r < m_returns.size() && m_b < m_batches.size() && step()) {
+// The batches of one material key, from `first` to before `last`, against its returns.
+void walkMaterial(const QList<StorageRow> &batches, qsizetype first, qsizetype last,
+                  const QList<const StorageRow *> &returns,
+                  const std::function<void(const Slice &)> &slice)
+{
+    qsizetype b = first;
+    Decimal left = b < last ? quantity(batches[b].sl) : Decimal();
+    for (const StorageRow *ret : returns) {
+        Decimal wanted = quantity(ret->sl);
+        while (wanted > Decimal() && b < last) {
+            const Decimal taken = std::min(wanted, left);
+            slice({&batches[b], ret, taken});
+            wanted -= taken;
+            left -= taken;
+            if (left <= Decimal() && ++b < last)
+                left = quantity(batches[b].sl);
         }
-        for (; m_b < m_batches.size(); ++m_b)
-            chargeRest(quantity(batch().sl));
-        return m_total;
     }
-
-private:
-    const StorageRow &ret() const { return m_returns[m_r]; }
-    const StorageRow &batch() const { return m_batches[m_b]; }
-    static Decimal quantity(const Decimal &q) { return q.rounded(4); }
-    void chargeRest(const Decimal &q)
-    {
-        m_total += charge(batch().rq, m_end, batch().zjjg, q, m_jsfs);
+    for (; b < last; ++b) {
+        slice({&batches[b], nullptr, left});
+        if (b + 1 < last)
+            left = quantity(batches[b + 1].sl);
     }
-    void chargeToReturn(const Decimal &q)
-    {
-        m_total += charge(batch().rq, ret().rq, ret().zjjg, q, m_jsfs);
-    }
-
-    // One round of the walk; false when no batch is left.
-    bool step()
-    {
-        if (m_a.isZero())
-            m_a = quantity(ret().sl);
-        while (ret().cl_bh != batch().cl_bh) {
-            chargeRest(quantity(batch().sl));
-            m_bLeft = Decimal();
-            if (++m_b == m_batches.size())
-                return false;
-        }
-        if (m_bLeft.isZero())
-            m_bLeft = quantity(batch().sl);
-        if (m_a > m_bLeft) {
-            chargeToReturn(m_bLeft);
-            m_a -= m_bLeft;
-            m_bLeft = Decimal();
-            ++m_b;
-            if (m_b < m_batches.size() && batch().cl_bh != ret().cl_bh) {
-                m_a = Decimal();
-                ++m_r;
-            }
-            return true;
-        }
-        m_bLeft -= m_a;
-        chargeToReturn(m_a);
-        m_a = Decimal();
-        ++m_r;
-        if (m_r == m_returns.size() || ret().cl_bh != batch().cl_bh) {
-            if (!m_bLeft.isZero())
-                chargeRest(m_bLeft);
-            m_bLeft = Decimal();
-            ++m_b;
-        } else if (m_bLeft.isZero()) {
-            ++m_b;
-        }
-        return true;
-    }
-
-    const QList<StorageRow> &m_returns;
-    const QList<StorageRow> &m_batches;
-    QDate m_end;
-    int m_jsfs;
-    qsizetype m_r = 0;
-    qsizetype m_b = 0;
-    Decimal m_a;     // unmatched quantity of the current return
-    Decimal m_bLeft; // remaining quantity of the current batch
-    Money m_total;
-};
+}
 
 } // namespace
+
+void walk(const QList<StorageRow> &returns, const QList<StorageRow> &batches,
+          const std::function<void(const Slice &)> &slice)
+{
+    QHash<int, QList<const StorageRow *>> returnsOf;
+    for (const StorageRow &r : returns)
+        returnsOf[r.cl_bh].append(&r);
+    for (qsizetype first = 0; first < batches.size();) {
+        qsizetype last = first + 1;
+        while (last < batches.size() && batches[last].cl_bh == batches[first].cl_bh)
+            ++last;
+        walkMaterial(batches, first, last, returnsOf.value(batches[first].cl_bh), slice);
+        first = last;
+    }
+}
 
 Money total(const QList<StorageRow> &returns, const QList<StorageRow> &batches, const QDate &end,
             int jsfs)
 {
-    return Walk(returns, batches, end, jsfs).run();
+    Money sum;
+    walk(returns, batches, [&](const Slice &s) {
+        const StorageRow &priced = s.ret ? *s.ret : *s.batch;
+        sum += charge(s.batch->rq, s.ret ? s.ret->rq : end, priced.zjjg, s.quantity, jsfs);
+    });
+    return sum;
 }
 
 } // namespace storagerent

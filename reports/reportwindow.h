@@ -39,10 +39,10 @@ public:
         Contracts contracts = Contracts::NoContract;
         bool contractCheckedFirst = false; // "no contract" told before "start after end"
         bool designForEveryone = false;    // "报表设计" for every operator, not only the admin
+        Warehouses warehouses = Warehouses::NoWarehouse;
         // One day under this caption in place of the period (a settlement day): the run's
         // start and end are both that day.
         const char *dateCaption = nullptr;
-        Warehouses warehouses = Warehouses::NoWarehouse;
     };
 
     // What a shown result came from.

@@ -1,8 +1,13 @@
 #include "statementregistration.h"
 
+#include "batchprintwindow.h"
+#include "enginereport.h"
 #include "menuregistry.h"
+#include "monthlydetailwindow.h"
 #include "statementwindow.h"
 #include "statementwindows.h"
+#include "tdata.h"
+#include "tmain.h"
 
 void registerStatementWindows()
 {
@@ -11,4 +16,15 @@ void registerStatementWindows()
             return r.data ? new StatementWindow(*r.data, spec) : nullptr;
         });
     }
+
+    WindowRegistry::add(QStringLiteral("TFormyZfjsmx"), [](const WindowRequest &r) -> QWidget * {
+        return r.data ? new TFormyZfjsmx(*r.data) : nullptr;
+    });
+
+    WindowRegistry::add(QStringLiteral("TFormPldy"), [](const WindowRequest &r) -> QWidget * {
+        if (!r.data || !r.main)
+            return nullptr;
+        return new TFormPldy(*r.data, r.main->SelectedContracts,
+                             std::make_unique<EngineReport>(r.data->reports()));
+    });
 }

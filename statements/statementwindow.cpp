@@ -8,6 +8,7 @@
 #include "menutable.h"
 #include "messages.h"
 #include "printbutton.h"
+#include "statementgrid.h"
 #include "tdata.h"
 
 #include <QCheckBox>
@@ -18,12 +19,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace
 {
 
-constexpr int MaxColumnWidth = 110; // pixels
 constexpr int AddedColumnWidth = 45;
 
 QList<TableField> withAdded(QList<TableField> fields,
@@ -34,18 +33,27 @@ QList<TableField> withAdded(QList<TableField> fields,
     return fields;
 }
 
-// Switches a data set's views off for a scope, and on again however the scope is left.
-class ControlsOff
+// The columns an engine adds when the window opens join the last band, each summed in
+// its footer.
+QList<GridBand> bandsWithAdded(QList<GridBand> bands,
+                               const QList<std::pair<TableField, QString>> &added)
 {
-public:
-    explicit ControlsOff(DataSet &dataSet) : m_dataSet(dataSet) { m_dataSet.disableControls(); }
-    ~ControlsOff() { m_dataSet.enableControls(); }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
+    if (added.isEmpty())
+        return bands;
+    if (bands.isEmpty())
+        bands.append({});
+    for (const auto &[field, caption] : added)
+        bands.last().columns.append({caption, field.name, AddedColumnWidth});
+    return bands;
+}
 
-private:
-    DataSet &m_dataSet;
-};
+QList<GridFooter> footersWithAdded(QList<GridFooter> footers,
+                                   const QList<std::pair<TableField, QString>> &added)
+{
+    for (const auto &[field, caption] : added)
+        footers.append({field.name, field.name});
+    return footers;
+}
 
 // Disables a button for a scope.
 class ButtonOff
@@ -79,9 +87,10 @@ StatementWindow::StatementWindow(Tdata &data, const StatementWindowSpec &spec, Q
     auto *period = new QFormLayout;
     const QDate today = Clock::today();
     cxDateEdit1 = datebox::create(QDate(today.year(), today.month(), 1));
-    cxDateEdit2 = datebox::create(today);
-    period->addRow(QStringLiteral("开始时间"), cxDateEdit1);
-    period->addRow(QStringLiteral("结束时间"), cxDateEdit2);
+    cxDateEdit2 = datebox::create(
+        spec.wholeMonth ? QDate(today.year(), today.month(), today.daysInMonth()) : today);
+    period->addRow(spec.startCaption, cxDateEdit1);
+    period->addRow(spec.endCaption, cxDateEdit2);
     if (spec.minLeaseDays) {
         MinDaysLabel = new QLabel(QStringLiteral("最小出租天数"));
         AcFlatEdit1 = new QLineEdit(QStringLiteral("0"));
@@ -98,7 +107,9 @@ StatementWindow::StatementWindow(Tdata &data, const StatementWindowSpec &spec, Q
 
     if (!spec.gridNote.isEmpty())
         layout->addWidget(new QLabel(spec.gridNote));
-    buildGrid();
+    m_table.open();
+    Grid = statementGrid(m_table, bandsWithAdded(spec.bands, m_added),
+                         footersWithAdded(spec.footers, m_added), spec.banded);
     layout->addWidget(Grid, 1);
     if (m_run.hasSummary()) {
         cxLabel1 = new QLabel;
@@ -114,7 +125,7 @@ StatementWindow::StatementWindow(Tdata &data, const StatementWindowSpec &spec, Q
         buttons->addWidget(remark);
     }
     buttons->addStretch();
-    RunButton = new QPushButton(QStringLiteral("结算"));
+    RunButton = new QPushButton(spec.runCaption);
     PrintButton = printButton(data, this, [this] { Design(); });
     CloseButton = new QPushButton(QStringLiteral("关闭"));
     connect(RunButton, &QPushButton::clicked, this, &StatementWindow::Run);
@@ -124,45 +135,6 @@ StatementWindow::StatementWindow(Tdata &data, const StatementWindowSpec &spec, Q
         buttons->addWidget(b);
     layout->addLayout(buttons);
     resize(900, 560);
-}
-
-void StatementWindow::buildGrid()
-{
-    m_table.open();
-    Grid = new TQLDBGrid;
-    Grid->SetReadOnly(true);
-    Grid->SetOptions(Grid->Options() | dgRowSelect);
-    Grid->SetOptionsEx(Grid->OptionsEx() | dgAutoWidth);
-    Grid->BeginLoading();
-    Grid->SetDataSet(&m_table);
-    QList<TQLBand> bands;
-    QList<GridFooter> footers = m_spec.footers;
-    for (const auto &[field, caption] : std::as_const(m_added))
-        footers.append({field.name, field.name});
-    auto addColumn = [&](const QString &field, const QString &caption, int width = -1) {
-        TQLColumn *column = Grid->Columns().Add(field, caption, width);
-        // Columns sized for texts of 30 or 40 bytes would push the amounts out of sight.
-        column->SetWidth(std::min(column->Width(), MaxColumnWidth));
-        for (const GridFooter &footer : std::as_const(footers)) {
-            if (footer.column != field)
-                continue;
-            column->Footer()->SetFieldName(footer.sumField);
-            column->Footer()->SetValueType(fvtSum);
-        }
-    };
-    for (const GridBand &band : m_spec.bands) {
-        bands.append({band.caption, int(band.columns.size())});
-        for (const GridColumn &c : band.columns)
-            addColumn(c.field, c.caption);
-    }
-    for (const auto &[field, caption] : std::as_const(m_added))
-        addColumn(field.name, caption, AddedColumnWidth);
-    if (!bands.isEmpty())
-        bands.last().columnCount += int(m_added.size());
-    Grid->SetFooterRowCount(footers.isEmpty() ? 0 : 1);
-    Grid->Loaded();
-    if (m_spec.banded)
-        Grid->SetBands(bands);
 }
 
 void StatementWindow::configureFor(const MenuEntry &entry)

@@ -28,7 +28,7 @@ public:
 
     void configureFor(const MenuEntry &entry) override;
 
-    void Run();    // "结算"
+    void Run();    // "结算", or "统计"
     void Print();  // "打印"
     void Design(); // "报表设计"
 
@@ -36,8 +36,8 @@ public:
     const StatementRun &statementRun() const { return m_run; }
 
     ContractChoice *Contract = nullptr;
-    QDateEdit *cxDateEdit1 = nullptr; // "开始时间"
-    QDateEdit *cxDateEdit2 = nullptr; // "结束时间"
+    QDateEdit *cxDateEdit1 = nullptr; // the period's start
+    QDateEdit *cxDateEdit2 = nullptr; // the period's end
     TQLDBGrid *Grid = nullptr;
     QLabel *cxLabel1 = nullptr;     // the summary text; null where the engine gives none
     QLabel *MinDaysLabel = nullptr; // "最小出租天数", with its box
@@ -46,7 +46,6 @@ public:
     QPushButton *RunButton = nullptr, *PrintButton = nullptr, *CloseButton = nullptr;
 
 private:
-    void buildGrid();
     StatementInput input() const;
 
     Tdata &m_data;

@@ -15,6 +15,7 @@
 #include "htzfjs_zfqdjj.h"
 #include "htzfjs_zfqdk.h"
 #include "htzfjs_zfqdl.h"
+#include "storagestatement.h"
 
 namespace
 {
@@ -186,6 +187,31 @@ StatementWindowSpec specBatches(const char *windowClass, const QString &caption,
     return w;
 }
 
+// The storage rent statement: computes by itself over the storage bills of the month.
+StatementWindowSpec storageStatement()
+{
+    StatementWindowSpec w = window("TFromZczfQD", QStringLiteral("暂存租费结算单"), plain<TZczfQD>);
+    w.bands = {{{},
+                {{"开始时间", "ksrq"},
+                 {"结束时间", "jsrq"},
+                 {"材料名称", "clmc"},
+                 {"数量", "sl"},
+                 {"租费标准", "zjjg"},
+                 {"天数", "ts"},
+                 {"租费", "fy"}}}};
+    w.footers = {{"fy", "js_fy"}};
+    w.fields = {
+        text("clmc", 32), date("ksrq"),
+        number("zjjg"),   integer("ts"),
+        money("fy"),      number("sl"),
+        date("jsrq"),     {QStringLiteral("js_fy"), FieldType::Money, 0, QStringLiteral("0,0.00")}};
+    w.runCaption = QStringLiteral("统计");
+    w.startCaption = QStringLiteral("开始日期");
+    w.endCaption = QStringLiteral("结束日期");
+    w.wholeMonth = true;
+    return w;
+}
+
 QList<StatementWindowSpec> makeTable()
 {
     QList<StatementWindowSpec> table;
@@ -289,6 +315,8 @@ QList<StatementWindowSpec> makeTable()
                  integer("_ts"),          number("_zjjg"),        number("_fy", "0.00"),
                  number("_yf", "0.00"),   number("_zxf", "0.00"), number("_df", "0.00")};
     table << cb;
+
+    table << storageStatement();
     return table;
 }
 

@@ -41,13 +41,15 @@ using EngineFactory =
 struct GridColumn {
     QString caption;
     QString field;
+    int width = -1; // pixels; -1: as the field's size asks
 };
 struct GridBand {
     QString caption;
     QList<GridColumn> columns;
 };
 
-// A footer under a column: the sum of a field of the table, in the field's format.
+// A footer under a column: the sum of a field of the table, in the field's format, or without
+// a field the number of rows.
 struct GridFooter {
     QString column; // the field of the column it stands under
     QString sumField;
@@ -85,6 +87,10 @@ struct StatementWindowSpec {
     bool minLeaseDays = false;    // the box "最小出租天数"
     bool deductExcessBox = false; // the check box "多还材料倒扣租费"
     PrintVariant print = PrintVariant::Plain;
+    QString runCaption = QStringLiteral("结算");
+    QString startCaption = QStringLiteral("开始时间");
+    QString endCaption = QStringLiteral("结束时间");
+    bool wholeMonth = false; // the period starts as the current month, else to today
 };
 
 // The statement windows, in the order of their menu commands.

@@ -115,11 +115,11 @@ private slots:
             << 2 << "16.2006";
         QTest::newRow("a batch without a price")
             << Rows{} << Rows{row(1, may(11), "10", "0")} << 2 << "0.0000";
-        // Material 3's return has no batch: every batch left is charged in full, material 1's
-        // later return is not matched.
-        QTest::newRow("a return without a batch ends the walk")
+        // Material 3's return has no batch: it is dropped, and the others are matched as if
+        // it were not there: material 2 in store 21 days, material 1 back after 10.
+        QTest::newRow("a return without a batch leaves the other materials alone")
             << Rows{row(3, may(15), "5"), row(1, may(20), "10")}
-            << Rows{row(2, may(11), "1"), row(1, may(11), "10")} << 2 << "23.1000";
+            << Rows{row(2, may(11), "1"), row(1, may(11), "10")} << 2 << "12.1000";
         QTest::newRow("more back than stored: the rest dropped")
             << Rows{row(1, may(20), "15")} << Rows{row(1, may(11), "10")} << 2 << "10.0000";
         QTest::newRow("returned before the batch day: used up, no charge")

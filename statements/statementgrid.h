@@ -1,0 +1,25 @@
+#pragma once
+
+#include "dataset.h"
+#include "statementwindows.h"
+
+class TQLDBGrid;
+
+// The read-only grid of a statement window over its table: the bands' columns in order (none
+// wider than the amounts leave room for), each footer under its column, the band captions
+// shown when `banded`.
+TQLDBGrid *statementGrid(DataSet &table, const QList<GridBand> &bands,
+                         const QList<GridFooter> &footers, bool banded);
+
+// Switches a data set's views off for a scope, and on again however the scope is left.
+class ControlsOff
+{
+public:
+    explicit ControlsOff(DataSet &dataSet) : m_dataSet(dataSet) { m_dataSet.disableControls(); }
+    ~ControlsOff() { m_dataSet.enableControls(); }
+    ControlsOff(const ControlsOff &) = delete;
+    ControlsOff &operator=(const ControlsOff &) = delete;
+
+private:
+    DataSet &m_dataSet;
+};
