@@ -41,9 +41,9 @@ QList<GridBand> bandsWithAdded(QList<GridBand> bands,
     if (added.isEmpty())
         return bands;
     if (bands.isEmpty())
-        bands.append({});
+        bands.append(GridBand{});
     for (const auto &[field, caption] : added)
-        bands.last().columns.append({caption, field.name, AddedColumnWidth});
+        bands.last().columns.append(GridColumn{caption, field.name, AddedColumnWidth});
     return bands;
 }
 
