@@ -58,6 +58,8 @@ public:
     // The field a sum or a field value comes from; empty: the column's own.
     const QString &FieldName() const { return m_fieldName; }
     void SetFieldName(const QString &name);
+    // The text of a fixed-text footer; of a sum, the number pattern it is shown in (empty:
+    // the field's own).
     const QString &Value() const { return m_value; }
     void SetValue(const QString &value);
     TFooterValueType ValueType() const { return m_valueType; }

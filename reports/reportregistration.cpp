@@ -2,15 +2,28 @@
 
 #include "addchild.h"
 #include "billlinelists.h"
+#include "billstatements.h"
 #include "menuregistry.h"
 #include "purchasesalelines.h"
 
+namespace
+{
+
+// One window class per row of a member table, each window made on its row.
+template <class Window, class Member> void addMembers(const QList<Member> &members)
+{
+    for (const Member &member : members)
+        WindowRegistry::add(QLatin1String(member.windowClass),
+                            [&member](const WindowRequest &r) -> QWidget * {
+                                return r.data ? new Window(*r.data, member) : nullptr;
+                            });
+}
+
+} // namespace
+
 void registerReportWindows()
 {
-    for (const BillLineList &list : billLineLists())
-        WindowRegistry::add(QLatin1String(list.windowClass),
-                            [&list](const WindowRequest &r) -> QWidget * {
-                                return r.data ? new BillLineListWindow(*r.data, list) : nullptr;
-                            });
+    addMembers<BillLineListWindow>(billLineLists());
     addChild<TFormXlclfqd>("TFormXlclfqd");
+    addMembers<BillStatementWindow>(billStatements());
 }

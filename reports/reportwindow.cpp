@@ -30,27 +30,40 @@ std::pair<QDate, QDate> periodDefault(ReportWindow::Period period, QDate today)
     return {today, today};
 }
 
+ConditionBoxes addConditionBoxes(Tdata &data, QWidget *window, QHBoxLayout *bar,
+                                 ReportWindow::Period period, ReportWindow::Contracts contracts)
+{
+    using Contracts = ReportWindow::Contracts;
+    ConditionBoxes boxes;
+    if (contracts != Contracts::NoContract) {
+        auto *form = new QFormLayout;
+        boxes.contract = new ContractChoice(data, window, form, QStringLiteral("单位名称："),
+                                            QStringLiteral("工程名称："));
+        if (contracts != Contracts::Any)
+            boxes.contract->restrictToType(contracts == Contracts::LeaseOut ? 1 : 0);
+        bar->addLayout(form, 2);
+    }
+    const auto [start, end] = periodDefault(period, Clock::today());
+    auto *dates = new QFormLayout;
+    boxes.start = datebox::create(start);
+    boxes.end = datebox::create(end);
+    dates->addRow(QStringLiteral("开始日期"), boxes.start);
+    dates->addRow(QStringLiteral("结束日期"), boxes.end);
+    bar->addLayout(dates, 1);
+    return boxes;
+}
+
 ReportWindow::ReportWindow(Tdata &data, const Captions &captions, const QList<Column> &columns,
                            int reportTemplate, const Setup &setup, RowShaper shaper,
                            QWidget *parent)
     : ListReportWindow(data, captions, columns, reportTemplate, parent), m_setup(setup),
       m_shaper(std::move(shaper))
 {
-    if (setup.contracts != Contracts::NoContract) {
-        auto *form = new QFormLayout;
-        Contract = new ContractChoice(data, this, form, QStringLiteral("单位名称："),
-                                      QStringLiteral("工程名称："));
-        if (setup.contracts != Contracts::Any)
-            Contract->restrictToType(setup.contracts == Contracts::LeaseOut ? 1 : 0);
-        filterBar()->addLayout(form, 2);
-    }
-    const auto [start, end] = periodDefault(setup.period, Clock::today());
-    auto *period = new QFormLayout;
-    StartBox = datebox::create(start);
-    EndBox = datebox::create(end);
-    period->addRow(QStringLiteral("开始日期"), StartBox);
-    period->addRow(QStringLiteral("结束日期"), EndBox);
-    filterBar()->addLayout(period, 1);
+    const ConditionBoxes boxes =
+        addConditionBoxes(data, this, filterBar(), setup.period, setup.contracts);
+    Contract = boxes.contract;
+    StartBox = boxes.start;
+    EndBox = boxes.end;
     filterBar()->addStretch();
 
     QLDBGrid1->SetOptionsEx(QLDBGrid1->OptionsEx() | dgAutoWidth);
@@ -61,25 +74,30 @@ ReportWindow::ReportWindow(Tdata &data, const Captions &captions, const QList<Co
     }
 }
 
-std::optional<BoundStatement> ReportWindow::prepareRun()
+bool runRefused(QWidget *window, const ReportConditions &conditions, bool needsContract,
+                bool contractCheckedFirst)
 {
-    Conditions conditions{Contract ? Contract->contract() : PickedContract{}, StartBox->date(),
-                          EndBox->date()};
-    const bool needsContract = Contract != nullptr;
     const auto periodRefused = [&] {
         if (conditions.start <= conditions.end)
             return false;
-        Messages::error(this, QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
+        Messages::error(window, QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
         return true;
     };
     const auto contractRefused = [&] {
         if (!needsContract || conditions.contract.id > 0)
             return false;
-        Messages::error(this, QStringLiteral("对不起，你没有输入合同编号！"));
+        Messages::error(window, QStringLiteral("对不起，你没有输入合同编号！"));
         return true;
     };
-    if (m_setup.contractCheckedFirst ? contractRefused() || periodRefused()
-                                     : periodRefused() || contractRefused())
+    return contractCheckedFirst ? contractRefused() || periodRefused()
+                                : periodRefused() || contractRefused();
+}
+
+std::optional<BoundStatement> ReportWindow::prepareRun()
+{
+    Conditions conditions{Contract ? Contract->contract() : PickedContract{}, StartBox->date(),
+                          EndBox->date()};
+    if (runRefused(this, conditions, Contract != nullptr, m_setup.contractCheckedFirst))
         return std::nullopt;
     m_pending = conditions;
     return statement(conditions);

@@ -9,7 +9,19 @@
 #include <optional>
 
 class QDateEdit;
+class QHBoxLayout;
 class Report;
+
+// What a shown result came from.
+struct ReportConditions {
+    PickedContract contract;
+    QDate start, end;
+};
+
+// Whether a run on `conditions` is refused, told to the operator in the window's order: the
+// period ("start after end"), and the contract where the report needs one.
+bool runRefused(QWidget *window, const ReportConditions &conditions, bool needsContract,
+                bool contractCheckedFirst);
 
 // The frame of the report windows: a period, a contract where the report is about one, a
 // read-only list, "统计", "打印" with "报表设计" and "关闭". A run checks the period and the
@@ -36,11 +48,7 @@ public:
         bool designForEveryone = false;    // "报表设计" for every operator, not only the admin
     };
 
-    // What a shown result came from.
-    struct Conditions {
-        PickedContract contract;
-        QDate start, end;
-    };
+    using Conditions = ReportConditions;
 
     QDateEdit *StartBox = nullptr; // "开始日期"
     QDateEdit *EndBox = nullptr;   // "结束日期"
@@ -71,6 +79,16 @@ private:
     std::optional<Conditions> m_pending; // of the run under way
     std::optional<Conditions> m_shown;
 };
+
+// The conditions bar of a report: the contract box with its labels where the report is about
+// a contract, and the period boxes with their defaults.
+struct ConditionBoxes {
+    ContractChoice *contract = nullptr;
+    QDateEdit *start = nullptr;
+    QDateEdit *end = nullptr;
+};
+ConditionBoxes addConditionBoxes(Tdata &data, QWidget *window, QHBoxLayout *bar,
+                                 ReportWindow::Period period, ReportWindow::Contracts contracts);
 
 // The first day and the last day of a period default, for `today`.
 std::pair<QDate, QDate> periodDefault(ReportWindow::Period period, QDate today);
