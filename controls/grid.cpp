@@ -840,9 +840,9 @@ QString TQLCustomDBGrid::GetFooterText(int footerIndex, TQLColumn *column) const
         const TQLAggregate *sum = aggregates.Find(atSum, name);
         if (!sum)
             sum = aggregates.Find(atSum, field->name());
-        if (!footer->Value().isEmpty())
+        if (!footer->DisplayFormat().isEmpty())
             return displayformat::formatNumber(Decimal::fromUnits(sum ? sum->Total : 0, 4),
-                                               footer->Value());
+                                               footer->DisplayFormat());
         return sum ? footertext::SumText(*field, sum->Total) : QStringLiteral("0");
     }
     case fvtCount: {

@@ -58,12 +58,13 @@ public:
     // The field a sum or a field value comes from; empty: the column's own.
     const QString &FieldName() const { return m_fieldName; }
     void SetFieldName(const QString &name);
-    // The text of a fixed-text footer; of a sum, the number pattern it is shown in (empty:
-    // the field's own).
     const QString &Value() const { return m_value; }
     void SetValue(const QString &value);
     TFooterValueType ValueType() const { return m_valueType; }
     void SetValueType(TFooterValueType type);
+    // The number pattern of a sum ("0.000"); empty: the field's own display format.
+    const QString &DisplayFormat() const { return m_displayFormat; }
+    void SetDisplayFormat(const QString &pattern);
 
     // The grid's aggregate behind a sum or a count, or null.
     TQLAggregate *Aggregate() const { return m_aggregate; }
@@ -85,6 +86,7 @@ private:
     bool m_wordWrap = false;
     QString m_fieldName;
     QString m_value;
+    QString m_displayFormat;
     TFooterValueType m_valueType = fvtNon;
     TQLAggregate *m_aggregate = nullptr;
 };

@@ -109,7 +109,7 @@ void TFormF_print::LoadGridView(TQLCustomDBGrid &grid)
                 footer->FieldName().isEmpty() ? c->FieldName() : footer->FieldName();
             const Field *summed = grid.GetDataSet() ? grid.GetDataSet()->findField(field) : nullptr;
             const QString format =
-                footer->Value().isEmpty() ? numberPattern(summed) : footer->Value();
+                footer->DisplayFormat().isEmpty() ? numberPattern(summed) : footer->DisplayFormat();
             expression = QStringLiteral("[sum(%1.%2)%3]")
                              .arg(gridprint::dataSetName(), field,
                                   format.isEmpty() ? QString() : u'|' + format);

@@ -32,6 +32,7 @@ CrossTabWindow::CrossTabWindow(Tdata &data, const QString &caption, const Setup 
     const ConditionBoxes boxes =
         addConditionBoxes(data, this, m_filters, setup.period, setup.contracts);
     Contract = boxes.contract;
+    m_contractForm = boxes.contractForm;
     StartBox = boxes.start;
     EndBox = boxes.end;
 
@@ -148,7 +149,7 @@ void CrossTabWindow::showTable(const CrossTab &table)
         TQLColumn *column = Grid1DB->Columns().Add(c.field, c.caption);
         if (c.kind == CrossTab::Kind::Number) {
             column->Footer()->SetValueType(fvtSum);
-            column->Footer()->SetValue(QLatin1String(CrossTab::FooterFormat));
+            column->Footer()->SetDisplayFormat(QLatin1String(CrossTab::FooterFormat));
         }
     }
     Grid1DB->SetDataSet(m_table.get());
