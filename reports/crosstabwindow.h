@@ -10,6 +10,7 @@
 
 class MemTable;
 class QDateEdit;
+class QFormLayout;
 class QHBoxLayout;
 class QPushButton;
 class TFormF_print;
@@ -54,6 +55,8 @@ protected:
     ~CrossTabWindow() override;
 
     QHBoxLayout *filterBar() const { return m_filters; }
+    // The contract box's form, to add rows beside it.
+    QFormLayout *contractForm() const { return m_contractForm; }
     // The conditions as the boxes hold them.
     virtual ReportConditions conditions() const;
     virtual bool refused(const ReportConditions &conditions);
@@ -70,6 +73,7 @@ private:
 
     Setup m_setup;
     QHBoxLayout *m_filters;
+    QFormLayout *m_contractForm = nullptr;
     std::unique_ptr<MemTable> m_table;
     std::optional<ReportConditions> m_shown;
 };

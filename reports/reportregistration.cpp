@@ -5,6 +5,7 @@
 #include "billstatements.h"
 #include "menuregistry.h"
 #include "purchasesalelines.h"
+#include "tradestatements.h"
 
 namespace
 {
@@ -26,4 +27,5 @@ void registerReportWindows()
     addMembers<BillLineListWindow>(billLineLists());
     addChild<TFormXlclfqd>("TFormXlclfqd");
     addMembers<BillStatementWindow>(billStatements());
+    addMembers<TradeStatementWindow>(tradeStatements());
 }

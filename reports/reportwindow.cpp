@@ -36,7 +36,7 @@ ConditionBoxes addConditionBoxes(Tdata &data, QWidget *window, QHBoxLayout *bar,
     using Contracts = ReportWindow::Contracts;
     ConditionBoxes boxes;
     if (contracts != Contracts::NoContract) {
-        auto *form = new QFormLayout;
+        auto *form = boxes.contractForm = new QFormLayout;
         boxes.contract = new ContractChoice(data, window, form, QStringLiteral("单位名称："),
                                             QStringLiteral("工程名称："));
         if (contracts != Contracts::Any)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QDateEdit;
+class QFormLayout;
 class QHBoxLayout;
 class Report;
 
@@ -84,6 +85,7 @@ private:
 // a contract, and the period boxes with their defaults.
 struct ConditionBoxes {
     ContractChoice *contract = nullptr;
+    QFormLayout *contractForm = nullptr;
     QDateEdit *start = nullptr;
     QDateEdit *end = nullptr;
 };
