@@ -6,6 +6,7 @@ void CrossTab::clear(bool byBill)
 {
     m_byBill = byBill;
     m_columns.clear();
+    m_bands.clear();
     m_fields.clear();
     m_rows.clear();
 }

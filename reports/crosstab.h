@@ -32,6 +32,11 @@ public:
         QString key;
         QString caption;
     };
+    // A caption over the next `columns` columns, left to right.
+    struct Band {
+        QString caption;
+        int columns = 0;
+    };
     struct Row {
         QDate date;
         QString bill;
@@ -53,6 +58,12 @@ public:
     void addColumn(const QString &field, const QString &caption, const QString &cellFormat = {});
     bool hasColumn(const QString &field) const { return m_fields.contains(field); }
     const QList<Column> &columns() const { return m_columns; }
+    // Bands over the columns; none: a plain head.
+    void setBands(const QList<Band> &bands) { m_bands = bands; }
+    const QList<Band> &bands() const { return m_bands; }
+
+    // A row of the date (and bill), though it may get no cell.
+    void addRow(const QDate &date, const QString &bill) { row(date, bill); }
 
     // The value of a cell as the query returns it, 0 included; a second value of one cell is
     // added to it. Dropped when the table has no such column, or no date column.
@@ -71,6 +82,7 @@ private:
 
     bool m_byBill = false;
     QList<Column> m_columns;
+    QList<Band> m_bands;
     QHash<QString, int> m_fields;
     QMap<Key, Row> m_rows;
 };

@@ -152,6 +152,11 @@ void CrossTabWindow::showTable(const CrossTab &table)
             column->Footer()->SetDisplayFormat(QLatin1String(CrossTab::FooterFormat));
         }
     }
+    m_bands = table.bands();
+    QList<TQLBand> bands;
+    for (const CrossTab::Band &b : m_bands)
+        bands.append({b.caption, b.columns});
+    Grid1DB->SetBands(bands);
     Grid1DB->SetDataSet(m_table.get());
     Grid1DB->RecalcFooters();
 }
@@ -171,7 +176,14 @@ bool CrossTabWindow::PreparePrint(TFormF_print &printer)
     printer.SetReportName(QLatin1String(m_setup.reportName));
     printer.SetTitle(m_data.companySettings().CompanyName + windowTitle());
     addVariables(printer, *m_shown);
-    printer.LoadGridView(*Grid1DB);
+    if (m_bands.isEmpty()) {
+        printer.LoadGridView(*Grid1DB);
+    } else {
+        QList<gridprint::ColumnBand> bands;
+        for (const CrossTab::Band &b : m_bands)
+            bands.append({b.caption, b.columns});
+        printer.LoadBandedGridView(*Grid1DB, bands);
+    }
     return true;
 }
 

@@ -65,15 +65,16 @@ protected:
     virtual bool build(CrossTab &table, const ReportConditions &conditions) = 0;
     // The printout's variables besides the printer's own.
     virtual void addVariables(TFormF_print &printer, const ReportConditions &shown) const;
+    // Rebuilds the table, its grid columns and footers whole as `table` has them.
+    void showTable(const CrossTab &table);
 
     Tdata &m_data;
 
 private:
-    void showTable(const CrossTab &table);
-
     Setup m_setup;
     QHBoxLayout *m_filters;
     QFormLayout *m_contractForm = nullptr;
     std::unique_ptr<MemTable> m_table;
+    QList<CrossTab::Band> m_bands; // of the table shown
     std::optional<ReportConditions> m_shown;
 };

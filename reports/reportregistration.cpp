@@ -3,6 +3,7 @@
 #include "addchild.h"
 #include "billlinelists.h"
 #include "billstatements.h"
+#include "lossstatement.h"
 #include "menuregistry.h"
 #include "purchasesalelines.h"
 #include "tradestatements.h"
@@ -28,4 +29,5 @@ void registerReportWindows()
     addChild<TFormXlclfqd>("TFormXlclfqd");
     addMembers<BillStatementWindow>(billStatements());
     addMembers<TradeStatementWindow>(tradeStatements());
+    addChild<TFormCltsdzd>("TFormCltsdzd");
 }

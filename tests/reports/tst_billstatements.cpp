@@ -2,19 +2,18 @@
 #include "clock.h"
 #include "grid.h"
 #include "gridprinter.h"
-#include "memtable.h"
+#include "gridprintsite.h"
 #include "menuregistry.h"
-#include "pdftext.h"
 #include "reportfixture.h"
 #include "reportregistration.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
+#include "showntable.h"
 #include "testregistry.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace
@@ -93,30 +92,6 @@ struct StatementServer : ReportServer {
                     {{"f", freight}, {"b", bill}});
     }
 };
-
-// The table shown: its captions, then per row its cells joined by "|", empty for none.
-QStringList shown(BillStatementWindow &w)
-{
-    MemTable &rows = w.MemData();
-    QStringList captions;
-    for (int f = 0; f < rows.fieldCount(); ++f)
-        captions << rows.field(f)->displayLabel();
-    QStringList out{captions.join(u'|')};
-    for (int i = 0; i < rows.recordCount(); ++i) {
-        DataSet::RecordScope scope(rows, i);
-        QStringList cells;
-        for (int f = 0; f < rows.fieldCount(); ++f) {
-            const Field *field = rows.field(f);
-            cells << (field->isNull()                    ? QString()
-                      : field->type() == FieldType::Date ? field->asDate().toString(Qt::ISODate)
-                      : field->type() == FieldType::Text
-                          ? field->asString()
-                          : field->asDecimal().normalized().toString());
-        }
-        out << cells.join(u'|');
-    }
-    return out;
-}
 
 void run(BillStatementWindow &w, bool fees, bool byBill)
 {
@@ -217,7 +192,7 @@ void TestBillStatements::statements()
     w.EndBox->setDate(march31);
     ShownMessages boxes;
     run(w, fees, byBill);
-    QCOMPARE(shown(w), rows);
+    QCOMPARE(shownTable(w.MemData()), rows);
     QVERIFY(boxes.texts.isEmpty());
     // The grid shows the table's columns, every number summed with three decimals.
     QCOMPARE(w.Grid1DB->Columns().Count(), w.MemData().fieldCount());
@@ -262,7 +237,7 @@ void TestBillStatements::frame()
 
     w.StartBox->setDate(QDate(2026, 3, 20));
     run(w, false, false);
-    QCOMPARE(shown(w), (QStringList{"日期|钢管", "2026-03-20|10"}));
+    QCOMPARE(shownTable(w.MemData()), (QStringList{"日期|钢管", "2026-03-20|10"}));
     QCOMPARE(w.Grid1DB->Columns().Count(), 2);
 
     // A period without bills: no column, no row, nothing to print.
@@ -280,8 +255,7 @@ void TestBillStatements::frame()
 void TestBillStatements::printout()
 {
     StatementServer &db = m_servers.of(TestServer::Backend::Sqlite);
-    QTemporaryDir reports;
-    db.data->setReportDir(reports.path() + u'/');
+    GridPrintSite site(*db.data, QStringLiteral("dzd_rept"));
     db.data->companySettings().CompanyName = QStringLiteral("江宁租赁公司");
     BillStatementWindow w(*db.data, member("TFormSlddzd"));
     w.Contract->take(db.picked(db.lease));
@@ -297,11 +271,11 @@ void TestBillStatements::printout()
     QCOMPARE(printer.GetVariable("dwmc"), QStringLiteral("鼓楼建设"));
     QCOMPARE(printer.GetVariable("gcmc"), QStringLiteral("L-1工程"));
     QVERIFY(printer.BuildReport());
-    const QString pdf = reports.filePath(QStringLiteral("statement.pdf"));
-    QVERIFY(printer.ExportPdf(pdf));
-    const QString text = pdfText(pdf);
-    for (const char *expected : {"江宁租赁公司收料对帐单", "钢管", "扣件", "丢失", "维修", "运费",
-                                 "7777777", "SL-2", "37.000", "1.234", "50.000", "2.000"})
+    const QString text = site.printed(printer);
+    for (const char *expected :
+         {"江宁租赁公司收料对帐单", "钢管", "扣件", "丢失", "维修", "运费", "7777777", "SL-2",
+          "37.000", "1.234", "50.000", "2.000", "合同：L-1", "单位：鼓楼建设", "工程：L-1工程",
+          "期间：26/03/01 - 26/03/31"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
 
     ScreenshotFolder shots;

@@ -1,12 +1,12 @@
 #include "clock.h"
 #include "customerpicker.h"
 #include "gridprinter.h"
-#include "memtable.h"
 #include "menuregistry.h"
 #include "popups.h"
 #include "reportfixture.h"
 #include "reportregistration.h"
 #include "shownmessages.h"
+#include "showntable.h"
 #include "testregistry.h"
 #include "tradestatements.h"
 
@@ -52,25 +52,6 @@ struct TradeStatementServer : ReportServer {
                     {{"k", customer}, {"n", number}});
     }
 };
-
-// The table shown: its captions, then per row the date and its cells, empty for none.
-QStringList shown(TradeStatementWindow &w)
-{
-    MemTable &rows = w.MemData();
-    QStringList captions;
-    for (int f = 0; f < rows.fieldCount(); ++f)
-        captions << rows.field(f)->displayLabel();
-    QStringList out{captions.join(u'|')};
-    for (int i = 0; i < rows.recordCount(); ++i) {
-        DataSet::RecordScope scope(rows, i);
-        QStringList cells{rows.field(0)->asDate().toString(Qt::ISODate)};
-        for (int f = 1; f < rows.fieldCount(); ++f)
-            cells << (rows.field(f)->isNull() ? QString()
-                                              : rows.field(f)->asDecimal().normalized().toString());
-        out << cells.join(u'|');
-    }
-    return out;
-}
 
 // The customer picker answering customer `key` (0: cancelled).
 void pickCustomer(TradeStatementWindow &w, int key, const QString &code, const QString &name)
@@ -177,7 +158,7 @@ void TestTradeStatements::statements()
     ShownMessages boxes;
     w.Run();
     QCOMPARE(boxes.texts, messages);
-    QCOMPARE(shown(w), rows);
+    QCOMPARE(shownTable(w.MemData()), rows);
 }
 
 // A contract fills the customer; a customer pick clears the contract; a cancelled contract
