@@ -52,72 +52,6 @@ constexpr Fee fees[] = {
 
 constexpr int AmountScale = 4;
 
-// The statements, built from the member's fixed table names only; every value is bound.
-// Every bill of the contract dated in the period counts, whatever its kind or number.
-struct Statements {
-    const BillStatement &member;
-    bool byBill;
-
-    // The contract's bills of the period, with their number where rows go by bill.
-    QString bills() const
-    {
-        return QStringLiteral("(select rq,dj_bh,%1 as djbh from %2 "
-                              "where ht_bh=:ht_bh and rq between :kss and :jssj) z")
-            .arg(byBill ? QLatin1String(member.numberColumn) : QLatin1String("''"),
-                 QLatin1String(member.headerTable));
-    }
-    // By date every bill's number reads '': the rows' key is the date alone.
-    static QString rowKey() { return QStringLiteral("z.rq,z.djbh"); }
-
-    QString materials() const
-    {
-        return QStringLiteral("select ltrim(rtrim(clmc.clmc)) as clmc,clbz.cl_bh from %1 m,%2,"
-                              "clbz,clmc where z.dj_bh=m.dj_bh and m.clgg_bh=clbz.clgg_bh and "
-                              "clbz.cl_bh=clmc.cl_bh group by clmc.clmc,clbz.cl_bh,clmc.jsdw "
-                              "order by clbz.cl_bh,clmc.clmc")
-            .arg(QLatin1String(member.lineTable), bills());
-    }
-    QString lossTypes() const
-    {
-        return QStringLiteral("select zflx.bh,zflx.zflx from %1 x,zflx,%2 "
-                              "where z.dj_bh=x.dj_bh and x.xlbz_bh=zflx.bh "
-                              "group by zflx.bh,zflx.zflx order by zflx.bh")
-            .arg(QLatin1String(member.lossTable), bills());
-    }
-    QString feeSums() const
-    {
-        return QStringLiteral("select sum(coalesce(yf,0)) as yf,sum(coalesce(xcf,0)) as xcf,"
-                              "sum(coalesce(scf,0)) as scf,sum(coalesce(cld,0)) as cld from %1 "
-                              "where ht_bh=:ht_bh and rq between :kss and :jssj")
-            .arg(QLatin1String(member.headerTable));
-    }
-    // One row per date (bill), material and factor, with the fees of that date (bill): the
-    // pieces are summed per factor here and multiplied exactly afterwards.
-    QString values() const
-    {
-        return QStringLiteral(
-                   "select mx.rq,mx.djbh,mx.cl_bh,mx.cs,mx.sl,mz.yf,mz.xcf,mz.scf,mz.cld from "
-                   "(select %1,clbz.cl_bh,clbz.cs,sum(coalesce(m.sl,0)) as sl from %2 m,clbz,%3 "
-                   "where m.dj_bh=z.dj_bh and clbz.clgg_bh=m.clgg_bh "
-                   "group by %1,clbz.cl_bh,clbz.cs) mx,"
-                   "(select %1,sum(coalesce(z.yf,0)) as yf,sum(coalesce(z.xcf,0)) as xcf,"
-                   "sum(coalesce(z.scf,0)) as scf,sum(coalesce(z.cld,0)) as cld from "
-                   "(select h.*,%4 as djbh from %5 h where ht_bh=:ht_bh and rq between :kss "
-                   "and :jssj) z group by %1) mz "
-                   "where mx.rq=mz.rq and mx.djbh=mz.djbh order by mx.rq,mx.djbh,mx.cl_bh,mx.cs")
-            .arg(rowKey(), QLatin1String(member.lineTable), bills(),
-                 byBill ? QLatin1String(member.numberColumn) : QLatin1String("''"),
-                 QLatin1String(member.headerTable));
-    }
-    QString lossValues() const
-    {
-        return QStringLiteral("select %1,x.xlbz_bh as bh,sum(x.sl) as sl from %2 x,zflx,%3 "
-                              "where z.dj_bh=x.dj_bh and x.xlbz_bh=zflx.bh "
-                              "group by %1,x.xlbz_bh order by %1,x.xlbz_bh")
-            .arg(rowKey(), QLatin1String(member.lossTable), bills());
-    }
-};
-
 QString keyText(const QVariant &cell)
 {
     return rentvalues::textOf(cell);
@@ -125,10 +59,74 @@ QString keyText(const QVariant &cell)
 
 } // namespace
 
+QString Queries::bills() const
+{
+    return QStringLiteral("(select rq,dj_bh,%1 as djbh from %2 "
+                          "where ht_bh=:ht_bh and rq between :kss and :jssj) z")
+        .arg(byBill ? QLatin1String(member.numberColumn) : QLatin1String("''"),
+             QLatin1String(member.headerTable));
+}
+
+// By date every bill's number reads '': the rows' key is the date alone.
+QString Queries::rowKey()
+{
+    return QStringLiteral("z.rq,z.djbh");
+}
+
+QString Queries::materials() const
+{
+    return QStringLiteral("select ltrim(rtrim(clmc.clmc)) as clmc,clbz.cl_bh from %1 m,%2,"
+                          "clbz,clmc where z.dj_bh=m.dj_bh and m.clgg_bh=clbz.clgg_bh and "
+                          "clbz.cl_bh=clmc.cl_bh group by clmc.clmc,clbz.cl_bh,clmc.jsdw "
+                          "order by clbz.cl_bh,clmc.clmc")
+        .arg(QLatin1String(member.lineTable), bills());
+}
+
+QString Queries::lossTypes() const
+{
+    return QStringLiteral("select zflx.bh,zflx.zflx from %1 x,zflx,%2 "
+                          "where z.dj_bh=x.dj_bh and x.xlbz_bh=zflx.bh "
+                          "group by zflx.bh,zflx.zflx order by zflx.bh")
+        .arg(QLatin1String(member.lossTable), bills());
+}
+
+QString Queries::feeSums() const
+{
+    return QStringLiteral("select sum(coalesce(yf,0)) as yf,sum(coalesce(xcf,0)) as xcf,"
+                          "sum(coalesce(scf,0)) as scf,sum(coalesce(cld,0)) as cld from %1 "
+                          "where ht_bh=:ht_bh and rq between :kss and :jssj")
+        .arg(QLatin1String(member.headerTable));
+}
+
+QString Queries::values() const
+{
+    return QStringLiteral(
+               "select mx.rq,mx.djbh,mx.cl_bh,mx.cs,mx.sl,mz.yf,mz.xcf,mz.scf,mz.cld from "
+               "(select %1,clbz.cl_bh,clbz.cs,sum(coalesce(m.sl,0)) as sl from %2 m,clbz,%3 "
+               "where m.dj_bh=z.dj_bh and clbz.clgg_bh=m.clgg_bh "
+               "group by %1,clbz.cl_bh,clbz.cs) mx,"
+               "(select %1,sum(coalesce(z.yf,0)) as yf,sum(coalesce(z.xcf,0)) as xcf,"
+               "sum(coalesce(z.scf,0)) as scf,sum(coalesce(z.cld,0)) as cld from "
+               "(select h.*,%4 as djbh from %5 h where ht_bh=:ht_bh and rq between :kss "
+               "and :jssj) z group by %1) mz "
+               "where mx.rq=mz.rq and mx.djbh=mz.djbh order by mx.rq,mx.djbh,mx.cl_bh,mx.cs")
+        .arg(rowKey(), QLatin1String(member.lineTable), bills(),
+             byBill ? QLatin1String(member.numberColumn) : QLatin1String("''"),
+             QLatin1String(member.headerTable));
+}
+
+QString Queries::lossValues() const
+{
+    return QStringLiteral("select %1,x.xlbz_bh as bh,sum(x.sl) as sl from %2 x,zflx,%3 "
+                          "where z.dj_bh=x.dj_bh and x.xlbz_bh=zflx.bh "
+                          "group by %1,x.xlbz_bh order by %1,x.xlbz_bh")
+        .arg(rowKey(), QLatin1String(member.lossTable), bills());
+}
+
 void build(RemoteConnection &rado, const BillStatement &member, const Options &options, int htBh,
            QDate start, QDate end, CrossTab &table)
 {
-    const Statements sql{member, options.byBill};
+    const Queries sql{member, options.byBill};
     const SqlParams params{{QStringLiteral("ht_bh"), htBh},
                            {QStringLiteral("kss"), start},
                            {QStringLiteral("jssj"), end}};
@@ -165,17 +163,23 @@ void build(RemoteConnection &rado, const BillStatement &member, const Options &o
 
     ResultSet values = rado.query(sql.values(), params);
     reportrows::sumByFactor(values, QStringLiteral("sl"), QStringLiteral("cs"));
-    for (int r = 0; r < values.rows.size(); ++r) {
-        const QDate date = rentvalues::dateOf(values.value(r, QStringLiteral("rq")));
-        const QString bill = keyText(values.value(r, QStringLiteral("djbh")));
+    const int rq = values.columnIndex(QStringLiteral("rq"));
+    const int djbh = values.columnIndex(QStringLiteral("djbh"));
+    const int clBh = values.columnIndex(QStringLiteral("cl_bh"));
+    const int sl = values.columnIndex(QStringLiteral("sl"));
+    QList<int> feeColumns;
+    for (const Fee &fee : fees)
+        feeColumns << values.columnIndex(QLatin1String(fee.column));
+    const QString material = QStringLiteral("FFclmc_");
+    for (const QVariantList &row : std::as_const(values.rows)) {
+        const QDate date = rentvalues::dateOf(row[rq]);
+        const QString bill = keyText(row[djbh]);
         if (options.fees)
-            for (const Fee &fee : fees)
-                table.setNonZero(
-                    date, bill, QLatin1String(fee.field),
-                    rentvalues::decimalOf(values.value(r, QLatin1String(fee.column)), AmountScale));
-        table.add(date, bill,
-                  QStringLiteral("FFclmc_") + keyText(values.value(r, QStringLiteral("cl_bh"))),
-                  rentvalues::decimalOf(values.value(r, QStringLiteral("sl")), AmountScale));
+            for (int f = 0; f < feeColumns.size(); ++f)
+                table.setNonZero(date, bill, QLatin1String(fees[f].field),
+                                 rentvalues::decimalOf(row[feeColumns[f]], AmountScale));
+        table.add(date, bill, material + keyText(row[clBh]),
+                  rentvalues::decimalOf(row[sl], AmountScale));
     }
     if (!losses)
         return;

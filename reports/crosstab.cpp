@@ -9,6 +9,7 @@ void CrossTab::clear(bool byBill)
     m_bands.clear();
     m_fields.clear();
     m_rows.clear();
+    m_last = nullptr;
 }
 
 void CrossTab::addKeyColumns(const QString &billCaption)
@@ -41,11 +42,15 @@ CrossTab::Row *CrossTab::row(const QDate &date, const QString &bill)
     if (!hasColumn(QStringLiteral("_Frq")))
         return nullptr;
     const QString rowBill = m_byBill ? bill : QString();
+    // Cells mostly come in row order: the row of the last cell is the likely one.
+    if (m_last && m_last->date == date && m_last->bill == rowBill)
+        return m_last;
     const Key key{date, rentvalues::collatedKey(rowBill)};
     auto found = m_rows.find(key);
     if (found == m_rows.end())
         found = m_rows.insert(key, Row{date, rowBill, {}});
-    return &found.value();
+    m_last = &found.value();
+    return m_last;
 }
 
 void CrossTab::add(const QDate &date, const QString &bill, const QString &field,

@@ -85,4 +85,5 @@ private:
     QList<Band> m_bands;
     QHash<QString, int> m_fields;
     QMap<Key, Row> m_rows;
+    Row *m_last = nullptr; // QMap keeps its values in place
 };

@@ -6,16 +6,14 @@
 //
 // Prints per backend "ratio NAME: X" (the window's median time over the plain query's) and
 // "ratio: X" for the worst backend.
+#include "backendratios.h"
 #include "billlinelists.h"
 #include "medianseconds.h"
-#include "messages.h"
 #include "tdata.h"
 #include "testserver.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -92,8 +90,6 @@ double run(TestServer::Backend backend)
 
     std::printf("%s: plain query %.1f ms, return list %.1f ms (%d lines)\n", qPrintable(name),
                 plainSeconds * 1e3, timed * 1e3, shown);
-    std::printf("ratio %s: %.2f\n", qPrintable(name), timed / plainSeconds);
-    std::fflush(stdout);
     return timed / plainSeconds;
 }
 
@@ -101,16 +97,5 @@ double run(TestServer::Backend backend)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Messages::setInterceptor([](const Messages::Shown &shown) {
-        std::fprintf(stderr, "%s\n", qPrintable(shown.text));
-        return Messages::Answer::Ok;
-    });
-    double worst = 0;
-    for (TestServer::Backend backend : TestServer::backends())
-        worst = std::max(worst, run(backend));
-    std::printf("ratio: %.2f\n", worst);
-    return 0;
+    return printBackendRatios(argc, argv, run);
 }
