@@ -4,6 +4,7 @@
 #include "billlinelists.h"
 #include "billstatements.h"
 #include "lossstatement.h"
+#include "losssummary.h"
 #include "menuregistry.h"
 #include "purchasesalelines.h"
 #include "tradestatements.h"
@@ -30,4 +31,5 @@ void registerReportWindows()
     addMembers<BillStatementWindow>(billStatements());
     addMembers<TradeStatementWindow>(tradeStatements());
     addChild<TFormCltsdzd>("TFormCltsdzd");
+    addChild<TFormCltshzb1>("TFormCltshzb1");
 }

@@ -3,7 +3,9 @@
 #include "gridprinter.h"
 #include "gridprintsite.h"
 #include "lossstatement.h"
+#include "losssummary.h"
 #include "menuregistry.h"
+#include "report.h"
 #include "reportfixture.h"
 #include "reportregistration.h"
 #include "screenshotfolder.h"
@@ -12,6 +14,7 @@
 #include "testregistry.h"
 
 #include <QDateEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace
@@ -49,6 +52,16 @@ struct LossServer : ReportServer {
              lost, "9");
         loss("zrdxlclmx", billHeader("zrdzz", "zrdbh", "ZR-1", sublease, QDate(2026, 3, 5)), tube6,
              lost, "5");
+        loss("zrghdxlclmx", billHeader("zrghdzz", "zrghdbh", "GH-1", sublease, QDate(2026, 3, 9)),
+             tube6, lost, "2");
+        // Prices of lost tubes: 12.3451 on L-1 (3.5 pieces give 43.20785), 10 on S-1. The
+        // repaired material and the type without category have none.
+        const qint64 lostTube = rado()
+                                    .exec("insert into xlbz(cl_bh,lx_bh,xljg) values(:c,:t,1)",
+                                          {{"c", tube}, {"t", lost}})
+                                    .newId.toLongLong();
+        rado().exec("insert into zxpcbz(ht_bh,xl_bh,xljg) values(:h,:x,'12.3451'),(:s,:x,10)",
+                    {{"h", lease}, {"s", sublease}, {"x", lostTube}});
     }
     qint64 category(const char *name)
     {
@@ -90,6 +103,8 @@ private slots:
     void statement_data() { addBackendRows(); }
     void statement();
     void printout();
+    void summary_data();
+    void summary();
 
 private:
     ServersByBackend<LossServer> m_servers;
@@ -157,6 +172,72 @@ void TestLossStatement::printout()
     request.data = db.data.get();
     std::unique_ptr<QWidget> registered(WindowRegistry::create("TFormCltsdzd", request));
     QVERIFY(qobject_cast<TFormCltsdzd *>(registered.get()));
+}
+
+void TestLossStatement::summary_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<bool>("sublease");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("footer");
+    for (TestServer::Backend backend : TestServer::backends()) {
+        const QString name = TestServer::backendName(backend);
+        QTest::newRow(
+            qPrintable(name + ": lease-out, a tie at the fourth place, unpriced lines absent"))
+            << backend << false << QStringList{"钢管|丢失类|丢失|3.5|12.3451|43.2078"}
+            << QStringLiteral("合计：43.21");
+        QTest::newRow(qPrintable(name + ": sublease, 5 taken in less 2 given back"))
+            << backend << true << QStringList{"钢管|丢失类|丢失|3|10|30"}
+            << QStringLiteral("合计：30.00");
+    }
+}
+
+void TestLossStatement::summary()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(bool, sublease);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, footer);
+    LossServer &db = m_servers.of(backend);
+    TFormCltshzb1 w(*db.data);
+    w.Contract->take(db.picked(sublease ? db.sublease : db.lease));
+    {
+        ShownMessages told;
+        w.Run();
+        QCOMPARE(told.texts, QStringList());
+    }
+    DataSet &shown = w.ListQuery();
+    QStringList out;
+    for (int i = 0; i < shown.recordCount(); ++i) {
+        DataSet::RecordScope scope(shown, i);
+        QStringList cells;
+        for (const char *f : {"clmc", "zflb", "zflx"})
+            cells << shown.fieldByName(f)->asString();
+        for (const char *f : {"sl", "xljg", "hj"})
+            cells << shown.fieldByName(f)->asDecimal().normalized().toString();
+        out << cells.join(u'|');
+    }
+    QCOMPARE(out, rows);
+    QCOMPARE(w.FooterText(), footer);
+
+    // What the window hands over, printed with the shipped template.
+    ShownMessages boxes;
+    QTemporaryDir noTemplates;
+    db.data->setReportDir(noTemplates.path() + u'/');
+    w.Print();
+    Report &report = db.data->ACReport();
+    QCOMPARE(report.data().variable("合同类型").toString(),
+             sublease ? QStringLiteral("转租") : QStringLiteral("租出"));
+    report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/1188851.apt"));
+    QVERIFY2(report.load(), qPrintable(report.lastError()));
+    const QString pdf = noTemplates.filePath(QStringLiteral("1188851.pdf"));
+    QString error;
+    QVERIFY2(report.exportPdf(pdf, &error), qPrintable(error));
+    const QString text = pdfText(pdf);
+    for (const QString &expected :
+         {QStringLiteral("材料丢损汇总表"), QStringLiteral("丢失类"), QStringLiteral("钢管"),
+          footer.mid(3), QStringLiteral("2026-03-01 至 2026-03-31")})
+        QVERIFY2(text.contains(expected), qPrintable(expected));
 }
 
 QINTRA_TEST(TestLossStatement)
