@@ -3,6 +3,7 @@
 #include "columneditor.h"
 #include "dataset.h"
 #include "dataseterror.h"
+#include "displayformat.h"
 #include "footertext.h"
 #include "gridmodel.h"
 #include "gridparts.h"
@@ -841,6 +842,9 @@ QString TQLCustomDBGrid::GetFooterText(int footerIndex, TQLColumn *column) const
         const TQLAggregate *sum = aggregates.Find(atSum, name);
         if (!sum)
             sum = aggregates.Find(atSum, field->name());
+        if (!footer->DisplayFormat().isEmpty())
+            return displayformat::formatNumber(Decimal::fromUnits(sum ? sum->Total : 0, 4),
+                                               footer->DisplayFormat());
         return sum ? footertext::SumText(*field, sum->Total) : QStringLiteral("0");
     }
     case fvtCount: {

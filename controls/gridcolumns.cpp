@@ -101,6 +101,12 @@ void TQLColumnFooter::SetValue(const QString &value)
     Changed(false);
 }
 
+void TQLColumnFooter::SetDisplayFormat(const QString &pattern)
+{
+    m_displayFormat = pattern;
+    Changed(false);
+}
+
 void TQLColumnFooter::SetValueType(TFooterValueType type)
 {
     if (type == m_valueType) {
@@ -130,6 +136,7 @@ void TQLColumnFooter::Assign(const TQLColumnFooter &source)
     m_wordWrap = source.m_wordWrap;
     m_fieldName = source.m_fieldName;
     m_value = source.m_value;
+    m_displayFormat = source.m_displayFormat;
     m_valueType = source.m_valueType;
     Changed(true);
 }

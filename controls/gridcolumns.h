@@ -62,6 +62,9 @@ public:
     void SetValue(const QString &value);
     TFooterValueType ValueType() const { return m_valueType; }
     void SetValueType(TFooterValueType type);
+    // The number pattern of a sum ("0.000"); empty: the field's own display format.
+    const QString &DisplayFormat() const { return m_displayFormat; }
+    void SetDisplayFormat(const QString &pattern);
 
     // The grid's aggregate behind a sum or a count, or null.
     TQLAggregate *Aggregate() const { return m_aggregate; }
@@ -83,6 +86,7 @@ private:
     bool m_wordWrap = false;
     QString m_fieldName;
     QString m_value;
+    QString m_displayFormat;
     TFooterValueType m_valueType = fvtNon;
     TQLAggregate *m_aggregate = nullptr;
 };

@@ -108,7 +108,8 @@ void TFormF_print::LoadGridView(TQLCustomDBGrid &grid)
             const QString field =
                 footer->FieldName().isEmpty() ? c->FieldName() : footer->FieldName();
             const Field *summed = grid.GetDataSet() ? grid.GetDataSet()->findField(field) : nullptr;
-            const QString format = numberPattern(summed);
+            const QString format =
+                footer->DisplayFormat().isEmpty() ? numberPattern(summed) : footer->DisplayFormat();
             expression = QStringLiteral("[sum(%1.%2)%3]")
                              .arg(gridprint::dataSetName(), field,
                                   format.isEmpty() ? QString() : u'|' + format);

@@ -43,14 +43,8 @@ BoundStatement statement(int htBh, QDate start, QDate end)
         "where clbz.clgg_bh=gm.clgg_bh and clbz.cl_bh=clmc.cl_bh "
         "group by gm.rq,gm.djbh,clmc.clmc,gm.lx,clmc.jsdw,gm.dj,clbz.cs "
         "order by gm.rq,gm.djbh,clmc.clmc,gm.lx,clmc.jsdw,gm.dj,clbz.cs");
-    SqlParams params;
-    for (const char *kind : {"a", "b", "c"}) {
-        const QString k = QLatin1String(kind);
-        params.insert(k + QStringLiteral("Fhtbh"), htBh);
-        params.insert(k + QStringLiteral("kssj"), start);
-        params.insert(k + QStringLiteral("jssj"), end);
-    }
-    return {sql, params};
+    return {sql, reportrows::contractPeriodParams({"a", "b", "c"}, QStringLiteral("Fhtbh"), htBh,
+                                                  start, end)};
 }
 
 void shape(ResultSet &rows)

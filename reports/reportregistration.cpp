@@ -2,22 +2,26 @@
 
 #include "addchild.h"
 #include "billlinelists.h"
+#include "billstatements.h"
 #include "businessfeewindows.h"
+#include "lossstatement.h"
+#include "losssummary.h"
 #include "menuregistry.h"
 #include "purchasesalelines.h"
 #include "receiptsdetail.h"
 #include "stockreportwindows.h"
+#include "tradestatements.h"
 
 namespace
 {
 
-// One window of a design per row of its table, each made on the row it stands for.
-template <class Window, class Row> void addRows(const QList<Row> &rows)
+// One window class per row of a member table, each window made on its row.
+template <class Window, class Member> void addMembers(const QList<Member> &members)
 {
-    for (const Row &row : rows)
-        WindowRegistry::add(QLatin1String(row.windowClass),
-                            [&row](const WindowRequest &r) -> QWidget * {
-                                return r.data ? new Window(*r.data, row) : nullptr;
+    for (const Member &member : members)
+        WindowRegistry::add(QLatin1String(member.windowClass),
+                            [&member](const WindowRequest &r) -> QWidget * {
+                                return r.data ? new Window(*r.data, member) : nullptr;
                             });
 }
 
@@ -25,8 +29,13 @@ template <class Window, class Row> void addRows(const QList<Row> &rows)
 
 void registerReportWindows()
 {
-    addRows<BillLineListWindow>(billLineLists());
+    addMembers<BillLineListWindow>(billLineLists());
     addChild<TFormXlclfqd>("TFormXlclfqd");
+    addMembers<BillStatementWindow>(billStatements());
+    addMembers<TradeStatementWindow>(tradeStatements());
+    addChild<TFormCltsdzd>("TFormCltsdzd");
+    addChild<TFormCltshzb1>("TFormCltshzb1");
+
     // The salespersons' business fees and the receipts detail.
     addChild<TFormYwfjsqd>("TFormYwfjsqd");
     addChild<TFormYwfzjsb>("TFormYwfzjsb");
@@ -35,5 +44,5 @@ void registerReportWindows()
     // The warehouse stock summaries.
     addChild<TCljchzb>("TCljchzb");
     addChild<TFormCLggjshzb>("TFormCLggjshzb");
-    addRows<StockReportWindow>(stockReports());
+    addMembers<StockReportWindow>(stockReports());
 }

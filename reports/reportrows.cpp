@@ -26,6 +26,19 @@ int requiredColumn(const ResultSet &result, const QString &name)
 
 } // namespace
 
+SqlParams contractPeriodParams(const QList<const char *> &prefixes, const QString &contract,
+                               int htBh, QDate start, QDate end)
+{
+    SqlParams params;
+    for (const char *prefix : prefixes) {
+        const QString p = QLatin1String(prefix);
+        params.insert(p + contract, htBh);
+        params.insert(p + QStringLiteral("kssj"), start);
+        params.insert(p + QStringLiteral("jssj"), end);
+    }
+    return params;
+}
+
 void cutTexts(ResultSet &result, const QList<TextSize> &sizes)
 {
     for (const TextSize &size : sizes) {

@@ -3,6 +3,7 @@
 #include "decimal.h"
 #include "resultset.h"
 
+#include <QDate>
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -18,6 +19,11 @@ struct TextSize {
     const char *column;
     int bytes; // GBK bytes
 };
+
+// The parameters of a statement that reads several kinds of bill of one contract in one
+// period: for each prefix p, p + `contract` = `htBh`, p + "kssj" = `start`, p + "jssj" = `end`.
+SqlParams contractPeriodParams(const QList<const char *> &prefixes, const QString &contract,
+                               int htBh, QDate start, QDate end);
 
 // Each named text column cut to its size, never inside a character.
 void cutTexts(ResultSet &result, const QList<TextSize> &sizes);

@@ -33,20 +33,47 @@ std::pair<QDate, QDate> periodDefault(ReportWindow::Period period, QDate today)
     return {today, today};
 }
 
+ConditionBoxes addConditionBoxes(Tdata &data, QWidget *window, QHBoxLayout *bar,
+                                 ReportWindow::Period period, ReportWindow::Contracts contracts,
+                                 const char *dateCaption)
+{
+    using Contracts = ReportWindow::Contracts;
+    ConditionBoxes boxes;
+    if (contracts != Contracts::NoContract) {
+        auto *form = boxes.contractForm = new QFormLayout;
+        boxes.contract = new ContractChoice(data, window, form, QStringLiteral("单位名称："),
+                                            QStringLiteral("工程名称："));
+        if (contracts != Contracts::Any)
+            boxes.contract->restrictToType(contracts == Contracts::LeaseOut ? 1 : 0);
+        bar->addLayout(form, 2);
+    }
+    if (period == ReportWindow::Period::NoPeriod)
+        return boxes;
+    const auto [start, end] = periodDefault(period, Clock::today());
+    auto *dates = boxes.periodForm = new QFormLayout;
+    boxes.end = datebox::create(end);
+    if (dateCaption) {
+        dates->addRow(QString::fromUtf8(dateCaption), boxes.end);
+    } else {
+        boxes.start = datebox::create(start);
+        dates->addRow(QStringLiteral("开始日期"), boxes.start);
+        dates->addRow(QStringLiteral("结束日期"), boxes.end);
+    }
+    bar->addLayout(dates, 1);
+    return boxes;
+}
+
 ReportWindow::ReportWindow(Tdata &data, const Captions &captions, const QList<Column> &columns,
                            int reportTemplate, const Setup &setup, RowShaper shaper,
                            QWidget *parent)
     : ListReportWindow(data, captions, columns, reportTemplate, parent), m_setup(setup),
       m_shaper(std::move(shaper))
 {
-    if (setup.contracts != Contracts::NoContract) {
-        auto *form = new QFormLayout;
-        Contract = new ContractChoice(data, this, form, QStringLiteral("单位名称："),
-                                      QStringLiteral("工程名称："));
-        if (setup.contracts != Contracts::Any)
-            Contract->restrictToType(setup.contracts == Contracts::LeaseOut ? 1 : 0);
-        filterBar()->addLayout(form, 2);
-    }
+    const ConditionBoxes boxes = addConditionBoxes(data, this, filterBar(), setup.period,
+                                                   setup.contracts, setup.dateCaption);
+    Contract = boxes.contract;
+    StartBox = boxes.start;
+    EndBox = boxes.end;
     switch (setup.warehouses) {
     case Warehouses::NoWarehouse:
         break;
@@ -66,20 +93,9 @@ ReportWindow::ReportWindow(Tdata &data, const Captions &captions, const QList<Co
         form->addRow(QStringLiteral("仓库名称"), WarehouseBox
                                                      ? static_cast<QWidget *>(WarehouseBox)
                                                      : static_cast<QWidget *>(WarehouseChoice));
-        filterBar()->addLayout(form, 1);
-    }
-    if (setup.period != Period::NoPeriod) {
-        const auto [start, end] = periodDefault(setup.period, Clock::today());
-        auto *period = new QFormLayout;
-        EndBox = datebox::create(end);
-        if (setup.dateCaption) {
-            period->addRow(QString::fromUtf8(setup.dateCaption), EndBox);
-        } else {
-            StartBox = datebox::create(start);
-            period->addRow(QStringLiteral("开始日期"), StartBox);
-            period->addRow(QStringLiteral("结束日期"), EndBox);
-        }
-        filterBar()->addLayout(period, 1);
+        // The warehouse stands between the contract and the period.
+        const int periodAt = boxes.periodForm ? filterBar()->indexOf(boxes.periodForm) : -1;
+        filterBar()->insertLayout(periodAt, form, 1);
     }
     filterBar()->addStretch();
 
@@ -111,6 +127,25 @@ ReportWindow::Conditions ReportWindow::conditionsAsShown() const
     return c;
 }
 
+bool runRefused(QWidget *window, const ReportConditions &conditions, bool needsContract,
+                bool contractCheckedFirst)
+{
+    const auto periodRefused = [&] {
+        if (conditions.start <= conditions.end)
+            return false;
+        Messages::error(window, QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
+        return true;
+    };
+    const auto contractRefused = [&] {
+        if (!needsContract || conditions.contract.id > 0)
+            return false;
+        Messages::error(window, QStringLiteral("对不起，你没有输入合同编号！"));
+        return true;
+    };
+    return contractCheckedFirst ? contractRefused() || periodRefused()
+                                : periodRefused() || contractRefused();
+}
+
 std::optional<BoundStatement> ReportWindow::prepareRun()
 {
     Conditions conditions = conditionsAsShown();
@@ -121,21 +156,7 @@ std::optional<BoundStatement> ReportWindow::prepareRun()
         Messages::error(this, QStringLiteral("对不起，你没有选择仓库！"));
         return std::nullopt;
     }
-    const bool needsContract = Contract != nullptr;
-    const auto periodRefused = [&] {
-        if (!StartBox || conditions.start <= conditions.end)
-            return false;
-        Messages::error(this, QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
-        return true;
-    };
-    const auto contractRefused = [&] {
-        if (!needsContract || conditions.contract.id > 0)
-            return false;
-        Messages::error(this, QStringLiteral("对不起，你没有输入合同编号！"));
-        return true;
-    };
-    if (m_setup.contractCheckedFirst ? contractRefused() || periodRefused()
-                                     : periodRefused() || contractRefused())
+    if (runRefused(this, conditions, Contract != nullptr, m_setup.contractCheckedFirst))
         return std::nullopt;
     const std::optional<QString> own = ownCondition();
     if (!own)

@@ -10,8 +10,24 @@
 
 class QDateEdit;
 class NameList;
+class QFormLayout;
+class QHBoxLayout;
 class Report;
 class WarehouseLookup;
+
+// What a shown result came from.
+struct ReportConditions {
+    PickedContract contract;
+    QDate start, end;
+    QString own; // the window's own condition: a salesperson's name...
+    int warehouse = 0;
+    QString warehouseName;
+};
+
+// Whether a run on `conditions` is refused, told to the operator in the window's order: the
+// period ("start after end"), and the contract where the report needs one.
+bool runRefused(QWidget *window, const ReportConditions &conditions, bool needsContract,
+                bool contractCheckedFirst);
 
 // The frame of the report windows: a period, a contract where the report is about one, a
 // read-only list, "统计", "打印" with "报表设计" and "关闭". A run checks the period and the
@@ -45,14 +61,7 @@ public:
         const char *dateCaption = nullptr;
     };
 
-    // What a shown result came from.
-    struct Conditions {
-        PickedContract contract;
-        QDate start, end;
-        QString own; // the window's own condition: a salesperson's name...
-        int warehouse = 0;
-        QString warehouseName;
-    };
+    using Conditions = ReportConditions;
 
     QDateEdit *StartBox = nullptr; // "开始日期"; none where the window takes one day
     QDateEdit *EndBox = nullptr;   // "结束日期", or the window's one day
@@ -93,6 +102,19 @@ private:
     std::optional<Conditions> m_pending; // of the run under way
     std::optional<Conditions> m_shown;
 };
+
+// The conditions bar of a report: the contract box with its labels where the report is about
+// a contract, and the period boxes with their defaults.
+struct ConditionBoxes {
+    ContractChoice *contract = nullptr;
+    QFormLayout *contractForm = nullptr;
+    QDateEdit *start = nullptr; // none where the report takes one day
+    QDateEdit *end = nullptr;   // none without a period
+    QFormLayout *periodForm = nullptr;
+};
+ConditionBoxes addConditionBoxes(Tdata &data, QWidget *window, QHBoxLayout *bar,
+                                 ReportWindow::Period period, ReportWindow::Contracts contracts,
+                                 const char *dateCaption = nullptr);
 
 // The first day and the last day of a period default, for `today`.
 std::pair<QDate, QDate> periodDefault(ReportWindow::Period period, QDate today);

@@ -241,7 +241,6 @@ double run(TestServer::Backend backend)
 
     std::printf("%s: plain select %.1f ms, search window %.1f ms (%d lines)\n", qPrintable(name),
                 plain * 1e3, timed * 1e3, shown);
-    std::printf("ratio %s: %.2f\n", qPrintable(name), timed / plain);
     std::fflush(stdout);
     return timed / plain;
 }

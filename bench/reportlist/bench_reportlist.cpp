@@ -90,8 +90,6 @@ double run(TestServer::Backend backend)
 
     std::printf("%s: plain query %.1f ms, return list %.1f ms (%d lines)\n", qPrintable(name),
                 plainSeconds * 1e3, timed * 1e3, shown);
-    std::printf("ratio %s: %.2f\n", qPrintable(name), timed / plainSeconds);
-    std::fflush(stdout);
     return timed / plainSeconds;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contractchoice.h"
 #include "serverfixture.h"
 
 #include <QDate>
@@ -49,6 +50,14 @@ struct ReportServer : ConnectedData {
         rado().exec("insert into htzl(ht_bh,czsj,jssj) values(:h,:s,:e)",
                     {{"h", key}, {"s", QDate(2026, 1, 1)}, {"e", QDate(2026, 12, 31)}});
         return key.toLongLong();
+    }
+    // A contract of the fixture as the picker answers it.
+    PickedContract picked(qint64 key)
+    {
+        const QString number =
+            scalar("select htbh from htkzb where ht_bh=:h", {{"h", key}}).toString();
+        return {int(key), number, number == "S-1" ? "江北路桥" : "鼓楼建设", number + "工程",
+                number == "S-1" ? "转租" : "租出"};
     }
     qint64 material(const QString &name, const QString &pieceUnit, const QString &unit)
     {

@@ -91,14 +91,6 @@ QStringList numbers(DataSet &rows)
     return out;
 }
 
-PickedContract picked(ReportServer &db, qint64 key)
-{
-    const QString number =
-        db.scalar("select htbh from htkzb where ht_bh=:h", {{"h", key}}).toString();
-    return {int(key), number, number == "S-1" ? "江北路桥" : "鼓楼建设", number + "工程",
-            number == "S-1" ? "转租" : "租出"};
-}
-
 struct PickerAnswer {
     explicit PickerAnswer(std::function<int(TFormHtDialog &)> answer)
     {
@@ -184,7 +176,7 @@ void TestBillLineLists::lists()
     const BillLineList &list = member(qPrintable(windowClass));
     BillLineListWindow w(*db.data, list);
     w.Contract->take(
-        picked(db, list.contracts == ReportWindow::Contracts::Sublease ? db.sublease : db.lease));
+        db.picked(list.contracts == ReportWindow::Contracts::Sublease ? db.sublease : db.lease));
     w.StartBox->setDate(start);
     w.EndBox->setDate(end);
     ShownMessages boxes;
@@ -271,7 +263,7 @@ void TestBillLineLists::frame()
     w.Run();
     QCOMPARE(boxes.texts, QStringList{"对不起，你没有输入合同编号！"});
     QCOMPARE(boxes.shown.last().icon, Messages::Icon::Error);
-    w.Contract->take(picked(db, db.lease));
+    w.Contract->take(db.picked(db.lease));
     w.StartBox->setDate(QDate(2026, 3, 25));
     w.EndBox->setDate(QDate(2026, 3, 25));
     w.Run();
@@ -337,7 +329,7 @@ void TestBillLineLists::printout()
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
     BillLineListWindow w(*db.data, member("TKHslmxz"));
-    w.Contract->take(picked(db, db.lease));
+    w.Contract->take(db.picked(db.lease));
     w.Run();
     w.Print();
     Report &report = db.data->ACReport();

@@ -1,0 +1,114 @@
+#include "lossstatement.h"
+
+#include "gbk.h"
+#include "messages.h"
+#include "remoteconnection.h"
+#include "rentvalues.h"
+#include "tdata.h"
+
+namespace lossstatement
+{
+
+namespace
+{
+
+constexpr int NameBytes = 20;
+
+// The loss lines of the contract's return and storage bills of the period, whatever their
+// kind.
+const char *const lossLines =
+    "select sz.rq,sm.clgg_bh,sm.xlbz_bh,sm.sl from sldxlclmx sm,"
+    "(select rq,dj_bh from sldzz where ht_bh=:s_htbh and rq between :sl_kssj and :sl_jssj) sz "
+    "where sm.dj_bh=sz.dj_bh "
+    "union all "
+    "select sz.rq,sm.clgg_bh,sm.xlbz_bh,sm.sl from zcdxlclmx sm,"
+    "(select rq,dj_bh from zcdzz where ht_bh=:z_htbh and rq between :zc_kssj and :zc_jssj) sz "
+    "where sm.dj_bh=sz.dj_bh";
+
+} // namespace
+
+Layout readLayout(RemoteConnection &rado)
+{
+    const ResultSet types = rado.query(
+        QStringLiteral("select zflb.zflb_bh,zflb.zflb,zflx.bh,zflx.zflx from zflb,zflx "
+                       "where zflb.zflb_bh=zflx.zflb_bh order by zflb.zflb_bh,zflx.wz,zflx.bh"));
+    Layout layout;
+    layout.bands.append({QStringLiteral("丢损材料"), 2});
+    QString category;
+    for (int r = 0; r < types.rows.size(); ++r) {
+        const QString key = rentvalues::textOf(types.value(r, QStringLiteral("zflb_bh")));
+        if (layout.types.isEmpty() || key != category)
+            layout.bands.append({rentvalues::textOf(types.value(r, QStringLiteral("zflb"))), 0});
+        category = key;
+        ++layout.bands.last().columns;
+        layout.types.append(
+            {QString::number(r), rentvalues::textOf(types.value(r, QStringLiteral("zflx")))});
+        layout.typeKeys.append(
+            rentvalues::decimalOf(types.value(r, QStringLiteral("bh")), 0).toInt64Truncated());
+    }
+    return layout;
+}
+
+void build(RemoteConnection &rado, const Layout &layout, int htBh, QDate start, QDate end,
+           CrossTab &table)
+{
+    const ResultSet values = rado.query(
+        QStringLiteral("select dj.rq,clmc.clmc,dj.xlbz_bh,sum(dj.sl) as sl from (%1) dj,clmc,clbz "
+                       "where dj.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh "
+                       "group by dj.rq,clmc.clmc,dj.xlbz_bh order by dj.rq,clmc.clmc")
+            .arg(QLatin1String(lossLines)),
+        {{QStringLiteral("s_htbh"), htBh},
+         {QStringLiteral("z_htbh"), htBh},
+         {QStringLiteral("sl_kssj"), start},
+         {QStringLiteral("sl_jssj"), end},
+         {QStringLiteral("zc_kssj"), start},
+         {QStringLiteral("zc_jssj"), end}});
+    for (int r = 0; r < values.rows.size(); ++r) {
+        const QDate date = rentvalues::dateOf(values.value(r, QStringLiteral("rq")));
+        const QString name = gbk::truncateToBytes(
+            rentvalues::textOf(values.value(r, QStringLiteral("clmc"))), NameBytes);
+        table.addRow(date, name);
+        const qint64 type =
+            rentvalues::decimalOf(values.value(r, QStringLiteral("xlbz_bh")), 0).toInt64Truncated();
+        const int column = int(layout.typeKeys.indexOf(type));
+        if (column >= 0)
+            table.add(date, name, QStringLiteral("F_xl_") + QString::number(column),
+                      rentvalues::decimalOf(values.value(r, QStringLiteral("sl")), 4));
+    }
+}
+
+} // namespace lossstatement
+
+TFormCltsdzd::TFormCltsdzd(Tdata &data, QWidget *parent)
+    : CrossTabWindow(
+          data, QStringLiteral("材料丢损对帐单"),
+          {ReportWindow::Period::WholeMonth, ReportWindow::Contracts::Any, "cltsdzd_rept", false},
+          parent),
+      m_layout(lossstatement::readLayout(data.RADO()))
+{
+    CrossTab empty;
+    layOut(empty);
+    showTable(empty);
+    resize(1000, 560);
+}
+
+void TFormCltsdzd::layOut(CrossTab &table) const
+{
+    // One row per date and material name: the name takes the place of a bill number.
+    table.clear(true);
+    table.addKeyColumns(QStringLiteral("材料名称"));
+    table.addFamily(QStringLiteral("F_xl_"), m_layout.types);
+    table.setBands(m_layout.bands);
+}
+
+bool TFormCltsdzd::build(CrossTab &table, const ReportConditions &conditions)
+{
+    layOut(table);
+    if (conditions.contract.htlx == QStringLiteral("转租")) {
+        Messages::error(this, QStringLiteral("对不起，你输入的合同是租入合同，不能统计！"));
+        return true;
+    }
+    lossstatement::build(m_data.RADO(), m_layout, conditions.contract.id, conditions.start,
+                         conditions.end, table);
+    return true;
+}
