@@ -71,7 +71,12 @@ CrossTabWindow::~CrossTabWindow()
 
 ReportConditions CrossTabWindow::conditions() const
 {
-    return {Contract ? Contract->contract() : PickedContract{}, StartBox->date(), EndBox->date()};
+    ReportConditions c;
+    if (Contract)
+        c.contract = Contract->contract();
+    c.start = StartBox->date();
+    c.end = EndBox->date();
+    return c;
 }
 
 bool CrossTabWindow::refused(const ReportConditions &conditions)
