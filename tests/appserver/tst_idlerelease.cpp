@@ -21,12 +21,7 @@ int openDatabaseFiles(const TestServer &server)
     const QString database =
         QFileInfo(QDir(server.folder()).filePath(QStringLiteral("data/test.sqlite")))
             .canonicalFilePath();
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(server.processId()));
-    int count = 0;
-    const auto filter = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
-    for (const QFileInfo &fd : fds.entryInfoList(filter))
-        count += fd.symLinkTarget() == database ? 1 : 0;
-    return count;
+    return int(TestServer::descriptorTargets(server.processId()).count(database));
 }
 
 } // namespace

@@ -305,16 +305,10 @@ bool TestServer::reset(Site &site, Backend backend)
 // session of the test before has ended and let go of its database.
 bool TestServer::settled(const Site &site)
 {
-    const QString fds = QStringLiteral("/proc/%1/fd").arg(site.process->processId());
     const QString folder = QDir(site.dir.path()).canonicalPath() + u'/'; // as the links name it
     QSet<QString> sockets;
     static const QRegularExpression socket(QStringLiteral("^socket:\\[(\\d+)\\]$"));
-    for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        char link[4096];
-        const ssize_t size = ::readlink(qPrintable(fds + u'/' + fd), link, sizeof link);
-        if (size <= 0)
-            continue;
-        const QString target = QString::fromLocal8Bit(link, int(size));
+    for (const QString &target : descriptorTargets(site.process->processId())) {
         if (target.startsWith(folder) && !target.endsWith(QLatin1String("/appserver.log")))
             return false;
         if (const auto m = socket.match(target); m.hasMatch())
@@ -335,6 +329,23 @@ bool TestServer::settled(const Site &site)
         }
     }
     return true;
+}
+
+// What the descriptors of a process name: "/path" for a file (" (deleted)" after it
+// once unlinked), "socket:[inode]", "pipe:[inode]", ... The links to files are
+// listed too: to QDir they are links to regular files, not system entries.
+QList<QString> TestServer::descriptorTargets(qint64 processId)
+{
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(processId);
+    QList<QString> targets;
+    for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                 QDir::NoDotAndDotDot)) {
+        char link[4096];
+        const ssize_t size = ::readlink(qPrintable(fds + u'/' + fd), link, sizeof link);
+        if (size > 0)
+            targets.append(QString::fromLocal8Bit(link, int(size)));
+    }
+    return targets;
 }
 
 QString TestServer::secretOf(const QString &company)

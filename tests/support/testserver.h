@@ -84,6 +84,8 @@ public:
     // Stops the servers waiting in the pool, answering how many did not stop
     // cleanly; the next test starts new ones.
     static int stopIdleServers();
+    // What the open descriptors of a process lead to: the files' paths, sockets, pipes.
+    static QList<QString> descriptorTargets(qint64 processId);
 
 private:
     struct Site;
