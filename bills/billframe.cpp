@@ -1,13 +1,9 @@
 #include "billframe.h"
 
-#include "documentheader.h"
-
 #include "billfreight.h"
 #include "clock.h"
 #include "dataseterror.h"
-#include "datasetsource.h"
 #include "fieldvalue.h"
-#include "messages.h"
 #include "missingspecification.h"
 #include "tdata.h"
 
@@ -48,9 +44,32 @@ const QList<std::pair<const char *, const char *>> materialLookups{
 
 } // namespace
 
-BillFrame::BillFrame(Tdata &data, BillKind::Id kind) : m_data(data), m_kind(billkinds::of(kind))
+namespace
 {
-    for (Query *q : {&m_header, &m_lines, &m_materials, &m_check, &m_scratch})
+
+DocumentKind documentKindOf(const BillKind &kind)
+{
+    DocumentKind d;
+    d.header = QString::fromLatin1(kind.header);
+    d.reportHeader = kind.text(kind.reportHeader);
+    d.reportLines = kind.text(kind.reportLines);
+    d.saved = QStringLiteral("保存成功!");
+    d.saveFailed = QStringLiteral("保存表单失败!\n");
+    d.removeQuestion = QStringLiteral("你真的要删除当前这份表单吗？");
+    d.removeTone = OperatorVoice::Tone::Warning;
+    d.removed = QStringLiteral("删除表单成功!");
+    d.removeFailed = QStringLiteral("删除表单失败!");
+    d.noRightToSave = QStringLiteral("对不起，你没有权限修改表单！");
+    d.noRightToRemove = QStringLiteral("对不起，你没有权限修改表单!");
+    return d;
+}
+
+} // namespace
+
+BillFrame::BillFrame(Tdata &data, BillKind::Id kind)
+    : DocumentFrame(data, documentKindOf(billkinds::of(kind))), m_kind(billkinds::of(kind))
+{
+    for (Query *q : {&m_materials, &m_check, &m_scratch})
         q->setConnection(&data.RADO());
     m_header.setSql(QStringLiteral("select * from %1 where dj_bh=:djbh").arg(table(m_kind.header)));
     m_lines.setSql(
@@ -67,10 +86,8 @@ BillFrame::BillFrame(Tdata &data, BillKind::Id kind) : m_data(data), m_kind(bill
                 d.fieldByName(QLatin1String(fee))->setMoney(Money());
     });
     m_lines.events().newRecord.add(
-        [this](DataSet &d) { d.fieldByName(QStringLiteral("dj_bh"))->setInteger(m_curDjBh); });
+        [this](DataSet &d) { d.fieldByName(QStringLiteral("dj_bh"))->setInteger(CurDjBh()); });
     m_lines.events().beforePost.add([this](DataSet &d) { checkLine(d); });
-    watchChanges(m_header);
-    watchChanges(m_lines);
 }
 
 BillFrame::~BillFrame() = default;
@@ -135,23 +152,12 @@ void BillFrame::reloadMaterials()
     m_materials.open();
 }
 
-void BillFrame::watchChanges(DataSet &dataSet)
-{
-    const auto changed = [this](DataSet &d) {
-        if (m_state != State::Saved && isEditing(d))
-            m_changed = true;
-    };
-    dataSet.events().stateChanged.add(changed);
-    // A row started when the bill is shown is edited without changing its state.
-    dataSet.events().fieldChanged.add([changed](DataSet &d, Field &) { changed(d); });
-}
-
 void BillFrame::startHeader(DataSet &header)
 {
     const LoginState &login = m_data.loginState();
     const bool bound = takesOperatorDefaults();
-    m_drawnNumber = m_data.GetNewBillNo(QString::fromLatin1(m_kind.prefix));
-    header.fieldByName(QString::fromLatin1(m_kind.numberColumn))->setString(m_drawnNumber);
+    header.fieldByName(QString::fromLatin1(m_kind.numberColumn))
+        ->setString(drawNumber(QString::fromLatin1(m_kind.prefix)));
     header.fieldByName(QStringLiteral("rq"))->setDate(Clock::today());
     header.fieldByName(QStringLiteral("kpr"))->setString(login.CurUserName);
     if (bound && !login.CurUserRsbh.isEmpty())
@@ -199,28 +205,17 @@ void BillFrame::checkLine(DataSet &d)
             throw DataSetError(marked(QString::fromUtf8(message)));
 }
 
-void BillFrame::editHeader()
-{
-    if (!m_header.active() || isEditing(m_header))
-        return;
-    if (m_header.isEmpty())
-        m_header.append();
-    else
-        m_header.edit();
-}
-
 void BillFrame::LoadBill(int djBh)
 {
     openLists();
     const LoginState &login = m_data.loginState();
-    m_curDjBh = djBh;
+    setDocumentId(djBh);
     m_header.close();
     m_header.setParam(kDjBh, djBh);
     m_header.open();
     if (djBh > 0 && !m_kind.warehouseBill() && login.CurUserCkBh >= 0 && !m_header.isEmpty() &&
         m_header.fieldByName(QStringLiteral("ck_bh"))->asInteger() != login.CurUserCkBh) {
-        Messages::show(m_parent, QStringLiteral("对不起，该单据不属于您绑定的仓库查看范围！"),
-                       Messages::Icon::Warning);
+        voice().tell(QStringLiteral("对不起，该单据不属于您绑定的仓库查看范围！"));
         LoadBill(0);
         return;
     }
@@ -244,10 +239,7 @@ void BillFrame::LoadBill(int djBh)
     openLines(djBh);
     contractText = headerText("F_Ht_bh");
     loaded();
-    m_state = djBh == 0 ? State::New : State::Saved;
-    m_changed = false;
-    if (stateShown)
-        stateShown();
+    shown();
 }
 
 void BillFrame::openLines(int djBh)
@@ -257,73 +249,13 @@ void BillFrame::openLines(int djBh)
     m_lines.open();
 }
 
-void BillFrame::newBill()
-{
-    m_curDjBh = 0;
-    m_drawnNumber.clear();
-    LoadBill(0);
-}
-
-void BillFrame::setState(State state)
-{
-    m_state = state;
-    if (stateShown)
-        stateShown();
-}
-
-void BillFrame::beginEditing()
-{
-    if (m_state == State::Saved && buttons().modify)
-        setState(State::Editing);
-}
-
-bool BillFrame::mayChange() const
-{
-    const LoginState &login = m_data.loginState();
-    if (login.isAdministrator() || m_curDjBh == 0)
-        return true;
-    return m_data.companySettings().BillEditRight == 1 &&
-           headerText("kpr").trimmed() == login.CurUserName;
-}
-
-bool BillFrame::asksBeforeClosing() const
-{
-    return m_changed &&
-           (m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator());
-}
-
-BillFrame::Buttons BillFrame::buttons() const
-{
-    const bool right =
-        m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator();
-    switch (m_state) {
-    case State::New:
-        return {true, false, false, previewsNewBill(), false, true, true};
-    case State::Saved:
-        return {false, right, right, true, true, false, false};
-    case State::Editing:
-        break;
-    }
-    return {true, false, right, true, true, true, true};
-}
-
-bool BillFrame::hasHeaderRow() const
-{
-    return m_header.active() && (!m_header.isEmpty() || isEditing(m_header));
-}
-
-QString BillFrame::headerText(const char *field) const
-{
-    return hasHeaderRow() ? m_header.fieldByName(QLatin1String(field))->asString() : QString();
-}
-
 bool BillFrame::enterContractNumber(const QString &text)
 {
-    int found = m_data.FindContractByNo(text.trimmed(), m_parent);
+    int found = m_data.FindContractByNo(text.trimmed(), voice());
     if (found > 0) {
         const QString wrongKind = wrongContractKind(found);
         if (!wrongKind.isEmpty()) {
-            Messages::show(m_parent, wrongKind, Messages::Icon::Warning);
+            voice().tell(wrongKind);
             found = 0;
         }
     }
@@ -427,13 +359,6 @@ void BillFrame::priceFreight()
         stateShown();
 }
 
-void BillFrame::refuse(const QString &message, Place place)
-{
-    m_refusedAt = place;
-    Messages::show(m_parent, marked(message), Messages::Icon::Warning);
-    throw SaveRefused();
-}
-
 bool BillFrame::piecesAccepted(const Decimal &pieces) const
 {
     return pieces.rounded(0) >= Decimal(1);
@@ -458,53 +383,25 @@ bool BillFrame::warehouseShown() const
     return hasHeaderRow() && !m_header.fieldByName(QStringLiteral("F_Ck_mc"))->asString().isEmpty();
 }
 
-bool BillFrame::save()
+bool BillFrame::readyToWrite()
 {
-    if (!readyToSave())
-        return false;
-    if (m_curDjBh != 0 && !mayChange()) {
-        Messages::show(m_parent, QStringLiteral("对不起，你没有权限修改表单！"),
-                       Messages::Icon::Warning);
-        return false;
-    }
     const QString personMessage = m_kind.text(m_kind.personMessage);
     if (!personMessage.isEmpty() && headerText(m_kind.personColumn).trimmed().isEmpty()) {
-        Messages::show(m_parent, personMessage, Messages::Icon::Warning);
+        voice().tell(personMessage);
         return false;
     }
     if (!m_kind.warehouseBill() && !warehouseShown()) {
-        Messages::show(m_parent, QStringLiteral("请选择仓库！"), Messages::Icon::Warning);
+        voice().tell(QStringLiteral("请选择仓库！"));
         return false;
     }
-    m_refusedAt = Place::None;
-    m_overQuantity = false;
-    m_header.disableControls();
-    m_lines.disableControls();
-    int djBh = m_curDjBh;
-    const bool saved = m_data.RunSave(
-        [&] {
-            djBh = m_curDjBh;
-            writeBill(djBh);
-        },
-        [this](const QString &error) {
-            const QString reason = missingspecification::namedBy(m_data.RADO(), m_lines)
-                                       ? missingspecification::message()
-                                       : error;
-            Messages::show(m_parent, marked(QStringLiteral("保存表单失败!\n") + reason),
-                           Messages::Icon::Warning);
-        },
-        Transaction::Mode::JoinOpen, m_parent);
-    m_header.enableControls();
-    m_lines.enableControls();
-    if (!saved) {
-        if (m_overQuantity && showOverQuantity)
-            showOverQuantity(m_check);
-        m_check.close();
-        return false;
-    }
-    LoadBill(djBh);
-    Messages::show(m_parent, marked(QStringLiteral("保存成功!")), Messages::Icon::Information);
     return true;
+}
+
+void BillFrame::rolledBack(bool overQuantity)
+{
+    if (overQuantity && showOverQuantity)
+        showOverQuantity(m_check);
+    m_check.close();
 }
 
 void BillFrame::checkEntries()
@@ -574,19 +471,17 @@ void BillFrame::postLines()
 {
     try {
         if (isEditing(m_lines) && lineIsEmpty(m_lines) && !emptyLineNotice().isEmpty())
-            Messages::show(m_parent, emptyLineNotice(), Messages::Icon::Warning);
+            voice().tell(emptyLineNotice());
         if (isEditing(m_lines) && !dropEmptyLine(m_lines))
             m_lines.post();
     } catch (const DataSetError &e) {
         if (!e.message().isEmpty())
-            Messages::show(m_parent, e.message(), Messages::Icon::Warning);
+            voice().tell(e.message());
         throw SaveRefused();
     }
     if (m_lines.isEmpty()) {
-        Messages::show(
-            m_parent,
-            marked(QStringLiteral("你没有输入材料明细，本单据无法保存，请正确填写后再保存!")),
-            Messages::Icon::Warning);
+        voice().tell(
+            marked(QStringLiteral("你没有输入材料明细，本单据无法保存，请正确填写后再保存!")));
         throw SaveRefused();
     }
 }
@@ -596,9 +491,6 @@ void BillFrame::writeBill(int &djBh)
     if (m_kind.freightAndLog)
         m_data.BeginOperLog();
     const bool wasSaved = djBh != 0;
-    if (wasSaved)
-        documentheader::take(m_data.RADO(), table(m_kind.header), QStringLiteral("dj_bh"), djBh,
-                             QStringLiteral("rq"));
     checkEntries();
     postLines();
     const int htBh = m_kind.warehouseBill()
@@ -613,10 +505,8 @@ void BillFrame::writeBill(int &djBh)
     writeHeader(djBh, wasSaved);
     writeTransport(djBh);
     writeLines(djBh);
-    if (!checkQuantities(djBh, htBh)) {
-        m_overQuantity = true;
-        throw SaveRefused();
-    }
+    if (!checkQuantities(djBh, htBh))
+        refuseOverQuantity();
     writeCompanion(djBh, wasSaved);
     if (m_kind.freightAndLog)
         m_data.WriteOperLog(djBh, m_kind.text(m_kind.caption),
@@ -748,61 +638,36 @@ QVariant BillFrame::run(const QString &sql, const QList<std::pair<QString, QVari
     return result.newId;
 }
 
-bool BillFrame::remove()
+void BillFrame::deleteDocument(int djBh)
 {
-    if (m_curDjBh != 0 && !mayChange()) {
-        Messages::show(m_parent, marked(QStringLiteral("对不起，你没有权限修改表单!")),
-                       Messages::Icon::Warning);
-        return false;
-    }
-    if (!Messages::askYesNo(m_parent, QStringLiteral("你真的要删除当前这份表单吗？"),
-                            Messages::Icon::Warning))
-        return false;
-    const int djBh = m_curDjBh;
-    if (djBh != 0) {
-        m_lines.disableControls();
-        const bool removed = m_data.RunSave(
-            m_parent, marked(QStringLiteral("删除表单失败!")),
-            [&] {
-                if (m_kind.freightAndLog)
-                    m_data.BeginOperLog();
-                // The header first, as a save takes it: a save and a delete of one bill follow
-                // each other instead of each holding rows the other one waits for.
-                const BoundStatement taken = documentheader::take(
-                    table(m_kind.header), QStringLiteral("dj_bh"), djBh, QStringLiteral("rq"));
-                m_data.RADO().exec(taken.sql, taken.params);
-                const ResultSet r =
-                    m_data.RADO().query(QStringLiteral("select %1 from %2 where dj_bh=:djbh ")
-                                            .arg(table(m_kind.numberColumn), table(m_kind.header)),
-                                        {{kDjBh, djBh}});
-                const QString number = r.rows.isEmpty() ? QString() : r.rows[0].value(0).toString();
-                deleteCompanion(djBh);
-                deleteFeeLines(djBh);
-                run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.lines)),
-                    {{kDjBh, djBh}}, Log::Text);
-                deleteTransport(djBh);
-                run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.header)),
-                    {{kDjBh, djBh}}, Log::Text);
-                if (m_kind.freightAndLog)
-                    m_data.WriteOperLog(djBh, m_kind.text(m_kind.caption), OperLog::deletedBill(),
-                                        number);
-            },
-            Transaction::Mode::AlwaysBegin);
-        m_lines.enableControls();
-        if (!removed)
-            return false;
-        Messages::show(m_parent, marked(QStringLiteral("删除表单成功!")),
-                       Messages::Icon::Information);
-    }
-    newBill();
-    return true;
+    if (m_kind.freightAndLog)
+        m_data.BeginOperLog();
+    const ResultSet r =
+        m_data.RADO().query(QStringLiteral("select %1 from %2 where dj_bh=:djbh ")
+                                .arg(table(m_kind.numberColumn), table(m_kind.header)),
+                            {{kDjBh, djBh}});
+    const QString number = r.rows.isEmpty() ? QString() : r.rows[0].value(0).toString();
+    deleteCompanion(djBh);
+    deleteFeeLines(djBh);
+    run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.lines)),
+        {{kDjBh, djBh}}, Log::Text);
+    deleteTransport(djBh);
+    run(QStringLiteral("delete from %1 where dj_bh=:djbh ").arg(table(m_kind.header)),
+        {{kDjBh, djBh}}, Log::Text);
+    if (m_kind.freightAndLog)
+        m_data.WriteOperLog(djBh, m_kind.text(m_kind.caption), OperLog::deletedBill(), number);
 }
 
-void BillFrame::handReport(bool designing)
+void BillFrame::documentVariables(bool designing)
 {
-    m_data.ClearReport();
     m_data.ACReport().setVariable(QStringLiteral("重量"), weightText);
     addReportVariables(designing);
-    m_data.ACReport().addDataSet(m_kind.text(m_kind.reportHeader), reportSourceOf(m_header));
-    m_data.ACReport().addDataSet(m_kind.text(m_kind.reportLines), reportSourceOf(m_lines));
+}
+
+QString BillFrame::failureReason(const QString &error)
+{
+    // A line whose specification went away while the bill was open fails on the database's
+    // terms; the operator is told which of the bill's entries is gone.
+    return missingspecification::namedBy(m_data.RADO(), m_lines) ? missingspecification::message()
+                                                                 : error;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billkind.h"
+#include "documentframe.h"
 #include "query.h"
 
 #include <QList>
@@ -8,54 +9,28 @@
 #include <functional>
 
 class Tdata;
-class QWidget;
 
-// One bill of a kind as its window edits it: the header row with its lookups into the data
-// module's contract, warehouse and loading-team lists, the lines with the material list's
-// lookups, the internal transport row's two edits, the window state and the commands that
-// write. Every save and delete runs in one transaction and is written whole or not at all.
-// A kind configures the frame by its entry in the kind table and by overriding the hooks
-// below; messages go through Messages with the window as parent.
-class BillFrame
+// One material bill of a kind as its window edits it: the document frame with the header's
+// lookups into the data module's contract, warehouse and loading-team lists, the lines with the
+// material list's lookups, and the internal transport row's two edits. A kind configures the
+// frame by its entry in the kind table and by overriding the hooks below.
+class BillFrame : public DocumentFrame
 {
 public:
-    enum class State { New, Saved, Editing };
-    // Where a refused save wants the operator to look.
-    enum class Place { None, Contract, InternalFreight, Weight, Counterpart, Warehouse };
-
-    // Which commands and controls a state enables.
-    struct Buttons {
-        bool save, modify, remove, preview, print;
-        bool headerEditable; // header group, number, fee panel, "结算车费", line commands
-        bool gridEditable;
-    };
+    using Place = ::Place;
 
     BillFrame(Tdata &data, BillKind::Id kind);
-    virtual ~BillFrame();
-    BillFrame(const BillFrame &) = delete;
-    BillFrame &operator=(const BillFrame &) = delete;
+    ~BillFrame() override;
 
     const BillKind &kind() const { return m_kind; }
-    Tdata &data() { return m_data; }
-    void setMessageParent(QWidget *parent) { m_parent = parent; }
 
     Query &ADO_zz() { return m_header; } // the header
     Query &ADO_mx() { return m_lines; }  // the lines
     Query &ADO_Clgg() { return m_materials; }
     Query &ADO_CL() { return m_check; } // the kind's quantity check
 
-    int CurDjBh() const { return m_curDjBh; }
-    QString drawnNumber() const { return m_drawnNumber; }
-    bool DataChanged() const { return m_changed; }
-    State state() const { return m_state; }
-    Buttons buttons() const;
-    // Whether the operator may change or delete the bill shown (the administrator always; the
-    // bill's maker when the company allows changes to saved bills).
-    bool mayChange() const;
-    // Whether the bill has its header row, saved or being started.
-    bool hasHeaderRow() const;
-    // Whether the close question is asked of this operator.
-    bool asksBeforeClosing() const;
+    int CurDjBh() const { return documentId(); }
+    bool DataChanged() const { return changed(); }
 
     // The "内部" "运费" and "重量" edits, which the internal transport row keeps.
     QString internalFreight;
@@ -66,11 +41,9 @@ public:
 
     // Shows bill `djBh`, or a new bill for 0.
     void LoadBill(int djBh);
-    void newBill();         // "新单"
-    void beginEditing();    // "修改"
-    void editHeader();      // the header in edit state, a new bill's row started first
-    void reloadMaterials(); // the material list read again
-    void openLists();       // the lists the lookups read, opened once
+    void newBill() { newDocument(); } // "新单"
+    void reloadMaterials();           // the material list read again
+    void openLists();                 // the lists the lookups read, opened once
 
     // The contract: a typed number (0 when none was found; answers whether one was), or the
     // picker's choice (0 when it was cancelled).
@@ -81,18 +54,8 @@ public:
     void removeLine();   // "删除明细"
     void priceFreight(); // "结算车费"
 
-    // Hands the shared report the variable "重量" and the header and lines as the kind's data
-    // sets, for the preview, the print and the design of its template.
-    void handReport(bool designing = false);
-
-    bool save();   // "保存"
-    bool remove(); // "删除", after the question
-    Place refusedAt() const { return m_refusedAt; }
-
     // Shows the over-quantity list on the check query after a failed check; set by the window.
     std::function<void(Query &)> showOverQuantity;
-    // Told after every load, save and state change, for the window's controls.
-    std::function<void()> stateShown;
 
     // Sum of a numeric field over all rows, keeping the current row, which is left in edit (an
     // empty data set with a new row, which its post drops again).
@@ -142,14 +105,10 @@ protected:
     // The material list: every specification, or those not deleted.
     static QString materialListSql(bool withDeleted);
 
-    // Checks a kind makes before anything else of the save; false stops it after its message.
-    virtual bool readyToSave() { return true; }
     // Checks of the posted header a kind makes before the frame's own; refuse() stops the save.
     virtual void checkHeader() {}
     // Whether a new bill takes the employee and warehouse the operator is bound to.
     virtual bool takesOperatorDefaults() const { return true; }
-    // Whether "打印预览" serves a bill not saved yet.
-    virtual bool previewsNewBill() const { return true; }
     // Told after a bill is shown, before it counts as unchanged.
     virtual void loaded() {}
     // Whether "结算车费" weighs a material by the contract's pieces per tonne.
@@ -169,9 +128,8 @@ protected:
 
     // A message in the kind's own marks: the issue bill ends its first line with an ASCII "!",
     // the other kinds with a full-width "！".
-    QString marked(QString text) const;
-    // Stops the save with the message, the operator sent to `place`.
-    [[noreturn]] void refuse(const QString &message, Place place);
+    QString marked(QString text) const override;
+    QString failureReason(const QString &error) override;
 
     // Runs a statement of the save or delete and adds it to the operation log: with its text,
     // with its parameters only, or not at all.
@@ -181,26 +139,28 @@ protected:
     virtual bool piecesAccepted(const Decimal &pieces) const;
     // Pieces the kind does not accept fail the save.
     void requirePieces(const Decimal &pieces) const;
-    QString headerText(const char *field) const;
-    QString table(const char *name) const { return QString::fromLatin1(name); }
+    static QString table(const char *name) { return QString::fromLatin1(name); }
     // The number a header or line field holds; an empty field counts as 0.
     static Decimal decimalOf(const Field *f);
 
-    Tdata &m_data;
     const BillKind &m_kind;
-    QWidget *m_parent = nullptr;
-    Query m_header, m_lines, m_materials, m_check, m_scratch;
+    Query m_materials, m_check, m_scratch;
 
 private:
+    void load(int id) override { LoadBill(id); }
+    bool readyToWrite() override;
+    void writeDocument(int &id) override { writeBill(id); }
+    void deleteDocument(int id) override;
+    void rolledBack(bool overQuantity) override;
+    void documentVariables(bool designing) override;
+
     void defineFields();
-    void watchChanges(DataSet &dataSet);
     void startHeader(DataSet &header);
     void checkLine(DataSet &lines);
     bool dropEmptyLine(DataSet &lines) const;
     QStringList lineColumns() const;
     // The trip's weight in tonnes from the lines, unrounded.
     Decimal tripWeight();
-    void setState(State state);
     bool warehouseShown() const;
     void writeBill(int &djBh);
     void checkEntries();
@@ -213,11 +173,4 @@ private:
     QString contractClosed(int htBh);
     // The refusal of a contract of another kind than the bill takes; empty when it fits.
     QString wrongContractKind(int htBh);
-
-    int m_curDjBh = 0;
-    QString m_drawnNumber;
-    bool m_changed = false;
-    State m_state = State::New;
-    Place m_refusedAt = Place::None;
-    bool m_overQuantity = false;
 };

@@ -76,7 +76,7 @@ BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCap
     setMinimumSize(623, 497);
     resize(1060, 660);
     showModal = [](QDialog &dialog) { return dialog.exec(); };
-    m_bill->setMessageParent(this);
+    m_bill->setVoice(m_voice);
     m_bill->openLists();
     m_links = new FieldLinks(
         m_bill->ADO_zz(), [this] { m_bill->editHeader(); }, this);

@@ -3,6 +3,7 @@
 #include "billframe.h"
 #include "billpickertexts.h"
 #include "gridcolumns.h"
+#include "messageboxvoice.h"
 
 #include <QWidget>
 #include <array>
@@ -142,6 +143,7 @@ private:
     void showOverQuantity(Query &check);
     int modal(QDialog &dialog) { return showModal(dialog); }
 
+    MessageBoxVoice m_voice{this};
     std::unique_ptr<BillFrame> m_bill;
     FieldLinks *m_links = nullptr;
     QGridLayout *m_headerGrid = nullptr;

@@ -1,7 +1,6 @@
 #include "stockcountbill.h"
 
 #include "fieldvalue.h"
-#include "messages.h"
 #include "stockrule.h"
 #include "tdata.h"
 
@@ -87,9 +86,8 @@ Decimal StockCountBill::bookPieces(int clggBh)
 bool StockCountBill::countWhole()
 {
     if (warehouse() < 1) {
-        Messages::show(m_parent,
-                       QStringLiteral("对不起，你没有选择仓库，请选择仓库后，重新选择盘点方式！"),
-                       Messages::Icon::Error);
+        voice().tell(QStringLiteral("对不起，你没有选择仓库，请选择仓库后，重新选择盘点方式！"),
+                     OperatorVoice::Tone::Error);
         return false;
     }
     m_whole = true;

@@ -1,6 +1,5 @@
 #include "transferbill.h"
 
-#include "messages.h"
 #include "tdata.h"
 
 namespace
@@ -46,7 +45,7 @@ void TransferBill::loaded()
 bool TransferBill::readyToSave()
 {
     const auto refused = [this](const char *message) {
-        Messages::show(m_parent, QString::fromUtf8(message), Messages::Icon::Warning);
+        voice().tell(QString::fromUtf8(message));
         return false;
     };
     if (!hasHeaderRow())

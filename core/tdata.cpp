@@ -5,7 +5,6 @@
 #include "clock.h"
 #include "dataseterror.h"
 #include "fieldvalue.h"
-#include "messages.h"
 #include "schemaupgrade.h"
 
 namespace
@@ -98,6 +97,12 @@ QString Tdata::GetNewBillNo(const QString &type)
 
 int Tdata::FindContractByNo(const QString &text, QWidget *parent)
 {
+    MessageBoxVoice voice(parent);
+    return FindContractByNo(text, voice);
+}
+
+int Tdata::FindContractByNo(const QString &text, OperatorVoice &voice)
+{
     if (text.trimmed().isEmpty())
         return 0;
     // Any contract whose number contains the text as typed, settled and deleted ones too.
@@ -108,15 +113,11 @@ int Tdata::FindContractByNo(const QString &text, QWidget *parent)
     m_qry2.open();
     const qint64 count = fieldvalue::toInteger(m_qry2.fieldByName(QStringLiteral("cc"))->value());
     if (count == 0) {
-        Messages::show(parent,
-                       QStringLiteral("对不起，你输入的合同编号，系统中不存在！请重新输入！"),
-                       Messages::Icon::Warning);
+        voice.tell(QStringLiteral("对不起，你输入的合同编号，系统中不存在！请重新输入！"));
         return 0;
     }
     if (count >= 2) {
-        Messages::show(parent,
-                       QStringLiteral("对不起，你输入的合同编号，系统中存在多个！请重新输入！"),
-                       Messages::Icon::Warning);
+        voice.tell(QStringLiteral("对不起，你输入的合同编号，系统中存在多个！请重新输入！"));
         return 0;
     }
     m_qry2.setSql(QStringLiteral("select ht_bh from htkzb where htbh like :_htbh"));
@@ -212,6 +213,13 @@ bool gaveWay(const RemoteError &error)
 bool Tdata::RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
                     Transaction::Mode mode, QWidget *parent)
 {
+    MessageBoxVoice voice(parent);
+    return RunSave(statements, onFailure, mode, voice);
+}
+
+bool Tdata::RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
+                    Transaction::Mode mode, OperatorVoice &voice)
+{
     // The transaction object goes out of scope before a handler runs: the rollback always
     // comes first, the message after it.
     auto fail = [&](const QString &text) {
@@ -228,7 +236,7 @@ bool Tdata::RunSave(const SaveStatements &statements, const SaveFailure &onFailu
             return true;
         } catch (const SaveRefused &refused) {
             if (!refused.message().isEmpty())
-                Messages::show(parent, refused.message(), Messages::Icon::Warning);
+                voice.tell(refused.message());
         } catch (const DataSetError &error) {
             // A refusal of the data set layer with no text was shown by whoever refused.
             if (!error.message().isEmpty())
@@ -247,13 +255,13 @@ bool Tdata::RunSave(const SaveStatements &statements, const SaveFailure &onFailu
 bool Tdata::RunSave(QWidget *parent, const QString &failureMessage,
                     const SaveStatements &statements, Transaction::Mode mode)
 {
+    MessageBoxVoice voice(parent);
     return RunSave(
         statements,
         [&](const QString &errorText) {
-            Messages::show(parent, failureMessage.isEmpty() ? errorText : failureMessage,
-                           Messages::Icon::Warning);
+            voice.tell(failureMessage.isEmpty() ? errorText : failureMessage);
         },
-        mode, parent);
+        mode, voice);
 }
 
 void Tdata::BeginOperLog()
@@ -288,7 +296,6 @@ void Tdata::WriteOperLog(int djBh, const QString &djType, const QString &command
 void Tdata::UpgradeDatabase(QWidget *parent)
 {
     m_temp.close();
-    SchemaUpgrade(m_rado).run([parent](const QString &message) {
-        Messages::show(parent, message, Messages::Icon::Warning);
-    });
+    MessageBoxVoice voice(parent);
+    SchemaUpgrade(m_rado).run([&voice](const QString &message) { voice.tell(message); });
 }

@@ -2,6 +2,7 @@
 
 #include "companysettings.h"
 #include "loginstate.h"
+#include "messageboxvoice.h"
 #include "operlog.h"
 #include "query.h"
 #include "remoteconnection.h"
@@ -42,6 +43,10 @@ public:
     Tdata(const Tdata &) = delete;
     Tdata &operator=(const Tdata &) = delete;
 
+    // How a rules class speaks to the operator when its window gave it no voice of its own:
+    // message boxes without a parent.
+    OperatorVoice &voice() { return m_voice; }
+
     // The connection every data set of the program runs on.
     RemoteConnection &RADO() { return m_rado; }
 
@@ -74,6 +79,7 @@ public:
     // The id of the one contract whose number contains `text`, else 0 after a message
     // (none, or several). Only blanks: 0 without a message.
     int FindContractByNo(const QString &text, QWidget *parent = nullptr);
+    int FindContractByNo(const QString &text, OperatorVoice &voice);
     // The id of the first warehouse; 0 when there is none or the query fails.
     int GetFirstCkBh();
     // Whether the material of a specification has a loss/repair price of a charge type;
@@ -106,6 +112,8 @@ public:
     using SaveFailure = std::function<void(const QString &errorText)>;
     bool RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
                  Transaction::Mode mode = Transaction::Mode::JoinOpen, QWidget *parent = nullptr);
+    bool RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
+                 Transaction::Mode mode, OperatorVoice &voice);
     // The same, showing `failureMessage` (warning icon) on failure, or the error's own text
     // when `failureMessage` is empty.
     bool RunSave(QWidget *parent, const QString &failureMessage, const SaveStatements &statements,
@@ -126,6 +134,7 @@ public:
     void UpgradeDatabase(QWidget *parent = nullptr);
 
 private:
+    MessageBoxVoice m_voice;
     RemoteConnection m_rado;
     LoginState m_login;
     CompanySettings m_company;

@@ -111,7 +111,7 @@ TFormhtList::TFormhtList(Tdata &data, QWidget *parent)
     setWindowTitle(QStringLiteral("租赁合同"));
     resize(1000, 640);
     showModal = [](QDialog &dialog) { return dialog.exec(); };
-    m_contract.setMessageParent(this);
+    m_contract.setVoice(m_voice);
     m_links = new FieldLinks(
         m_contract.header(), [this] { m_contract.editHeader(); }, this);
 

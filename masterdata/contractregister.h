@@ -1,6 +1,7 @@
 #pragma once
 
 #include "leasecontract.h"
+#include "messageboxvoice.h"
 
 #include <QWidget>
 #include <functional>
@@ -81,6 +82,7 @@ private:
     int pickCustomer();
 
     Tdata &m_data;
+    MessageBoxVoice m_voice{this};
     LeaseContract m_contract;
     FieldLinks *m_links = nullptr;
     QList<QWidget *> m_panels;

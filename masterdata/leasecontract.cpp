@@ -3,7 +3,6 @@
 #include "clock.h"
 #include "contractcascade.h"
 #include "dataseterror.h"
-#include "messages.h"
 #include "tdata.h"
 
 namespace
@@ -95,7 +94,7 @@ const QString movementSql = QStringLiteral(
 
 } // namespace
 
-LeaseContract::LeaseContract(Tdata &data) : m_data(data)
+LeaseContract::LeaseContract(Tdata &data) : m_data(data), m_voice(&data.voice())
 {
     RemoteConnection *rado = &data.RADO();
     for (Query *q : {&m_header, &m_rents, &m_lossPrices, &m_datedRents, &m_datedLossPrices,
@@ -318,8 +317,8 @@ void LeaseContract::checkDatedRow(DataSet &d)
     const QDate from = d.fieldByName(QStringLiteral("ksrq"))->asDate();
     const QDate to = d.fieldByName(QStringLiteral("jsrq"))->asDate();
     if (from.isValid() && to.isValid() && from > to) {
-        Messages::show(m_parent, QStringLiteral("开始日期不得大于结束日期。"),
-                       Messages::Icon::Error, Messages::Buttons::YesNo);
+        // The box offers 是 and 否, and either answer only closes it.
+        voice().ask(QStringLiteral("开始日期不得大于结束日期。"), OperatorVoice::Tone::Error);
         d.cancel();
         throw DataSetError();
     }
@@ -419,11 +418,10 @@ bool LeaseContract::removePriceRow(Query &rows, Query &lossRows, Removal removal
     const Field *materialField = rows.fieldByName(kClBh);
     const int material = materialField->isNull() ? 0 : int(materialField->asInteger());
     if (removal == Removal::CtrlD && isSaved() && material != 0 && materialMoved(material)) {
-        Messages::show(m_parent, QStringLiteral("对不起，这种材料已经发生了业务，不能删除！"),
-                       Messages::Icon::Warning);
+        voice().tell(QStringLiteral("对不起，这种材料已经发生了业务，不能删除！"));
         return false;
     }
-    if (!Messages::askYesNo(m_parent, QStringLiteral("你真的要删除当前这种约租材料吗？")))
+    if (!voice().ask(QStringLiteral("你真的要删除当前这种约租材料吗？")))
         return false;
     rows.deleteRecord();
     const QSet<int> charges = idsOf(catalogueOf(material));
@@ -514,8 +512,7 @@ bool LeaseContract::save()
 {
     m_refusedAt = Place::None;
     if (isSaved() && !mayChangeSaved()) {
-        Messages::show(m_parent, QStringLiteral("对不起，你没有权限修改合同！"),
-                       Messages::Icon::Warning);
+        voice().tell(QStringLiteral("对不起，你没有权限修改合同！"));
         return false;
     }
     const bool hasHeader = !m_header.isEmpty() || isEditing(m_header);
@@ -530,14 +527,13 @@ bool LeaseContract::save()
     for (const auto &r : required) {
         if (!hasHeader || text(m_header, r.column).trimmed().isEmpty()) {
             m_refusedAt = r.place;
-            Messages::show(m_parent, r.message, Messages::Icon::Warning);
+            voice().tell(r.message);
             return false;
         }
     }
     if (integer(m_header, "khdabh") == 0) {
         m_refusedAt = Place::Lessee;
-        Messages::show(m_parent, QStringLiteral("对不起，请你选择承租单位！"),
-                       Messages::Icon::Warning);
+        voice().tell(QStringLiteral("对不起，请你选择承租单位！"));
         return false;
     }
     const int idBefore = m_id;
@@ -549,14 +545,14 @@ bool LeaseContract::save()
             checkDatedRows();
             writeContract();
         },
-        [this](const QString &error) { Messages::show(m_parent, error, Messages::Icon::Warning); },
-        Transaction::Mode::JoinOpen, m_parent);
+        [this](const QString &error) { voice().tell(error); }, Transaction::Mode::JoinOpen,
+        voice());
     if (!saved) {
         // The rollback took back any id the insert gave: the contract is still the one shown.
         m_id = idBefore;
         return false;
     }
-    Messages::show(m_parent, QStringLiteral("保存成功！"), Messages::Icon::Information);
+    voice().tell(QStringLiteral("保存成功！"), OperatorVoice::Tone::Information);
     m_changed = false;
     return true;
 }
@@ -665,26 +661,25 @@ bool LeaseContract::remove()
     if (!isSaved())
         return false;
     if (!mayChangeSaved()) {
-        Messages::show(m_parent, QStringLiteral("对不起，你没有权限删除合同！"),
-                       Messages::Icon::Warning);
+        voice().tell(QStringLiteral("对不起，你没有权限删除合同！"));
         return false;
     }
-    if (!Messages::askYesNo(m_parent, QStringLiteral("你真的要删除当前这份合同吗？如果删除当前合"
-                                                     "同，本合同的所有单据将一起删除")))
+    if (!voice().ask(QStringLiteral("你真的要删除当前这份合同吗？如果删除当前合"
+                                    "同，本合同的所有单据将一起删除")))
         return false;
     const QString htbh = m_header.isEmpty() ? QString() : text(m_header, "htbh");
     const int id = m_id;
     const bool removed = m_data.RunSave(
-        m_parent, QStringLiteral("删除合同失败！"),
         [&] {
             m_data.BeginOperLog();
             ContractCascade::run(m_data, id);
             m_data.WriteOperLog(id, QStringLiteral("租赁合同"), OperLog::deletedBill(), htbh);
         },
-        Transaction::Mode::AlwaysBegin);
+        [this](const QString &) { voice().tell(QStringLiteral("删除合同失败！")); },
+        Transaction::Mode::AlwaysBegin, voice());
     if (!removed)
         return false;
-    Messages::show(m_parent, QStringLiteral("删除合同成功！"), Messages::Icon::Information);
+    voice().tell(QStringLiteral("删除合同成功！"), OperatorVoice::Tone::Information);
     load(0);
     return true;
 }

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "operatorvoice.h"
 #include "query.h"
 
 #include <QDate>
 #include <QString>
 
 class Tdata;
-class QWidget;
 
 // One lease contract as the contract register edits it: the header and terms row, the rent
 // rows, the loss and repair prices and their dated copies, all held in memory until save()
 // writes the whole contract in one transaction. The price rules run on the data sets' own
 // events, so a grid bound to them and a test calling them see the same behaviour. Messages
-// and questions go through Messages, with the window as parent.
+// and questions go to the operator through voice().
 class LeaseContract
 {
 public:
@@ -25,7 +25,9 @@ public:
     LeaseContract(const LeaseContract &) = delete;
     LeaseContract &operator=(const LeaseContract &) = delete;
 
-    void setMessageParent(QWidget *parent) { m_parent = parent; }
+    // Whom the contract speaks to; the data module's voice until the window gives its own.
+    void setVoice(OperatorVoice &voice) { m_voice = &voice; }
+    OperatorVoice &voice() const { return *m_voice; }
 
     // Header and terms as one row (`ADOhtzl`), rent rows (`ADO_zfbz`), loss and repair prices
     // (`ADO_xlbz`), dated rent rows (`ADO_fdzfbz`) and dated loss prices (`ADO_fdxlbz`).
@@ -99,7 +101,7 @@ private:
     void refuse(const QString &message, Place place);
 
     Tdata &m_data;
-    QWidget *m_parent = nullptr;
+    OperatorVoice *m_voice;
     Query m_header, m_rents, m_lossPrices, m_datedRents, m_datedLossPrices;
     Query m_customers, m_regions, m_materials, m_catalogue;
     int m_id = 0;

@@ -1,10 +1,7 @@
 #include "lossbill.h"
 
-#include "documentheader.h"
-
 #include "clock.h"
 #include "field.h"
-#include "messages.h"
 #include "tdata.h"
 
 #include <QHash>
@@ -36,7 +33,25 @@ int sign(const Decimal &d)
 
 } // namespace
 
-LossBill::LossBill(Tdata &data) : m_data(data), m_header(&data.RADO()), m_lines(&data.RADO())
+namespace
+{
+
+DocumentKind lossKind()
+{
+    DocumentKind d;
+    d.header = QStringLiteral("tpdzz");
+    d.reportHeader = QStringLiteral("丢赔主表");
+    d.reportLines = QStringLiteral("丢赔明细表");
+    d.saved = QStringLiteral("保存成功！");
+    d.removeQuestion = QStringLiteral("你真的要删除这份丢赔单吗？");
+    d.removed = QStringLiteral("删除成功！");
+    d.removeFailed = QStringLiteral("删除失败！");
+    return d;
+}
+
+} // namespace
+
+LossBill::LossBill(Tdata &data) : DocumentFrame(data, lossKind())
 {
     m_header.setSql(QStringLiteral(
         "select tpdzz.*,htkzb.htbh as F_htbh,khda.khqc as F_kh_qc,htkzb.gcmc as F_gcmc,"
@@ -81,14 +96,9 @@ QString LossBill::linesSql() const
              QLatin1String(t.issueHeader));
 }
 
-bool LossBill::hasHeader() const
-{
-    return !m_header.isEmpty() || m_header.state() == DataSetState::Insert;
-}
-
 int LossBill::field(const char *name) const
 {
-    if (!hasHeader())
+    if (!hasHeaderRow())
         return 0;
     return int(m_header.fieldByName(QLatin1String(name))->asInteger());
 }
@@ -100,8 +110,8 @@ void LossBill::openLines()
     for (const char *name : {"ht_ht_bh", "f_ht_bh", "s_ht_bh"})
         m_lines.setParam(QLatin1String(name), htBh);
     m_lines.setParam(QStringLiteral("sld_dj_bh"), m_sldDjBh);
-    m_lines.setParam(QStringLiteral("own_dj_bh"), m_djBh);
-    m_lines.setParam(QStringLiteral("tp_dj_bh"), m_djBh);
+    m_lines.setParam(QStringLiteral("own_dj_bh"), documentId());
+    m_lines.setParam(QStringLiteral("tp_dj_bh"), documentId());
     m_lines.open();
     // Lines without a loss have no row of the bill: a saved bill shows them at the unit value
     // too, as they were before the save.
@@ -123,31 +133,23 @@ void LossBill::takeUnitValues()
 
 void LossBill::LoadBill(int djBh)
 {
-    m_djBh = djBh;
+    setDocumentId(djBh);
     m_header.close();
     m_header.setParam(QStringLiteral("Xdj_bh"), djBh);
     m_header.open();
     m_sldDjBh = djBh != 0 ? field("sld_dj_bh") : 0;
-    m_sublease = hasHeader() && m_header.fieldByName(QStringLiteral("F_htlx"))->asInteger() == 0;
+    m_sublease = hasHeaderRow() && m_header.fieldByName(QStringLiteral("F_htlx"))->asInteger() == 0;
     m_receiptSublease = m_sublease;
     openLines();
+    shown();
 }
 
 void LossBill::startHeader(DataSet &header)
 {
     header.fieldByName(QStringLiteral("ck_bh"))->setInteger(m_data.GetFirstCkBh());
-    header.fieldByName(QStringLiteral("tpbh"))
-        ->setString(m_data.GetNewBillNo(QStringLiteral("TP")));
+    header.fieldByName(QStringLiteral("tpbh"))->setString(drawNumber(QStringLiteral("TP")));
     header.fieldByName(QStringLiteral("rq"))->setDate(Clock::today());
     header.fieldByName(QStringLiteral("kpr"))->setString(m_data.loginState().CurUserName);
-}
-
-void LossBill::editHeader()
-{
-    if (!hasHeader())
-        m_header.append();
-    else if (m_header.state() == DataSetState::Browse)
-        m_header.edit();
 }
 
 void LossBill::setContract(int htBh, const QString &htbh, const QString &khmc, const QString &gcmc)
@@ -187,17 +189,6 @@ void LossBill::compensateAll(bool all)
     }
 }
 
-bool LossBill::mayChangeSaved() const
-{
-    const LoginState &login = m_data.loginState();
-    if (login.isAdministrator())
-        return true;
-    if (m_data.companySettings().BillEditRight != 1 || !hasHeader())
-        return false;
-    return m_header.fieldByName(QStringLiteral("kpr"))->asString().trimmed() ==
-           login.CurUserName.trimmed();
-}
-
 void LossBill::postPending()
 {
     for (Query *d : {&m_header, &m_lines})
@@ -207,47 +198,49 @@ void LossBill::postPending()
 
 LossBill::Refusal LossBill::save()
 {
-    if (isSaved() && !mayChangeSaved())
+    if (isSaved() && !mayChange())
         return Refusal::NoRight;
-    postPending();
-    if (field("ht_bh") < 1) {
-        Messages::warning(m_parent, QStringLiteral("对不起，你没有选择合同，发料单必须选择合同！\n"
-                                                   "请选择正确的合同后再保存!"));
+    if (DocumentFrame::save())
+        return Refusal::None;
+    switch (refusedAt()) {
+    case Place::Contract:
         return Refusal::Contract;
-    }
-    if (field("ck_bh") < 1) {
-        Messages::warning(m_parent,
-                          QStringLiteral("对不起，你没有选择仓库，所有的单据都必须填写仓库！\n"
-                                         "请选择正确的仓库后再保存!"));
+    case Place::Warehouse:
         return Refusal::Warehouse;
-    }
-    QList<OverQuantity> over;
-    int djBh = m_djBh;
-    int sldDjBh = m_sldDjBh;
-    const bool saved = m_data.RunSave(
-        [&] {
-            djBh = m_djBh;
-            sldDjBh = m_sldDjBh;
-            if (djBh != 0)
-                documentheader::take(m_data.RADO(), QStringLiteral("tpdzz"),
-                                     QStringLiteral("dj_bh"), djBh, QStringLiteral("rq"));
-            if (m_lines.isEmpty())
-                throw SaveRefused(QStringLiteral("该合同材料丢赔明细为空,不需要做丢赔处理！"));
-            over = overQuantities();
-            if (!over.isEmpty())
-                throw SaveRefused();
-            writeBill(djBh, sldDjBh);
-        },
-        [this](const QString &error) { Messages::warning(m_parent, error); },
-        Transaction::Mode::JoinOpen, m_parent);
-    if (!saved) {
-        if (!over.isEmpty() && onOverQuantity)
-            onOverQuantity(over);
+    default:
         return Refusal::Failed;
     }
-    LoadBill(djBh);
-    Messages::info(m_parent, QStringLiteral("保存成功！"));
-    return Refusal::None;
+}
+
+bool LossBill::readyToWrite()
+{
+    postPending();
+    return true;
+}
+
+void LossBill::writeDocument(int &djBh)
+{
+    if (field("ht_bh") < 1)
+        refuse(QStringLiteral("对不起，你没有选择合同，发料单必须选择合同！\n"
+                              "请选择正确的合同后再保存!"),
+               Place::Contract);
+    if (field("ck_bh") < 1)
+        refuse(QStringLiteral("对不起，你没有选择仓库，所有的单据都必须填写仓库！\n"
+                              "请选择正确的仓库后再保存!"),
+               Place::Warehouse);
+    if (m_lines.isEmpty())
+        throw SaveRefused(QStringLiteral("该合同材料丢赔明细为空,不需要做丢赔处理！"));
+    m_over = overQuantities();
+    if (!m_over.isEmpty())
+        refuseOverQuantity();
+    int sldDjBh = m_sldDjBh;
+    writeBill(djBh, sldDjBh);
+}
+
+void LossBill::rolledBack(bool overQuantity)
+{
+    if (overQuantity && onOverQuantity)
+        onOverQuantity(m_over);
 }
 
 QList<LossBill::OverQuantity> LossBill::overQuantities()
@@ -380,30 +373,14 @@ void LossBill::writeBill(int &djBh, int &sldDjBh)
     });
 }
 
-bool LossBill::remove()
+void LossBill::deleteDocument(int djBh)
 {
-    if (isSaved() && !mayChangeSaved())
-        return false;
-    if (!Messages::askYesNo(m_parent, QStringLiteral("你真的要删除这份丢赔单吗？")))
-        return false;
-    const bool removed = m_data.RunSave(
-        [this] {
-            if (m_djBh == 0)
-                return;
-            if (m_sldDjBh > 0)
-                dropReceipt(m_receiptSublease, m_sldDjBh);
-            for (const char *table : {"tpdmxz", "tpdzz"})
-                m_data.RADO().exec(
-                    QStringLiteral("delete from %1 where dj_bh=:djbh").arg(QLatin1String(table)),
-                    {{QStringLiteral("djbh"), m_djBh}});
-        },
-        [this](const QString &) { Messages::warning(m_parent, QStringLiteral("删除失败！")); },
-        Transaction::Mode::AlwaysBegin, m_parent);
-    if (!removed)
-        return false;
-    Messages::info(m_parent, QStringLiteral("删除成功！"));
-    LoadBill(0);
-    return true;
+    if (m_sldDjBh > 0)
+        dropReceipt(m_receiptSublease, m_sldDjBh);
+    for (const char *table : {"tpdmxz", "tpdzz"})
+        m_data.RADO().exec(
+            QStringLiteral("delete from %1 where dj_bh=:djbh").arg(QLatin1String(table)),
+            {{QStringLiteral("djbh"), djBh}});
 }
 
 BoundStatement LossBill::contractLossList(int htBh)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decimal.h"
+#include "documentframe.h"
 #include "query.h"
 
 #include <QDate>
@@ -8,7 +9,6 @@
 #include <QString>
 #include <functional>
 
-class QWidget;
 class Tdata;
 
 // A loss and compensation bill ("丢赔单") of one contract: per specification the pieces lost
@@ -16,7 +16,7 @@ class Tdata;
 // writes a receipt under the same number, of kind 1, into the contract's return tables (a
 // sublease's sublease-in tables), so the lost pieces stop counting as out. Header, receipt and
 // lines are written or deleted in one transaction.
-class LossBill
+class LossBill : public DocumentFrame
 {
 public:
     // A line refused because its pieces exceed the quantity out in the same direction.
@@ -29,7 +29,6 @@ public:
 
     explicit LossBill(Tdata &data);
 
-    void setMessageParent(QWidget *parent) { m_parent = parent; }
     // Shown with the lines that refused a save; nothing is written then.
     std::function<void(const QList<OverQuantity> &)> onOverQuantity;
 
@@ -42,38 +41,35 @@ public:
 
     // 0: a new bill.
     void LoadBill(int djBh);
-    int billId() const { return m_djBh; }
+    int billId() const { return documentId(); }
     int receiptId() const { return m_sldDjBh; }
-    bool isSaved() const { return m_djBh != 0; }
     bool isSublease() const { return m_sublease; }
 
-    // The header row of a blank bill, made on its first edit; then the row in edit state.
-    void editHeader();
     // A contract taken from the picker (0: none); the lines follow the contract's kind.
     void setContract(int htBh, const QString &htbh, const QString &khmc, const QString &gcmc);
     // "全部赔偿": every line's pieces to its quantity out, rounded, or all to 0.
     void compensateAll(bool all);
 
-    // The administrator, or the maker when the company lets makers change their bills.
-    bool mayChangeSaved() const;
-
     // Why a save wrote nothing; the window puts the focus where the operator must act.
     enum class Refusal { None, NoRight, Contract, Warehouse, Failed };
-    // Messages and refusals as the operator sees them; None when committed.
+    // The frame's save, answered as one reason; None when committed.
     Refusal save();
-    // Asks first; true when the bill was deleted.
-    bool remove();
 
     // The contract's loss lines of all its loss bills, for "丢赔清单".
     static BoundStatement contractLossList(int htBh);
 
 private:
+    void load(int id) override { LoadBill(id); }
+    bool readyToWrite() override;
+    void writeDocument(int &id) override;
+    void deleteDocument(int id) override;
+    void rolledBack(bool overQuantity) override;
+
     void startHeader(DataSet &header);
     QString linesSql() const;
     void openLines();
     void takeUnitValues();
     void postPending();
-    bool hasHeader() const;
     int field(const char *name) const;
     QList<OverQuantity> overQuantities();
     // The lines of pieces other than 0, with their position in the grid.
@@ -82,11 +78,7 @@ private:
     void writeBill(int &djBh, int &sldDjBh);
     void dropReceipt(bool sublease, int sldDjBh);
 
-    Tdata &m_data;
-    QWidget *m_parent = nullptr;
-    Query m_header;
-    Query m_lines;
-    int m_djBh = 0;
+    QList<OverQuantity> m_over;
     int m_sldDjBh = 0;
     bool m_sublease = false;
     bool m_receiptSublease = false; // the tables the loaded receipt lives in

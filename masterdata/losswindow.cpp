@@ -3,7 +3,6 @@
 #include "billpicker.h"
 #include "clock.h"
 #include "contractpickers.h"
-#include "datasetsource.h"
 #include "datebox.h"
 #include "discardquestion.h"
 #include "field.h"
@@ -63,7 +62,7 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("丢赔管理"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_bill.setMessageParent(this);
+    m_bill.setVoice(m_voice);
     m_bill.onOverQuantity = [this](const QList<LossBill::OverQuantity> &lines) {
         MemTable rows;
         rows.addDataField(QStringLiteral("clmc"), FieldType::Text, 40);
@@ -220,7 +219,7 @@ void TFormDpgl::LoadBill(int djBh)
 void TFormDpgl::setEditable(bool editable)
 {
     const bool saved = m_bill.isSaved();
-    const bool may = m_bill.mayChangeSaved();
+    const bool may = m_bill.mayChange();
     btnPreview->setEnabled(saved);
     btnList->setEnabled(saved);
     btnSave->setEnabled(editable);
@@ -353,24 +352,17 @@ void TFormDpgl::QueryBills()
         LoadBill(m_billPicker->SelectedDjBh);
 }
 
-void TFormDpgl::handReport()
-{
-    m_data.ClearReport();
-    m_data.ACReport().addDataSet(QStringLiteral("丢赔主表"), reportSourceOf(m_bill.ADO_zz()));
-    m_data.ACReport().addDataSet(QStringLiteral("丢赔明细表"), reportSourceOf(m_bill.ADO_mxz_x()));
-}
-
 void TFormDpgl::Preview()
 {
     if (m_bill.ADO_zz().isEmpty())
         return;
-    handReport();
+    m_bill.handReport();
     m_data.PreviewReport(printedtemplates::LossBill, this);
 }
 
 void TFormDpgl::Design()
 {
-    handReport();
+    m_bill.handReport();
     m_data.DesignReport(printedtemplates::LossBill, this);
 }
 

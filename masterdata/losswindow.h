@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lossbill.h"
+#include "messageboxvoice.h"
 
 #include <QWidget>
 #include <functional>
@@ -68,9 +69,9 @@ private:
     void showHeader();
     void setEditable(bool editable);
     void takeHeader(const char *column, const QVariant &value);
-    void handReport();
 
     Tdata &m_data;
+    MessageBoxVoice m_voice{this};
     LossBill m_bill;
     Query m_lossList;
     TFormHtDialog *m_contractPicker = nullptr;

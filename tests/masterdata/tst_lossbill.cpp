@@ -13,6 +13,7 @@
 #include "tdata.h"
 #include "testregistry.h"
 #include "tmain.h"
+#include "voicerecorder.h"
 #include "warehouselookup.h"
 
 #include <QCheckBox>
@@ -157,6 +158,8 @@ private slots:
     void piecesBeyondQuantityOut();
     void refusals_data();
     void refusals();
+    void refusalNamesItsPlaceToTheVoice_data() { refusals_data(); }
+    void refusalNamesItsPlaceToTheVoice();
     void failingLastStatementLeavesNothing_data() { addBackendRows(); }
     void failingLastStatementLeavesNothing();
     void compensateAll();
@@ -380,6 +383,30 @@ void TestLossBill::refusals()
     QCOMPARE(db.rado().transactionCount(), 0);
 }
 
+void TestLossBill::refusalNamesItsPlaceToTheVoice()
+{
+    LossServer &db = server();
+    QFETCH(int, fault);
+    QFETCH(QString, message);
+    const int key = fault == 2 ? db.contract("V-EMPTY", 1) : db.leaseOut("V-" + message.left(4));
+    ShownMessages boxes;
+    VoiceRecorder voice;
+    LossBill bill(*db.data);
+    bill.setVoice(voice);
+    pick(bill, fault == 0 ? 0 : key, "V");
+    if (fault == 1)
+        bill.ADO_zz().fieldByName("ck_bh")->setInteger(0);
+    QVERIFY(bill.save() != LossBill::Refusal::None);
+    // Everything the rules say reaches the voice, nothing a box of its own.
+    QVERIFY(boxes.texts.isEmpty());
+    QCOMPARE(voice.texts(), QStringList{message});
+    const Place expected = fault == 0   ? Place::Contract
+                           : fault == 1 ? Place::Warehouse
+                                        : Place::None;
+    QCOMPARE(voice.said.first().place, expected);
+    QCOMPARE(bill.refusedAt(), expected);
+}
+
 void TestLossBill::failingLastStatementLeavesNothing()
 {
     QFETCH(TestServer::Backend, backend);
@@ -468,7 +495,7 @@ void TestLossBill::changeRight()
     data.companySettings().BillEditRight = djgx;
     LossBill bill(data);
     bill.LoadBill(id);
-    QCOMPARE(bill.mayChangeSaved(), may);
+    QCOMPARE(bill.mayChange(), may);
     ShownMessages boxes;
     boxes.answer = Messages::Answer::Yes;
     QCOMPARE(bill.remove(), may);

@@ -1,0 +1,35 @@
+#include "messageboxvoice.h"
+
+#include "messages.h"
+
+namespace
+{
+
+Messages::Icon iconOf(OperatorVoice::Tone tone)
+{
+    switch (tone) {
+    case OperatorVoice::Tone::Information:
+        return Messages::Icon::Information;
+    case OperatorVoice::Tone::Warning:
+        return Messages::Icon::Warning;
+    case OperatorVoice::Tone::Error:
+        return Messages::Icon::Error;
+    case OperatorVoice::Tone::Question:
+        return Messages::Icon::Question;
+    case OperatorVoice::Tone::Plain:
+        break;
+    }
+    return Messages::Icon::None;
+}
+
+} // namespace
+
+void MessageBoxVoice::tell(const QString &text, Tone tone)
+{
+    Messages::show(m_parent, text, iconOf(tone));
+}
+
+bool MessageBoxVoice::ask(const QString &question, Tone tone)
+{
+    return Messages::askYesNo(m_parent, question, iconOf(tone));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "operatorvoice.h"
+
+#include <QList>
+#include <QStringList>
+
+// Stands in for the operator of a rules class: keeps every word said and answers every
+// question with `answer`.
+struct VoiceRecorder : OperatorVoice {
+    struct Said {
+        QString text;
+        Tone tone;
+        Place place; // None unless refused
+    };
+    QList<Said> said;
+    bool answer = true;
+
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const Said &s : said)
+            t << s.text;
+        return t;
+    }
+    void tell(const QString &text, Tone tone = Tone::Warning) override
+    {
+        said << Said{text, tone, Place::None};
+    }
+    bool ask(const QString &question, Tone tone = Tone::Question) override
+    {
+        said << Said{question, tone, Place::None};
+        return answer;
+    }
+    void refuse(const QString &text, Place place) override
+    {
+        said << Said{text, Tone::Warning, place};
+    }
+};
