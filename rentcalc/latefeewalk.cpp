@@ -79,6 +79,12 @@ Variant finalSettlement()
             {{1, 6, 7, 8}, ReceiptSign::InNegativeOtherPositive}};
 }
 
+Variant contractOverview()
+{
+    return {{CycleBound::BeforeSettlementDay, ChargeRule::Positive},
+            {{1}, ReceiptSign::OutPositiveOtherNegative}};
+}
+
 QList<Receipt> countedReceipts(const QList<ReceiptRow> &rows, const ReceiptRules &rules,
                                const QDate &settlement)
 {
@@ -87,9 +93,12 @@ QList<Receipt> countedReceipts(const QList<ReceiptRow> &rows, const ReceiptRules
         if (r.date > settlement || !rules.kinds.contains(r.kind))
             continue;
         Decimal amount = r.direction == 1 ? -r.amount : r.amount;
-        if (rules.sign == ReceiptSign::InNegativeOutPositive && r.direction != 1 &&
-            r.direction != 2)
-            amount = Decimal();
+        if (r.direction != 1 && r.direction != 2) {
+            if (rules.sign == ReceiptSign::InNegativeOutPositive)
+                amount = Decimal();
+            else if (rules.sign == ReceiptSign::OutPositiveOtherNegative)
+                amount = -r.amount;
+        }
         out.append({r.date, amount});
     }
     return out;
@@ -99,6 +108,11 @@ QString cycleRefusal()
 {
     return QStringLiteral(
         "合同的结算周期小于1个月，无法按结算周期计算滞纳金，请先修改合同的结算周期！");
+}
+
+QString cycleRefusal(const QString &contractNumber)
+{
+    return contractNumber + QStringLiteral("：") + cycleRefusal();
 }
 
 std::optional<Walk> walk(const Terms &terms, const MonthAmounts &months,

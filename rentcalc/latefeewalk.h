@@ -106,8 +106,9 @@ struct ReceiptRow {
 };
 
 enum class ReceiptSign {
-    InNegativeOutPositive,   // money in −, money out +, no direction counts 0
-    InNegativeOtherPositive, // money in −, anything else +
+    InNegativeOutPositive,    // money in −, money out +, no direction counts 0
+    InNegativeOtherPositive,  // money in −, anything else +
+    OutPositiveOtherNegative, // money out +, anything else −: the amount as stored is paid
 };
 
 // Which receipts a walk credits and with which sign.
@@ -125,9 +126,10 @@ struct Variant {
     Rules rules;
     ReceiptRules receipts;
 };
-Variant penaltyDetail();   // the late-payment penalty of one contract, row by row
-Variant arrearsSummary();  // the arrears summary of several contracts
-Variant finalSettlement(); // the final settlement statement
+Variant penaltyDetail();    // the late-payment penalty of one contract, row by row
+Variant arrearsSummary();   // the arrears summary of several contracts
+Variant finalSettlement();  // the final settlement statement
+Variant contractOverview(); // the penalty account of the contract business overview
 
 // The receipts of `rows` the rules count, signed, in their order; those dated after the
 // settlement day are left out.
@@ -136,6 +138,8 @@ QList<Receipt> countedReceipts(const QList<ReceiptRow> &rows, const ReceiptRules
 
 // The words of the refusal of a cycle below one month, which would never advance.
 QString cycleRefusal();
+// The same refusal, naming the contract it stops.
+QString cycleRefusal(const QString &contractNumber);
 
 // The walk up to the settlement day `settlement`; nothing when the cycle is shorter than
 // one month. A receipt dated after the settlement day earns nothing and is left out.
