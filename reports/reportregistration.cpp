@@ -3,6 +3,7 @@
 #include "addchild.h"
 #include "billlinelists.h"
 #include "businessfeewindows.h"
+#include "contractoverviewwindow.h"
 #include "menuregistry.h"
 #include "purchasesalelines.h"
 #include "receiptsdetail.h"
@@ -19,4 +20,6 @@ void registerReportWindows()
     addChild<TFormYwfjsqd>("TFormYwfjsqd");
     addChild<TFormYwfzjsb>("TFormYwfzjsb");
     addChild<TFormKHSfkmxz>("TFormKHSfkmxz");
+    // The contract business overview (its menu item is never shown).
+    addChild<TFormYwfsqgb>("TFormYwfsqgb");
 }
