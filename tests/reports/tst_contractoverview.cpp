@@ -2,7 +2,10 @@
 #include "contractchoice.h"
 #include "contractoverview.h"
 #include "contractoverviewwindow.h"
+#include "grid.h"
+#include "menuregistry.h"
 #include "rentcompany.h"
+#include "reportregistration.h"
 #include "screenshotfolder.h"
 #include "serverfixture.h"
 #include "testregistry.h"
@@ -118,6 +121,7 @@ private slots:
     void materials();
     void paymentKinds();
     void window();
+    void registration();
 
 private:
     static void backendRows()
@@ -239,6 +243,14 @@ void TestContractOverview::window()
     QCOMPARE(w.Bills(1).recordCount(), 1);
     QCOMPARE(w.Bills(2).recordCount(), 1);
     QCOMPARE(w.Bills(3).recordCount(), 0);
+    // The issue page's footer: the count, the latest day under the date, the earliest under
+    // the maker; sums of the fees.
+    TQLDBGrid *issues = w.Grid(QStringLiteral("发料单"));
+    QStringList footers;
+    for (int i = 0; i < 4; ++i)
+        footers << issues->GetFooterText(0, issues->Columns()[i]);
+    QCOMPARE(footers.first(), QStringLiteral("笔数：2"));
+    QVERIFY(footers[1].contains(QStringLiteral("2026")));
     QCOMPARE(w.Materials().recordCount(), 1);
     QCOMPARE(w.MemData().recordCount(), 6);
     QCOMPARE(w.Payments().recordCount(), 4);
@@ -266,6 +278,17 @@ void TestContractOverview::window()
     w.cxPageControl1->setCurrentIndex(w.cxPageControl1->count() - 1);
     QTest::qWait(50);
     QVERIFY(w.grab().save(dir.path() + QStringLiteral("/contractoverview-trend.png")));
+}
+
+// Registered under its class, though its menu item is never shown.
+void TestContractOverview::registration()
+{
+    registerReportWindows();
+    WindowRequest request;
+    request.data = server(TestServer::Backend::Sqlite).data.get();
+    std::unique_ptr<QWidget> w(WindowRegistry::create("TFormYwfsqgb", request));
+    QVERIFY(qobject_cast<TFormYwfsqgb *>(w.get()));
+    QCOMPARE(w->windowTitle(), QStringLiteral("合同业务发生情况表"));
 }
 
 QINTRA_TEST(TestContractOverview)
