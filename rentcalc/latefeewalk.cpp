@@ -85,6 +85,13 @@ Variant contractOverview()
             {{1}, ReceiptSign::OutPositiveOtherNegative}};
 }
 
+// The lease cost statistics walk through the settlement day and credit rent and discounts
+// exactly as the arrears summary does; a statement of their own, so either may change alone.
+Variant leaseCostStatistics()
+{
+    return arrearsSummary();
+}
+
 QList<Receipt> countedReceipts(const QList<ReceiptRow> &rows, const ReceiptRules &rules,
                                const QDate &settlement)
 {

@@ -126,10 +126,11 @@ struct Variant {
     Rules rules;
     ReceiptRules receipts;
 };
-Variant penaltyDetail();    // the late-payment penalty of one contract, row by row
-Variant arrearsSummary();   // the arrears summary of several contracts
-Variant finalSettlement();  // the final settlement statement
-Variant contractOverview(); // the penalty account of the contract business overview
+Variant penaltyDetail();       // the late-payment penalty of one contract, row by row
+Variant arrearsSummary();      // the arrears summary of several contracts
+Variant finalSettlement();     // the final settlement statement
+Variant contractOverview();    // the penalty account of the contract business overview
+Variant leaseCostStatistics(); // the amount receivable of the lease cost statistics
 
 // The receipts of `rows` the rules count, signed, in their order; those dated after the
 // settlement day are left out.

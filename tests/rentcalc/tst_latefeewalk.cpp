@@ -241,7 +241,8 @@ private slots:
         const std::pair<const char *, Variant> variants[] = {{"penalty", penaltyDetail()},
                                                              {"arrears", arrearsSummary()},
                                                              {"final", finalSettlement()},
-                                                             {"overview", contractOverview()}};
+                                                             {"overview", contractOverview()},
+                                                             {"lease", leaseCostStatistics()}};
         for (const auto &[name, variant] : variants) {
             const bool final = variant.rules.charge == ChargeRule::Always;
             QTest::addRow("%s: 82, 52, 21 and 0 days", name)
@@ -329,7 +330,8 @@ private slots:
         };
         const Expect variants[] = {{"penalty", penaltyDetail(), "0", false},
                                    {"arrears", arrearsSummary(), "100", true},
-                                   {"overview", contractOverview(), "-100", false}};
+                                   {"overview", contractOverview(), "-100", false},
+                                   {"lease", leaseCostStatistics(), "100", true}};
         for (const auto &[name, variant, undirected, discounts] : variants) {
             QTest::addRow("%s: rent received", name)
                 << variant << ReceiptRow{day, 1, 1, dec("100")} << "-100";
@@ -425,6 +427,67 @@ private slots:
         QCOMPARE(w->credits.size(), 1);
         QCOMPARE(w->credits[0].days, creditDays);
         QCOMPARE(w->receiptCredit, credit);
+    }
+
+    // The lease cost statistics' receipts to date: a payment k days before the settlement
+    // day lowers them by the payment × (1 + k × rate); discounts count, deposits do not.
+    void leaseCostReceipts_data()
+    {
+        QTest::addColumn<ReceiptRow>("row");
+        QTest::addColumn<Decimal>("lowered");
+        const QDate d(2024, 6, 30);
+        QTest::newRow("rent on the day") << ReceiptRow{d, 1, 1, dec("100")} << dec("100");
+        QTest::newRow("rent 10 days before")
+            << ReceiptRow{d.addDays(-10), 1, 1, dec("100")} << dec("101");
+        QTest::newRow("rent discount 10 days before")
+            << ReceiptRow{d.addDays(-10), 6, 1, dec("100")} << dec("101");
+        QTest::newRow("penalty discount") << ReceiptRow{d, 8, 1, dec("30")} << dec("30");
+        QTest::newRow("rent paid back 5 days before")
+            << ReceiptRow{d.addDays(-5), 1, 2, dec("100")} << dec("-100.5");
+        QTest::newRow("a deposit") << ReceiptRow{d.addDays(-10), 2, 1, dec("100")} << Decimal();
+        QTest::newRow("rent the day after")
+            << ReceiptRow{d.addDays(1), 1, 1, dec("100")} << Decimal();
+    }
+
+    void leaseCostReceipts()
+    {
+        QFETCH(ReceiptRow, row);
+        QFETCH(Decimal, lowered);
+        const Variant v = leaseCostStatistics();
+        const QDate d(2024, 6, 30);
+        const auto w = walk(terms(QDate(2024, 3, 15), 3, "0.001", 10), flatYear(),
+                            latefeewalk::countedReceipts({row}, v.receipts, d), d, v.rules);
+        QVERIFY(w);
+        QCOMPARE(-(w->receipts + w->receiptCredit), lowered);
+    }
+
+    // A three-month cycle ending in the settlement day's month: it falls due the month after,
+    // so it carries no fee; the settlement day on the due day counts one day. A cycle cut by
+    // the settlement day falls due in the month after that day.
+    void leaseCostCycles_data()
+    {
+        QTest::addColumn<QDate>("settlement");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("cycle ends in the settlement month")
+            << QDate(2024, 5, 31) << QStringList{"2024-03-15..2024-05-31 3000 2024-06-10 0 0"};
+        QTest::newRow("due day is the settlement day")
+            << QDate(2024, 6, 10)
+            << QStringList{"2024-03-15..2024-05-31 3000 2024-06-10 1 3",
+                           "2024-06-01..2024-06-10 1000 2024-07-10 0 0"};
+        QTest::newRow("due day is the day after")
+            << QDate(2024, 6, 9)
+            << QStringList{"2024-03-15..2024-05-31 3000 2024-06-10 0 0",
+                           "2024-06-01..2024-06-09 1000 2024-07-10 0 0"};
+    }
+
+    void leaseCostCycles()
+    {
+        QFETCH(QDate, settlement);
+        QFETCH(QStringList, expected);
+        const auto w = walk(terms(QDate(2024, 3, 15), 3, "0.001", 10), flatYear(), {}, settlement,
+                            leaseCostStatistics().rules);
+        QVERIFY(w);
+        QCOMPARE(cycleTexts(*w), expected);
     }
 
     // The refusal names the contract it stops, so a run over many contracts says which.
