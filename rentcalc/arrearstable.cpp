@@ -98,7 +98,7 @@ std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection, const Cont
                           settlement, variant.rules);
     if (!walk) {
         if (refusal)
-            *refusal = contract.htbh + QStringLiteral("：") + latefeewalk::cycleRefusal();
+            *refusal = latefeewalk::cycleRefusal(contract.htbh);
         return std::nullopt;
     }
     Kinds month, toDate;

@@ -25,6 +25,17 @@ latefeewalk::Terms ledgerTerms(const THtzfjs &ledger)
     return t;
 }
 
+std::optional<latefeewalk::Walk> ledgerWalk(RemoteConnection &connection, const THtzfjs &ledger,
+                                            int ht_bh, const QDate &settlement,
+                                            const latefeewalk::Variant &variant)
+{
+    return latefeewalk::walk(
+        ledgerTerms(ledger), LedgerMonths(ledger),
+        latefeewalk::countedReceipts(arrearssummary::storedReceipts(connection, ht_bh, settlement),
+                                     variant.receipts, settlement),
+        settlement, variant.rules);
+}
+
 namespace
 {
 

@@ -98,6 +98,19 @@ Variant statementArrears()
             {{1}, ReceiptSign::OutPositiveOtherNegative}};
 }
 
+Variant contractOverview()
+{
+    return {{CycleBound::BeforeSettlementDay, ChargeRule::Positive},
+            {{1}, ReceiptSign::OutPositiveOtherNegative}};
+}
+
+// The lease cost statistics walk through the settlement day and credit rent and discounts
+// exactly as the arrears summary does; a statement of their own, so either may change alone.
+Variant leaseCostStatistics()
+{
+    return arrearsSummary();
+}
+
 QList<Receipt> countedReceipts(const QList<ReceiptRow> &rows, const ReceiptRules &rules,
                                const QDate &settlement)
 {
@@ -114,6 +127,11 @@ QString cycleRefusal()
 {
     return QStringLiteral(
         "合同的结算周期小于1个月，无法按结算周期计算滞纳金，请先修改合同的结算周期！");
+}
+
+QString cycleRefusal(const QString &contractNumber)
+{
+    return contractNumber + QStringLiteral("：") + cycleRefusal();
 }
 
 std::optional<Walk> walk(const Terms &terms, const MonthAmounts &months,

@@ -126,10 +126,12 @@ struct Variant {
     Rules rules;
     ReceiptRules receipts;
 };
-Variant penaltyDetail();    // the late-payment penalty of one contract, row by row
-Variant arrearsSummary();   // the arrears summary of several contracts
-Variant finalSettlement();  // the final settlement statement
-Variant statementArrears(); // the arrears text of the rent statement by material name
+Variant penaltyDetail();       // the late-payment penalty of one contract, row by row
+Variant arrearsSummary();      // the arrears summary of several contracts
+Variant finalSettlement();     // the final settlement statement
+Variant statementArrears();    // the arrears text of the rent statement by material name
+Variant contractOverview();    // the penalty account of the contract business overview
+Variant leaseCostStatistics(); // the amount receivable of the lease cost statistics
 
 // The receipts of `rows` the rules count, signed, in their order; those dated after the
 // settlement day are left out.
@@ -138,6 +140,8 @@ QList<Receipt> countedReceipts(const QList<ReceiptRow> &rows, const ReceiptRules
 
 // The words of the refusal of a cycle below one month, which would never advance.
 QString cycleRefusal();
+// The same refusal, naming the contract it stops.
+QString cycleRefusal(const QString &contractNumber);
 
 // The walk up to the settlement day `settlement`; nothing when the cycle is shorter than
 // one month. A receipt dated after the settlement day earns nothing and is left out.

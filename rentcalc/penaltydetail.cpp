@@ -27,29 +27,32 @@ std::optional<QList<Row>> rows(RemoteConnection &connection, int raiseStartRule,
     ledger.SetStartFromFirstBill(true);
     ledger.Calculate();
     const latefeewalk::Terms terms = ledgerTerms(ledger);
-    const latefeewalk::Variant variant = latefeewalk::penaltyDetail();
-    const auto walk = latefeewalk::walk(
-        terms, LedgerMonths(ledger),
-        latefeewalk::countedReceipts(arrearssummary::storedReceipts(connection, ht_bh, settlement),
-                                     variant.receipts, settlement),
-        settlement, variant.rules);
+    const auto walk =
+        ledgerWalk(connection, ledger, ht_bh, settlement, latefeewalk::penaltyDetail());
     if (!walk) {
         if (refusal)
             *refusal = latefeewalk::cycleRefusal();
         return std::nullopt;
     }
-    QList<Row> out;
-    for (const latefeewalk::Cycle &c : walk->cycles)
-        if (c.charges > Decimal())
-            out.append({QStringLiteral("欠违约金"), rentvalues::shortSpanText(c.start, c.end),
-                        c.charges, rentvalues::shortSpanText(c.due, settlement), c.days,
-                        terms.dailyRate, c.fee});
+    QList<Row> out = cycleRows(*walk, terms.dailyRate, settlement);
     for (const latefeewalk::Credit &c : walk->credits)
         out.append(
             {QStringLiteral("冲违约金"),
              QStringLiteral("缴费日期:") + c.receipt.date.toString(QStringLiteral("yy/MM/dd")),
              c.receipt.amount, rentvalues::shortSpanText(c.receipt.date, settlement), c.days,
              terms.dailyRate, c.credit});
+    return out;
+}
+
+QList<Row> cycleRows(const latefeewalk::Walk &walk, const Decimal &dailyRate,
+                     const QDate &settlement)
+{
+    QList<Row> out;
+    for (const latefeewalk::Cycle &c : walk.cycles)
+        if (c.charges > Decimal())
+            out.append({QStringLiteral("欠违约金"), rentvalues::shortSpanText(c.start, c.end),
+                        c.charges, rentvalues::shortSpanText(c.due, settlement), c.days, dailyRate,
+                        c.fee});
     return out;
 }
 

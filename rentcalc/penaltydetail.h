@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decimal.h"
+#include "latefeewalk.h"
 
 #include <QDate>
 #include <QList>
@@ -29,6 +30,11 @@ struct Row {
 // words in `refusal`, when the contract's cycle is below one month.
 std::optional<QList<Row>> rows(RemoteConnection &connection, int raiseStartRule, int ht_bh,
                                const QDate &settlement, QString *refusal);
+
+// The penalty rows of a walk's cycles that charged more than 0, the late span ending on the
+// settlement day.
+QList<Row> cycleRows(const latefeewalk::Walk &walk, const Decimal &dailyRate,
+                     const QDate &settlement);
 
 // The net penalty: the sum of every row's `fy`.
 Decimal net(const QList<Row> &rows);

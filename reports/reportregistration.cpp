@@ -6,6 +6,7 @@
 #include "businessfeewindows.h"
 #include "lossstatement.h"
 #include "losssummary.h"
+#include "contractoverviewwindow.h"
 #include "menuregistry.h"
 #include "purchasesalelines.h"
 #include "receiptsdetail.h"
@@ -40,6 +41,8 @@ void registerReportWindows()
     addChild<TFormYwfjsqd>("TFormYwfjsqd");
     addChild<TFormYwfzjsb>("TFormYwfzjsb");
     addChild<TFormKHSfkmxz>("TFormKHSfkmxz");
+    // The contract business overview (its menu item is never shown).
+    addChild<TFormYwfsqgb>("TFormYwfsqgb");
 
     // The warehouse stock summaries.
     addChild<TCljchzb>("TCljchzb");

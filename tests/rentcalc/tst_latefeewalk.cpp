@@ -241,7 +241,9 @@ private slots:
         const std::pair<const char *, Variant> variants[] = {{"penalty", penaltyDetail()},
                                                              {"arrears", arrearsSummary()},
                                                              {"final", finalSettlement()},
-                                                             {"statement", statementArrears()}};
+                                                             {"statement", statementArrears()},
+                                                             {"overview", contractOverview()},
+                                                             {"lease", leaseCostStatistics()}};
         for (const auto &[name, variant] : variants) {
             const bool final = variant.rules.charge == ChargeRule::Always;
             QTest::addRow("%s: 82, 52, 21 and 0 days", name)
@@ -319,20 +321,29 @@ private slots:
         QTest::addColumn<ReceiptRow>("row");
         QTest::addColumn<QString>("counted"); // the signed amount, empty when left out
         const QDate day(2024, 6, 1);
-        const std::pair<const char *, Variant> variants[] = {{"penalty", penaltyDetail()},
-                                                             {"arrears", arrearsSummary()}};
-        for (const auto &[name, variant] : variants) {
-            const bool penalty = variant.receipts.sign == ReceiptSign::InNegativeOutPositive;
+        // Rent without a direction: the penalty detail leaves it at 0, the arrears take it
+        // as paid back, the overview as paid (only money out counts against the payments).
+        struct Expect {
+            const char *name;
+            Variant variant;
+            const char *undirected;
+            bool discounts;
+        };
+        const Expect variants[] = {{"penalty", penaltyDetail(), "0", false},
+                                   {"arrears", arrearsSummary(), "100", true},
+                                   {"overview", contractOverview(), "-100", false},
+                                   {"lease", leaseCostStatistics(), "100", true}};
+        for (const auto &[name, variant, undirected, discounts] : variants) {
             QTest::addRow("%s: rent received", name)
                 << variant << ReceiptRow{day, 1, 1, dec("100")} << "-100";
             QTest::addRow("%s: rent paid back", name)
                 << variant << ReceiptRow{day, 1, 2, dec("100")} << "100";
             QTest::addRow("%s: rent without a direction", name)
-                << variant << ReceiptRow{day, 1, 0, dec("100")} << (penalty ? "0" : "100");
+                << variant << ReceiptRow{day, 1, 0, dec("100")} << undirected;
             QTest::addRow("%s: a discount", name)
-                << variant << ReceiptRow{day, 6, 1, dec("100")} << (penalty ? "" : "-100");
+                << variant << ReceiptRow{day, 6, 1, dec("100")} << (discounts ? "-100" : "");
             QTest::addRow("%s: a penalty discount", name)
-                << variant << ReceiptRow{day, 8, 2, dec("100")} << (penalty ? "" : "100");
+                << variant << ReceiptRow{day, 8, 2, dec("100")} << (discounts ? "100" : "");
             QTest::addRow("%s: a deposit", name)
                 << variant << ReceiptRow{day, 2, 1, dec("100")} << "";
             QTest::addRow("%s: on the settlement day", name)
@@ -414,6 +425,115 @@ private slots:
         QFETCH(int, months);
         QVERIFY(!walk(terms(QDate(2024, 1, 15), months, "0.001", 10), flatYear(),
                       {{QDate(2024, 1, 20), dec("-1")}}, QDate(2024, 6, 30), {}));
+    }
+
+    // The overview's penalty account as of today: the late-fee day on today counts one day,
+    // the day after none (the cycle still has its row); a rent payment k days ago earns
+    // −k days of credit on the amount paid.
+    void overview_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("paid");
+        QTest::addColumn<QString>("firstCycle");
+        QTest::addColumn<int>("creditDays");
+        QTest::addColumn<Decimal>("credit");
+        const QDate due(2024, 4, 10);
+        QTest::newRow("late-fee day is today")
+            << due << due.addDays(-10) << "2024-03-15..2024-03-31 1000 2024-04-10 1 1" << 10
+            << dec("-5");
+        QTest::newRow("late-fee day is tomorrow")
+            << due.addDays(-1) << due.addDays(-11) << "2024-03-15..2024-03-31 1000 2024-04-10 0 0"
+            << 10 << dec("-5");
+        QTest::newRow("paid today")
+            << due << due << "2024-03-15..2024-03-31 1000 2024-04-10 1 1" << 0 << Decimal();
+    }
+
+    void overview()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QDate, paid);
+        QFETCH(QString, firstCycle);
+        QFETCH(int, creditDays);
+        QFETCH(Decimal, credit);
+        const Variant v = contractOverview();
+        const auto w =
+            walk(terms(QDate(2024, 3, 15), 1, "0.001", 10), flatYear(),
+                 latefeewalk::countedReceipts({{paid, 1, 1, dec("500")}}, v.receipts, today), today,
+                 v.rules);
+        QVERIFY(w);
+        QCOMPARE(cycleText(w->cycles.first()), firstCycle);
+        QCOMPARE(w->credits.size(), 1);
+        QCOMPARE(w->credits[0].days, creditDays);
+        QCOMPARE(w->receiptCredit, credit);
+    }
+
+    // The lease cost statistics' receipts to date: a payment k days before the settlement
+    // day lowers them by the payment × (1 + k × rate); discounts count, deposits do not.
+    void leaseCostReceipts_data()
+    {
+        QTest::addColumn<ReceiptRow>("row");
+        QTest::addColumn<Decimal>("lowered");
+        const QDate d(2024, 6, 30);
+        QTest::newRow("rent on the day") << ReceiptRow{d, 1, 1, dec("100")} << dec("100");
+        QTest::newRow("rent 10 days before")
+            << ReceiptRow{d.addDays(-10), 1, 1, dec("100")} << dec("101");
+        QTest::newRow("rent discount 10 days before")
+            << ReceiptRow{d.addDays(-10), 6, 1, dec("100")} << dec("101");
+        QTest::newRow("penalty discount") << ReceiptRow{d, 8, 1, dec("30")} << dec("30");
+        QTest::newRow("rent paid back 5 days before")
+            << ReceiptRow{d.addDays(-5), 1, 2, dec("100")} << dec("-100.5");
+        QTest::newRow("a deposit") << ReceiptRow{d.addDays(-10), 2, 1, dec("100")} << Decimal();
+        QTest::newRow("rent the day after")
+            << ReceiptRow{d.addDays(1), 1, 1, dec("100")} << Decimal();
+    }
+
+    void leaseCostReceipts()
+    {
+        QFETCH(ReceiptRow, row);
+        QFETCH(Decimal, lowered);
+        const Variant v = leaseCostStatistics();
+        const QDate d(2024, 6, 30);
+        const auto w = walk(terms(QDate(2024, 3, 15), 3, "0.001", 10), flatYear(),
+                            latefeewalk::countedReceipts({row}, v.receipts, d), d, v.rules);
+        QVERIFY(w);
+        QCOMPARE(-(w->receipts + w->receiptCredit), lowered);
+    }
+
+    // A three-month cycle ending in the settlement day's month: it falls due the month after,
+    // so it carries no fee; the settlement day on the due day counts one day. A cycle cut by
+    // the settlement day falls due in the month after that day.
+    void leaseCostCycles_data()
+    {
+        QTest::addColumn<QDate>("settlement");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("cycle ends in the settlement month")
+            << QDate(2024, 5, 31) << QStringList{"2024-03-15..2024-05-31 3000 2024-06-10 0 0"};
+        QTest::newRow("due day is the settlement day")
+            << QDate(2024, 6, 10)
+            << QStringList{"2024-03-15..2024-05-31 3000 2024-06-10 1 3",
+                           "2024-06-01..2024-06-10 1000 2024-07-10 0 0"};
+        QTest::newRow("due day is the day after")
+            << QDate(2024, 6, 9)
+            << QStringList{"2024-03-15..2024-05-31 3000 2024-06-10 0 0",
+                           "2024-06-01..2024-06-09 1000 2024-07-10 0 0"};
+    }
+
+    void leaseCostCycles()
+    {
+        QFETCH(QDate, settlement);
+        QFETCH(QStringList, expected);
+        const auto w = walk(terms(QDate(2024, 3, 15), 3, "0.001", 10), flatYear(), {}, settlement,
+                            leaseCostStatistics().rules);
+        QVERIFY(w);
+        QCOMPARE(cycleTexts(*w), expected);
+    }
+
+    // The refusal names the contract it stops, so a run over many contracts says which.
+    void refusalNamesContract()
+    {
+        const QString text = cycleRefusal(QStringLiteral("HT'07"));
+        QVERIFY(text.startsWith(QStringLiteral("HT'07")));
+        QVERIFY(text.endsWith(cycleRefusal()));
     }
 };
 
