@@ -78,8 +78,7 @@ TFormYwfjsqd::TFormYwfjsqd(Tdata &data, QWidget *parent)
                     {"zjdwjh", "租金到位金额", Footer::None, nullptr, MoneyFormat},
                     {"ywfjsbz", "业务费标准", Footer::None, nullptr, "0.#######"},
                     {"yjywf", "应得业务费", Footer::Sum, nullptr, MoneyFormat}},
-                   5010, {.period = Period::WholeMonth, .dateCaption = "结算日期"},
-                   nullptr, parent)
+                   5010, {.period = Period::WholeMonth, .dateCaption = "结算日期"}, nullptr, parent)
 {
     auto *form = new QFormLayout;
     cxLookupComboBox1 = new QComboBox;
@@ -147,8 +146,8 @@ TFormYwfzjsb::TFormYwfzjsb(Tdata &data, QWidget *parent)
                     {"_afszfydywf", "按发生租费应得业务费", Footer::Sum, nullptr, "0.00"},
                     {"_azjdwydywf", "按资金到位应得业务费", Footer::Sum, nullptr, "0.00"},
                     {"_byywf", "本月发生业务费", Footer::Sum, nullptr, "0.00"}},
-                   59011, {.period = Period::WholeMonth, .dateCaption = "结算日期"},
-                   nullptr, parent),
+                   59011, {.period = Period::WholeMonth, .dateCaption = "结算日期"}, nullptr,
+                   parent),
       m_progressOwner(this)
 {
     RunButton->setDefault(true);

@@ -238,12 +238,10 @@ private slots:
                                   "2024-05-01..2024-05-31 1000 2024-06-10 21 21",
                                   "2024-06-01..2024-06-30 1000 2024-07-10 0 0"};
         const QString refund = QStringLiteral("2024-04-01..2024-04-30 %1 2024-05-10 52 %2");
-        const std::pair<const char *, Variant> variants[] = {{"penalty", penaltyDetail()},
-                                                             {"arrears", arrearsSummary()},
-                                                             {"final", finalSettlement()},
-                                                             {"statement", statementArrears()},
-                                                             {"overview", contractOverview()},
-                                                             {"lease", leaseCostStatistics()}};
+        const std::pair<const char *, Variant> variants[] = {
+            {"penalty", penaltyDetail()},     {"arrears", arrearsSummary()},
+            {"final", finalSettlement()},     {"statement", statementArrears()},
+            {"overview", contractOverview()}, {"lease", leaseCostStatistics()}};
         for (const auto &[name, variant] : variants) {
             const bool final = variant.rules.charge == ChargeRule::Always;
             QTest::addRow("%s: 82, 52, 21 and 0 days", name)
