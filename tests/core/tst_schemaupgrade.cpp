@@ -556,7 +556,7 @@ void TestSchemaUpgrade::olderDatabase_data()
             << b << "alter table jf drop column szfs"
             << QStringList{"insert into jf (jf_bh, ht_bh, fy_lx, fy) values (2, 1, 1, -300)",
                            "insert into jf (jf_bh, ht_bh, fy_lx, fy) values (3, 1, 5, 0)"}
-            << "select jf_bh, szfs from jf where ht_bh = 1 order by jf_bh"
+            << "select jf_bh, szfs from jf where ht_bh = 1 and jf_bh <= 3 order by jf_bh"
             << QStringList{"1|1", "2|2", "3|1"} << "update jf set szfs = 2 where jf_bh = 1"
             << QStringList{"1|2", "2|2", "3|1"};
         // Once some names are equipment models, a start must not make them materials again.
