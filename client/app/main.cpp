@@ -1,3 +1,4 @@
+#include "accountregistration.h"
 #include "appconfig.h"
 #include "application.h"
 #include "backupregistration.h"
@@ -66,6 +67,8 @@ int main(int argc, char **argv)
     registerBillWindows();
     registerReportWindows();
     registerStatementWindows();
+    // The internal accounts.
+    registerAccountWindows();
     Tmain main(data, QCoreApplication::applicationDirPath());
     if (!main.FormCreate())
         return 0;
