@@ -4,6 +4,7 @@
 #include "field.h"
 #include "grid.h"
 #include "receiptreports.h"
+#include "receiptsdetail.h"
 #include "receiptwindow.h"
 #include "report.h"
 #include "tdata.h"
@@ -89,13 +90,9 @@ TFormKHsfkhzb::TFormKHsfkhzb(Tdata &data, QWidget *parent)
 {
     const QString all = QStringLiteral("全部");
     MethodBox = new QComboBox;
-    MethodBox->addItem(all);
-    // Every payment method, those marked deletable too.
-    for (const QVariantList &row :
-         data.RADO().query(QStringLiteral("select bh,sffs_mc from sffs order by bh")).rows) {
-        MethodBox->addItem(row.value(1).toString());
-        m_methodKeys << row.value(0).toInt();
-    }
+    const receiptsdetail::PaymentMethods methods = receiptsdetail::paymentMethods(data.RADO());
+    MethodBox->addItems(QStringList{all} + methods.names);
+    m_methodKeys = methods.keys;
     DirectionBox = new QComboBox;
     DirectionBox->addItems({all, QStringLiteral("收入"), QStringLiteral("支出")});
     auto *form = new QFormLayout;
