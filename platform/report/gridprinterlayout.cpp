@@ -445,14 +445,50 @@ std::optional<ReportTemplate> layout(const Content &content)
         line.cells.append(cell);
     }
     detail.rows.append(line);
-    t.bands.append(detail);
+    if (content.grouping) {
+        const Grouping &g = *content.grouping;
+        detail.groupField = g.field;
+        Band header;
+        header.kind = BandKind::GroupHeader;
+        TemplateRow captionRow;
+        captionRow.height = s.rowHeight;
+        TemplateCell caption;
+        caption.column = firstOf(0);
+        caption.colSpan = firstOf(int(columns.size()) - 1) + spanOf(int(columns.size()) - 1);
+        caption.text = g.caption;
+        caption.style = ruled(styleOf(columns.first().header));
+        caption.style.align = Qt::AlignLeft;
+        captionRow.cells.append(caption);
+        header.rows.append(captionRow);
+        t.bands.append(header);
+        t.bands.append(detail);
+        Band sums;
+        sums.kind = BandKind::GroupFooter;
+        TemplateRow row;
+        row.height = s.rowHeight;
+        for (int i = 0; i < columns.size(); ++i) {
+            TemplateCell cell;
+            cell.column = firstOf(i);
+            cell.colSpan = spanOf(i);
+            cell.text = g.sums.value(i);
+            TextFont font = columns.at(i).header;
+            font.align = AlignLeft;
+            cell.style = ruled(styleOf(font));
+            row.cells.append(cell);
+        }
+        sums.rows.append(row);
+        t.bands.append(sums);
+    } else {
+        t.bands.append(detail);
+    }
 
     // The totals row after the last record, or the footnote when nothing is totalled.
     const bool footers = std::any_of(content.footers.begin(), content.footers.end(),
                                      [](const QString &f) { return !f.isEmpty(); });
     if (footers || !s.footnote.isEmpty()) {
         Band totals;
-        totals.kind = BandKind::GroupFooter;
+        // Under grouped rows the totals close the report, after the last group's sums.
+        totals.kind = content.grouping ? BandKind::Summary : BandKind::GroupFooter;
         TemplateRow row;
         row.height = s.rowHeight;
         if (footers) {

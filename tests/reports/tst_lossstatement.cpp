@@ -145,7 +145,7 @@ void TestLossStatement::statement()
 void TestLossStatement::printout()
 {
     LossServer &db = m_servers.of(TestServer::Backend::Sqlite);
-    GridPrintSite site(*db.data, QStringLiteral("cltsdzd_rept"));
+    GridPrintSite site(*db.data);
     db.data->companySettings().CompanyName = QStringLiteral("江宁租赁公司");
     TFormCltsdzd w(*db.data);
     w.Contract->take(db.picked(db.lease));
