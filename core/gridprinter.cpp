@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <algorithm>
 
@@ -168,9 +169,14 @@ void TFormF_print::loadGrouping(TQLCustomDBGrid &grid)
                 continue;
             const Field *summed = m_dataSet ? m_dataSet->findField(sum.fieldName) : nullptr;
             const QString format = sum.format.isEmpty() ? numberPattern(summed) : sum.format;
-            g.sums[c] = QStringLiteral("[sum(%1.%2)%3]")
-                            .arg(gridprint::dataSetName(), sum.fieldName,
-                                 format.isEmpty() ? QString() : u'|' + format);
+            // A label before the pattern ("小计：0.00") stays text, so a negative sum reads
+            // "小计：-40.00" as the grid shows it.
+            const qsizetype number = format.indexOf(QRegularExpression(QStringLiteral("[-+0#.,]")));
+            const QString label = number > 0 ? format.left(number) : QString();
+            const QString pattern = number > 0 ? format.mid(number) : format;
+            g.sums[c] = QStringLiteral("%1[sum(%2.%3)%4]")
+                            .arg(plainText(label), gridprint::dataSetName(), sum.fieldName,
+                                 pattern.isEmpty() ? QString() : u'|' + pattern);
         }
     }
     m_grouping = g;

@@ -65,13 +65,19 @@ void build(RemoteConnection &rado, const Layout &layout, int htBh, QDate start, 
                     {QStringLiteral("sl_jssj"), end},
                     {QStringLiteral("zc_kssj"), start},
                     {QStringLiteral("zc_jssj"), end}});
+    // A row per date and material name id, in the statement's order (by name as the
+    // database compares names): two names alike in their first 20 bytes keep rows of their
+    // own, though both show the same cut name. The rows of one date and id come together.
+    QString previous;
+    QString row;
     for (int r = 0; r < values.rows.size(); ++r) {
         const QDate date = rentvalues::dateOf(values.value(r, QStringLiteral("rq")));
-        // A row per date and material name id, in name order: two names alike in their first
-        // 20 bytes keep rows of their own, though both show the same cut name.
         const QString name = rentvalues::textOf(values.value(r, QStringLiteral("clmc")));
-        const QString row =
-            name + QChar(1) + rentvalues::textOf(values.value(r, QStringLiteral("cl_bh")));
+        const QString id = date.toString(Qt::ISODate) + u'|' +
+                           rentvalues::textOf(values.value(r, QStringLiteral("cl_bh")));
+        if (id != previous)
+            row = QString::number(r).rightJustified(9, u'0');
+        previous = id;
         table.setText(date, row, QStringLiteral("_clmc"), gbk::truncateToBytes(name, NameBytes));
         const qint64 type =
             rentvalues::decimalOf(values.value(r, QStringLiteral("xlbz_bh")), 0).toInt64Truncated();

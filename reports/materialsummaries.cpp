@@ -139,6 +139,7 @@ namespace
 {
 
 const char *const Pieces = "0.####";
+const char *const Quantity = "0.######"; // pieces × a factor of seven places
 
 } // namespace
 
@@ -150,13 +151,13 @@ QList<ReportWindow::Column> MaterialSummaryWindow::columnsOf(const MaterialSumma
         return {F{"clmc", "名称"},
                 F{"clgg", "规格 "},
                 F{"fl", "件数", Ft::None, nullptr, Pieces},
-                F{"flsl", "数量", Ft::None, nullptr, Pieces},
+                F{"flsl", "数量", Ft::None, nullptr, Quantity},
                 F{"sl", "件数", Ft::None, nullptr, Pieces},
-                F{"slsl", "数量", Ft::None, nullptr, Pieces},
+                F{"slsl", "数量", Ft::None, nullptr, Quantity},
                 F{"zc", "件数", Ft::None, nullptr, Pieces},
-                F{"zcsl", "数量", Ft::None, nullptr, Pieces},
+                F{"zcsl", "数量", Ft::None, nullptr, Quantity},
                 F{"zz", "件数", Ft::None, nullptr, Pieces},
-                F{"zzsl", "数量", Ft::None, nullptr, Pieces},
+                F{"zzsl", "数量", Ft::None, nullptr, Quantity},
                 F{"fldw", "件数"},
                 F{"jsdw", "数量"}};
     if (summary.contracts == C::Sublease)
@@ -166,9 +167,9 @@ QList<ReportWindow::Column> MaterialSummaryWindow::columnsOf(const MaterialSumma
                 F{"sl", "转出件数", Ft::None, nullptr, Pieces},
                 F{"zz", "在租件数", Ft::None, nullptr, Pieces},
                 F{"fldw", "件数单位"},
-                F{"f", "转入数量", Ft::None, nullptr, Pieces},
-                F{"s", "转出数量", Ft::None, nullptr, Pieces},
-                F{"z", "在租数量", Ft::None, nullptr, Pieces},
+                F{"f", "转入数量", Ft::None, nullptr, Quantity},
+                F{"s", "转出数量", Ft::None, nullptr, Quantity},
+                F{"z", "在租数量", Ft::None, nullptr, Quantity},
                 F{"jsdw", "数量单位"}};
     return {F{"clmc", "材料名称"},
             F{"clgg", "材料规格"},
@@ -176,9 +177,9 @@ QList<ReportWindow::Column> MaterialSummaryWindow::columnsOf(const MaterialSumma
             F{"sl", "退还件数", Ft::None, nullptr, Pieces},
             F{"zz", "暂存件数", Ft::None, nullptr, Pieces},
             F{"fldw", "件数单位"},
-            F{"f", "暂存数量", Ft::None, nullptr, Pieces},
-            F{"s", "退还数量", Ft::None, nullptr, Pieces},
-            F{"z", "暂存数量", Ft::None, nullptr, Pieces},
+            F{"f", "暂存数量", Ft::None, nullptr, Quantity},
+            F{"s", "退还数量", Ft::None, nullptr, Quantity},
+            F{"z", "暂存数量", Ft::None, nullptr, Quantity},
             F{"jsdw", "数量单位"}};
 }
 

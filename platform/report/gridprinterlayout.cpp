@@ -462,20 +462,30 @@ std::optional<ReportTemplate> layout(const Content &content)
         header.rows.append(captionRow);
         t.bands.append(header);
         t.bands.append(detail);
+        // A sum takes the room of the columns without one to its left, and ends at its own
+        // column's right edge, so a subtotal with its label keeps one line.
         Band sums;
         sums.kind = BandKind::GroupFooter;
         TemplateRow row;
         row.height = s.rowHeight;
-        for (int i = 0; i < columns.size(); ++i) {
+        int free = 0;
+        const auto addCell = [&](int from, int to, const QString &text, Qt::Alignment align) {
             TemplateCell cell;
-            cell.column = firstOf(i);
-            cell.colSpan = spanOf(i);
-            cell.text = g.sums.value(i);
-            TextFont font = columns.at(i).header;
-            font.align = AlignLeft;
-            cell.style = ruled(styleOf(font));
+            cell.column = firstOf(from);
+            cell.colSpan = firstOf(to) + spanOf(to) - firstOf(from);
+            cell.text = text;
+            cell.style = ruled(styleOf(columns.at(to).header));
+            cell.style.align = align;
             row.cells.append(cell);
+        };
+        for (int i = 0; i < columns.size(); ++i) {
+            if (g.sums.value(i).isEmpty())
+                continue;
+            addCell(free, i, g.sums.value(i), Qt::AlignRight);
+            free = i + 1;
         }
+        if (free < columns.size())
+            addCell(free, int(columns.size()) - 1, QString(), Qt::AlignLeft);
         sums.rows.append(row);
         t.bands.append(sums);
     } else {
