@@ -3,6 +3,7 @@
 #include "datasetsource.h"
 #include "field.h"
 #include "grid.h"
+#include "gridgroups.h"
 #include "inifile.h"
 #include "messages.h"
 #include "reportpageview.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <algorithm>
 
@@ -22,6 +24,27 @@ namespace
 QString plainText(QString text)
 {
     return text.replace(u'[', QStringLiteral("[["));
+}
+
+// The grouped rows carry their group's value as the grid shows it under this name.
+const QString GroupText = QStringLiteral("_group_text");
+
+// The rows of `rows` in the groups `groups` give, each with its group's text.
+std::shared_ptr<MemoryDataSource> inGroups(const MemoryDataSource &rows,
+                                           const QList<gridgroups::Group> &groups)
+{
+    const QStringList fields = rows.fieldNames();
+    auto out = std::make_shared<MemoryDataSource>(fields + QStringList{GroupText});
+    for (const gridgroups::Group &g : groups) {
+        for (int record : g.records) {
+            QVariantList values;
+            for (int f = 0; f < fields.size(); ++f)
+                values << rows.value(record, f);
+            values << g.text;
+            out->appendRow(values);
+        }
+    }
+    return out;
 }
 
 // The grid's display format, when it is a number pattern the report shares.
@@ -57,6 +80,11 @@ void TFormF_print::SetTitle(const QString &title)
     m_title = title;
 }
 
+void TFormF_print::SetSettings(const gridprint::Settings &settings)
+{
+    m_settings = settings;
+}
+
 void TFormF_print::AddVariable(const QString &name, const QString &value)
 {
     m_variables.append({name, value});
@@ -82,6 +110,7 @@ void TFormF_print::resetLayout()
     m_columns.clear();
     m_footers.clear();
     m_bands.clear();
+    m_grouping.reset();
 }
 
 void TFormF_print::LoadGridView(TQLCustomDBGrid &grid)
@@ -118,6 +147,39 @@ void TFormF_print::LoadGridView(TQLCustomDBGrid &grid)
         }
         m_footers.append(expression);
     }
+    if (grid.Grouped())
+        loadGrouping(grid);
+}
+
+void TFormF_print::loadGrouping(TQLCustomDBGrid &grid)
+{
+    Grouping g{grid.GroupFieldName(), grid.GroupDescending(), {}, {}};
+    const Field *field = m_dataSet ? m_dataSet->findField(g.field) : nullptr;
+    g.title = field ? field->displayLabel() : g.field;
+    const TQLDBGridColumns &columns = grid.Columns();
+    for (int i = 0; i < columns.Count(); ++i)
+        if (columns[i]->FieldName().compare(g.field, Qt::CaseInsensitive) == 0)
+            g.title = columns[i]->TitleCaption();
+    // Each sum under its column, in its own pattern or as the column's footer shows it.
+    g.sums = QList<QString>(m_columns.size());
+    for (const TQLGroupSum &sum : grid.GroupSums()) {
+        const QString under = sum.columnField.isEmpty() ? sum.fieldName : sum.columnField;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            if (m_columns.at(c).name.compare(under, Qt::CaseInsensitive) != 0)
+                continue;
+            const Field *summed = m_dataSet ? m_dataSet->findField(sum.fieldName) : nullptr;
+            const QString format = sum.format.isEmpty() ? numberPattern(summed) : sum.format;
+            // A label before the pattern ("小计：0.00") stays text, so a negative sum reads
+            // "小计：-40.00" as the grid shows it.
+            const qsizetype number = format.indexOf(QRegularExpression(QStringLiteral("[-+0#.,]")));
+            const QString label = number > 0 ? format.left(number) : QString();
+            const QString pattern = number > 0 ? format.mid(number) : format;
+            g.sums[c] = QStringLiteral("%1[sum(%2.%3)%4]")
+                            .arg(plainText(label), gridprint::dataSetName(), sum.fieldName,
+                                 pattern.isEmpty() ? QString() : u'|' + pattern);
+        }
+    }
+    m_grouping = g;
 }
 
 void TFormF_print::LoadBandedGridView(TQLCustomDBGrid &grid,
@@ -163,9 +225,12 @@ bool TFormF_print::BuildReport()
         if (!m_report.data().variables().contains(v.first))
             m_report.setVariable(v.first, v.second);
     }
-    m_report.addDataSet(gridprint::dataSetName(),
-                        m_dataSet ? reportSourceOf(*m_dataSet)
-                                  : std::make_shared<MemoryDataSource>(QStringList()));
+    std::shared_ptr<MemoryDataSource> rows =
+        m_dataSet ? reportSourceOf(*m_dataSet) : std::make_shared<MemoryDataSource>(QStringList());
+    if (m_grouping && m_dataSet)
+        rows = inGroups(
+            *rows, gridgroups::groupsOf(*m_dataSet, m_grouping->field, m_grouping->descending, {}));
+    m_report.addDataSet(gridprint::dataSetName(), rows);
 
     const QString layoutPath = LayoutPath();
     bool unreadable = false;
@@ -184,10 +249,14 @@ bool TFormF_print::BuildReport()
     }
 
     gridprint::Content content;
-    const bool configured = QFileInfo::exists(ConfigPath());
-    IniFile ini(ConfigPath());
-    content.settings = gridprint::readSettings(configured ? &ini : nullptr,
-                                               gridprint::sectionOf(ini, m_reportName));
+    if (m_settings) {
+        content.settings = *m_settings;
+    } else {
+        const bool configured = QFileInfo::exists(ConfigPath());
+        IniFile ini(ConfigPath());
+        content.settings = gridprint::readSettings(configured ? &ini : nullptr,
+                                                   gridprint::sectionOf(ini, m_reportName));
+    }
     content.title = content.settings.title.isEmpty() ? m_title : content.settings.title;
     if (m_columns.isEmpty()) {
         content.columns = content.settings.columns;
@@ -196,6 +265,10 @@ bool TFormF_print::BuildReport()
         content.columns = m_columns;
         content.footers = m_footers;
         content.bands = m_bands;
+        if (m_grouping)
+            content.grouping = gridprint::Grouping{
+                GroupText, m_grouping->title + QStringLiteral("：[") + GroupText + u']',
+                m_grouping->sums};
     }
     const auto layout = gridprint::layout(content);
     if (!layout)

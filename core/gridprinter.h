@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class DataSet;
 class ReportPreviewDialog;
@@ -47,13 +48,18 @@ public:
     void SetTitle(const QString &title);
     QString Title() const { return m_title; }
 
+    // The page as the caller fixes it, in place of the report's section of config_print.ini
+    // (its columns and notes included): for a list whose printout is not the site's to lay out.
+    void SetSettings(const gridprint::Settings &settings);
+
     // Adding never replaces: the report sees the first value of a name.
     void AddVariable(const QString &name, const QString &value);
     bool HasVariable(const QString &name) const;
     QString GetVariable(const QString &name) const;
 
     // The grid's visible columns (caption, width, field), its footer sums and counts, and
-    // its data set.
+    // its data set; grouped rows print in the grid's groups, each under its caption and over
+    // its group sums.
     void LoadGridView(TQLCustomDBGrid &grid);
     // The same with a two-row head: each band's caption over its next `columns` visible
     // columns, left to right.
@@ -86,6 +92,7 @@ public:
 
 private:
     void resetLayout();
+    void loadGrouping(TQLCustomDBGrid &grid);
 
     Tdata &m_data;
     QPointer<QWidget> m_owner;
@@ -96,6 +103,16 @@ private:
     QList<gridprint::Column> m_columns;
     QList<QString> m_footers;
     QList<gridprint::ColumnBand> m_bands;
+    // The grid's grouping: the field, the order of the groups, the caption's title and the
+    // group sums' expressions per column.
+    struct Grouping {
+        QString field;
+        bool descending = false;
+        QString title;
+        QList<QString> sums;
+    };
+    std::optional<Grouping> m_grouping;
+    std::optional<gridprint::Settings> m_settings;
 
     Report m_report;
     PreparedReport m_prepared;

@@ -5,6 +5,7 @@
 void CrossTab::clear(bool byBill)
 {
     m_byBill = byBill;
+    m_keyed = false;
     m_columns.clear();
     m_bands.clear();
     m_fields.clear();
@@ -14,32 +15,60 @@ void CrossTab::clear(bool byBill)
 
 void CrossTab::addKeyColumns(const QString &billCaption)
 {
+    m_keyed = true;
     m_fields.insert(QStringLiteral("_Frq"), int(m_columns.size()));
     m_columns.append({QStringLiteral("_Frq"), QStringLiteral("日期"), Kind::Date, {}});
-    if (!m_byBill)
+    if (!m_byBill || billCaption.isEmpty())
         return;
     m_fields.insert(QStringLiteral("_Fdjbh"), int(m_columns.size()));
     m_columns.append({QStringLiteral("_Fdjbh"), billCaption, Kind::Bill, {}});
 }
 
-void CrossTab::addFamily(const QString &fieldPrefix, const QList<Heading> &headings,
-                         const QString &cellFormat)
+void CrossTab::keyByText()
 {
-    for (const Heading &h : headings)
-        addColumn(fieldPrefix + h.key, h.caption, cellFormat);
+    m_byBill = true;
+    m_keyed = true;
 }
 
-void CrossTab::addColumn(const QString &field, const QString &caption, const QString &cellFormat)
+void CrossTab::addTextColumn(const QString &field, const QString &caption, int width)
 {
     m_fields.insert(field, int(m_columns.size()));
-    m_columns.append({field, caption, Kind::Number, cellFormat});
+    m_columns.append({field, caption, Kind::Text, {}, width});
+}
+
+void CrossTab::setText(const QDate &date, const QString &bill, const QString &field,
+                       const QString &text)
+{
+    if (!hasColumn(field))
+        return;
+    if (Row *r = row(date, bill))
+        r->texts.insert(field, text);
+}
+
+bool CrossTab::hasRow(const QDate &date, const QString &bill) const
+{
+    return m_rows.contains({date, rentvalues::collatedKey(m_byBill ? bill : QString())});
+}
+
+void CrossTab::addFamily(const QString &fieldPrefix, const QList<Heading> &headings,
+                         const QString &cellFormat, int width)
+{
+    for (const Heading &h : headings)
+        addColumn(fieldPrefix + h.key, h.caption, cellFormat, width);
+}
+
+void CrossTab::addColumn(const QString &field, const QString &caption, const QString &cellFormat,
+                         int width)
+{
+    m_fields.insert(field, int(m_columns.size()));
+    m_columns.append({field, caption, Kind::Number, cellFormat, width});
 }
 
 CrossTab::Row *CrossTab::row(const QDate &date, const QString &bill)
 {
-    // Rows hang on the date column: a table that has none (no material in the period) has
+    // Rows hang on their key columns: a table that has none (no material in the period) has
     // no rows either.
-    if (!hasColumn(QStringLiteral("_Frq")))
+    if (!m_keyed)
         return nullptr;
     const QString rowBill = m_byBill ? bill : QString();
     // Cells mostly come in row order: the row of the last cell is the likely one.
@@ -48,7 +77,7 @@ CrossTab::Row *CrossTab::row(const QDate &date, const QString &bill)
     const Key key{date, rentvalues::collatedKey(rowBill)};
     auto found = m_rows.find(key);
     if (found == m_rows.end())
-        found = m_rows.insert(key, Row{date, rowBill, {}});
+        found = m_rows.insert(key, Row{date, rowBill, {}, {}});
     m_last = &found.value();
     return m_last;
 }

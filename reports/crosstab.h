@@ -20,12 +20,13 @@
 class CrossTab
 {
 public:
-    enum class Kind { Date, Bill, Number };
+    enum class Kind { Date, Bill, Number, Text };
     struct Column {
         QString field; // the table's field, named after the key the values are looked up by
         QString caption;
         Kind kind = Kind::Number;
         QString cellFormat; // empty: the value's own text
+        int width = 0;      // pixels; 0: the grid's choice
     };
     // A column of a family: the key its values are looked up by, and its caption.
     struct Heading {
@@ -41,6 +42,7 @@ public:
         QDate date;
         QString bill;
         QHash<QString, Decimal> cells; // by field; a column without a cell shows empty
+        QHash<QString, QString> texts; // by field, of the text columns
     };
 
     // Numbers are summed in the footer with this pattern.
@@ -50,12 +52,22 @@ public:
     void clear(bool byBill);
     bool byBill() const { return m_byBill; }
 
-    // The date column, then by bill the bill-number column under `billCaption`.
+    // The date column, then by bill the bill-number column under `billCaption`; without a
+    // caption the rows are still told apart by their bill, which no column shows.
     void addKeyColumns(const QString &billCaption);
+    // Rows keyed by a text alone (a contract), in its collated order, instead of by date:
+    // `addRow` and the cells then name the row by that key in place of the bill, with no
+    // date. The key itself is no column; text columns show what the row is.
+    void keyByText();
+    void addTextColumn(const QString &field, const QString &caption, int width = 0);
+    // The text of a text column in the row of the date (and bill), made when missing.
+    void setText(const QDate &date, const QString &bill, const QString &field, const QString &text);
+    bool hasRow(const QDate &date, const QString &bill) const;
     // One column per heading, in the headings' order, fields `fieldPrefix` + key.
     void addFamily(const QString &fieldPrefix, const QList<Heading> &headings,
-                   const QString &cellFormat = {});
-    void addColumn(const QString &field, const QString &caption, const QString &cellFormat = {});
+                   const QString &cellFormat = {}, int width = 0);
+    void addColumn(const QString &field, const QString &caption, const QString &cellFormat = {},
+                   int width = 0);
     bool hasColumn(const QString &field) const { return m_fields.contains(field); }
     const QList<Column> &columns() const { return m_columns; }
     // Bands over the columns; none: a plain head.
@@ -81,6 +93,7 @@ private:
     Row *row(const QDate &date, const QString &bill);
 
     bool m_byBill = false;
+    bool m_keyed = false; // rows have their key columns, or are keyed by text
     QList<Column> m_columns;
     QList<Band> m_bands;
     QHash<QString, int> m_fields;

@@ -18,6 +18,8 @@ namespace
 // Settlement units carry the pieces' four places times the factor's seven.
 constexpr int QuantityScale = 11;
 constexpr int BillNumberSize = 20;
+// Text columns (a contract's names) come cut to their sizes by the window.
+constexpr int TextSize = 100;
 
 } // namespace
 
@@ -74,8 +76,10 @@ ReportConditions CrossTabWindow::conditions() const
     ReportConditions c;
     if (Contract)
         c.contract = Contract->contract();
-    c.start = StartBox->date();
-    c.end = EndBox->date();
+    if (StartBox) {
+        c.start = StartBox->date();
+        c.end = EndBox->date();
+    }
     return c;
 }
 
@@ -119,6 +123,9 @@ void CrossTabWindow::showTable(const CrossTab &table)
         case CrossTab::Kind::Number:
             field = fresh->addDataField(c.field, FieldType::Decimal, QuantityScale);
             break;
+        case CrossTab::Kind::Text:
+            field = fresh->addDataField(c.field, FieldType::Text, TextSize);
+            break;
         }
         field->setDisplayLabel(c.caption);
         if (!c.cellFormat.isEmpty())
@@ -142,6 +149,9 @@ void CrossTabWindow::showTable(const CrossTab &table)
                 values << (cell == row.cells.cend() ? QVariant() : QVariant::fromValue(*cell));
                 break;
             }
+            case CrossTab::Kind::Text:
+                values << row.texts.value(c.field);
+                break;
             }
         }
         fresh->appendRecord(values);
@@ -152,6 +162,8 @@ void CrossTabWindow::showTable(const CrossTab &table)
     m_table = std::move(fresh);
     for (const CrossTab::Column &c : columns) {
         TQLColumn *column = Grid1DB->Columns().Add(c.field, c.caption);
+        if (c.width > 0)
+            column->SetWidth(c.width);
         if (c.kind == CrossTab::Kind::Number) {
             column->Footer()->SetValueType(fvtSum);
             column->Footer()->SetDisplayFormat(QLatin1String(CrossTab::FooterFormat));

@@ -52,27 +52,38 @@ Layout readLayout(RemoteConnection &rado)
 void build(RemoteConnection &rado, const Layout &layout, int htBh, QDate start, QDate end,
            CrossTab &table)
 {
-    const ResultSet values = rado.query(
-        QStringLiteral("select dj.rq,clmc.clmc,dj.xlbz_bh,sum(dj.sl) as sl from (%1) dj,clmc,clbz "
-                       "where dj.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh "
-                       "group by dj.rq,clmc.clmc,dj.xlbz_bh order by dj.rq,clmc.clmc")
-            .arg(QLatin1String(lossLines)),
-        {{QStringLiteral("s_htbh"), htBh},
-         {QStringLiteral("z_htbh"), htBh},
-         {QStringLiteral("sl_kssj"), start},
-         {QStringLiteral("sl_jssj"), end},
-         {QStringLiteral("zc_kssj"), start},
-         {QStringLiteral("zc_jssj"), end}});
+    const ResultSet values =
+        rado.query(QStringLiteral("select dj.rq,clmc.clmc,clmc.cl_bh,dj.xlbz_bh,sum(dj.sl) as sl "
+                                  "from (%1) dj,clmc,clbz "
+                                  "where dj.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh "
+                                  "group by dj.rq,clmc.clmc,clmc.cl_bh,dj.xlbz_bh "
+                                  "order by dj.rq,clmc.clmc,clmc.cl_bh")
+                       .arg(QLatin1String(lossLines)),
+                   {{QStringLiteral("s_htbh"), htBh},
+                    {QStringLiteral("z_htbh"), htBh},
+                    {QStringLiteral("sl_kssj"), start},
+                    {QStringLiteral("sl_jssj"), end},
+                    {QStringLiteral("zc_kssj"), start},
+                    {QStringLiteral("zc_jssj"), end}});
+    // A row per date and material name id, in the statement's order (by name as the
+    // database compares names): two names alike in their first 20 bytes keep rows of their
+    // own, though both show the same cut name. The rows of one date and id come together.
+    QString previous;
+    QString row;
     for (int r = 0; r < values.rows.size(); ++r) {
         const QDate date = rentvalues::dateOf(values.value(r, QStringLiteral("rq")));
-        const QString name = gbk::truncateToBytes(
-            rentvalues::textOf(values.value(r, QStringLiteral("clmc"))), NameBytes);
-        table.addRow(date, name);
+        const QString name = rentvalues::textOf(values.value(r, QStringLiteral("clmc")));
+        const QString id = date.toString(Qt::ISODate) + u'|' +
+                           rentvalues::textOf(values.value(r, QStringLiteral("cl_bh")));
+        if (id != previous)
+            row = QString::number(r).rightJustified(9, u'0');
+        previous = id;
+        table.setText(date, row, QStringLiteral("_clmc"), gbk::truncateToBytes(name, NameBytes));
         const qint64 type =
             rentvalues::decimalOf(values.value(r, QStringLiteral("xlbz_bh")), 0).toInt64Truncated();
         const int column = int(layout.typeKeys.indexOf(type));
         if (column >= 0)
-            table.add(date, name, QStringLiteral("F_xl_") + QString::number(column),
+            table.add(date, row, QStringLiteral("F_xl_") + QString::number(column),
                       rentvalues::decimalOf(values.value(r, QStringLiteral("sl")), 4));
     }
 }
@@ -94,9 +105,10 @@ TFormCltsdzd::TFormCltsdzd(Tdata &data, QWidget *parent)
 
 void TFormCltsdzd::layOut(CrossTab &table) const
 {
-    // One row per date and material name: the name takes the place of a bill number.
+    // One row per date and material name: the name tells the rows of a date apart.
     table.clear(true);
-    table.addKeyColumns(QStringLiteral("材料名称"));
+    table.addKeyColumns({});
+    table.addTextColumn(QStringLiteral("_clmc"), QStringLiteral("材料名称"));
     table.addFamily(QStringLiteral("F_xl_"), m_layout.types);
     table.setBands(m_layout.bands);
 }

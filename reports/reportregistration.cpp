@@ -1,15 +1,19 @@
 #include "reportregistration.h"
 
 #include "addchild.h"
+#include "assetledgers.h"
+#include "assetlists.h"
 #include "billlinelists.h"
 #include "billstatements.h"
 #include "businessfeewindows.h"
 #include "contractoverviewwindow.h"
 #include "lossstatement.h"
 #include "losssummary.h"
+#include "materialsummaries.h"
 #include "menuregistry.h"
 #include "purchasesalelines.h"
 #include "receiptsdetail.h"
+#include "specusage.h"
 #include "stockreportwindows.h"
 #include "tradestatements.h"
 
@@ -48,4 +52,12 @@ void registerReportWindows()
     addChild<TCljchzb>("TCljchzb");
     addChild<TFormCLggjshzb>("TFormCLggjshzb");
     addMembers<StockReportWindow>(stockReports());
+
+    // The material summaries of a contract, the asset lists and ledgers, the business
+    // summary (its menu item is never shown) and the specification usage list.
+    addMembers<MaterialSummaryWindow>(materialSummaries());
+    addMembers<AssetListWindow>(assetLists());
+    addMembers<AssetLedgerWindow>(assetLedgers());
+    addChild<TFormYwfshzb>("TFormYwfshzb");
+    addChild<TFormclggfbhzb>("TFormclggfbhzb");
 }

@@ -112,7 +112,7 @@ ReportWindow::Conditions ReportWindow::conditionsAsShown() const
     Conditions c;
     if (Contract)
         c.contract = Contract->contract();
-    if (EndBox) {
+    if (EndBox && runsOverPeriod()) {
         // A window of one day runs from that day to that day.
         c.start = StartBox ? StartBox->date() : EndBox->date();
         c.end = EndBox->date();

@@ -91,6 +91,9 @@ protected:
     // The rows shown, worked out from the statement's rows for the run's conditions; by
     // default the window's row shaper.
     virtual ResultSet worked(ResultSet rows, const Conditions &conditions) const;
+    // Whether the run under way takes the period boxes; one that does not (a window's
+    // all-time run) runs without a period and prints empty dates.
+    virtual bool runsOverPeriod() const { return true; }
 
     std::optional<BoundStatement> prepareRun() final;
     void handReport() final;

@@ -445,14 +445,60 @@ std::optional<ReportTemplate> layout(const Content &content)
         line.cells.append(cell);
     }
     detail.rows.append(line);
-    t.bands.append(detail);
+    if (content.grouping) {
+        const Grouping &g = *content.grouping;
+        detail.groupField = g.field;
+        Band header;
+        header.kind = BandKind::GroupHeader;
+        TemplateRow captionRow;
+        captionRow.height = s.rowHeight;
+        TemplateCell caption;
+        caption.column = firstOf(0);
+        caption.colSpan = firstOf(int(columns.size()) - 1) + spanOf(int(columns.size()) - 1);
+        caption.text = g.caption;
+        caption.style = ruled(styleOf(columns.first().header));
+        caption.style.align = Qt::AlignLeft;
+        captionRow.cells.append(caption);
+        header.rows.append(captionRow);
+        t.bands.append(header);
+        t.bands.append(detail);
+        // A sum takes the room of the columns without one to its left, and ends at its own
+        // column's right edge, so a subtotal with its label keeps one line.
+        Band sums;
+        sums.kind = BandKind::GroupFooter;
+        TemplateRow row;
+        row.height = s.rowHeight;
+        int free = 0;
+        const auto addCell = [&](int from, int to, const QString &text, Qt::Alignment align) {
+            TemplateCell cell;
+            cell.column = firstOf(from);
+            cell.colSpan = firstOf(to) + spanOf(to) - firstOf(from);
+            cell.text = text;
+            cell.style = ruled(styleOf(columns.at(to).header));
+            cell.style.align = align;
+            row.cells.append(cell);
+        };
+        for (int i = 0; i < columns.size(); ++i) {
+            if (g.sums.value(i).isEmpty())
+                continue;
+            addCell(free, i, g.sums.value(i), Qt::AlignRight);
+            free = i + 1;
+        }
+        if (free < columns.size())
+            addCell(free, int(columns.size()) - 1, QString(), Qt::AlignLeft);
+        sums.rows.append(row);
+        t.bands.append(sums);
+    } else {
+        t.bands.append(detail);
+    }
 
     // The totals row after the last record, or the footnote when nothing is totalled.
     const bool footers = std::any_of(content.footers.begin(), content.footers.end(),
                                      [](const QString &f) { return !f.isEmpty(); });
     if (footers || !s.footnote.isEmpty()) {
         Band totals;
-        totals.kind = BandKind::GroupFooter;
+        // Under grouped rows the totals close the report, after the last group's sums.
+        totals.kind = content.grouping ? BandKind::Summary : BandKind::GroupFooter;
         TemplateRow row;
         row.height = s.rowHeight;
         if (footers) {

@@ -94,6 +94,14 @@ std::optional<Note> parseNote(const QString &text);
 // field written out ("[frDBDataSet1."je"]", "[SUM([je])]"), rewritten in our own form.
 QString normalizeExpression(const QString &text);
 
+// Rows printed in groups, as a grid shows them grouped: a caption row over each group and a
+// row of the group's sums under it.
+struct Grouping {
+    QString field;       // a new group starts where it changes; the rows come in group order
+    QString caption;     // the caption row's text, "[field]" for the group's value
+    QList<QString> sums; // per column, empty for none
+};
+
 // Everything the page is built from.
 struct Content {
     Settings settings;
@@ -101,10 +109,12 @@ struct Content {
     QList<Column> columns;
     QList<QString> footers; // per column, empty for none
     QList<ColumnBand> bands;
+    std::optional<Grouping> grouping;
 };
 
 // The page: the title and the header notes on the first page, the column heads on every
-// page, one row per record, a "小计" row with the footers (or the footnote), and the footer
+// page, one row per record (in groups under their captions, each closed by its sums, where
+// the content is grouped), a "小计" row with the footers (or the footnote), and the footer
 // notes and the page number at the foot of every page. Nothing when there is no column.
 std::optional<ReportTemplate> layout(const Content &content);
 

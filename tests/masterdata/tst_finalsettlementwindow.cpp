@@ -121,6 +121,12 @@ private slots:
         for (const QString &text : {QStringLiteral("华信租赁合同总结帐单"),
                                     QStringLiteral("收入押金"), QStringLiteral("1,698.08")})
             QVERIFY2(first.contains(text), qPrintable(first));
+        // The printout groups the rows as the grid does: a caption over each group and its
+        // subtotal under it.
+        QVERIFY(subtotals.size() >= 2);
+        QCOMPARE(first.count(QStringLiteral("收支：")), subtotals.size());
+        for (const QString &t : subtotals)
+            QVERIFY2(first.contains(t), qPrintable(t + u'\n' + first.mid(first.indexOf(u"小计"))));
 
         // Ticking a box after 结算 changes nothing the save writes.
         w.CheckDeposit->setChecked(false);

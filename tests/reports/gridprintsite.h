@@ -6,23 +6,23 @@
 #include "tdata.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
-// A program folder for the grid printer: its report folder, and a config_print.ini whose
-// section of `reportName` heads the page with the statement's variables, as a site sets it.
+// A program folder for the grid printer: its report folder, and the config_print.ini the
+// program ships, whose sections head the statements' pages with their variables.
 struct GridPrintSite {
     QTemporaryDir dir;
 
-    GridPrintSite(Tdata &data, const QString &reportName)
+    explicit GridPrintSite(Tdata &data)
     {
         QDir(dir.path()).mkpath(QStringLiteral("report"));
         data.setReportDir(dir.filePath(QStringLiteral("report")) + u'/');
-        IniFile ini(dir.filePath(QStringLiteral("config_print.ini")));
-        ini.writeString(reportName, QStringLiteral("标注1"),
-                        QStringLiteral("合同：[htbh] 单位：[dwmc] 工程：[gcmc] "
-                                       "期间：[tjsj],宋体,0,0,10,0,12,180,6"));
-        ini.save();
+        QFile::copy(QStringLiteral(QINTRA_CONFIG_PRINT), iniPath());
+        QFile(iniPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
+
+    QString iniPath() const { return dir.filePath(QStringLiteral("config_print.ini")); }
 
     // The text of the printout `printer` has built.
     QString printed(const TFormF_print &printer) const

@@ -255,7 +255,7 @@ void TestBillStatements::frame()
 void TestBillStatements::printout()
 {
     StatementServer &db = m_servers.of(TestServer::Backend::Sqlite);
-    GridPrintSite site(*db.data, QStringLiteral("dzd_rept"));
+    GridPrintSite site(*db.data);
     db.data->companySettings().CompanyName = QStringLiteral("江宁租赁公司");
     BillStatementWindow w(*db.data, member("TFormSlddzd"));
     w.Contract->take(db.picked(db.lease));

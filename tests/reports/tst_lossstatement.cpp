@@ -140,12 +140,26 @@ void TestLossStatement::statement()
     QCOMPARE(bandCaptions(*w.Grid1DB), bands);
     TFormF_print printer(*db.data);
     QVERIFY(!w.PreparePrint(printer));
+
+    // A second name alike in its first 20 bytes keeps a row of its own, in name order (八
+    // before 七), though both show the same cut name.
+    const QString twin = QStringLiteral("A超长的材料名称一二三四五六八");
+    const qint64 twinSpec = db.specification(db.material(twin, "件", "件"), "标准", "1");
+    const QVariant sl2 = db.scalar("select dj_bh from sldzz where sldbh='SL-2'");
+    const QVariant repaired = db.scalar("select bh from zflx where zflx='维修'");
+    db.rado().exec("insert into sldxlclmx(dj_bh,clgg_bh,xlbz_bh,sl) values(:b,:s,:t,2)",
+                   {{"b", sl2}, {"s", twinSpec}, {"t", repaired}});
+    w.Contract->take(db.picked(db.lease));
+    w.Run();
+    QCOMPARE(shownTable(w.MemData()).mid(2), (QStringList{"2026-03-07|" + twin.left(10) + "|||2",
+                                                          "2026-03-07|" + twin.left(10) + "|||1"}));
+    db.rado().exec("delete from sldxlclmx where clgg_bh=:s", {{"s", twinSpec}});
 }
 
 void TestLossStatement::printout()
 {
     LossServer &db = m_servers.of(TestServer::Backend::Sqlite);
-    GridPrintSite site(*db.data, QStringLiteral("cltsdzd_rept"));
+    GridPrintSite site(*db.data);
     db.data->companySettings().CompanyName = QStringLiteral("江宁租赁公司");
     TFormCltsdzd w(*db.data);
     w.Contract->take(db.picked(db.lease));
