@@ -1,6 +1,7 @@
 #include "companies.h"
 #include "contractpickers.h"
 #include "grid.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 #include "wholetexts.h"
@@ -272,6 +273,9 @@ void TestContractPickers::multiSelectionByBox()
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, number.center());
     QCOMPARE(ticked(), QList<int>({2}));
     clickBox(0);
+    // Saved where QINTRA_SCREENSHOTS says for a look by eye.
+    const ScreenshotFolder folder;
+    QVERIFY(picker.grab().save(folder.path() + QStringLiteral("/TFormMultiHtzl.png")));
     picker.okButton()->click();
     QCOMPARE(selected, QStringList({"HT240510001", "HT240301001"}));
 }
