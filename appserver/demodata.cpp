@@ -669,6 +669,17 @@ QList<TableRows> receiptVoucherTables()
     };
 }
 
+// Contract 3 prices its scaffolding by two dated periods: a rent receipt in the summer, so
+// that its date-tiered statements by name stand beside what was paid.
+QList<TableRows> tieredStatementTables()
+{
+    return {
+        {"jf",
+         {"jf_bh", "bzh", "ht_bh", "jfrq", "szfs", "fy_lx", "sffs", "fy", "qr", "kpr", "bz"},
+         {{5122, "JF240720001", 3, QDate(2024, 7, 20), 1, 1, 1, "3000", 0, "张伟", "上半年租费"}}},
+    };
+}
+
 } // namespace
 
 QList<SeedStatement> demodata::requiredRows()
@@ -682,7 +693,8 @@ QList<SeedStatement> demodata::demoRows()
            inserts(partyTables()) + inserts(contractTables()) + inserts(billTables()) +
            inserts(openingStockTables()) + inserts(statementMonthsTables()) +
            inserts(stockCountGainTables()) + businessFeeRows() + byNameStatementRows() +
-           inserts(storageMonthsTables()) + inserts(receiptVoucherTables());
+           inserts(storageMonthsTables()) + inserts(receiptVoucherTables()) +
+           inserts(tieredStatementTables());
 }
 
 QList<SeedStatement> demodata::centralRows()

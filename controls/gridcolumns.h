@@ -19,9 +19,9 @@ class TQLDBGridColumns;
 // What a footer cell shows: nothing, the sum of a field, the number of
 // records, a field of the current record, or a fixed text such as "合计：".
 enum TFooterValueType { fvtNon, fvtSum, fvtCount, fvtFieldValue, fvtStaticText };
-// Whether a column edits through the grid's text editor or through a control
-// of the window that the grid lays over the cell.
-enum TControlType { ctDefault, ctCustomControl };
+// How a column shows and edits its cells: as text, through a window's own control, or as a
+// check box ticked when the field holds true or "1" (shown only; a click is the window's).
+enum TControlType { ctDefault, ctCustomControl, ctCheckBox };
 // The text editor's button: automatic (a list for lookup fields and pick
 // lists), always an ellipsis, or none.
 enum TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
@@ -62,7 +62,8 @@ public:
     void SetValue(const QString &value);
     TFooterValueType ValueType() const { return m_valueType; }
     void SetValueType(TFooterValueType type);
-    // The number pattern of a sum ("0.000"); empty: the field's own display format.
+    // The number pattern of a sum ("0.000") or a count ("期数：0"); empty: the field's own
+    // display format, or the plain count.
     const QString &DisplayFormat() const { return m_displayFormat; }
     void SetDisplayFormat(const QString &pattern);
 

@@ -63,7 +63,7 @@ private:
 
 } // namespace
 
-void FitColumnsToContents(TQLCustomDBGrid &grid)
+void FitColumnsToContents(TQLCustomDBGrid &grid, int maxWidth)
 {
     TQLDBGridColumns &columns = grid.Columns();
     if (!grid.model() || columns.Count() == 0)
@@ -77,6 +77,8 @@ void FitColumnsToContents(TQLCustomDBGrid &grid)
         TQLColumn *column = columns.GetColumn(c);
         widths << qMax(titles.horizontalAdvance(column->TitleCaption()), measure.width(c)) +
                       Padding;
+        if (maxWidth > 0)
+            widths.last() = qMin(widths.last(), maxWidth);
         if (column->Showing()) {
             total += widths.last();
             ++shown;
@@ -89,12 +91,12 @@ void FitColumnsToContents(TQLCustomDBGrid &grid)
         columns.GetColumn(c)->SetWidth(widths[c] + spare);
 }
 
-void KeepColumnsFitted(TQLCustomDBGrid &grid)
+void KeepColumnsFitted(TQLCustomDBGrid &grid, int maxWidth)
 {
     if (auto *rows = qobject_cast<DataSetModel *>(grid.model()))
         // Once the grid has taken the new rows in, its footer totals among them.
         QObject::connect(
-            rows, &DataSetModel::dataSetReset, &grid, [&grid] { FitColumnsToContents(grid); },
-            Qt::QueuedConnection);
-    FitColumnsToContents(grid);
+            rows, &DataSetModel::dataSetReset, &grid,
+            [&grid, maxWidth] { FitColumnsToContents(grid, maxWidth); }, Qt::QueuedConnection);
+    FitColumnsToContents(grid, maxWidth);
 }

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace gridparts
 {
@@ -17,6 +19,14 @@ namespace
 {
 
 const QColor LineColor(0xC0, 0xC0, 0xC0);
+
+// A check box cell's value: a true boolean, or a text or number of 1.
+bool ticked(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    return value.toString().trimmed() == QStringLiteral("1");
+}
 
 void PaintRaised(QPainter &painter, const QRect &rect, const QColor &face)
 {
@@ -76,7 +86,17 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     painter->save();
     painter->fillRect(rect, background);
     const QRect inner = rect.adjusted(0, 0, -1, -1);
-    if (m_grid->OptionsEx().testFlag(dgCurrencyView) && m_grid->IsMoneyColumn(column)) {
+    if (c->ControlType() == ctCheckBox) {
+        QStyleOptionButton box;
+        box.rect = QStyle::alignedRect(
+            Qt::LeftToRight, Qt::AlignCenter,
+            m_grid->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, m_grid).size(),
+            inner);
+        box.state =
+            QStyle::State_Enabled |
+            (ticked(index.data(TQLDBGridModel::ValueRole)) ? QStyle::State_On : QStyle::State_Off);
+        m_grid->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, m_grid);
+    } else if (m_grid->OptionsEx().testFlag(dgCurrencyView) && m_grid->IsMoneyColumn(column)) {
         digitview::DrawDigits(*painter, inner, DigitsOf(index.data(TQLDBGridModel::ValueRole)),
                               m_grid->CurrencyView(), c->Font(), text);
     } else {

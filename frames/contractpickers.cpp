@@ -201,8 +201,9 @@ TFormMultiHtzl::TFormMultiHtzl(Tdata &data, QStringList &selectedContracts, QWid
     Query1().events().calcFields.add([this](DataSet &d) {
         const qint64 key = d.fieldByName(QStringLiteral("ht_bh"))->asInteger();
         d.fieldByName(QStringLiteral("chec"))
-            ->setString(m_chosen.contains(key) ? QStringLiteral("☑") : QStringLiteral("☐"));
+            ->setString(m_chosen.contains(key) ? QStringLiteral("1") : QStringLiteral("0"));
     });
+    grid()->Columns()[0]->SetControlType(ctCheckBox);
     Query1().events().afterOpen.add([this](DataSet &) {
         m_chosen.clear();
         m_anchor = -1;
@@ -324,7 +325,10 @@ bool TFormMultiHtzl::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == grid()->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        chooseRow(grid()->rowAt(mouse->position().toPoint().y()), mouse->modifiers());
+        const QPoint at = mouse->position().toPoint();
+        // A click on a row's box adds or removes that row alone, as a Ctrl click does.
+        const bool onBox = grid()->columnAt(at.x()) == 0;
+        chooseRow(grid()->rowAt(at.y()), onBox ? Qt::ControlModifier : mouse->modifiers());
     }
     return PickerDialog::eventFilter(watched, event);
 }

@@ -37,6 +37,12 @@ Money moneyOf(const QVariant &cell)
     return Money::fromDecimal(decimalOf(cell, 7));
 }
 
+// Months counted from year 0, so that months follow one another as numbers.
+int monthIndex(int year, int month)
+{
+    return year * 12 + month - 1;
+}
+
 int daysInMonth(int year, int month)
 {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -88,6 +94,7 @@ void THtzfjs::reset(int ht_bh)
     m_startFromFirstBill = true;
     m_includeStorage = false;
     m_storageRent = Money();
+    m_givenMovements.reset();
 }
 
 bool THtzfjs::LoadContract(int ht_bh)
@@ -164,6 +171,11 @@ int THtzfjs::RequireSettleCycle() const
     return m_terms.jszq;
 }
 
+void THtzfjs::SetMovements(QList<ledgerqueries::Movement> movements)
+{
+    m_givenMovements = std::move(movements);
+}
+
 void THtzfjs::Calculate()
 {
     for (MonthTable *table :
@@ -197,7 +209,11 @@ void THtzfjs::CalcRent(bool sublease)
     // A lease-out contract charges what goes out and credits what comes back; a sublease
     // costs what is taken in and saves what is sent back.
     const int outSign = sublease ? -1 : 1;
-    for (const Movement &m : ledgerqueries::movements(m_connection, m_htBh, sublease)) {
+    const QList<Movement> movements =
+        m_givenMovements ? *m_givenMovements
+                         : ledgerqueries::movements(m_connection, m_htBh, sublease);
+    m_wholeMonthStarts.clear();
+    for (const Movement &m : movements) {
         if (m.djlx == 1) {
             const Decimal quantity = m.fl - m.sl;
             if (!quantity.isZero())
@@ -206,6 +222,28 @@ void THtzfjs::CalcRent(bool sublease)
             PostRent(m, false, m.sl, -outSign);
         }
     }
+    postWholeMonths();
+}
+
+// The whole months between the movements' first and last months: each month takes, of every
+// movement started before it, the posting of its own length.
+void THtzfjs::postWholeMonths()
+{
+    if (m_wholeMonthStarts.empty())
+        return;
+    const int last = monthIndex(m_end.year(), m_end.month());
+    std::array<Money, 4> running{};
+    auto start = m_wholeMonthStarts.cbegin();
+    for (int i = start->first; i < last; ++i) {
+        if (start != m_wholeMonthStarts.cend() && start->first == i) {
+            for (size_t l = 0; l < running.size(); ++l)
+                running[l] += start->second[l];
+            ++start;
+        }
+        const int year = i / 12, month = i % 12 + 1;
+        m_rent.add(year, month, running[size_t(daysInMonth(year, month) - 28)]);
+    }
+    m_wholeMonthStarts.clear();
 }
 
 void THtzfjs::PostRent(const Movement &m, bool issue, const Decimal &quantity, int sign)
@@ -240,6 +278,23 @@ void THtzfjs::PostRent(const Movement &m, bool issue, const Decimal &quantity, i
             p = Money::fromDecimal(Decimal(days) * signedPerDay);
         return *p;
     };
+    if (!m_keepDetails) {
+        // Its first and last months here; the whole months between start a posting per
+        // month length that runs on to the period end, summed once for every movement.
+        const int first = monthIndex(s.year(), s.month());
+        const int last = monthIndex(m_end.year(), m_end.month());
+        const int firstDays = (first == last ? m_end.day() : daysInMonth(s.year(), s.month()));
+        m_rent.add(s.year(), s.month(), posting(firstDays - s.day() + 1));
+        if (first == last)
+            return;
+        m_rent.add(m_end.year(), m_end.month(), posting(m_end.day()));
+        if (first + 1 < last) {
+            std::array<Money, 4> &starts = m_wholeMonthStarts[first + 1];
+            for (int length = 28; length <= 31; ++length)
+                starts[size_t(length - 28)] += posting(length);
+        }
+        return;
+    }
     int year = s.year();
     int month = s.month();
     int day = s.day();

@@ -7,6 +7,9 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <array>
+#include <map>
+#include <optional>
 
 class RemoteConnection;
 
@@ -57,6 +60,10 @@ public:
     void SetMaterialTotals(bool on);
     void SetStartFromFirstBill(bool on);
     void SetIncludeStorage(bool on);
+    // The contract's movements as a caller has read them already (every line up to the
+    // period end, grouped per name as the database compares it, day, kind and price): the
+    // next Calculate posts these instead of reading them again. LoadContract forgets them.
+    void SetMovements(QList<ledgerqueries::Movement> movements);
     void Calculate();
 
     QDate GetStartDate() const { return m_start; }
@@ -133,6 +140,7 @@ private:
 
     void reset(int ht_bh);
     void CalcRent(bool sublease);
+    void postWholeMonths();
     void PostRent(const ledgerqueries::Movement &movement, bool issue, const Decimal &quantity,
                   int sign);
     void addMaterialTotal(const QString &clmc, Money amount);
@@ -168,4 +176,8 @@ private:
     QList<Money> m_materialTotals;
     Money m_storageRent;
     QList<LedgerDetailRow> m_details;
+    std::optional<QList<ledgerqueries::Movement>> m_givenMovements;
+    // Per month (from year 0): what the movements starting their whole months there post in
+    // a month of 28, 29, 30 and 31 days.
+    std::map<int, std::array<Money, 4>> m_wholeMonthStarts;
 };

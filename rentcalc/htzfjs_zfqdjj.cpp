@@ -4,6 +4,7 @@
 #include "rentvalues.h"
 
 #include <QHash>
+#include <memory>
 
 using nettingrows::RentLine;
 using nettingrows::shortDate;
@@ -73,19 +74,24 @@ QList<tiercut::PricePeriod> THtzfjs_zfqdJJ::loadPricePeriods(RemoteConnection &c
     return periods;
 }
 
+THtzfjs_zfqdJJ::PricePeriods THtzfjs_zfqdJJ::pricePeriodsReader(RemoteConnection &connection,
+                                                                int ht_bh)
+{
+    auto cache = std::make_shared<QHash<QString, QList<tiercut::PricePeriod>>>();
+    return [&connection, ht_bh, cache](const QString &clmc) {
+        auto it = cache->find(clmc);
+        if (it == cache->end())
+            it = cache->insert(clmc, loadPricePeriods(connection, ht_bh, clmc));
+        return *it;
+    };
+}
+
 QList<NettingRow> THtzfjs_zfqdJJ::rentRows(const QList<MovementRow> &movements,
                                            const nettingrows::Period &period, bool sublease)
 {
-    // Periods do not change within one statement: each name's are read once.
-    QHash<QString, QList<tiercut::PricePeriod>> cache;
-    const PricePeriods periods = [&](const QString &clmc) {
-        auto it = cache.find(clmc);
-        if (it == cache.end())
-            it = cache.insert(clmc, loadPricePeriods(connection(), contract(), clmc));
-        return *it;
-    };
     int anomalies = 0;
-    QList<NettingRow> rows = rentRowsWithTiers(movements, period, sublease, periods, anomalies);
+    QList<NettingRow> rows = rentRowsWithTiers(
+        movements, period, sublease, pricePeriodsReader(connection(), contract()), anomalies);
     if (anomalies > 0)
         tell(anomalyMessage());
     return rows;

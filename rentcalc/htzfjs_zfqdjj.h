@@ -29,6 +29,9 @@ public:
     // compares text.
     static QList<tiercut::PricePeriod> loadPricePeriods(RemoteConnection &connection, int ht_bh,
                                                         const QString &clmc);
+    // The same for one calculation: each name's periods are read once, as they do not change
+    // within a statement.
+    static PricePeriods pricePeriodsReader(RemoteConnection &connection, int ht_bh);
 
 protected:
     QList<NettingRow> rentRows(const QList<MovementRow> &movements,

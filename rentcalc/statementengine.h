@@ -62,6 +62,7 @@ public:
     // The unrounded sum of the rent rows of the last calculation.
     Decimal rentTotal() const { return m_rentTotal; }
     bool isOpen() const { return m_open; }
+    int templateNumber() const { return m_traits.templateNumber; }
     virtual ResultTable resultTable() const = 0;
 
 protected:

@@ -132,9 +132,74 @@ void Table::build(const QList<Movement> &movements, bool sublease, const DayOffs
         row.ts = days;
         row.fy = Decimal(days) * row.zjjg.value_or(Decimal()) * charged;
         row.qzrq = slashDate(row.rq) + QStringLiteral(" - ") + endText;
+        row.ksrq = row.rq;
+        row.jsrq = end;
         m_rentTotal += *row.fy;
         row.post();
     }
+}
+
+Row Table::stretchRow(const Row &parent, const tiercut::PriceSegment &stretch)
+{
+    Row row;
+    row.created = ++m_created;
+    row.rq = parent.rq;
+    row.clmc = parent.clmc;
+    row.fullName = parent.fullName;
+    row.cjs = parent.cjs.value_or(Decimal());
+    row.ghs = parent.ghs.value_or(Decimal());
+    row.ljs = parent.ljs;
+    row.qzrq = slashDate(stretch.first) + QStringLiteral(" - ") + slashDate(stretch.last);
+    row.ts = std::max(stretch.days(), 0);
+    row.zjjg = stretch.price;
+    row.fy = Decimal(*row.ts) * stretch.price * (*row.cjs + *row.ghs);
+    row.yf = row.zxf = row.df = Decimal();
+    row.post();
+    return row;
+}
+
+int Table::cutByPricePeriods(TierPass pass, const PricePeriodsOf &periodsOf)
+{
+    if (pass == TierPass::None)
+        return 0;
+    int impossible = 0;
+    // Only the rows there before the pass are cut; each one's stretches follow it directly.
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (!m_rows[i].ksrq.isValid())
+            continue;
+        const tiercut::Cut cut = tiercut::cutByPeriods(m_rows[i].ksrq, m_rows[i].jsrq,
+                                                       m_rows[i].zjjg.value_or(Decimal()),
+                                                       periodsOf(m_rows[i].fullName));
+        impossible += cut.impossible;
+        if (cut.segments.isEmpty())
+            continue;
+        Row &row = m_rows[i];
+        row.fy = Decimal();
+        row.post();
+        const Decimal units = row.cjs.value_or(Decimal()) + row.ghs.value_or(Decimal());
+        if (pass == TierPass::Sum) {
+            for (const tiercut::PriceSegment &stretch : cut.segments) {
+                *row.fy += Decimal(std::max(stretch.days(), 0)) * stretch.price * units;
+                row.post();
+            }
+            const int days = row.ts.value_or(0);
+            if (days > 0 && !units.isZero())
+                row.zjjg = row.fy->divided(Decimal(days) * units, 3);
+            continue;
+        }
+        const Row parent = row;
+        for (const tiercut::PriceSegment &stretch : cut.segments)
+            m_rows.insert(++i, stretchRow(parent, stretch));
+    }
+    return impossible;
+}
+
+Decimal Table::postedRentTotal() const
+{
+    Decimal total;
+    for (const Row &row : m_rows)
+        total += row.fy.value_or(Decimal());
+    return total;
 }
 
 // One fee statement's pass over the table ordered by date: a cursor that only moves forward,

@@ -2,12 +2,14 @@
 
 #include "daycount.h"
 #include "decimal.h"
+#include "tiercut.h"
 
 #include <QDate>
 #include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The rules of the rent statement by material name, without the database: the movement
@@ -55,6 +57,9 @@ struct Row {
     std::optional<int> ts;
     std::optional<Decimal> zjjg, fy, yf, zxf, df;
     QMap<int, Decimal> charges; // per charge type key: the field "Dzf_" + key
+    // The stretch a movement row is charged for, from its date to the period end; empty on
+    // the rows the fees and the price periods add.
+    QDate ksrq, jsrq;
 
     // Rounds as every post of the table does: quantities to 4 places, the price to 5, the
     // amounts to the fen, ties to even; the charge columns stay as they are.
@@ -94,6 +99,14 @@ struct DatedCarriage {
     Decimal xcf;
 };
 
+// What the date-tiered windows do with a movement row whose material has price periods:
+// nothing (the plain statement), split it into a row per priced stretch, or sum the
+// stretches into its own rent with a blended price.
+enum class TierPass { None, Split, Sum };
+
+// The price periods of a material by its whole name, in the order of their first days.
+using PricePeriodsOf = std::function<QList<tiercut::PricePeriod>(const QString &fullName)>;
+
 // The statement table while it is built.
 class Table
 {
@@ -104,6 +117,16 @@ public:
                const QDate &end);
     // The sum of the rows' rent before it was rounded.
     Decimal rentTotal() const { return m_rentTotal; }
+
+    // The tier pass over the movement rows that `build` made, each cut from its date to the
+    // period end by its material's price periods (a material without any keeps its row).
+    // Split: the row's rent becomes 0 and a row per stretch is put after it, charged the
+    // stretch's calendar days at its price. Sum: the row's rent becomes the stretches' sum,
+    // rounded after each, and its price that rent per day and unit to three places. Answers
+    // how many periods met a row in the case no cutting rule covers.
+    int cutByPricePeriods(TierPass pass, const PricePeriodsOf &periodsOf);
+    // The sum of the rows' rent as posted, rounded to the fen row by row.
+    Decimal postedRentTotal() const;
 
     // The fee statements, merged date by date into the rows; the totals grow by them. A
     // charge whose type has no column still counts in the loss and repair total.
@@ -121,6 +144,7 @@ public:
 private:
     class DatePass;
     Row &newRow();
+    Row stretchRow(const Row &parent, const tiercut::PriceSegment &stretch);
 
     QList<Row> m_rows;
     Decimal m_rentTotal;

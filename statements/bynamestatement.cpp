@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "feeledgerarrears.h"
 #include "htzfjs.h"
+#include "htzfjs_zfqdjj.h"
 #include "latefeewalk.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
@@ -147,8 +148,10 @@ QVariant cell(const std::optional<Decimal> &value)
 
 } // namespace
 
-ByNameStatement::ByNameStatement(RemoteConnection &connection, int raiseStartRule)
-    : StatementEngine(connection, byNameTraits()), m_raiseStartRule(raiseStartRule)
+ByNameStatement::ByNameStatement(RemoteConnection &connection, int raiseStartRule,
+                                 byname::TierPass tierPass)
+    : StatementEngine(connection, byNameTraits()), m_raiseStartRule(raiseStartRule),
+      m_tierPass(tierPass)
 {
     const ResultSet r = connection.query(
         QStringLiteral("select bh,zflx from zflx where is_delete=0 order by wz,bh"));
@@ -203,38 +206,46 @@ QList<byname::Line> ByNameStatement::readLines(bool sublease) const
 
 void ByNameStatement::buildRows(bool sublease)
 {
-    m_table.build(byname::movements(readLines(sublease), dayOffsets(), startDate()), sublease,
-                  dayOffsets(), endDate());
-    addRent(m_table.rentTotal());
+    const QList<byname::Line> lines = readLines(sublease);
+    m_table.build(byname::movements(lines, dayOffsets(), startDate()), sublease, dayOffsets(),
+                  endDate());
+    if (m_tierPass == byname::TierPass::None) {
+        addRent(m_table.rentTotal());
+    } else {
+        const int impossible = m_table.cutByPricePeriods(
+            m_tierPass, THtzfjs_zfqdJJ::pricePeriodsReader(connection(), contract()));
+        if (impossible > 0)
+            tell(THtzfjs_zfqdJJ::anomalyMessage());
+        addRent(m_table.postedRentTotal());
+    }
     addFees(sublease);
     m_table.orderForDisplay();
     sumOtherItems();
     m_summary = byname::summaryText(rentTotal(), m_totals, sublease);
     setRemark(m_summary);
-    m_arrears = arrearsText();
+    if (m_tierPass == byname::TierPass::None)
+        m_arrears = arrearsText(lines);
 }
 
-// A ledger of its own for each calculation, over the contract's whole life up to the end.
-QString ByNameStatement::arrearsText() const
+// A ledger of its own for each calculation, over the contract's whole life up to the end. It
+// posts the lines the statement has read (a line after the end posts nothing there), grouped
+// as the ledger groups its own: per name, day, kind and price, without the day offsets.
+QString ByNameStatement::arrearsText(const QList<byname::Line> &lines) const
 {
     THtzfjs ledger(connection(), m_raiseStartRule);
     ledger.LoadContract(contract());
+    QList<ledgerqueries::Movement> movements;
+    for (const byname::Movement &m : byname::movements(lines, DayOffsets{}, QDate(1, 1, 1)))
+        movements.append({m.clmc, m.rq, m.zjjg, m.djlx, m.fl, m.sl});
+    ledger.SetMovements(std::move(movements));
     ledger.SetDetailOptions(true, false);
     ledger.SetIncludeStorage(false);
     ledger.SetStartFromFirstBill(true);
     ledger.SetPeriod(Clock::today(), endDate());
     ledger.Calculate();
 
-    const latefeewalk::Variant variant = latefeewalk::statementArrears();
-    const ResultSet r = connection().query(
-        QStringLiteral("select fy_lx,jfrq,fy,szfs from jf where ht_bh=:_ht_bh and jfrq<=:_jfrq"),
-        {{QStringLiteral("_ht_bh"), contract()}, {QStringLiteral("_jfrq"), endDate()}});
-    QList<latefeewalk::ReceiptRow> rows;
-    for (const QVariantList &c : r.rows)
-        rows.append({dateOf(c[1]), intOf(c[0]), intOf(c[3]), decimalOf(c[2], 4)});
-    const std::optional<latefeewalk::Walk> walk = latefeewalk::walk(
-        ledgerTerms(ledger), LedgerMonths(ledger),
-        latefeewalk::countedReceipts(rows, variant.receipts, endDate()), endDate(), variant.rules);
+    const std::optional<latefeewalk::Walk> walk =
+        ledgerWalk(connection(), ledger, contract(), endDate(), latefeewalk::statementArrears());
     if (!walk) {
         tell(latefeewalk::cycleRefusal());
         return {};
@@ -311,6 +322,9 @@ ResultTable ByNameStatement::resultTable() const
                            "_ts", "_zjjg", "_fy",  "_yf",  "_zxf", "_df"};
     for (const ChargeColumn &column : m_columns)
         t.fields << chargeField(column.bh);
+    const bool tiered = m_tierPass != byname::TierPass::None;
+    if (tiered)
+        t.fields << QStringLiteral("_ksrq") << QStringLiteral("_jsrq");
     for (const byname::Row &row : m_table.rows()) {
         QVariantList cells{row.rq,
                            row.clmc.isEmpty() ? QVariant() : QVariant(row.clmc),
@@ -328,6 +342,9 @@ ResultTable ByNameStatement::resultTable() const
             const auto at = row.charges.constFind(column.bh);
             cells << (at == row.charges.cend() ? QVariant() : QVariant::fromValue(*at));
         }
+        if (tiered)
+            cells << (row.ksrq.isValid() ? QVariant(row.ksrq) : QVariant())
+                  << (row.jsrq.isValid() ? QVariant(row.jsrq) : QVariant());
         t.rows.append(cells);
     }
     return t;

@@ -23,8 +23,12 @@ public:
     };
 
     // Reads the charge types that get a column, once: a type added later has none. The
-    // arrears text's ledger starts the rent increase by the company's rule.
-    explicit ByNameStatement(RemoteConnection &connection, int raiseStartRule = 0);
+    // arrears text's ledger starts the rent increase by the company's rule. With a tier pass
+    // (the windows with date-tiered prices) the movement rows are cut by the contract's price
+    // periods of their material, the rent is the sum of the posted rows and there is no
+    // arrears text.
+    explicit ByNameStatement(RemoteConnection &connection, int raiseStartRule = 0,
+                             byname::TierPass tierPass = byname::TierPass::None);
 
     void CopyResultTo(ResultTarget &target) const override;
     ResultTable resultTable() const override;
@@ -48,7 +52,7 @@ private:
     QList<byname::Line> readLines(bool sublease) const;
     void addFees(bool sublease);
     void sumOtherItems();
-    QString arrearsText() const;
+    QString arrearsText(const QList<byname::Line> &lines) const;
 
     QList<ChargeColumn> m_columns;
     byname::Table m_table;
@@ -56,4 +60,5 @@ private:
     QString m_summary;
     QString m_arrears;
     int m_raiseStartRule = 0;
+    byname::TierPass m_tierPass = byname::TierPass::None;
 };

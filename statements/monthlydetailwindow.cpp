@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -69,13 +70,23 @@ QList<GridBand> bandsOf(const QList<DetailCategory> &categories)
             {QStringLiteral("期未"), {{QStringLiteral("合计"), QStringLiteral("Dhj")}}}};
 }
 
-// The count under the cycles, a sum under every amount.
-QList<GridFooter> footersOf(const QList<GridBand> &bands)
+// The count under the cycles, a sum under every amount: to the fen, a category's to three
+// places.
+QList<GridFooter> footersOf(const QList<GridBand> &bands, const QList<DetailCategory> &categories)
 {
+    QSet<QString> categoryFields;
+    for (const DetailCategory &c : categories)
+        categoryFields.insert(MonthlyDetail::categoryField(c.zflb_bh));
     QList<GridFooter> footers;
     for (const GridBand &band : bands)
-        for (const GridColumn &c : band.columns)
-            footers.append({c.field, c.field == QStringLiteral("Djssj") ? QString() : c.field});
+        for (const GridColumn &c : band.columns) {
+            if (c.field == QStringLiteral("Djssj"))
+                footers.append({c.field, QString(), QStringLiteral("期数：0")});
+            else
+                footers.append({c.field, c.field,
+                                categoryFields.contains(c.field) ? QStringLiteral("0.000")
+                                                                 : QStringLiteral("0,0.00")});
+        }
     return footers;
 }
 
@@ -110,7 +121,7 @@ TFormyZfjsmx::TFormyZfjsmx(Tdata &data, QWidget *parent)
 
     m_table->open();
     const QList<GridBand> bands = bandsOf(m_categories);
-    Grid = statementGrid(*m_table, bands, footersOf(bands), true);
+    Grid = statementGrid(*m_table, bands, footersOf(bands, m_categories), true);
     layout->addWidget(Grid, 1);
 
     auto *buttons = new QHBoxLayout;

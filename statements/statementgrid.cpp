@@ -1,13 +1,14 @@
 #include "statementgrid.h"
 
 #include "grid.h"
-
-#include <algorithm>
+#include "gridfit.h"
 
 namespace
 {
 
-constexpr int MaxColumnWidth = 110; // pixels
+// Dates, periods such as "12/03/15 - 12/05/31" and amounts stay well inside it; a long free
+// text is cut there, so that it does not push the amounts out of sight.
+constexpr int MaxColumnWidth = 180; // pixels
 
 } // namespace
 
@@ -25,11 +26,10 @@ TQLDBGrid *statementGrid(DataSet &table, const QList<GridBand> &bands,
         shown.append({band.caption, int(band.columns.size())});
         for (const GridColumn &c : band.columns) {
             TQLColumn *column = grid->Columns().Add(c.field, c.caption, c.width);
-            // Columns sized for texts of 30 or 40 bytes would push the amounts out of sight.
-            column->SetWidth(std::min(column->Width(), MaxColumnWidth));
             for (const GridFooter &footer : footers) {
                 if (footer.column != c.field)
                     continue;
+                column->Footer()->SetDisplayFormat(footer.format);
                 if (footer.sumField.isEmpty()) {
                     column->Footer()->SetValueType(fvtCount);
                     continue;
@@ -43,5 +43,8 @@ TQLDBGrid *statementGrid(DataSet &table, const QList<GridBand> &bands,
     grid->Loaded();
     if (banded)
         grid->SetBands(shown);
+    // Each statement's rows size the columns: a column sized for its field's 30 or 40 bytes
+    // would be too wide, one of a fixed width would cut a date range.
+    KeepColumnsFitted(*grid, MaxColumnWidth);
     return grid;
 }

@@ -5,9 +5,9 @@
 
 class TQLDBGrid;
 
-// The read-only grid of a statement window over its table: the bands' columns in order (none
-// wider than the amounts leave room for), each footer under its column, the band captions
-// shown when `banded`.
+// The read-only grid of a statement window over its table: the bands' columns in order, each
+// as wide as its rows' texts ask (a long free text cut at a limit), each footer under its
+// column, the band captions shown when `banded`.
 TQLDBGrid *statementGrid(DataSet &table, const QList<GridBand> &bands,
                          const QList<GridFooter> &footers, bool banded);
 

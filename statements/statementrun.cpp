@@ -1,6 +1,7 @@
 #include "statementrun.h"
 
 #include "companysettings.h"
+#include "rentvalues.h"
 #include "windowtable.h"
 
 #include <QRegularExpression>
@@ -49,4 +50,16 @@ void StatementRun::run(const StatementInput &input, WindowTable &table)
 QString StatementRun::summary() const
 {
     return m_parts.summary ? m_parts.summary() : QString();
+}
+
+QList<std::pair<QString, QString>> StatementRun::gridPrintVariables() const
+{
+    const StatementEngine &e = *m_parts.engine;
+    const ContractHeader &h = e.header();
+    return {{QStringLiteral("htbh"), h.htbh},
+            {QStringLiteral("dwmc"), h.khqc},
+            {QStringLiteral("gcdz"), h.gcdz},
+            {QStringLiteral("ht_lx"), e.contractType()},
+            {QStringLiteral("gcmc"), h.gcmc},
+            {QStringLiteral("tjsj"), rentvalues::shortSpanText(e.startDate(), e.endDate())}};
 }

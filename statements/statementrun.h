@@ -44,6 +44,10 @@ public:
                                     : QList<std::pair<TableField, QString>>();
     }
 
+    // The grid printer's variables of the last calculation: its contract and period, not
+    // what the window shows since.
+    QList<std::pair<QString, QString>> gridPrintVariables() const;
+
     void preview(StatementReport &report) const { m_parts.engine->PreviewReport(report); }
     void design(StatementReport &report) const { m_parts.engine->DesignReport(report); }
     StatementEngine &engine() { return *m_parts.engine; }

@@ -5,6 +5,7 @@
 #include "datebox.h"
 #include "enginereport.h"
 #include "grid.h"
+#include "gridprinter.h"
 #include "menutable.h"
 #include "messages.h"
 #include "printbutton.h"
@@ -13,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,8 +73,9 @@ private:
 } // namespace
 
 StatementWindow::StatementWindow(Tdata &data, const StatementWindowSpec &spec, QWidget *parent)
-    : QWidget(parent), m_data(data), m_spec(spec), m_run(spec, data.RADO(), data.companySettings()),
-      m_added(m_run.addedColumns()), m_table(withAdded(spec.fields, m_added))
+    : QWidget(parent), showPrinter([](TFormF_print &printer) { printer.Preview(); }), m_data(data),
+      m_spec(spec), m_run(spec, data.RADO(), data.companySettings()), m_added(m_run.addedColumns()),
+      m_table(withAdded(spec.fields, m_added))
 {
     setWindowTitle(spec.commands.first().windowCaption);
     m_run.engine().setMessageCallback([this](const QString &text) { Messages::error(this, text); });
@@ -129,7 +132,7 @@ StatementWindow::StatementWindow(Tdata &data, const StatementWindowSpec &spec, Q
     PrintButton = printButton(data, this, [this] { Design(); });
     CloseButton = new QPushButton(QStringLiteral("关闭"));
     connect(RunButton, &QPushButton::clicked, this, &StatementWindow::Run);
-    connect(PrintButton, &QPushButton::clicked, this, &StatementWindow::Print);
+    connect(PrintButton, &QPushButton::clicked, this, [this] { Print(); });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     for (QPushButton *b : {RunButton, PrintButton, CloseButton})
         buttons->addWidget(b);
@@ -179,6 +182,16 @@ void StatementWindow::Run()
 void StatementWindow::Print()
 {
     EngineReport report(m_data.reports(), this);
+    Print(report);
+}
+
+void StatementWindow::Print(StatementReport &report)
+{
+    if (!m_spec.gridPrintName.isEmpty() &&
+        !QFile::exists(m_data.reports().templatePath(m_run.engine().templateNumber()))) {
+        printGrid();
+        return;
+    }
     switch (m_spec.print) {
     case PrintVariant::Plain:
         m_run.preview(report);
@@ -196,6 +209,22 @@ void StatementWindow::Print()
         break;
     }
     }
+}
+
+// The grid as shown, with the last calculation's contract and period; nothing, and nothing
+// said, before a calculation or without rows.
+void StatementWindow::printGrid()
+{
+    if (!m_run.engine().isOpen() || m_table.recordCount() == 0)
+        return;
+    TFormF_print printer(m_data, this);
+    printer.SetReportName(m_spec.gridPrintName);
+    printer.SetTitle(m_data.companySettings().CompanyName + windowTitle());
+    for (const auto &[name, value] : m_run.gridPrintVariables())
+        printer.AddVariable(name, value);
+    printer.LoadGridView(*Grid);
+    if (printer.BuildReport())
+        showPrinter(printer);
 }
 
 void StatementWindow::Design()

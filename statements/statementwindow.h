@@ -5,6 +5,7 @@
 #include "windowtable.h"
 
 #include <QWidget>
+#include <functional>
 
 class ContractChoice;
 class QCheckBox;
@@ -13,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class Tdata;
+class TFormF_print;
 class TQLDBGrid;
 
 // The rent statement window: pick a contract, give a period, "结算" computes the statement
@@ -28,9 +30,13 @@ public:
 
     void configureFor(const MenuEntry &entry) override;
 
-    void Run();    // "结算", or "统计"
-    void Print();  // "打印"
+    void Run();   // "结算", or "统计"
+    void Print(); // "打印"
+    // "打印" through `report` in place of the program's preview. A window that has a grid
+    // printer's report prints its grid through `showPrinter` when the template is missing.
+    void Print(StatementReport &report);
     void Design(); // "报表设计"
+    std::function<void(TFormF_print &)> showPrinter;
 
     WindowTable &MemZfd() { return m_table; }
     const StatementRun &statementRun() const { return m_run; }
@@ -47,6 +53,7 @@ public:
 
 private:
     StatementInput input() const;
+    void printGrid();
 
     Tdata &m_data;
     const StatementWindowSpec &m_spec;

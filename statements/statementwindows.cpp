@@ -47,10 +47,12 @@ StatementEngineParts withLedger(RemoteConnection &c, const CompanySettings &sett
     return partsOf(std::make_unique<Engine>(c, feeLedgerArrears(settings.RaiseStartRule)));
 }
 
-// The statement by material name adds a column per loss and repair charge type.
+// The statement by material name adds a column per loss and repair charge type; the
+// date-tiered windows run it with their tier pass.
+template <byname::TierPass Pass>
 StatementEngineParts byName(RemoteConnection &c, const CompanySettings &settings)
 {
-    auto engine = std::make_unique<ByNameStatement>(c, settings.RaiseStartRule);
+    auto engine = std::make_unique<ByNameStatement>(c, settings.RaiseStartRule, Pass);
     const QList<ByNameStatement::ChargeColumn> columns = engine->chargeColumns();
     StatementEngineParts parts = partsOf(std::move(engine));
     parts.addedColumns = [columns] {
@@ -212,6 +214,9 @@ StatementWindowSpec storageStatement()
     return w;
 }
 
+StatementWindowSpec byNameWindow(const char *windowClass, const QString &caption,
+                                 EngineFactory engine);
+
 QList<StatementWindowSpec> makeTable()
 {
     QList<StatementWindowSpec> table;
@@ -294,8 +299,24 @@ QList<StatementWindowSpec> makeTable()
     c.deductExcessBox = true;
     table << c;
 
-    StatementWindowSpec cb =
-        window("TFormZfqdCb", QStringLiteral("租费对帐单（按名称结算）"), byName);
+    table << byNameWindow("TFormZfqdCb", QStringLiteral("租费对帐单（按名称结算）"),
+                          byName<byname::TierPass::None>);
+    table << byNameWindow("TFormZfqdCC", QStringLiteral("租费结算单（按名称结算 分段计费）"),
+                          byName<byname::TierPass::Split>);
+    table << byNameWindow("TFormZfqdCD", QStringLiteral("租费结算单（按名称汇总结算 分段计费）"),
+                          byName<byname::TierPass::Sum>);
+
+    table << storageStatement();
+    return table;
+}
+
+// The statements by material name: the plain one and the two with date-tiered prices, whose
+// rows carry the stretch they were cut from without showing it.
+StatementWindowSpec byNameWindow(const char *windowClass, const QString &caption,
+                                 EngineFactory engine)
+{
+    const bool tiered = QLatin1String(windowClass) != QLatin1String("TFormZfqdCb");
+    StatementWindowSpec cb = window(windowClass, caption, std::move(engine));
     cb.bands = {{{},
                  {{"日期", "_rq"},
                   {"材料名称", "_clmc"},
@@ -314,10 +335,10 @@ QList<StatementWindowSpec> makeTable()
                  number("_ghs"),          number("_ljs"),         text("_qzrq", 40),
                  integer("_ts"),          number("_zjjg"),        number("_fy", "0.00"),
                  number("_yf", "0.00"),   number("_zxf", "0.00"), number("_df", "0.00")};
-    table << cb;
-
-    table << storageStatement();
-    return table;
+    if (tiered)
+        cb.fields << date("_ksrq") << date("_jsrq");
+    cb.gridPrintName = QStringLiteral("zfqdcb_rept");
+    return cb;
 }
 
 } // namespace

@@ -18,7 +18,7 @@ struct TableField {
     QString name;
     FieldType type = FieldType::Text;
     int size = 20; // or scale
-    QString format;
+    QString format = {};
 };
 
 // An engine as a statement window drives it: the frame's calls on `engine`, and the few
@@ -48,11 +48,12 @@ struct GridBand {
     QList<GridColumn> columns;
 };
 
-// A footer under a column: the sum of a field of the table, in the field's format, or without
-// a field the number of rows.
+// A footer under a column: the sum of a field of the table, or without a field the number of
+// rows, in its own number pattern ("0.000", "期数：0") or else the field's format.
 struct GridFooter {
     QString column; // the field of the column it stands under
     QString sumField;
+    QString format = {};
 };
 
 // What "打印" does around the engine's preview.
@@ -91,6 +92,9 @@ struct StatementWindowSpec {
     QString startCaption = QStringLiteral("开始时间");
     QString endCaption = QStringLiteral("结束时间");
     bool wholeMonth = false; // the period starts as the current month, else to today
+    // The grid printer's report that prints the grid when the engine's template is missing;
+    // empty: the missing template is reported.
+    QString gridPrintName;
 };
 
 // The statement windows, in the order of their menu commands.

@@ -6,7 +6,10 @@
 //   bench_byname          SQLite; PostgreSQL too when QINTRA_TEST_PG is set
 //
 // Prints per backend "ratio: X" (the statement's best time over the plain queries') and
-// "memory: N MB" (the peak resident growth during one calculation).
+// "memory: N MB" (the peak resident growth during one calculation); then, with three dated
+// price periods per material, "ratio CD: X": the statement that blends the periods into each
+// row's price against the plain statement followed by the cutting of its rows in memory by
+// the periods read in one plain query.
 #include "benchcontract.h"
 #include "bynamestatement.h"
 #include "medianseconds.h"
@@ -16,6 +19,7 @@
 #include "testserver.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <cstdio>
 
 namespace
@@ -78,6 +82,47 @@ Decimal plainSums(RemoteConnection &c, int ht, const QDate &start, const QDate &
     return sum;
 }
 
+// Three dated price periods a year apart for every material of the contract.
+void addPricePeriods(RentCompany &company, int ht)
+{
+    RemoteConnection &c = company.connection();
+    const ResultSet materials =
+        c.query(QStringLiteral("select distinct cl_bh from zfbz where ht_bh=:h"), {{"h", ht}});
+    for (const QVariantList &row : materials.rows)
+        for (int p = 0; p < 3; ++p)
+            company.insert(QStringLiteral("fdzfbz"),
+                           {{"ht_bh", ht},
+                            {"cl_bh", row[0].toInt()},
+                            {"yzlsl", 0},
+                            {"ksrq", FirstDay.addDays(365 * p + 400)},
+                            {"jsrq", FirstDay.addDays(365 * p + 500)},
+                            {"zjjg", QVariant::fromValue(Decimal::fromUnits(300 + 20 * p, 5))}});
+}
+
+// The plain statement's rows cut in memory by the periods of one plain query.
+Decimal cutInMemory(RemoteConnection &c, const ByNameStatement &plain, int ht)
+{
+    using rentvalues::dateOf;
+    using rentvalues::decimalOf;
+    const ResultSet r = c.query(QStringLiteral("select cm.clmc,fz.ksrq,fz.jsrq,fz.zjjg from "
+                                               "fdzfbz fz,clmc cm where fz.cl_bh=cm.cl_bh and "
+                                               "fz.ht_bh=:h order by fz.ksrq"),
+                                {{"h", ht}});
+    QHash<QString, QList<tiercut::PricePeriod>> periods;
+    for (const QVariantList &row : r.rows)
+        periods[row[0].toString()].append({dateOf(row[1]), dateOf(row[2]), decimalOf(row[3], 7)});
+    Decimal sum;
+    for (const byname::Row &row : plain.rows()) {
+        if (!row.ksrq.isValid())
+            continue;
+        const tiercut::Cut cut = tiercut::cutByPeriods(
+            row.ksrq, row.jsrq, row.zjjg.value_or(Decimal()), periods.value(row.fullName));
+        for (const tiercut::PriceSegment &s : cut.segments)
+            sum += Decimal(s.days()) * s.price;
+    }
+    return sum;
+}
+
 void run(TestServer::Backend backend)
 {
     TestServer server(backend);
@@ -99,6 +144,20 @@ void run(TestServer::Backend backend)
     std::printf("plain queries: %.1f ms, statement: %.1f ms\n", plain * 1e3, timed * 1e3);
     std::printf("ratio: %.2f\n", timed / plain);
     std::printf("memory: %lld MB\n", memory);
+
+    addPricePeriods(company, ht);
+    ByNameStatement blended(*connection, 0, byname::TierPass::Sum);
+    blended.SetContract(ht);
+    blended.SetStartDate(start);
+    blended.SetEndDate(end);
+    const auto [tiered, cutPlain] = alternateBest([&] { blended.Calculate(); },
+                                                  [&] {
+                                                      statement.Calculate();
+                                                      cutInMemory(*connection, statement, ht);
+                                                  });
+    std::printf("plain statement and cutting: %.1f ms, blended statement: %.1f ms\n",
+                cutPlain * 1e3, tiered * 1e3);
+    std::printf("ratio CD: %.2f\n", tiered / cutPlain);
     std::fflush(stdout);
 }
 

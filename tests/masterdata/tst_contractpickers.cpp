@@ -1,5 +1,7 @@
 #include "companies.h"
 #include "contractpickers.h"
+#include "grid.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 #include "wholetexts.h"
@@ -78,6 +80,8 @@ private slots:
     void singlePick();
     void multiSelection_data() { addBackendRows(); }
     void multiSelection();
+    void multiSelectionByBox_data() { addBackendRows(); }
+    void multiSelectionByBox();
     void textsShowWhole_data() { addBackendRows(); }
     void textsShowWhole();
 };
@@ -229,6 +233,51 @@ void TestContractPickers::multiSelection()
     picker.chooseAll();
     picker.okButton()->click();
     QCOMPARE(selected, QStringList({"HT240405001", "HT240601001", "HT250001", "HT250002"}));
+}
+
+// The box of "序号" is ticked on the chosen rows only; a click on a row's box adds or removes
+// that row alone, as a Ctrl click does, whatever keys are held.
+void TestContractPickers::multiSelectionByBox()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData &db = company(m_companies, backend);
+    QStringList selected;
+    TFormMultiHtzl picker(*db.data, selected);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    TQLDBGrid &grid = *picker.grid();
+    QCOMPARE(grid.Columns()[0]->FieldName(), QStringLiteral("chec"));
+    QCOMPARE(grid.Columns()[0]->ControlType(), ctCheckBox);
+    auto clickBox = [&grid](int row) {
+        const QRect cell = grid.visualRect(grid.model()->index(row, 0));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    };
+    auto ticked = [&picker] {
+        QList<int> rows;
+        for (int row = 0; row < picker.Query1().recordCount(); ++row) {
+            DataSet::RecordScope scope(picker.Query1(), row);
+            if (picker.Query1().fieldByName(QStringLiteral("chec"))->asString() ==
+                QStringLiteral("1"))
+                rows << row;
+        }
+        return rows;
+    };
+    QCOMPARE(ticked(), QList<int>());
+    clickBox(5);
+    clickBox(1);
+    clickBox(3);
+    clickBox(5); // a second click takes it back
+    QCOMPARE(ticked(), QList<int>({1, 3}));
+    // A click on another column still chooses that row alone.
+    const QRect number = grid.visualRect(grid.model()->index(2, 1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, number.center());
+    QCOMPARE(ticked(), QList<int>({2}));
+    clickBox(0);
+    // Saved where QINTRA_SCREENSHOTS says for a look by eye.
+    const ScreenshotFolder folder;
+    QVERIFY(picker.grab().save(folder.path() + QStringLiteral("/TFormMultiHtzl.png")));
+    picker.okButton()->click();
+    QCOMPARE(selected, QStringList({"HT240510001", "HT240301001"}));
 }
 
 // Both pickers show every number, customer, lease period and caption whole.

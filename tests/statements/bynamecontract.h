@@ -4,7 +4,9 @@
 #include "rentcompany.h"
 
 #include <QDate>
+#include <QMetaType>
 #include <QStringList>
+#include <functional>
 
 // A small contract for the statement by material name: tubes at 0.1 and couplers at 0.01 a
 // piece a day (factor 1), timber without a price, a bag price of 1.5, and the statement's
@@ -54,6 +56,17 @@ inline Contract make(RentCompany &c, const QString &htbh, bool sublease, int jsf
     return k;
 }
 
+// What a case puts on its contract.
+using Build = std::function<void(Contract &)>;
+
+inline const QDate marchStart(2012, 3, 1);
+inline const QDate marchEnd(2012, 3, 31);
+
+inline QDate march(int day)
+{
+    return QDate(2012, 3, day);
+}
+
 inline QString number(const std::optional<Decimal> &d)
 {
     return d ? d->toGeneralString() : QString();
@@ -99,3 +112,5 @@ inline void calculate(ByNameStatement &s, int ht, const QDate &start, const QDat
 }
 
 } // namespace bynamecontract
+
+Q_DECLARE_METATYPE(bynamecontract::Build)

@@ -2,8 +2,11 @@
 #include "clock.h"
 #include "collatedtext.h"
 #include "contractgenerator.h"
+#include "feeledgerarrears.h"
+#include "htzfjs.h"
 #include "latefeewalk.h"
 #include "rentservers.h"
+#include "rentvalues.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -14,16 +17,6 @@ using namespace bynamecontract;
 namespace
 {
 
-using Build = std::function<void(Contract &)>;
-
-const QDate marchStart(2012, 3, 1);
-const QDate marchEnd(2012, 3, 31);
-
-QDate march(int day)
-{
-    return QDate(2012, 3, day);
-}
-
 // A nameless row that carries only its date.
 QString dateOnly(int day)
 {
@@ -31,8 +24,6 @@ QString dateOnly(int day)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Build)
 
 // The statement by material name on small contracts worked out by hand, on both backends:
 // the movement rows with their day offsets, balance and rent, the fees merged date by date,
@@ -379,7 +370,8 @@ private slots:
     // Over generated contracts with fees on their bills: each footer equals its total up to
     // the rounding of its rows; on a lease-out contract without over-returns the last
     // balance is what is out at the end; rows come nameless first, then by name, then in
-    // the order of their creation.
+    // the order of their creation; the arrears text, whose ledger posts the lines the
+    // statement read, is the one of a ledger that reads the contract's movements itself.
     void generated_data() { unknownRuleKeepsOffsets_data(); }
     void generated()
     {
@@ -400,6 +392,8 @@ private slots:
                                "scf=0.005*(dj_bh-7*(dj_bh/7)) where ht_bh=:h")
                     .arg(QLatin1String(header)),
                 {{"h", ht}});
+            c.exec("update htkzb set jszq=2,znjqsrq=5 where ht_bh=:h", {{"h", ht}});
+            c.exec("update htzl set znjbfb=0.0007 where ht_bh=:h", {{"h", ht}});
             const QDate start = g.first.addDays(30), end = g.last.addDays(10);
             const QString what = QStringLiteral("seed %1, %2, rule %3")
                                      .arg(seed)
@@ -409,6 +403,7 @@ private slots:
             calculate(s, ht, start, end);
             checkFooters(s, what);
             checkOrder(s, what);
+            QCOMPARE(s.GetArrearsText(), arrearsOfOwnLedger(c, ht, end));
             if (!g.sublease && !s.rows().isEmpty()) {
                 Decimal out;
                 const QMap<QString, Decimal> stock = contractgenerator::stockOf(g, end);
@@ -425,6 +420,26 @@ private slots:
     }
 
 private:
+    static QString arrearsOfOwnLedger(RemoteConnection &c, int ht, const QDate &end)
+    {
+        THtzfjs ledger(c, 0);
+        ledger.LoadContract(ht);
+        ledger.SetDetailOptions(true, false);
+        ledger.SetIncludeStorage(false);
+        ledger.SetStartFromFirstBill(true);
+        ledger.SetPeriod(Clock::today(), end);
+        ledger.Calculate();
+        const std::optional<latefeewalk::Walk> walk =
+            ledgerWalk(c, ledger, ht, end, latefeewalk::statementArrears());
+        if (!walk)
+            return {};
+        const Decimal owed = walk->charges + walk->lateFees;
+        const Decimal paid = -(walk->receipts + walk->receiptCredit);
+        auto fen = [](const Decimal &d) { return rentvalues::generalText(d.rounded(2)); };
+        return QStringLiteral("累计：") + fen(owed) + QStringLiteral("  已付:") + fen(paid) +
+               QStringLiteral("  应付：") + fen(owed - paid);
+    }
+
     static void checkFooters(const ByNameStatement &s, const QString &what)
     {
         struct Column {

@@ -101,8 +101,8 @@ void TestMonthlyDetailWindow::window()
     // Two tubes bent on the March return, 5 each.
     QCOMPARE(shownColumn(w->MemData(), repair),
              (QStringList{QStringLiteral("0.00"), QStringLiteral("10.00")}));
-    QCOMPARE(w->Grid->GetFooterText(0, w->Grid->Columns()[0]), QStringLiteral("2"));
-    QCOMPARE(w->Grid->GetFooterText(0, w->Grid->Columns()[7]), QStringLiteral("10.00"));
+    QCOMPARE(w->Grid->GetFooterText(0, w->Grid->Columns()[0]), QStringLiteral("期数：2"));
+    QCOMPARE(w->Grid->GetFooterText(0, w->Grid->Columns()[7]), QStringLiteral("10.000"));
 }
 
 // No contract, then a cycle of 0: each its message; the table stays empty and the grid
