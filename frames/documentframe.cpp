@@ -168,7 +168,8 @@ bool DocumentFrame::save()
         return false;
     }
     load(id);
-    voice().tell(marked(m_kind.saved), OperatorVoice::Tone::Information);
+    if (!m_kind.saved.isEmpty())
+        voice().tell(marked(m_kind.saved), OperatorVoice::Tone::Information);
     return true;
 }
 
@@ -179,7 +180,7 @@ bool DocumentFrame::remove()
             voice().tell(marked(m_kind.noRightToRemove));
         return false;
     }
-    if (!voice().ask(m_kind.removeQuestion, m_kind.removeTone))
+    if (!m_kind.removeQuestion.isEmpty() && !voice().ask(m_kind.removeQuestion, m_kind.removeTone))
         return false;
     const int id = m_id;
     if (id != 0) {
@@ -200,7 +201,8 @@ bool DocumentFrame::remove()
         m_lines.enableControls();
         if (!removed)
             return false;
-        voice().tell(marked(m_kind.removed), OperatorVoice::Tone::Information);
+        if (!m_kind.removed.isEmpty())
+            voice().tell(marked(m_kind.removed), OperatorVoice::Tone::Information);
     }
     newDocument();
     return true;
@@ -211,5 +213,6 @@ void DocumentFrame::handReport(bool designing)
     m_data.ClearReport();
     documentVariables(designing);
     m_data.ACReport().addDataSet(m_kind.reportHeader, reportSourceOf(m_header));
-    m_data.ACReport().addDataSet(m_kind.reportLines, reportSourceOf(m_lines));
+    if (!m_kind.reportLines.isEmpty())
+        m_data.ACReport().addDataSet(m_kind.reportLines, reportSourceOf(m_lines));
 }

@@ -14,7 +14,8 @@ struct DocumentKind {
     QString key = QStringLiteral("dj_bh");
     QString takenColumn = QStringLiteral("rq"); // set to itself by a re-save's first statement
     QString reportHeader;                       // the printout's data set names
-    QString reportLines;
+    QString reportLines;                        // empty: a document without lines
+    // The texts below left empty are not said: no question, no message.
     QString saved;      // after a committed save
     QString saveFailed; // put before the error's text; empty: the error alone
     QString removeQuestion;

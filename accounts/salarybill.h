@@ -1,0 +1,27 @@
+#pragma once
+
+#include "documentframe.h"
+
+// A salary payment, loan or repayment of one person (`jfk`, numbered "JF"); a new bill is a
+// loan until the operator says otherwise.
+class SalaryBill : public DocumentFrame
+{
+public:
+    explicit SalaryBill(Tdata &data);
+
+    void LoadBill(int key);
+
+    // Every person of the staff list ("select * from rsda"), for the name box.
+    Query &staff() { return m_staff; }
+    // The name of the person shown and the text of the kind; empty without one.
+    QString personName() const;
+    QString kindText() const;
+
+private:
+    void load(int id) override { LoadBill(id); }
+    void writeDocument(int &id) override;
+    void deleteDocument(int id) override;
+    void documentVariables(bool designing) override;
+
+    Query m_staff;
+};
