@@ -36,6 +36,13 @@ public:
         }
         return db;
     }
+    // The company with no row left in `table`, written by an earlier test of the class.
+    ConnectedData &without(TestServer::Backend backend, const char *table)
+    {
+        ConnectedData &db = of(backend);
+        db.rado().exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        return db;
+    }
 
 private:
     Companies m_companies;

@@ -79,9 +79,7 @@ class TestRewardBill : public QObject
 
     ConnectedData &company(TestServer::Backend backend)
     {
-        ConnectedData &db = m_companies.of(backend);
-        db.rado().exec("delete from fkd");
-        return db;
+        return m_companies.without(backend, "fkd");
     }
 
 private slots:
@@ -216,9 +214,7 @@ class TestSalaryBill : public QObject
 
     ConnectedData &company(TestServer::Backend backend)
     {
-        ConnectedData &db = m_companies.of(backend);
-        db.rado().exec("delete from jfk");
-        return db;
+        return m_companies.without(backend, "jfk");
     }
 
 private slots:
