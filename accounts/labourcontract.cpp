@@ -407,6 +407,7 @@ void LabourContract::reopenUnits()
 void LabourContract::handReport()
 {
     m_data.ClearReport();
+    m_data.ACReport().setVariable(QStringLiteral("合同类型"), kindText(kind()));
     m_data.ACReport().addDataSet(QStringLiteral("内部劳务合同主表"), reportSourceOf(m_header));
     m_data.ACReport().addDataSet(QStringLiteral("内部劳务合同明细表"), reportSourceOf(m_lines));
 }

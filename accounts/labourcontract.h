@@ -115,7 +115,7 @@ public:
 
     // The units list again, after the units catalogue changed.
     void reopenUnits();
-    // The printout's two data sets.
+    // The printout's two data sets and the kind's text "合同类型".
     void handReport();
 
 private:
