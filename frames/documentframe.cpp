@@ -92,23 +92,33 @@ void DocumentFrame::editHeader()
 
 bool DocumentFrame::mayChange() const
 {
-    const LoginState &login = m_data.loginState();
-    if (login.isAdministrator() || m_id == 0)
-        return true;
-    return m_data.companySettings().BillEditRight == 1 &&
-           headerText("kpr").trimmed() == login.CurUserName.trimmed();
+    return m_id == 0 || mayChangeShown();
+}
+
+// A new document's maker is the operator who starts it.
+bool DocumentFrame::mayChangeShown() const
+{
+    if (m_kind.maker.isEmpty())
+        return editright::mayChange(m_data, m_kind.editRight, std::nullopt);
+    const QString maker = hasHeaderRow() || m_id != 0 ? headerText(qPrintable(m_kind.maker))
+                                                      : m_data.loginState().CurUserName;
+    return editright::mayChange(m_data, m_kind.editRight, maker);
+}
+
+bool DocumentFrame::editRightGranted() const
+{
+    return m_kind.commandsFollowMaker ? mayChangeShown()
+                                      : editright::granted(m_data, m_kind.editRight);
 }
 
 bool DocumentFrame::asksBeforeClosing() const
 {
-    return m_changed &&
-           (m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator());
+    return m_changed && editRightGranted();
 }
 
 DocumentFrame::Buttons DocumentFrame::buttons() const
 {
-    const bool right =
-        m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator();
+    const bool right = editRightGranted();
     switch (m_state) {
     case State::New:
         return {true, false, false, previewsNewBill(), false, true, true};
