@@ -30,24 +30,6 @@ qint64 integerOf(const DataSet &d, const char *name)
     return f->isNull() ? 0 : f->asInteger();
 }
 
-QVariant integerOrNull(const DataSet &d, const char *name)
-{
-    const Field *f = fieldOf(d, name);
-    return f->isNull() ? QVariant() : QVariant(f->asInteger());
-}
-
-QVariant decimalOrNull(const DataSet &d, const char *name)
-{
-    const Field *f = fieldOf(d, name);
-    return f->isNull() ? QVariant() : QVariant::fromValue(f->asDecimal());
-}
-
-QVariant dateOrNull(const DataSet &d, const char *name)
-{
-    const QDate day = fieldOf(d, name)->asDate();
-    return day.isValid() ? QVariant(day) : QVariant();
-}
-
 int writeRow(RemoteConnection &db, const QString &table, const QString &key, int id,
              const QVariantMap &values)
 {

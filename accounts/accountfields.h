@@ -15,10 +15,6 @@ namespace accountfields
 QString textOf(const DataSet &d, const char *name);
 // 0 for an empty field.
 qint64 integerOf(const DataSet &d, const char *name);
-// An empty field stays null.
-QVariant integerOrNull(const DataSet &d, const char *name);
-QVariant decimalOrNull(const DataSet &d, const char *name);
-QVariant dateOrNull(const DataSet &d, const char *name);
 
 // Writes a document's row of `table`: an update of the row whose `key` is `id`, or for 0 an
 // insert, whose key it answers. `values` are the columns written, each bound as the

@@ -13,15 +13,6 @@ SqlParams periodParams(const internalaccounts::Period &period, const QString &pr
             {prefix + QStringLiteral("jssj"), period.end.addDays(1)}};
 }
 
-// "(case when <column>=1 then '<first>' ... end)" over texts of codes 1, 2, ...
-QString caseOf(const QString &column, const QStringList &texts, const QString &otherwise)
-{
-    QString cases;
-    for (int i = 0; i < texts.size(); ++i)
-        cases += QStringLiteral(" when %1=%2 then '%3'").arg(column).arg(i + 1).arg(texts[i]);
-    return QStringLiteral("(case%1%2 end)").arg(cases, otherwise);
-}
-
 } // namespace
 
 namespace internalaccounts
@@ -75,7 +66,7 @@ BoundStatement rewardSummary(const Period &period)
     // The role texts are fixed above, never input.
     return {QStringLiteral("select fk_mc,%1 as lx,sum(fkje) as fk,count(*) as bs from fkd "
                            "where rq>=:kssj and rq<:jssj group by fk_mc,fklx order by fk_mc,fklx")
-                .arg(caseOf(QStringLiteral("fklx"), texts, QString())),
+                .arg(codeTexts(QStringLiteral("fklx"), texts, QString())),
             periodParams(period)};
 }
 
@@ -90,11 +81,12 @@ BoundStatement salaryList(int person, const Period &period)
 {
     SqlParams params = periodParams(period);
     params.insert(QStringLiteral("_rs_bh"), person);
-    return {QStringLiteral("select jfk.djbh,jfk.rq,jfk.kpr,jfk.jh,jfk.bz,jfk.pzh,%1 as lx,jfk.jsr "
-                           "from rsda,jfk where jfk.rs_bh=rsda.rs_bh and jfk.rs_bh=:_rs_bh "
-                           "and jfk.rq>=:kssj and jfk.rq<:jssj order by jfk.rq desc,jfk.dj_bh desc")
-                .arg(caseOf(QStringLiteral("jfk.lx"), salaryKinds(), QStringLiteral(" else ''"))),
-            params};
+    return {
+        QStringLiteral("select jfk.djbh,jfk.rq,jfk.kpr,jfk.jh,jfk.bz,jfk.pzh,%1 as lx,jfk.jsr "
+                       "from rsda,jfk where jfk.rs_bh=rsda.rs_bh and jfk.rs_bh=:_rs_bh "
+                       "and jfk.rq>=:kssj and jfk.rq<:jssj order by jfk.rq desc,jfk.dj_bh desc")
+            .arg(codeTexts(QStringLiteral("jfk.lx"), salaryKinds(), QStringLiteral(" else ''"))),
+        params};
 }
 
 BoundStatement salarySummary(const Period &period)
@@ -117,6 +109,14 @@ BoundStatement salarySummary(const Period &period)
                            "group by xm order by xm")
                 .arg(parts.join(QStringLiteral(" union all "))),
             params};
+}
+
+QString codeTexts(const QString &column, const QStringList &texts, const QString &otherwise)
+{
+    QString cases;
+    for (int i = 0; i < texts.size(); ++i)
+        cases += QStringLiteral(" when %1=%2 then '%3'").arg(column).arg(i + 1).arg(texts[i]);
+    return QStringLiteral("(case%1%2 end)").arg(cases, otherwise);
 }
 
 QString noObject()

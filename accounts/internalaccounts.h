@@ -45,6 +45,11 @@ BoundStatement salaryList(int person, const Period &period);
 // `jy` = `fk` − `jk` + `hk`, by name.
 BoundStatement salarySummary(const Period &period);
 
+// "(case when <column>=1 then '<first text>' ... end)": the texts of codes 1, 2, ... of a
+// column, `otherwise` (" else ''") for any other value; the texts are fixed, never input.
+QString codeTexts(const QString &column, const QStringList &texts,
+                  const QString &otherwise = QString());
+
 QString noObject(); // the reward list without a role object
 QString noRole();
 QString noPerson(); // the salary list without a name

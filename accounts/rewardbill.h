@@ -1,16 +1,18 @@
 #pragma once
 
-#include "documentframe.h"
+#include "accountframe.h"
 
 // A reward or penalty (`fkd`, numbered "FK"): an amount above 0 rewards, below 0 penalises
 // the role object of a role kind. The object list follows the role: a change of role by the
 // operator clears the object, a load keeps it.
-class RewardBill : public DocumentFrame
+class RewardBill : public AccountFrame
 {
 public:
     explicit RewardBill(Tdata &data);
 
-    void LoadBill(int key);
+    static const AccountDocument &document();
+
+    void LoadBill(int key) { Load(key); }
 
     // The objects of the role shown (`bh`, `mc`), for the object box.
     Query &objects() { return m_objects; }
@@ -23,13 +25,12 @@ public:
     std::function<void()> roleShown;
 
 private:
-    void load(int id) override { LoadBill(id); }
-    void writeDocument(int &id) override;
-    void deleteDocument(int id) override;
+    void started(DataSet &row) override;
+    void loaded() override;
+    QVariant parameter(const SavedColumn &column) const override;
     void documentVariables(bool designing) override;
     void showRole(int code);
 
     Query m_objects;
     int m_objectsRole = 0;
-    bool m_loading = false;
 };

@@ -1,60 +1,61 @@
 #include "salarybill.h"
 
-#include "accountfields.h"
-#include "clock.h"
-#include "field.h"
+#include "findermembers.h"
 #include "internalaccounts.h"
 #include "report.h"
 #include "tdata.h"
-
-using namespace accountfields;
 
 namespace
 {
 
 constexpr int Loan = 2;
 
-DocumentKind salaryKind()
-{
-    DocumentKind k;
-    k.header = QStringLiteral("jfk");
-    k.reportHeader = QStringLiteral("内部借发款管理");
-    k.saved = QStringLiteral("保存成功！");
-    k.removeQuestion = QStringLiteral("你真的要做删除操作吗？");
-    k.removeTone = OperatorVoice::Tone::Warning;
-    return k;
-}
-
 } // namespace
 
-SalaryBill::SalaryBill(Tdata &data) : DocumentFrame(data, salaryKind()), m_staff(&data.RADO())
+// The person is bound as a number, or null for none: a text fails on PostgreSQL.
+const AccountDocument &SalaryBill::document()
 {
-    m_header.setSql(QStringLiteral("select * from jfk where dj_bh=:_dj_bh"));
-    m_header.events().newRecord.add([this](DataSet &h) {
-        h.fieldByName(QStringLiteral("djbh"))->setString(drawNumber(QStringLiteral("JF")));
-        h.fieldByName(QStringLiteral("rq"))->setDate(Clock::today());
-        h.fieldByName(QStringLiteral("kpr"))->setString(m_data.loginState().CurUserName);
-        h.fieldByName(QStringLiteral("lx"))->setInteger(Loan);
-    });
-    m_staff.setSql(QStringLiteral("select * from rsda"));
-    m_staff.open();
-    LoadBill(0);
+    static const AccountDocument bills{"TFormNbjfkgl",
+                                       "内部借、发款管理",
+                                       "jfk",
+                                       "dj_bh",
+                                       "_dj_bh",
+                                       nullptr,
+                                       "djbh",
+                                       "JF",
+                                       "rq",
+                                       "kpr",
+                                       {{"rs_bh", ParamType::Integer},
+                                        {"rq", ParamType::Date},
+                                        {"djbh", ParamType::Text},
+                                        {"pzh", ParamType::Text},
+                                        {"jsr", ParamType::Text},
+                                        {"jh", ParamType::Money},
+                                        {"lx", ParamType::Integer},
+                                        {"bz", ParamType::Text},
+                                        {"kpr", ParamType::Text}},
+                                       {},
+                                       {{"lx", Loan}},
+                                       false,
+                                       editright::Flag::Bill,
+                                       true,
+                                       nullptr,
+                                       99941,
+                                       "内部借发款管理",
+                                       &findermembers::salaryBills()};
+    return bills;
 }
 
-void SalaryBill::LoadBill(int key)
+SalaryBill::SalaryBill(Tdata &data) : AccountFrame(data, document()), m_staff(&data.RADO())
 {
-    setDocumentId(key);
-    m_header.close();
-    m_header.setParam(QStringLiteral("_dj_bh"), key);
-    m_header.open();
-    shown();
+    m_staff.setSql(QStringLiteral("select * from rsda"));
+    m_staff.open();
+    Load(0);
 }
 
 QString SalaryBill::personName() const
 {
-    if (!hasHeaderRow())
-        return QString();
-    const QVariant person = integerOrNull(m_header, "rs_bh");
+    const QVariant person = value("rs_bh");
     return person.isNull()
                ? QString()
                : m_staff.lookup(QStringLiteral("rs_bh"), {person}, QStringLiteral("xm")).toString();
@@ -62,28 +63,7 @@ QString SalaryBill::personName() const
 
 QString SalaryBill::kindText() const
 {
-    const int kind = hasHeaderRow() ? int(integerOf(m_header, "lx")) : 0;
-    const QStringList &kinds = internalaccounts::salaryKinds();
-    return kind >= 1 && kind <= kinds.size() ? kinds[kind - 1] : QString();
-}
-
-void SalaryBill::writeDocument(int &id)
-{
-    // The person is bound as a number, or null for none: a text fails on PostgreSQL.
-    QVariantMap row{{QStringLiteral("rs_bh"), integerOrNull(m_header, "rs_bh")},
-                    {QStringLiteral("rq"), dateOrNull(m_header, "rq")},
-                    {QStringLiteral("jh"), decimalOrNull(m_header, "jh")},
-                    {QStringLiteral("lx"), integerOrNull(m_header, "lx")},
-                    {QStringLiteral("bz"), m_header.fieldByName(QStringLiteral("bz"))->value()}};
-    for (const char *c : {"djbh", "pzh", "jsr", "kpr"})
-        row.insert(QLatin1String(c), textOf(m_header, c));
-    id = writeRow(m_data.RADO(), QStringLiteral("jfk"), QStringLiteral("dj_bh"), id, row);
-}
-
-void SalaryBill::deleteDocument(int id)
-{
-    m_data.RADO().exec(QStringLiteral("delete from jfk where dj_bh=:_dj_bh"),
-                       {{QStringLiteral("_dj_bh"), id}});
+    return internalaccounts::salaryKinds().value(value("lx").toInt() - 1);
 }
 
 void SalaryBill::documentVariables(bool)

@@ -1,15 +1,17 @@
 #pragma once
 
-#include "documentframe.h"
+#include "accountframe.h"
 
 // A salary payment, loan or repayment of one person (`jfk`, numbered "JF"); a new bill is a
 // loan until the operator says otherwise.
-class SalaryBill : public DocumentFrame
+class SalaryBill : public AccountFrame
 {
 public:
     explicit SalaryBill(Tdata &data);
 
-    void LoadBill(int key);
+    static const AccountDocument &document();
+
+    void LoadBill(int key) { Load(key); }
 
     // Every person of the staff list ("select * from rsda"), for the name box.
     Query &staff() { return m_staff; }
@@ -18,9 +20,6 @@ public:
     QString kindText() const;
 
 private:
-    void load(int id) override { LoadBill(id); }
-    void writeDocument(int &id) override;
-    void deleteDocument(int id) override;
     void documentVariables(bool designing) override;
 
     Query m_staff;
