@@ -2,8 +2,11 @@
 
 #include "accountreportwindows.h"
 #include "addchild.h"
+#include "internalwindows.h"
 
 void registerInternalAccountWindows()
 {
+    addChild<TFormNbygjfgl>("TFormNbygjfgl");
+    addChild<TFormNbjfkgl>("TFormNbjfkgl");
     addMembers<AccountReportWindow>(accountReports());
 }
