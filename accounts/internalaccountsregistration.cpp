@@ -3,9 +3,11 @@
 #include "accountreportwindows.h"
 #include "addchild.h"
 #include "internalwindows.h"
+#include "labourcontractwindow.h"
 
 void registerInternalAccountWindows()
 {
+    addChild<TFormNblwht>("TFormNblwht");
     addChild<TFormNbygjfgl>("TFormNbygjfgl");
     addChild<TFormNbjfkgl>("TFormNbjfkgl");
     addMembers<AccountReportWindow>(accountReports());

@@ -84,6 +84,7 @@ public:
     LabourContract(const LabourContract &) = delete;
     LabourContract &operator=(const LabourContract &) = delete;
 
+    Tdata &data() { return m_data; }
     void setVoice(OperatorVoice &voice) { m_voice = &voice; }
     OperatorVoice &voice() const { return *m_voice; }
 
