@@ -1,6 +1,8 @@
 #include "findermembers.h"
 
 #include "receiptreports.h"
+#include "internalaccounts.h"
+#include "receiptsdetail.h"
 
 namespace findermembers
 {
@@ -54,6 +56,78 @@ const FinderMember &receipts()
                                        " and coalesce(khda.khqc,'') like :_khqc escape '\\'"
                                        " order by jf.jfrq desc,jf.jf_bh desc"),
         true};
+    return member;
+}
+
+namespace
+{
+
+// Rewards of every role, none joined to another table.
+QString rewardHead()
+{
+    QStringList roles;
+    for (const internalaccounts::RoleKind &k : internalaccounts::roleKinds())
+        roles << k.text;
+    return QStringLiteral("select dj_bh,fkdbh,rq,kpr,fkje,fkyy,fk_mc as xm,rs_bh,%1 as zw "
+                          "from fkd where ")
+        .arg(internalaccounts::codeTexts(QStringLiteral("fklx"), roles));
+}
+
+// Bills of persons missing from the staff are not listed.
+QString salaryHead()
+{
+    return QStringLiteral("select jfk.dj_bh,jfk.djbh,jfk.rq,jfk.kpr,rsda.xm,jfk.jh,jfk.bz,%1 as lx "
+                          "from rsda,jfk where jfk.rs_bh=rsda.rs_bh ")
+        .arg(
+            internalaccounts::codeTexts(QStringLiteral("jfk.lx"), internalaccounts::salaryKinds()));
+}
+
+} // namespace
+
+const FinderMember &rewards()
+{
+    static const FinderMember member{
+        "内部员工奖罚",
+        FinderMember::Layout::GroupsOnTop,
+        "快速定位（单据编号）",
+        {{"fkdbh", "单据编号"},
+         {"rq", "日期"},
+         {"kpr", "开票人"},
+         {"xm", "名称"},
+         {"zw", "类别"},
+         {"fkje", "奖罚金额"},
+         {"fkyy", "奖罚原因"}},
+        "dj_bh",
+        {},
+        rewardHead() + QStringLiteral("(kpr like :kpr escape '\\') and (rq between :kssj and "
+                                      ":jssj) order by rq desc,dj_bh desc"),
+        rewardHead() + QStringLiteral("fkdbh like :djbh escape '\\' order by rq desc,dj_bh desc"),
+        QString(),
+        false};
+    return member;
+}
+
+const FinderMember &salaryBills()
+{
+    static const FinderMember member{
+        "内部借、发款",
+        FinderMember::Layout::GroupsOnTop,
+        "快速定位（单据编号）",
+        {{"djbh", "单据编号"},
+         {"rq", "日期"},
+         {"kpr", "开票人"},
+         {"xm", "姓名"},
+         {"jh", "金额"},
+         {"lx", "类型"},
+         {"bz", "备注"}},
+        "dj_bh",
+        {},
+        salaryHead() + QStringLiteral("and (jfk.kpr like :kpr escape '\\') and (jfk.rq between "
+                                      ":kssj and :jssj) order by jfk.rq desc,jfk.dj_bh desc"),
+        salaryHead() + QStringLiteral("and jfk.djbh like :djbh escape '\\' order by jfk.rq "
+                                      "desc,jfk.dj_bh desc"),
+        QString(),
+        false};
     return member;
 }
 

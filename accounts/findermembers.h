@@ -10,4 +10,9 @@ namespace findermembers
 // "客户收、付款管理": the customer receipts and payments (`jf`).
 const FinderMember &receipts();
 
+// "内部员工奖罚": the rewards and penalties of every role (`fkd`).
+const FinderMember &rewards();
+// "内部借、发款": the salary, loan and repayment bills of the staff (`jfk`).
+const FinderMember &salaryBills();
+
 } // namespace findermembers

@@ -680,6 +680,43 @@ QList<TableRows> tieredStatementTables()
     };
 }
 
+// The internal accounts: the repair team's fee standards, a loading team under contract with
+// its prices per piece and per unit, a reward or penalty of each role kind, and 刘芳's
+// salary, loan and repayment.
+QList<TableRows> internalAccountsTables()
+{
+    return {
+        {"nblwhtzl",
+         {"nbht_bh", "nblwhtbh", "fbf", "cbf", "qdsj", "kssj", "jssj", "fbfhts", "cbfhts", "ht_lx",
+          "bz"},
+         {{2, "NB04529200000", "江宁物资租赁站", "江宁装卸队", QDate(2024, 1, 1), QDate(2024, 1, 1),
+           QDate(2024, 12, 31), 1, 1, 2, "总仓装卸"}}},
+        {"nblwfybz",
+         {"bh", "nbht_bh", "cl_bh", "clgg_bh", "fy_lb", "fybz", "js_fybz", "dw_bh"},
+         {{1, 1, 1, 0, 2, "0", "0.15", 1},
+          {2, 1, 5, 0, 3, "0", "0.8", 2},
+          {3, 2, 1, 0, 2, "0.1", "0.02", 1},
+          {4, 2, 1, 0, 3, "0.08", "0.015", 1},
+          {5, 2, 2, 0, 2, "0.05", "0", 3}}},
+        {"fkd",
+         {"dj_bh", "fkdbh", "rq", "fsrq", "fkyy", "jsr", "kpr", "fkje", "rs_bh", "fklx", "fk_id",
+          "Fk_mc"},
+         {{1, "FK240815001", QDate(2024, 8, 15), QDate(2024, 8, 15), "盘点无差错", "王磊", "张伟",
+           "50", 0, 1, 2, "刘芳"},
+          {2, "FK240820001", QDate(2024, 8, 20), QDate(2024, 8, 20), "超速罚款", "王磊", "张伟",
+           "-100", 0, 2, 1, truck},
+          {3, "FK240825001", QDate(2024, 8, 25), QDate(2024, 8, 25), "装车及时", "王磊", "张伟",
+           "200", 0, 3, 2, "江宁装卸队"},
+          {4, "FK240831001", QDate(2024, 8, 31), QDate(2024, 8, 31), "回款奖励", "李娜", "张伟",
+           "300", 0, 4, 6, "杨静"}}},
+        {"jfk",
+         {"dj_bh", "djbh", "rs_bh", "rq", "lx", "jh", "jsr", "pzh", "bz", "kpr"},
+         {{5704, "JF240930001", 2, QDate(2024, 9, 30), 1, "3200", "李娜", "", "九月工资", "张伟"},
+          {5705, "JF240910001", 2, QDate(2024, 9, 10), 2, "800", "李娜", "", "借款", "张伟"},
+          {5706, "JF240930002", 2, QDate(2024, 9, 30), 3, "300", "李娜", "", "还款", "张伟"}}},
+    };
+}
+
 } // namespace
 
 QList<SeedStatement> demodata::requiredRows()
@@ -694,7 +731,7 @@ QList<SeedStatement> demodata::demoRows()
            inserts(openingStockTables()) + inserts(statementMonthsTables()) +
            inserts(stockCountGainTables()) + businessFeeRows() + byNameStatementRows() +
            inserts(storageMonthsTables()) + inserts(receiptVoucherTables()) +
-           inserts(tieredStatementTables());
+           inserts(tieredStatementTables()) + inserts(internalAccountsTables());
 }
 
 QList<SeedStatement> demodata::centralRows()

@@ -56,7 +56,20 @@ std::pair<QStringList, QList<int>> entries(Query &list, const char *key, const c
     return out;
 }
 
-// Where each kind's material list is read again among the open bill windows, by kind.
+// The loading teams of the data module's list, as "number team" entries of a choice box.
+std::pair<QStringList, QList<int>> loadingTeams(Query &zxd)
+{
+    std::pair<QStringList, QList<int>> out;
+    for (int i = 0; i < zxd.recordCount(); ++i) {
+        DataSet::RecordScope scope(zxd, i);
+        out.first << zxd.fieldByName(QStringLiteral("nblwhtbh"))->asString() + u' ' +
+                         zxd.fieldByName(QStringLiteral("cbf"))->asString();
+        out.second << int(zxd.fieldByName(QStringLiteral("nbht_bh"))->asInteger());
+    }
+    return out;
+}
+
+// Where each kind's lists is read again among the open bill windows, by kind.
 const CatalogueChanges::BillWindow refreshOrder[] = {
     CatalogueChanges::IssueBill,      CatalogueChanges::ReturnBill,
     CatalogueChanges::StorageBill,    CatalogueChanges::StorageReturnBill,
@@ -94,11 +107,16 @@ BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCap
 
     m_bill->stateShown = [this] { showState(); };
     m_bill->showOverQuantity = [this](Query &check) { showOverQuantity(check); };
-    const int subscription = CatalogueChanges::instance().subscribe(
-        CatalogueChanges::Catalogue::Specifications, refreshOrder[kind.id],
-        [this] { m_bill->reloadMaterials(); });
-    connect(this, &QObject::destroyed,
-            [subscription] { CatalogueChanges::instance().unsubscribe(subscription); });
+    CatalogueChanges &changes = CatalogueChanges::instance();
+    const int subscriptions[] = {
+        changes.subscribe(CatalogueChanges::Catalogue::Specifications, refreshOrder[kind.id],
+                          [this] { m_bill->reloadMaterials(); }),
+        changes.subscribe(CatalogueChanges::Catalogue::LabourContracts, refreshOrder[kind.id],
+                          [this] { labourContractsChanged(); })};
+    connect(this, &QObject::destroyed, [subscriptions] {
+        for (int s : subscriptions)
+            CatalogueChanges::instance().unsubscribe(s);
+    });
 }
 
 BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption,
@@ -116,16 +134,17 @@ QLabel *BillWindow::caption(const QString &text, bool required) const
 
 QWidget *BillWindow::loadingTeamChoice()
 {
-    QStringList teams;
-    QList<int> teamIds;
-    Query &zxd = m_bill->data().ADO_zxd();
-    for (int i = 0; i < zxd.recordCount(); ++i) {
-        DataSet::RecordScope scope(zxd, i);
-        teams << zxd.fieldByName(QStringLiteral("nblwhtbh"))->asString() + u' ' +
-                     zxd.fieldByName(QStringLiteral("cbf"))->asString();
-        teamIds << int(zxd.fieldByName(QStringLiteral("nbht_bh"))->asInteger());
-    }
-    return m_links->choice(QStringLiteral("zxd"), teams, teamIds);
+    const auto [teams, teamIds] = loadingTeams(m_bill->data().ADO_zxd());
+    m_loadingTeam = m_links->choice(QStringLiteral("zxd"), teams, teamIds);
+    return m_loadingTeam;
+}
+
+void BillWindow::labourContractsChanged()
+{
+    if (!m_loadingTeam)
+        return;
+    const auto [teams, teamIds] = loadingTeams(m_bill->data().ADO_zxd());
+    m_links->setChoices(m_loadingTeam, teams, teamIds);
 }
 
 void BillWindow::addBagsAndLoadingTeam()

@@ -127,6 +127,8 @@ protected:
     virtual bool newBillForgetsPicker() const { return false; }
     // Told after the frame's controls show a load, save or state change.
     virtual void showKindState() {}
+    // The labour contracts changed: the loading teams are offered anew.
+    virtual void labourContractsChanged();
 
     void closeEvent(QCloseEvent *event) override;
 
@@ -146,6 +148,7 @@ private:
     MessageBoxVoice m_voice{this};
     std::unique_ptr<BillFrame> m_bill;
     FieldLinks *m_links = nullptr;
+    QComboBox *m_loadingTeam = nullptr;
     QGridLayout *m_headerGrid = nullptr;
     QList<QWidget *> m_editableParts;
     bool m_contractTyped = false;

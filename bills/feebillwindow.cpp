@@ -54,6 +54,13 @@ FeeBillWindow::FeeBillWindow(std::unique_ptr<FeeBill> bill, const QString &perso
     };
 }
 
+void FeeBillWindow::labourContractsChanged()
+{
+    m_feeBill->ADO_XLD().close();
+    m_feeBill->ADO_XLD().open();
+    BillWindow::labourContractsChanged();
+}
+
 void FeeBillWindow::showFeeColumns()
 {
     TQLDBGridColumns &columns = QLDBGrid1->Columns();

@@ -24,6 +24,9 @@ protected:
     FeeBillWindow(std::unique_ptr<FeeBill> bill, const QString &personCaption, const Parts &parts,
                   QWidget *parent);
 
+    // The repair teams are read again before the loading teams are offered anew.
+    void labourContractsChanged() override;
+
 private:
     void showFeeColumns();
 

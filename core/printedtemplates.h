@@ -42,6 +42,14 @@ inline constexpr int LossBill = 8801;
 inline constexpr int Suspension = 88801;
 inline constexpr int ArrearsA3 = 8888801;
 inline constexpr int ArrearsA4 = 88819201;
+// Internal accounts: labour contracts, rewards and penalties, salary and loans.
+inline constexpr int LabourContract = 99901;
+inline constexpr int RewardBill = 99942;
+inline constexpr int RewardList = 99933;
+inline constexpr int RewardSummary = 99934;
+inline constexpr int SalaryBill = 99941;
+inline constexpr int SalaryList = 99931;
+inline constexpr int SalarySummary = 2012312122;
 
 inline constexpr std::array all{
     Printed{PurchaseBill, u"材料购买入库单"},
@@ -70,6 +78,13 @@ inline constexpr std::array all{
     Printed{Suspension, u"合同报停管理"},
     Printed{ArrearsA3, u"欠款汇总表（A3）"},
     Printed{ArrearsA4, u"欠款汇总表（A4）"},
+    Printed{LabourContract, u"内部劳务合同"},
+    Printed{RewardBill, u"内部奖罚管理"},
+    Printed{RewardList, u"内部奖罚清单"},
+    Printed{RewardSummary, u"内部奖罚汇总表"},
+    Printed{SalaryBill, u"内部借发款管理"},
+    Printed{SalaryList, u"内部借发费用清单"},
+    Printed{SalarySummary, u"内部借、发款汇总表"},
 };
 
 } // namespace printedtemplates

@@ -178,7 +178,8 @@ bool DocumentFrame::save()
         return false;
     }
     load(id);
-    voice().tell(marked(m_kind.saved), OperatorVoice::Tone::Information);
+    if (!m_kind.saved.isEmpty())
+        voice().tell(marked(m_kind.saved), OperatorVoice::Tone::Information);
     return true;
 }
 

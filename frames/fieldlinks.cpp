@@ -110,7 +110,11 @@ QComboBox *FieldLinks::choice(const QString &field, const QStringList &items,
 {
     auto *box = new QComboBox;
     box->addItems(items);
-    const auto valueAt = [values](int index) { return values.isEmpty() ? index : values[index]; };
+    const auto shared = std::make_shared<QList<int>>(values);
+    m_choiceValues.insert(box, shared);
+    const auto valueAt = [shared](int index) {
+        return shared->isEmpty() ? index : shared->at(index);
+    };
     connect(box, &QComboBox::activated, this,
             [this, box, field, valueAt](int index) { write(box, field, valueAt(index)); });
     m_links << Link{field, box, [this, box, field, valueAt] {
@@ -123,4 +127,18 @@ QComboBox *FieldLinks::choice(const QString &field, const QStringList &items,
                         box->setCurrentIndex(index);
                     }};
     return box;
+}
+
+void FieldLinks::setChoices(QComboBox *box, const QStringList &items, const QList<int> &values)
+{
+    const auto held = m_choiceValues.constFind(box);
+    if (held == m_choiceValues.constEnd())
+        return;
+    **held = values;
+    {
+        const QSignalBlocker quiet(box);
+        box->clear();
+        box->addItems(items);
+    }
+    refresh();
 }

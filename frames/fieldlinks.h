@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class DataSet;
 class QComboBox;
@@ -28,6 +30,8 @@ public:
     // A list whose entry i stands for value `values[i]` (its index when `values` is empty).
     QComboBox *choice(const QString &field, const QStringList &items,
                       const QList<int> &values = {});
+    // Gives a list made by choice() other entries, the field's value shown among them.
+    void setChoices(QComboBox *box, const QStringList &items, const QList<int> &values);
 
     // The linked edit of `field`, null when none.
     QWidget *editOf(const QString &field) const;
@@ -44,6 +48,7 @@ private:
     DataSet &m_dataSet;
     std::function<void()> m_beginEdit;
     QList<Link> m_links;
+    QHash<QComboBox *, std::shared_ptr<QList<int>>> m_choiceValues;
     bool m_writing = false;
     QWidget *m_source = nullptr; // the edit being written, left as the operator has it
 };

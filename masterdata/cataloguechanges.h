@@ -6,13 +6,14 @@
 // Tells the open windows that a catalogue they show has changed, so that they read their
 // lists again: the bill windows their specification lists when the materials window goes
 // away, the labour-contract and materials windows their unit lists when the units window
-// does. A window subscribes while it is open and unsubscribes when it is destroyed.
+// does, the bill windows their repair and loading teams when the labour-contract window does.
+// A window subscribes while it is open and unsubscribes when it is destroyed.
 class CatalogueChanges
 {
 public:
-    enum class Catalogue { Specifications, Units };
+    enum class Catalogue { Specifications, Units, LabourContracts };
 
-    // The bill windows, in the order their specification lists are read again.
+    // The bill windows, in the order their lists are read again.
     enum BillWindow {
         PurchaseBill,
         SaleBill,

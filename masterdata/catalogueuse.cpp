@@ -43,12 +43,26 @@ const std::vector<Reference> &chargePriceReferences()
     return references;
 }
 
+const std::vector<Reference> &labourContractReferences()
+{
+    static const std::vector<Reference> references{
+        {"fldzz", "zxd"},     {"sldzz", "zxd"},       {"zcdzz", "zxd"},
+        {"zcthdzz", "zxd"},   {"zrdzz", "zxd"},       {"zrghdzz", "zxd"},
+        {"gmrkd", "zxd"},     {"csdzz", "zxd"},       {"dbdzz", "zxd"},
+        {"sldmxz", "xld"},    {"zcdmxz", "xld"},      {"zrdmxz", "xld"},
+        {"zrghdmxz", "xld"},  {"sldxlclmx", "xld"},   {"zcdxlclmx", "xld"},
+        {"zrdxlclmx", "xld"}, {"zrghdxlclmx", "xld"}, {"fkd", "fk_id", "fklx=3"}};
+    return references;
+}
+
 bool isNamed(RemoteConnection &db, const std::vector<Reference> &references, qint64 key)
 {
     QStringList selects;
     for (const Reference &r : references)
-        selects << QStringLiteral("select 1 from %1 where %2=:k")
-                       .arg(QLatin1String(r.table), QLatin1String(r.column));
+        selects << QStringLiteral("select 1 from %1 where %2=:k%3")
+                       .arg(QLatin1String(r.table), QLatin1String(r.column),
+                            r.condition ? QStringLiteral(" and ") + QLatin1String(r.condition)
+                                        : QString());
     return anyRow(db, selects.join(QStringLiteral(" union all ")) + QStringLiteral(" limit 1"),
                   {{QStringLiteral("k"), key}});
 }

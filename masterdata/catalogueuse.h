@@ -15,6 +15,7 @@ namespace catalogueuse
 struct Reference {
     const char *table;
     const char *column;
+    const char *condition = nullptr; // a further fixed condition on the row, or none
 };
 
 // Where each catalogue's keys are held.
@@ -22,6 +23,9 @@ const std::vector<Reference> &paymentMethodReferences();  // receipts, equipment
 const std::vector<Reference> &chargeCategoryReferences(); // charge types
 const std::vector<Reference> &chargeTypeReferences();     // prices, bill fee lines
 const std::vector<Reference> &chargePriceReferences();    // contract prices
+// Internal labour contracts: the bills' loading teams and repair teams, the work teams'
+// rewards and penalties.
+const std::vector<Reference> &labourContractReferences();
 
 bool isNamed(RemoteConnection &db, const std::vector<Reference> &references, qint64 key);
 

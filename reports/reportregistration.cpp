@@ -17,21 +17,6 @@
 #include "stockreportwindows.h"
 #include "tradestatements.h"
 
-namespace
-{
-
-// One window class per row of a member table, each window made on its row.
-template <class Window, class Member> void addMembers(const QList<Member> &members)
-{
-    for (const Member &member : members)
-        WindowRegistry::add(QLatin1String(member.windowClass),
-                            [&member](const WindowRequest &r) -> QWidget * {
-                                return r.data ? new Window(*r.data, member) : nullptr;
-                            });
-}
-
-} // namespace
-
 void registerReportWindows()
 {
     addMembers<BillLineListWindow>(billLineLists());

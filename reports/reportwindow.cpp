@@ -159,11 +159,13 @@ std::optional<BoundStatement> ReportWindow::prepareRun()
         Messages::error(this, QStringLiteral("对不起，你没有选择仓库！"));
         return std::nullopt;
     }
+    std::optional<QString> own;
+    if (m_setup.ownConditionFirst && !(own = ownCondition()))
+        return std::nullopt;
     if (runRefused(this, conditions, Contract != nullptr, m_setup.contractCheckedFirst,
                    m_setup.startAfterEnd))
         return std::nullopt;
-    const std::optional<QString> own = ownCondition();
-    if (!own)
+    if (!m_setup.ownConditionFirst && !(own = ownCondition()))
         return std::nullopt;
     conditions.own = *own;
     m_pending = conditions;

@@ -62,6 +62,8 @@ public:
         const char *dateCaption = nullptr;
         // What a start after the end is told in, where the report words it its own way.
         const char *startAfterEnd = nullptr;
+        // The window's own condition (a person) is told before the period.
+        bool ownConditionFirst = false;
     };
 
     using Conditions = ReportConditions;
@@ -86,7 +88,8 @@ protected:
     // A run has shown its list.
     virtual void resultShown() {}
     // The window's own condition as it stands, or nothing when it is refused (the window has
-    // told the operator): checked after the period and the contract.
+    // told the operator): checked after the period and the contract, unless the setup says
+    // it comes first.
     virtual std::optional<QString> ownCondition() { return QString(); }
     // The rows shown, worked out from the statement's rows for the run's conditions; by
     // default the window's row shaper.

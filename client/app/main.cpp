@@ -4,6 +4,7 @@
 #include "backupregistration.h"
 #include "billregistration.h"
 #include "credentialcipher.h"
+#include "internalaccountsregistration.h"
 #include "masterdataregistration.h"
 #include "programicon.h"
 #include "reportregistration.h"
@@ -69,6 +70,7 @@ int main(int argc, char **argv)
     registerStatementWindows();
     // The internal accounts.
     registerAccountWindows();
+    registerInternalAccountWindows();
     Tmain main(data, QCoreApplication::applicationDirPath());
     if (!main.FormCreate())
         return 0;

@@ -1,0 +1,84 @@
+#include "cataloguechanges.h"
+#include "clock.h"
+#include "field.h"
+#include "grid.h"
+#include "labourcontractwindow.h"
+#include "labourfixture.h"
+#include "screenshotfolder.h"
+#include "shownmessages.h"
+#include "testregistry.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTest>
+
+// The labour contract window: its two pages, a save that closes it, the units it offers after
+// the units catalogue changed, and the bill windows told when it goes.
+class TestLabourContractWindow : public QObject
+{
+    Q_OBJECT
+
+    AccountsCompanies m_companies;
+
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2026, 4, 20), QTime(9, 0))); }
+    void cleanup() { Clock::setFixed(QDateTime()); }
+
+    void saveClosesTheWindow_data() { addBackendRows(); }
+    void saveClosesTheWindow()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData &db = m_companies.of(backend);
+        ShownMessages boxes;
+        const ScreenshotFolder screenshots;
+        QPointer<TFormNblwht> w = new TFormNblwht(*db.data);
+        int told = 0;
+        const int listener = CatalogueChanges::instance().subscribe(
+            CatalogueChanges::Catalogue::LabourContracts, 0, [&told] { ++told; });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        LabourContract &c = w->contract();
+        c.editHeader();
+        c.ADO_ZZ().fieldByName("cbf")->setString(QStringLiteral("江北装卸队"));
+        c.ADO_ZZ().fieldByName("bz")->setString(QStringLiteral("总仓与江北工地"));
+        c.ADO_ZZ().post();
+        QVERIFY(w->KindBox->isEnabled());
+        QCOMPARE(w->KindBox->currentText(), QStringLiteral("材料装卸合同"));
+        QVERIFY(w->NumberEdit->text().startsWith("NB"));
+        QVERIFY(w->grab().save(QDir(screenshots.path()).filePath("labour-contract-basics.png")));
+
+        // A unit entered meanwhile can be chosen.
+        db.rado().exec("insert into dw(dwmc) values('车')");
+        CatalogueChanges::instance().changed(CatalogueChanges::Catalogue::Units);
+        QVERIFY(c.ADO_dw().locate("dwmc", {QStringLiteral("车")}));
+
+        c.ADO_ZZ().edit();
+        c.ADO_ZZ().fieldByName("ht_lx")->setInteger(labourcontract::Loading);
+        c.ADO_ZZ().post();
+        for (const auto &[item, price] : {std::pair{2, "0.5"}, std::pair{3, "0.4"}}) {
+            c.ADO_mx().append();
+            c.ADO_mx().fieldByName("cl_bh")->setInteger(1);
+            c.ADO_mx().fieldByName("fy_lb")->setInteger(item);
+            c.ADO_mx().fieldByName("fybz")->setDecimal(decimal(price));
+            c.ADO_mx().fieldByName("dw_bh")->setInteger(2);
+            c.ADO_mx().post();
+        }
+        w->Pages->setCurrentIndex(1);
+        QVERIFY(w->grab().save(QDir(screenshots.path()).filePath("labour-contract-standards.png")));
+        w->saveClick();
+        QVERIFY(boxes.texts.isEmpty());
+        QTRY_VERIFY(w.isNull());
+        CatalogueChanges::instance().unsubscribe(listener);
+        QCOMPARE(told, 1);
+        QCOMPARE(db.scalar("select count(*) from nblwfybz f,nblwhtzl h where "
+                           "f.nbht_bh=h.nbht_bh and h.cbf='江北装卸队'")
+                     .toInt(),
+                 2);
+    }
+};
+
+QINTRA_TEST(TestLabourContractWindow)
+#include "tst_labourcontractwindow.moc"
