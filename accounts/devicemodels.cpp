@@ -2,7 +2,10 @@
 
 #include "catalogueuse.h"
 #include "dataseterror.h"
+#include "rowediting.h"
 #include "tdata.h"
+
+using rowediting::isEditing;
 
 namespace
 {
@@ -21,10 +24,6 @@ bool missing(const DataSet &d, const char *name)
 {
     const ::Field *f = d.fieldByName(QLatin1String(name));
     return f->isNull() || f->asString().trimmed().isEmpty();
-}
-bool isEditing(const DataSet &d)
-{
-    return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
 }
 
 const QString periodUnitCase =
@@ -102,12 +101,7 @@ void DeviceModelEditor::LoadModel(int clBh)
 
 void DeviceModelEditor::edit()
 {
-    if (isEditing(m_model))
-        return;
-    if (m_model.isEmpty())
-        m_model.append();
-    else
-        m_model.edit();
+    rowediting::putInEdit(m_model);
 }
 
 bool DeviceModelEditor::asksBeforeLeaving() const

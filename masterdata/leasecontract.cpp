@@ -94,7 +94,7 @@ const QString movementSql = QStringLiteral(
 
 } // namespace
 
-LeaseContract::LeaseContract(Tdata &data) : LeaseContract(data, MaterialContract)
+LeaseContract::LeaseContract(Tdata &data) : LeaseContract(data, MaterialClass)
 {
     m_materials.setSql(QStringLiteral("select * from clmc where sbht=1"));
     m_catalogue.setSql(QStringLiteral(
@@ -701,8 +701,8 @@ bool LeaseContract::remove()
             m_data.BeginOperLog();
             ContractCascade::run(m_data, id);
             m_data.WriteOperLog(id,
-                                m_class == MaterialContract ? QStringLiteral("租赁合同")
-                                                            : QStringLiteral("大型设备租赁合同"),
+                                m_class == MaterialClass ? QStringLiteral("租赁合同")
+                                                         : QStringLiteral("大型设备租赁合同"),
                                 OperLog::deletedBill(), htbh);
         },
         [this](const QString &) { voice().tell(QStringLiteral("删除合同失败！")); },

@@ -82,7 +82,7 @@ public:
 
 protected:
     // `htkzb.sbht`: a material contract, or an equipment contract with one rented device.
-    enum ContractClass { MaterialContract = 1, EquipmentContract = 2 };
+    enum ContractClass { MaterialClass = 1, EquipmentClass = 2 };
     // The header, terms and lists every class shares; the class adds its rows' rules.
     LeaseContract(Tdata &data, ContractClass contractClass);
 
