@@ -42,6 +42,9 @@ inline constexpr int LossBill = 8801;
 inline constexpr int Suspension = 88801;
 inline constexpr int ArrearsA3 = 8888801;
 inline constexpr int ArrearsA4 = 88819201;
+// Large equipment.
+inline constexpr int EquipmentContract = 199981;
+inline constexpr int MachineryContract = 299981;
 
 inline constexpr std::array all{
     Printed{PurchaseBill, u"材料购买入库单"},
@@ -70,6 +73,8 @@ inline constexpr std::array all{
     Printed{Suspension, u"合同报停管理"},
     Printed{ArrearsA3, u"欠款汇总表（A3）"},
     Printed{ArrearsA4, u"欠款汇总表（A4）"},
+    Printed{EquipmentContract, u"设备租赁合同"},
+    Printed{MachineryContract, u"机具租赁合同"},
 };
 
 } // namespace printedtemplates

@@ -3,6 +3,7 @@
 #include "backupregistration.h"
 #include "billregistration.h"
 #include "credentialcipher.h"
+#include "equipmentregistration.h"
 #include "masterdataregistration.h"
 #include "programicon.h"
 #include "reportregistration.h"
@@ -66,6 +67,7 @@ int main(int argc, char **argv)
     registerBillWindows();
     registerReportWindows();
     registerStatementWindows();
+    registerEquipmentWindows();
     Tmain main(data, QCoreApplication::applicationDirPath());
     if (!main.FormCreate())
         return 0;
