@@ -45,7 +45,7 @@ bool namesParameter(const Query &query, const QString &name)
 } // namespace
 
 BillPickerBase::BillPickerBase(
-    Tdata &data, std::initializer_list<std::pair<const char *, const char *>> fieldsAndCaptions,
+    Tdata &data, const QList<std::pair<const char *, const char *>> &fieldsAndCaptions,
     bool allEndsToday, QWidget *parent)
     : PickerDialog(data.RADO(), QStringLiteral("选单"), QStringLiteral("选中"), fieldsAndCaptions,
                    parent),
@@ -79,7 +79,7 @@ std::pair<QDate, QDate> BillPickerBase::dateRange(int item, const QDate &today) 
     case 2:
         return {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
     default:
-        return {QDate(1900, 1, 1), m_allEndsToday ? today : QDate(2085, 1, 1)};
+        return {m_allStart, m_allEndsToday ? today : QDate(2085, 1, 1)};
     }
 }
 
@@ -129,7 +129,7 @@ void BillPickerBase::OpenList()
 void BillPickerBase::LocateBill(int djBh)
 {
     if (ADO_mx().active())
-        ADO_mx().locate(QStringLiteral("dj_bh"), {djBh});
+        ADO_mx().locate(m_keyField, {djBh});
 }
 
 void BillPickerBase::OperatorClick()
@@ -164,7 +164,7 @@ void BillPickerBase::NumberFindClick()
 
 bool BillPickerBase::takeCurrentRow()
 {
-    const int key = int(ADO_mx().fieldByName(QStringLiteral("dj_bh"))->asInteger());
+    const int key = int(ADO_mx().fieldByName(m_keyField)->asInteger());
     if (key == 0)
         return false;
     SelectedDjBh = key;
@@ -176,15 +176,7 @@ void BillPickerBase::clearResult()
     SelectedDjBh = 0;
 }
 
-TFormSelectDjbh::TFormSelectDjbh(Tdata &data, QWidget *parent)
-    : BillPickerBase(data,
-                     {{"djbh", "单据编号"},
-                      {"rq", "日期"},
-                      {"kpr", "开票人"},
-                      {"htbh", "合同编号"},
-                      {"khmc", "客户名称"},
-                      {"gcmc", "工程名称"}},
-                     false, parent)
+void BillPickerBase::layOutPages(const QString &numberCaption)
 {
     auto *tabs = new QTabWidget;
     auto *listPage = new QWidget;
@@ -217,25 +209,33 @@ TFormSelectDjbh::TFormSelectDjbh(Tdata &data, QWidget *parent)
 
     auto *numberPage = new QWidget;
     auto *number = new QHBoxLayout(numberPage);
-    number->addWidget(new QLabel(QStringLiteral("快速定位（凭证编号）")));
+    number->addWidget(new QLabel(numberCaption));
     number->addWidget(EditNumber, 1);
     number->addWidget(btnNumberFind);
     tabs->addTab(numberPage, QStringLiteral("快速单据定位"));
     searchArea()->addWidget(tabs);
 
-    connect(btnAdvancedFind, &QPushButton::clicked, this, &TFormSelectDjbh::AdvancedFindClick);
+    connect(btnAdvancedFind, &QPushButton::clicked, this, &BillPickerBase::AdvancedFindClick);
     for (QLineEdit *edit : {EditHtbh, EditKhqc, EditGcmc, EditLxr})
-        connect(edit, &QLineEdit::returnPressed, this, &TFormSelectDjbh::AdvancedFindClick);
+        connect(edit, &QLineEdit::returnPressed, this, &BillPickerBase::AdvancedFindClick);
     connect(EditNumber, &QLineEdit::returnPressed, this, &BillPickerBase::NumberFindClick);
-
-    TQLColumn *number0 = grid()->Columns()[0];
-    number0->Footer()->SetValueType(fvtStaticText);
-    number0->Footer()->SetValue(QStringLiteral("单据数："));
-    grid()->Columns()[1]->Footer()->SetValueType(fvtCount);
-    grid()->SetFooterRowCount(1);
 }
 
-void TFormSelectDjbh::AdvancedFindClick()
+void BillPickerBase::layOutGroupsOnTop(const QString &numberCaption)
+{
+    auto *groups = new QHBoxLayout;
+    groups->addWidget(dateBox(), 1);
+    groups->addWidget(operatorBox());
+    searchArea()->addLayout(groups);
+    auto *number = new QHBoxLayout;
+    number->addWidget(new QLabel(numberCaption));
+    number->addWidget(EditNumber, 1);
+    number->addWidget(btnNumberFind);
+    // The quick locate lies below the list.
+    static_cast<QVBoxLayout *>(layout())->insertLayout(2, number);
+}
+
+void BillPickerBase::AdvancedFindClick()
 {
     if (DateEnd->date() < DateStart->date()) {
         Messages::error(this, QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
@@ -257,6 +257,24 @@ void TFormSelectDjbh::AdvancedFindClick()
     guarded([&] { run(byDate ? DateSql : AdvancedSql, values, Mode::Search); });
 }
 
+TFormSelectDjbh::TFormSelectDjbh(Tdata &data, QWidget *parent)
+    : BillPickerBase(data,
+                     {{"djbh", "单据编号"},
+                      {"rq", "日期"},
+                      {"kpr", "开票人"},
+                      {"htbh", "合同编号"},
+                      {"khmc", "客户名称"},
+                      {"gcmc", "工程名称"}},
+                     false, parent)
+{
+    layOutPages(QStringLiteral("快速定位（凭证编号）"));
+    TQLColumn *number0 = grid()->Columns()[0];
+    number0->Footer()->SetValueType(fvtStaticText);
+    number0->Footer()->SetValue(QStringLiteral("单据数："));
+    grid()->Columns()[1]->Footer()->SetValueType(fvtCount);
+    grid()->SetFooterRowCount(1);
+}
+
 TFormSelect_Ck_DJ::TFormSelect_Ck_DJ(Tdata &data, QWidget *parent)
     : BillPickerBase(data,
                      {{"djbh", "单据编号"},
@@ -267,14 +285,5 @@ TFormSelect_Ck_DJ::TFormSelect_Ck_DJ(Tdata &data, QWidget *parent)
                       {"bz", "备注"}},
                      true, parent)
 {
-    auto *groups = new QHBoxLayout;
-    groups->addWidget(dateBox(), 1);
-    groups->addWidget(operatorBox());
-    searchArea()->addLayout(groups);
-    auto *number = new QHBoxLayout;
-    number->addWidget(new QLabel(QStringLiteral("快速定位（单据编号）")));
-    number->addWidget(EditNumber, 1);
-    number->addWidget(btnNumberFind);
-    // The quick locate lies below the list.
-    static_cast<QVBoxLayout *>(layout())->insertLayout(2, number);
+    layOutGroupsOnTop(QStringLiteral("快速定位（单据编号）"));
 }

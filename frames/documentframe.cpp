@@ -92,23 +92,33 @@ void DocumentFrame::editHeader()
 
 bool DocumentFrame::mayChange() const
 {
-    const LoginState &login = m_data.loginState();
-    if (login.isAdministrator() || m_id == 0)
-        return true;
-    return m_data.companySettings().BillEditRight == 1 &&
-           headerText("kpr").trimmed() == login.CurUserName.trimmed();
+    return m_id == 0 || mayChangeShown();
+}
+
+// A new document's maker is the operator who starts it.
+bool DocumentFrame::mayChangeShown() const
+{
+    if (m_kind.maker.isEmpty())
+        return editright::mayChange(m_data, m_kind.editRight, std::nullopt);
+    const QString maker = hasHeaderRow() || m_id != 0 ? headerText(qPrintable(m_kind.maker))
+                                                      : m_data.loginState().CurUserName;
+    return editright::mayChange(m_data, m_kind.editRight, maker);
+}
+
+bool DocumentFrame::editRightGranted() const
+{
+    return m_kind.commandsFollowMaker ? mayChangeShown()
+                                      : editright::granted(m_data, m_kind.editRight);
 }
 
 bool DocumentFrame::asksBeforeClosing() const
 {
-    return m_changed &&
-           (m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator());
+    return m_changed && editRightGranted();
 }
 
 DocumentFrame::Buttons DocumentFrame::buttons() const
 {
-    const bool right =
-        m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator();
+    const bool right = editRightGranted();
     switch (m_state) {
     case State::New:
         return {true, false, false, previewsNewBill(), false, true, true};
@@ -179,7 +189,7 @@ bool DocumentFrame::remove()
             voice().tell(marked(m_kind.noRightToRemove));
         return false;
     }
-    if (!voice().ask(m_kind.removeQuestion, m_kind.removeTone))
+    if (!m_kind.removeQuestion.isEmpty() && !voice().ask(m_kind.removeQuestion, m_kind.removeTone))
         return false;
     const int id = m_id;
     if (id != 0) {
@@ -200,7 +210,8 @@ bool DocumentFrame::remove()
         m_lines.enableControls();
         if (!removed)
             return false;
-        voice().tell(marked(m_kind.removed), OperatorVoice::Tone::Information);
+        if (!m_kind.removed.isEmpty())
+            voice().tell(marked(m_kind.removed), OperatorVoice::Tone::Information);
     }
     newDocument();
     return true;
@@ -211,5 +222,6 @@ void DocumentFrame::handReport(bool designing)
     m_data.ClearReport();
     documentVariables(designing);
     m_data.ACReport().addDataSet(m_kind.reportHeader, reportSourceOf(m_header));
-    m_data.ACReport().addDataSet(m_kind.reportLines, reportSourceOf(m_lines));
+    if (!m_kind.reportLines.isEmpty())
+        m_data.ACReport().addDataSet(m_kind.reportLines, reportSourceOf(m_lines));
 }

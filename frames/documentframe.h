@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editright.h"
 #include "operatorvoice.h"
 #include "query.h"
 
@@ -14,15 +15,21 @@ struct DocumentKind {
     QString key = QStringLiteral("dj_bh");
     QString takenColumn = QStringLiteral("rq"); // set to itself by a re-save's first statement
     QString reportHeader;                       // the printout's data set names
-    QString reportLines;
-    QString saved;      // after a committed save
-    QString saveFailed; // put before the error's text; empty: the error alone
-    QString removeQuestion;
+    QString reportLines;                        // empty: the document has no lines
+    QString saved;                              // after a committed save
+    QString saveFailed;     // put before the error's text; empty: the error alone
+    QString removeQuestion; // empty: deleted without a question
     OperatorVoice::Tone removeTone = OperatorVoice::Tone::Question;
     QString removed;
     QString removeFailed;    // empty: the error's own text
     QString noRightToSave;   // empty: refused without a word
     QString noRightToRemove; // the same for the delete
+    // The setting that gives the edit right, and the header column naming the maker (empty:
+    // the document keeps none, and the setting alone decides).
+    editright::Flag editRight = editright::Flag::Bill;
+    QString maker = QStringLiteral("kpr");
+    // Whether "修改", "删除" and the close question follow the maker too, not the setting alone.
+    bool commandsFollowMaker = false;
 };
 
 // One document as its window edits it: a header row with its lines, numbered when started,
@@ -131,6 +138,8 @@ protected:
 
 private:
     void watchChanges(DataSet &dataSet);
+    bool mayChangeShown() const;
+    bool editRightGranted() const;
 
     const DocumentKind m_kind;
     OperatorVoice *m_voice;

@@ -12,9 +12,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-PickerDialog::PickerDialog(
-    RemoteConnection &connection, const QString &caption, const QString &okCaption,
-    std::initializer_list<std::pair<const char *, const char *>> fieldsAndCaptions, QWidget *parent)
+PickerDialog::PickerDialog(RemoteConnection &connection, const QString &caption,
+                           const QString &okCaption,
+                           const QList<std::pair<const char *, const char *>> &fieldsAndCaptions,
+                           QWidget *parent)
     : QDialog(parent), m_query(&connection)
 {
     setWindowTitle(caption);

@@ -3,8 +3,8 @@
 #include "query.h"
 
 #include <QDialog>
+#include <QList>
 #include <functional>
-#include <initializer_list>
 #include <utility>
 
 class QHBoxLayout;
@@ -42,7 +42,7 @@ public:
 protected:
     // `fieldsAndCaptions`: the grid's columns in order.
     PickerDialog(RemoteConnection &connection, const QString &caption, const QString &okCaption,
-                 std::initializer_list<std::pair<const char *, const char *>> fieldsAndCaptions,
+                 const QList<std::pair<const char *, const char *>> &fieldsAndCaptions,
                  QWidget *parent);
 
     // Sets the results from the current row; false when the row gives no record.

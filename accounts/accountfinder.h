@@ -1,0 +1,50 @@
+#pragma once
+
+#include "billpicker.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <utility>
+
+// One member of the finder family: what it shows and the statements it runs. Every text is a
+// whole statement; its values are bound (see BillPickerBase for the parameters of each).
+struct FinderMember {
+    enum class Layout {
+        Pages,       // "查询" (both groups), "高级查询" and "快速单据定位"
+        GroupsOnTop, // both groups above the list, the number box below it
+    };
+    const char *caption;
+    Layout layout;
+    const char *numberCaption;
+    QList<std::pair<const char *, const char *>> columns; // field, caption
+    const char *key;                                      // the chosen row's key
+    QStringList resultFields;                             // more of the chosen row the owner reads
+    QString list;
+    QString number;
+    QString advanced; // Pages only
+    bool numberOnEnter;
+};
+
+// The finder of a document window of the internal accounts: the owner's saved documents by
+// operator and date, by number or, where the member has it, by contract, customer, project and
+// contact. The owner makes it on its first "查询" and keeps it; it answers Picked (6) with the
+// chosen row's key, NotPicked (7) when there is no row or its key is 0.
+class AccountFinder : public BillPickerBase
+{
+    Q_OBJECT
+public:
+    AccountFinder(Tdata &data, const FinderMember &member, QWidget *parent);
+
+    // The chosen row's value of one of the member's result fields.
+    QVariant chosen(const QString &field) const { return m_result.value(field); }
+
+protected:
+    bool takeCurrentRow() override;
+    void clearResult() override;
+
+private:
+    const FinderMember &m_member;
+    QVariantMap m_result;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "accountframe.h"
+#include "messageboxvoice.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class AccountFinder;
+class FieldLinks;
+class QDialog;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The window every document of the internal accounts shares: the number box with "查询",
+// "新单" and "删除" at the top, the field panel, and "保存", "修改", "打印预览", "关闭" and
+// "报表设计" beside it with the notes. The rules are the AccountFrame's; a kind's window adds
+// its fields to fieldGrid() through links(), fills the hooks and calls start() last.
+class AccountWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Command { Find, New, Remove, Save, Modify, Preview, Close, Design };
+
+    ~AccountWindow() override;
+
+    AccountFrame &frame() { return *m_frame; }
+    QPushButton *button(Command command) const;
+    QLineEdit *numberEdit() const { return m_number; }
+    // The finder, once the first "查询" made it.
+    AccountFinder *finder() const { return m_finder; }
+
+    void findClick();    // "查询"
+    void newClick();     // "新单"
+    void removeClick();  // "删除"
+    void saveClick();    // "保存"
+    void modifyClick();  // "修改"
+    void previewClick(); // "打印预览"
+    void designClick();  // "报表设计"
+    void closeClick();   // "关闭": asks first when the operator may lose a change
+
+    // How dialogs are shown; tests answer them in place of an operator.
+    std::function<int(QDialog &)> showModal;
+
+protected:
+    // `numberCaption`: the red caption of the number box.
+    AccountWindow(std::unique_ptr<AccountFrame> frame, const QString &numberCaption,
+                  QWidget *parent);
+
+    // Where a kind puts its fields: a caption and an editor per cell pair.
+    QGridLayout *fieldGrid() const { return m_fields; }
+    FieldLinks &links() { return *m_links; }
+    // A field caption, red when the field is required.
+    static QLabel *caption(const QString &text, bool required = false);
+    // The lines of the note under the commands.
+    void addNotes(const QStringList &lines);
+    int modal(QDialog &dialog);
+    // Shows the new document; the kind's constructor calls it last.
+    void start();
+
+    // The document chosen in the finder is loaded: the kind shows what it takes from the row.
+    virtual void found(AccountFinder &finder) { static_cast<void>(finder); }
+    // The frame's controls follow a load, save or state change: the kind's displays too.
+    virtual void showState() {}
+    // Whether a save reads the finder's list again (a delete always does).
+    virtual bool saveReloadsFinder() const { return true; }
+
+private:
+    void applyState();
+    void reloadFinder();
+
+    MessageBoxVoice m_voice{this};
+    std::unique_ptr<AccountFrame> m_frame;
+    FieldLinks *m_links = nullptr;
+    QWidget *m_panel = nullptr;
+    QGridLayout *m_fields = nullptr;
+    QVBoxLayout *m_side = nullptr;
+    QLineEdit *m_number = nullptr;
+    QList<QPushButton *> m_buttons;
+    AccountFinder *m_finder = nullptr;
+};

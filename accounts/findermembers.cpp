@@ -1,0 +1,64 @@
+#include "findermembers.h"
+
+#include "receiptsdetail.h"
+
+namespace findermembers
+{
+
+namespace
+{
+
+// Vouchers of deleted contracts, and those whose contract, customer or payment method is
+// gone, are not listed.
+QString receiptHead()
+{
+    QString kinds;
+    for (int i = 0; i < receiptsdetail::kindNames().size(); ++i)
+        kinds +=
+            QStringLiteral(" when %1 then '%2'").arg(i + 1).arg(receiptsdetail::kindNames()[i]);
+    return QStringLiteral(
+               "select jf.jf_bh,jf.ht_bh as ht_bh,htkzb.htbh,htkzb.gcmc,khda.khqc,jf.jfrq,jf.fy,"
+               "jf.qr,jf.bzh,jf.kpr,sffs.sffs_mc,(case when jf.szfs=1 then '收入' "
+               "when jf.szfs=2 then '支出' else '其它' end) as szfs,(case jf.fy_lx%1 end) as fy_lx "
+               "from htkzb,khda,jf,sffs where khda.kh_bh=htkzb.khdabh and jf.ht_bh=htkzb.ht_bh "
+               "and sffs.bh=jf.sffs and htkzb.is_delete<>1")
+        .arg(kinds);
+}
+
+} // namespace
+
+const FinderMember &receipts()
+{
+    static const FinderMember member{
+        "客户收、付款管理",
+        FinderMember::Layout::Pages,
+        "快速定位（凭证编号）",
+        {{"bzh", "凭证号"},
+         {"jfrq", "缴费日期"},
+         {"khqc", "单位名称"},
+         {"gcmc", "工程名称"},
+         {"fy", "金额"},
+         {"szfs", "收支类型"},
+         {"fy_lx", "缴费类别"},
+         {"sffs_mc", "缴费方式"}},
+        "jf_bh",
+        {QStringLiteral("ht_bh"), QStringLiteral("htbh"), QStringLiteral("khqc"),
+         QStringLiteral("gcmc")},
+        receiptHead() +
+            QStringLiteral(" and (jf.kpr like :kpr escape '\\') and "
+                           "(jf.jfrq between :kssj and :jssj) order by jf.jfrq desc,jf.jf_bh desc"),
+        receiptHead() +
+            QStringLiteral(
+                " and jf.bzh like :djbh escape '\\' order by jf.jfrq desc,jf.jf_bh desc"),
+        // An empty box matches a contract whose text is missing too.
+        receiptHead() + QStringLiteral(" and (jf.jfrq between :kssj and :jssj)"
+                                       " and coalesce(htkzb.htbh,'') like :_htbh escape '\\'"
+                                       " and coalesce(htkzb.gcmc,'') like :_gcmc escape '\\'"
+                                       " and coalesce(htkzb.lxr,'') like :_lxr escape '\\'"
+                                       " and coalesce(khda.khqc,'') like :_khqc escape '\\'"
+                                       " order by jf.jfrq desc,jf.jf_bh desc"),
+        true};
+    return member;
+}
+
+} // namespace findermembers

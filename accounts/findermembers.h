@@ -1,0 +1,13 @@
+#pragma once
+
+#include "accountfinder.h"
+
+// The members of the finder family, one function each; a new member is one more function
+// here, whose row its document's AccountDocument names.
+namespace findermembers
+{
+
+// "客户收、付款管理": the customer receipts and payments (`jf`).
+const FinderMember &receipts();
+
+} // namespace findermembers
