@@ -10,4 +10,7 @@ namespace findermembers
 // "客户收、付款管理": the customer receipts and payments (`jf`).
 const FinderMember &receipts();
 
+// "设备杂费": the device expense records (`device_cf`) by device number and date.
+const FinderMember &deviceExpenses();
+
 } // namespace findermembers

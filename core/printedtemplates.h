@@ -45,6 +45,7 @@ inline constexpr int ArrearsA4 = 88819201;
 // Large equipment.
 inline constexpr int EquipmentContract = 199981;
 inline constexpr int MachineryContract = 299981;
+inline constexpr int DeviceExpense = 112903;
 
 inline constexpr std::array all{
     Printed{PurchaseBill, u"材料购买入库单"},
@@ -75,6 +76,7 @@ inline constexpr std::array all{
     Printed{ArrearsA4, u"欠款汇总表（A4）"},
     Printed{EquipmentContract, u"设备租赁合同"},
     Printed{MachineryContract, u"机具租赁合同"},
+    Printed{DeviceExpense, u"大型设备内部杂费管理"},
 };
 
 } // namespace printedtemplates
