@@ -73,7 +73,7 @@ private slots:
         e.setValue("cflx", fuel);
         window.saveClick();
         QCOMPARE(shown.texts, QStringList{"设备管理号不能为空！"});
-        QCOMPARE(d.count("select count(*) from device_cf"), 0);
+        QCOMPARE(d.count("select count(*) from device_cf where cflx=:t", {{"t", fuel}}), 0);
 
         window.pickDeviceClick();
         QCOMPARE(window.deviceEdit->text(), QStringLiteral("HT-QTZ63-01"));
@@ -92,6 +92,7 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         EquipmentData d(backend);
+        d.rado().exec("delete from device_cf"); // the list holds this test's records alone
         const int fuel = addType(d, "燃油费");
         const int gone = addType(d, "临时");
         addExpense(d, fuel, today.addDays(-1461), "JF-old");

@@ -27,6 +27,8 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         EquipmentData d(backend);
+        const int clBh = d.addModel("履带吊", 0);
+        const int device = d.addDevice(clBh, "LDD-01");
         TFormDxsbxyb window(*d.data);
         window.show();
         const int before = window.Grid1DB->Columns().Count();
@@ -34,13 +36,13 @@ private slots:
                              .exec(QStringLiteral("insert into device_cflx(zflx) values('大修')"))
                              .newId.toInt();
         d.rado().exec(QStringLiteral("insert into device_cf(pzh,rq,cflx,fy,device_bh) "
-                                     "values('JF-W','2024-06-01',:t,4800,1)"),
-                      {{"t", type}});
+                                     "values('JF-W','2024-06-01',:t,4800,:d)"),
+                      {{"t", type}, {"d", device}});
         window.StartBox->setDate(QDate(2024, 6, 1));
         window.EndBox->setDate(QDate(2024, 6, 30));
         window.RunClick();
         QCOMPARE(window.Grid1DB->Columns().Count(), before + 1);
-        QVERIFY(window.table().rows().locate("device_bh", {1}));
+        QVERIFY(window.table().rows().locate("device_bh", {device}));
         QCOMPARE(window.table().rows().fieldByName("hj")->asDecimal().rounded(2).toString(),
                  QStringLiteral("4800.00"));
         const ScreenshotFolder shots;
@@ -55,7 +57,7 @@ private slots:
         const QString pdf = dir.filePath("table.pdf");
         QVERIFY(printer.ExportPdf(pdf));
         const QString text = pdfText(pdf);
-        QVERIFY2(text.contains(QStringLiteral("HT-QTZ63-01")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("LDD-01")), qPrintable(text));
         // The type's column is as wide as its name, 8 pixels a byte.
         QCOMPARE(window.Grid1DB->Columns().GetColumn(before - 1)->Width(),
                  DeviceProfitTable::columnWidth(QStringLiteral("大修")));
