@@ -696,7 +696,7 @@ QList<TableRows> equipmentTables()
            "0.2",
            10,
            0,
-           "张伟",
+           "",
            "0.05",
            0,
            "0",
