@@ -61,7 +61,7 @@ void TFormDxsbxyb::showColumns()
     const QList<std::pair<const char *, const char *>> fixed{
         {"device_glh", "设备管理号"}, {"device_clmc", "设备名称"}, {"device_lx", "设备型号"}};
     for (const auto &[field, title] : fixed)
-        Grid1DB->Columns().Add(QLatin1String(field), QString::fromUtf8(title));
+        Grid1DB->Columns().Add(QLatin1String(field), QString::fromUtf8(title), 100);
     QList<std::pair<QString, QString>> sums;
     for (const DeviceProfitTable::ExpenseType &t : m_table.types())
         sums.append({DeviceProfitTable::fieldOf(t.bh), t.name});
