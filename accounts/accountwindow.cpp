@@ -87,6 +87,11 @@ QPushButton *AccountWindow::button(Command command) const
     return m_buttons.value(int(command));
 }
 
+QWidget *AccountWindow::editOf(const QString &column) const
+{
+    return m_links->editOf(column);
+}
+
 QLabel *AccountWindow::caption(const QString &text, bool required)
 {
     return fieldCaption(text, required);

@@ -31,6 +31,8 @@ public:
     AccountFrame &frame() { return *m_frame; }
     QPushButton *button(Command command) const;
     QLineEdit *numberEdit() const { return m_number; }
+    // The edit linked to a column of the document, null when none.
+    QWidget *editOf(const QString &column) const;
     // The finder, once the first "查询" made it.
     AccountFinder *finder() const { return m_finder; }
 

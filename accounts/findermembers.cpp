@@ -1,6 +1,6 @@
 #include "findermembers.h"
 
-#include "receiptsdetail.h"
+#include "receiptreports.h"
 
 namespace findermembers
 {
@@ -12,17 +12,13 @@ namespace
 // gone, are not listed.
 QString receiptHead()
 {
-    QString kinds;
-    for (int i = 0; i < receiptsdetail::kindNames().size(); ++i)
-        kinds +=
-            QStringLiteral(" when %1 then '%2'").arg(i + 1).arg(receiptsdetail::kindNames()[i]);
     return QStringLiteral(
                "select jf.jf_bh,jf.ht_bh as ht_bh,htkzb.htbh,htkzb.gcmc,khda.khqc,jf.jfrq,jf.fy,"
                "jf.qr,jf.bzh,jf.kpr,sffs.sffs_mc,(case when jf.szfs=1 then '收入' "
-               "when jf.szfs=2 then '支出' else '其它' end) as szfs,(case jf.fy_lx%1 end) as fy_lx "
+               "when jf.szfs=2 then '支出' else '其它' end) as szfs,%1 as fy_lx "
                "from htkzb,khda,jf,sffs where khda.kh_bh=htkzb.khdabh and jf.ht_bh=htkzb.ht_bh "
                "and sffs.bh=jf.sffs and htkzb.is_delete<>1")
-        .arg(kinds);
+        .arg(receiptreports::feeTypeCase());
 }
 
 } // namespace

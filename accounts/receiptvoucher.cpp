@@ -13,8 +13,10 @@ const AccountDocument &ReceiptVoucher::document()
         "jf",
         "jf_bh",
         "dj_bh",
-        // The printout shows the payment method's name beside the voucher's columns.
-        "select jf.*,sffs.sffs_mc from jf left join sffs on sffs.bh=jf.sffs where jf.jf_bh=:dj_bh",
+        // The printout shows the payment method's name and the direction's text beside the
+        // voucher's columns.
+        "select jf.*,sffs.sffs_mc,(case when jf.szfs=1 then '收入' when jf.szfs=2 then '支出' "
+        "end) as szlx from jf left join sffs on sffs.bh=jf.sffs where jf.jf_bh=:dj_bh",
         "bzh",
         "JF",
         "jfrq",

@@ -41,15 +41,8 @@ TFormKhsfkgl::TFormKhsfkgl(Tdata &data, QWidget *parent)
     QComboBox *feeBox =
         links().choice(QStringLiteral("fy_lx"), receiptsdetail::kindNames(), feeTypes);
     feeBox->setMaxVisibleItems(11);
-    // Every payment method, those that may be deleted too.
-    QStringList methods;
-    QList<int> methodKeys;
-    for (const QVariantList &row :
-         data.RADO().query(QStringLiteral("select bh,sffs_mc from sffs order by bh")).rows) {
-        methodKeys << row.value(0).toInt();
-        methods << row.value(1).toString();
-    }
-    methodBox = links().choice(QStringLiteral("sffs"), methods, methodKeys);
+    const receiptsdetail::PaymentMethods methods = receiptsdetail::paymentMethods(data.RADO());
+    methodBox = links().choice(QStringLiteral("sffs"), methods.names, methods.keys);
     auto *clearMethod = new QPushButton(QStringLiteral("清除"));
     clearMethod->setAutoDefault(false);
     auto *methodRow = new QHBoxLayout;

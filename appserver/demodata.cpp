@@ -730,6 +730,19 @@ QList<TableRows> equipmentTables()
     };
 }
 
+// Customer receipts and payments beside the rent receipts: a deposit taken, the same
+// deposit paid back, and a discount on the sundry fees, all on contract 1.
+QList<TableRows> receiptVoucherTables()
+{
+    return {
+        {"jf",
+         {"jf_bh", "bzh", "ht_bh", "jfrq", "szfs", "fy_lx", "sffs", "fy", "qr", "kpr", "bz"},
+         {{5901, "JF240305001", 1, QDate(2024, 3, 5), 1, 2, 2, "1000", 0, "张伟", "材料押金"},
+          {5902, "JF240920001", 1, QDate(2024, 9, 20), 2, 3, 2, "1000", 0, "张伟", "退还押金"},
+          {5903, "JF240920002", 1, QDate(2024, 9, 20), 1, 7, 1, "120", 0, "张伟", "杂费让利"}}},
+    };
+}
+
 } // namespace
 
 QList<SeedStatement> demodata::requiredRows()
@@ -743,7 +756,8 @@ QList<SeedStatement> demodata::demoRows()
            inserts(partyTables()) + inserts(contractTables()) + inserts(billTables()) +
            inserts(openingStockTables()) + inserts(statementMonthsTables()) +
            inserts(stockCountGainTables()) + businessFeeRows() + byNameStatementRows() +
-           inserts(storageMonthsTables()) + inserts(equipmentTables());
+           inserts(storageMonthsTables()) + inserts(receiptVoucherTables()) +
+           inserts(equipmentTables());
 }
 
 QList<SeedStatement> demodata::centralRows()

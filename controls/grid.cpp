@@ -849,7 +849,11 @@ QString TQLCustomDBGrid::GetFooterText(int footerIndex, TQLColumn *column) const
     }
     case fvtCount: {
         const TQLAggregate *count = aggregates.Find(atCount, QString());
-        return footertext::CountText(count ? count->Total : 0);
+        const qint64 total = count ? count->Total : 0;
+        if (!footer->DisplayFormat().isEmpty())
+            return displayformat::formatNumber(Decimal::fromUnits(total, 4),
+                                               footer->DisplayFormat());
+        return footertext::CountText(total);
     }
     case fvtFieldValue: {
         if (!LinkActive() || footer->FieldName().isEmpty())

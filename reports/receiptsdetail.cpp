@@ -25,6 +25,17 @@ const QStringList &kindNames()
     return names;
 }
 
+PaymentMethods paymentMethods(RemoteConnection &connection)
+{
+    PaymentMethods methods;
+    for (const QVariantList &row :
+         connection.query(QStringLiteral("select bh,sffs_mc from sffs order by bh")).rows) {
+        methods.keys << row.value(0).toInt();
+        methods.names << row.value(1).toString();
+    }
+    return methods;
+}
+
 BoundStatement statement(const Filter &filter)
 {
     // The kind names come from the list above, never from input. A direction other than 1
@@ -78,14 +89,9 @@ TFormKHSfkmxz::TFormKHSfkmxz(Tdata &data, QWidget *parent)
     ComboBox1 = new QComboBox;
     ComboBox1->addItems(QStringList{all} + receiptsdetail::kindNames());
     ComboBox2 = new QComboBox;
-    ComboBox2->addItem(all);
-    // Every payment method, those marked deletable too.
-    const ResultSet methods =
-        data.RADO().query(QStringLiteral("select bh,sffs_mc from sffs order by bh"));
-    for (const QVariantList &row : methods.rows) {
-        ComboBox2->addItem(row.value(1).toString());
-        m_methodKeys << row.value(0).toInt();
-    }
+    const receiptsdetail::PaymentMethods methods = receiptsdetail::paymentMethods(data.RADO());
+    ComboBox2->addItems(QStringList{all} + methods.names);
+    m_methodKeys = methods.keys;
     cbb1 = new QComboBox;
     cbb1->addItems({all, QStringLiteral("收入"), QStringLiteral("支出")});
     auto *form = new QFormLayout;

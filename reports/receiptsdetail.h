@@ -3,6 +3,7 @@
 #include "reportwindow.h"
 
 class QComboBox;
+class RemoteConnection;
 
 // "收、付款明细": the customer receipts and payments of all contracts within a period,
 // optionally of one kind, one payment method and one direction, with the net of money in
@@ -12,6 +13,13 @@ namespace receiptsdetail
 
 // The kinds of payment in the order of their codes 1 to 10.
 const QStringList &kindNames();
+
+// Every payment method, those marked deletable too, by key: their names and `sffs.bh`.
+struct PaymentMethods {
+    QStringList names;
+    QList<int> keys;
+};
+PaymentMethods paymentMethods(RemoteConnection &connection);
 
 struct Filter {
     QDate start, end;

@@ -128,12 +128,15 @@ ReportWindow::Conditions ReportWindow::conditionsAsShown() const
 }
 
 bool runRefused(QWidget *window, const ReportConditions &conditions, bool needsContract,
-                bool contractCheckedFirst)
+                bool contractCheckedFirst, const char *startAfterEnd)
 {
     const auto periodRefused = [&] {
         if (conditions.start <= conditions.end)
             return false;
-        Messages::error(window, QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
+        Messages::error(window,
+                        startAfterEnd
+                            ? QString::fromUtf8(startAfterEnd)
+                            : QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
         return true;
     };
     const auto contractRefused = [&] {
@@ -156,7 +159,8 @@ std::optional<BoundStatement> ReportWindow::prepareRun()
         Messages::error(this, QStringLiteral("对不起，你没有选择仓库！"));
         return std::nullopt;
     }
-    if (runRefused(this, conditions, Contract != nullptr, m_setup.contractCheckedFirst))
+    if (runRefused(this, conditions, Contract != nullptr, m_setup.contractCheckedFirst,
+                   m_setup.startAfterEnd))
         return std::nullopt;
     const std::optional<QString> own = ownCondition();
     if (!own)

@@ -26,8 +26,9 @@ struct ReportConditions {
 
 // Whether a run on `conditions` is refused, told to the operator in the window's order: the
 // period ("start after end"), and the contract where the report needs one.
+// `startAfterEnd` replaces the usual words for a start after the end.
 bool runRefused(QWidget *window, const ReportConditions &conditions, bool needsContract,
-                bool contractCheckedFirst);
+                bool contractCheckedFirst, const char *startAfterEnd = nullptr);
 
 // The frame of the report windows: a period, a contract where the report is about one, a
 // read-only list, "统计", "打印" with "报表设计" and "关闭". A run checks the period and the
@@ -59,6 +60,8 @@ public:
         // One day under this caption in place of the period (a settlement day): the run's
         // start and end are both that day.
         const char *dateCaption = nullptr;
+        // What a start after the end is told in, where the report words it its own way.
+        const char *startAfterEnd = nullptr;
     };
 
     using Conditions = ReportConditions;

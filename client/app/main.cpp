@@ -1,3 +1,4 @@
+#include "accountregistration.h"
 #include "appconfig.h"
 #include "application.h"
 #include "backupregistration.h"
@@ -67,6 +68,8 @@ int main(int argc, char **argv)
     registerBillWindows();
     registerReportWindows();
     registerStatementWindows();
+    // The internal accounts.
+    registerAccountWindows();
     registerEquipmentWindows();
     Tmain main(data, QCoreApplication::applicationDirPath());
     if (!main.FormCreate())

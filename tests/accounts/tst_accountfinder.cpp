@@ -148,6 +148,26 @@ private slots:
         QCOMPARE(listed(f.finder), found);
     }
 
+    // The list names the fee types and directions; a direction other than 1 or 2 is "其它".
+    void typeAndDirectionTexts_data() { addBackendRows(); }
+    void typeAndDirectionTexts()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ReceiptServer db(backend);
+        Clock::setFixed(QDate(2024, 3, 5).startOfDay());
+        db.receipt(ReceiptServer::Leased, QDate(2024, 3, 2), 2, 9, "100");
+        db.receipt(ReceiptServer::Leased, QDate(2024, 3, 1), 3, 10, "100");
+        Finder f(*db.data);
+        f.finder.EditNumber->setText(QStringLiteral("JF"));
+        f.finder.NumberFindClick();
+        QStringList texts;
+        Query &q = f.finder.ADO_mx();
+        for (q.first(); !q.eof(); q.next())
+            texts << q.fieldByName(QStringLiteral("fy_lx"))->asString() + QLatin1Char(' ') +
+                         q.fieldByName(QStringLiteral("szfs"))->asString();
+        QCOMPARE(texts, (QStringList{"人工费 支出", "进出场费 其它"}));
+    }
+
     void startAfterEndIsRefused()
     {
         ReceiptServer db(TestServer::Backend::Sqlite);

@@ -1,0 +1,124 @@
+#include "receiptreportwindows.h"
+
+#include "datasetsource.h"
+#include "field.h"
+#include "grid.h"
+#include "receiptreports.h"
+#include "receiptsdetail.h"
+#include "receiptwindow.h"
+#include "report.h"
+#include "tdata.h"
+#include "tmain.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+TFormKhsfkqd::TFormKhsfkqd(Tdata &data, Tmain *main, QWidget *parent)
+    : ReportWindow(data, {"客户收、付款清单", "统计", "关闭"},
+                   {{"jf_bh", "编号"},
+                    {"jfrq", "缴费日期", Footer::Count, nullptr, "yyyy-MM-dd"},
+                    {"kpr", "开票人"},
+                    {"bzh", "凭证号"},
+                    {"szlx", "收支类型"},
+                    {"fy", "金额", Footer::Sum, nullptr, "#,##0.00"},
+                    {"lx", "缴费类型"},
+                    {"bz", "备注"}},
+                   7003,
+                   {.period = Period::MonthToDate,
+                    .contracts = Contracts::Any,
+                    .contractCheckedFirst = true},
+                   nullptr, parent),
+      m_main(main)
+{
+    TQLColumn *dates = QLDBGrid1->Columns()[1];
+    dates->Footer()->SetDisplayFormat(QStringLiteral("笔数：0"));
+    // The amounts show as entered; their total is the signed sum.
+    TQLColumn *amounts = QLDBGrid1->Columns()[5];
+    amounts->Footer()->SetFieldName(QStringLiteral("js_fy"));
+    amounts->Footer()->SetDisplayFormat(QStringLiteral("合计:0,0.00"));
+    connect(QLDBGrid1, &QAbstractItemView::doubleClicked, this, &TFormKhsfkqd::OpenVoucher);
+    RunButton->setDefault(true);
+    resize(900, 520);
+}
+
+QStringList TFormKhsfkqd::FooterTexts() const
+{
+    return {QLDBGrid1->GetFooterText(0, QLDBGrid1->Columns()[1]),
+            QLDBGrid1->GetFooterText(0, QLDBGrid1->Columns()[5])};
+}
+
+BoundStatement TFormKhsfkqd::statement(const Conditions &conditions) const
+{
+    return receiptreports::contractList(conditions.contract.id, conditions.start, conditions.end);
+}
+
+void TFormKhsfkqd::handResult(Report &report)
+{
+    report.addDataSet(QStringLiteral("客户收、付款清单"), reportSourceOf(ListQuery()));
+}
+
+void TFormKhsfkqd::OpenVoucher()
+{
+    Query &rows = ListQuery();
+    if (!m_main || !rows.active() || rows.isEmpty())
+        return;
+    const QString command = QStringLiteral("TFormKhsfkgl");
+    if (!m_main->CheckRight(command))
+        return;
+    const int key = int(rows.fieldByName(QStringLiteral("jf_bh"))->asInteger());
+    if (auto *voucher = dynamic_cast<TFormKhsfkgl *>(m_main->OpenChild(command, this)))
+        voucher->LoadVoucher(key);
+}
+
+TFormKHsfkhzb::TFormKHsfkhzb(Tdata &data, QWidget *parent)
+    : ReportWindow(data, {"收、付款汇总表", "统计", "关闭"},
+                   {{"htbh", "合同编号", Footer::Text, "合计："},
+                    {"khqc", "客户名称"},
+                    {"zf", "租费", Footer::None, nullptr, "0.00"},
+                    {"yj", "押金", Footer::None, nullptr, "0.00"},
+                    {"tyj", "退押金", Footer::None, nullptr, "0.00"},
+                    {"zsk", "退折算费", Footer::None, nullptr, "0.00"},
+                    {"qt", "其它", Footer::None, nullptr, "0.00"},
+                    {"rl", "让利", Footer::None, nullptr, "0.00"},
+                    {"hj", "小计", Footer::Sum, nullptr, "0.00"}},
+                   7002,
+                   {.period = Period::MonthToDate,
+                    .startAfterEnd = "对不起，你输入的开始时间大于结束时间，请重新输入！"},
+                   &receiptreports::addSummaryTotal, parent)
+{
+    const QString all = QStringLiteral("全部");
+    MethodBox = new QComboBox;
+    const receiptsdetail::PaymentMethods methods = receiptsdetail::paymentMethods(data.RADO());
+    MethodBox->addItems(QStringList{all} + methods.names);
+    m_methodKeys = methods.keys;
+    DirectionBox = new QComboBox;
+    DirectionBox->addItems({all, QStringLiteral("收入"), QStringLiteral("支出")});
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("缴费方式"), MethodBox);
+    form->addRow(QStringLiteral("收支类型"), DirectionBox);
+    filterBar()->insertLayout(1, form);
+    resize(1000, 520);
+}
+
+BoundStatement TFormKHsfkhzb::statement(const Conditions &conditions) const
+{
+    const int method = MethodBox->currentIndex();
+    return receiptreports::summary({conditions.start, conditions.end,
+                                    method > 0 ? m_methodKeys.value(method - 1) : 0,
+                                    std::max(0, DirectionBox->currentIndex())});
+}
+
+void TFormKHsfkhzb::resultShown()
+{
+    m_shownMethod = MethodBox->currentText();
+}
+
+// The printout names the payment method of the figures it shows, not the box as it stands.
+void TFormKHsfkhzb::handResult(Report &report)
+{
+    report.setVariable(QStringLiteral("缴费方式"),
+                       shown().has_value() ? m_shownMethod : MethodBox->currentText());
+    report.addDataSet(QStringLiteral("收、付款汇总表"), reportSourceOf(ListQuery()));
+}

@@ -1,0 +1,247 @@
+#include "accountfinder.h"
+#include "accountregistration.h"
+#include "clock.h"
+#include "contractpickers.h"
+#include "fieldlinks.h"
+#include "loginpassword.h"
+#include "menutable.h"
+#include "pdftext.h"
+#include "receiptfixture.h"
+#include "receiptreportwindows.h"
+#include "receiptwindow.h"
+#include "report.h"
+#include "screenshotfolder.h"
+#include "shownmessages.h"
+#include "testregistry.h"
+#include "tmain.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+const QDate today(2024, 3, 20);
+
+// The program's main window on a fixture, the account windows registered, an operator logged
+// in with the grants of `commands`.
+struct MainOnFixture {
+    ReceiptServer db;
+    QTemporaryDir folder;
+    std::unique_ptr<Tmain> main;
+
+    MainOnFixture(TestServer::Backend backend, const QStringList &commands) : db(backend)
+    {
+        registerAccountWindows();
+        main = std::make_unique<Tmain>(*db.data, folder.path());
+        const int bh = db.rado()
+                           .exec("insert into password(name,pass) values('王磊',:p)",
+                                 {{"p", PasswordHash::make("x")}})
+                           .newId.toInt();
+        for (const QString &command : commands) {
+            const MenuEntry *entry = MenuTable::instance().find(command);
+            db.rado().exec("insert into user_grant(user_no,x,y) values(:u,:x,:y)",
+                           {{"u", bh}, {"x", entry->x}, {"y", entry->y}});
+        }
+        db.data->loginState().setOperator(bh, QStringLiteral("王磊"), -1, QString(), QString(),
+                                          QString());
+        main->SetAllMenuRights(false);
+        main->ApplyUserGrants();
+    }
+};
+
+void settle()
+{
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestReceiptWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::setFixed(today.startOfDay()); }
+    void cleanup() { Clock::setFixed({}); }
+
+    // Typing starts the voucher; the pick fills the contract; the save keeps it on show.
+    void voucherWindow()
+    {
+        ReceiptServer db(TestServer::Backend::Sqlite);
+        db.data->loginState().setOperator(5, QStringLiteral("王磊"), -1, QString(), QString(),
+                                          QString());
+        // The contract picker lists contracts with their terms.
+        db.rado().exec("insert into htzl(ht_bh) values(1)");
+        ShownMessages boxes;
+        TFormKhsfkgl w(*db.data);
+        QVERIFY(w.numberEdit()->text().isEmpty());
+        QVERIFY(!w.button(AccountWindow::Command::Preview)->isEnabled());
+        QVERIFY(!w.button(AccountWindow::Command::Design)->isVisible());
+        auto *remark = qobject_cast<QLineEdit *>(w.editOf(QStringLiteral("bz")));
+        QVERIFY(remark);
+        QTest::keyClicks(remark, QStringLiteral("first"));
+        QVERIFY(w.numberEdit()->text().startsWith(QStringLiteral("JF")));
+
+        // A cancelled pick leaves no contract; a pick takes the contract's texts.
+        w.showModal = [](QDialog &) { return int(PickerDialog::NotPicked); };
+        w.pickContractClick();
+        QCOMPARE(w.contractEdit->text(), QString());
+        w.showModal = [](QDialog &d) {
+            auto &picker = static_cast<TFormHtDialog &>(d);
+            picker.FindClick();
+            picker.ADO_ht().locate(QStringLiteral("htbh"), {QStringLiteral("HT001")});
+            picker.Pick();
+            return picker.result();
+        };
+        w.pickContractClick();
+        QCOMPARE(w.contractEdit->text(), QStringLiteral("HT001"));
+        QCOMPARE(w.customerLabel->text(), QStringLiteral("鼓楼建设"));
+        w.methodBox->setCurrentIndex(1);
+        Q_EMIT w.methodBox->activated(1);
+        w.voucher().setValue("fy", QStringLiteral("880"));
+        w.saveClick();
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
+        QCOMPARE(db.receipts(), 1);
+        QCOMPARE(w.contractEdit->text(), QStringLiteral("HT001"));
+        QVERIFY(w.button(AccountWindow::Command::Preview)->isEnabled());
+        QVERIFY(!w.button(AccountWindow::Command::Save)->isEnabled());
+        QVERIFY(!w.pickButton->isEnabled());
+
+        // The finder chooses it again after a new voucher.
+        w.newClick();
+        QCOMPARE(w.contractEdit->text(), QString());
+        ScreenshotFolder shots;
+        bool grabbed = false;
+        w.showModal = [&shots, &grabbed](QDialog &d) {
+            auto &finder = static_cast<AccountFinder &>(d);
+            finder.resize(900, 420);
+            finder.show();
+            grabbed = finder.grab().save(shots.path() + QStringLiteral("/receipt-finder.png"));
+            finder.Pick();
+            return finder.result();
+        };
+        w.findClick();
+        QVERIFY(grabbed);
+        QCOMPARE(w.contractEdit->text(), QStringLiteral("HT001"));
+        QCOMPARE(w.projectLabel->text(), QStringLiteral("江北工地"));
+        w.show();
+        QVERIFY(w.grab().save(shots.path() + QStringLiteral("/receipt-voucher.png")));
+    }
+
+    // 99903 with the shown voucher, read back from the PDF.
+    void voucherPrintout()
+    {
+        ReceiptServer db(TestServer::Backend::Sqlite);
+        const int id = db.receipt(ReceiptServer::Leased, today, 2, 10, "260");
+        TFormKhsfkgl w(*db.data);
+        w.LoadVoucher(id);
+        w.voucher().handReport();
+        Report &report = db.data->ACReport();
+        report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/99903.apt"));
+        QVERIFY2(report.load(), qPrintable(report.lastError()));
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("99903.pdf"));
+        QString error;
+        QVERIFY2(report.exportPdf(pdf, &error), qPrintable(error));
+        const QString text = pdfText(pdf);
+        for (const char *expected : {"收、付款凭证", "HT001", "鼓楼建设", "江北工地", "进出场费",
+                                     "260.00", "支出", "现金", "租出"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    }
+
+    // The list opens the row's voucher, which goes when the list closes.
+    void listOpensItsVoucher_data() { addBackendRows(); }
+    void listOpensItsVoucher()
+    {
+        QFETCH(TestServer::Backend, backend);
+        MainOnFixture f(backend, {QStringLiteral("TFormKhsfkqd"), QStringLiteral("TFormKhsfkgl")});
+        const int id = f.db.receipt(ReceiptServer::Leased, today, 1, 2, "1000");
+        ShownMessages boxes;
+        f.main->show();
+        auto *list = qobject_cast<TFormKhsfkqd *>(f.main->OpenChild(u"TFormKhsfkqd"));
+        QVERIFY(list);
+        list->Run();
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("对不起，你没有输入合同编号！")});
+        list->Contract->take({ReceiptServer::Leased, QStringLiteral("HT001"),
+                              QStringLiteral("鼓楼建设"), QStringLiteral("江北工地"),
+                              QStringLiteral("租出")});
+        list->Run();
+        QCOMPARE(list->FooterTexts(), (QStringList{"笔数：1", "合计:1,000.00"}));
+        list->OpenVoucher();
+        auto *voucher = WindowRegistry::current<TFormKhsfkgl>(QStringLiteral("TFormKhsfkgl"));
+        QVERIFY(voucher);
+        QCOMPARE(voucher->voucher().documentId(), id);
+        list->close();
+        settle();
+        QVERIFY(!WindowRegistry::current(QStringLiteral("TFormKhsfkgl")));
+    }
+
+    void listNeedsTheVoucherRight()
+    {
+        MainOnFixture f(TestServer::Backend::Sqlite, {QStringLiteral("TFormKhsfkqd")});
+        f.db.receipt(ReceiptServer::Leased, today, 1, 2, "1000");
+        ShownMessages boxes;
+        auto *list = qobject_cast<TFormKhsfkqd *>(f.main->OpenChild(u"TFormKhsfkqd"));
+        list->Contract->take({ReceiptServer::Leased, QStringLiteral("HT001"), {}, {}, {}});
+        list->Run();
+        list->OpenVoucher();
+        QCOMPARE(boxes.texts,
+                 QStringList{QStringLiteral("对不起，你没有这个功能权限，无法操作本功能")});
+        QVERIFY(!WindowRegistry::current(QStringLiteral("TFormKhsfkgl")));
+    }
+
+    // 7002 names the payment method of the run shown; the summary's own words for the period.
+    void summaryWindow()
+    {
+        ReceiptServer db(TestServer::Backend::Sqlite);
+        db.receipt(ReceiptServer::Leased, QDate(2024, 3, 1), 1, 2, "1000", QStringLiteral("王磊"),
+                   2);
+        db.receipt(ReceiptServer::Leased, QDate(2024, 3, 2), 2, 3, "1000", QStringLiteral("王磊"),
+                   2);
+        db.receipt(ReceiptServer::Subleased, QDate(2024, 3, 3), 1, 1, "300");
+        ShownMessages boxes;
+        QTemporaryDir noTemplates;
+        db.data->setReportDir(noTemplates.path() + u'/');
+        TFormKHsfkhzb w(*db.data);
+        QStringList methods;
+        for (int i = 0; i < w.MethodBox->count(); ++i)
+            methods << w.MethodBox->itemText(i);
+        QCOMPARE(methods, (QStringList{"全部", "现金", "银行转账"}));
+        w.StartBox->setDate(QDate(2024, 3, 21));
+        w.Run();
+        QCOMPARE(boxes.texts,
+                 QStringList{QStringLiteral("对不起，你输入的开始时间大于结束时间，请重新输入！")});
+        w.StartBox->setDate(QDate(2024, 3, 1));
+        w.MethodBox->setCurrentIndex(2);
+        w.Run();
+        QCOMPARE(w.ListQuery().recordCount(), 1);
+        ScreenshotFolder shots;
+        w.show();
+        QVERIFY(w.grab().save(shots.path() + QStringLiteral("/receipt-summary.png")));
+        w.MethodBox->setCurrentIndex(0);
+        boxes.texts.clear();
+        w.Print();
+        Report &report = db.data->ACReport();
+        report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/7002.apt"));
+        QVERIFY2(report.load(), qPrintable(report.lastError()));
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("7002.pdf"));
+        QString error;
+        QVERIFY2(report.exportPdf(pdf, &error), qPrintable(error));
+        const QString text = pdfText(pdf);
+        for (const char *expected : {"收、付款汇总表", "2024-03-01 至 2024-03-20",
+                                     "缴费方式：银行转账", "HT001", "1,000.00", "-1,000.00"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY(!text.contains(QStringLiteral("HT002")));
+    }
+};
+
+QINTRA_TEST(TestReceiptWindows)
+#include "tst_receiptwindows.moc"
