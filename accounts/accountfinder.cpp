@@ -1,8 +1,17 @@
 #include "accountfinder.h"
 
+#include "clock.h"
+#include "datebox.h"
 #include "field.h"
+#include "messages.h"
+#include "searchpattern.h"
 
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 AccountFinder::AccountFinder(Tdata &data, const FinderMember &member, QWidget *parent)
     : BillPickerBase(data, member.columns, true, parent), m_member(member)
@@ -15,12 +24,72 @@ AccountFinder::AccountFinder(Tdata &data, const FinderMember &member, QWidget *p
     NumberSql = member.number;
     AdvancedSql = member.advanced;
     const QString numberCaption = QString::fromUtf8(member.numberCaption);
+    if (member.layout == FinderMember::Layout::TextAndDates) {
+        layOutTextAndDates();
+        return;
+    }
     if (member.layout == FinderMember::Layout::Pages)
         layOutPages(numberCaption);
     else
         layOutGroupsOnTop(numberCaption);
     if (!member.numberOnEnter)
         disconnect(EditNumber, &QLineEdit::returnPressed, this, &BillPickerBase::NumberFindClick);
+}
+
+void AccountFinder::layOutTextAndDates()
+{
+    const QDate today = Clock::today();
+    EditText = new QLineEdit;
+    DateStart = datebox::create(today.addDays(-m_member.firstDaysBack));
+    DateEnd = datebox::create(today);
+    auto *find = new QPushButton(QStringLiteral("查找"));
+    find->setAutoDefault(false);
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QString::fromUtf8(m_member.numberCaption)));
+    row->addWidget(EditText, 1);
+    row->addWidget(new QLabel(QStringLiteral("日期")));
+    row->addWidget(DateStart);
+    row->addWidget(new QLabel(QStringLiteral("至")));
+    row->addWidget(DateEnd);
+    row->addWidget(find);
+    searchArea()->addLayout(row);
+    connect(find, &QPushButton::clicked, this, &AccountFinder::FindClick);
+    connect(EditText, &QLineEdit::returnPressed, this, &AccountFinder::FindClick);
+    followRows();
+}
+
+void AccountFinder::Open()
+{
+    if (m_member.layout != FinderMember::Layout::TextAndDates) {
+        OpenList();
+        return;
+    }
+    guarded([this] {
+        runText(QStringLiteral("%"), DateStart->date(),
+                DateEnd->date().addDays(m_member.firstDaysAhead));
+    });
+}
+
+void AccountFinder::FindClick()
+{
+    if (DateEnd->date() < DateStart->date()) {
+        Messages::error(this, QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
+        return;
+    }
+    guarded([this] {
+        runText(SearchPattern::contains(EditText->text().trimmed()), DateStart->date(),
+                DateEnd->date());
+    });
+}
+
+// The dates are whole days: the end is bound as the day after it.
+void AccountFinder::runText(const QString &pattern, const QDate &start, const QDate &end)
+{
+    run(m_member.list,
+        {{QStringLiteral("pattern"), pattern},
+         {QStringLiteral("kssj"), start},
+         {QStringLiteral("jssj"), end.addDays(1)}},
+        Mode::List);
 }
 
 bool AccountFinder::takeCurrentRow()

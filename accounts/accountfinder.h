@@ -14,6 +14,10 @@ struct FinderMember {
     enum class Layout {
         Pages,       // "查询" (both groups), "高级查询" and "快速单据定位"
         GroupsOnTop, // both groups above the list, the number box below it
+        // A text box (under `numberCaption`) and two date boxes above the list with "查找";
+        // the first list reaches from `firstDaysBack` days before today to `firstDaysAhead`
+        // days after it, "查找" from the start to the end date as shown.
+        TextAndDates,
     };
     const char *caption;
     Layout layout;
@@ -25,6 +29,8 @@ struct FinderMember {
     QString number;
     QString advanced; // Pages only
     bool numberOnEnter;
+    int firstDaysBack = 0;
+    int firstDaysAhead = 0;
 };
 
 // The finder of a document window of the internal accounts: the owner's saved documents by
@@ -37,6 +43,13 @@ class AccountFinder : public BillPickerBase
 public:
     AccountFinder(Tdata &data, const FinderMember &member, QWidget *parent);
 
+    // The first list as the member's layout opens it.
+    void Open();
+    // "查找" of the text-and-dates layout: the text as a part of the member's column, within
+    // the dates; a start after the end is refused.
+    void FindClick();
+    QLineEdit *EditText = nullptr; // the text-and-dates layout's box
+
     // The chosen row's value of one of the member's result fields.
     QVariant chosen(const QString &field) const { return m_result.value(field); }
 
@@ -45,6 +58,9 @@ protected:
     void clearResult() override;
 
 private:
+    void layOutTextAndDates();
+    void runText(const QString &pattern, const QDate &start, const QDate &end);
+
     const FinderMember &m_member;
     QVariantMap m_result;
 };

@@ -136,7 +136,7 @@ void AccountWindow::findClick()
 {
     if (!m_finder) {
         m_finder = new AccountFinder(m_frame->data(), *m_frame->document().finder, this);
-        m_finder->OpenList();
+        m_finder->Open();
     }
     if (modal(*m_finder) != PickerDialog::Picked || m_finder->SelectedDjBh == 0)
         return;

@@ -131,4 +131,34 @@ const FinderMember &salaryBills()
     return member;
 }
 
+// A record whose device, model or type is gone is not listed.
+const FinderMember &deviceExpenses()
+{
+    static const FinderMember member{
+        "设备杂费",
+        FinderMember::Layout::TextAndDates,
+        "设备管理号",
+        {{"device_no", "设备管理号"},
+         {"clmc", "设备名称"},
+         {"clgg", "型号"},
+         {"rq", "日期"},
+         {"cflx", "杂费类型"},
+         {"fy", "费用"}},
+        "bh",
+        {},
+        QStringLiteral("select device_cf.bh,device_cf.rq,fy,device_no,clmc,clgg,zflx as cflx "
+                       "from device_cf,device_hao,clmc,clbz,device_cflx "
+                       "where device_hao.device_bh=device_cf.device_bh and "
+                       "clmc.cl_bh=device_hao.cl_bh and clbz.cl_bh=clmc.cl_bh and "
+                       "device_cflx.bh=device_cf.cflx and device_no like :pattern escape '\\' "
+                       "and device_cf.rq>=:kssj and device_cf.rq<:jssj "
+                       "order by device_cf.rq desc,device_cf.bh desc"),
+        {},
+        {},
+        true,
+        1460,
+        7300};
+    return member;
+}
+
 } // namespace findermembers

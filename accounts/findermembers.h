@@ -14,5 +14,7 @@ const FinderMember &receipts();
 const FinderMember &rewards();
 // "内部借、发款": the salary, loan and repayment bills of the staff (`jfk`).
 const FinderMember &salaryBills();
+// "设备杂费": the device expense records (`device_cf`) by device number and date.
+const FinderMember &deviceExpenses();
 
 } // namespace findermembers

@@ -93,13 +93,14 @@ QList<TableRows> catalogueTables()
          {{1, "CK45352604167", "江宁总仓", "刘芳", "025-66100890",
            "南京市江宁区秣陵街道瑞丰路18号"},
           {2, "CK45352604823", "浦口分仓", "王磊", "025-66200266", pukouDepot}}},
-        // Material 4 is an equipment model, rented by the month (cl_sb.js_dw 2).
+        // Material 4 is an equipment model: its rent is per day (530 a day, about 16000 a
+        // month), entered with the month as its period unit (cl_sb.js_dw 2).
         {"clmc",
          {"cl_bh", "clmc", "fldw", "jsdw", "cljz", "rzj", "sbht"},
          {{1, "钢管", "根", "米", "18", "0.012", 1},
           {2, "扣件", "个", "个", "6", "0.006", 1},
           {3, "钢模板", "块", "平方米", "120", "0.08", 1},
-          {4, "塔式起重机", "台", "台", "380000", "16000", 2},
+          {4, "塔式起重机", "台", "台", "380000", "530", 2},
           {5, "可调顶托", "根", "根", "35", "0.02", 1},
           {6, "钢跳板", "块", "块", "80", "0.05", 1}}},
         {"clbz",
@@ -656,6 +657,79 @@ QList<TableRows> storageMonthsTables()
     };
 }
 
+// The large equipment: a second model (a construction hoist rented by the day) with two
+// devices, beside the crane's; the crane let to a fellow leasing company for the science-park
+// site under an equipment contract; the expense types and a season of expenses.
+QList<TableRows> equipmentTables()
+{
+    return {
+        {"clmc",
+         {"cl_bh", "clmc", "fldw", "jsdw", "cljz", "rzj", "sbht", "is_delete"},
+         {{62, "施工升降机", "台", "台", "260000", "420", 2, 0}}},
+        {"clbz",
+         {"clgg_bh", "cl_bh", "clgg", "cs", "zl", "rj", "is_delete"},
+         {{62, 62, "SC200/200", "1", "1", "SJJ", 0}}},
+        {"cl_sb", {"bh", "cl_bh", "js_dw", "jcf", "pzh"}, {{62, 62, 1, "6000", "SB2024-003"}}},
+        {"device_hao",
+         {"device_bh", "device_no", "deice_glr", "rq", "cjmc", "lxdh", "cl_bh"},
+         {{62, "SJJ-SC200-01", "刘芳", QDate(2024, 2, 20), "江苏华建升降机制造有限公司",
+           "0512-66400000", 62},
+          {63, "SJJ-SC200-02", "刘芳", QDate(2024, 2, 20), "江苏华建升降机制造有限公司",
+           "0512-66400000", 62}}},
+        {"htkzb",
+         {"ht_bh",   "htbh", "khdabh", "db_bh",   "gcmc",   "gcdz",    "lxr",    "lxdh",  "lxsj",
+          "htlx",    "sbht", "jsfs",   "jszq",    "tzzf",   "znjqsrq", "zdtdfs", "ywfzr", "ywtcf",
+          "tcfjsfs", "df",   "dq_bh",  "sl_clxt", "zlztts", "gczj",    "zt"},
+         {{62,
+           "HT260062",
+           3,
+           0,
+           "申泽租赁塔吊转租（江宁科学园研发楼）",
+           "南京市江宁区科学园竹山路9号",
+           "吴振宇",
+           "021-66310388",
+           "13900101088",
+           0,
+           2,
+           0,
+           1,
+           "0.2",
+           10,
+           0,
+           "",
+           "0.05",
+           0,
+           "0",
+           0,
+           0,
+           0,
+           "0",
+           0}}},
+        {"htzl",
+         {"ht_bh", "qdsj", "czsj", "jssj", "qddd", "scf", "xcf", "clyf", "yszddw", "yjbfb",
+          "znjbfb", "czfhts", "chuzfhts", "dbfhts", "bz"},
+         {{62, QDate(2024, 6, 1), QDate(2024, 6, 3), QDate(2024, 9, 3), "南京", "0", "0", "0", "0",
+           "0.3", "0.0005", 1, 1, 1, 0}}},
+        {"zfbz",
+         {"bh", "ht_bh", "cl_bh", "zjjg", "yzlsl", "jz", "js_dw"},
+         {{62, 62, 4, "530", "1", "380000", 2}}},
+        {"dev_ice",
+         {"id", "ht_bh", "device_bh", "device_clgg_bh", "device_tech", "tczf", "yj", "fkfs", "gz",
+          "rs", "ghdz", "hhdz", "ysfs", "yt"},
+         {{62, 62, 1, 4, "完好", "12000", "50000", 2, "350", 2, "江宁总仓", "江宁总仓", "汽车运输",
+           "研发楼主体施工"}}},
+        {"device_cflx", {"bh", "zflx"}, {{62, "折旧费"}, {63, "维修费"}, {64, "操作工工资"}}},
+        {"device_cf",
+         {"bh", "pzh", "rq", "cflx", "fy", "bz", "device_bh"},
+         {{62, "JF240630062", QDate(2024, 6, 30), 62, "3200", "六月折旧", 1},
+          {63, "JF240630063", QDate(2024, 6, 30), 64, "10500", "六月操作工工资", 1},
+          {64, "JF240715064", QDate(2024, 7, 15), 63, "1860.5", "更换钢丝绳", 1},
+          {65, "JF240731065", QDate(2024, 7, 31), 62, "3200", "七月折旧", 1},
+          {66, "JF240731066", QDate(2024, 7, 31), 62, "1800", "七月折旧", 62},
+          {67, "JF240812067", QDate(2024, 8, 12), 63, "640", "限位器检修", 63}}},
+    };
+}
+
 // Customer receipts and payments beside the rent receipts: a deposit taken, the same
 // deposit paid back, and a discount on the sundry fees, all on contract 1.
 QList<TableRows> receiptVoucherTables()
@@ -731,7 +805,8 @@ QList<SeedStatement> demodata::demoRows()
            inserts(openingStockTables()) + inserts(statementMonthsTables()) +
            inserts(stockCountGainTables()) + businessFeeRows() + byNameStatementRows() +
            inserts(storageMonthsTables()) + inserts(receiptVoucherTables()) +
-           inserts(tieredStatementTables()) + inserts(internalAccountsTables());
+           inserts(tieredStatementTables()) + inserts(internalAccountsTables()) +
+           inserts(equipmentTables());
 }
 
 QList<SeedStatement> demodata::centralRows()

@@ -50,6 +50,10 @@ inline constexpr int RewardSummary = 99934;
 inline constexpr int SalaryBill = 99941;
 inline constexpr int SalaryList = 99931;
 inline constexpr int SalarySummary = 2012312122;
+// Large equipment.
+inline constexpr int EquipmentContract = 199981;
+inline constexpr int MachineryContract = 299981;
+inline constexpr int DeviceExpense = 112903;
 
 inline constexpr std::array all{
     Printed{PurchaseBill, u"材料购买入库单"},
@@ -85,6 +89,9 @@ inline constexpr std::array all{
     Printed{SalaryBill, u"内部借发款管理"},
     Printed{SalaryList, u"内部借发费用清单"},
     Printed{SalarySummary, u"内部借、发款汇总表"},
+    Printed{EquipmentContract, u"设备租赁合同"},
+    Printed{MachineryContract, u"机具租赁合同"},
+    Printed{DeviceExpense, u"大型设备内部杂费管理"},
 };
 
 } // namespace printedtemplates

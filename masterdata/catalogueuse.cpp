@@ -55,6 +55,19 @@ const std::vector<Reference> &labourContractReferences()
     return references;
 }
 
+const std::vector<Reference> &deviceReferences()
+{
+    static const std::vector<Reference> references{{"dev_ice", "device_bh"},
+                                                   {"device_cf", "device_bh"}};
+    return references;
+}
+
+const std::vector<Reference> &deviceExpenseTypeReferences()
+{
+    static const std::vector<Reference> references{{"device_cf", "cflx"}};
+    return references;
+}
+
 bool isNamed(RemoteConnection &db, const std::vector<Reference> &references, qint64 key)
 {
     QStringList selects;

@@ -27,6 +27,11 @@ const std::vector<Reference> &chargePriceReferences();    // contract prices
 // rewards and penalties.
 const std::vector<Reference> &labourContractReferences();
 
+// Equipment: devices are named by contract terms and expense records, expense types by the
+// expense records.
+const std::vector<Reference> &deviceReferences();
+const std::vector<Reference> &deviceExpenseTypeReferences();
+
 bool isNamed(RemoteConnection &db, const std::vector<Reference> &references, qint64 key);
 
 // A unit is named by its text in the materials and by its key in the loss prices.

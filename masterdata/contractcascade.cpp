@@ -32,8 +32,10 @@ const QList<ContractDocument> &documents()
     return list;
 }
 
-// The contract's own tables, after its documents.
-const QStringList contractTables{"zfbz", "jf", "fdzxpcbz", "fdzfbz", "zxpcbz", "htzl", "htkzb"};
+// The contract's own tables, after its documents; an equipment contract's device terms
+// (`dev_ice`) go with it too.
+const QStringList contractTables{"zfbz",   "jf",   "fdzxpcbz", "fdzfbz",
+                                 "zxpcbz", "htzl", "dev_ice",  "htkzb"};
 
 QString deleteByContract(const QString &table)
 {

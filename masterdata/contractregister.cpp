@@ -1,5 +1,7 @@
 #include "contractregister.h"
 
+#include "contractpages.h"
+
 #include "clock.h"
 #include "contractpickers.h"
 #include "customerpicker.h"
@@ -41,67 +43,22 @@ QLabel *caption(const QString &text)
     return fieldCaption(text, redCaptions.contains(text));
 }
 
-QLabel *note(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #404080"));
-    return label;
-}
+using contractpages::dayCountItems;
+using contractpages::deliveryItems;
+using contractpages::Line;
+using contractpages::note;
+using contractpages::withoutPassword;
 
-// One line of a page: caption, the field's edit, a note after it.
-struct Line {
-    const char *caption;
-    const char *field;
-    const char *after = "";
-};
-
-// Lays `lines` out one under the other, each edit made by `make`.
 QWidget *linesPage(const QList<Line> &lines, const std::function<QWidget *(const QString &)> &make,
                    const QString &footer = QString())
 {
-    auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
-    int row = 0;
-    for (const Line &l : lines) {
-        grid->addWidget(caption(QString::fromUtf8(l.caption)), row, 0);
-        grid->addWidget(make(QString::fromLatin1(l.field)), row, 1);
-        grid->addWidget(note(QString::fromUtf8(l.after)), row, 2);
-        ++row;
-    }
-    if (!footer.isEmpty())
-        grid->addWidget(note(footer), row++, 0, 1, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 2);
-    grid->setRowStretch(row, 1);
-    return page;
+    return contractpages::linesPage(lines, redCaptions, make, footer);
 }
 
-const QStringList deliveryItems{"普通邮件", "传真", "短信", "电子邮件", "不投递"};
-const QStringList dayCountItems{"算头不算尾", "算尾不算头", "算头又算尾", "头尾都不算"};
 const QStringList returnRuleItems{
     "所收材料必须规格相同，并且数量不可以多收！", "所收材料必须规格相同，但是数量可以多收！",
     "所收材料必须名称相同，并且数量不可以多收！", "所收材料必须名称相同，但是数量可以多收！",
     "针对租入合同（转租业务），材料收发无限制"};
-
-// The header row without the customer's self-service password: a printout never shows it.
-std::shared_ptr<const ReportDataSource> withoutPassword(DataSet &header)
-{
-    const std::shared_ptr<MemoryDataSource> all = reportSourceOf(header);
-    QStringList fields = all->fieldNames();
-    const int hidden = all->fieldIndex(QStringLiteral("fwmm"));
-    if (hidden >= 0)
-        fields.removeAt(hidden);
-    auto out = std::make_shared<MemoryDataSource>(fields);
-    for (int r = 0; r < all->rowCount(); ++r) {
-        QVariantList values;
-        for (int f = 0; f < all->fieldNames().size(); ++f)
-            if (f != hidden)
-                values << all->value(r, f);
-        out->appendRow(values);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -184,16 +141,7 @@ TFormhtList::TFormhtList(Tdata &data, QWidget *parent)
 
 TFormhtList::~TFormhtList()
 {
-    // The bill windows pick contracts from the data module's list: it shows what was saved.
-    Query &list = m_data.ADO_htzl();
-    if (list.active()) {
-        try {
-            list.close();
-            list.open();
-        } catch (const std::exception &) {
-            // The list opens again with the next window that uses it.
-        }
-    }
+    contractpages::reopenContractList(m_data);
 }
 
 QWidget *TFormhtList::buildProjectPage()
@@ -277,28 +225,7 @@ QWidget *TFormhtList::buildOtherPage()
 QWidget *TFormhtList::buildPartyPage(const QString &title, const QString &prefix,
                                      void (TFormhtList::*pick)())
 {
-    auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
-    auto *name = m_links->display(prefix + QStringLiteral("dwmc"));
-    auto *ellipsis = new QToolButton;
-    ellipsis->setText(QStringLiteral("…"));
-    ellipsis->setToolTip(QStringLiteral("请单击右边的省略号按扭选择承租单位，不必手工输入。"));
-    connect(ellipsis, &QToolButton::clicked, this, pick);
-    grid->addWidget(caption(title), 0, 0);
-    grid->addWidget(name, 0, 1);
-    grid->addWidget(ellipsis, 0, 2);
-    const QList<std::pair<const char *, const char *>> details{
-        {"法人代表：", "frdb"}, {"电话：", "lxdh"},     {"传真：", "FAX"}, {"开户银行：", "khyh"},
-        {"帐号：", "ZH"},       {"单位地址：", "dwdz"}, {"邮编：", "yb"},  {"信用等级：", "xydj"}};
-    int row = 1;
-    for (const auto &[label, suffix] : details) {
-        grid->addWidget(new QLabel(QString::fromUtf8(label)), row, 0);
-        grid->addWidget(m_links->display(prefix + QLatin1String(suffix)), row, 1);
-        ++row;
-    }
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(row, 1);
-    return page;
+    return contractpages::partyPage(*m_links, title, prefix, [this, pick] { (this->*pick)(); });
 }
 
 TQLDBGrid *TFormhtList::buildGrid(Query &rows,
@@ -521,24 +448,14 @@ void TFormhtList::ModifyClick()
     btnModify->setEnabled(false);
 }
 
-int TFormhtList::pickCustomer()
-{
-    if (!m_customerPicker)
-        m_customerPicker = new TFormKhDialog(m_data, this);
-    const bool picked = showModal(*m_customerPicker) == PickerDialog::Picked;
-    return picked && m_customerPicker->KhBh > 0 ? m_customerPicker->KhBh : 0;
-}
-
 void TFormhtList::PickLessee()
 {
-    m_contract.setLessee(pickCustomer());
-    m_links->refresh();
+    m_parties.lessee();
 }
 
 void TFormhtList::PickGuarantor()
 {
-    m_contract.setGuarantor(pickCustomer());
-    m_links->refresh();
+    m_parties.guarantor();
 }
 
 void TFormhtList::showRefusal()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contractpages.h"
 #include "leasecontract.h"
 #include "messageboxvoice.h"
 
@@ -79,13 +80,12 @@ private:
     void setEditable(bool editable);
     void showRefusal();
     void registerReportData();
-    int pickCustomer();
 
     Tdata &m_data;
     MessageBoxVoice m_voice{this};
     LeaseContract m_contract;
     FieldLinks *m_links = nullptr;
+    contractpages::PartyPicks m_parties{m_data, this, m_contract, m_links, showModal};
     QList<QWidget *> m_panels;
     TFormHtDialog *m_contractPicker = nullptr;
-    TFormKhDialog *m_customerPicker = nullptr;
 };

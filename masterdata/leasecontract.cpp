@@ -94,7 +94,35 @@ const QString movementSql = QStringLiteral(
 
 } // namespace
 
-LeaseContract::LeaseContract(Tdata &data) : m_data(data), m_voice(&data.voice())
+LeaseContract::LeaseContract(Tdata &data) : LeaseContract(data, MaterialClass)
+{
+    m_materials.setSql(QStringLiteral("select * from clmc where sbht=1"));
+    m_catalogue.setSql(QStringLiteral(
+        "select xlbz.bh,xljg,zflx as xlxm,clmc,xlbz.cl_bh,dwmc as jfdw,zflb from xlbz "
+        "join zflx on xlbz.lx_bh=zflx.bh join clmc on xlbz.cl_bh=clmc.cl_bh "
+        "join zflb on zflb.zflb_bh=zflx.zflb_bh left join dw on xlbz.dw_bh=dw.bh "
+        "order by clmc.clmc"));
+    defineRowLookups();
+    for (Query *rows : {&m_rents, &m_datedRents}) {
+        rows->events().newRecord.add([this](DataSet &d) { fillNewPriceRow(d); });
+        rows->events().fieldChanged.add([this](DataSet &d, Field &f) {
+            if (f.name().compare(kClBh, Qt::CaseInsensitive) == 0)
+                takeMaterialPrices(d);
+        });
+    }
+    for (Query *rows : {&m_lossPrices, &m_datedLossPrices})
+        rows->events().newRecord.add([this](DataSet &d) { set(d, "ht_bh", m_id); });
+    m_rents.events().beforePost.add([this](DataSet &d) { checkRentRow(d); });
+    m_datedRents.events().beforePost.add([this](DataSet &d) { checkDatedRow(d); });
+    m_rents.events().afterPost.add([this](DataSet &d) { copyCatalogue(d, m_lossPrices); });
+    m_datedRents.events().afterPost.add(
+        [this](DataSet &d) { copyCatalogue(d, m_datedLossPrices); });
+    for (Query *q : {&m_rents, &m_lossPrices, &m_datedRents, &m_datedLossPrices})
+        watchChanges(*q);
+}
+
+LeaseContract::LeaseContract(Tdata &data, ContractClass contractClass)
+    : m_data(data), m_voice(&data.voice()), m_class(contractClass)
 {
     RemoteConnection *rado = &data.RADO();
     for (Query *q : {&m_header, &m_rents, &m_lossPrices, &m_datedRents, &m_datedLossPrices,
@@ -111,35 +139,14 @@ LeaseContract::LeaseContract(Tdata &data) : m_data(data), m_voice(&data.voice())
         QStringLiteral("select * from fdzxpcbz where ht_bh=:ht_bh order by bh"));
     m_customers.setSql(QStringLiteral("select * from khda"));
     m_regions.setSql(QStringLiteral("select * from nbyfbz"));
-    m_materials.setSql(QStringLiteral("select * from clmc where sbht=1"));
-    m_catalogue.setSql(QStringLiteral(
-        "select xlbz.bh,xljg,zflx as xlxm,clmc,xlbz.cl_bh,dwmc as jfdw,zflb from xlbz "
-        "join zflx on xlbz.lx_bh=zflx.bh join clmc on xlbz.cl_bh=clmc.cl_bh "
-        "join zflb on zflb.zflb_bh=zflx.zflb_bh left join dw on xlbz.dw_bh=dw.bh "
-        "order by clmc.clmc"));
-    defineLookups();
+    defineHeaderLookups();
 
     m_header.events().newRecord.add([this](DataSet &d) { fillNewHeader(d); });
     m_header.events().beforePost.add([this](DataSet &d) { checkHeader(d); });
-    for (Query *rows : {&m_rents, &m_datedRents}) {
-        rows->events().newRecord.add([this](DataSet &d) { fillNewPriceRow(d); });
-        rows->events().fieldChanged.add([this](DataSet &d, Field &f) {
-            if (f.name().compare(kClBh, Qt::CaseInsensitive) == 0)
-                takeMaterialPrices(d);
-        });
-    }
-    for (Query *rows : {&m_lossPrices, &m_datedLossPrices})
-        rows->events().newRecord.add([this](DataSet &d) { set(d, "ht_bh", m_id); });
-    m_rents.events().beforePost.add([this](DataSet &d) { checkRentRow(d); });
-    m_datedRents.events().beforePost.add([this](DataSet &d) { checkDatedRow(d); });
-    m_rents.events().afterPost.add([this](DataSet &d) { copyCatalogue(d, m_lossPrices); });
-    m_datedRents.events().afterPost.add(
-        [this](DataSet &d) { copyCatalogue(d, m_datedLossPrices); });
-    for (Query *q : {&m_header, &m_rents, &m_lossPrices, &m_datedRents, &m_datedLossPrices})
-        watchChanges(*q);
+    watchChanges(m_header);
 }
 
-void LeaseContract::defineLookups()
+void LeaseContract::defineHeaderLookups()
 {
     for (const auto &[suffix, column] : partyDetails) {
         const QString result = QLatin1String(column);
@@ -152,6 +159,10 @@ void LeaseContract::defineLookups()
     }
     m_header.addLookupField(QStringLiteral("F_dq_mc"), FieldType::Text, QStringLiteral("dq_bh"),
                             &m_regions, QStringLiteral("dq_bh"), QStringLiteral("qymc"));
+}
+
+void LeaseContract::defineRowLookups()
+{
     for (Query *rows : {&m_rents, &m_datedRents}) {
         rows->addLookupField(QStringLiteral("F_clmc"), FieldType::Text, kClBh, &m_materials, kClBh,
                              QStringLiteral("clmc"));
@@ -180,7 +191,7 @@ void LeaseContract::watchChanges(DataSet &dataSet)
 void LeaseContract::openLists()
 {
     for (Query *list : {&m_customers, &m_regions, &m_materials, &m_catalogue})
-        if (!list->active())
+        if (!list->active() && !list->sql().isEmpty())
             list->open();
 }
 
@@ -188,12 +199,17 @@ void LeaseContract::load(int id)
 {
     openLists();
     m_id = id;
-    for (Query *q : {&m_header, &m_rents, &m_lossPrices, &m_datedRents, &m_datedLossPrices}) {
+    for (Query *q : documentQueries()) {
         q->close();
         q->setParam(kHtBh, id);
         q->open();
     }
     m_changed = false;
+}
+
+QList<Query *> LeaseContract::documentQueries()
+{
+    return {&m_header, &m_rents, &m_lossPrices, &m_datedRents, &m_datedLossPrices};
 }
 
 QDate LeaseContract::defaultLeaseEnd(const QDate &from)
@@ -460,12 +476,19 @@ void LeaseContract::postPending(Query &rows)
 void LeaseContract::postPending()
 {
     postPending(m_header);
+    prepareRows();
+}
+
+void LeaseContract::prepareRows()
+{
     postPending(m_rents);
     if (m_rents.isEmpty())
         refuse(QStringLiteral("你没有输入约租材料，本合同无法保存，请正确填写后再保存！"),
                Place::None);
     for (Query *q : {&m_lossPrices, &m_datedRents, &m_datedLossPrices})
         postPending(*q);
+    checkSingleRentPerMaterial();
+    checkDatedRows();
 }
 
 // Rows loaded from older data may hold what the grids now refuse.
@@ -541,8 +564,6 @@ bool LeaseContract::save()
         [this, idBefore] {
             m_id = idBefore; // a second run after a deadlock starts from the contract shown
             postPending();
-            checkSingleRentPerMaterial();
-            checkDatedRows();
             writeContract();
         },
         [this](const QString &error) { voice().tell(error); }, Transaction::Mode::JoinOpen,
@@ -567,7 +588,7 @@ void LeaseContract::writeContract()
         header.insert(QLatin1Char('_') + c, dec(m_header.fieldByName(c)->asDecimal()));
     for (const QString &c : headerIntegers)
         header.insert(QLatin1Char('_') + c, m_header.fieldByName(c)->asInteger());
-    header.insert(QStringLiteral("_sbht"), 1);
+    header.insert(QStringLiteral("_sbht"), int(m_class));
     const QString htbh = text(m_header, "htbh");
     const QString duplicate = QStringLiteral("合同编号重复，不能保存，请正确填写后再保存！");
     if (isSaved()) {
@@ -621,6 +642,12 @@ void LeaseContract::writeContract()
                              ":_jssj,:_scf,:_xcf,:_clyf,:_czfhts,:_chuzfhts,:_dbfhts,:_yjbfb,"
                              ":_znjbfb,:_bz,:_ht_bh,:_yszddw)"),
               terms);
+    writeRows();
+}
+
+void LeaseContract::writeRows()
+{
+    RemoteConnection &rado = m_data.RADO();
 
     const auto insertRows = [&](Query &rows, const QString &sql, const QStringList &numbers,
                                 const QStringList &integers, const QStringList &dates) {
@@ -673,7 +700,10 @@ bool LeaseContract::remove()
         [&] {
             m_data.BeginOperLog();
             ContractCascade::run(m_data, id);
-            m_data.WriteOperLog(id, QStringLiteral("租赁合同"), OperLog::deletedBill(), htbh);
+            m_data.WriteOperLog(id,
+                                m_class == MaterialClass ? QStringLiteral("租赁合同")
+                                                         : QStringLiteral("大型设备租赁合同"),
+                                OperLog::deletedBill(), htbh);
         },
         [this](const QString &) { voice().tell(QStringLiteral("删除合同失败！")); },
         Transaction::Mode::AlwaysBegin, voice());

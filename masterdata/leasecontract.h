@@ -22,6 +22,7 @@ public:
     enum class Removal { Navigator, CtrlD };
 
     explicit LeaseContract(Tdata &data);
+    virtual ~LeaseContract() = default;
     LeaseContract(const LeaseContract &) = delete;
     LeaseContract &operator=(const LeaseContract &) = delete;
 
@@ -79,10 +80,31 @@ public:
     // Three calendar months after `from`, the day clamped to the month's last day.
     static QDate defaultLeaseEnd(const QDate &from);
 
-private:
-    void defineLookups();
-    void openLists();
+protected:
+    // `htkzb.sbht`: a material contract, or an equipment contract with one rented device.
+    enum ContractClass { MaterialClass = 1, EquipmentClass = 2 };
+    // The header, terms and lists every class shares; the class adds its rows' rules.
+    LeaseContract(Tdata &data, ContractClass contractClass);
+
+    // The data sets `load` opens with the contract's key `ht_bh`.
+    virtual QList<Query *> documentQueries();
+    // Inside the save's transaction, after the header row is posted: posts and checks the
+    // rows, refusing what may not be written.
+    virtual void prepareRows();
+    // Inside the transaction, after the header and terms are written under `id()`.
+    virtual void writeRows();
+
     void watchChanges(DataSet &dataSet);
+    // Posts a row being edited; a refusal stops the save with the rule's message.
+    void postPending(Query &rows);
+    [[noreturn]] void refuse(const QString &message, Place place);
+    Tdata &data() { return m_data; }
+    Query &lookupList() { return m_materials; }
+
+private:
+    void defineHeaderLookups();
+    void defineRowLookups();
+    void openLists();
     void fillNewHeader(DataSet &header);
     void fillNewPriceRow(DataSet &row);
     void checkHeader(DataSet &header);
@@ -93,15 +115,14 @@ private:
     bool removePriceRow(Query &rows, Query &lossRows, Removal removal);
     ResultSet catalogueOf(int clBh);
     bool dropEmptyRow(DataSet &rows);
-    void postPending(Query &rows);
     void postPending();
     void checkSingleRentPerMaterial();
     void checkDatedRows();
     void writeContract();
-    void refuse(const QString &message, Place place);
 
     Tdata &m_data;
     OperatorVoice *m_voice;
+    ContractClass m_class;
     Query m_header, m_rents, m_lossPrices, m_datedRents, m_datedLossPrices;
     Query m_customers, m_regions, m_materials, m_catalogue;
     int m_id = 0;

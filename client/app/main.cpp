@@ -5,6 +5,7 @@
 #include "billregistration.h"
 #include "credentialcipher.h"
 #include "internalaccountsregistration.h"
+#include "equipmentregistration.h"
 #include "masterdataregistration.h"
 #include "programicon.h"
 #include "reportregistration.h"
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
     // The internal accounts.
     registerAccountWindows();
     registerInternalAccountWindows();
+    registerEquipmentWindows();
     Tmain main(data, QCoreApplication::applicationDirPath());
     if (!main.FormCreate())
         return 0;

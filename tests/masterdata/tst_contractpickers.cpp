@@ -104,11 +104,11 @@ void TestContractPickers::singleList_data()
          0,
          {},
          {"HT240301001", "HT240405001", "HT240510001", "HT240601001", "HT250001", "HT250006",
-          "HT240302001", "HT250002"}},
-        {"subleases", "type", 0, {}, {"HT240302001", "HT250002"}},
+          "HT240302001", "HT250002", "HT260062"}},
+        {"subleases", "type", 0, {}, {"HT240302001", "HT250002", "HT260062"}},
         {"subleases after a search", "type", 0, {"禾信"}, {"HT250002"}},
         {"lease-outs after a search", "type", 1, {"", "HT25"}, {"HT250001", "HT250006"}},
-        {"equipment contracts", "kind", 2, {}, {"HT250006"}},
+        {"equipment contracts", "kind", 2, {}, {"HT250006", "HT260062"}},
         {"material contracts after a search", "kind", 1, {"", "", "乙工"}, {"HT250001"}},
         {"a quote matches itself", "", 0, {"", "", "'乙"}, {"HT250001"}},
         {"spaces around the number are trimmed", "", 0, {"", "  250002 "}, {"HT250002"}},
@@ -190,7 +190,7 @@ void TestContractPickers::multiSelection()
     // Lease-outs first; a null deleted flag is not a deletion; deleted and settled are out.
     QCOMPARE(listed(picker.Query1()),
              QStringList({"HT240301001", "HT240405001", "HT240510001", "HT240601001", "HT250001",
-                          "HT250004", "HT250006", "HT240302001", "HT250002"}));
+                          "HT250004", "HT250006", "HT240302001", "HT250002", "HT260062"}));
     QCOMPARE(listed(picker.Query1(), "htlx").first(), QStringLiteral("出租"));
 
     picker.chooseRow(6, Qt::ControlModifier);

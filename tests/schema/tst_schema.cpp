@@ -204,7 +204,7 @@ private slots:
             {"payment method 1 kept", "select is_delete from sffs where bh = 1", 0},
             {"warehouse status default", "select status from ck where ck_bh = 2",
              QStringLiteral("正常")},
-            {"one equipment model", "select count(*) from clmc where sbht = 2", 1},
+            {"two equipment models", "select count(*) from clmc where sbht = 2", 2},
             {"contract not settled", "select zjs from htkzb where ht_bh = 1", 0},
             {"return bill of kind 0", "select dj_lx from sldzz where dj_bh = 1", 0},
             {"tubes still out",

@@ -1,0 +1,82 @@
+#include "deviceexpensewindow.h"
+
+#include "devicewindows.h"
+#include "fieldlinks.h"
+#include "tdata.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TFormDevice_cfgl::TFormDevice_cfgl(Tdata &data, QWidget *parent)
+    : AccountWindow(std::make_unique<DeviceExpense>(data), QStringLiteral("凭证号"), parent)
+{
+    QGridLayout *grid = fieldGrid();
+    deviceEdit = new QLineEdit;
+    deviceEdit->setReadOnly(true);
+    pickButton = new QPushButton(QStringLiteral("…"));
+    pickButton->setAutoDefault(false);
+    auto *deviceRow = new QHBoxLayout;
+    deviceRow->addWidget(deviceEdit, 1);
+    deviceRow->addWidget(pickButton);
+    nameLabel = new QLabel;
+    modelLabel = new QLabel;
+    QStringList types;
+    QList<int> typeKeys;
+    for (const QVariantList &row :
+         data.RADO().query(QStringLiteral("select bh,zflx from device_cflx order by bh")).rows) {
+        typeKeys << row.value(0).toInt();
+        types << row.value(1).toString();
+    }
+    grid->addWidget(caption(QStringLiteral("设备管理号"), true), 0, 0);
+    grid->addLayout(deviceRow, 0, 1);
+    const struct {
+        const char *caption;
+        bool required;
+        QWidget *editor;
+    } fields[] = {
+        {"设备名称", false, nameLabel},
+        {"设备类型", false, modelLabel},
+        {"日期", true, links().date(QStringLiteral("rq"))},
+        {"杂费类型", true, links().choice(QStringLiteral("cflx"), types, typeKeys)},
+        {"费用", true, links().text(QStringLiteral("fy"))},
+        {"备注", false, links().text(QStringLiteral("bz"))},
+    };
+    int row = 1;
+    for (const auto &f : fields) {
+        grid->addWidget(caption(QString::fromUtf8(f.caption), f.required), row, 0);
+        grid->addWidget(f.editor, row, 1);
+        ++row;
+    }
+    grid->setRowStretch(row, 1);
+    addNotes({QStringLiteral("注："), QStringLiteral("1.红色栏目为必填"),
+              QStringLiteral("2.先保存后打印！"), QStringLiteral("3.赁证号可以修改"),
+              QStringLiteral("4.点击修改按钮才可以修改数据")});
+    connect(pickButton, &QPushButton::clicked, this, &TFormDevice_cfgl::pickDeviceClick);
+    resize(700, 380);
+    start();
+}
+
+void TFormDevice_cfgl::pickDeviceClick()
+{
+    if (!m_picker) {
+        m_picker = new TFormselect_device(frame().data(), this);
+        m_picker->LoadDevices();
+    }
+    if (modal(*m_picker) == PickerDialog::Picked)
+        expense().setDevice(m_picker->DeviceBh);
+    showState();
+}
+
+void TFormDevice_cfgl::showState()
+{
+    const DeviceExpense::Device &d = expense().device();
+    deviceEdit->setText(d.number);
+    nameLabel->setText(d.name);
+    modelLabel->setText(d.model);
+    pickButton->setEnabled(frame().commands().fields);
+}

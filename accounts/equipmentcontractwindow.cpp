@@ -1,0 +1,443 @@
+#include "equipmentcontractwindow.h"
+
+#include "contractpages.h"
+#include "contractpickers.h"
+#include "customerpicker.h"
+#include "devicewindows.h"
+#include "discardquestion.h"
+#include "fieldlinks.h"
+#include "messages.h"
+#include "printedtemplates.h"
+#include "requiredcaption.h"
+#include "tdata.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using contractpages::Line;
+
+namespace
+{
+
+const QStringList redCaptions{"签订日期",     "承租日期", "工程名称", "工地地址",   "联系人",
+                              "身份证",       "联系手机", "联系电话", "设备管理号", "设备名称",
+                              "型号规格",     "日租金",   "计费单位", "进退场费",   "赔偿价格",
+                              "设备押金",     "付款方式", "人员工资", "人数",       "结算方式",
+                              "最短租赁天数", "滞纳金",   "结算周期"};
+
+const QStringList dayCountItems = contractpages::dayCountItems + QStringList{"算头又算尾又另加1天"};
+
+bool isDateField(const QString &field)
+{
+    return field == QLatin1String("qdsj") || field == QLatin1String("czsj") ||
+           field == QLatin1String("jssj");
+}
+
+// Moves the focus on Enter, as on the other contract windows; memos keep their Enter.
+class EnterAsTab : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            auto *edit = qobject_cast<QWidget *>(watched);
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && edit &&
+                (qobject_cast<QLineEdit *>(edit) || qobject_cast<QComboBox *>(edit))) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QCoreApplication::sendEvent(edit, &tab);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+TFormdeviceht::TFormdeviceht(Tdata &data, QWidget *parent)
+    : QWidget(parent), m_data(data), m_contract(data)
+{
+    setWindowTitle(QStringLiteral("大型设备租赁合同--试用阶段-"));
+    resize(960, 600);
+    showModal = [](QDialog &dialog) { return dialog.exec(); };
+    m_contract.setVoice(m_voice);
+    try {
+        m_contract.paymentMethods().open();
+    } catch (const RemoteError &e) {
+        Messages::warning(this, e.message());
+    }
+    m_links = new FieldLinks(
+        m_contract.header(), [this] { m_contract.editHeader(); }, this);
+    m_rentLinks = new FieldLinks(
+        m_contract.rents(), [this] { m_contract.editRent(); }, this);
+    m_deviceLinks = new FieldLinks(
+        m_contract.deviceTerms(), [this] { m_contract.editDeviceTerms(); }, this);
+
+    auto *top = new QHBoxLayout;
+    editHtbh = m_links->text(QStringLiteral("htbh"));
+    top->addWidget(fieldCaption(QStringLiteral("合同编号")));
+    top->addWidget(editHtbh);
+    top->addWidget(fieldCaption(QStringLiteral("承租单位"), false));
+    top->addWidget(m_links->display(QStringLiteral("F_C_dwmc")), 1);
+    btnQuery = new QPushButton(QStringLiteral("查询"));
+    btnNew = new QPushButton(QStringLiteral("订合同"));
+    btnDelete = new QPushButton(QStringLiteral("删除"));
+    for (QPushButton *b : {btnQuery, btnNew, btnDelete})
+        top->addWidget(b);
+
+    pages = new QTabWidget;
+    pages->setTabPosition(QTabWidget::South);
+    pages->addTab(buildProjectPage(), QStringLiteral("工程资料"));
+    pages->addTab(buildDevicePage(), QStringLiteral("设备信息"));
+    pages->addTab(contractpages::partyPage(*m_links, QStringLiteral("承租单位"),
+                                           QStringLiteral("F_C_"), [this] { PickLessee(); }),
+                  QStringLiteral("承租人资料"));
+    pages->addTab(contractpages::partyPage(*m_links, QStringLiteral("担保单位"),
+                                           QStringLiteral("F_D_"), [this] { PickGuarantor(); }),
+                  QStringLiteral("担保人资料"));
+    pages->addTab(buildOtherPage(), QStringLiteral("其它"));
+    for (int p = Project; p <= Other; ++p)
+        m_panels << pages->widget(p);
+
+    auto *commands = new QVBoxLayout;
+    btnSave = new QPushButton(QStringLiteral("保存"));
+    btnModify = new QPushButton(QStringLiteral("修改"));
+    btnPreviewDevice = new QPushButton(QStringLiteral("预览设备"));
+    btnPreviewMachinery = new QPushButton(QStringLiteral("预览机具"));
+    btnClose = new QPushButton(QStringLiteral("关闭"));
+    btnDesignDevice = new QPushButton(QStringLiteral("设计设备"));
+    btnDesignMachinery = new QPushButton(QStringLiteral("设计机具"));
+    for (QPushButton *b : {btnSave, btnModify, btnPreviewDevice, btnPreviewMachinery, btnClose,
+                           btnDesignDevice, btnDesignMachinery})
+        commands->addWidget(b);
+    for (QPushButton *b : {btnDesignDevice, btnDesignMachinery})
+        b->setVisible(m_data.loginState().isAdministrator());
+    commands->addWidget(fieldCaption(QStringLiteral("红色字段表示必填")));
+    auto *attention = contractpages::note(
+        QStringLiteral("注意：\n     你如果设置权限为只有系统管理员可以修改，那么其它用户在查看"
+                       "合同时，不能修改合同，如果你想让每个具有查看功能的人，都可以修改合同，"
+                       "请设置合同修改权限"));
+    attention->setFixedWidth(130);
+    commands->addWidget(attention);
+    commands->addStretch();
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(pages, 1);
+    body->addLayout(commands);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(body, 1);
+
+    connect(btnQuery, &QPushButton::clicked, this, &TFormdeviceht::QueryClick);
+    connect(btnNew, &QPushButton::clicked, this, &TFormdeviceht::NewClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TFormdeviceht::DeleteClick);
+    connect(btnSave, &QPushButton::clicked, this, &TFormdeviceht::SaveClick);
+    connect(btnModify, &QPushButton::clicked, this, &TFormdeviceht::ModifyClick);
+    connect(btnPreviewDevice, &QPushButton::clicked, this,
+            [this] { Preview(printedtemplates::EquipmentContract); });
+    connect(btnPreviewMachinery, &QPushButton::clicked, this,
+            [this] { Preview(printedtemplates::MachineryContract); });
+    connect(btnDesignDevice, &QPushButton::clicked, this,
+            [this] { Design(printedtemplates::EquipmentContract); });
+    connect(btnDesignMachinery, &QPushButton::clicked, this,
+            [this] { Design(printedtemplates::MachineryContract); });
+    connect(btnClose, &QPushButton::clicked, this, &TFormdeviceht::CloseClick);
+
+    auto *enter = new EnterAsTab(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w))
+            w->installEventFilter(enter);
+
+    LoadContract(0);
+}
+
+TFormdeviceht::~TFormdeviceht()
+{
+    contractpages::reopenContractList(m_data);
+}
+
+QWidget *TFormdeviceht::buildProjectPage()
+{
+    auto make = [this](const QString &field) -> QWidget * {
+        if (isDateField(field))
+            return m_links->date(field);
+        if (field == QLatin1String("htlx"))
+            return m_links->choice(field, {QStringLiteral("转租"), QStringLiteral("租出")});
+        return m_links->text(field);
+    };
+    return contractpages::linesPage(
+        {{"签订日期", "qdsj"},
+         {"承租日期", "czsj"},
+         {"至", "jssj"},
+         {"工程名称", "gcmc"},
+         {"工地地址", "gcdz"},
+         {"邮编", "yb"},
+         {"联系人", "lxr", "（工地的联系人）"},
+         {"身份证", "sfzhm"},
+         {"联系手机", "lxsj"},
+         {"联系电话", "lxdh"},
+         {"传真", "fax"},
+         {"合同类型", "htlx", "转租-针对租赁公司与租赁公司之间\n租出-针对租赁公司与工地之间"}},
+        redCaptions, make);
+}
+
+QWidget *TFormdeviceht::buildDevicePage()
+{
+    QStringList methods;
+    QList<int> keys;
+    Query &payment = m_contract.paymentMethods();
+    if (payment.active())
+        for (int i = 0; i < payment.recordCount(); ++i) {
+            DataSet::RecordScope scope(payment, i);
+            methods << payment.fieldByName(QStringLiteral("sffs_mc"))->asString();
+            keys << int(payment.fieldByName(QStringLiteral("bh"))->asInteger());
+        }
+    auto make = [this, methods, keys](const QString &field) -> QWidget * {
+        if (field == QLatin1String("device_no")) {
+            auto *row = new QWidget;
+            auto *layout = new QHBoxLayout(row);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(m_deviceLinks->display(field), 1);
+            auto *pick = new QPushButton(QStringLiteral("选择设备"));
+            pick->setObjectName(QStringLiteral("btn1"));
+            connect(pick, &QPushButton::clicked, this, &TFormdeviceht::PickDevice);
+            layout->addWidget(pick);
+            return row;
+        }
+        if (field.startsWith(QLatin1String("F_cl")))
+            return m_rentLinks->display(field);
+        if (field == QLatin1String("zjjg") || field == QLatin1String("jz"))
+            return m_rentLinks->text(field);
+        if (field == QLatin1String("js_dw"))
+            return m_rentLinks->choice(
+                field,
+                {QStringLiteral("按天计"), QStringLiteral("按月计"), QStringLiteral("按年计")},
+                {1, 2, 3});
+        if (field == QLatin1String("fkfs"))
+            return m_deviceLinks->choice(field, methods, keys);
+        return m_deviceLinks->text(field);
+    };
+    return contractpages::linesPage({{"设备管理号", "device_no"},
+                                     {"设备名称", "F_clmc"},
+                                     {"型号规格", "F_clgg"},
+                                     {"日租金", "zjjg", "元"},
+                                     {"计费单位", "js_dw"},
+                                     {"赔偿价格", "jz", "元"},
+                                     {"进退场费", "tczf", "元"},
+                                     {"设备押金", "yj", "元"},
+                                     {"付款方式", "fkfs"},
+                                     {"人员工资", "gz", "元/天"},
+                                     {"人数", "rs"},
+                                     {"技术状况", "device_tech"},
+                                     {"供货地点", "ghdz"},
+                                     {"还货地点", "hhdz"},
+                                     {"运输方式", "ysfs"},
+                                     {"用途", "yt"}},
+                                    redCaptions, make);
+}
+
+QWidget *TFormdeviceht::buildOtherPage()
+{
+    auto make = [this](const QString &field) -> QWidget * {
+        if (field == QLatin1String("zdtdfs"))
+            return m_links->choice(field, contractpages::deliveryItems);
+        if (field == QLatin1String("jsfs"))
+            return m_links->choice(field, dayCountItems);
+        QLineEdit *edit = m_links->text(field, field == QLatin1String("fwmm"));
+        // The shortest lease is shown, never set here.
+        if (field == QLatin1String("zlztts"))
+            edit->setReadOnly(true);
+        return edit;
+    };
+    return contractpages::linesPage(
+        {{"帐单投递方式", "zdtdfs"},
+         {"结算方式", "jsfs"},
+         {"最短租赁天数", "zlztts", "（0表示没有限制，如果最短为7天，就输7）"},
+         {"业务员", "ywfzr"},
+         {"业务提成费", "ywtcf", "（租费提成百分比）"},
+         {"滞纳金", "znjbfb"},
+         {"从次月第", "znjqsrq", "日算起"},
+         {"结算周期", "jszq", "月，（该参数跟滞纳金相关）"},
+         {"服务密码", "fwmm", "（互联网上自助服务密码）"},
+         {"Email地址", "email"},
+         {"合同签订地点", "qddd"}},
+        redCaptions, make);
+}
+
+void TFormdeviceht::setEditable(bool editable)
+{
+    for (QWidget *panel : std::as_const(m_panels))
+        panel->setEnabled(editable);
+    editHtbh->setEnabled(editable);
+    btnSave->setEnabled(editable);
+    m_contract.setEditing(editable);
+}
+
+void TFormdeviceht::LoadContract(int id)
+{
+    try {
+        m_contract.load(id);
+    } catch (const std::exception &e) {
+        Messages::warning(this, QString::fromStdString(e.what()));
+    }
+    const bool saved = m_contract.isSaved();
+    setEditable(!saved);
+    btnModify->setEnabled(saved && m_contract.mayChangeSaved());
+    btnDelete->setEnabled(saved && m_contract.mayChangeSaved());
+    btnPreviewDevice->setEnabled(saved);
+    btnPreviewMachinery->setEnabled(saved);
+    for (FieldLinks *links : {m_links, m_rentLinks, m_deviceLinks})
+        links->refresh();
+}
+
+void TFormdeviceht::QueryClick()
+{
+    if (!m_contractPicker) {
+        m_contractPicker = new TFormHtDialog(m_data, this);
+        m_contractPicker->OpenForKind(2);
+    }
+    if (showModal(*m_contractPicker) == PickerDialog::Picked && m_contractPicker->HtBh != 0)
+        LoadContract(m_contractPicker->HtBh);
+}
+
+void TFormdeviceht::NewClick()
+{
+    LoadContract(0);
+}
+
+void TFormdeviceht::ModifyClick()
+{
+    setEditable(true);
+    btnPreviewMachinery->setEnabled(true);
+    btnModify->setEnabled(false);
+}
+
+void TFormdeviceht::PickDevice()
+{
+    if (!m_devicePicker) {
+        m_devicePicker = new TFormselect_device(m_data, this);
+        m_devicePicker->LoadDevices();
+    }
+    if (showModal(*m_devicePicker) != PickerDialog::Picked)
+        return;
+    try {
+        m_contract.pickDevice(m_devicePicker->ClBh, m_devicePicker->DeviceBh);
+    } catch (const std::exception &e) {
+        Messages::warning(this, QString::fromStdString(e.what()));
+    }
+    for (FieldLinks *links : {m_rentLinks, m_deviceLinks})
+        links->refresh();
+}
+
+void TFormdeviceht::PickLessee()
+{
+    m_parties.lessee();
+}
+
+void TFormdeviceht::PickGuarantor()
+{
+    m_parties.guarantor();
+}
+
+void TFormdeviceht::showRefusal()
+{
+    using P = LeaseContract::Place;
+    switch (m_contract.refusedAt()) {
+    case P::ProjectName:
+    case P::ProjectAddress:
+        pages->setCurrentIndex(Project);
+        if (QWidget *edit =
+                m_links->editOf(m_contract.refusedAt() == P::ProjectName ? QStringLiteral("gcmc")
+                                                                         : QStringLiteral("gcdz")))
+            edit->setFocus();
+        return;
+    case P::Lessee:
+        pages->setCurrentIndex(Lessee);
+        return;
+    case P::Cycle:
+        pages->setCurrentIndex(Other);
+        if (QWidget *edit = m_links->editOf(QStringLiteral("jszq")))
+            edit->setFocus();
+        return;
+    case P::ReturnRule:
+    case P::None:
+        break;
+    }
+    // The device checks are the only others a save makes.
+    pages->setCurrentIndex(Device);
+}
+
+void TFormdeviceht::SaveClick()
+{
+    const bool saved = m_contract.save();
+    if (!saved)
+        showRefusal();
+    else {
+        // Saved is saved: the fields lock until "修改", as on every document window.
+        setEditable(false);
+        btnPreviewDevice->setEnabled(true);
+        btnPreviewMachinery->setEnabled(true);
+        btnModify->setEnabled(m_contract.mayChangeSaved());
+        btnDelete->setEnabled(m_contract.mayChangeSaved());
+    }
+    for (FieldLinks *links : {m_links, m_rentLinks, m_deviceLinks})
+        links->refresh();
+}
+
+void TFormdeviceht::DeleteClick()
+{
+    if (!m_contract.remove())
+        return;
+    LoadContract(0);
+    if (m_contractPicker)
+        m_contractPicker->Reload();
+}
+
+void TFormdeviceht::handReport()
+{
+    m_data.ClearReport();
+    m_data.ACReport().addDataSet(QStringLiteral("合同基本资料"),
+                                 contractpages::withoutPassword(m_contract.header()));
+    m_data.ACReport().addDataSet(QStringLiteral("租费标准"), reportSourceOf(m_contract.rents()));
+    m_data.ACReport().addDataSet(QStringLiteral("设备信息"),
+                                 reportSourceOf(m_contract.deviceTerms()));
+}
+
+void TFormdeviceht::Preview(int templateNumber)
+{
+    if (!m_contract.header().active())
+        return;
+    handReport();
+    m_data.PreviewReport(templateNumber, this);
+}
+
+void TFormdeviceht::Design(int templateNumber)
+{
+    handReport();
+    m_data.DesignReport(templateNumber, this);
+}
+
+// Only "关闭" asks about unsaved changes, and only an operator who may change saved
+// documents; the title bar closes at once.
+void TFormdeviceht::CloseClick()
+{
+    const bool mayAsk =
+        m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator();
+    if (m_contract.dataChanged() && mayAsk &&
+        !Messages::askDiscard(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
+                              Messages::Icon::None))
+        return;
+    close();
+}

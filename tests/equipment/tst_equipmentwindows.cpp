@@ -1,0 +1,106 @@
+#include "clock.h"
+#include "devicewindows.h"
+#include "equipmentcontractwindow.h"
+#include "equipmentfixture.h"
+#include "fieldlinks.h"
+#include "pdftext.h"
+#include "printedtemplates.h"
+#include "reportservice.h"
+#include "screenshotfolder.h"
+#include "shownmessages.h"
+#include "testregistry.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+// Answers the device picker with the device numbered `number`, other pickers with the
+// customer of the demonstration's first row.
+int answer(QDialog &dialog, const QString &number)
+{
+    if (auto *devices = qobject_cast<TFormselect_device *>(&dialog)) {
+        devices->query().locate(QStringLiteral("device_no"), {number});
+        devices->Pick();
+        return devices->result();
+    }
+    auto *picker = qobject_cast<PickerDialog *>(&dialog);
+    picker->Pick();
+    return picker->result();
+}
+
+} // namespace
+
+class TestEquipmentWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 11, 30), QTime(9, 0))); }
+    void cleanup() { Clock::setFixed({}); }
+
+    // A contract entered through the window: the pick fills the device page, the save locks
+    // the pages, and the device contract prints the daily rent and the device number without
+    // the service password.
+    void contractWindowSavesAndPrints_data() { addBackendRows(); }
+    void contractWindowSavesAndPrints()
+    {
+        QFETCH(TestServer::Backend, backend);
+        EquipmentData d(backend);
+        d.data->setReportDir(QStringLiteral(QINTRA_REPORT_DIR "/"));
+        ShownMessages shown;
+        TFormdeviceht window(*d.data);
+        window.showModal = [](QDialog &dialog) { return answer(dialog, "HT-QTZ63-01"); };
+        window.show();
+        QVERIFY(window.btnSave->isEnabled());
+        QVERIFY(!window.btnPreviewDevice->isEnabled());
+        auto *gcmc = qobject_cast<QLineEdit *>(window.links().editOf("gcmc"));
+        auto *gcdz = qobject_cast<QLineEdit *>(window.links().editOf("gcdz"));
+        auto *fwmm = qobject_cast<QLineEdit *>(window.links().editOf("fwmm"));
+        gcmc->insert(QStringLiteral("江宁科学园塔吊租赁"));
+        gcdz->insert(QStringLiteral("南京市江宁区科学园"));
+        QTest::keyClicks(fwmm, QStringLiteral("mima8817"));
+        QCOMPARE(fwmm->echoMode(), QLineEdit::Password);
+        // Enter moves on to the next field.
+        gcmc->setFocus();
+        QTest::keyClick(gcmc, Qt::Key_Return);
+        QVERIFY(!gcmc->hasFocus());
+        window.PickLessee();
+        window.PickDevice();
+        window.pages->setCurrentIndex(TFormdeviceht::Device);
+        QCOMPARE(qobject_cast<QLineEdit *>(window.deviceLinks().editOf("device_no"))->text(),
+                 QStringLiteral("HT-QTZ63-01"));
+        const ScreenshotFolder shots;
+        QVERIFY(window.grab().save(QDir(shots.path()).filePath("equipment-contract-device.png")));
+
+        window.SaveClick();
+        QCOMPARE(shown.texts, QStringList{"保存成功！"});
+        QVERIFY(window.contract().isSaved());
+        QVERIFY(!window.btnSave->isEnabled());
+        QVERIFY(!window.pages->widget(TFormdeviceht::Device)->isEnabled());
+        QVERIFY(window.btnModify->isEnabled());
+        window.ModifyClick();
+        QVERIFY(window.pages->widget(TFormdeviceht::Device)->isEnabled());
+
+        window.handReport();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("199981.pdf"));
+        Report &report = d.data->ACReport();
+        report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/199981.apt"));
+        QVERIFY2(report.load(), qPrintable(report.lastError()));
+        QVERIFY(report.exportPdf(pdf));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("日租金")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("HT-QTZ63-01")));
+        QVERIFY(text.contains(QStringLiteral("江宁科学园塔吊租赁")));
+        QVERIFY(!text.contains(QStringLiteral("mima8817")));
+    }
+};
+
+QINTRA_TEST(TestEquipmentWindows)
+#include "tst_equipmentwindows.moc"
