@@ -7,19 +7,25 @@
 namespace
 {
 
-QString headerCondition(StockRule::HeaderTest test)
+QString headerTest(StockRule::HeaderTest test)
 {
     switch (test) {
     case StockRule::HeaderTest::KindZero:
-        return QStringLiteral(" and h.dj_lx=0");
+        return QStringLiteral("h.dj_lx=0");
     case StockRule::HeaderTest::TransferOut:
-        return QStringLiteral(" and h.db_lx=1");
+        return QStringLiteral("h.db_lx=1");
     case StockRule::HeaderTest::TransferIn:
-        return QStringLiteral(" and h.db_lx=2");
+        return QStringLiteral("h.db_lx=2");
     case StockRule::HeaderTest::Every:
         break;
     }
     return {};
+}
+
+QString headerCondition(StockRule::HeaderTest test)
+{
+    const QString t = headerTest(test);
+    return t.isEmpty() ? t : QStringLiteral(" and ") + t;
 }
 
 QString signedSum(const StockRule::Member &m)
@@ -61,14 +67,19 @@ QString branchSql(const StockRule::Branch &b, const QStringList &columns)
             sums << QStringLiteral("0 as ") + c;
             continue;
         }
-        const QString sum = QStringLiteral("sum(m.%1)").arg(b.member.quantity);
+        // A line that fails the header test still gives its specification a row, of 0.
+        const QString test = b.everyLine ? headerTest(b.member.test) : QString();
+        const QString quantity = QStringLiteral("m.") + b.member.quantity;
+        const QString sum = QStringLiteral("sum(%1)").arg(
+            test.isEmpty() ? quantity
+                           : QStringLiteral("case when %1 then %2 else 0 end").arg(test, quantity));
         sums << QStringLiteral("%1 as %2")
                     .arg(b.sign < 0 ? QStringLiteral("(0-%1)").arg(sum) : sum, c);
     }
     return QStringLiteral("select m.clgg_bh,%1 from %2 m cross join %3 h "
                           "where h.dj_bh=m.dj_bh and h.ck_bh=:ck_bh%4%5%6 group by m.clgg_bh")
-        .arg(sums.join(u','), b.member.lines, b.member.header, headerCondition(b.member.test),
-             datesCondition(b),
+        .arg(sums.join(u','), b.member.lines, b.member.header,
+             b.everyLine ? QString() : headerCondition(b.member.test), datesCondition(b),
              b.openContractsOnly ? QStringLiteral(" and exists (select 1 from htkzb where "
                                                   "htkzb.zjs<>1 and htkzb.ht_bh=h.ht_bh)")
                                  : QString());
@@ -141,11 +152,11 @@ const StockRule::Member &StockRule::member(const QString &movement) const
     throw std::logic_error("no bill kind moves stock as " + movement.toStdString());
 }
 
-QList<StockRule::Branch> StockRule::stock(const QString &column, Dates dates) const
+QList<StockRule::Branch> StockRule::stock(const QString &column, Dates dates, bool everyLine) const
 {
     QList<Branch> out;
     for (const Member &m : m_members)
-        out.push_back({m, m.sign, column, dates});
+        out.push_back({m, m.sign, column, dates, false, everyLine});
     return out;
 }
 

@@ -38,6 +38,9 @@ public:
         QString column;
         Dates dates = Dates::Every;
         bool openContractsOnly = false; // the bill's contract not finally settled
+        // Every line of the member's table in the warehouse gives its specification a row;
+        // those that fail the header test add 0.
+        bool everyLine = false;
     };
 
     // What the current stock counts: return, sublease-in and storage-return bills of kind 0,
@@ -61,8 +64,10 @@ public:
     QString perWarehouse() const;
 
     // Every member with its sign into `column`: the stock as the rule counts it, of the bills
-    // `dates` selects.
-    QList<Branch> stock(const QString &column, Dates dates = Dates::Every) const;
+    // `dates` selects; with `everyLine`, a specification whose lines all fail the header tests
+    // still has a row.
+    QList<Branch> stock(const QString &column, Dates dates = Dates::Every,
+                        bool everyLine = false) const;
     // Every member's pieces, unsigned, into its own movement column, of the period's bills.
     QList<Branch> movements() const;
 

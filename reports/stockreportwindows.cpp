@@ -2,6 +2,7 @@
 
 #include "datasetsource.h"
 #include "grid.h"
+#include "gridfit.h"
 #include "printbutton.h"
 #include "report.h"
 #include "stocksummaries.h"
@@ -47,6 +48,13 @@ StockMovementWindow::StockMovementWindow(Tdata &data, const Layout &layout, QWid
                          {QStringLiteral("结存"), 2},
                          {QStringLiteral("费用"), 2}});
     RunButton->setDefault(true);
+}
+
+void StockMovementWindow::resultShown()
+{
+    // Eighteen columns sized by their declared texts would push "小计" out of sight, and a
+    // long specification would be cut: each column takes what its figures and caption need.
+    FitColumnsToContents(*QLDBGrid1);
 }
 
 QList<ReportWindow::Column> StockMovementWindow::columnsOf(const Layout &layout)
@@ -138,6 +146,7 @@ BoundStatement TFormCLggjshzb::statement(const Conditions &conditions) const
 
 void TFormCLggjshzb::resultShown()
 {
+    StockMovementWindow::resultShown();
     m_materialText = cbb1->currentText();
 }
 

@@ -21,6 +21,7 @@ protected:
         RowShaper shaper;
     };
     StockMovementWindow(Tdata &data, const Layout &layout, QWidget *parent);
+    void resultShown() override;
 
 private:
     static QList<Column> columnsOf(const Layout &layout);
