@@ -4,27 +4,27 @@
 
 #include <stdexcept>
 
-namespace
-{
-
-QString headerTest(StockRule::HeaderTest test)
+QString StockRule::headerTest(HeaderTest test)
 {
     switch (test) {
-    case StockRule::HeaderTest::KindZero:
+    case HeaderTest::KindZero:
         return QStringLiteral("h.dj_lx=0");
-    case StockRule::HeaderTest::TransferOut:
+    case HeaderTest::TransferOut:
         return QStringLiteral("h.db_lx=1");
-    case StockRule::HeaderTest::TransferIn:
+    case HeaderTest::TransferIn:
         return QStringLiteral("h.db_lx=2");
-    case StockRule::HeaderTest::Every:
+    case HeaderTest::Every:
         break;
     }
     return {};
 }
 
+namespace
+{
+
 QString headerCondition(StockRule::HeaderTest test)
 {
-    const QString t = headerTest(test);
+    const QString t = StockRule::headerTest(test);
     return t.isEmpty() ? t : QStringLiteral(" and ") + t;
 }
 
@@ -68,7 +68,7 @@ QString branchSql(const StockRule::Branch &b, const QStringList &columns)
             continue;
         }
         // A line that fails the header test still gives its specification a row, of 0.
-        const QString test = b.everyLine ? headerTest(b.member.test) : QString();
+        const QString test = b.everyLine ? StockRule::headerTest(b.member.test) : QString();
         const QString quantity = QStringLiteral("m.") + b.member.quantity;
         const QString sum = QStringLiteral("sum(%1)").arg(
             test.isEmpty() ? quantity
@@ -97,21 +97,22 @@ QString warehouseMemberSql(const StockRule::Member &m)
 StockRule::StockRule()
 {
     using enum HeaderTest;
+    using enum Party;
     const QString sl = QStringLiteral("sl");
     const QString rq = QStringLiteral("rq");
     // Issue bills are placed by the day the material left (`clrq`), every other bill by its date.
     m_members = {
-        {"sldzz", "sldmxz", KindZero, +1, sl, rq, "sl"},
-        {"gmrkd", "gmrkdmxz", Every, +1, sl, rq, "gm"},
-        {"zrdzz", "zrdmxz", KindZero, +1, sl, rq, "zr"},
-        {"zcdzz", "zcdmxz", Every, +1, sl, rq, "zc"},
-        {"fldzz", "fldmxz", Every, -1, sl, QStringLiteral("clrq"), "fl"},
-        {"zcthdzz", "zcthdmxz", KindZero, -1, sl, rq, "th"},
-        {"zrghdzz", "zrghdmxz", Every, -1, sl, rq, "gh"},
-        {"csdzz", "csdmxz", Every, -1, sl, rq, "cs"},
-        {"dbdzz", "dbdmxz", TransferOut, -1, sl, rq, "tc"},
-        {"dbdzz", "dbdmxz", TransferIn, +1, sl, rq, "tr"},
-        {"pcdzz", "pcdmxz", Every, +1, QStringLiteral("sy_sl"), rq, "sy"},
+        {"sldzz", "sldmxz", KindZero, +1, sl, rq, "sl", "sldbh", Contract},
+        {"gmrkd", "gmrkdmxz", Every, +1, sl, rq, "gm", "rkdbh", Customer},
+        {"zrdzz", "zrdmxz", KindZero, +1, sl, rq, "zr", "zrdbh", Contract},
+        {"zcdzz", "zcdmxz", Every, +1, sl, rq, "zc", "zcdbh", Contract},
+        {"fldzz", "fldmxz", Every, -1, sl, QStringLiteral("clrq"), "fl", "fldzbh", Contract},
+        {"zcthdzz", "zcthdmxz", KindZero, -1, sl, rq, "th", "zcthdbh", Contract},
+        {"zrghdzz", "zrghdmxz", Every, -1, sl, rq, "gh", "zrghdbh", Contract},
+        {"csdzz", "csdmxz", Every, -1, sl, rq, "cs", "csdbh", Customer},
+        {"dbdzz", "dbdmxz", TransferOut, -1, sl, rq, "tc", "dbdbh", Warehouse},
+        {"dbdzz", "dbdmxz", TransferIn, +1, sl, rq, "tr", "dbdbh", Warehouse},
+        {"pcdzz", "pcdmxz", Every, +1, QStringLiteral("sy_sl"), rq, "sy", "pcdbh", Warehouse},
     };
 }
 
@@ -142,6 +143,14 @@ QString StockRule::perWarehouse() const
                           "where clbz.clgg_bh=ckdj.clgg_bh group by ckdj.ck_bh,clbz.cl_bh,"
                           "ckdj.clgg_bh order by ckdj.ck_bh,clbz.cl_bh,ckdj.clgg_bh")
         .arg(parts.join(QStringLiteral(" union all ")));
+}
+
+StockRule &StockRule::datedBy(const QString &header, const QString &dateColumn)
+{
+    for (Member &m : m_members)
+        if (m.header == header)
+            m.dateColumn = dateColumn;
+    return *this;
 }
 
 const StockRule::Member &StockRule::member(const QString &movement) const

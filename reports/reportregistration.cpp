@@ -7,9 +7,11 @@
 #include "contractoverviewwindow.h"
 #include "lossstatement.h"
 #include "losssummary.h"
+#include "losswindows.h"
 #include "menuregistry.h"
 #include "purchasesalelines.h"
 #include "receiptsdetail.h"
+#include "stockledgerwindow.h"
 #include "stockreportwindows.h"
 #include "tradestatements.h"
 
@@ -48,4 +50,9 @@ void registerReportWindows()
     addChild<TCljchzb>("TCljchzb");
     addChild<TFormCLggjshzb>("TFormCLggjshzb");
     addMembers<StockReportWindow>(stockReports());
+
+    // The warehouse stock ledger.
+    addChild<TCKcljcmx>("TCKcljcmx");
+    // The loss and compensation lists of a warehouse.
+    addMembers<WarehouseLossWindow>(warehouseLossReports());
 }

@@ -3,8 +3,7 @@
 #include "fieldvalue.h"
 #include "grid.h"
 #include "movementfixture.h"
-#include "pdftext.h"
-#include "report.h"
+#include "printedpdf.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "stockreportwindows.h"
@@ -499,14 +498,9 @@ void TestStockSummaries::printouts()
         pickWarehouse(*w, East);
         w->Run();
         w->Print();
-        Report &report = db.data->ACReport();
-        report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/%1.apt").arg(c.number));
-        QVERIFY2(report.load(), qPrintable(report.lastError()));
-        QTemporaryDir out;
-        const QString pdf = out.filePath(QStringLiteral("out.pdf"));
         QString error;
-        QVERIFY2(report.exportPdf(pdf, &error), qPrintable(error));
-        const QString text = pdfText(pdf);
+        const QString text = printedPdfText(db.data->ACReport(), c.number, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         for (const QString &e : c.expected)
             QVERIFY2(text.contains(e), qPrintable(QString::number(c.number) + u' ' + e));
     }
