@@ -4,22 +4,28 @@
 
 #include <stdexcept>
 
+QString StockRule::headerTest(HeaderTest test)
+{
+    switch (test) {
+    case HeaderTest::KindZero:
+        return QStringLiteral("h.dj_lx=0");
+    case HeaderTest::TransferOut:
+        return QStringLiteral("h.db_lx=1");
+    case HeaderTest::TransferIn:
+        return QStringLiteral("h.db_lx=2");
+    case HeaderTest::Every:
+        break;
+    }
+    return {};
+}
+
 namespace
 {
 
 QString headerCondition(StockRule::HeaderTest test)
 {
-    switch (test) {
-    case StockRule::HeaderTest::KindZero:
-        return QStringLiteral(" and h.dj_lx=0");
-    case StockRule::HeaderTest::TransferOut:
-        return QStringLiteral(" and h.db_lx=1");
-    case StockRule::HeaderTest::TransferIn:
-        return QStringLiteral(" and h.db_lx=2");
-    case StockRule::HeaderTest::Every:
-        break;
-    }
-    return {};
+    const QString t = StockRule::headerTest(test);
+    return t.isEmpty() ? t : QStringLiteral(" and ") + t;
 }
 
 QString signedSum(const StockRule::Member &m)
@@ -61,14 +67,19 @@ QString branchSql(const StockRule::Branch &b, const QStringList &columns)
             sums << QStringLiteral("0 as ") + c;
             continue;
         }
-        const QString sum = QStringLiteral("sum(m.%1)").arg(b.member.quantity);
+        // A line that fails the header test still gives its specification a row, of 0.
+        const QString test = b.everyLine ? StockRule::headerTest(b.member.test) : QString();
+        const QString quantity = QStringLiteral("m.") + b.member.quantity;
+        const QString sum = QStringLiteral("sum(%1)").arg(
+            test.isEmpty() ? quantity
+                           : QStringLiteral("case when %1 then %2 else 0 end").arg(test, quantity));
         sums << QStringLiteral("%1 as %2")
                     .arg(b.sign < 0 ? QStringLiteral("(0-%1)").arg(sum) : sum, c);
     }
     return QStringLiteral("select m.clgg_bh,%1 from %2 m cross join %3 h "
                           "where h.dj_bh=m.dj_bh and h.ck_bh=:ck_bh%4%5%6 group by m.clgg_bh")
-        .arg(sums.join(u','), b.member.lines, b.member.header, headerCondition(b.member.test),
-             datesCondition(b),
+        .arg(sums.join(u','), b.member.lines, b.member.header,
+             b.everyLine ? QString() : headerCondition(b.member.test), datesCondition(b),
              b.openContractsOnly ? QStringLiteral(" and exists (select 1 from htkzb where "
                                                   "htkzb.zjs<>1 and htkzb.ht_bh=h.ht_bh)")
                                  : QString());
@@ -86,21 +97,22 @@ QString warehouseMemberSql(const StockRule::Member &m)
 StockRule::StockRule()
 {
     using enum HeaderTest;
+    using enum Party;
     const QString sl = QStringLiteral("sl");
     const QString rq = QStringLiteral("rq");
     // Issue bills are placed by the day the material left (`clrq`), every other bill by its date.
     m_members = {
-        {"sldzz", "sldmxz", KindZero, +1, sl, rq, "sl"},
-        {"gmrkd", "gmrkdmxz", Every, +1, sl, rq, "gm"},
-        {"zrdzz", "zrdmxz", KindZero, +1, sl, rq, "zr"},
-        {"zcdzz", "zcdmxz", Every, +1, sl, rq, "zc"},
-        {"fldzz", "fldmxz", Every, -1, sl, QStringLiteral("clrq"), "fl"},
-        {"zcthdzz", "zcthdmxz", KindZero, -1, sl, rq, "th"},
-        {"zrghdzz", "zrghdmxz", Every, -1, sl, rq, "gh"},
-        {"csdzz", "csdmxz", Every, -1, sl, rq, "cs"},
-        {"dbdzz", "dbdmxz", TransferOut, -1, sl, rq, "tc"},
-        {"dbdzz", "dbdmxz", TransferIn, +1, sl, rq, "tr"},
-        {"pcdzz", "pcdmxz", Every, +1, QStringLiteral("sy_sl"), rq, "sy"},
+        {"sldzz", "sldmxz", KindZero, +1, sl, rq, "sl", "sldbh", Contract},
+        {"gmrkd", "gmrkdmxz", Every, +1, sl, rq, "gm", "rkdbh", Customer},
+        {"zrdzz", "zrdmxz", KindZero, +1, sl, rq, "zr", "zrdbh", Contract},
+        {"zcdzz", "zcdmxz", Every, +1, sl, rq, "zc", "zcdbh", Contract},
+        {"fldzz", "fldmxz", Every, -1, sl, QStringLiteral("clrq"), "fl", "fldzbh", Contract},
+        {"zcthdzz", "zcthdmxz", KindZero, -1, sl, rq, "th", "zcthdbh", Contract},
+        {"zrghdzz", "zrghdmxz", Every, -1, sl, rq, "gh", "zrghdbh", Contract},
+        {"csdzz", "csdmxz", Every, -1, sl, rq, "cs", "csdbh", Customer},
+        {"dbdzz", "dbdmxz", TransferOut, -1, sl, rq, "tc", "dbdbh", Warehouse},
+        {"dbdzz", "dbdmxz", TransferIn, +1, sl, rq, "tr", "dbdbh", Warehouse},
+        {"pcdzz", "pcdmxz", Every, +1, QStringLiteral("sy_sl"), rq, "sy", "pcdbh", Warehouse},
     };
 }
 
@@ -133,6 +145,14 @@ QString StockRule::perWarehouse() const
         .arg(parts.join(QStringLiteral(" union all ")));
 }
 
+StockRule &StockRule::datedBy(const QString &header, const QString &dateColumn)
+{
+    for (Member &m : m_members)
+        if (m.header == header)
+            m.dateColumn = dateColumn;
+    return *this;
+}
+
 const StockRule::Member &StockRule::member(const QString &movement) const
 {
     for (const Member &m : m_members)
@@ -141,11 +161,11 @@ const StockRule::Member &StockRule::member(const QString &movement) const
     throw std::logic_error("no bill kind moves stock as " + movement.toStdString());
 }
 
-QList<StockRule::Branch> StockRule::stock(const QString &column, Dates dates) const
+QList<StockRule::Branch> StockRule::stock(const QString &column, Dates dates, bool everyLine) const
 {
     QList<Branch> out;
     for (const Member &m : m_members)
-        out.push_back({m, m.sign, column, dates});
+        out.push_back({m, m.sign, column, dates, false, everyLine});
     return out;
 }
 

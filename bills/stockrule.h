@@ -14,6 +14,9 @@ public:
     // Which headers of a kind count, by their bill kind `dj_lx` (loss compensations, write-offs
     // and final settlements write kinds 1 and 2) or their transfer direction `db_lx`.
     enum class HeaderTest { Every, KindZero, TransferOut, TransferIn };
+    // Whom a bill of the kind is with: a contract (and through it a customer), a customer of its
+    // own (`kh_bh`), or nobody beyond its warehouse.
+    enum class Party { Contract, Customer, Warehouse };
 
     struct Member {
         QString header;
@@ -23,6 +26,8 @@ public:
         QString quantity;   // the line's pieces column
         QString dateColumn; // the header's date that places the bill in a period
         QString movement;   // the column the movement reports give its lines ("gm", "fl", ...)
+        QString number;     // the header's bill number column
+        Party party;
     };
 
     // Which of a member's bills count by their date. The period is bound as `:ksrq`, its first
@@ -38,6 +43,9 @@ public:
         QString column;
         Dates dates = Dates::Every;
         bool openContractsOnly = false; // the bill's contract not finally settled
+        // Every line of the member's table in the warehouse gives its specification a row;
+        // those that fail the header test add 0.
+        bool everyLine = false;
     };
 
     // What the current stock counts: return, sublease-in and storage-return bills of kind 0,
@@ -46,6 +54,11 @@ public:
 
     // Reports that count every kind of one of the three kinds that carry a kind test.
     StockRule &countEveryKind(const QString &header);
+    // Reports that place the bills of `header` by another of its dates (issues by `rq`).
+    StockRule &datedBy(const QString &header, const QString &dateColumn);
+
+    // The condition of a header test on the header aliased `h`; empty for every header.
+    static QString headerTest(HeaderTest test);
 
     const QList<Member> &members() const { return m_members; }
     // The member whose lines a movement report shows in `movement`.
@@ -61,8 +74,10 @@ public:
     QString perWarehouse() const;
 
     // Every member with its sign into `column`: the stock as the rule counts it, of the bills
-    // `dates` selects.
-    QList<Branch> stock(const QString &column, Dates dates = Dates::Every) const;
+    // `dates` selects; with `everyLine`, a specification whose lines all fail the header tests
+    // still has a row.
+    QList<Branch> stock(const QString &column, Dates dates = Dates::Every,
+                        bool everyLine = false) const;
     // Every member's pieces, unsigned, into its own movement column, of the period's bills.
     QList<Branch> movements() const;
 

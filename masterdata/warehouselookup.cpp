@@ -62,10 +62,11 @@ WarehouseList::WarehouseList(Tdata &data, QWidget *parent) : NameList(parent)
     fill(data.RADO().query(QStringLiteral("select ckmc,ck_bh from ck")));
 }
 
-MaterialList::MaterialList(Tdata &data, QWidget *parent) : NameList(parent)
+MaterialList::MaterialList(Tdata &data, QWidget *parent, Entries entries) : NameList(parent)
 {
-    setMaxVisibleItems(15);
+    const bool every = entries == Entries::WithEvery;
+    setMaxVisibleItems(every ? 15 : 20);
     setMinimumWidth(140);
     fill(data.RADO().query(QStringLiteral("select clmc,cl_bh from clmc")),
-         QStringLiteral("所有材料"));
+         every ? QStringLiteral("所有材料") : QString());
 }

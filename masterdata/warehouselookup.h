@@ -52,10 +52,12 @@ public:
     explicit WarehouseList(Tdata &data, QWidget *parent = nullptr);
 };
 
-// "所有材料" (0), then every material name.
+// "所有材料" (0), then every material name; or the names alone.
 class MaterialList : public NameList
 {
     Q_OBJECT
 public:
-    explicit MaterialList(Tdata &data, QWidget *parent = nullptr);
+    enum class Entries { WithEvery, NamesOnly };
+    explicit MaterialList(Tdata &data, QWidget *parent = nullptr,
+                          Entries entries = Entries::WithEvery);
 };

@@ -9,11 +9,13 @@
 #include "contractoverviewwindow.h"
 #include "lossstatement.h"
 #include "losssummary.h"
+#include "losswindows.h"
 #include "materialsummaries.h"
 #include "menuregistry.h"
 #include "purchasesalelines.h"
 #include "receiptsdetail.h"
 #include "specusage.h"
+#include "stockledgerwindow.h"
 #include "stockreportwindows.h"
 #include "tradestatements.h"
 
@@ -45,4 +47,9 @@ void registerReportWindows()
     addMembers<AssetLedgerWindow>(assetLedgers());
     addChild<TFormYwfshzb>("TFormYwfshzb");
     addChild<TFormclggfbhzb>("TFormclggfbhzb");
+
+    // The warehouse stock ledger.
+    addChild<TCKcljcmx>("TCKcljcmx");
+    // The loss and compensation lists of a warehouse.
+    addMembers<WarehouseLossWindow>(warehouseLossReports());
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QDateEdit;
 class NameList;
 class QFormLayout;
@@ -22,6 +23,7 @@ struct ReportConditions {
     QString own; // the window's own condition: a salesperson's name...
     int warehouse = 0;
     QString warehouseName;
+    bool everyWarehouse = false; // the warehouse filter cleared
 };
 
 // Whether a run on `conditions` is refused, told to the operator in the window's order: the
@@ -45,7 +47,8 @@ public:
     enum class Contracts { NoContract, Any, LeaseOut, Sublease };
     // How the report is given its warehouse: not at all, from the list of every warehouse
     // (first selected), or in a lookup box over every warehouse, empty or on the first one.
-    enum class Warehouses { NoWarehouse, List, Lookup, LookupOnFirst };
+    // CheckedList: the list behind a ticked check box "仓库名称"; cleared, every warehouse.
+    enum class Warehouses { NoWarehouse, List, Lookup, LookupOnFirst, CheckedList };
 
     // Works the server's rows into those shown (texts cut, quantities summed by factor)
     // before any view or report sees them.
@@ -62,8 +65,11 @@ public:
         const char *dateCaption = nullptr;
         // What a start after the end is told in, where the report words it its own way.
         const char *startAfterEnd = nullptr;
-        // The window's own condition (a person) is told before the period.
+        // The window's own condition (a person) is told before the period, right after the
+        // warehouse.
         bool ownConditionFirst = false;
+        // Each run fits the columns to the figures and captions they show.
+        bool fitColumns = false;
     };
 
     using Conditions = ReportConditions;
@@ -73,6 +79,7 @@ public:
     ContractChoice *Contract = nullptr;
     NameList *WarehouseBox = nullptr;           // "仓库名称", of a list
     WarehouseLookup *WarehouseChoice = nullptr; // "仓库名称", of a lookup
+    QCheckBox *WarehouseFilter = nullptr;       // "仓库名称", over a checked list
 
     // The conditions of the list on show; empty before the first run.
     const std::optional<Conditions> &shown() const { return m_shown; }
@@ -91,6 +98,12 @@ protected:
     // told the operator): checked after the period and the contract, unless the setup says
     // it comes first.
     virtual std::optional<QString> ownCondition() { return QString(); }
+    // The work a run does once every check has passed, before its statement (a refresh);
+    // false when it failed (the window has told the operator) and nothing is to be queried.
+    virtual bool prepared(const Conditions &) { return true; }
+    // A second print style: "打印" becomes "打印样式一", and "打印样式二" with its own
+    // "报表设计" prints `reportTemplate`.
+    QPushButton *addSecondStyle(int reportTemplate);
     // The rows shown, worked out from the statement's rows for the run's conditions; by
     // default the window's row shaper.
     virtual ResultSet worked(ResultSet rows, const Conditions &conditions) const;
@@ -110,6 +123,19 @@ private:
     RowShaper m_shaper;
     std::optional<Conditions> m_pending; // of the run under way
     std::optional<Conditions> m_shown;
+};
+
+// A row of a table of windows that differ only in data: the class the menu table names, the
+// caption, what the window reports, its print styles' templates (the second 0 where there is
+// none) and its data set's name.
+template <class K> struct ReportRow {
+    using Kind = K;
+    const char *windowClass;
+    const char *caption;
+    Kind kind;
+    int reportTemplate;
+    int secondTemplate;
+    const char *dataSetName;
 };
 
 // The conditions bar of a report: the contract box with its labels where the report is about

@@ -2,7 +2,6 @@
 
 #include "datasetsource.h"
 #include "grid.h"
-#include "printbutton.h"
 #include "report.h"
 #include "stocksummaries.h"
 #include "tdata.h"
@@ -36,7 +35,10 @@ void groupByMaterial(TQLDBGrid *grid, const QList<TQLGroupSum> &sums)
 
 StockMovementWindow::StockMovementWindow(Tdata &data, const Layout &layout, QWidget *parent)
     : ReportWindow(data, {layout.caption, "统计", "关闭"}, columnsOf(layout), layout.reportTemplate,
-                   {Period::Today, Contracts::NoContract, false, false, Warehouses::List},
+                   // Eighteen columns sized by their declared texts would push "小计" out of
+                   // sight and cut a long specification.
+                   {Period::Today, Contracts::NoContract, false, false, Warehouses::List, nullptr,
+                    false, true},
                    layout.shaper, parent)
 {
     QLDBGrid1->SetFooterRowCount(0);
@@ -274,15 +276,8 @@ StockReportWindow::StockReportWindow(Tdata &data, const StockReport &report, QWi
     case Kind::Sales:
         break;
     }
-    if (report.secondTemplate) {
-        PrintButton->setText(QStringLiteral("打印样式一"));
-        SecondPrintButton = printButton(
-            data, this, [this] { DesignWith(m_report.secondTemplate); },
-            QStringLiteral("打印样式二"));
-        connect(SecondPrintButton, &QPushButton::clicked, this,
-                [this] { PrintWith(m_report.secondTemplate); });
-        buttonBar()->insertWidget(buttonBar()->indexOf(PrintButton) + 1, SecondPrintButton);
-    }
+    if (report.secondTemplate)
+        SecondPrintButton = addSecondStyle(report.secondTemplate);
     RunButton->setDefault(true);
     resize(900, 520);
 }

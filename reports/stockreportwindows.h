@@ -63,15 +63,8 @@ private:
 
 // The windows of one design over a warehouse: the asset summaries, the stock-count reports and
 // the purchase and sale summaries, one row of stockReports() each.
-struct StockReport {
-    enum class Kind { AssetDetail, AssetSummary, CountList, CountSummary, Purchases, Sales };
-    const char *windowClass; // as the menu table names it
-    const char *caption;
-    Kind kind;
-    int reportTemplate;
-    int secondTemplate; // "打印样式二", 0 when there is none
-    const char *dataSetName;
-};
+enum class StockReportKind { AssetDetail, AssetSummary, CountList, CountSummary, Purchases, Sales };
+using StockReport = ReportRow<StockReportKind>;
 
 const QList<StockReport> &stockReports();
 

@@ -60,7 +60,8 @@ Decimal closing(const std::function<Decimal(const QString &)> &read)
 QString holdingsPerSpecification()
 {
     using B = StockRule::Branch;
-    QList<B> branches = StockRule().stock(QStringLiteral("kc"));
+    // Every specification with a line in the warehouse has a row, also when no line counts.
+    QList<B> branches = StockRule().stock(QStringLiteral("kc"), StockRule::Dates::Every, true);
     StockRule every;
     for (const char *header : {"sldzz", "zrdzz", "zcthdzz"})
         every.countEveryKind(QLatin1String(header));

@@ -92,6 +92,9 @@ inline const QList<MovementBill> &movementBills()
         // Bought and sold again: nothing left.
         {"gmrkd", "gmrkdmxz", East, nullptr, 0, day(11), {}, 0, Coupler, "5", "6"},
         {"csdzz", "csdmxz", East, nullptr, 0, day(13), {}, 0, Coupler, "5", "7"},
+        // The only line of a specification in a warehouse, counted by no holding: a closing
+        // return on the settled contract.
+        {"sldzz", "sldmxz", West, "dj_lx", 1, day(15), {}, Settled, Coupler, "2", nullptr},
     };
     return bills;
 }
@@ -114,7 +117,7 @@ struct MovementServer : ConnectedData {
         rado().exec("insert into clmc(cl_bh,clmc,fldw,jsdw,cljz) "
                     "values(911,'钢管','根','米',3),(913,'扣件','个','套',null)");
         rado().exec("insert into clbz(clgg_bh,cl_bh,clgg,cs,zl) values(911,911,'1米',1,10),"
-                    "(912,911,'2.5米','2.5',4),(913,913,'直角',1,1)");
+                    "(912,911,'2.5米','2.5',4),(913,913,'直角扣件Φ48×3.5（加厚型）',1,1)");
         rado().exec("insert into khda(kh_bh,khdm,khqc) values(911,'A','鼓楼建设')");
         rado().exec("insert into htkzb(ht_bh,htbh,khdabh,htlx,zjs) values(911,'R-1',911,1,0),"
                     "(912,'S-1',911,1,1)");

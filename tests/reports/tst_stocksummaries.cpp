@@ -3,8 +3,7 @@
 #include "fieldvalue.h"
 #include "grid.h"
 #include "movementfixture.h"
-#include "pdftext.h"
-#include "report.h"
+#include "printedpdf.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "stockreportwindows.h"
@@ -113,6 +112,8 @@ QMap<int, Figures> holdingsBySpecification(int warehouse)
     for (const MovementBill &b : movementBills()) {
         if (b.warehouse != warehouse)
             continue;
+        // A line in the warehouse gives its specification a row, whether or not it counts.
+        out[b.specification];
         for (const HoldingTerm &t : holdingTerms) {
             if (QLatin1String(t.header) != QLatin1String(b.header) ||
                 (t.kind >= 0 && t.kind != b.kind) || (t.runningOnly && b.contract != Running))
@@ -128,9 +129,12 @@ QMap<int, Figures> holdingsBySpecification(int warehouse)
 QMap<QString, Figures> byName(const QMap<int, Figures> &bySpecification)
 {
     QMap<QString, Figures> out;
-    for (auto it = bySpecification.begin(); it != bySpecification.end(); ++it)
+    for (auto it = bySpecification.begin(); it != bySpecification.end(); ++it) {
+        // A specification without figures still gives its name a row.
+        Figures &f = out[QString::fromUtf8(nameOf[it.key()])];
         for (auto c = it->begin(); c != it->end(); ++c)
-            out[QString::fromUtf8(nameOf[it.key()])][c.key()] += c.value() * factorOf[it.key()];
+            f[c.key()] += c.value() * factorOf[it.key()];
+    }
     return out;
 }
 
@@ -286,7 +290,7 @@ void TestStockSummaries::movementDetail()
     // 1.5 and 2.5 pieces sold both count 2: 2 × 1 and 2 × 2.5.
     QCOMPARE(wholeSales.value("1米"), Decimal(2));
     QCOMPARE(wholeSales.value("2.5米"), Decimal(5));
-    QCOMPARE(closing.value("直角"), Decimal());
+    QCOMPARE(closing.value("直角扣件Φ48×3.5（加厚型）"), Decimal());
 
     w.chk1->setChecked(true);
     w.Run();
@@ -299,7 +303,7 @@ void TestStockSummaries::movementDetail()
     w.cbb1->setCurrentIndex(w.cbb1->findData(913));
     w.Run();
     QCOMPARE(rows.recordCount(), 1);
-    QCOMPARE(rows.fieldByName("clgg")->asString(), QStringLiteral("直角"));
+    QCOMPARE(rows.fieldByName("clgg")->asString(), QStringLiteral("直角扣件Φ48×3.5（加厚型）"));
 }
 
 void TestStockSummaries::holdings_data()
@@ -494,14 +498,9 @@ void TestStockSummaries::printouts()
         pickWarehouse(*w, East);
         w->Run();
         w->Print();
-        Report &report = db.data->ACReport();
-        report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/%1.apt").arg(c.number));
-        QVERIFY2(report.load(), qPrintable(report.lastError()));
-        QTemporaryDir out;
-        const QString pdf = out.filePath(QStringLiteral("out.pdf"));
         QString error;
-        QVERIFY2(report.exportPdf(pdf, &error), qPrintable(error));
-        const QString text = pdfText(pdf);
+        const QString text = printedPdfText(db.data->ACReport(), c.number, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         for (const QString &e : c.expected)
             QVERIFY2(text.contains(e), qPrintable(QString::number(c.number) + u' ' + e));
     }

@@ -1,0 +1,181 @@
+#include "losslists.h"
+
+#include "remoteconnection.h"
+#include "rentvalues.h"
+#include "reportrows.h"
+#include "stocksummaries.h"
+#include "transaction.h"
+
+namespace losslists
+{
+
+namespace
+{
+
+constexpr int PiecesScale = 4;
+constexpr int FactorScale = 7;
+
+SqlParams periodParams(const Period &p)
+{
+    return {{"ck_bh", p.warehouse}, {"ksrq", p.start}, {"jsrq", p.end.addDays(1)}};
+}
+
+// Where a source takes its price: from its own line, or from the rent row of the bill's
+// contract for the line's material name (the lowest `bh` where older data holds two; a line
+// whose contract has none is left out).
+enum class Price { OfLine, OfContract };
+
+// The five sources of material charged (side 1) or set off (side 2).
+struct Source {
+    const char *header, *lines, *number, *pieces, *price;
+    const char *condition; // on the header `z` and the lines `mx`
+    Price from;
+    int side;
+};
+
+const Source sources[] = {
+    {"clzsgl", "clzsglmxz", "zsdbh", "sl", "dj", "mx.lx=2", Price::OfLine, 1},
+    {"tpdzz", "tpdmxz", "tpbh", "js", "tpjg", nullptr, Price::OfLine, 1},
+    {"sldzz", "sldmxz", "sldbh", "sl", nullptr, "z.sldbh=:closing and z.dj_lx=1", Price::OfContract,
+     1},
+    {"clzsgl", "clzsglmxz", "zsdbh", "sl", "dj", "mx.lx=1", Price::OfLine, 2},
+    {"zcthdzz", "zcthdmxz", "zcthdbh", "sl", nullptr, "z.zcthdbh=:closing and z.dj_lx=2",
+     Price::OfContract, 2},
+};
+
+QString sourceSql(const Source &s)
+{
+    const QString pieces = QStringLiteral("mx.") + QLatin1String(s.pieces);
+    const bool ofContract = s.from == Price::OfContract;
+    return QStringLiteral("select z.rq,z.%1 as djbh,%2 as dj,%3 as sl,%4 as side,mx.clgg_bh "
+                          "from %5 mx join %6 z on z.dj_bh=mx.dj_bh%7 where z.ck_bh=:ck_bh and "
+                          "z.rq>=:ksrq and z.rq<:jsrq%8")
+        .arg(QLatin1String(s.number),
+             ofContract ? QStringLiteral("f.jz") : QStringLiteral("mx.") + QLatin1String(s.price),
+             s.side == 1 ? pieces : QStringLiteral("(0-%1)").arg(pieces), QString::number(s.side),
+             QLatin1String(s.lines), QLatin1String(s.header),
+             ofContract ? QStringLiteral(" join clbz c on c.clgg_bh=mx.clgg_bh join zfbz f on "
+                                         "f.bh=(select min(r.bh) from zfbz r where "
+                                         "r.ht_bh=z.ht_bh and r.cl_bh=c.cl_bh)")
+                        : QString(),
+             s.condition ? QStringLiteral(" and ") + QLatin1String(s.condition) : QString());
+}
+
+QString allSources()
+{
+    QStringList parts;
+    for (const Source &s : sources)
+        parts << sourceSql(s);
+    return parts.join(QStringLiteral(" union all "));
+}
+
+Decimal cell(const ResultSet &rows, int row, const char *column, int scale = PiecesScale)
+{
+    return rentvalues::decimalOf(rows.value(row, QLatin1String(column)), scale);
+}
+
+} // namespace
+
+void refreshUnitNames(RemoteConnection &connection)
+{
+    Transaction transaction(connection, Transaction::Mode::AlwaysBegin);
+    connection.exec(
+        QStringLiteral("update xlbz set dw=(select dwmc from dw where dw.bh=xlbz.dw_bh)"));
+    transaction.commit();
+}
+
+BoundStatement lossLines(const Period &period, std::optional<int> chargeType)
+{
+    // The default price of a material name and charge type: the lowest `bh` where two exist.
+    const QString sql =
+        QStringLiteral("select %1clmc.clmc,clbz.clgg,%2sum(x.sl) as sl,b.xljg,b.dw "
+                       "from sldxlclmx x join sldmxz m on m.bh=x.mx_bh and m.dj_bh=x.dj_bh "
+                       "join sldzz z on z.dj_bh=m.dj_bh join clbz on clbz.clgg_bh=m.clgg_bh "
+                       "join clmc on clmc.cl_bh=clbz.cl_bh%3 "
+                       "left join xlbz b on b.bh=(select min(s.bh) from xlbz s where "
+                       "s.cl_bh=clbz.cl_bh and s.lx_bh=x.xlbz_bh) "
+                       "where z.ck_bh=:ck_bh and z.rq>=:ksrq and z.rq<:jsrq%4 "
+                       "group by %1clmc.clmc,clbz.clgg,%2b.xljg,b.dw "
+                       "order by %1clmc.clmc,clbz.clgg,%2b.xljg,b.dw")
+            .arg(chargeType ? QStringLiteral("z.rq,") : QString(),
+                 chargeType ? QString() : QStringLiteral("t.zflx,"),
+                 chargeType ? QString() : QStringLiteral(" join zflx t on t.bh=x.xlbz_bh"),
+                 chargeType ? QStringLiteral(" and x.xlbz_bh=:xlbz_bh") : QString());
+    SqlParams params = periodParams(period);
+    if (chargeType)
+        params.insert(QStringLiteral("xlbz_bh"), *chargeType);
+    return {sql, params};
+}
+
+void shapeLossLines(ResultSet &rows)
+{
+    reportrows::cutTexts(rows, {{"clmc", 30}, {"clgg", 30}, {"dw", 50}});
+    if (rows.columnIndex(QStringLiteral("zflx")) >= 0)
+        reportrows::cutTexts(rows, {{"zflx", 50}});
+    // A line without a price standard is worth 0.
+    reportrows::addColumn(rows, QStringLiteral("hj"), 4, [&](int r) {
+        return reportrows::rowAmount(cell(rows, r, "sl"), cell(rows, r, "xljg", FactorScale));
+    });
+}
+
+BoundStatement compensations(const Period &period, bool perLine)
+{
+    const QString sql =
+        perLine ? QStringLiteral("select dj.rq,dj.djbh,dj.dj,dj.sl,clbz.clgg,clmc.clmc,clbz.cs,"
+                                 "clmc.jsdw,clmc.fldw from (%1) dj,clbz,clmc "
+                                 "where dj.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh "
+                                 "order by dj.rq,dj.djbh,clmc.clmc,clbz.clgg")
+                // Pieces per side and price: the values are taken exactly when shaped.
+                : QStringLiteral("select clmc.clmc,clbz.clgg,clmc.jsdw,clbz.cs,clmc.fldw,dj.side,"
+                                 "dj.dj,sum(dj.sl) as sl from (%1) dj,clbz,clmc "
+                                 "where dj.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh "
+                                 "group by clmc.clmc,clbz.clgg,clmc.jsdw,clbz.cs,clmc.fldw,"
+                                 "dj.side,dj.dj order by clmc.clmc,clbz.clgg,clmc.jsdw,clbz.cs,"
+                                 "clmc.fldw,dj.side,dj.dj");
+    SqlParams params = periodParams(period);
+    params.insert(QStringLiteral("closing"), QStringLiteral("7777777"));
+    return {sql.arg(allSources()), params};
+}
+
+void shapeCompensationList(ResultSet &rows)
+{
+    reportrows::cutTexts(rows,
+                         {{"djbh", 20}, {"clgg", 30}, {"clmc", 30}, {"jsdw", 30}, {"fldw", 30}});
+    // The pieces taken to the nearest whole number, ties to even.
+    reportrows::addColumn(rows, QStringLiteral("hj"), Decimal::MaxScale, [&](int r) {
+        return stocksummaries::wholePieces(cell(rows, r, "sl")) * cell(rows, r, "cs", FactorScale) *
+               cell(rows, r, "dj", FactorScale);
+    });
+}
+
+void shapeCompensationSummary(ResultSet &rows)
+{
+    ResultSet out;
+    const QStringList group{"clmc", "clgg", "jsdw", "cs", "fldw"};
+    for (const QString &c : group)
+        out.columns.append(rows.columns.value(rows.columnIndex(c)));
+    out.columns.append({QStringLiteral("sl"), ColumnType::Decimal, PiecesScale, 0});
+    out.columns.append({QStringLiteral("dcsl"), ColumnType::Decimal, PiecesScale, 0});
+    out.columns.append({QStringLiteral("hj"), ColumnType::Decimal, Decimal::MaxScale, 0});
+    const auto add = [](QVariant &sum, const Decimal &d) {
+        sum = QVariant::fromValue(sum.value<Decimal>() + d);
+    };
+    for (int r = 0; r < rows.rows.size(); ++r) {
+        QVariantList key;
+        for (const QString &c : group)
+            key << rows.value(r, c);
+        if (out.rows.isEmpty() || out.rows.last().mid(0, group.size()) != key)
+            out.rows.append(key + QVariantList{QVariant::fromValue(Decimal()),
+                                               QVariant::fromValue(Decimal()),
+                                               QVariant::fromValue(Decimal())});
+        QVariantList &last = out.rows.last();
+        // The offset side's pieces are negative already.
+        const Decimal pieces = cell(rows, r, "sl");
+        add(last[rentvalues::intOf(rows.value(r, QStringLiteral("side"))) == 1 ? 5 : 6], pieces);
+        add(last[7], pieces * cell(rows, r, "cs", FactorScale) * cell(rows, r, "dj", FactorScale));
+    }
+    reportrows::cutTexts(out, {{"clmc", 30}, {"clgg", 30}, {"jsdw", 30}, {"fldw", 30}});
+    rows = out;
+}
+
+} // namespace losslists

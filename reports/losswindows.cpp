@@ -1,0 +1,200 @@
+#include "losswindows.h"
+
+#include "datasetsource.h"
+#include "grid.h"
+#include "lookupcombo.h"
+#include "losslists.h"
+#include "messages.h"
+#include "query.h"
+#include "report.h"
+#include "tdata.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace
+{
+
+using Kind = WarehouseLossReport::Kind;
+
+const char *const Pieces = "0.####";
+const char *const Price = "0.00##";
+const char *const FooterFormat = "合计：0,0.00";
+
+bool isLoss(Kind kind)
+{
+    return kind == Kind::LossList || kind == Kind::LossSummary;
+}
+
+losslists::Period periodOf(const ReportWindow::Conditions &c)
+{
+    return {c.warehouse, c.start, c.end};
+}
+
+ReportWindow::RowShaper shaperOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::LossList:
+    case Kind::LossSummary:
+        return losslists::shapeLossLines;
+    case Kind::CompensationList:
+        return losslists::shapeCompensationList;
+    case Kind::CompensationSummary:
+        break;
+    }
+    return losslists::shapeCompensationSummary;
+}
+
+} // namespace
+
+const QList<WarehouseLossReport> &warehouseLossReports()
+{
+    static const QList<WarehouseLossReport> reports{
+        {"TFormCltsqd", "材料丢损清单", Kind::LossList, 2501, 2502, "材料丢损清单"},
+        {"TFormCLtsHzb", "材料丢损汇总表", Kind::LossSummary, 2503, 2504, "材料丢损汇总表"},
+        {"TFormCltpmx", "材料丢赔清单（包括折算）", Kind::CompensationList, 2505, 2506,
+         "材料丢赔清单（包括折算）"},
+        {"TFormCltphzb", "材料丢赔汇总表（包括折算）", Kind::CompensationSummary, 2507, 0,
+         "材料丢赔汇总表（包括折算）"},
+    };
+    return reports;
+}
+
+QList<ReportWindow::Column> WarehouseLossWindow::columnsOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::LossList:
+        return {{"rq", "日期"},
+                {"clmc", "材料名称"},
+                {"clgg", "材料规格"},
+                {"dw", "单位"},
+                {"sl", "数量", Footer::None, nullptr, Pieces},
+                {"xljg", "单价", Footer::None, nullptr, Price},
+                {"hj", "小计", Footer::Sum, nullptr, Price}};
+    case Kind::LossSummary:
+        return {{"clmc", "材料名称"},
+                {"clgg", "材料规格"},
+                {"zflx", "丢损类型"},
+                {"dw", "单位"},
+                {"sl", "数量", Footer::None, nullptr, Pieces},
+                {"xljg", "单价", Footer::None, nullptr, Price},
+                {"hj", "小计", Footer::Sum, nullptr, Price}};
+    case Kind::CompensationList:
+        return {{"rq", "日期"},
+                {"djbh", "单据"},
+                {"clmc", "材料名称"},
+                {"clgg", "材料规格"},
+                {"fldw", "单位"},
+                {"sl", "件数", Footer::None, nullptr, Pieces},
+                {"dj", "单价", Footer::None, nullptr, Price},
+                {"hj", "小计", Footer::Sum, nullptr, Price}};
+    case Kind::CompensationSummary:
+        break;
+    }
+    return {{"clmc", "材料名称"},
+            {"clgg", "材料规格"},
+            {"fldw", "单位"},
+            {"sl", "丢赔数量", Footer::None, nullptr, Pieces},
+            {"dcsl", "抵冲数量", Footer::None, nullptr, Pieces},
+            {"hj", "费用", Footer::Sum, nullptr, Price}};
+}
+
+WarehouseLossWindow::WarehouseLossWindow(Tdata &data, const WarehouseLossReport &report,
+                                         QWidget *parent)
+    : ReportWindow(data, {report.caption, "统计", "关闭"}, columnsOf(report.kind),
+                   report.reportTemplate,
+                   {Period::WholeMonth, Contracts::NoContract, false, false,
+                    isLoss(report.kind) ? Warehouses::Lookup : Warehouses::LookupOnFirst, nullptr,
+                    true, true},
+                   shaperOf(report.kind), parent),
+      m_report(report)
+{
+    if (report.kind == Kind::LossList) {
+        // Every charge type with its category, deleted ones too.
+        m_chargeTypes = std::make_unique<Query>(&data.RADO());
+        m_chargeTypes->setSql(QStringLiteral("select bh,zflx,zflb from zflx,zflb "
+                                             "where zflx.zflb_bh=zflb.zflb_bh order by bh"));
+        m_chargeTypes->open();
+        for (const auto &[field, label] : {std::pair{"bh", "编号"}, std::pair{"zflb", "丢损类别"},
+                                           std::pair{"zflx", "丢损类型"}})
+            m_chargeTypes->fieldByName(QLatin1String(field))
+                ->setDisplayLabel(QString::fromUtf8(label));
+        ChargeTypeBox = new TQLDBLookupComboBox;
+        ChargeTypeBox->SetListSource(m_chargeTypes.get());
+        ChargeTypeBox->SetKeyField(QStringLiteral("bh"));
+        ChargeTypeBox->SetListField(QStringLiteral("bh;zflb;zflx"));
+        ChargeTypeBox->SetListFieldIndex(2);
+        ChargeTypeBox->SetSearchType(stAuto);
+        ChargeTypeBox->SetVisibleButtons({});
+        ChargeTypeBox->setMinimumWidth(140);
+        auto *form = new QFormLayout;
+        form->addRow(QStringLiteral("丢损类型"), ChargeTypeBox);
+        filterBar()->insertLayout(1, form, 1);
+    }
+    // The sum of the amounts, the last column, under its own pattern.
+    QLDBGrid1->Columns()[QLDBGrid1->Columns().Count() - 1]->Footer()->SetDisplayFormat(
+        QString::fromUtf8(FooterFormat));
+    if (report.secondTemplate)
+        SecondPrintButton = addSecondStyle(report.secondTemplate);
+    RunButton->setDefault(true);
+    resize(860, 520);
+}
+
+WarehouseLossWindow::~WarehouseLossWindow()
+{
+    // The list goes before the box that follows it.
+    if (ChargeTypeBox)
+        ChargeTypeBox->SetListSource(nullptr);
+}
+
+std::optional<QString> WarehouseLossWindow::ownCondition()
+{
+    if (!ChargeTypeBox)
+        return QString();
+    const QString text = ChargeTypeBox->Text().trimmed();
+    if (text.isEmpty()) {
+        Messages::error(this, QStringLiteral("对不起，你没有选择丢损类型！"));
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool WarehouseLossWindow::prepared(const Conditions &)
+{
+    if (!isLoss(m_report.kind))
+        return true;
+    try {
+        losslists::refreshUnitNames(m_data.RADO());
+    } catch (const std::exception &e) {
+        Messages::error(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+BoundStatement WarehouseLossWindow::statement(const Conditions &conditions) const
+{
+    switch (m_report.kind) {
+    case Kind::LossList:
+        return losslists::lossLines(periodOf(conditions), ChargeTypeBox->KeyValue().toInt());
+    case Kind::LossSummary:
+        return losslists::lossLines(periodOf(conditions), std::nullopt);
+    case Kind::CompensationList:
+        return losslists::compensations(periodOf(conditions), true);
+    case Kind::CompensationSummary:
+        break;
+    }
+    return losslists::compensations(periodOf(conditions), false);
+}
+
+void WarehouseLossWindow::handResult(Report &report)
+{
+    if (ChargeTypeBox) {
+        const std::optional<Conditions> &run = shown();
+        report.setVariable(QStringLiteral("丢损名称"), run && ListQuery().active()
+                                                           ? run->own
+                                                           : ChargeTypeBox->Text().trimmed());
+    }
+    report.addDataSet(QString::fromUtf8(m_report.dataSetName), reportSourceOf(ListQuery()));
+}
