@@ -3,11 +3,14 @@
 #include "clock.h"
 #include "datebox.h"
 #include "grid.h"
+#include "gridfit.h"
 #include "messages.h"
+#include "printbutton.h"
 #include "report.h"
 #include "tdata.h"
 #include "warehouselookup.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -78,6 +81,7 @@ ReportWindow::ReportWindow(Tdata &data, const Captions &captions, const QList<Co
     case Warehouses::NoWarehouse:
         break;
     case Warehouses::List:
+    case Warehouses::CheckedList:
         WarehouseBox = new WarehouseList(data);
         break;
     case Warehouses::Lookup:
@@ -90,9 +94,16 @@ ReportWindow::ReportWindow(Tdata &data, const Captions &captions, const QList<Co
     }
     if (setup.warehouses != Warehouses::NoWarehouse) {
         auto *form = new QFormLayout;
-        form->addRow(QStringLiteral("仓库名称"), WarehouseBox
-                                                     ? static_cast<QWidget *>(WarehouseBox)
-                                                     : static_cast<QWidget *>(WarehouseChoice));
+        QWidget *box = WarehouseBox ? static_cast<QWidget *>(WarehouseBox)
+                                    : static_cast<QWidget *>(WarehouseChoice);
+        if (setup.warehouses == Warehouses::CheckedList) {
+            WarehouseFilter = new QCheckBox(QStringLiteral("仓库名称"));
+            WarehouseFilter->setChecked(true);
+            connect(WarehouseFilter, &QCheckBox::toggled, box, &QWidget::setEnabled);
+            form->addRow(WarehouseFilter, box);
+        } else {
+            form->addRow(QStringLiteral("仓库名称"), box);
+        }
         // The warehouse stands between the contract and the period.
         const int periodAt = boxes.periodForm ? filterBar()->indexOf(boxes.periodForm) : -1;
         filterBar()->insertLayout(periodAt, form, 1);
@@ -120,6 +131,7 @@ ReportWindow::Conditions ReportWindow::conditionsAsShown() const
     if (WarehouseBox) {
         c.warehouse = WarehouseBox->selectedId();
         c.warehouseName = WarehouseBox->currentText();
+        c.everyWarehouse = WarehouseFilter && !WarehouseFilter->isChecked();
     } else if (WarehouseChoice) {
         c.warehouse = WarehouseChoice->warehouseId();
         c.warehouseName = WarehouseChoice->Text().trimmed();
@@ -152,9 +164,15 @@ bool runRefused(QWidget *window, const ReportConditions &conditions, bool needsC
 std::optional<BoundStatement> ReportWindow::prepareRun()
 {
     Conditions conditions = conditionsAsShown();
-    // Without any warehouse to pick there is nothing to count.
-    if (WarehouseBox && WarehouseBox->currentIndex() < 0)
+    // Without any warehouse to pick there is nothing to count; where the operator may count
+    // every warehouse instead, he is told.
+    if (WarehouseBox && !conditions.everyWarehouse && WarehouseBox->currentIndex() < 0) {
+        if (WarehouseFilter) {
+            Messages::error(this, QStringLiteral("对不起，你没有选择要统计的仓库！"));
+            WarehouseBox->setFocus();
+        }
         return std::nullopt;
+    }
     if (WarehouseChoice && conditions.warehouseName.isEmpty()) {
         Messages::error(this, QStringLiteral("对不起，你没有选择仓库！"));
         return std::nullopt;
@@ -168,12 +186,16 @@ std::optional<BoundStatement> ReportWindow::prepareRun()
     if (!m_setup.ownConditionFirst && !(own = ownCondition()))
         return std::nullopt;
     conditions.own = *own;
+    if (!prepared(conditions))
+        return std::nullopt;
     m_pending = conditions;
     return statement(conditions);
 }
 
 void ReportWindow::afterRun()
 {
+    if (m_setup.fitColumns)
+        FitColumnsToContents(*QLDBGrid1);
     m_shown = m_pending;
     resultShown();
 }
@@ -193,6 +215,18 @@ void ReportWindow::handReport()
         report.setVariable(QStringLiteral("结束日期"), conditions.end);
     }
     handResult(report);
+}
+
+QPushButton *ReportWindow::addSecondStyle(int reportTemplate)
+{
+    PrintButton->setText(QStringLiteral("打印样式一"));
+    QPushButton *second = printButton(
+        m_data, this, [this, reportTemplate] { DesignWith(reportTemplate); },
+        QStringLiteral("打印样式二"));
+    connect(second, &QPushButton::clicked, this,
+            [this, reportTemplate] { PrintWith(reportTemplate); });
+    buttonBar()->insertWidget(buttonBar()->indexOf(PrintButton) + 1, second);
+    return second;
 }
 
 ResultSet ReportWindow::shaped(ResultSet rows) const

@@ -63,13 +63,13 @@ public:
         // One day under this caption in place of the period (a settlement day): the run's
         // start and end are both that day.
         const char *dateCaption = nullptr;
-        // What a start after the end is told in, where the report words it its own way.
-        const char *startAfterEnd = nullptr;
         // The window's own condition (a person) is told before the period, right after the
         // warehouse.
         bool ownConditionFirst = false;
         // Each run fits the columns to the figures and captions they show.
         bool fitColumns = false;
+        // What a start after the end is told in, where the report words it its own way.
+        const char *startAfterEnd = nullptr;
     };
 
     using Conditions = ReportConditions;
