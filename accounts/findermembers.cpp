@@ -1,7 +1,7 @@
 #include "findermembers.h"
 
-#include "receiptreports.h"
 #include "internalaccounts.h"
+#include "receiptreports.h"
 #include "receiptsdetail.h"
 
 namespace findermembers
