@@ -77,6 +77,15 @@ ReportWindow::ReportWindow(Tdata &data, const Captions &captions, const QList<Co
     Contract = boxes.contract;
     StartBox = boxes.start;
     EndBox = boxes.end;
+    if (setup.periodAlwaysTicked && boxes.start) {
+        PeriodFilter = new QCheckBox(QStringLiteral("开始日期"));
+        PeriodFilter->setChecked(true);
+        PeriodFilter->setEnabled(false);
+        int row = 0;
+        boxes.periodForm->getWidgetPosition(boxes.start, &row, nullptr);
+        delete boxes.periodForm->labelForField(boxes.start);
+        boxes.periodForm->setWidget(row, QFormLayout::LabelRole, PeriodFilter);
+    }
     switch (setup.warehouses) {
     case Warehouses::NoWarehouse:
         break;

@@ -70,6 +70,8 @@ public:
         bool fitColumns = false;
         // What a start after the end is told in, where the report words it its own way.
         const char *startAfterEnd = nullptr;
+        // "开始日期" is a ticked check box that cannot be cleared: the period always applies.
+        bool periodAlwaysTicked = false;
     };
 
     using Conditions = ReportConditions;
@@ -80,6 +82,7 @@ public:
     NameList *WarehouseBox = nullptr;           // "仓库名称", of a list
     WarehouseLookup *WarehouseChoice = nullptr; // "仓库名称", of a lookup
     QCheckBox *WarehouseFilter = nullptr;       // "仓库名称", over a checked list
+    QCheckBox *PeriodFilter = nullptr;          // "开始日期", where it is always ticked
 
     // The conditions of the list on show; empty before the first run.
     const std::optional<Conditions> &shown() const { return m_shown; }

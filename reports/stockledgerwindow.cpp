@@ -29,7 +29,7 @@ TCKcljcmx::TCKcljcmx(Tdata &data, QWidget *parent)
                     {"jc_sl", "结存数量", Footer::None, nullptr, "0.00"}},
                    2004,
                    {Period::Today, Contracts::NoContract, false, false, Warehouses::CheckedList,
-                    nullptr, false, true},
+                    nullptr, false, true, nullptr, true},
                    nullptr, parent)
 {
     auto *form = new QFormLayout;

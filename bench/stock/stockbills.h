@@ -64,10 +64,11 @@ inline void datesAndContracts(RemoteConnection &c, const StockRule &rule)
     }
 }
 
-// Bills of every kind, nine in ten in warehouse 1, the rest in warehouse 2; their lines over
-// `Specifications` specifications of thirty material names. A tenth of the bills whose kind
-// counts only as kind 0 are of kind 1, as loss compensations write them.
-inline void fill(RemoteConnection &c, const StockRule &rule)
+// `lineCount` bill lines of every kind, nine bills in ten in warehouse 1, the rest in
+// warehouse 2; their lines over `Specifications` specifications of thirty material names. A
+// tenth of the bills whose kind counts only as kind 0 are of kind 1, as loss compensations
+// write them.
+inline void fill(RemoteConnection &c, const StockRule &rule, int lineCount = Lines)
 {
     c.begin();
     c.exec("insert into ck(ck_bh,ckmc) values(1,'一号仓'),(2,'二号仓')");
@@ -80,7 +81,7 @@ inline void fill(RemoteConnection &c, const StockRule &rule)
                   {{"s", QString::number(Specifications)}}));
     int firstBill = 1;
     for (const Share &s : shares(rule)) {
-        const int lines = Lines / 1000 * s.perMille;
+        const int lines = lineCount / 1000 * s.perMille;
         const int bills = lines / LinesPerBill;
         const StockRule::Member &m = *s.member;
         QString kind, kindValue;

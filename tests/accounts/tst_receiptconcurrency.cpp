@@ -1,38 +1,18 @@
 #include "documentheader.h"
 #include "fieldvalue.h"
+#include "lockwaits.h"
 #include "receiptfixture.h"
 #include "receiptvoucher.h"
 #include "testregistry.h"
 #include "voicerecorder.h"
 
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 #include <atomic>
 #include <thread>
 
 namespace
 {
-
-// Whether a save is waiting for a row lock; on SQLite, after a pause, as the server serialises
-// the writers.
-bool waiting(TestServer &server)
-{
-    if (server.backend() == TestServer::Backend::Sqlite) {
-        QThread::msleep(1500);
-        return true;
-    }
-    return QTest::qWaitFor(
-        [] {
-            QSqlQuery q(QSqlDatabase::database(QStringLiteral("voucher watcher")));
-            return q.exec(
-                       QStringLiteral("select count(*) from pg_stat_activity where "
-                                      "datname=current_database() and wait_event_type='Lock'")) &&
-                   q.next() && q.value(0).toInt() >= 1;
-        },
-        30000);
-}
 
 // An administrator changing the amount of a saved voucher on a connection of its own.
 bool resave(const ConnectionOptions &options, int id, const char *amount, QStringList *said)
@@ -73,7 +53,7 @@ private slots:
         std::atomic<bool> saved = false;
         QStringList said;
         std::thread op([&] { saved = resave(db.server->options(), id, "250", &said); });
-        const bool waited = waiting(*db.server);
+        const bool waited = waitingForLocks(*db.server, QStringLiteral("voucher watcher"));
         const bool early = saved.load();
         holder->rollback();
         op.join();

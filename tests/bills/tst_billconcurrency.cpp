@@ -1,6 +1,7 @@
 #include "billframes.h"
 #include "documentheader.h"
 #include "fieldvalue.h"
+#include "lockwaits.h"
 #include "messages.h"
 #include "stockrule.h"
 #include "tdata.h"
@@ -9,9 +10,7 @@
 
 #include <QMutex>
 #include <QSet>
-#include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 #include <atomic>
 #include <thread>
 
@@ -134,25 +133,6 @@ private:
     QStringList m_others;
 };
 
-// Whether `n` sessions of the company wait for a lock; on SQLite, whose writers take turns in
-// the server, after a pause long enough for them to reach their turn.
-bool waiting(TestServer &server, int n)
-{
-    if (server.backend() == TestServer::Backend::Sqlite) {
-        QThread::msleep(1500);
-        return true;
-    }
-    return QTest::qWaitFor(
-        [&] {
-            QSqlQuery q(QSqlDatabase::database(QStringLiteral("watcher")));
-            return q.exec(
-                       QStringLiteral("select count(*) from pg_stat_activity where "
-                                      "datname=current_database() and wait_event_type='Lock'")) &&
-                   q.next() && q.value(0).toInt() >= n;
-        },
-        30000);
-}
-
 } // namespace
 
 class TestBillConcurrency : public QObject
@@ -258,9 +238,9 @@ void TestBillConcurrency::twoSavesOfOneBillFollowEachOther()
             ++saved;
     };
     std::thread a(resave, QStringLiteral("A"), QStringLiteral("10"));
-    const bool aWaits = waiting(server, 1);
+    const bool aWaits = waitingForLocks(server, QStringLiteral("watcher"), 1);
     std::thread b(resave, QStringLiteral("B"), QStringLiteral("20"));
-    const bool bothWait = waiting(server, 2);
+    const bool bothWait = waitingForLocks(server, QStringLiteral("watcher"), 2);
     holder->rollback();
     a.join();
     b.join();

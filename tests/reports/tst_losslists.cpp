@@ -1,6 +1,8 @@
 #include "clock.h"
 #include "grid.h"
+#include "lockwaits.h"
 #include "lookupcombo.h"
+#include "losslists.h"
 #include "losswindows.h"
 #include "printedpdf.h"
 #include "screenshotfolder.h"
@@ -13,6 +15,8 @@
 #include <QDateEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -116,6 +120,8 @@ private slots:
     void compensations();
     void refusals();
     void failingRefresh();
+    void refreshWaitsForAHeldStandard_data() { addBackendRows(); }
+    void refreshWaitsForAHeldStandard();
     void printouts();
     void screenshot();
 
@@ -225,6 +231,38 @@ void TestLossLists::failingRefresh()
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY(!w.ListQuery().active());
     QCOMPARE(db.scalar("select dw from xlbz where bh=1").toString(), QStringLiteral("旧名"));
+}
+
+// An operator changing a price standard's unit holds its row: the refresh before a run waits
+// for the save and names the unit the standard has then.
+void TestLossLists::refreshWaitsForAHeldStandard()
+{
+    QFETCH(TestServer::Backend, backend);
+    LossServer db(backend);
+    const QString watcher = QStringLiteral("loss watcher");
+    if (backend == TestServer::Backend::Postgres)
+        db.server->pgAdminDatabase(watcher);
+    const auto holder = db.server->connect();
+    holder->begin();
+    holder->exec(QStringLiteral("update xlbz set dw_bh=92 where bh=1"));
+    std::atomic<bool> refreshed = false;
+    QString failure;
+    std::thread run([&] {
+        try {
+            losslists::refreshUnitNames(*db.server->connect());
+            refreshed = true;
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    });
+    const bool waited = waitingForLocks(*db.server, watcher);
+    const bool early = refreshed.load();
+    holder->commit();
+    run.join();
+    QSqlDatabase::removeDatabase(watcher);
+    QVERIFY(waited && !early);
+    QVERIFY2(refreshed.load(), qPrintable(failure));
+    QCOMPARE(db.scalar("select dw from xlbz where bh=1").toString(), QStringLiteral("只"));
 }
 
 // 2501 and 2507 printed to PDF with what the windows hand over.

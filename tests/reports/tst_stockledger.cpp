@@ -361,6 +361,9 @@ void TestStockLedger::refusals()
     TCKcljcmx w(*empty.data);
     QCOMPARE(w.WarehouseBox->count(), 0);
     QCOMPARE(w.ComboBox2->count(), 0);
+    // The period always applies: its box is ticked for good.
+    QVERIFY(w.PeriodFilter->isChecked());
+    QVERIFY(!w.PeriodFilter->isEnabled());
     setPeriod(w, periodEnd, periodStart);
     ShownMessages boxes;
     w.Print();
