@@ -127,6 +127,17 @@ BoundStatement statement(const Filter &filter)
 
 } // namespace stockledger
 
+StockLedger::Columns::Columns(const ResultSet &rows)
+    : part(rows.columnIndex(QStringLiteral("part"))), rq(rows.columnIndex(QStringLiteral("rq"))),
+      djbh(rows.columnIndex(QStringLiteral("djbh"))),
+      clmc(rows.columnIndex(QStringLiteral("clmc"))),
+      material(rows.columnIndex(QStringLiteral("cl_bh"))),
+      factor(rows.columnIndex(QStringLiteral("cs"))), in(rows.columnIndex(QStringLiteral("sl_r"))),
+      out(rows.columnIndex(QStringLiteral("sl_c"))), remark(rows.columnIndex(QStringLiteral("bz"))),
+      party(rows.columnIndex(QStringLiteral("gcmc"))), kind(rows.columnIndex(QStringLiteral("kd")))
+{
+}
+
 StockLedger::Balance &StockLedger::balanceOf(int material)
 {
     for (Balance &b : m_balances)
@@ -138,24 +149,23 @@ StockLedger::Balance &StockLedger::balanceOf(int material)
 
 void StockLedger::add(const ResultSet &rows)
 {
-    for (int r = 0; r < rows.rows.size(); ++r) {
-        if (rentvalues::intOf(rows.value(r, QStringLiteral("part"))) == 0)
-            addOpening(rows, r);
+    const Columns c(rows);
+    for (const QVariantList &row : rows.rows) {
+        if (rentvalues::intOf(row.value(c.part)) == 0)
+            addOpening(row, c);
         else
-            addMovement(rows, r);
+            addMovement(row, c);
     }
 }
 
-void StockLedger::addOpening(const ResultSet &rows, int r)
+void StockLedger::addOpening(const QVariantList &row, const Columns &c)
 {
-    const auto cell = [&](const char *column, int scale) {
-        return rentvalues::decimalOf(rows.value(r, QLatin1String(column)), scale);
-    };
-    const Decimal factor = cell("cs", FactorScale);
-    const QString name = rentvalues::textOf(rows.value(r, QStringLiteral("clmc"))).trimmed();
-    Balance &b = balanceOf(rentvalues::intOf(rows.value(r, QStringLiteral("cl_bh"))));
+    const Decimal factor = rentvalues::decimalOf(row.value(c.factor), FactorScale);
+    const QString name = rentvalues::textOf(row.value(c.clmc)).trimmed();
+    Balance &b = balanceOf(rentvalues::intOf(row.value(c.material)));
     // A name of specifications of several factors comes in a row per factor: one line.
-    b.value += cell("sl_r", PiecesScale) * factor - cell("sl_c", PiecesScale) * factor;
+    b.value += rentvalues::decimalOf(row.value(c.in), PiecesScale) * factor -
+               rentvalues::decimalOf(row.value(c.out), PiecesScale) * factor;
     if (b.openingLine < 0) {
         b.openingLine = m_lines.size();
         m_lines.append({name, m_start, QString(), QStringLiteral("上期结存-") + name, {}, {}, {}});
@@ -163,21 +173,17 @@ void StockLedger::addOpening(const ResultSet &rows, int r)
     m_lines[b.openingLine].balance = b.value.rounded(2);
 }
 
-void StockLedger::addMovement(const ResultSet &rows, int r)
+void StockLedger::addMovement(const QVariantList &row, const Columns &c)
 {
-    const auto text = [&](const char *column) {
-        return rentvalues::textOf(rows.value(r, QLatin1String(column))).trimmed();
-    };
-    const auto cell = [&](const char *column, int scale) {
-        return rentvalues::decimalOf(rows.value(r, QLatin1String(column)), scale);
-    };
+    const auto text = [&](int column) { return rentvalues::textOf(row.value(column)).trimmed(); };
     Line line;
-    line.material = text("clmc");
-    line.date = rentvalues::dateOf(rows.value(r, QStringLiteral("rq")));
-    line.billNumber = rentvalues::textOf(rows.value(r, QStringLiteral("djbh")));
+    line.material = text(c.clmc);
+    line.date = rentvalues::dateOf(row.value(c.rq));
+    line.billNumber = rentvalues::textOf(row.value(c.djbh));
 
-    const Decimal factor = cell("cs", FactorScale);
-    const Decimal in = cell("sl_r", PiecesScale), out = cell("sl_c", PiecesScale);
+    const Decimal factor = rentvalues::decimalOf(row.value(c.factor), FactorScale);
+    const Decimal in = rentvalues::decimalOf(row.value(c.in), PiecesScale);
+    const Decimal out = rentvalues::decimalOf(row.value(c.out), PiecesScale);
     const Decimal zero;
     if (in > zero && out == zero)
         line.in = in * factor;
@@ -186,19 +192,19 @@ void StockLedger::addMovement(const ResultSet &rows, int r)
     else // a stock-count loss shows as a quantity out, a line of nothing as 0 out
         line.out = (out - in) * factor;
 
-    const int kind = rentvalues::intOf(rows.value(r, QStringLiteral("kd")));
+    const int kind = rentvalues::intOf(row.value(c.kind));
     const QString word =
         kindWords().value(ledgerRule().members().value(kind).movement, QStringLiteral("?"));
     const QString number = line.billNumber.trimmed();
-    const QString party = text("gcmc");
+    const QString party = text(c.party);
     if (number.startsWith(CompensationPrefix, Qt::CaseInsensitive))
-        line.summary = word + QStringLiteral("(丢赔)-") + text("bz") + u'-' + party;
+        line.summary = word + QStringLiteral("(丢赔)-") + text(c.remark) + u'-' + party;
     else if (number == ClosingNumber)
         line.summary = word + QStringLiteral("(合同总结账)-") + line.material + u'-' + party;
     else
         line.summary = word + u'-' + line.material + u'-' + party;
 
-    Balance &b = balanceOf(rentvalues::intOf(rows.value(r, QStringLiteral("cl_bh"))));
+    Balance &b = balanceOf(rentvalues::intOf(row.value(c.material)));
     if (!stockledger::keepsBalance(number))
         b.value = (line.in.value_or(zero) + b.value - line.out.value_or(zero)).rounded(2);
     line.balance = b.value;

@@ -64,9 +64,14 @@ private:
         Decimal value;
         qsizetype openingLine; // -1 without an opening line
     };
+    // Where the statement's columns stand, found once for all its rows.
+    struct Columns {
+        explicit Columns(const ResultSet &rows);
+        int part, rq, djbh, clmc, material, factor, in, out, remark, party, kind;
+    };
     Balance &balanceOf(int material);
-    void addOpening(const ResultSet &rows, int r);
-    void addMovement(const ResultSet &rows, int r);
+    void addOpening(const QVariantList &row, const Columns &c);
+    void addMovement(const QVariantList &row, const Columns &c);
 
     QDate m_start;
     QList<Balance> m_balances; // in the order the materials came
