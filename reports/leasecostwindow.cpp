@@ -34,13 +34,14 @@ struct TextColumn {
     const char *field;
     const char *caption;
     int size;
+    int width; // pixels
     QString leasecost::Row::*value;
 };
 const TextColumn textColumns[] = {
-    {"dwmc", "单位名称", 60, &leasecost::Row::dwmc},
-    {"htbh", "合同编号", 30, &leasecost::Row::htbh},
-    {"zlqx", "租赁期限", 40, &leasecost::Row::zlqx},
-    {"lxdh", "联系电话", 30, &leasecost::Row::lxdh},
+    {"dwmc", "单位名称", 60, 150, &leasecost::Row::dwmc},
+    {"htbh", "合同编号", 30, 100, &leasecost::Row::htbh},
+    {"zlqx", "租赁期限", 40, 130, &leasecost::Row::zlqx},
+    {"lxdh", "联系电话", 30, 100, &leasecost::Row::lxdh},
 };
 
 struct AmountColumn {
@@ -79,7 +80,7 @@ void layOut(CrossTab &table, const QStringList &names)
     table.clear(true);
     table.keyByText();
     for (const TextColumn &c : textColumns)
-        table.addTextColumn(QLatin1String(c.field), QString::fromUtf8(c.caption));
+        table.addTextColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width);
     QList<CrossTab::Heading> headings;
     for (const QString &name : names)
         headings.append({name, name});

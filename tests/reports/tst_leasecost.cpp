@@ -1,8 +1,10 @@
 #include "clock.h"
 #include "grid.h"
 #include "htzfjs.h"
+#include "latefeewalk.h"
 #include "leasecost.h"
 #include "leasecostwindow.h"
+#include "memtable.h"
 #include "popups.h"
 #include "printedpdf.h"
 #include "rentcompany.h"
@@ -120,7 +122,7 @@ QStringList column(MemTable &rows, const char *field)
     QStringList out;
     for (int i = 0; i < rows.recordCount(); ++i) {
         DataSet::RecordScope row(rows, i);
-        out << rows.fieldByName(QLatin1String(field))->asString();
+        out << rows.fieldByName(QString::fromUtf8(field))->asString();
     }
     return out;
 }
@@ -270,8 +272,8 @@ private slots:
                     return w.Grid1DB->GetFooterText(0, columns[i]);
             return QStringLiteral("?");
         };
-        QCOMPARE(footer("yf"), QStringLiteral("12"));
-        QCOMPARE(footer("sslj"), QStringLiteral("-420"));
+        QCOMPARE(footer("yf"), QStringLiteral("12.00"));
+        QCOMPARE(footer("sslj"), QStringLiteral("-420.00"));
         QCOMPARE(footer("byhj"), QString());
         QCOMPARE(footer("s钢管"), QString());
         QVERIFY(w.isEnabled());
