@@ -661,6 +661,55 @@ QList<TableRows> storageMonthsTables()
     };
 }
 
+// Contract 58 bills every three months: 4 m tubes and swivel couplers out in July, part of
+// the tubes back in October, a September suspension credited on the tubes, and rent paid in
+// August, October and December with a rent discount, so that the lease cost statistics show
+// a cycle's late fee beside receipts of several months.
+QList<TableRows> threeMonthCycleTables()
+{
+    return {
+        // clang-format off
+        {"htkzb",
+         {"ht_bh", "htbh", "khdabh", "gcmc", "gcdz", "lxr", "lxdh", "htlx", "sbht", "jsfs",
+          "jszq", "tzzf", "znjqsrq", "zdtdfs", "ywfzr", "ywtcf", "tcfjsfs", "df", "dq_bh",
+          "sl_clxt"},
+         {{58, "HT240702001", 2, "江宁万达广场商业街", "南京市江宁区竹山路68号", "钱立平",
+           "025-66320058", 1, 1, 0, 3, "0.2", 10, 0, "", "0", 0, "0", 1, 0}}},
+        // clang-format on
+        {"htzl",
+         {"ht_bh", "qdsj", "czsj", "jssj", "qddd", "scf", "xcf", "clyf", "yszddw", "yjbfb",
+          "znjbfb", "czfhts", "chuzfhts", "dbfhts", "bz"},
+         {{58, QDate(2024, 7, 1), QDate(2024, 7, 2), QDate(2025, 1, 1), "南京", "10", "10", "30",
+           "5", "0.3", "0.0005", 1, 1, 1, 0}}},
+        {"zfbz",
+         {"bh", "ht_bh", "cl_bh", "zjjg", "yzlsl", "jz", "mdsl", "js_dw"},
+         {{58, 58, 1, "0.012", "10000000", "18", "0", 1},
+          {59, 58, 2, "0.006", "10000000", "6", "0", 1}}},
+        {"fldzz",
+         {"dj_bh", "fldzbh", "rq", "clrq", "kpr", "fhr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf",
+          "cld", "zxd", "Cph", "dj_lx"},
+         {{58, "FL240702001", QDate(2024, 7, 2), QDate(2024, 7, 2), "张伟", "刘芳", 1, 58,
+           "首批发料", "90", "30", "30", 0, 0, truck, 0}}},
+        {"fldmxz", {"bh", "dj_bh", "clgg_bh", "sl"}, {{58, 58, 2, 60}, {59, 58, 5, 100}}},
+        {"sldzz",
+         {"dj_bh", "sldbh", "rq", "kpr", "slr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf", "cld",
+          "zxd", "Cph"},
+         {{58, "SL241010001", QDate(2024, 10, 10), "张伟", "刘芳", 1, 58, "部分退还", "30", "10",
+           "10", 0, 0, truck}}},
+        {"sldmxz", {"dj_bh", "bh", "clgg_bh", "sl", "xld"}, {{58, 0, 2, 20, 0}}},
+        {"ptdzz",
+         {"dj_bh", "ht_bh", "rq", "kpr", "kssj", "jssj", "ptsfbl"},
+         {{58, 58, QDate(2024, 9, 30), "张伟", QDate(2024, 9, 1), QDate(2024, 9, 30), "1"}}},
+        {"ptdmxz", {"dj_bh", "cl_bh", "ptfy"}, {{58, 1, "-36"}}},
+        {"jf",
+         {"jf_bh", "bzh", "ht_bh", "jfrq", "szfs", "fy_lx", "sffs", "fy", "qr", "kpr", "bz"},
+         {{5801, "JF240805001", 58, QDate(2024, 8, 5), 1, 1, 1, "600", 0, "张伟", "七月份租费"},
+          {5802, "JF241012001", 58, QDate(2024, 10, 12), 1, 1, 1, "900", 0, "张伟", "三季度租费"},
+          {5803, "JF241220001", 58, QDate(2024, 12, 20), 1, 1, 1, "800", 0, "张伟", "四季度租费"},
+          {5804, "JF241220002", 58, QDate(2024, 12, 20), 1, 6, 1, "50", 0, "张伟", "租费让利"}}},
+    };
+}
+
 // The large equipment: a second model (a construction hoist rented by the day) with two
 // devices, beside the crane's; the crane let to a fellow leasing company for the science-park
 // site under an equipment contract; the expense types and a season of expenses.
@@ -810,7 +859,7 @@ QList<SeedStatement> demodata::demoRows()
            inserts(stockCountGainTables()) + businessFeeRows() + byNameStatementRows() +
            inserts(storageMonthsTables()) + inserts(receiptVoucherTables()) +
            inserts(tieredStatementTables()) + inserts(internalAccountsTables()) +
-           inserts(equipmentTables());
+           inserts(equipmentTables()) + inserts(threeMonthCycleTables());
 }
 
 QList<SeedStatement> demodata::centralRows()

@@ -42,6 +42,7 @@ inline constexpr int LossBill = 8801;
 inline constexpr int Suspension = 88801;
 inline constexpr int ArrearsA3 = 8888801;
 inline constexpr int ArrearsA4 = 88819201;
+inline constexpr int LeaseCost = 888880101;
 // Internal accounts: labour contracts, rewards and penalties, salary and loans.
 inline constexpr int LabourContract = 99901;
 inline constexpr int RewardBill = 99942;
@@ -82,6 +83,7 @@ inline constexpr std::array all{
     Printed{Suspension, u"合同报停管理"},
     Printed{ArrearsA3, u"欠款汇总表（A3）"},
     Printed{ArrearsA4, u"欠款汇总表（A4）"},
+    Printed{LeaseCost, u"租赁费用统计表"},
     Printed{LabourContract, u"内部劳务合同"},
     Printed{RewardBill, u"内部奖罚管理"},
     Printed{RewardList, u"内部奖罚清单"},

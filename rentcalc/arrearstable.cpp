@@ -65,8 +65,9 @@ QList<Contract> contracts(RemoteConnection &connection, const QStringList &numbe
         params.insert(QStringLiteral("htbh%1").arg(i), numbers[i]);
     }
     const ResultSet r = connection.query(
-        QStringLiteral("select k.htlx,k.ht_bh,k.gcmc,k.gcdz,khdabh,k.htbh from htkzb k,htzl h "
-                       "where h.ht_bh=k.ht_bh and k.htbh in (%1) order by htbh")
+        QStringLiteral(
+            "select k.htlx,k.ht_bh,k.gcmc,k.gcdz,khdabh,k.htbh,k.lxdh from htkzb k,htzl h "
+            "where h.ht_bh=k.ht_bh and k.htbh in (%1) order by htbh")
             .arg(markers.join(u',')),
         params);
     QList<Contract> out;
@@ -75,7 +76,8 @@ QList<Contract> contracts(RemoteConnection &connection, const QStringList &numbe
             {intOf(r.value(i, QStringLiteral("htlx"))), intOf(r.value(i, QStringLiteral("ht_bh"))),
              textOf(r.value(i, QStringLiteral("gcmc"))), textOf(r.value(i, QStringLiteral("gcdz"))),
              textOf(r.value(i, QStringLiteral("khdabh"))),
-             textOf(r.value(i, QStringLiteral("htbh")))});
+             textOf(r.value(i, QStringLiteral("htbh"))),
+             textOf(r.value(i, QStringLiteral("lxdh")))});
     return out;
 }
 

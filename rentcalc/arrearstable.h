@@ -26,6 +26,7 @@ struct Contract {
     QString gcdz;
     QString khdabh;
     QString htbh;
+    QString lxdh;
 };
 
 // One row of the summary (`zfd`), every amount with four decimals.

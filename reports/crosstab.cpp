@@ -64,6 +64,12 @@ void CrossTab::addColumn(const QString &field, const QString &caption, const QSt
     m_columns.append({field, caption, Kind::Number, cellFormat, width});
 }
 
+void CrossTab::setFooter(const QString &field, Footer footer)
+{
+    if (hasColumn(field))
+        m_columns[m_fields.value(field)].footer = footer;
+}
+
 CrossTab::Row *CrossTab::row(const QDate &date, const QString &bill)
 {
     // Rows hang on their key columns: a table that has none (no material in the period) has

@@ -21,12 +21,19 @@ class CrossTab
 {
 public:
     enum class Kind { Date, Bill, Number, Text };
+    // What the footer shows under a number column.
+    enum class Footer {
+        Sum,      // the sum in `FooterFormat`
+        PlainSum, // the sum as its own text
+        None,
+    };
     struct Column {
         QString field; // the table's field, named after the key the values are looked up by
         QString caption;
         Kind kind = Kind::Number;
         QString cellFormat; // empty: the value's own text
         int width = 0;      // pixels; 0: the grid's choice
+        Footer footer = Footer::Sum;
     };
     // A column of a family: the key its values are looked up by, and its caption.
     struct Heading {
@@ -68,6 +75,7 @@ public:
                    const QString &cellFormat = {}, int width = 0);
     void addColumn(const QString &field, const QString &caption, const QString &cellFormat = {},
                    int width = 0);
+    void setFooter(const QString &field, Footer footer);
     bool hasColumn(const QString &field) const { return m_fields.contains(field); }
     const QList<Column> &columns() const { return m_columns; }
     // Bands over the columns; none: a plain head.

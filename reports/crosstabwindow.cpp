@@ -4,6 +4,7 @@
 #include "gridprinter.h"
 #include "memtable.h"
 #include "popups.h"
+#include "printbutton.h"
 #include "rentvalues.h"
 #include "tdata.h"
 
@@ -49,8 +50,9 @@ CrossTabWindow::CrossTabWindow(Tdata &data, const QString &caption, const Setup 
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    RunButton = new QPushButton(QStringLiteral("统计"));
-    PrintButton = new QPushButton(QStringLiteral("打印"));
+    RunButton = new QPushButton(QString::fromUtf8(setup.runCaption));
+    PrintButton = setup.templateNumber ? printButton(data, this, [this] { Design(); })
+                                       : new QPushButton(QStringLiteral("打印"));
     CloseButton = new QPushButton(QStringLiteral("关闭"));
     connect(RunButton, &QPushButton::clicked, this, &CrossTabWindow::Run);
     connect(PrintButton, &QPushButton::clicked, this, &CrossTabWindow::Print);
@@ -95,7 +97,9 @@ void CrossTabWindow::Run()
         return;
     CrossTab table;
     {
-        WaitPopup wait(this);
+        std::optional<WaitPopup> wait;
+        if (!m_setup.ownProgress)
+            wait.emplace(this);
         if (!build(table, now))
             return;
     }
@@ -164,10 +168,11 @@ void CrossTabWindow::showTable(const CrossTab &table)
         TQLColumn *column = Grid1DB->Columns().Add(c.field, c.caption);
         if (c.width > 0)
             column->SetWidth(c.width);
-        if (c.kind == CrossTab::Kind::Number) {
-            column->Footer()->SetValueType(fvtSum);
+        if (c.kind != CrossTab::Kind::Number || c.footer == CrossTab::Footer::None)
+            continue;
+        column->Footer()->SetValueType(fvtSum);
+        if (c.footer == CrossTab::Footer::Sum)
             column->Footer()->SetDisplayFormat(QLatin1String(CrossTab::FooterFormat));
-        }
     }
     m_bands = table.bands();
     QList<TQLBand> bands;
@@ -204,8 +209,18 @@ bool CrossTabWindow::PreparePrint(TFormF_print &printer)
     return true;
 }
 
+void CrossTabWindow::handReport(Report &, const ReportConditions &) {}
+
 void CrossTabWindow::Print()
 {
+    if (m_setup.templateNumber) {
+        if (!m_shown)
+            return;
+        m_data.ClearReport();
+        handReport(m_data.ACReport(), *m_shown);
+        m_data.PreviewReport(m_setup.templateNumber, this);
+        return;
+    }
     TFormF_print printer(m_data, this);
     if (!PreparePrint(printer))
         return;
@@ -217,6 +232,12 @@ void CrossTabWindow::Print()
 
 void CrossTabWindow::Design()
 {
+    if (m_setup.templateNumber) {
+        m_data.ClearReport();
+        handReport(m_data.ACReport(), m_shown ? *m_shown : conditions());
+        m_data.DesignReport(m_setup.templateNumber, this);
+        return;
+    }
     TFormF_print printer(m_data, this);
     if (!PreparePrint(printer))
         return;

@@ -9,6 +9,7 @@
 #include <optional>
 
 class MemTable;
+class Report;
 class QDateEdit;
 class QFormLayout;
 class QHBoxLayout;
@@ -31,6 +32,12 @@ public:
         ReportWindow::Contracts contracts = ReportWindow::Contracts::LeaseOut;
         const char *reportName = "dzd_rept";
         bool designButton = true; // "打印设计", for every operator
+        const char *runCaption = "统计";
+        // A numbered template in place of the grid printer: "打印", with "报表设计" for the
+        // administrator; the window hands the printout its data.
+        int templateNumber = 0;
+        // The run shows its own progress, item by item, in place of the wait popup.
+        bool ownProgress = false;
     };
 
     void Run();    // "统计"
@@ -65,6 +72,8 @@ protected:
     virtual bool build(CrossTab &table, const ReportConditions &conditions) = 0;
     // The printout's variables besides the printer's own.
     virtual void addVariables(TFormF_print &printer, const ReportConditions &shown) const;
+    // The numbered template's variables and data sets for the conditions shown.
+    virtual void handReport(Report &report, const ReportConditions &shown);
     // Rebuilds the table, its grid columns and footers whole as `table` has them.
     void showTable(const CrossTab &table);
 

@@ -7,6 +7,7 @@
 #include "billstatements.h"
 #include "businessfeewindows.h"
 #include "contractoverviewwindow.h"
+#include "leasecostwindow.h"
 #include "lossstatement.h"
 #include "losssummary.h"
 #include "losswindows.h"
@@ -17,6 +18,8 @@
 #include "specusage.h"
 #include "stockledgerwindow.h"
 #include "stockreportwindows.h"
+#include "tdata.h"
+#include "tmain.h"
 #include "tradestatements.h"
 
 void registerReportWindows()
@@ -32,6 +35,11 @@ void registerReportWindows()
     addChild<TFormYwfjsqd>("TFormYwfjsqd");
     addChild<TFormYwfzjsb>("TFormYwfzjsb");
     addChild<TFormKHSfkmxz>("TFormKHSfkmxz");
+    // The lease cost statistics read the contracts the main window's multi-contract picker
+    // holds.
+    WindowRegistry::add(QStringLiteral("TFormZlfytjb"), [](const WindowRequest &r) -> QWidget * {
+        return r.data && r.main ? new TFormZlfytjb(*r.data, r.main->SelectedContracts) : nullptr;
+    });
     // The contract business overview (its menu item is never shown).
     addChild<TFormYwfsqgb>("TFormYwfsqgb");
 

@@ -9,11 +9,10 @@
 // "memory: N MB" (the peak resident growth during one 汇总).
 #include "arrearswindow.h"
 #include "companysettings.h"
-#include "contractgenerator.h"
 #include "htzfjs.h"
+#include "latefeecontracts.h"
 #include "medianseconds.h"
 #include "peakmemory.h"
-#include "rentcompany.h"
 #include "tdata.h"
 #include "testserver.h"
 #include "windowbench.h"
@@ -29,35 +28,6 @@ namespace
 constexpr int Contracts = 100;
 const QDate Settlement(2023, 6, 30);
 
-// The contracts, each with late-fee terms and receipts of the kinds the summary reads;
-// answers their ids, their numbers in `numbers`.
-QList<int> fill(RemoteConnection &connection, QStringList &numbers)
-{
-    RentCompany company(connection);
-    QList<int> ids;
-    connection.begin();
-    for (int i = 0; i < Contracts; ++i) {
-        const auto contract = contractgenerator::generate(quint64(3500 + i));
-        const QString htbh = QStringLiteral("QKB%1").arg(i, 3, 10, QLatin1Char('0'));
-        const int ht = contractgenerator::store(company, contract, htbh);
-        connection.exec(QStringLiteral("update htkzb set jszq=:n,znjqsrq=10 where ht_bh=:h"),
-                        {{"h", ht}, {"n", 1 + i % 3}});
-        connection.exec(QStringLiteral("update htzl set znjbfb=:r where ht_bh=:h"),
-                        {{"h", ht}, {"r", QVariant::fromValue(Decimal::fromUnits(5, 4))}});
-        for (int kind : {1, 1, 2, 6, 8})
-            company.insert(QStringLiteral("jf"),
-                           {{"ht_bh", ht},
-                            {"jfrq", contract.first.addDays(30 * kind + i)},
-                            {"fy_lx", kind},
-                            {"szfs", 1},
-                            {"fy", QVariant::fromValue(Decimal::fromUnits(100000 + i, 2))}});
-        ids << ht;
-        numbers << htbh;
-    }
-    connection.commit();
-    return ids;
-}
-
 void run(TestServer::Backend backend)
 {
     TestServer server(backend, true);
@@ -65,7 +35,8 @@ void run(TestServer::Backend backend)
     data.RADO().open(server.options());
     data.companySettings().load(data.RADO());
     QStringList numbers;
-    const QList<int> ids = fill(data.RADO(), numbers);
+    const QList<int> ids =
+        latefeecontracts::fill(data.RADO(), Contracts, QStringLiteral("QKB"), numbers);
 
     THtzfjs ledger(data.RADO(), data.companySettings().RaiseStartRule);
     const auto ledgers = [&] {
