@@ -4,6 +4,7 @@
 #include "addchild.h"
 #include "internalwindows.h"
 #include "labourcontractwindow.h"
+#include "teamstatementwindows.h"
 
 void registerInternalAccountWindows()
 {
@@ -11,4 +12,5 @@ void registerInternalAccountWindows()
     addChild<TFormNbygjfgl>("TFormNbygjfgl");
     addChild<TFormNbjfkgl>("TFormNbjfkgl");
     addMembers<AccountReportWindow>(accountReports());
+    addMembers<TeamStatementWindow>(teamStatements());
 }

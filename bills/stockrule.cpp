@@ -197,3 +197,43 @@ QString StockRule::columnsPerSpecification(const QList<Branch> &branches)
     return QStringLiteral("select clgg_bh,%1 from (%2) ckdj group by clgg_bh")
         .arg(sums.join(u','), parts.join(QStringLiteral(" union all ")));
 }
+
+QString StockRule::unionOf(const QList<UnionMember> &members, const UnionShape &shape)
+{
+    QStringList parts;
+    for (const UnionMember &m : members) {
+        // The fragments are the caller's fixed texts and the members' table names, never input.
+        const auto fill = [&m](QString fragment) {
+            return fragment
+                .replace(QStringLiteral("{period}"),
+                         QStringLiteral("h.rq>=:{p}kssj and h.rq<:{p}jssj"))
+                .replace(QStringLiteral("{p}"), m.prefix)
+                .replace(QStringLiteral("{number}"), QStringLiteral("h.") + m.number)
+                .replace(QStringLiteral("{kind}"), QString::number(m.kind));
+        };
+        QString part = QStringLiteral("select %1 from %2 m cross join %3 h where h.dj_bh=m.dj_bh")
+                           .arg(fill(shape.select), m.lines, m.header);
+        if (!shape.where.isEmpty())
+            part += QStringLiteral(" and (%1)").arg(fill(shape.where));
+        part += headerCondition(m.test);
+        if (!shape.groupBy.isEmpty())
+            part += QStringLiteral(" group by ") + fill(shape.groupBy);
+        parts << part;
+    }
+    return parts.join(QStringLiteral(" union all "));
+}
+
+SqlParams StockRule::unionParams(const QList<UnionMember> &members, const SqlParams &values)
+{
+    SqlParams params;
+    for (const UnionMember &m : members)
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            params.insert(m.prefix + it.key(), it.value());
+    return params;
+}
+
+SqlParams StockRule::unionPeriod(const QList<UnionMember> &members, QDate start, QDate end)
+{
+    return unionParams(members,
+                       {{QStringLiteral("kssj"), start}, {QStringLiteral("jssj"), end.addDays(1)}});
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "resultset.h"
+
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -86,6 +89,32 @@ public:
     static QString columnsPerSpecification(const QList<Branch> &branches);
     // The columns the branches fill, in their first branch's order.
     static QStringList columnsOf(const QList<Branch> &branches);
+
+    // One bill kind of a union whose members each take their own bound values: the prefix
+    // names its parameters (`_FL_` binds `_FL_zxd`, `_FL_kssj`, ...).
+    struct UnionMember {
+        QString prefix;
+        QString header; // aliased `h`
+        QString lines;  // aliased `m`, each line joined to its header by `dj_bh`
+        QString number; // the header's bill number column
+        int kind = 0;   // what the member's rows stand for (loading 2, unloading 3...)
+        HeaderTest test = HeaderTest::Every;
+    };
+    // What every member selects. In each fragment `{p}` stands for the member's prefix,
+    // `{number}` for its header's number column (as `h.` and the column), `{kind}` for its
+    // kind and `{period}` for its header's date `h.rq` in the period bound by unionPeriod().
+    struct UnionShape {
+        QString select;
+        QString where;        // besides the line's header and the header test
+        QString groupBy = {}; // none where empty
+    };
+    // The members' selects joined by "union all".
+    static QString unionOf(const QList<UnionMember> &members, const UnionShape &shape);
+    // `values` bound once for every member under its prefix: {"zxd", 7} binds `_FL_zxd`...
+    static SqlParams unionParams(const QList<UnionMember> &members, const SqlParams &values);
+    // The period of `{period}` for every member: its first day and the day after its last,
+    // so a bill of the last day counts whatever time of day its date holds.
+    static SqlParams unionPeriod(const QList<UnionMember> &members, QDate start, QDate end);
 
 private:
     QList<Member> m_members;
