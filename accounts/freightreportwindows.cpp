@@ -6,6 +6,7 @@
 #include "freightreports.h"
 #include "messages.h"
 #include "report.h"
+#include "tdata.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
