@@ -220,14 +220,14 @@ private slots:
         bill.setValue("yf", QVariant::fromValue(decimal("999")));
         QVERIFY(!bill.save());
         QVERIFY(!bill.remove());
-        QCOMPARE(voice.texts(),
-                 (QStringList{FreightBill::keptByBill(), FreightBill::keptByBill()}));
+        QCOMPARE(voice.texts(), (QStringList{FreightBill::keptByBill(), "你真的要做删除操作吗？",
+                                             FreightBill::keptByBill()}));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from nbys where yf=150 and dj_bh=41"))
                      .toInt(),
                  1);
     }
 
-    // 903001 prints the trip as saved.
+    // 903001, as shipped in QINTRA_REPORT_DIR, prints the trip as saved.
     void printsTheTrip_data() { addBackendRows(); }
     void printsTheTrip()
     {

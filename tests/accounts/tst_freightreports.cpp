@@ -109,7 +109,8 @@ QStringList summaryRows(ConnectedData &db, const QDate &start, const QDate &end)
     return out;
 }
 
-// The shipped template `number` printed with what the window handed over, read back.
+// The shipped template `number` (of QINTRA_REPORT_DIR) printed with what the window handed
+// over, read back.
 QString printed(Tdata &data, int number)
 {
     QString error;
