@@ -6,6 +6,7 @@
 #include "freightreportwindows.h"
 #include "internalwindows.h"
 #include "labourcontractwindow.h"
+#include "teamstatementwindows.h"
 
 void registerInternalAccountWindows()
 {
@@ -16,4 +17,5 @@ void registerInternalAccountWindows()
     addChild<TFormNbyfmx>("TFormNbyfmx");
     addChild<TFormcph>("TFormcph");
     addMembers<AccountReportWindow>(accountReports());
+    addMembers<TeamStatementWindow>(teamStatements());
 }

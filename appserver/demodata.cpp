@@ -443,7 +443,8 @@ QList<TableRows> billTables()
          {"f_dj_bh", "dj_bh", "fymc", "sl", "dj", "fy"},
          {{1, 1, "扣件", "30", "6", "180"}}},
         // Contract 4 takes back 100 tubes and 200 couplers with their loss and repair fees
-        // (1.582 t, freight at the 5 t minimum), and leaves 50 tubes in storage.
+        // (1.582 t, freight at the 5 t minimum), and leaves 50 tubes in storage; 江宁装卸队
+        // unloads both, 宁安维修队 repairs the tubes.
         {"nblwhtzl",
          {"nbht_bh", "nblwhtbh", "fbf", "cbf", "kssj", "jssj", "ht_lx"},
          {{1, "NB240101001", "江宁物资租赁站", "宁安维修队", QDate(2024, 1, 1), QDate(2024, 12, 31),
@@ -452,7 +453,7 @@ QList<TableRows> billTables()
          {"dj_bh", "sldbh", "rq", "kpr", "slr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf", "cld",
           "zxd", "Cph"},
          {{4, "SL240801001", QDate(2024, 8, 1), "张伟", "王磊", 2, 4, "工地退料", "150", "0",
-           "15.82", 0, 0, truck}}},
+           "15.82", 0, 2, truck}}},
         {"sldmxz", {"dj_bh", "bh", "clgg_bh", "sl", "xld"}, {{4, 0, 2, 100, 1}, {4, 1, 4, 200, 0}}},
         {"sldxlclmx",
          {"dj_bh", "mx_bh", "clgg_bh", "xlbz_bh", "sl", "xld"},
@@ -465,7 +466,7 @@ QList<TableRows> billTables()
          {"dj_bh", "zcdbh", "rq", "kpr", "slr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf", "cld",
           "zxd", "Cph"},
          {{1, "ZC240815001", QDate(2024, 8, 15), "张伟", "王磊", 2, 4, "工地暂存", "0", "0", "0", 0,
-           0, truck}}},
+           2, truck}}},
         {"zcdmxz", {"dj_bh", "bh", "clgg_bh", "sl", "xld"}, {{1, 0, 2, 50, 1}}},
         {"zcdxlclmx",
          {"dj_bh", "mx_bh", "clgg_bh", "xlbz_bh", "sl", "xld"},
@@ -527,7 +528,7 @@ QList<TableRows> statementMonthsTables()
           {102, "FL240612001", QDate(2024, 6, 12), QDate(2024, 6, 12), "张伟", "刘芳", 1, 1,
            "模板补料", "150.09", "50.03", "50.03", 0, 0, truck, 0},
           {103, "FL240715001", QDate(2024, 7, 15), QDate(2024, 7, 15), "张伟", "刘芳", 1, 1,
-           "外架补料", "150", "37.47", "37.47", 0, 0, truck, 0}}},
+           "外架补料", "150", "37.47", "37.47", 0, 2, truck, 0}}},
         {"fldmxz",
          {"bh", "dj_bh", "clgg_bh", "sl"},
          {{101, 101, 1, 300},

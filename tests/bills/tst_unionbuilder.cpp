@@ -37,6 +37,8 @@ void TestUnionBuilder::eachMemberTakesItsOwnValues()
     QFETCH(TestServer::Backend, backend);
     ConnectedData db(backend, false);
     RemoteConnection &rado = db.rado();
+    rado.exec("insert into clmc(cl_bh,clmc) values(1,'钢管')");
+    rado.exec("insert into clbz(clgg_bh,cl_bh,clgg,cs) values(1,1,'6米','6')");
     struct Bill {
         const char *header;
         const char *number;
@@ -65,7 +67,7 @@ void TestUnionBuilder::eachMemberTakesItsOwnValues()
                            : QStringLiteral("insert into fldzz(dj_bh,fldzbh,rq,zxd,ck_bh) "
                                             "values(:id,:n,:rq,:t,1)"),
                   {{"id", id}, {"n", b.number}, {"rq", b.date}, {"t", b.team}, {"d", b.direction}});
-        rado.exec(QStringLiteral("insert into %1(dj_bh,bh,clgg_bh,sl) values(:id,0,1,:sl)")
+        rado.exec(QStringLiteral("insert into %1(dj_bh,bh,clgg_bh,sl) values(:id,:id,1,:sl)")
                       .arg(transfer ? "dbdmxz" : "fldmxz"),
                   {{"id", id}, {"sl", id * 10}});
     }
@@ -79,7 +81,7 @@ void TestUnionBuilder::eachMemberTakesItsOwnValues()
     for (int i = 0; i < r.rows.size(); ++i)
         rows << QStringLiteral("%1 %2 %3")
                     .arg(r.value(i, "djbh").toString().trimmed(), r.value(i, "lb").toString(),
-                         fieldvalue::toDecimal(r.value(i, "sl")).toString());
+                         fieldvalue::toDecimal(r.value(i, "sl")).toGeneralString());
     const QStringList expected{"D-in 3 70", "F-end 2 20", "F-end-afternoon 2 30", "F-first 2 10"};
     QCOMPARE(rows, expected);
 }
