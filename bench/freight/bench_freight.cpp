@@ -1,16 +1,19 @@
-// "内部运费汇总表"'s 汇总 over a year of bills of all nine kinds with 200,000 lines, 20
-// vehicles and three regions, through a real appserver, against the same statement sent
-// straight to the same server in the same run.
+// "内部运费汇总表"'s 汇总 and "内部装卸费对帐单"'s 统计 over a year of bills of all nine kinds
+// with 200,000 lines, 20 vehicles, three regions and one loading team on every bill, through a
+// real appserver, each against its own statement sent straight to the same server in the same
+// run.
 //
 //   bench_freight     SQLite; PostgreSQL too when QINTRA_TEST_PG is set
 //
-// Prints per backend "ratio summary: X" (the window's best time over the statement's) and
-// "memory: N MB" (the peak resident growth during one 汇总).
+// Prints per backend "ratio summary: X" and "ratio loading: X" (the window's best time over
+// the statement's) and "memory: N MB" (the peak resident growth during one 汇总).
 #include "freightreports.h"
 #include "freightreportwindows.h"
+#include "lookupcombo.h"
 #include "medianseconds.h"
 #include "peakmemory.h"
 #include "tdata.h"
+#include "teamstatementwindows.h"
 #include "testserver.h"
 #include "windowbench.h"
 
@@ -70,6 +73,10 @@ void fill(RemoteConnection &connection)
     connection.exec(QStringLiteral("insert into nbyfbz(dq_bh,qymc,yf) values(1,'甲',25),"
                                    "(2,'乙',35),(3,'丙',30)"));
     connection.exec(QStringLiteral("insert into clmc(cl_bh,clmc) values(1,'钢管')"));
+    connection.exec(QStringLiteral("insert into nblwhtzl(nbht_bh,nblwhtbh,cbf,kssj,jssj,ht_lx) "
+                                   "values(1,'LW1','装卸一队','2024-01-01','2024-12-31',2)"));
+    connection.exec(QStringLiteral("insert into nblwfybz(nbht_bh,cl_bh,clgg_bh,fy_lb,fybz,"
+                                   "js_fybz) values(1,1,0,2,'0.5','0.1'),(1,1,0,3,'0.4','0.1')"));
     insertRows(connection, QStringLiteral("insert into clbz(clgg_bh,cl_bh,clgg,cs,zl) values "), 40,
                [](int r) {
                    return QVariantList{r + 1, 1, QStringLiteral("%1米").arg(r + 1), r % 6 + 1,
@@ -98,10 +105,10 @@ void fill(RemoteConnection &connection)
         const bool transfer = header == u"dbdzz";
         insertRows(
             connection,
-            transfer ? QStringLiteral("insert into dbdzz(dj_bh,rq,db_lx,dq_bh,cph) values ")
+            transfer ? QStringLiteral("insert into dbdzz(dj_bh,rq,db_lx,dq_bh,cph,zxd) values ")
             : kind.contract
-                ? QStringLiteral("insert into %1(dj_bh,rq,ht_bh,yf,Cph) values ").arg(header)
-                : QStringLiteral("insert into %1(dj_bh,rq,dq_bh,yf,Cph) values ").arg(header),
+                ? QStringLiteral("insert into %1(dj_bh,rq,ht_bh,yf,Cph,zxd) values ").arg(header)
+                : QStringLiteral("insert into %1(dj_bh,rq,dq_bh,yf,Cph,zxd) values ").arg(header),
             count, [&](int r) {
                 const QVariant date = First.addDays(r % 366);
                 if (transfer)
@@ -140,10 +147,22 @@ void run(TestServer::Backend backend)
     const auto [plain, summary] = alternateBest(
         [&] { data.RADO().query(statement.sql, statement.params); }, [&] { window.Run(); });
 
-    std::printf("%s: %d lines, %d vehicles listed\n", qPrintable(TestServer::backendName(backend)),
-                Lines, window.ListQuery().recordCount());
-    std::printf("statement: %.1f ms, 汇总: %.1f ms\n", plain * 1e3, summary * 1e3);
+    TeamStatementWindow loading(data, teamStatements().at(1));
+    loading.TeamBox->SetKeyValue(1);
+    loading.StartBox->setDate(First);
+    loading.EndBox->setDate(Last);
+    const BoundStatement fees =
+        teamstatements::statement(teamstatements::Kind::LoadingFees, {1, First, Last});
+    const auto [plainFees, statementRun] =
+        alternateBest([&] { data.RADO().query(fees.sql, fees.params); }, [&] { loading.Run(); });
+
+    std::printf("%s: %d lines, %d vehicles listed, %d loading rows\n",
+                qPrintable(TestServer::backendName(backend)), Lines,
+                window.ListQuery().recordCount(), loading.ListQuery().recordCount());
+    std::printf("summary statement: %.1f ms, 汇总: %.1f ms\n", plain * 1e3, summary * 1e3);
+    std::printf("loading statement: %.1f ms, 统计: %.1f ms\n", plainFees * 1e3, statementRun * 1e3);
     std::printf("ratio summary: %.2f\n", summary / plain);
+    std::printf("ratio loading: %.2f\n", statementRun / plainFees);
     std::printf("memory: %lld MB\n", memory);
     std::fflush(stdout);
 }
