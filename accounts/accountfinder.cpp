@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 AccountFinder::AccountFinder(Tdata &data, const FinderMember &member, QWidget *parent)
@@ -44,7 +45,8 @@ void AccountFinder::layOutTextAndDates()
     DateEnd = datebox::create(today);
     auto *find = new QPushButton(QStringLiteral("查找"));
     find->setAutoDefault(false);
-    auto *row = new QHBoxLayout;
+    auto *textPage = new QWidget;
+    auto *row = new QHBoxLayout(textPage);
     row->addWidget(new QLabel(QString::fromUtf8(m_member.numberCaption)));
     row->addWidget(EditText, 1);
     row->addWidget(new QLabel(QStringLiteral("日期")));
@@ -52,7 +54,22 @@ void AccountFinder::layOutTextAndDates()
     row->addWidget(new QLabel(QStringLiteral("至")));
     row->addWidget(DateEnd);
     row->addWidget(find);
-    searchArea()->addLayout(row);
+    if (m_member.number.isEmpty()) {
+        row->setContentsMargins(0, 0, 0, 0);
+        searchArea()->addWidget(textPage);
+    } else {
+        auto *tabs = new QTabWidget;
+        tabs->addTab(textPage, QStringLiteral("查询"));
+        auto *numberPage = new QWidget;
+        auto *number = new QHBoxLayout(numberPage);
+        number->addWidget(new QLabel(QStringLiteral("凭证号")));
+        number->addWidget(EditNumber, 1);
+        number->addWidget(btnNumberFind);
+        tabs->addTab(numberPage, QStringLiteral("快速单据定位"));
+        searchArea()->addWidget(tabs);
+        if (m_member.numberOnEnter)
+            connect(EditNumber, &QLineEdit::returnPressed, this, &BillPickerBase::NumberFindClick);
+    }
     connect(find, &QPushButton::clicked, this, &AccountFinder::FindClick);
     connect(EditText, &QLineEdit::returnPressed, this, &AccountFinder::FindClick);
     followRows();
@@ -64,9 +81,12 @@ void AccountFinder::Open()
         OpenList();
         return;
     }
-    guarded([this] {
-        runText(QStringLiteral("%"), DateStart->date(),
-                DateEnd->date().addDays(m_member.firstDaysAhead));
+    const QDate today = Clock::today();
+    EditText->clear();
+    DateStart->setDate(today.addDays(-m_member.firstDaysBack));
+    DateEnd->setDate(today);
+    guarded([this, today] {
+        runText(QStringLiteral("%"), DateStart->date(), today.addDays(m_member.firstDaysAhead));
     });
 }
 

@@ -16,7 +16,8 @@ struct FinderMember {
         GroupsOnTop, // both groups above the list, the number box below it
         // A text box (under `numberCaption`) and two date boxes above the list with "查找";
         // the first list reaches from `firstDaysBack` days before today to `firstDaysAhead`
-        // days after it, "查找" from the start to the end date as shown.
+        // days after it, "查找" from the start to the end date as shown. With a number search,
+        // these lie on a page "查询" beside the page "快速单据定位".
         TextAndDates,
     };
     const char *caption;
@@ -31,6 +32,8 @@ struct FinderMember {
     bool numberOnEnter;
     int firstDaysBack = 0;
     int firstDaysAhead = 0;
+    // Every "查询" of the owner shows the first list again, not the list as it was left.
+    bool firstListEveryTime = false;
 };
 
 // The finder of a document window of the internal accounts: the owner's saved documents by
@@ -43,8 +46,9 @@ class AccountFinder : public BillPickerBase
 public:
     AccountFinder(Tdata &data, const FinderMember &member, QWidget *parent);
 
-    // The first list as the member's layout opens it.
+    // The first list as the member's layout opens it; the text-and-dates boxes return to it.
     void Open();
+    const FinderMember &member() const { return m_member; }
     // "查找" of the text-and-dates layout: the text as a part of the member's column, within
     // the dates; a start after the end is refused.
     void FindClick();

@@ -77,6 +77,8 @@ void AccountFrame::load(int id)
 
 AccountFrame::Commands AccountFrame::commands() const
 {
+    if (readOnly())
+        return {false, false, false, false, true};
     if (!m_document.hasModify)
         return {true, true, true, true, true};
     const Buttons b = buttons();

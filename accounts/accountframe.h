@@ -88,6 +88,8 @@ public:
     QString refusedColumn() const { return m_refusedColumn; }
 
 protected:
+    // Whether the document shown may only be read and printed here.
+    virtual bool readOnly() const { return false; }
     // A new document's row was started with the row's defaults.
     virtual void started(DataSet &row) { static_cast<void>(row); }
     // The document's row is read (`documentId()` tells which): derived displays follow it.

@@ -137,6 +137,8 @@ void AccountWindow::findClick()
     if (!m_finder) {
         m_finder = new AccountFinder(m_frame->data(), *m_frame->document().finder, this);
         m_finder->Open();
+    } else if (m_finder->member().firstListEveryTime) {
+        m_finder->Open();
     }
     if (modal(*m_finder) != PickerDialog::Picked || m_finder->SelectedDjBh == 0)
         return;

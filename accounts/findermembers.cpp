@@ -161,4 +161,29 @@ const FinderMember &deviceExpenses()
     return member;
 }
 
+// Every "查询" shows the last 365 days of every vehicle again.
+const FinderMember &freightBills()
+{
+    static const FinderMember member{
+        "内部运费管理",
+        FinderMember::Layout::TextAndDates,
+        "车牌号",
+        {{"djbh", "凭证号"},
+         {"rq", "日期"},
+         {"zl", "重量"},
+         {"yf", "运费"},
+         {"ysmdd", "运输目的地"}},
+        "bh",
+        {},
+        QStringLiteral("select * from nbys where cph like :pattern escape '\\' and rq>=:kssj "
+                       "and rq<:jssj"),
+        QStringLiteral("select * from nbys where djbh like :_djbh escape '\\'"),
+        {},
+        true,
+        365,
+        0,
+        true};
+    return member;
+}
+
 } // namespace findermembers

@@ -17,4 +17,7 @@ const FinderMember &salaryBills();
 // "设备杂费": the device expense records (`device_cf`) by device number and date.
 const FinderMember &deviceExpenses();
 
+// "内部运费管理": the trips of the company's vehicles (`nbys`), those of the bills too.
+const FinderMember &freightBills();
+
 } // namespace findermembers

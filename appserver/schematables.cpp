@@ -275,6 +275,10 @@ QList<ColumnDef> withFreight(QList<ColumnDef> columns)
     return columns;
 }
 
+// The period reports (the vehicle summary over every bill kind) read the headers of a period
+// before their lines.
+const QStringList byContractAndDate = byContract + QStringList{QStringLiteral("rq")};
+
 QList<TableDef> billHeaderTables()
 {
     return {
@@ -282,51 +286,51 @@ QList<TableDef> billHeaderTables()
               withFreight({id("dj_bh"), text("fldzbh", 15), date("rq"), date("clrq"),
                            text("kpr", 50), text("fhr", 50), integer("ck_bh"), integer("ht_bh"),
                            text("bz", 80), text("jsr", 8), integer("dj_lx", "0")}),
-              {}, byContract),
+              {}, byContractAndDate),
         table("sldzz",
               withFreight({id("dj_bh"), text("sldbh", 15), date("rq"), text("kpr", 50),
                            text("slr", 50), text("hljsr", 16), integer("ck_bh"), integer("ht_bh"),
                            text("bz", 80), integer("dj_lx", "0")}),
-              {}, byContract),
+              {}, byContractAndDate),
         table("zcdzz",
               withFreight({id("dj_bh"), text("zcdbh", 15), date("rq"), text("kpr", 50),
                            text("slr", 50), text("hljsr", 50), integer("ck_bh"), integer("ht_bh"),
                            text("bz", 80)}),
-              {}, byContract),
+              {}, byContractAndDate),
         table("zcthdzz",
               withFreight({id("dj_bh"), text("zcthdbh", 15), date("rq"), integer("ht_bh"),
                            text("fly", 50), integer("ck_bh"), text("bz", 80), text("kpr", 50),
                            text("jsr", 50), integer("dj_lx", "0")}),
-              {}, byContract),
+              {}, byContractAndDate),
         table("zrdzz",
               withFreight({id("dj_bh"), text("zrdbh", 15), date("rq"), integer("ht_bh"),
                            text("slr", 50), integer("ck_bh"), text("bz", 80), text("kpr", 50),
                            text("ywy", 50), integer("dj_lx", "0")}),
-              {}, byContract),
+              {}, byContractAndDate),
         table("zrghdzz",
               withFreight({id("dj_bh"), text("zrghdbh", 15), date("rq"), integer("ht_bh"),
                            text("fly", 50), text("jsr", 50), integer("ck_bh"), text("bz", 80),
                            text("kpr", 50), integer("dj_lx", "0")}),
-              {}, byContract),
+              {}, byContractAndDate),
         table("gmrkd",
               withFreight({id("dj_bh"), text("rkdbh", 15), date("rq"), integer("kh_bh"),
                            integer("ht_bh", "0"), flag("is_jsdyzf"), text("sly", 50),
                            integer("ck_bh"), text("pzh", 50), integer("dq_bh", "0"), text("bz", 80),
                            text("kpr", 50), text("ywy", 50)}),
-              {}, byContract),
+              {}, byContractAndDate),
         table("csdzz",
               withFreight({id("dj_bh"), text("csdbh", 15), date("rq"), integer("kh_bh"),
                            integer("ht_bh", "0"), flag("is_jsdyzf"), text("fly", 50),
                            integer("ck_bh"), text("pzh", 50), integer("dq_bh", "0"), text("bz", 80),
                            text("kpr", 50), text("ywy", 50)}),
-              {}, byContract),
+              {}, byContractAndDate),
         // An in bill (db_lx 2) written by the save of an out bill keeps that
         // out bill's id in dcd_dj_bh, so the two are changed and deleted together.
         table("dbdzz",
               {id("dj_bh"), text("dbdbh", 15), date("rq"), integer("db_lx"), integer("ck_bh"),
                integer("ckck_bh", "-1"), text("fhr", 50), integer("dq_bh"), text("cph", 40),
                integer("zxd"), text("bz", 80), text("kpr", 50), integer("dcd_dj_bh", "0")},
-              {}, {QStringLiteral("dcd_dj_bh")}),
+              {}, {QStringLiteral("dcd_dj_bh"), QStringLiteral("rq")}),
         table("pcdzz",
               {id("dj_bh"), text("pcdbh", 15), date("rq"), text("pzh", 50), integer("ck_bh"),
                text("pcr", 50), integer("pc_fs"), text("bz", 80), text("kpr", 50)}),

@@ -167,6 +167,10 @@ QList<Step> makeSteps()
         {"dbdmxz", "clgg_bh,dj_bh,sl"},   {"pcdmxz", "clgg_bh,dj_bh,sy_sl"}};
     for (const auto &[table, columns] : stockLines)
         steps << step(61, {index(table, columns)});
+    // The bills' date, which the period reports read the headers by, one step each as above.
+    for (const char *table :
+         {"fldzz", "sldzz", "zcdzz", "zcthdzz", "zrdzz", "zrghdzz", "gmrkd", "csdzz", "dbdzz"})
+        steps << step(62, {index(table, "rq")});
     return steps;
 }
 

@@ -267,9 +267,9 @@ void TestSchemaUpgrade::stepsTable()
         numbers.insert(step.number);
         QCOMPARE(!step.failureMessage.isEmpty(), step.number == 29);
     }
-    QCOMPARE(numbers.size(), 61);
+    QCOMPARE(numbers.size(), 62);
     QCOMPARE(*std::min_element(numbers.begin(), numbers.end()), 1);
-    QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 61);
+    QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 62);
 }
 
 void TestSchemaUpgrade::addedColumnsGetTheirTypes_data()
