@@ -304,12 +304,9 @@ void TFormdeviceht::LoadContract(int id)
 
 void TFormdeviceht::QueryClick()
 {
-    if (!m_contractPicker) {
-        m_contractPicker = new TFormHtDialog(m_data, this);
-        m_contractPicker->OpenForKind(2);
-    }
-    if (showModal(*m_contractPicker) == PickerDialog::Picked && m_contractPicker->HtBh != 0)
-        LoadContract(m_contractPicker->HtBh);
+    const PickedContract picked = m_contracts.pick(showModal);
+    if (picked.id != 0)
+        LoadContract(picked.id);
 }
 
 void TFormdeviceht::NewClick()
@@ -407,11 +404,11 @@ void TFormdeviceht::DeleteClick()
 
 void TFormdeviceht::handReport()
 {
-    m_data.ClearReport();
-    m_data.ACReport().addDataSet(QStringLiteral("合同基本资料"),
+    Report &report = m_data.NewReport();
+    report.addDataSet(QStringLiteral("合同基本资料"),
                                  contractpages::withoutPassword(m_contract.header()));
-    m_data.ACReport().addDataSet(QStringLiteral("租费标准"), reportSourceOf(m_contract.rents()));
-    m_data.ACReport().addDataSet(QStringLiteral("设备信息"),
+    report.addDataSet(QStringLiteral("租费标准"), reportSourceOf(m_contract.rents()));
+    report.addDataSet(QStringLiteral("设备信息"),
                                  reportSourceOf(m_contract.deviceTerms()));
 }
 
