@@ -406,10 +406,9 @@ void TFormdeviceht::handReport()
 {
     Report &report = m_data.NewReport();
     report.addDataSet(QStringLiteral("合同基本资料"),
-                                 contractpages::withoutPassword(m_contract.header()));
+                      contractpages::withoutPassword(m_contract.header()));
     report.addDataSet(QStringLiteral("租费标准"), reportSourceOf(m_contract.rents()));
-    report.addDataSet(QStringLiteral("设备信息"),
-                                 reportSourceOf(m_contract.deviceTerms()));
+    report.addDataSet(QStringLiteral("设备信息"), reportSourceOf(m_contract.deviceTerms()));
 }
 
 void TFormdeviceht::Preview(int templateNumber)

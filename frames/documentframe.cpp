@@ -179,7 +179,7 @@ bool DocumentFrame::save()
     }
     load(id);
     if (!m_kind.saved.isEmpty())
-        voice().tell(marked(m_kind.saved), OperatorVoice::Tone::Information);
+        voice().tell(marked(m_kind.saved), m_kind.savedTone);
     return true;
 }
 

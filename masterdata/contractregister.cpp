@@ -508,11 +508,9 @@ void TFormhtList::DeleteClick()
 void TFormhtList::registerReportData()
 {
     Report &report = m_data.NewReport();
-    report.addDataSet(QStringLiteral("合同基本资料"),
-                                 withoutPassword(m_contract.header()));
+    report.addDataSet(QStringLiteral("合同基本资料"), withoutPassword(m_contract.header()));
     report.addDataSet(QStringLiteral("租费标准"), reportSourceOf(m_contract.rents()));
-    report.addDataSet(QStringLiteral("修理赔偿标准"),
-                                 reportSourceOf(m_contract.lossPrices()));
+    report.addDataSet(QStringLiteral("修理赔偿标准"), reportSourceOf(m_contract.lossPrices()));
 }
 
 void TFormhtList::PreviewClick()

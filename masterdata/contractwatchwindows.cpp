@@ -141,8 +141,7 @@ std::optional<BoundStatement> TFormYjwjq::prepareRun()
 void TFormYjwjq::handReport()
 {
     Report &report = m_data.NewReport();
-    report.setVariable(QStringLiteral("未交比例"),
-                                  QVariant::fromValue(m_shownThreshold));
+    report.setVariable(QStringLiteral("未交比例"), QVariant::fromValue(m_shownThreshold));
     report.setVariable(QStringLiteral("合同类型"), m_shownType);
     report.addDataSet(QStringLiteral("押金未交齐合同清单"), reportSourceOf(ListQuery()));
 }

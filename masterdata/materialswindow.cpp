@@ -51,8 +51,8 @@ TFormWzflgl::TFormWzflgl(Tdata &data, QWidget *parent)
     catalogues::openLabelled(ADO_clgg, catalogues::materialSpecifications());
     ADO_clmc_list.open();
     readUnitPickLists();
-    m_unitsSubscription = m_changes.subscribe(
-        CatalogueChanges::Catalogue::Units, 0, [this] { readUnitPickLists(); });
+    m_unitsSubscription =
+        m_changes.subscribe(CatalogueChanges::Catalogue::Units, 0, [this] { readUnitPickLists(); });
     resize(760, 520);
 }
 

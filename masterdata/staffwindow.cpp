@@ -131,8 +131,7 @@ void TFormRsda::registerRecord()
         if (f.kind != FormField::Kind::Choice)
             continue;
         const qint64 value = record().fieldByName(QLatin1String(f.column))->asInteger();
-        report.setVariable(QString::fromUtf8(f.caption),
-                                      f.items.value(qsizetype(value - f.base)));
+        report.setVariable(QString::fromUtf8(f.caption), f.items.value(qsizetype(value - f.base)));
     }
 }
 

@@ -97,8 +97,7 @@ bool TransportListWindow::SaveRow()
 void TransportListWindow::HandReport()
 {
     Report &report = m_data.NewReport();
-    report.addDataSet(QString::fromUtf16(m_list.reportDataSet),
-                                 reportSourceOf(ADOQuery));
+    report.addDataSet(QString::fromUtf16(m_list.reportDataSet), reportSourceOf(ADOQuery));
 }
 
 void TransportListWindow::Print()

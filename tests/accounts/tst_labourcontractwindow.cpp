@@ -37,8 +37,8 @@ private slots:
         QPointer<TFormNblwht> w = new TFormNblwht(*db.data);
         int told = 0;
         CatalogueChanges &changes = db.data->catalogueChanges();
-        const int listener = changes.subscribe(
-            CatalogueChanges::Catalogue::LabourContracts, 0, [&told] { ++told; });
+        const int listener =
+            changes.subscribe(CatalogueChanges::Catalogue::LabourContracts, 0, [&told] { ++told; });
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         LabourContract &c = w->contract();

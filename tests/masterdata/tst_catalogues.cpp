@@ -264,8 +264,7 @@ private slots:
         // Subscribed out of order: the stock count first, the purchase bill last.
         for (BillKind::Id bill :
              {BillKind::StockCount, BillKind::Issue, BillKind::Return, BillKind::Purchase})
-            ids << changes.subscribe(C::Catalogue::Specifications,
-                                     billkinds::of(bill).listsOrder(),
+            ids << changes.subscribe(C::Catalogue::Specifications, billkinds::of(bill).listsOrder(),
                                      [&told, bill] { told << bill; });
         ids << changes.subscribe(C::Catalogue::Units, 0, [&told] { told << -1; });
         {
