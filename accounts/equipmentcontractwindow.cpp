@@ -398,8 +398,7 @@ void TFormdeviceht::DeleteClick()
     if (!m_contract.remove())
         return;
     LoadContract(0);
-    if (m_contractPicker)
-        m_contractPicker->Reload();
+    m_contracts.reload();
 }
 
 void TFormdeviceht::handReport()

@@ -29,6 +29,12 @@ PickedContract ContractPicking::pick(const std::function<int(QDialog &)> &run)
     return run(picker()) == PickerDialog::Picked ? picked() : PickedContract();
 }
 
+void ContractPicking::reload()
+{
+    if (m_picker)
+        m_picker->Reload();
+}
+
 PickedContract ContractPicking::picked() const
 {
     if (!m_picker || m_picker->HtBh <= 0)

@@ -42,6 +42,8 @@ public:
     PickedContract pick(const std::function<int(QDialog &)> &run);
     // The picker's row as picked; none when it holds no contract.
     PickedContract picked() const;
+    // The picker's list read again, when it was made: a contract deleted meanwhile leaves it.
+    void reload();
 
 private:
     Tdata &m_data;

@@ -501,8 +501,7 @@ void TFormhtList::DeleteClick()
     if (!m_contract.remove())
         return;
     LoadContract(0);
-    if (m_contractPicker)
-        m_contractPicker->Reload();
+    m_contracts.reload();
 }
 
 void TFormhtList::registerReportData()
