@@ -49,5 +49,4 @@ public:
 
 private:
     RemoteConnection &m_db;
-    CatalogueChanges &m_changes;
 };
