@@ -304,12 +304,9 @@ void TFormdeviceht::LoadContract(int id)
 
 void TFormdeviceht::QueryClick()
 {
-    if (!m_contractPicker) {
-        m_contractPicker = new TFormHtDialog(m_data, this);
-        m_contractPicker->OpenForKind(2);
-    }
-    if (showModal(*m_contractPicker) == PickerDialog::Picked && m_contractPicker->HtBh != 0)
-        LoadContract(m_contractPicker->HtBh);
+    const PickedContract picked = m_contracts.pick(showModal);
+    if (picked.id != 0)
+        LoadContract(picked.id);
 }
 
 void TFormdeviceht::NewClick()
@@ -401,18 +398,16 @@ void TFormdeviceht::DeleteClick()
     if (!m_contract.remove())
         return;
     LoadContract(0);
-    if (m_contractPicker)
-        m_contractPicker->Reload();
+    m_contracts.reload();
 }
 
 void TFormdeviceht::handReport()
 {
-    m_data.ClearReport();
-    m_data.ACReport().addDataSet(QStringLiteral("合同基本资料"),
-                                 contractpages::withoutPassword(m_contract.header()));
-    m_data.ACReport().addDataSet(QStringLiteral("租费标准"), reportSourceOf(m_contract.rents()));
-    m_data.ACReport().addDataSet(QStringLiteral("设备信息"),
-                                 reportSourceOf(m_contract.deviceTerms()));
+    Report &report = m_data.NewReport();
+    report.addDataSet(QStringLiteral("合同基本资料"),
+                      contractpages::withoutPassword(m_contract.header()));
+    report.addDataSet(QStringLiteral("租费标准"), reportSourceOf(m_contract.rents()));
+    report.addDataSet(QStringLiteral("设备信息"), reportSourceOf(m_contract.deviceTerms()));
 }
 
 void TFormdeviceht::Preview(int templateNumber)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contractchoice.h"
 #include "contractpages.h"
 #include "equipmentcontract.h"
 #include "messageboxvoice.h"
@@ -12,7 +13,6 @@ class QDialog;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class TFormHtDialog;
 class TFormKhDialog;
 class TFormselect_device;
 
@@ -75,6 +75,6 @@ private:
     FieldLinks *m_deviceLinks = nullptr;
     FieldLinks *m_rentLinks = nullptr;
     QList<QWidget *> m_panels;
-    TFormHtDialog *m_contractPicker = nullptr;
+    ContractPicking m_contracts{m_data, this};
     TFormselect_device *m_devicePicker = nullptr;
 };

@@ -138,7 +138,7 @@ void announceChanged(Tdata &data)
         data.ADO_zxd().close();
         data.ADO_zxd().open();
     }
-    CatalogueChanges::instance().changed(CatalogueChanges::Catalogue::LabourContracts);
+    data.catalogueChanges().changed(CatalogueChanges::Catalogue::LabourContracts);
 }
 
 QString noKind()
@@ -406,8 +406,8 @@ void LabourContract::reopenUnits()
 
 void LabourContract::handReport()
 {
-    m_data.ClearReport();
-    m_data.ACReport().setVariable(QStringLiteral("合同类型"), kindText(kind()));
-    m_data.ACReport().addDataSet(QStringLiteral("内部劳务合同主表"), reportSourceOf(m_header));
-    m_data.ACReport().addDataSet(QStringLiteral("内部劳务合同明细表"), reportSourceOf(m_lines));
+    Report &report = m_data.NewReport();
+    report.setVariable(QStringLiteral("合同类型"), kindText(kind()));
+    report.addDataSet(QStringLiteral("内部劳务合同主表"), reportSourceOf(m_header));
+    report.addDataSet(QStringLiteral("内部劳务合同明细表"), reportSourceOf(m_lines));
 }

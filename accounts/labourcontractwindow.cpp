@@ -148,7 +148,7 @@ TFormNblwht::TFormNblwht(Tdata &data, QWidget *parent) : QWidget(parent), m_cont
     setLayout(body);
 
     m_contract.feeItemsChanged = [this] { showKind(); };
-    m_unitsSubscription = CatalogueChanges::instance().subscribe(
+    m_unitsSubscription = m_contract.data().catalogueChanges().subscribe(
         CatalogueChanges::Catalogue::Units, 0, [this] { m_contract.reopenUnits(); });
     showKind();
     resize(720, 460);
@@ -156,7 +156,7 @@ TFormNblwht::TFormNblwht(Tdata &data, QWidget *parent) : QWidget(parent), m_cont
 
 TFormNblwht::~TFormNblwht()
 {
-    CatalogueChanges::instance().unsubscribe(m_unitsSubscription);
+    m_contract.data().catalogueChanges().unsubscribe(m_unitsSubscription);
     // Contracts saved or deleted here are offered on the open bills.
     labourcontract::announceChanged(m_contract.data());
 }

@@ -1,7 +1,6 @@
 #include "receiptwindow.h"
 
 #include "accountfinder.h"
-#include "contractpickers.h"
 #include "fieldlinks.h"
 #include "receiptsdetail.h"
 #include "tdata.h"
@@ -89,12 +88,8 @@ TFormKhsfkgl::TFormKhsfkgl(Tdata &data, QWidget *parent)
 
 void TFormKhsfkgl::pickContractClick()
 {
-    if (!m_picker)
-        m_picker = new TFormHtDialog(frame().data(), this);
-    ReceiptVoucher::Contract picked;
-    if (modal(*m_picker) == PickerDialog::Picked && m_picker->HtBh > 0)
-        picked = {m_picker->HtBh, m_picker->Htbh, m_picker->Khqc, m_picker->Gcmc, m_picker->Htlx};
-    voucher().setContract(picked);
+    const PickedContract c = m_contracts.pick([this](QDialog &d) { return modal(d); });
+    voucher().setContract({c.id, c.htbh, c.khqc, c.gcmc, c.htlx});
     showState();
 }
 

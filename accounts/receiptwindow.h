@@ -1,10 +1,10 @@
 #pragma once
 
 #include "accountwindow.h"
+#include "contractchoice.h"
 #include "receiptvoucher.h"
 
 class QComboBox;
-class TFormHtDialog;
 
 // "客户收、付款管理": one customer receipt or payment at a time.
 class TFormKhsfkgl : public AccountWindow
@@ -25,12 +25,11 @@ public:
     QLabel *customerLabel = nullptr; // "单位名称"
     QLabel *projectLabel = nullptr;  // "工程名称"
     QComboBox *methodBox = nullptr;  // "支付方式"
-    TFormHtDialog *contractPicker() const { return m_picker; }
 
 protected:
     void found(AccountFinder &finder) override;
     void showState() override;
 
 private:
-    TFormHtDialog *m_picker = nullptr;
+    ContractPicking m_contracts{frame().data(), this};
 };

@@ -288,8 +288,8 @@ void TFormcldjgjcao::afterRun()
 
 void TFormcldjgjcao::handReport()
 {
-    m_data.ClearReport();
-    m_data.ACReport().addDataSet(QStringLiteral("高级查找统计结果"), reportSourceOf(Results));
+    Report &report = m_data.NewReport();
+    report.addDataSet(QStringLiteral("高级查找统计结果"), reportSourceOf(Results));
 }
 
 void TFormcldjgjcao::OpenCurrentBill()

@@ -69,14 +69,6 @@ std::pair<QStringList, QList<int>> loadingTeams(Query &zxd)
     return out;
 }
 
-// Where each kind's lists is read again among the open bill windows, by kind.
-const CatalogueChanges::BillWindow refreshOrder[] = {
-    CatalogueChanges::IssueBill,      CatalogueChanges::ReturnBill,
-    CatalogueChanges::StorageBill,    CatalogueChanges::StorageReturnBill,
-    CatalogueChanges::SubleaseInBill, CatalogueChanges::SubleaseReturnBill,
-    CatalogueChanges::PurchaseBill,   CatalogueChanges::SaleBill,
-    CatalogueChanges::TransferBill,   CatalogueChanges::StockCountBill};
-
 } // namespace
 
 BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption,
@@ -89,6 +81,8 @@ BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCap
     setMinimumSize(623, 497);
     resize(1060, 660);
     showModal = [](QDialog &dialog) { return dialog.exec(); };
+    if (kind.contractKind >= 0)
+        m_contracts.offerType(kind.contractKind);
     m_bill->setVoice(m_voice);
     m_bill->openLists();
     m_links = new FieldLinks(
@@ -107,15 +101,15 @@ BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCap
 
     m_bill->stateShown = [this] { showState(); };
     m_bill->showOverQuantity = [this](Query &check) { showOverQuantity(check); };
-    CatalogueChanges &changes = CatalogueChanges::instance();
+    CatalogueChanges &changes = m_bill->data().catalogueChanges();
     const int subscriptions[] = {
-        changes.subscribe(CatalogueChanges::Catalogue::Specifications, refreshOrder[kind.id],
+        changes.subscribe(CatalogueChanges::Catalogue::Specifications, kind.listsOrder(),
                           [this] { m_bill->reloadMaterials(); }),
-        changes.subscribe(CatalogueChanges::Catalogue::LabourContracts, refreshOrder[kind.id],
+        changes.subscribe(CatalogueChanges::Catalogue::LabourContracts, kind.listsOrder(),
                           [this] { labourContractsChanged(); })};
-    connect(this, &QObject::destroyed, [subscriptions] {
+    connect(this, &QObject::destroyed, [&changes, subscriptions] {
         for (int s : subscriptions)
-            CatalogueChanges::instance().unsubscribe(s);
+            changes.unsubscribe(s);
     });
 }
 
@@ -508,16 +502,10 @@ void BillWindow::SpeedButton9Click()
 
 void BillWindow::btn1Click()
 {
-    if (!m_contractPicker) {
-        m_contractPicker = new TFormHtDialog(m_bill->data(), this);
-        if (m_bill->kind().contractKind >= 0)
-            m_contractPicker->OpenForType(m_bill->kind().contractKind);
-    }
-    const bool picked =
-        modal(*m_contractPicker) == PickerDialog::Picked && m_contractPicker->HtBh >= 1;
-    edt1->setText(picked ? m_contractPicker->Htbh : QString());
+    const PickedContract picked = m_contracts.pick(showModal);
+    edt1->setText(picked.htbh);
     if (m_bill->ADO_zz().active())
-        m_bill->setContract(picked ? m_contractPicker->HtBh : 0);
+        m_bill->setContract(picked.id);
 }
 
 void BillWindow::btn2Click()

@@ -2,6 +2,7 @@
 
 #include "billframe.h"
 #include "billpickertexts.h"
+#include "contractchoice.h"
 #include "gridcolumns.h"
 #include "messageboxvoice.h"
 
@@ -19,7 +20,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TFormClhsdy;
-class TFormHtDialog;
 class TFormSelectDjbh;
 class TQLDBGrid;
 class TQLDBLookupComboBox;
@@ -154,5 +154,5 @@ private:
     bool m_contractTyped = false;
     TFormClhsdy *m_overQuantity = nullptr;
     BillPickerBase *m_picker = nullptr;
-    TFormHtDialog *m_contractPicker = nullptr;
+    ContractPicking m_contracts{m_bill->data(), this};
 };

@@ -60,9 +60,9 @@ bool TClkc::conditionsMatchFigures() const
 
 void TClkc::handReport()
 {
-    m_data.ClearReport();
-    m_data.ACReport().setVariable(QStringLiteral("仓库名称"), ComboBox1->currentText());
-    m_data.ACReport().addDataSet(QStringLiteral("材料库存汇总表"), reportSourceOf(ADO_CKKC));
+    Report &report = m_data.NewReport();
+    report.setVariable(QStringLiteral("仓库名称"), ComboBox1->currentText());
+    report.addDataSet(QStringLiteral("材料库存汇总表"), reportSourceOf(ADO_CKKC));
 }
 
 TinputClmc::TinputClmc(Tdata &data, QWidget *parent)
@@ -103,8 +103,8 @@ ResultSet TinputClmc::shaped(ResultSet rows) const
 
 void TinputClmc::handReport()
 {
-    m_data.ClearReport();
-    m_data.ACReport().setVariable(QStringLiteral("仓库名称"), m_warehouseText);
-    m_data.ACReport().setVariable(QStringLiteral("材料名称"), m_materialText);
-    m_data.ACReport().addDataSet(QStringLiteral("库存材料清单"), reportSourceOf(ADO_CKKC));
+    Report &report = m_data.NewReport();
+    report.setVariable(QStringLiteral("仓库名称"), m_warehouseText);
+    report.setVariable(QStringLiteral("材料名称"), m_materialText);
+    report.addDataSet(QStringLiteral("库存材料清单"), reportSourceOf(ADO_CKKC));
 }

@@ -1,7 +1,7 @@
 #include "materialwriteoff.h"
 
+#include "clock.h"
 #include "documentheader.h"
-
 #include "tdata.h"
 
 namespace
@@ -272,4 +272,283 @@ BoundStatement writeOffPrintLines(int htBh)
                        "and clbz.clgg_bh=clzsglmxz.clgg_bh and ck.ck_bh=clzsgl.ck_bh "
                        "and clzsgl.ht_bh=:_ht_bh"),
         {{"_ht_bh", htBh}}};
+}
+
+namespace
+{
+
+const QString noContract = QStringLiteral("对不起，你没有输入合同编号！");
+
+DocumentKind writeOffKind()
+{
+    DocumentKind k;
+    k.header = QStringLiteral("clzsgl");
+    k.saved = QStringLiteral("保存成功！");
+    k.savedTone = OperatorVoice::Tone::Warning;
+    k.saveFailed = QStringLiteral("保存失败！");
+    return k;
+}
+
+void defineRows(MemTable &rows)
+{
+    // A check box drawn as text: ticked or empty.
+    rows.addDataField(QStringLiteral("_checkbox"), FieldType::Boolean)
+        ->setBooleanTexts(QStringLiteral("☑;☐"));
+    rows.addDataField(QStringLiteral("clmclgg"), FieldType::Text, 80);
+    rows.addDataField(QStringLiteral("js"), FieldType::Decimal, 4);
+    rows.addDataField(QStringLiteral("sl"), FieldType::Decimal, 4);
+    rows.addDataField(QStringLiteral("dj"), FieldType::Decimal, 7);
+    rows.addDataField(QStringLiteral("dw"), FieldType::Text, 30);
+    rows.addDataField(QStringLiteral("clmc"), FieldType::Text, 30);
+    rows.addDataField(QStringLiteral("clgg_bh"), FieldType::Integer);
+    rows.open();
+}
+
+// Every row unticked, the other fields by name from the outstanding query.
+void fillRows(MemTable &rows, const ResultSet &result)
+{
+    rows.emptyTable();
+    for (int i = 0; i < result.rows.size(); ++i) {
+        QVariantList values{false};
+        for (int f = 1; f < rows.fieldCount(); ++f)
+            values << result.value(i, rows.field(f)->name());
+        rows.appendRecord(values);
+    }
+    rows.first();
+}
+
+Field *field(MemTable &rows, const char *name)
+{
+    return rows.fieldByName(QLatin1String(name));
+}
+
+} // namespace
+
+MaterialWriteOff::MaterialWriteOff(Tdata &data) : DocumentFrame(data, writeOffKind())
+{
+    defineRows(m_left);
+    defineRows(m_right);
+}
+
+void MaterialWriteOff::takeContract(const WriteOffContract &contract, const QString &htbh,
+                                    const QString &khqc, const QString &gcmc)
+{
+    m_contract = contract;
+    m_htbh = htbh;
+    m_khqc = khqc;
+    m_gcmc = gcmc;
+    m_headerOpen = false;
+    loadOutstanding();
+}
+
+bool MaterialWriteOff::haveContract()
+{
+    if (m_contract.htBh > 0)
+        return true;
+    voice().tell(noContract, OperatorVoice::Tone::Error);
+    return false;
+}
+
+void MaterialWriteOff::loadOutstanding()
+{
+    if (!haveContract())
+        return;
+    if (!m_headerOpen) {
+        m_header = {drawNumber(QStringLiteral("zs")), Clock::today(),
+                    m_data.loginState().CurUserName, m_data.GetFirstCkBh()};
+        m_headerOpen = true;
+    }
+    loadGrids(WriteOffGrid::OverReturned);
+}
+
+void MaterialWriteOff::switchLeftMode()
+{
+    if (m_leftMode == LeftMode::Stored)
+        loadOutstanding();
+    else if (haveContract())
+        loadGrids(WriteOffGrid::Stored);
+}
+
+void MaterialWriteOff::loadGrids(WriteOffGrid left)
+{
+    const BoundStatement l = writeOffOutstanding(left, m_contract);
+    const BoundStatement r = writeOffOutstanding(WriteOffGrid::StillOut, m_contract);
+    fillRows(m_left, m_data.RADO().query(l.sql, l.params));
+    fillRows(m_right, m_data.RADO().query(r.sql, r.params));
+    m_leftMode = left == WriteOffGrid::Stored ? LeftMode::Stored : LeftMode::OverReturned;
+    m_groupNo = 1;
+    m_pending.clear();
+    shown();
+}
+
+void MaterialWriteOff::load(int id)
+{
+    // The write-off just saved is not shown again: the contract's next one starts.
+    static_cast<void>(id);
+    setDocumentId(0);
+    m_headerOpen = false;
+    loadOutstanding();
+}
+
+QStringList MaterialWriteOff::materialNames(MemTable &rows)
+{
+    QStringList names;
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        DataSet::RecordScope scope(rows, i);
+        const QString name = field(rows, "clmc")->asString().trimmed();
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+void MaterialWriteOff::tickAll(MemTable &rows, bool ticked)
+{
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        rows.setRecNo(i);
+        rows.edit();
+        field(rows, "_checkbox")->setValue(ticked);
+        rows.post();
+    }
+}
+
+void MaterialWriteOff::tickMaterial(MemTable &rows, const QString &name)
+{
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        rows.setRecNo(i);
+        if (field(rows, "clmc")->asString().trimmed() != name)
+            continue;
+        rows.edit();
+        field(rows, "_checkbox")->setValue(true);
+        rows.post();
+    }
+}
+
+void MaterialWriteOff::toggle(MemTable &rows, int row)
+{
+    if (row < 0 || row >= rows.recordCount())
+        return;
+    rows.setRecNo(row);
+    rows.edit();
+    Field *check = field(rows, "_checkbox");
+    check->setValue(!check->asBoolean());
+    rows.post();
+}
+
+QList<WriteOffTick> MaterialWriteOff::ticked(MemTable &rows, bool left)
+{
+    rows.checkBrowseMode();
+    QList<WriteOffTick> ticks;
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        DataSet::RecordScope scope(rows, i);
+        if (field(rows, "_checkbox")->asBoolean())
+            ticks << WriteOffTick{left, field(rows, "clmc")->asString(),
+                                  field(rows, "dj")->asDecimal(), field(rows, "sl")->asDecimal()};
+    }
+    return ticks;
+}
+
+WriteOffPreset MaterialWriteOff::preset()
+{
+    return WriteOffPreset::of(ticked(m_left, true) + ticked(m_right, false));
+}
+
+void MaterialWriteOff::takeTicked(MemTable &rows, int lx)
+{
+    for (int i = rows.recordCount() - 1; i >= 0; --i) {
+        rows.setRecNo(i);
+        if (!field(rows, "_checkbox")->asBoolean())
+            continue;
+        m_pending.materials << WriteOffMaterial{
+            m_groupNo, lx, int(field(rows, "clgg_bh")->asInteger()), field(rows, "js")->asDecimal(),
+            field(rows, "dj")->asDecimal()};
+        rows.deleteRecord();
+    }
+}
+
+void MaterialWriteOff::recordGroup(const std::optional<WriteOffFee> &fee, bool moved)
+{
+    if (fee) {
+        WriteOffFee grouped = *fee;
+        grouped.group = m_groupNo;
+        m_pending.fees << grouped;
+    }
+    if (moved) {
+        takeTicked(m_left, 1);
+        takeTicked(m_right, 2);
+    }
+    ++m_groupNo;
+}
+
+bool MaterialWriteOff::saveWriteOff(const QDate &day, int warehouse)
+{
+    if (!haveContract())
+        return false;
+    if (!day.isValid()) {
+        voice().tell(QStringLiteral("对不起，你没有输入折算日期！"), OperatorVoice::Tone::Error);
+        return false;
+    }
+    m_header.rq = day;
+    m_header.ckBh = warehouse;
+    return save();
+}
+
+void MaterialWriteOff::writeDocument(int &id)
+{
+    id = int(WriteOffBook::save(
+                 [this](const BoundStatement &s) { return m_data.RADO().exec(s.sql, s.params); },
+                 m_contract, m_leftMode, m_header, m_pending)
+                 .headerId);
+}
+
+void MaterialWriteOff::deleteDocument(int id)
+{
+    // No saved write-off is shown, so none is deleted alone: undoAll() takes them all.
+    static_cast<void>(id);
+    throw SaveRefused();
+}
+
+QString MaterialWriteOff::failureReason(const QString &error)
+{
+    // The operator hears that the save failed; the database's words help nobody here.
+    static_cast<void>(error);
+    return QString();
+}
+
+bool MaterialWriteOff::undoAll()
+{
+    if (!haveContract())
+        return false;
+    if (!voice().ask(QStringLiteral("你真的要取消该合同以前所有的折算吗？"),
+                     OperatorVoice::Tone::Error))
+        return false;
+    const bool undone = m_data.RunSave(
+        [this] {
+            for (const BoundStatement &s : WriteOffBook::undo(m_contract.htBh))
+                m_data.RADO().exec(s.sql, s.params);
+        },
+        [this](const QString &) { voice().tell(QStringLiteral("撤消折算失败！")); },
+        Transaction::Mode::AlwaysBegin, voice());
+    if (undone)
+        loadOutstanding();
+    return undone;
+}
+
+bool MaterialWriteOff::preparePrint()
+{
+    if (!haveContract())
+        return false;
+    const BoundStatement total = writeOffFeeTotal(m_contract.htBh);
+    const ResultSet fee = m_data.RADO().query(total.sql, total.params);
+    const BoundStatement lines = writeOffPrintLines(m_contract.htBh);
+    m_printRows.close();
+    m_printRows.loadFrom(m_data.RADO().query(lines.sql, lines.params));
+    if (m_printRows.isEmpty()) {
+        voice().tell(QStringLiteral("对不起，你本合同没有折算记录！"), OperatorVoice::Tone::Error);
+        return false;
+    }
+    const QVariant fy = fee.rows.isEmpty() ? QVariant() : fee.rows.first().value(0);
+    m_printedFee = fy.userType() == qMetaTypeId<Decimal>() ? fy.value<Decimal>().toGeneralString()
+                                                           : fy.toString();
+    return true;
 }

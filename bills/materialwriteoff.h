@@ -1,6 +1,8 @@
 #pragma once
 
 #include "decimal.h"
+#include "documentframe.h"
+#include "memtable.h"
 #include "resultset.h"
 
 #include <QDate>
@@ -8,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // The material write-off ("材料折算"): quantities of a contract that will never come out even
 // (over-returned, stored, still out) are written off against each other for a compensation
@@ -111,3 +114,77 @@ public:
 // The print of a contract's write-offs: the fee total and the material lines.
 BoundStatement writeOffFeeTotal(int htBh);
 BoundStatement writeOffPrintLines(int htBh);
+
+// The write-offs of one contract as the operator works on them: the contract, the rows of the
+// two grids, the groups recorded since the grids were read, and the next write-off's number,
+// date and warehouse. A saved write-off is not shown again: its save starts the contract's
+// next one. The contract's write-offs are undone all at once, never one by one.
+class MaterialWriteOff : public DocumentFrame
+{
+public:
+    explicit MaterialWriteOff(Tdata &data);
+
+    // The contract as the picker hands it over (id 0: none), its grids read for it.
+    void takeContract(const WriteOffContract &contract, const QString &htbh, const QString &khqc,
+                      const QString &gcmc);
+    const WriteOffContract &contract() const { return m_contract; }
+    QString contractNumber() const { return m_htbh; }
+    QString customer() const { return m_khqc; }
+    QString project() const { return m_gcmc; }
+    // Tells the operator when no contract is chosen.
+    bool haveContract();
+
+    // The grids read again, the left one over-returned; a write-off is started unless one is.
+    void loadOutstanding();
+    // The left grid's other mode: the stored material, or the over-returned again.
+    void switchLeftMode();
+
+    MemTable &leftRows() { return m_left; }   // over-returned or stored
+    MemTable &rightRows() { return m_right; } // still out
+    LeftMode leftMode() const { return m_leftMode; }
+    int groupNo() const { return m_groupNo; }
+    const WriteOffPending &pending() const { return m_pending; }
+    const WriteOffHeader &writeOffHeader() const { return m_header; }
+
+    // The material names of a grid's rows, each once, in the order of the rows.
+    static QStringList materialNames(MemTable &rows);
+    void tickAll(MemTable &rows, bool ticked);
+    void tickMaterial(MemTable &rows, const QString &name);
+    void toggle(MemTable &rows, int row);
+    // What the fee dialog opens with, from the ticked rows of both grids.
+    WriteOffPreset preset();
+    // A group the operator answered: its fee when one was charged, its ticked rows taken off
+    // the grids when `moved`. The next group follows in any case.
+    void recordGroup(const std::optional<WriteOffFee> &fee, bool moved);
+
+    // "保存折算" on the date and in the warehouse shown.
+    bool saveWriteOff(const QDate &day, int warehouse);
+    // "撤消折算": every write-off of the contract with the bills it generated, after a yes.
+    bool undoAll();
+
+    // The contract's saved write-off lines and their fee total for the printout; false, told,
+    // when it has none.
+    bool preparePrint();
+    MemTable &printRows() { return m_printRows; }
+    QString printedFee() const { return m_printedFee; }
+
+private:
+    void load(int id) override;
+    void writeDocument(int &id) override;
+    void deleteDocument(int id) override;
+    QString failureReason(const QString &error) override;
+
+    void loadGrids(WriteOffGrid left);
+    QList<WriteOffTick> ticked(MemTable &rows, bool left);
+    void takeTicked(MemTable &rows, int lx);
+
+    WriteOffContract m_contract;
+    QString m_htbh, m_khqc, m_gcmc;
+    LeftMode m_leftMode = LeftMode::OverReturned;
+    int m_groupNo = 1;
+    bool m_headerOpen = false;
+    WriteOffHeader m_header;
+    WriteOffPending m_pending;
+    MemTable m_left, m_right, m_printRows;
+    QString m_printedFee;
+};

@@ -1,11 +1,9 @@
 #include "writeoffwindow.h"
 
-#include "clock.h"
-#include "contractpickers.h"
 #include "datebox.h"
 #include "grid.h"
 #include "gridprinter.h"
-#include "messages.h"
+#include "popups.h"
 #include "tdata.h"
 #include "warehouselookup.h"
 
@@ -34,36 +32,6 @@ const PrintColumn printColumns[] = {
     {"lx", "类型", 40},         {"dj", "单价", 60},     {"jsdw", "结算单位", 60},
     {"hj", "金额", 80},         {"ckmc", "仓库", 80}};
 
-const QString noContract = QStringLiteral("对不起，你没有输入合同编号！");
-
-void defineRows(MemTable &table)
-{
-    // A check box drawn as text: ticked or empty.
-    table.addDataField(QStringLiteral("_checkbox"), FieldType::Boolean)
-        ->setBooleanTexts(QStringLiteral("☑;☐"));
-    table.addDataField(QStringLiteral("clmclgg"), FieldType::Text, 80);
-    table.addDataField(QStringLiteral("js"), FieldType::Decimal, 4);
-    table.addDataField(QStringLiteral("sl"), FieldType::Decimal, 4);
-    table.addDataField(QStringLiteral("dj"), FieldType::Decimal, 7);
-    table.addDataField(QStringLiteral("dw"), FieldType::Text, 30);
-    table.addDataField(QStringLiteral("clmc"), FieldType::Text, 30);
-    table.addDataField(QStringLiteral("clgg_bh"), FieldType::Integer);
-    table.open();
-}
-
-// Every row unticked, the other fields by name from the outstanding query.
-void fillRows(MemTable &table, const ResultSet &rows)
-{
-    table.emptyTable();
-    for (int i = 0; i < rows.rows.size(); ++i) {
-        QVariantList values{false};
-        for (int f = 1; f < table.fieldCount(); ++f)
-            values << rows.value(i, table.field(f)->name());
-        table.appendRecord(values);
-    }
-    table.first();
-}
-
 TQLDBGrid *gridOver(MemTable &table, const char *pieces, const char *quantity)
 {
     auto *grid = new TQLDBGrid;
@@ -82,11 +50,6 @@ TQLDBGrid *gridOver(MemTable &table, const char *pieces, const char *quantity)
             ->SetReadOnly(QLatin1String(c.field) != u"dj");
     grid->Loaded();
     return grid;
-}
-
-Field *field(MemTable &table, const char *name)
-{
-    return table.fieldByName(QLatin1String(name));
 }
 
 } // namespace
@@ -133,11 +96,12 @@ TFormPcjgl::TFormPcjgl(QWidget *parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-TFormClzsgl::TFormClzsgl(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data)
+TFormClzsgl::TFormClzsgl(Tdata &data, QWidget *parent)
+    : QWidget(parent), m_writeOff(data), m_data(data)
 {
     setWindowTitle(QStringLiteral("材料折算管理"));
-    defineRows(dxMem_Zc);
-    defineRows(dxMem_wh);
+    m_writeOff.setVoice(m_voice);
+    m_writeOff.stateShown = [this] { showState(); };
 
     auto *layout = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
@@ -240,83 +204,48 @@ TFormClzsgl::~TFormClzsgl()
 
 void TFormClzsgl::pickContract()
 {
-    if (!m_picker)
-        m_picker = new TFormHtDialog(m_data, this);
-    if (m_picker->exec() == TFormHtDialog::Picked && m_picker->HtBh > 0)
-        takeContract(m_picker->HtBh, m_picker->Htbh, m_picker->Khqc, m_picker->Gcmc,
-                     m_picker->Htlx);
-    else
-        takeContract(0, {}, {}, {}, {});
+    const PickedContract c = m_contracts.pick(ModalRun::exec);
+    takeContract(c.id, c.htbh, c.khqc, c.gcmc, c.htlx);
 }
 
 void TFormClzsgl::takeContract(int htBh, const QString &htbh, const QString &khqc,
                                const QString &gcmc, const QString &htlx)
 {
-    m_contract = {htBh, htlx == u"租出"};
-    m_htbh = htbh;
-    m_khqc = khqc;
-    m_gcmc = gcmc;
     edtHtbh->setText(htbh);
     lblDwmc->setText(khqc);
     lblGcmc->setText(gcmc);
-    m_headerOpen = false;
-    LoadOutstanding();
-}
-
-bool TFormClzsgl::haveContract()
-{
-    if (m_contract.htBh > 0)
-        return true;
-    Messages::show(this, noContract, Messages::Icon::Error);
-    return false;
-}
-
-void TFormClzsgl::newHeader()
-{
-    m_header = {m_data.GetNewBillNo(QStringLiteral("zs")), Clock::today(),
-                m_data.loginState().CurUserName, m_data.GetFirstCkBh()};
-    lblZsdbh->setText(m_header.zsdbh);
-    datebox::setDay(edtRq, m_header.rq);
-    cbbCk->SetKeyValue(m_header.ckBh);
-    m_headerOpen = true;
+    m_writeOff.takeContract({htBh, htlx == u"租出"}, htbh, khqc, gcmc);
 }
 
 void TFormClzsgl::LoadOutstanding()
 {
-    if (!haveContract())
-        return;
-    loadGrids(WriteOffGrid::OverReturned);
-    if (!m_headerOpen)
-        newHeader();
+    m_writeOff.loadOutstanding();
 }
 
 void TFormClzsgl::btn1Click()
 {
-    if (m_leftMode == LeftMode::Stored) {
-        LoadOutstanding();
-        return;
-    }
-    if (haveContract())
-        loadGrids(WriteOffGrid::Stored);
+    m_writeOff.switchLeftMode();
 }
 
-void TFormClzsgl::loadGrids(WriteOffGrid left)
+// After every reading of the grids.
+void TFormClzsgl::showState()
 {
-    const BoundStatement l = writeOffOutstanding(left, m_contract);
-    const BoundStatement r = writeOffOutstanding(WriteOffGrid::StillOut, m_contract);
-    fillRows(dxMem_Zc, m_data.RADO().query(l.sql, l.params));
-    fillRows(dxMem_wh, m_data.RADO().query(r.sql, r.params));
-    const bool stored = left == WriteOffGrid::Stored;
-    m_leftMode = stored ? LeftMode::Stored : LeftMode::OverReturned;
+    const WriteOffHeader &header = m_writeOff.writeOffHeader();
+    // A new number is a new write-off: its date and warehouse are proposed again.
+    if (lblZsdbh->text() != header.zsdbh) {
+        lblZsdbh->setText(header.zsdbh);
+        datebox::setDay(edtRq, header.rq);
+        cbbCk->SetKeyValue(header.ckBh);
+    }
+    const bool stored = m_writeOff.leftMode() == LeftMode::Stored;
+    const bool leaseOut = m_writeOff.contract().leaseOut;
     QLDBGrid1->Columns()[2]->SetTitleCaption(stored ? QStringLiteral("暂存件数")
                                                     : QStringLiteral("多收件数"));
     QLDBGrid1->Columns()[3]->SetTitleCaption(stored ? QStringLiteral("暂存数量")
                                                     : QStringLiteral("多收数量"));
-    btn1->setText(m_contract.leaseOut && !stored ? QStringLiteral("折算暂存材料")
-                                                 : QStringLiteral("折算多收材料"));
-    btn1->setEnabled(m_contract.leaseOut);
-    m_groupNo = 1;
-    m_pending.clear();
+    btn1->setText(leaseOut && !stored ? QStringLiteral("折算暂存材料")
+                                      : QStringLiteral("折算多收材料"));
+    btn1->setEnabled(leaseOut);
     setCommandsEnabled(true);
     fillSelectCombos();
 }
@@ -334,14 +263,8 @@ void TFormClzsgl::fillSelectCombos()
         box->setEnabled(!table->isEmpty());
         if (table->isEmpty())
             continue;
-        QStringList items{QStringLiteral("取消选中"), QStringLiteral("全部选中")};
-        for (int i = 0; i < table->recordCount(); ++i) {
-            DataSet::RecordScope scope(*table, i);
-            const QString name = field(*table, "clmc")->asString().trimmed();
-            if (!items.mid(2).contains(name))
-                items << name;
-        }
-        box->addItems(items);
+        box->addItems(QStringList{QStringLiteral("取消选中"), QStringLiteral("全部选中")} +
+                      MaterialWriteOff::materialNames(*table));
     }
 }
 
@@ -349,72 +272,27 @@ void TFormClzsgl::select(MemTable &table, int index)
 {
     if (index < 0)
         return;
-    QComboBox *box = &table == &dxMem_Zc ? cbb1 : cbb2;
-    const QString name = box->itemText(index);
-    for (int i = 0; i < table.recordCount(); ++i) {
-        table.setRecNo(i);
-        const bool same = field(table, "clmc")->asString().trimmed() == name;
-        if (index > 1 && !same)
-            continue;
-        table.edit();
-        field(table, "_checkbox")->setValue(index != 0);
-        table.post();
-    }
+    if (index <= 1)
+        m_writeOff.tickAll(table, index == 1);
+    else
+        m_writeOff.tickMaterial(table, (&table == &dxMem_Zc ? cbb1 : cbb2)->itemText(index));
 }
 
 void TFormClzsgl::ToggleLeftCheck(int row)
 {
-    toggle(dxMem_Zc, row);
+    m_writeOff.toggle(dxMem_Zc, row);
 }
 
 void TFormClzsgl::ToggleRightCheck(int row)
 {
-    toggle(dxMem_wh, row);
-}
-
-void TFormClzsgl::toggle(MemTable &table, int row)
-{
-    if (row < 0 || row >= table.recordCount())
-        return;
-    table.setRecNo(row);
-    table.edit();
-    Field *check = field(table, "_checkbox");
-    check->setValue(!check->asBoolean());
-    table.post();
-}
-
-QList<WriteOffTick> TFormClzsgl::ticked(MemTable &table, bool left)
-{
-    table.checkBrowseMode();
-    QList<WriteOffTick> ticks;
-    for (int i = 0; i < table.recordCount(); ++i) {
-        DataSet::RecordScope scope(table, i);
-        if (field(table, "_checkbox")->asBoolean())
-            ticks << WriteOffTick{left, field(table, "clmc")->asString(),
-                                  field(table, "dj")->asDecimal(), field(table, "sl")->asDecimal()};
-    }
-    return ticks;
-}
-
-void TFormClzsgl::takeTicked(MemTable &table, int lx)
-{
-    for (int i = table.recordCount() - 1; i >= 0; --i) {
-        table.setRecNo(i);
-        if (!field(table, "_checkbox")->asBoolean())
-            continue;
-        m_pending.materials << WriteOffMaterial{
-            m_groupNo, lx, int(field(table, "clgg_bh")->asInteger()),
-            field(table, "js")->asDecimal(), field(table, "dj")->asDecimal()};
-        table.deleteRecord();
-    }
+    m_writeOff.toggle(dxMem_wh, row);
 }
 
 void TFormClzsgl::ApplyWriteOff(bool move)
 {
-    if (!haveContract())
+    if (!m_writeOff.haveContract())
         return;
-    const WriteOffPreset preset =
-        WriteOffPreset::of(ticked(dxMem_Zc, true) + ticked(dxMem_wh, false));
+    const WriteOffPreset preset = m_writeOff.preset();
     if (preset.isEmpty())
         return;
     TFormPcjgl dialog(this);
@@ -425,58 +303,25 @@ void TFormClzsgl::ApplyWriteOff(bool move)
     dialog.edtSl->setValue(preset.quantity.toDouble());
     dialog.edtJe->setText(Money::fromDecimal(preset.amount()).roundedToFen().toString());
     const int answer = runDialog(dialog);
+    std::optional<WriteOffFee> fee;
     if (answer == TFormPcjgl::Charge)
-        m_pending.fees << WriteOffFee{
-            m_groupNo, dialog.cbbClmc->currentText(), Decimal::fromDouble(dialog.edtSl->value(), 4),
+        fee = WriteOffFee{
+            0, dialog.cbbClmc->currentText(), Decimal::fromDouble(dialog.edtSl->value(), 4),
             Decimal::fromDouble(dialog.edtDj->value(), 7),
             Money::fromDecimal(Decimal::parse(dialog.edtJe->text().trimmed()).value_or(Decimal()))
                 .roundedToFen()};
-    if (move && (answer == TFormPcjgl::Charge || answer == TFormPcjgl::NoCharge)) {
-        takeTicked(dxMem_Zc, 1);
-        takeTicked(dxMem_wh, 2);
-    }
-    ++m_groupNo;
+    m_writeOff.recordGroup(
+        fee, move && (answer == TFormPcjgl::Charge || answer == TFormPcjgl::NoCharge));
 }
 
 void TFormClzsgl::cxButton2Click()
 {
-    if (!haveContract())
-        return;
-    if (!datebox::day(edtRq).isValid()) {
-        Messages::show(this, QStringLiteral("对不起，你没有输入折算日期！"), Messages::Icon::Error);
-        return;
-    }
-    m_header.rq = datebox::day(edtRq);
-    m_header.ckBh = cbbCk->warehouseId();
-    const bool saved = m_data.RunSave(this, QStringLiteral("保存失败！"), [this] {
-        WriteOffBook::save(
-            [this](const BoundStatement &s) { return m_data.RADO().exec(s.sql, s.params); },
-            m_contract, m_leftMode, m_header, m_pending);
-    });
-    if (!saved)
-        return;
-    Messages::show(this, QStringLiteral("保存成功！"), Messages::Icon::Warning);
-    // The next write-off gets a number of its own, and its bills with it.
-    m_headerOpen = false;
-    LoadOutstanding();
+    m_writeOff.saveWriteOff(datebox::day(edtRq), cbbCk->warehouseId());
 }
 
 void TFormClzsgl::cxButton5Click()
 {
-    if (!haveContract())
-        return;
-    if (!Messages::askYesNo(this, QStringLiteral("你真的要取消该合同以前所有的折算吗？"),
-                            Messages::Icon::Error))
-        return;
-    const bool undone = m_data.RunSave(
-        this, QStringLiteral("撤消折算失败！"),
-        [this] {
-            for (const BoundStatement &s : WriteOffBook::undo(m_contract.htBh))
-                m_data.RADO().exec(s.sql, s.params);
-        },
-        Transaction::Mode::AlwaysBegin);
-    if (undone)
-        LoadOutstanding();
+    m_writeOff.undoAll();
 }
 
 void TFormClzsgl::cxButton3Click()
@@ -488,39 +333,26 @@ void TFormClzsgl::cxButton3Click()
 
 bool TFormClzsgl::PreparePrint(TFormF_print &printer)
 {
-    if (!haveContract())
+    if (!m_writeOff.preparePrint())
         return false;
-    const BoundStatement total = writeOffFeeTotal(m_contract.htBh);
-    const ResultSet fee = m_data.RADO().query(total.sql, total.params);
-    const BoundStatement lines = writeOffPrintLines(m_contract.htBh);
-    m_printRows.close();
-    m_printRows.loadFrom(m_data.RADO().query(lines.sql, lines.params));
-    if (m_printRows.isEmpty()) {
-        Messages::show(this, QStringLiteral("对不起，你本合同没有折算记录！"),
-                       Messages::Icon::Error);
-        return false;
-    }
-    const QVariant fy = fee.rows.isEmpty() ? QVariant() : fee.rows.first().value(0);
     printer.SetReportName(QStringLiteral("993823"));
     printer.SetTitle(QStringLiteral("材料折算单"));
-    printer.AddVariable(QStringLiteral("htbh"), m_htbh);
-    printer.AddVariable(QStringLiteral("dwmc"), m_khqc);
-    printer.AddVariable(QStringLiteral("gcmc"), m_gcmc);
-    printer.AddVariable(QStringLiteral("fy"), fy.userType() == qMetaTypeId<Decimal>()
-                                                  ? fy.value<Decimal>().toGeneralString()
-                                                  : fy.toString());
+    printer.AddVariable(QStringLiteral("htbh"), m_writeOff.contractNumber());
+    printer.AddVariable(QStringLiteral("dwmc"), m_writeOff.customer());
+    printer.AddVariable(QStringLiteral("gcmc"), m_writeOff.project());
+    printer.AddVariable(QStringLiteral("fy"), m_writeOff.printedFee());
     if (!m_printGrid) {
         // The printout's columns: a grid that is never shown.
         m_printGrid = new TQLDBGrid(this);
         m_printGrid->hide();
-        m_printGrid->SetDataSet(&m_printRows);
+        m_printGrid->SetDataSet(&m_writeOff.printRows());
         m_printGrid->BeginLoading();
         for (const PrintColumn &c : printColumns)
             m_printGrid->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption),
                                        c.width);
         m_printGrid->Loaded();
     }
-    m_printGrid->SetDataSet(&m_printRows);
+    m_printGrid->SetDataSet(&m_writeOff.printRows());
     printer.LoadGridView(*m_printGrid);
     return printer.BuildReport();
 }

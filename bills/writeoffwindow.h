@@ -1,7 +1,8 @@
 #pragma once
 
+#include "contractchoice.h"
 #include "materialwriteoff.h"
-#include "memtable.h"
+#include "messageboxvoice.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -14,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TFormF_print;
-class TFormHtDialog;
 class TQLDBGrid;
 class Tdata;
 class WarehouseLookup;
@@ -39,10 +39,14 @@ public:
 };
 
 // "材料折算管理": the write-offs of one contract, from the outstanding quantities on both
-// sides to the saved write-off with its generated bills.
+// sides to the saved write-off with its generated bills. MaterialWriteOff holds the rules.
 class TFormClzsgl : public QWidget
 {
     Q_OBJECT
+
+    MessageBoxVoice m_voice{this};
+    MaterialWriteOff m_writeOff;
+
 public:
     explicit TFormClzsgl(Tdata &data, QWidget *parent = nullptr);
     ~TFormClzsgl() override;
@@ -67,8 +71,8 @@ public:
     void selectLeft(int index) { select(dxMem_Zc, index); }
     void selectRight(int index) { select(dxMem_wh, index); }
 
-    MemTable dxMem_Zc; // left: over-returned or stored
-    MemTable dxMem_wh; // right: still out
+    MemTable &dxMem_Zc = m_writeOff.leftRows();  // left: over-returned or stored
+    MemTable &dxMem_wh = m_writeOff.rightRows(); // right: still out
     TQLDBGrid *QLDBGrid1 = nullptr;
     TQLDBGrid *QLDBGrid2 = nullptr;
     QDateEdit *edtRq = nullptr;        // "折算日期"
@@ -86,32 +90,18 @@ public:
     QPushButton *cxButton2 = nullptr;  // "保存折算"
     QPushButton *cxButton3 = nullptr;  // "打印折算单"
 
-    LeftMode leftMode() const { return m_leftMode; }
-    int groupNo() const { return m_groupNo; }
-    const WriteOffPending &pending() const { return m_pending; }
-    const WriteOffHeader &header() const { return m_header; }
+    LeftMode leftMode() const { return m_writeOff.leftMode(); }
+    int groupNo() const { return m_writeOff.groupNo(); }
+    const WriteOffPending &pending() const { return m_writeOff.pending(); }
 
 private:
     void pickContract();
-    bool haveContract();
-    void newHeader();
-    void loadGrids(WriteOffGrid left);
+    void showState();
     void setCommandsEnabled(bool enabled);
     void fillSelectCombos();
     void select(MemTable &table, int index);
-    void toggle(MemTable &table, int row);
-    QList<WriteOffTick> ticked(MemTable &table, bool left);
-    void takeTicked(MemTable &table, int lx);
 
     Tdata &m_data;
-    TFormHtDialog *m_picker = nullptr;
-    WriteOffContract m_contract;
-    QString m_htbh, m_khqc, m_gcmc;
-    LeftMode m_leftMode = LeftMode::OverReturned;
-    int m_groupNo = 1;
-    bool m_headerOpen = false;
-    WriteOffHeader m_header;
-    WriteOffPending m_pending;
-    MemTable m_printRows;
+    ContractPicking m_contracts{m_data, this};
     TQLDBGrid *m_printGrid = nullptr;
 };

@@ -165,9 +165,10 @@ QString Tdata::GetCkName(int ck_bh)
     return fieldvalue::toText(m_rAdoTmp.fieldByName(QStringLiteral("ckmc"))->value());
 }
 
-void Tdata::ClearReport()
+Report &Tdata::NewReport()
 {
     m_reports.clearReport();
+    return ACReport();
 }
 
 bool Tdata::PreviewReport(int n, QWidget *parent)

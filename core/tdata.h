@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cataloguechanges.h"
 #include "companysettings.h"
 #include "loginstate.h"
 #include "messageboxvoice.h"
@@ -46,6 +47,8 @@ public:
     // How a rules class speaks to the operator when its window gave it no voice of its own:
     // message boxes without a parent.
     OperatorVoice &voice() { return m_voice; }
+    // Where the windows of this session hear that a catalogue they show was changed.
+    CatalogueChanges &catalogueChanges() { return m_catalogueChanges; }
 
     // The connection every data set of the program runs on.
     RemoteConnection &RADO() { return m_rado; }
@@ -93,7 +96,8 @@ public:
     Report &ACReport() { return m_reports.report(); }
     QString ReportDir() const { return m_reports.reportDir(); }
     void setReportDir(const QString &dir) { m_reports.setReportDir(dir); }
-    void ClearReport();
+    // The shared report emptied for a new printout: its variables and data sets follow.
+    Report &NewReport();
     bool PreviewReport(int n, QWidget *parent = nullptr); // a missing file is told
     bool PrintReport(int n, QWidget *parent = nullptr);   // default printer, no dialog
     bool DesignReport(int n, QWidget *parent = nullptr);  // a missing file is started anew
@@ -140,6 +144,7 @@ private:
     CompanySettings m_company;
     OperLog m_operLog;
     ReportService m_reports;
+    CatalogueChanges m_catalogueChanges;
 
     Query m_htzl;
     Query m_ck;

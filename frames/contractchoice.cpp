@@ -12,19 +12,39 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-namespace
+TFormHtDialog &ContractPicking::picker()
 {
-
-PickedContract pickedOf(const TFormHtDialog &picker)
-{
-    return {picker.HtBh, picker.Htbh, picker.Khqc, picker.Gcmc, picker.Htlx};
+    if (!m_picker) {
+        m_picker = new TFormHtDialog(m_data, m_window);
+        if (m_type)
+            m_picker->OpenForType(*m_type);
+        if (m_class)
+            m_picker->OpenForKind(*m_class);
+    }
+    return *m_picker;
 }
 
-} // namespace
+PickedContract ContractPicking::pick(const std::function<int(QDialog &)> &run)
+{
+    return run(picker()) == PickerDialog::Picked ? picked() : PickedContract();
+}
+
+void ContractPicking::reload()
+{
+    if (m_picker)
+        m_picker->Reload();
+}
+
+PickedContract ContractPicking::picked() const
+{
+    if (!m_picker || m_picker->HtBh <= 0)
+        return {};
+    return {m_picker->HtBh, m_picker->Htbh, m_picker->Khqc, m_picker->Gcmc, m_picker->Htlx};
+}
 
 ContractChoice::ContractChoice(Tdata &data, QWidget *window, QFormLayout *form,
                                const QString &customerCaption, const QString &projectCaption)
-    : QObject(window), m_data(data), m_window(window)
+    : QObject(window), m_window(window), m_picking(data, window)
 {
     Edit = new QLineEdit;
     Ellipsis = new QToolButton;
@@ -44,15 +64,15 @@ ContractChoice::ContractChoice(Tdata &data, QWidget *window, QFormLayout *form,
         const QString typed = Edit->text().trimmed();
         if (typed.isEmpty() || typed == m_contract.htbh)
             return;
-        picker();
-        for (QLineEdit *edit : {m_picker->EditKhmc, m_picker->EditGcmc, m_picker->EditLxr})
+        TFormHtDialog &picker = m_picking.picker();
+        for (QLineEdit *edit : {picker.EditKhmc, picker.EditGcmc, picker.EditLxr})
             edit->clear();
-        m_picker->EditHtbh->setText(typed);
-        m_picker->FindClick();
-        const Query &found = m_picker->ADO_ht();
+        picker.EditHtbh->setText(typed);
+        picker.FindClick();
+        const Query &found = picker.ADO_ht();
         if (found.active() && found.recordCount() == 1) {
-            m_picker->Pick();
-            take(pickedOf(*m_picker));
+            picker.Pick();
+            take(m_picking.picked());
         } else if (found.active() && !found.isEmpty()) {
             choose();
         } else {
@@ -74,22 +94,9 @@ void ContractChoice::take(const PickedContract &contract)
     emit changed();
 }
 
-TFormHtDialog &ContractChoice::picker()
-{
-    if (!m_picker) {
-        m_picker = new TFormHtDialog(m_data, m_window);
-        if (m_type)
-            m_picker->OpenForType(*m_type);
-    }
-    return *m_picker;
-}
-
 void ContractChoice::choose()
 {
-    if (ModalRun::exec(picker()) == PickerDialog::Picked && m_picker->HtBh > 0)
-        take(pickedOf(*m_picker));
-    else
-        take({});
+    take(m_picking.pick(ModalRun::exec));
 }
 
 void setContractVariables(Report &report, const PickedContract &contract)

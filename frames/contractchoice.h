@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
+class QDialog;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -20,6 +22,35 @@ struct PickedContract {
     QString khqc;
     QString gcmc;
     QString htlx; // "租出" or "转租"
+};
+
+// The contract picker of a window, made over it on first use and kept, listing only the
+// contracts the window takes. A window that lays out its contract row itself picks through
+// it; ContractChoice does too.
+class ContractPicking
+{
+public:
+    ContractPicking(Tdata &data, QWidget *window) : m_data(data), m_window(window) {}
+
+    // Only contracts of kind `htlx` (1 lease-out, 0 sublease) / of class `sbht` (1 material,
+    // 2 equipment); set before the first pick.
+    void offerType(int htlx) { m_type = htlx; }
+    void offerClass(int sbht) { m_class = sbht; }
+
+    TFormHtDialog &picker();
+    // The picker run through `run`: the contract picked on 6, none (id 0) on any other answer.
+    PickedContract pick(const std::function<int(QDialog &)> &run);
+    // The picker's row as picked; none when it holds no contract.
+    PickedContract picked() const;
+    // The picker's list read again, when it was made: a contract deleted meanwhile leaves it.
+    void reload();
+
+private:
+    Tdata &m_data;
+    QWidget *m_window;
+    TFormHtDialog *m_picker = nullptr;
+    std::optional<int> m_type;
+    std::optional<int> m_class;
 };
 
 // "合同编号" as an edit whose ellipsis opens the contract picker (made on first use and kept),
@@ -41,7 +72,7 @@ public:
     const PickedContract &contract() const { return m_contract; }
     void take(const PickedContract &contract);
     // The picker, when made, lists only contracts of kind `htlx` (1 lease-out, 0 sublease).
-    void restrictToType(int htlx) { m_type = htlx; }
+    void restrictToType(int htlx) { m_picking.offerType(htlx); }
     // The picker: a contract on 6, none on any other answer.
     void choose();
 
@@ -49,13 +80,9 @@ signals:
     void changed();
 
 private:
-    // The picker, made on first use (offering only the restricted kind) and kept.
-    TFormHtDialog &picker();
-    Tdata &m_data;
     QWidget *m_window;
-    TFormHtDialog *m_picker = nullptr;
+    ContractPicking m_picking;
     PickedContract m_contract;
-    std::optional<int> m_type;
 };
 
 // The contract's report variables "单位名称", "工程名称", "合同编号" and "合同类型".

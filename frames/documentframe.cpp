@@ -179,7 +179,7 @@ bool DocumentFrame::save()
     }
     load(id);
     if (!m_kind.saved.isEmpty())
-        voice().tell(marked(m_kind.saved), OperatorVoice::Tone::Information);
+        voice().tell(marked(m_kind.saved), m_kind.savedTone);
     return true;
 }
 
@@ -220,9 +220,9 @@ bool DocumentFrame::remove()
 
 void DocumentFrame::handReport(bool designing)
 {
-    m_data.ClearReport();
+    Report &report = m_data.NewReport();
     documentVariables(designing);
-    m_data.ACReport().addDataSet(m_kind.reportHeader, reportSourceOf(m_header));
+    report.addDataSet(m_kind.reportHeader, reportSourceOf(m_header));
     if (!m_kind.reportLines.isEmpty())
-        m_data.ACReport().addDataSet(m_kind.reportLines, reportSourceOf(m_lines));
+        report.addDataSet(m_kind.reportLines, reportSourceOf(m_lines));
 }

@@ -17,6 +17,7 @@ struct DocumentKind {
     QString reportHeader;                       // the printout's data set names
     QString reportLines;                        // empty: the document has no lines
     QString saved;                              // after a committed save
+    OperatorVoice::Tone savedTone = OperatorVoice::Tone::Information;
     QString saveFailed;     // put before the error's text; empty: the error alone
     QString removeQuestion; // empty: deleted without a question
     OperatorVoice::Tone removeTone = OperatorVoice::Tone::Question;

@@ -221,8 +221,7 @@ QString TFormQkhzb::fill(const QDate &settlement)
 
 void TFormQkhzb::handReport()
 {
-    m_data.ClearReport();
-    Report &r = m_data.ACReport();
+    Report &r = m_data.NewReport();
     r.setVariable(QStringLiteral("结算日期"), m_settled);
     r.addDataSet(QStringLiteral("欠款汇总表"), reportSourceOf(m_rows));
 }

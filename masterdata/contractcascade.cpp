@@ -1,5 +1,7 @@
 #include "contractcascade.h"
 
+#include "billkind.h"
+
 #include "tdata.h"
 
 namespace
@@ -16,19 +18,23 @@ struct ContractDocument {
 
 const QList<ContractDocument> &documents()
 {
-    static const QList<ContractDocument> list{
-        {"fldzz", {"fldmxz"}, "FL"},
-        {"sldzz", {"sldxlclmx", "sldmxz"}, "SL"},
-        {"zcdzz", {"zcdxlclmx", "zcdmxz"}, "ZC"},
-        {"zcthdzz", {"zcthdmxz"}, "TH"},
-        {"zrdzz", {"zrdxlclmx", "zrdmxz"}, "ZR"},
-        {"zrghdzz", {"zrghdxlclmx", "zrghdmxz"}, "GH"},
-        {"csdzz", {"csdmxz"}, "CS"},
-        {"gmrkd", {"gmrkdmxz"}, "GM"},
-        {"ptdzz", {"ptdmxz"}, nullptr},
-        {"clzsgl", {"clzsglmxz", "clzsglFlb"}, nullptr},
-        {"tpdzz", {"tpdmxz"}, nullptr},
-    };
+    static const QList<ContractDocument> list = [] {
+        QList<ContractDocument> documents;
+        for (const BillKind &k : billkinds::all()) {
+            // The warehouse bills belong to no contract.
+            if (k.warehouseBill())
+                continue;
+            QStringList lines;
+            if (k.feeLines)
+                lines << QLatin1String(k.feeLines);
+            lines << QLatin1String(k.lines);
+            documents << ContractDocument{k.header, lines, k.prefix};
+        }
+        documents << ContractDocument{"ptdzz", {"ptdmxz"}, nullptr}
+                  << ContractDocument{"clzsgl", {"clzsglmxz", "clzsglFlb"}, nullptr}
+                  << ContractDocument{"tpdzz", {"tpdmxz"}, nullptr};
+        return documents;
+    }();
     return list;
 }
 

@@ -3,7 +3,6 @@
 #include "contractpages.h"
 
 #include "clock.h"
-#include "contractpickers.h"
 #include "customerpicker.h"
 #include "dataseterror.h"
 #include "datasetsource.h"
@@ -429,12 +428,9 @@ void TFormhtList::LoadContract(int id)
 
 void TFormhtList::QueryClick()
 {
-    if (!m_contractPicker) {
-        m_contractPicker = new TFormHtDialog(m_data, this);
-        m_contractPicker->OpenForKind(1);
-    }
-    if (showModal(*m_contractPicker) == PickerDialog::Picked && m_contractPicker->HtBh != 0)
-        LoadContract(m_contractPicker->HtBh);
+    const PickedContract picked = m_contracts.pick(showModal);
+    if (picked.id != 0)
+        LoadContract(picked.id);
 }
 
 void TFormhtList::NewClick()
@@ -505,18 +501,15 @@ void TFormhtList::DeleteClick()
     if (!m_contract.remove())
         return;
     LoadContract(0);
-    if (m_contractPicker)
-        m_contractPicker->Reload();
+    m_contracts.reload();
 }
 
 void TFormhtList::registerReportData()
 {
-    m_data.ClearReport();
-    m_data.ACReport().addDataSet(QStringLiteral("合同基本资料"),
-                                 withoutPassword(m_contract.header()));
-    m_data.ACReport().addDataSet(QStringLiteral("租费标准"), reportSourceOf(m_contract.rents()));
-    m_data.ACReport().addDataSet(QStringLiteral("修理赔偿标准"),
-                                 reportSourceOf(m_contract.lossPrices()));
+    Report &report = m_data.NewReport();
+    report.addDataSet(QStringLiteral("合同基本资料"), withoutPassword(m_contract.header()));
+    report.addDataSet(QStringLiteral("租费标准"), reportSourceOf(m_contract.rents()));
+    report.addDataSet(QStringLiteral("修理赔偿标准"), reportSourceOf(m_contract.lossPrices()));
 }
 
 void TFormhtList::PreviewClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contractchoice.h"
 #include "contractpages.h"
 #include "leasecontract.h"
 #include "messageboxvoice.h"
@@ -14,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class TFormHtDialog;
 class TFormKhDialog;
 class TQLCustomDBGrid;
 class TQLDBGrid;
@@ -87,5 +87,5 @@ private:
     FieldLinks *m_links = nullptr;
     contractpages::PartyPicks m_parties{m_data, this, m_contract, m_links, showModal};
     QList<QWidget *> m_panels;
-    TFormHtDialog *m_contractPicker = nullptr;
+    ContractPicking m_contracts{m_data, this};
 };

@@ -74,10 +74,10 @@ std::optional<BoundStatement> TFormHtdq::prepareRun()
 
 void TFormHtdq::handReport()
 {
-    m_data.ClearReport();
-    m_data.ACReport().setVariable(QStringLiteral("开始日期"), m_start);
-    m_data.ACReport().setVariable(QStringLiteral("到期日期"), m_end);
-    m_data.ACReport().addDataSet(QStringLiteral("合同到期用户清单"), reportSourceOf(ListQuery()));
+    Report &report = m_data.NewReport();
+    report.setVariable(QStringLiteral("开始日期"), m_start);
+    report.setVariable(QStringLiteral("到期日期"), m_end);
+    report.addDataSet(QStringLiteral("合同到期用户清单"), reportSourceOf(ListQuery()));
 }
 
 TFormYjwjq::TFormYjwjq(Tdata &data, QWidget *parent)
@@ -140,11 +140,10 @@ std::optional<BoundStatement> TFormYjwjq::prepareRun()
 
 void TFormYjwjq::handReport()
 {
-    m_data.ClearReport();
-    m_data.ACReport().setVariable(QStringLiteral("未交比例"),
-                                  QVariant::fromValue(m_shownThreshold));
-    m_data.ACReport().setVariable(QStringLiteral("合同类型"), m_shownType);
-    m_data.ACReport().addDataSet(QStringLiteral("押金未交齐合同清单"), reportSourceOf(ListQuery()));
+    Report &report = m_data.NewReport();
+    report.setVariable(QStringLiteral("未交比例"), QVariant::fromValue(m_shownThreshold));
+    report.setVariable(QStringLiteral("合同类型"), m_shownType);
+    report.addDataSet(QStringLiteral("押金未交齐合同清单"), reportSourceOf(ListQuery()));
 }
 
 TFormHtzl::TFormHtzl(Tdata &data, QWidget *parent)
@@ -189,12 +188,7 @@ TFormHtzl::TFormHtzl(Tdata &data, QWidget *parent)
 
 void TFormHtzl::PickContract()
 {
-    if (!m_picker)
-        m_picker = new TFormHtDialog(m_data, this);
-    if (showModal(*m_picker) == PickerDialog::Picked && m_picker->HtBh > 0)
-        m_choice = {m_picker->HtBh, m_picker->Htbh, m_picker->Khqc, m_picker->Gcmc, m_picker->Htlx};
-    else
-        m_choice = {};
+    m_choice = m_contracts.pick(showModal);
     showContract();
 }
 
@@ -225,8 +219,7 @@ std::optional<BoundStatement> TFormHtzl::prepareRun()
 
 void TFormHtzl::handReport()
 {
-    m_data.ClearReport();
-    Report &report = m_data.ACReport();
+    Report &report = m_data.NewReport();
     setContractVariables(report, m_shown);
     report.setVariable(QStringLiteral("开始日期"), m_start);
     report.setVariable(QStringLiteral("结束日期"), m_end);

@@ -14,7 +14,6 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class TFormHtDialog;
 
 // "到期合同清单": the contracts whose lease ends in the chosen month or year up to a date.
 class TFormHtdq : public ListReportWindow
@@ -86,7 +85,7 @@ protected:
 private:
     void showContract();
 
-    TFormHtDialog *m_picker = nullptr;
+    ContractPicking m_contracts{m_data, this};
     PickedContract m_choice;
     // Of the last "统计", for the printout.
     PickedContract m_shown;

@@ -50,8 +50,8 @@ void TFormKhFind::FindClick()
 
 void TFormKhFind::registerList()
 {
-    m_data.ClearReport();
-    m_data.ACReport().addDataSet(QStringLiteral("客户资料表"), reportSourceOf(ADO_khFind()));
+    Report &report = m_data.NewReport();
+    report.addDataSet(QStringLiteral("客户资料表"), reportSourceOf(ADO_khFind()));
 }
 
 void TFormKhFind::PreviewClick()

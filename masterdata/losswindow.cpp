@@ -259,15 +259,8 @@ void TFormDpgl::takeHeader(const char *column, const QVariant &value)
 
 void TFormDpgl::PickContract()
 {
-    if (!m_contractPicker)
-        m_contractPicker = new TFormHtDialog(m_data, this);
-    const bool picked =
-        showModal(*m_contractPicker) == PickerDialog::Picked && m_contractPicker->HtBh >= 1;
-    if (picked)
-        m_bill.setContract(m_contractPicker->HtBh, m_contractPicker->Htbh, m_contractPicker->Khqc,
-                           m_contractPicker->Gcmc);
-    else
-        m_bill.setContract(0, QString(), QString(), QString());
+    const PickedContract picked = m_contracts.pick(showModal);
+    m_bill.setContract(picked.id, picked.htbh, picked.khqc, picked.gcmc);
     showHeader();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contractchoice.h"
 #include "lossbill.h"
 #include "messageboxvoice.h"
 
@@ -13,7 +14,6 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class TFormF_print;
-class TFormHtDialog;
 class TFormSelectDjbh;
 class TQLDBGrid;
 class WarehouseLookup;
@@ -74,7 +74,7 @@ private:
     MessageBoxVoice m_voice{this};
     LossBill m_bill;
     Query m_lossList;
-    TFormHtDialog *m_contractPicker = nullptr;
+    ContractPicking m_contracts{m_data, this};
     TFormSelectDjbh *m_billPicker = nullptr;
     bool m_changed = false;
     bool m_showing = false;

@@ -7,7 +7,7 @@
 
 TFormWzflgl::TFormWzflgl(Tdata &data, QWidget *parent)
     : CatalogueFrame(QStringLiteral("材料分类管理"), parent), ADO_clmc_list(&data.RADO()),
-      ADO_dw(&data.RADO())
+      ADO_dw(&data.RADO()), m_changes(data.catalogueChanges())
 {
     RemoteConnection &db = data.RADO();
     catalogues::prepare(ADO_clmc, catalogues::materialNames(), db);
@@ -51,15 +51,15 @@ TFormWzflgl::TFormWzflgl(Tdata &data, QWidget *parent)
     catalogues::openLabelled(ADO_clgg, catalogues::materialSpecifications());
     ADO_clmc_list.open();
     readUnitPickLists();
-    m_unitsSubscription = CatalogueChanges::instance().subscribe(
-        CatalogueChanges::Catalogue::Units, 0, [this] { readUnitPickLists(); });
+    m_unitsSubscription =
+        m_changes.subscribe(CatalogueChanges::Catalogue::Units, 0, [this] { readUnitPickLists(); });
     resize(760, 520);
 }
 
 TFormWzflgl::~TFormWzflgl()
 {
-    CatalogueChanges::instance().unsubscribe(m_unitsSubscription);
-    CatalogueChanges::instance().changed(CatalogueChanges::Catalogue::Specifications);
+    m_changes.unsubscribe(m_unitsSubscription);
+    m_changes.changed(CatalogueChanges::Catalogue::Specifications);
 }
 
 QString TFormWzflgl::firstDeleteQuestion()

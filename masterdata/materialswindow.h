@@ -3,6 +3,7 @@
 #include "catalogueframe.h"
 #include "editablequery.h"
 
+class CatalogueChanges;
 class Tdata;
 
 // "材料分类管理": the material names and, under them, their specifications, each row written
@@ -36,5 +37,6 @@ public:
 private:
     void refuseMissingValues(DataSet &rows, const CatalogueTable &table);
 
+    CatalogueChanges &m_changes;
     int m_unitsSubscription = 0;
 };

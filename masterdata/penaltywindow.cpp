@@ -111,8 +111,7 @@ void TFormWyj::RunClick()
 
 void TFormWyj::handReport()
 {
-    m_data.ClearReport();
-    Report &r = m_data.ACReport();
+    Report &r = m_data.NewReport();
     const PickedContract &c = Contract->contract();
     setContractVariables(r, c);
     r.setVariable(QStringLiteral("结算日期"), m_settled);

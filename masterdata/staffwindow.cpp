@@ -124,15 +124,14 @@ void TFormRsda::DeleteClick()
 
 void TFormRsda::registerRecord()
 {
-    data().ClearReport();
-    data().ACReport().addDataSet(QStringLiteral("人事档案"), reportSourceOf(record()));
+    Report &report = data().NewReport();
+    report.addDataSet(QStringLiteral("人事档案"), reportSourceOf(record()));
     // A choice (the sex) prints as the form shows it, under its caption, not as its number.
     for (const FormField &f : StaffFile::formFields()) {
         if (f.kind != FormField::Kind::Choice)
             continue;
         const qint64 value = record().fieldByName(QLatin1String(f.column))->asInteger();
-        data().ACReport().setVariable(QString::fromUtf8(f.caption),
-                                      f.items.value(qsizetype(value - f.base)));
+        report.setVariable(QString::fromUtf8(f.caption), f.items.value(qsizetype(value - f.base)));
     }
 }
 

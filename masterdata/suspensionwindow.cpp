@@ -215,8 +215,7 @@ void TFormHtPtGL::UndoClick()
 
 void TFormHtPtGL::handReport()
 {
-    m_data.ClearReport();
-    Report &r = m_data.ACReport();
+    Report &r = m_data.NewReport();
     const PickedContract &c = Contract->contract();
     setContractVariables(r, c);
     r.setVariable(QStringLiteral("报停收费比例"), 1);

@@ -96,9 +96,8 @@ bool TransportListWindow::SaveRow()
 
 void TransportListWindow::HandReport()
 {
-    m_data.ClearReport();
-    m_data.ACReport().addDataSet(QString::fromUtf16(m_list.reportDataSet),
-                                 reportSourceOf(ADOQuery));
+    Report &report = m_data.NewReport();
+    report.addDataSet(QString::fromUtf16(m_list.reportDataSet), reportSourceOf(ADOQuery));
 }
 
 void TransportListWindow::Print()

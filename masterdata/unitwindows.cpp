@@ -38,7 +38,8 @@ bool mayRemove(CatalogueFrame &window, const std::function<bool()> &inUse,
 } // namespace
 
 TFormjldw::TFormjldw(Tdata &data, QWidget *parent)
-    : CatalogueFrame(QStringLiteral("材料计量单位"), parent), m_db(data.RADO())
+    : CatalogueFrame(QStringLiteral("材料计量单位"), parent), m_db(data.RADO()),
+      m_changes(data.catalogueChanges())
 {
     catalogues::prepare(ADOjldw, catalogues::units(), m_db);
     ADOjldw.events().newRecord.add(
@@ -57,7 +58,7 @@ TFormjldw::TFormjldw(Tdata &data, QWidget *parent)
 TFormjldw::~TFormjldw()
 {
     ADOjldw.close();
-    CatalogueChanges::instance().changed(CatalogueChanges::Catalogue::Units);
+    m_changes.changed(CatalogueChanges::Catalogue::Units);
 }
 
 QString TFormjldw::deleteQuestion()

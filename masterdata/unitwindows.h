@@ -3,6 +3,7 @@
 #include "catalogueframe.h"
 #include "editablequery.h"
 
+class CatalogueChanges;
 class Tdata;
 
 // "材料计量单位": units are never deleted, only marked so, and then no longer offered.
@@ -25,6 +26,7 @@ public:
 
 private:
     RemoteConnection &m_db;
+    CatalogueChanges &m_changes;
 };
 
 // "收费方式管理": a payment method may be deleted when it is not one of the system's own

@@ -213,8 +213,7 @@ void ReportWindow::handReport()
 {
     // A design without a run shows the conditions as they stand.
     const Conditions conditions = ListQuery().active() && m_shown ? *m_shown : conditionsAsShown();
-    m_data.ClearReport();
-    Report &report = m_data.ACReport();
+    Report &report = m_data.NewReport();
     if (Contract)
         setContractVariables(report, conditions.contract);
     if (WarehouseBox || WarehouseChoice)

@@ -117,7 +117,7 @@ private slots:
         for (auto p = s.params.constBegin(); p != s.params.constEnd(); ++p)
             summary.setParam(p.key(), p.value());
         summary.open();
-        db.data->ClearReport();
+        db.data->NewReport();
         db.data->ACReport().setVariable(QStringLiteral("开始日期"), june.start);
         db.data->ACReport().setVariable(QStringLiteral("结束日期"), june.end);
         db.data->ACReport().addDataSet(QStringLiteral("内部借、发款汇总表"),

@@ -36,8 +36,9 @@ private slots:
         const ScreenshotFolder screenshots;
         QPointer<TFormNblwht> w = new TFormNblwht(*db.data);
         int told = 0;
-        const int listener = CatalogueChanges::instance().subscribe(
-            CatalogueChanges::Catalogue::LabourContracts, 0, [&told] { ++told; });
+        CatalogueChanges &changes = db.data->catalogueChanges();
+        const int listener =
+            changes.subscribe(CatalogueChanges::Catalogue::LabourContracts, 0, [&told] { ++told; });
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         LabourContract &c = w->contract();
@@ -52,7 +53,7 @@ private slots:
 
         // A unit entered meanwhile can be chosen.
         db.rado().exec("insert into dw(dwmc) values('车')");
-        CatalogueChanges::instance().changed(CatalogueChanges::Catalogue::Units);
+        changes.changed(CatalogueChanges::Catalogue::Units);
         QVERIFY(c.ADO_dw().locate("dwmc", {QStringLiteral("车")}));
 
         c.ADO_ZZ().edit();
@@ -71,7 +72,7 @@ private slots:
         w->saveClick();
         QVERIFY(boxes.texts.isEmpty());
         QTRY_VERIFY(w.isNull());
-        CatalogueChanges::instance().unsubscribe(listener);
+        changes.unsubscribe(listener);
         QCOMPARE(told, 1);
         QCOMPARE(db.scalar("select count(*) from nblwfybz f,nblwhtzl h where "
                            "f.nbht_bh=h.nbht_bh and h.cbf='江北装卸队'")

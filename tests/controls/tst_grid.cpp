@@ -10,6 +10,7 @@
 #include "memtable.h"
 #include "messages.h"
 #include "resultset.h"
+#include "screenshotfolder.h"
 #include "testregistry.h"
 
 #include <QAbstractItemModelTester>
@@ -467,13 +468,10 @@ private slots:
         QVERIFY(w.grid->columnWidth(2) >= 11 * w.grid->CurrencyView().DigitWidth());
     }
 
-    // Under Xvfb with QINTRA_SCREENSHOTS set: the editor over the quantity of an appended
-    // line, for a look by eye.
+    // The editor over the quantity of an appended line, for a look by eye.
     void screenshotOfTheEditor()
     {
-        const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
-        if (dir.isEmpty())
-            QSKIP("QINTRA_SCREENSHOTS is not set");
+        const ScreenshotFolder screenshots;
         Lines w(4, dgEnterToTab);
         w.table.last();
         w.press(Qt::Key_Down);
@@ -481,7 +479,7 @@ private slots:
                           w.grid->CellRect(1, w.table.recNo()).center());
         w.type(QStringLiteral("12"));
         QTest::qWait(100);
-        QVERIFY(w.window.grab().save(dir + QStringLiteral("/grid-editor.png")));
+        QVERIFY(w.window.grab().save(screenshots.path() + QStringLiteral("/grid-editor.png")));
     }
 
     void downAtTheLastRowAppendsOnlyWhenAllowed_data()

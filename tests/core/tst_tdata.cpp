@@ -312,7 +312,7 @@ void TestTdata::missingTemplate()
     QTemporaryDir dir;
     Tdata d(dir.path() + "/");
     ShownTexts shown;
-    d.ClearReport();
+    d.NewReport();
     // An operator is told which template is missing; the administrator is also asked whether
     // to design it (answered no here).
     const QString missing = QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：1001");

@@ -1,3 +1,4 @@
+#include "billkind.h"
 #include "cataloguechanges.h"
 #include "cataloguetables.h"
 #include "chargeswindow.h"
@@ -257,21 +258,23 @@ private slots:
     void closingReopensTheBillWindowsSpecificationsInOrder()
     {
         using C = CatalogueChanges;
+        C &changes = data().data->catalogueChanges();
         QList<int> told;
         QList<int> ids;
         // Subscribed out of order: the stock count first, the purchase bill last.
-        for (int bill : {C::StockCountBill, C::IssueBill, C::ReturnBill, C::PurchaseBill})
-            ids << C::instance().subscribe(C::Catalogue::Specifications, bill,
-                                           [&told, bill] { told << bill; });
-        ids << C::instance().subscribe(C::Catalogue::Units, 0, [&told] { told << -1; });
+        for (BillKind::Id bill :
+             {BillKind::StockCount, BillKind::Issue, BillKind::Return, BillKind::Purchase})
+            ids << changes.subscribe(C::Catalogue::Specifications, billkinds::of(bill).listsOrder(),
+                                     [&told, bill] { told << bill; });
+        ids << changes.subscribe(C::Catalogue::Units, 0, [&told] { told << -1; });
         {
             TFormWzflgl window(*data().data);
             QVERIFY(told.isEmpty());
         }
         for (int id : std::as_const(ids))
-            C::instance().unsubscribe(id);
-        QCOMPARE(told,
-                 (QList<int>{C::PurchaseBill, C::IssueBill, C::ReturnBill, C::StockCountBill}));
+            changes.unsubscribe(id);
+        QCOMPARE(told, (QList<int>{BillKind::Purchase, BillKind::Issue, BillKind::Return,
+                                   BillKind::StockCount}));
     }
 
     void unitsAndMethodsInUseStay_data()

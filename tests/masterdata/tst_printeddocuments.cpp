@@ -6,6 +6,7 @@
 #include "reportpageview.h"
 #include "reportpreviewdialog.h"
 #include "reportservice.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "staffwindow.h"
 #include "testregistry.h"
@@ -143,18 +144,16 @@ private slots:
                  qPrintable(narrowed));
     }
 
-    // Under Xvfb with QINTRA_SCREENSHOTS set: the customer list of the demonstration company.
+    // The customer list of the demonstration company, for a look by eye.
     void customerListScreenshot()
     {
-        const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
-        if (dir.isEmpty())
-            QSKIP("QINTRA_SCREENSHOTS not set");
+        const ScreenshotFolder screenshots;
         ConnectedData &db = company(TestServer::Backend::Sqlite);
         TFormKhFind finder(*db.data);
         finder.resize(1100, 600);
         finder.show();
         QTest::qWait(100);
-        QVERIFY(finder.grab().save(dir + QStringLiteral("/customers.png")));
+        QVERIFY(finder.grab().save(screenshots.path() + QStringLiteral("/customers.png")));
     }
 };
 

@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-CatalogueChanges &CatalogueChanges::instance()
-{
-    static CatalogueChanges changes;
-    return changes;
-}
-
 int CatalogueChanges::subscribe(Catalogue catalogue, int order, Listener listener)
 {
     const Subscription added{++m_lastId, catalogue, order, std::move(listener)};

@@ -54,6 +54,9 @@ struct BillKind {
     // The transfer and the stock count: no contract, customer, fees or transport row, no
     // operation log and no warehouse binding when a bill is loaded.
     bool warehouseBill() const { return !freightAndLog; }
+    // Where the open windows of this kind read their catalogue lists again, among the other
+    // bill windows: the purchase and the sale first, then the others in the table's order.
+    int listsOrder() const { return id == Purchase || id == Sale ? id - Purchase : id + 2; }
 
     QString text(const char *value) const { return QString::fromUtf8(value); }
 };

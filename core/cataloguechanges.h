@@ -7,29 +7,14 @@
 // lists again: the bill windows their specification lists when the materials window goes
 // away, the labour-contract and materials windows their unit lists when the units window
 // does, the bill windows their repair and loading teams when the labour-contract window does.
-// A window subscribes while it is open and unsubscribes when it is destroyed.
+// A window subscribes while it is open and unsubscribes when it is destroyed. The data module
+// holds the one list of a session, which every window reaches through its Tdata.
 class CatalogueChanges
 {
 public:
     enum class Catalogue { Specifications, Units, LabourContracts };
 
-    // The bill windows, in the order their lists are read again.
-    enum BillWindow {
-        PurchaseBill,
-        SaleBill,
-        IssueBill,
-        ReturnBill,
-        StorageBill,
-        StorageReturnBill,
-        SubleaseInBill,
-        SubleaseReturnBill,
-        TransferBill,
-        StockCountBill,
-    };
-
     using Listener = std::function<void()>;
-
-    static CatalogueChanges &instance();
 
     // Listeners of one catalogue are told in ascending `order`, then in subscription order.
     int subscribe(Catalogue catalogue, int order, Listener listener);
