@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 // What every report of the statements-and-reports family does to the rows the server answers
@@ -14,6 +15,12 @@
 // statements sum pieces per factor (and per price) and the products are taken here.
 namespace reportrows
 {
+
+// An exact figure as a cell of a window's rows.
+inline QVariant cell(const Decimal &d)
+{
+    return QVariant::fromValue(d);
+}
 
 struct TextSize {
     const char *column;
