@@ -16,6 +16,14 @@
 namespace reportrows
 {
 
+// The scales of the stored columns: pieces numeric(18,4), factors numeric(18,7).
+constexpr int PiecesScale = 4;
+constexpr int FactorScale = 7;
+
+// The display patterns of the report windows: pieces to four places, the footer's total.
+constexpr const char *Pieces = "0.####";
+constexpr const char *FooterFormat = "合计：0,0.00";
+
 // An exact figure as a cell of a window's rows.
 inline QVariant cell(const Decimal &d)
 {

@@ -115,14 +115,6 @@ private:
 
 Q_DECLARE_METATYPE(TestServer::Backend)
 
-// A server with these keys in its [server] section, for the tests of its limits.
-inline TestServer::Setup withSettings(const QVariantMap &settings)
-{
-    TestServer::Setup setup;
-    setup.settings = settings;
-    return setup;
-}
-
 // The "backend" column of a data-driven test: one row per backend of this run.
 inline void addBackendRows()
 {
