@@ -1,3 +1,8 @@
+# A library's sources compile in batches: one compile of several files parses Qt's headers
+# once for all of them, which costs far less CPU than one compile each.
+option(QINTRA_UNITY "Compile each library's sources in batches of QINTRA_UNITY_BATCH files" ON)
+set(QINTRA_UNITY_BATCH 8 CACHE STRING "Source files compiled together in one batch")
+
 # Every top folder is one library made of the sources lying directly in it;
 # programs live in an app/ subfolder so they never end up inside the library.
 function(qintra_library name)
@@ -16,11 +21,86 @@ function(qintra_library name)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
         target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+        if(QINTRA_UNITY)
+            # At the end of the configure, so that source properties set after this call
+            # (a folder's definitions, generated files) are seen.
+            cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] \
+                                      CALL _qintra_unity_batches [[${name}]])")
+        endif()
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
         target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
     endif()
+endfunction()
+
+# Writes the batches of a library into its build folder and compiles them instead of its
+# sources. A batch includes its sources by a path relative to itself, so it reads the same
+# in every clone and a fresh clone (CI after a session) takes it from ccache; CMake's own
+# unity build writes absolute paths, which would miss. Only sources with the same
+# definitions share a batch; generated files and those with other options of their own
+# compile alone.
+function(_qintra_unity_batches target)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(groups "")
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$" OR source MATCHES "^\\$<")
+            continue()
+        endif()
+        if(NOT IS_ABSOLUTE ${source})
+            set(source ${dir}/${source})
+        endif()
+        set(own_options FALSE)
+        foreach(property GENERATED COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+            get_source_file_property(value ${source} TARGET_DIRECTORY ${target} ${property})
+            if(value)
+                set(own_options TRUE)
+            endif()
+        endforeach()
+        if(own_options)
+            continue()
+        endif()
+        get_source_file_property(definitions ${source} TARGET_DIRECTORY ${target}
+                                 COMPILE_DEFINITIONS)
+        if(NOT definitions)
+            set(definitions "")
+        endif()
+        string(MD5 group "${definitions}")
+        if(NOT group IN_LIST groups)
+            list(APPEND groups ${group})
+            set(definitions_${group} "${definitions}")
+            set(sources_${group} "")
+        endif()
+        list(APPEND sources_${group} ${source})
+    endforeach()
+
+    set(batch_dir ${binary_dir}/unity)
+    set(count 0)
+    foreach(group IN LISTS groups)
+        set(members ${sources_${group}})
+        while(members)
+            set(content "")
+            foreach(i RANGE 1 ${QINTRA_UNITY_BATCH})
+                if(NOT members)
+                    break()
+                endif()
+                list(POP_FRONT members source)
+                file(RELATIVE_PATH path ${batch_dir} ${source})
+                string(APPEND content "#include \"${path}\"\n")
+                set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                            PROPERTIES HEADER_FILE_ONLY ON)
+            endforeach()
+            set(batch ${batch_dir}/${target}_${count}.cpp)
+            math(EXPR count "${count} + 1")
+            # Rewritten only when it changes, so a reconfigure recompiles nothing.
+            file(CONFIGURE OUTPUT ${batch} CONTENT "${content}")
+            target_sources(${target} PRIVATE ${batch})
+            set_source_files_properties(${batch} TARGET_DIRECTORY ${target} PROPERTIES
+                COMPILE_DEFINITIONS "${definitions_${group}}" SKIP_AUTOGEN ON)
+        endwhile()
+    endforeach()
 endfunction()
 
 # One test executable per area: every *.cpp of the folder builds into it. Each class it

@@ -121,11 +121,6 @@ MovementQuery::Options byName(MovementQuery::Side side, Variant variant)
     return o;
 }
 
-QVariant orNull(const std::optional<Decimal> &value)
-{
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-
 QVariant textOrNull(const QString &text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);

@@ -102,11 +102,6 @@ QList<MovementRow> mergedByDay(QList<MovementRow> rows)
     return out;
 }
 
-QVariant orNull(const std::optional<Decimal> &value)
-{
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-
 std::optional<Decimal> quantity(const Decimal &q)
 {
     return q.isZero() ? std::nullopt : std::optional<Decimal>(RoundTo(q, -4));

@@ -29,11 +29,6 @@ EngineTraits nettingTraits(HeaderVariant header)
     return t;
 }
 
-QVariant orNull(const std::optional<Decimal> &value)
-{
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-
 } // namespace
 
 const DayCountTable NettingStatement::dayCountTable = commonDayCounts;

@@ -26,12 +26,7 @@ EngineTraits ordinaryTraits(const DayCountTable &days)
     return t;
 }
 
-QVariant orNull(const std::optional<Decimal> &value)
-{
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-
-QVariant dateOrNull(const QDate &date)
+QVariant dateTextOrNull(const QDate &date)
 {
     return date.isValid() ? QVariant(dateText(date)) : QVariant();
 }
@@ -65,8 +60,8 @@ ResultTable OrdinaryStatement::resultTable() const
                 QStringLiteral("js_fy")};
     t.rows.reserve(m_rows.size());
     for (const OrdinaryRow &r : m_rows) {
-        t.rows.append({r.clmc, r.jsdw, r.clgg, dateOrNull(r.flrq), orNull(r.flsl), orNull(r.ssl),
-                       dateOrNull(r.slrq), orNull(r.slsl), orNull(r.zjjg),
+        t.rows.append({r.clmc, r.jsdw, r.clgg, dateTextOrNull(r.flrq), orNull(r.flsl),
+                       orNull(r.ssl), dateTextOrNull(r.slrq), orNull(r.slsl), orNull(r.zjjg),
                        r.ts ? QVariant(*r.ts) : QVariant(), orNull(r.fy), orNull(r.ljsl),
                        orNull(r.js_fy)});
     }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // Reading the cells of a result and writing the figures of a statement. Every amount stays
 // an exact Decimal from the cell to the printed fen.
 namespace rentvalues
@@ -19,6 +21,12 @@ int intOf(const QVariant &cell);
 QString textOf(const QVariant &cell);
 // A date column, or an ISO date text (SQLite hands computed dates over as text).
 QDate dateOf(const QVariant &cell);
+
+// A figure a row may lack: its cell stays empty rather than showing 0.
+inline QVariant orNull(const std::optional<Decimal> &value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
 
 // The rounding of the statements: x to 10^d, ties to even on the exact value (d = -2 for
 // money, -4 for quantities, -5 or -8 for prices).

@@ -27,11 +27,6 @@ EngineTraits batchTraits()
     return t;
 }
 
-QVariant orNull(const std::optional<Decimal> &value)
-{
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-
 QVariant dateOrNull(const QDate &date)
 {
     return date.isValid() ? QVariant(date) : QVariant();

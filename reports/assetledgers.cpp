@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
+#include "reportrows.h"
 #include "tdata.h"
 
 #include <QCheckBox>
@@ -18,8 +19,8 @@
 namespace
 {
 
-constexpr int PiecesScale = 4;
-constexpr int FactorScale = 7;
+using reportrows::FactorScale;
+using reportrows::PiecesScale;
 constexpr int MaterialColumnWidth = 44;
 constexpr int StoredColumnWidth = 50;
 

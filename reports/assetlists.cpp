@@ -12,8 +12,8 @@
 namespace
 {
 
-constexpr int PiecesScale = 4;
-constexpr int FactorScale = 7;
+using reportrows::FactorScale;
+using reportrows::PiecesScale;
 
 } // namespace
 

@@ -26,10 +26,7 @@ ColumnInfo decimalColumn(const char *name)
     return {QLatin1String(name), ColumnType::Decimal, 4, 0};
 }
 
-QVariant cell(const Decimal &d)
-{
-    return QVariant::fromValue(d);
-}
+using reportrows::cell;
 
 // The rows a report hands over as they were when the list was shown.
 std::shared_ptr<MemoryDataSource> sourceOf(const ResultSet &rows)

@@ -6,6 +6,7 @@
 #include "grid.h"
 #include "messages.h"
 #include "rentvalues.h"
+#include "reportrows.h"
 #include "tdata.h"
 
 #include <QBarCategoryAxis>
@@ -110,10 +111,7 @@ void textFooter(TQLDBGrid *grid, const char *field, const QString &text)
     f->SetValue(text);
 }
 
-QVariant cell(const Decimal &d)
-{
-    return QVariant::fromValue(d);
-}
+using reportrows::cell;
 
 QFont chineseFont(int points)
 {

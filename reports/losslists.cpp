@@ -12,8 +12,8 @@ namespace losslists
 namespace
 {
 
-constexpr int PiecesScale = 4;
-constexpr int FactorScale = 7;
+using reportrows::FactorScale;
+using reportrows::PiecesScale;
 
 SqlParams periodParams(const Period &p)
 {

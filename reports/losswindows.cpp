@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "query.h"
 #include "report.h"
+#include "reportrows.h"
 #include "tdata.h"
 
 #include <QFormLayout>
@@ -18,9 +19,9 @@ namespace
 
 using Kind = WarehouseLossReport::Kind;
 
-const char *const Pieces = "0.####";
+using reportrows::Pieces;
 const char *const Price = "0.00##";
-const char *const FooterFormat = "合计：0,0.00";
+using reportrows::FooterFormat;
 
 bool isLoss(Kind kind)
 {

@@ -14,8 +14,8 @@
 namespace
 {
 
-constexpr int PiecesScale = 4;
-constexpr int FactorScale = 7;
+using reportrows::FactorScale;
+using reportrows::PiecesScale;
 
 using Member = MaterialSummary::Member;
 using C = ReportWindow::Contracts;
@@ -138,7 +138,7 @@ void shape(const MaterialSummary &summary, ResultSet &rows)
 namespace
 {
 
-const char *const Pieces = "0.####";
+using reportrows::Pieces;
 const char *const Quantity = "0.######"; // pieces × a factor of seven places
 
 } // namespace

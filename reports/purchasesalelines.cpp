@@ -14,7 +14,7 @@ namespace
 
 // The sum under the subtotals carries its own caption, which the cells must not show.
 const QString FooterField = QStringLiteral("F_hjhj");
-const QString FooterFormat = QStringLiteral("合计：0,0.00");
+using reportrows::FooterFormat;
 
 } // namespace
 

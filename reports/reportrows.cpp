@@ -12,10 +12,6 @@ namespace reportrows
 namespace
 {
 
-// The scales of the stored columns: pieces numeric(18,4), factors numeric(18,7).
-constexpr int PiecesScale = 4;
-constexpr int FactorScale = 7;
-
 int requiredColumn(const ResultSet &result, const QString &name)
 {
     const int index = result.columnIndex(name);

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 // What every report of the statements-and-reports family does to the rows the server answers
@@ -14,6 +15,20 @@
 // statements sum pieces per factor (and per price) and the products are taken here.
 namespace reportrows
 {
+
+// The scales of the stored columns: pieces numeric(18,4), factors numeric(18,7).
+constexpr int PiecesScale = 4;
+constexpr int FactorScale = 7;
+
+// The display patterns of the report windows: pieces to four places, the footer's total.
+constexpr const char *Pieces = "0.####";
+constexpr const char *FooterFormat = "合计：0,0.00";
+
+// An exact figure as a cell of a window's rows.
+inline QVariant cell(const Decimal &d)
+{
+    return QVariant::fromValue(d);
+}
 
 struct TextSize {
     const char *column;

@@ -9,8 +9,8 @@
 namespace
 {
 
-constexpr int PiecesScale = 4;
-constexpr int FactorScale = 7;
+using reportrows::FactorScale;
+using reportrows::PiecesScale;
 constexpr int QuantityScale = PiecesScale + FactorScale;
 
 const QString ClosingNumber = QStringLiteral("7777777");

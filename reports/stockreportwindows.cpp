@@ -3,6 +3,7 @@
 #include "datasetsource.h"
 #include "grid.h"
 #include "report.h"
+#include "reportrows.h"
 #include "stocksummaries.h"
 #include "tdata.h"
 #include "warehouselookup.h"
@@ -15,7 +16,7 @@
 namespace
 {
 
-const char *const Pieces = "0.####";
+using reportrows::Pieces;
 const char *const Amount = "0.00";
 
 stocksummaries::Period periodOf(const ReportWindow::Conditions &c)

@@ -11,8 +11,8 @@ namespace stocksummaries
 namespace
 {
 
-constexpr int PiecesScale = 4;
-constexpr int FactorScale = 7;
+using reportrows::FactorScale;
+using reportrows::PiecesScale;
 
 // Into the warehouse: the closing stock adds these movements and takes away the others.
 const QStringList incoming{"gm", "sl", "tr", "zc", "zr", "sy"};
