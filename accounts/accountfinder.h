@@ -18,6 +18,8 @@ struct FinderMember {
         // the first list reaches from `firstDaysBack` days before today to `firstDaysAhead`
         // days after it, "查找" from the start to the end date as shown.
         TextAndDates,
+        // The whole list alone, read when the finder is made and again after a delete.
+        WholeList,
     };
     const char *caption;
     Layout layout;
@@ -31,6 +33,7 @@ struct FinderMember {
     bool numberOnEnter;
     int firstDaysBack = 0;
     int firstDaysAhead = 0;
+    const char *okCaption = nullptr; // of the pick button; nullptr: the family's
 };
 
 // The finder of a document window of the internal accounts: the owner's saved documents by

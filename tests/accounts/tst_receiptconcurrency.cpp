@@ -1,38 +1,17 @@
 #include "documentheader.h"
 #include "fieldvalue.h"
+#include "lockwatch.h"
 #include "receiptfixture.h"
 #include "receiptvoucher.h"
 #include "testregistry.h"
 #include "voicerecorder.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 #include <atomic>
 #include <thread>
 
 namespace
 {
-
-// Whether a save is waiting for a row lock; on SQLite, after a pause, as the server serialises
-// the writers.
-bool waiting(TestServer &server)
-{
-    if (server.backend() == TestServer::Backend::Sqlite) {
-        QThread::msleep(1500);
-        return true;
-    }
-    return QTest::qWaitFor(
-        [] {
-            QSqlQuery q(QSqlDatabase::database(QStringLiteral("voucher watcher")));
-            return q.exec(
-                       QStringLiteral("select count(*) from pg_stat_activity where "
-                                      "datname=current_database() and wait_event_type='Lock'")) &&
-                   q.next() && q.value(0).toInt() >= 1;
-        },
-        30000);
-}
 
 // An administrator changing the amount of a saved voucher on a connection of its own.
 bool resave(const ConnectionOptions &options, int id, const char *amount, QStringList *said)
@@ -65,19 +44,17 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         ReceiptServer db(backend);
         const int id = db.receipt(ReceiptServer::Leased, QDate(2024, 3, 1), 1, 1, "100");
-        if (backend == TestServer::Backend::Postgres)
-            db.server->pgAdminDatabase(QStringLiteral("voucher watcher"));
+        const LockWatch watch(*db.server);
         const auto holder = db.server->connect();
         holder->begin();
         holder->exec(QStringLiteral("update jf set bz='占用' where jf_bh=:id"), {{"id", id}});
         std::atomic<bool> saved = false;
         QStringList said;
         std::thread op([&] { saved = resave(db.server->options(), id, "250", &said); });
-        const bool waited = waiting(*db.server);
+        const bool waited = watch.waiting(1);
         const bool early = saved.load();
         holder->rollback();
         op.join();
-        QSqlDatabase::removeDatabase(QStringLiteral("voucher watcher"));
         QVERIFY(waited && !early);
         QVERIFY(saved.load());
         QCOMPARE(said, QStringList{QStringLiteral("保存成功！")});

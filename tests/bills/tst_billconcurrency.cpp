@@ -1,6 +1,7 @@
 #include "billframes.h"
 #include "documentheader.h"
 #include "fieldvalue.h"
+#include "lockwatch.h"
 #include "messages.h"
 #include "stockrule.h"
 #include "tdata.h"
@@ -9,9 +10,7 @@
 
 #include <QMutex>
 #include <QSet>
-#include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 #include <atomic>
 #include <thread>
 
@@ -134,25 +133,6 @@ private:
     QStringList m_others;
 };
 
-// Whether `n` sessions of the company wait for a lock; on SQLite, whose writers take turns in
-// the server, after a pause long enough for them to reach their turn.
-bool waiting(TestServer &server, int n)
-{
-    if (server.backend() == TestServer::Backend::Sqlite) {
-        QThread::msleep(1500);
-        return true;
-    }
-    return QTest::qWaitFor(
-        [&] {
-            QSqlQuery q(QSqlDatabase::database(QStringLiteral("watcher")));
-            return q.exec(
-                       QStringLiteral("select count(*) from pg_stat_activity where "
-                                      "datname=current_database() and wait_event_type='Lock'")) &&
-                   q.next() && q.value(0).toInt() >= n;
-        },
-        30000);
-}
-
 } // namespace
 
 class TestBillConcurrency : public QObject
@@ -243,8 +223,7 @@ void TestBillConcurrency::twoSavesOfOneBillFollowEachOther()
         QVERIFY(bill->save());
         id = bill->CurDjBh();
     }
-    if (backend == TestServer::Backend::Postgres)
-        server.pgAdminDatabase(QStringLiteral("watcher"));
+    const LockWatch watch(server);
     const auto holder = server.connect();
     holder->begin();
     holder->exec(QStringLiteral("update %1 set bz=bz where dj_bh=:id").arg(QLatin1String(k.header)),
@@ -258,13 +237,12 @@ void TestBillConcurrency::twoSavesOfOneBillFollowEachOther()
             ++saved;
     };
     std::thread a(resave, QStringLiteral("A"), QStringLiteral("10"));
-    const bool aWaits = waiting(server, 1);
+    const bool aWaits = watch.waiting(1);
     std::thread b(resave, QStringLiteral("B"), QStringLiteral("20"));
-    const bool bothWait = waiting(server, 2);
+    const bool bothWait = watch.waiting(2);
     holder->rollback();
     a.join();
     b.join();
-    QSqlDatabase::removeDatabase(QStringLiteral("watcher"));
     QVERIFY(aWaits && bothWait);
     QCOMPARE(boxes.others(), QStringList());
     QCOMPARE(saved.load(), 2);
