@@ -76,6 +76,7 @@ AccountWindow::AccountWindow(std::unique_ptr<AccountFrame> frame, const QString 
             m_side->addWidget(b);
         m_buttons << b;
     }
+    m_side->addStretch();
     button(Command::New)->setText(QString::fromUtf8(document.newCaption));
     button(Command::Modify)->setVisible(document.hasModify);
     button(Command::Design)->setVisible(m_frame->data().loginState().isAdministrator());
@@ -98,11 +99,11 @@ QLabel *AccountWindow::caption(const QString &text, bool required)
     return fieldCaption(text, required);
 }
 
+// Under the commands, above the space that keeps them together at the top.
 void AccountWindow::addNotes(const QStringList &lines)
 {
     for (const QString &line : lines)
-        m_side->addWidget(new QLabel(line));
-    m_side->addStretch();
+        m_side->insertWidget(m_side->count() - 1, new QLabel(line));
 }
 
 AccountWindow::PickRow AccountWindow::pickRow(const std::function<void()> &pick)
