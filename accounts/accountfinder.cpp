@@ -24,7 +24,13 @@ AccountFinder::AccountFinder(Tdata &data, const FinderMember &member, QWidget *p
     ListSql = member.list;
     NumberSql = member.number;
     AdvancedSql = member.advanced;
+    if (member.okCaption)
+        okButton()->setText(QString::fromUtf8(member.okCaption));
     const QString numberCaption = QString::fromUtf8(member.numberCaption);
+    if (member.layout == FinderMember::Layout::WholeList) {
+        followRows();
+        return;
+    }
     if (member.layout == FinderMember::Layout::TextAndDates) {
         layOutTextAndDates();
         return;
@@ -77,6 +83,10 @@ void AccountFinder::layOutTextAndDates()
 
 void AccountFinder::Open()
 {
+    if (m_member.layout == FinderMember::Layout::WholeList) {
+        guarded([this] { run(m_member.list, {}, Mode::List); });
+        return;
+    }
     if (m_member.layout != FinderMember::Layout::TextAndDates) {
         OpenList();
         return;

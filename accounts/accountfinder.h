@@ -19,6 +19,8 @@ struct FinderMember {
         // days after it, "查找" from the start to the end date as shown. With a number search,
         // these lie on a page "查询" beside the page "快速单据定位".
         TextAndDates,
+        // The whole list alone, read when the finder is made and again after a delete.
+        WholeList,
     };
     const char *caption;
     Layout layout;
@@ -34,6 +36,7 @@ struct FinderMember {
     int firstDaysAhead = 0;
     // Every "查询" of the owner shows the first list again, not the list as it was left.
     bool firstListEveryTime = false;
+    const char *okCaption = nullptr; // of the pick button; nullptr: the family's
 };
 
 // The finder of a document window of the internal accounts: the owner's saved documents by

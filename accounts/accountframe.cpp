@@ -16,12 +16,19 @@ DocumentKind kindOf(const AccountDocument &d)
     k.header = QLatin1String(d.table);
     k.key = QLatin1String(d.key);
     k.takenColumn = QLatin1String(d.numberColumn);
-    k.reportHeader = QString::fromUtf8(d.reportDataSet);
-    k.saved = QStringLiteral("保存成功！");
+    const auto text = [](const char *t) { return t ? QString::fromUtf8(t) : QString(); };
+    k.reportHeader = text(d.reportDataSet);
+    k.reportLines = text(d.reportLines);
+    k.saved = text(d.savedMessage);
+    k.saveFailed = text(d.saveFailed);
     if (d.asksBeforeRemove)
-        k.removeQuestion = QStringLiteral("你真的要做删除操作吗？");
+        k.removeQuestion = text(d.removeQuestion);
     k.removeTone = OperatorVoice::Tone::Warning;
-    k.removed = d.removed ? QString::fromUtf8(d.removed) : QString();
+    k.removed = text(d.removed);
+    k.removeFailed = text(d.removeFailed);
+    k.removeClearsNew = d.removeClearsNew;
+    if (d.deleted)
+        k.deleted = d.deleted();
     k.noRightToSave = QStringLiteral("对不起，你没有权限修改这张单据！");
     k.noRightToRemove = k.noRightToSave;
     k.editRight = d.editRight;
@@ -142,6 +149,7 @@ QVariant AccountFrame::parameter(const SavedColumn &column) const
 
 void AccountFrame::writeDocument(int &id)
 {
+    writing(id);
     SqlParams params;
     QStringList columns, sets;
     for (const SavedColumn &c : m_document.saved) {

@@ -50,6 +50,18 @@ struct AccountDocument {
     int reportTemplate;
     const char *reportDataSet;
     const FinderMember *finder; // how "查询" finds a saved one
+
+    // Where a kind goes its own way (the labour contract); the defaults are the family's.
+    const char *newCaption = "新单";
+    const char *removeQuestion = "你真的要做删除操作吗？"; // when it asks before removing
+    const char *savedMessage = "保存成功！";               // nullptr: a save says nothing
+    const char *saveFailed = nullptr;                      // said before the database's error
+    const char *removeFailed = nullptr;                    // nullptr: the database's error
+    QString (*deleted)() = nullptr;    // a re-save of one deleted meanwhile; nullptr: the family's
+    const char *reportLines = nullptr; // the printout's data set of the lines; nullptr: none
+    bool removeClearsNew = true;       // false: "删除" of a new one only asks
+    bool closesOnSave = false;
+    bool asksBeforeClosing = true; // of a changed document, where the edit right allows
 };
 
 // The rules of one document of the internal accounts, without widgets. The document is one
@@ -98,6 +110,8 @@ protected:
     virtual QVariant parameter(const SavedColumn &column) const;
     // Checks of the kind after the required fields, before the transaction.
     virtual bool readyToWriteMore() { return true; }
+    // Inside the save's transaction, before the row is written (`id` 0 for a new one).
+    virtual void writing(int id) { static_cast<void>(id); }
     // Rows of the document besides its own, inside the save's transaction after the row was
     // written (`id` is its key), and inside the delete's before it is deleted.
     virtual void writeDetails(int id) { static_cast<void>(id); }

@@ -5,6 +5,7 @@
 #include "lookupcombo.h"
 #include "messages.h"
 #include "report.h"
+#include "stafflookup.h"
 #include "tdata.h"
 
 #include <QComboBox>
@@ -17,6 +18,7 @@ namespace
 using Kind = AccountReport::Kind;
 
 const char *const Amount = "#,##0.00";
+const char *const AmountTotal = "合计：0,0.00";
 
 ReportWindow::Setup setupOf(Kind kind)
 {
@@ -38,26 +40,26 @@ QList<ReportWindow::Column> AccountReportWindow::columnsOf(AccountReport::Kind k
 {
     switch (kind) {
     case Kind::RewardList:
-        return {{"fkdbh", "单据编号", Footer::Text, "合计："},
+        return {{"fkdbh", "单据编号"},
                 {"kpr", "开票人"},
                 {"jsr", "经手人"},
                 {"rq", "开票日期", Footer::None, nullptr, "yyyy-MM-dd"},
-                {"fkje", "奖罚金额", Footer::Sum, nullptr, Amount},
+                {"fkje", "奖罚金额", Footer::Sum, nullptr, Amount, AmountTotal},
                 {"pzh", "赁证号"},
                 {"fkyy", "奖罚原因"}};
     case Kind::RewardSummary:
-        return {{"fk_mc", "名称", Footer::Text, "合计："},
+        return {{"fk_mc", "名称"},
                 {"lx", "角色"},
-                {"fk", "奖罚", Footer::Sum, nullptr, Amount},
-                {"bs", "笔数", Footer::Sum, nullptr, "0"}};
+                {"fk", "奖罚", Footer::Sum, nullptr, Amount, AmountTotal},
+                {"bs", "笔数", Footer::Sum, nullptr, "0", "笔数：0"}};
     case Kind::SalaryList:
         // The kind is in the rows for the printout, not in the grid; the total adds every
         // kind alike.
-        return {{"djbh", "单据编号", Footer::Text, "合计："},
+        return {{"djbh", "单据编号"},
                 {"rq", "日期", Footer::None, nullptr, "yyyy-MM-dd"},
                 {"kpr", "开票人"},
                 {"jsr", "经手人"},
-                {"jh", "费用", Footer::Sum, nullptr, Amount},
+                {"jh", "费用", Footer::Sum, nullptr, Amount, AmountTotal},
                 {"pzh", "赁证号"},
                 {"bz", "备注"}};
     case Kind::SalarySummary:
@@ -125,12 +127,7 @@ void AccountReportWindow::addSubjectBoxes()
         m_objects.setSql(QStringLiteral("select rs_bh as bh,rydm,xm,bm,zw from rsda order by "
                                         "xm,rs_bh"));
         m_objects.open();
-        const char *const labels[][2] = {
-            {"rydm", "编号"}, {"xm", "姓名"}, {"bm", "部门"}, {"zw", "职务"}};
-        for (const auto &[field, label] : labels)
-            m_objects.fieldByName(QLatin1String(field))->setDisplayLabel(QString::fromUtf8(label));
-        ObjectBox->SetListField(QStringLiteral("rydm;xm;bm;zw"));
-        ObjectBox->SetListFieldIndex(1);
+        showStaffColumns(*ObjectBox, m_objects);
         ObjectBox->SetDropDownWidth(400);
     }
     filterBar()->insertLayout(0, bar);

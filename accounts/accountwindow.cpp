@@ -76,6 +76,8 @@ AccountWindow::AccountWindow(std::unique_ptr<AccountFrame> frame, const QString 
             m_side->addWidget(b);
         m_buttons << b;
     }
+    m_side->addStretch();
+    button(Command::New)->setText(QString::fromUtf8(document.newCaption));
     button(Command::Modify)->setVisible(document.hasModify);
     button(Command::Design)->setVisible(m_frame->data().loginState().isAdministrator());
 }
@@ -97,11 +99,22 @@ QLabel *AccountWindow::caption(const QString &text, bool required)
     return fieldCaption(text, required);
 }
 
+// Under the commands, above the space that keeps them together at the top.
 void AccountWindow::addNotes(const QStringList &lines)
 {
     for (const QString &line : lines)
-        m_side->addWidget(new QLabel(line));
-    m_side->addStretch();
+        m_side->insertWidget(m_side->count() - 1, new QLabel(line));
+}
+
+AccountWindow::PickRow AccountWindow::pickRow(const std::function<void()> &pick)
+{
+    PickRow row{new QLineEdit, new QPushButton(QStringLiteral("…")), new QHBoxLayout};
+    row.edit->setReadOnly(true);
+    row.button->setAutoDefault(false);
+    connect(row.button, &QPushButton::clicked, this, pick);
+    row.layout->addWidget(row.edit, 1);
+    row.layout->addWidget(row.button);
+    return row;
 }
 
 int AccountWindow::modal(QDialog &dialog)
@@ -161,7 +174,9 @@ void AccountWindow::removeClick()
 void AccountWindow::saveClick()
 {
     if (m_frame->save()) {
-        if (saveReloadsFinder())
+        if (m_frame->document().closesOnSave)
+            close();
+        else if (saveReloadsFinder())
             reloadFinder();
         return;
     }
@@ -190,7 +205,7 @@ void AccountWindow::designClick()
 
 void AccountWindow::closeClick()
 {
-    if (m_frame->asksBeforeClosing() &&
+    if (m_frame->document().asksBeforeClosing && m_frame->asksBeforeClosing() &&
         !m_voice.ask(QStringLiteral("数据已改变，是否不保存直接退出？"),
                      OperatorVoice::Tone::Warning))
         return;

@@ -11,6 +11,7 @@ class AccountFinder;
 class FieldLinks;
 class QDialog;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -60,6 +61,14 @@ protected:
     static QLabel *caption(const QString &text, bool required = false);
     // The lines of the note under the commands.
     void addNotes(const QStringList &lines);
+    // A value that is picked, never typed: a read-only edit and the "…" button that runs
+    // `pick`, in a row for the field grid.
+    struct PickRow {
+        QLineEdit *edit;
+        QPushButton *button;
+        QHBoxLayout *layout;
+    };
+    PickRow pickRow(const std::function<void()> &pick);
     int modal(QDialog &dialog);
     // Shows the new document; the kind's constructor calls it last.
     void start();

@@ -16,13 +16,9 @@ TFormDevice_cfgl::TFormDevice_cfgl(Tdata &data, QWidget *parent)
     : AccountWindow(std::make_unique<DeviceExpense>(data), QStringLiteral("凭证号"), parent)
 {
     QGridLayout *grid = fieldGrid();
-    deviceEdit = new QLineEdit;
-    deviceEdit->setReadOnly(true);
-    pickButton = new QPushButton(QStringLiteral("…"));
-    pickButton->setAutoDefault(false);
-    auto *deviceRow = new QHBoxLayout;
-    deviceRow->addWidget(deviceEdit, 1);
-    deviceRow->addWidget(pickButton);
+    const PickRow device = pickRow([this] { pickDeviceClick(); });
+    deviceEdit = device.edit;
+    pickButton = device.button;
     nameLabel = new QLabel;
     modelLabel = new QLabel;
     QStringList types;
@@ -33,7 +29,7 @@ TFormDevice_cfgl::TFormDevice_cfgl(Tdata &data, QWidget *parent)
         types << row.value(1).toString();
     }
     grid->addWidget(caption(QStringLiteral("设备管理号"), true), 0, 0);
-    grid->addLayout(deviceRow, 0, 1);
+    grid->addLayout(device.layout, 0, 1);
     const struct {
         const char *caption;
         bool required;
@@ -56,7 +52,6 @@ TFormDevice_cfgl::TFormDevice_cfgl(Tdata &data, QWidget *parent)
     addNotes({QStringLiteral("注："), QStringLiteral("1.红色栏目为必填"),
               QStringLiteral("2.先保存后打印！"), QStringLiteral("3.赁证号可以修改"),
               QStringLiteral("4.点击修改按钮才可以修改数据")});
-    connect(pickButton, &QPushButton::clicked, this, &TFormDevice_cfgl::pickDeviceClick);
     resize(700, 380);
     start();
 }
@@ -78,5 +73,4 @@ void TFormDevice_cfgl::showState()
     deviceEdit->setText(d.number);
     nameLabel->setText(d.name);
     modelLabel->setText(d.model);
-    pickButton->setEnabled(frame().commands().fields);
 }

@@ -1,6 +1,7 @@
 #include "findermembers.h"
 
 #include "internalaccounts.h"
+#include "labourcontract.h"
 #include "receiptreports.h"
 #include "receiptsdetail.h"
 
@@ -183,6 +184,34 @@ const FinderMember &freightBills()
         365,
         0,
         true};
+    return member;
+}
+
+const FinderMember &labourContracts()
+{
+    static const FinderMember member{
+        "查找内部劳务合同",
+        FinderMember::Layout::WholeList,
+        "",
+        {{"cbf", "承包方"},
+         {"ht_lx", "合同类型"},
+         {"kssj", "开始时间"},
+         {"jssj", "结束时间"},
+         {"qdsj", "签订时间"}},
+        "nbht_bh",
+        {QStringLiteral("cbf")},
+        QStringLiteral("select nbht_bh,cbf,kssj,jssj,qdsj,(case when ht_lx=1 then '%1' "
+                       "when ht_lx=2 then '%2' else '' end) as ht_lx from nblwhtzl "
+                       "order by nbht_bh")
+            .arg(labourcontract::kindText(labourcontract::Repair),
+                 labourcontract::kindText(labourcontract::Loading)),
+        {},
+        {},
+        false,
+        0,
+        0,
+        false,
+        "确认"};
     return member;
 }
 

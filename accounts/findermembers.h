@@ -16,6 +16,8 @@ const FinderMember &rewards();
 const FinderMember &salaryBills();
 // "设备杂费": the device expense records (`device_cf`) by device number and date.
 const FinderMember &deviceExpenses();
+// "查找内部劳务合同": every labour contract (`nblwhtzl`) with its work team, kind and dates.
+const FinderMember &labourContracts();
 
 // "内部运费管理": the trips of the company's vehicles (`nbys`), those of the bills too.
 const FinderMember &freightBills();

@@ -2,6 +2,8 @@
 
 #include "fieldlinks.h"
 #include "internalaccounts.h"
+#include "lookupcombo.h"
+#include "stafflookup.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -12,16 +14,21 @@
 namespace
 {
 
-// The names and keys of a list's rows, as the entries of a choice box.
-std::pair<QStringList, QList<int>> entriesOf(Query &list, const char *key, const char *name)
+// A lookup box that writes the key of the row chosen from `list` into `field` of the
+// document's row, showing the row's name.
+TQLDBLookupComboBox *lookupBox(AccountFrame &frame, const char *field, Query &list, const char *key,
+                               const char *listFields, int shown)
 {
-    std::pair<QStringList, QList<int>> out;
-    for (int i = 0; i < list.recordCount(); ++i) {
-        DataSet::RecordScope scope(list, i);
-        out.first << list.fieldByName(QLatin1String(name))->asString().trimmed();
-        out.second << int(list.fieldByName(QLatin1String(key))->asInteger());
-    }
-    return out;
+    auto *box = new TQLDBLookupComboBox;
+    box->SetDataSource(&frame.header());
+    box->SetDataField(QLatin1String(field));
+    box->SetListSource(&list);
+    box->SetKeyField(QLatin1String(key));
+    box->SetListField(QLatin1String(listFields));
+    box->SetListFieldIndex(shown);
+    box->SetSearchType(stAuto);
+    box->SetVisibleButtons({});
+    return box;
 }
 
 struct FieldRow {
@@ -55,8 +62,11 @@ TFormNbygjfgl::TFormNbygjfgl(Tdata &data, QWidget *parent)
     RoleBox = links().choice(QStringLiteral("fklx"), roles, codes);
     RoleBox->setToolTip(QStringLiteral("需要先选择正确的角色"));
     ObjectLabel = caption(QStringLiteral("角色对象"));
-    ObjectBox = links().choice(QStringLiteral("fk_id"), {}, {});
-    ObjectBox->setMaxVisibleItems(15);
+    ObjectBox = lookupBox(bill(), "fk_id", bill().objects(), "bh", "bh;mc", 1);
+    ObjectBox->SetDropDownRows(15);
+    // Every role's list has the key and the name; its own columns come after it opened.
+    m_listReset = bill().objects().events().beforeOpen.add(
+        [this](DataSet &) { ObjectBox->SetListField(QStringLiteral("bh;mc")); });
     addFields(fieldGrid(),
               {{caption(QStringLiteral("奖罚日期")), links().date(QStringLiteral("rq"))},
                {caption(QStringLiteral("凭证号")), links().text(QStringLiteral("pzh"))},
@@ -73,20 +83,28 @@ TFormNbygjfgl::TFormNbygjfgl(Tdata &data, QWidget *parent)
     start();
 }
 
+// The boxes go before the lists they show.
+TFormNbygjfgl::~TFormNbygjfgl()
+{
+    bill().objects().events().beforeOpen.remove(m_listReset);
+    delete ObjectBox;
+}
+
 void TFormNbygjfgl::showObjects()
 {
     const internalaccounts::RoleKind *kind = internalaccounts::roleKind(bill().role());
-    if (kind)
-        ObjectLabel->setText(kind->label);
-    const auto [names, keys] = entriesOf(bill().objects(), "bh", "mc");
-    links().setChoices(ObjectBox, names, keys);
+    if (!kind)
+        return;
+    ObjectLabel->setText(kind->label);
+    ObjectBox->SetListField(kind->columns.join(u';'));
 }
 
 TFormNbjfkgl::TFormNbjfkgl(Tdata &data, QWidget *parent)
     : AccountWindow(std::make_unique<SalaryBill>(data), QStringLiteral("单据编号"), parent)
 {
-    const auto [names, keys] = entriesOf(bill().staff(), "rs_bh", "xm");
-    PersonBox = links().choice(QStringLiteral("rs_bh"), names, keys);
+    PersonBox = lookupBox(bill(), "rs_bh", bill().staff(), "rs_bh", "xm", 0);
+    showStaffColumns(*PersonBox, bill().staff());
+    PersonBox->SetDropDownWidth(350);
     KindBox = links().choice(QStringLiteral("lx"), internalaccounts::salaryKinds(), {1, 2, 3});
     addFields(fieldGrid(),
               {{caption(QStringLiteral("姓名")), PersonBox},
@@ -98,4 +116,9 @@ TFormNbjfkgl::TFormNbjfkgl(Tdata &data, QWidget *parent)
                {caption(QStringLiteral("备注")), links().text(QStringLiteral("bz"))}});
     resize(640, 400);
     start();
+}
+
+TFormNbjfkgl::~TFormNbjfkgl()
+{
+    delete PersonBox;
 }

@@ -4,14 +4,14 @@
 #include "cataloguechanges.h"
 #include "catalogueuse.h"
 #include "clock.h"
-#include "datasetsource.h"
 #include "documentheader.h"
 #include "field.h"
 #include "fieldvalue.h"
+#include "findermembers.h"
 #include "remoteconnection.h"
+#include "report.h"
 #include "tdata.h"
 
-#include <QHash>
 #include <QSet>
 
 namespace
@@ -58,7 +58,6 @@ void reopen(Query &q, int id)
 
 using accountfields::integerOf;
 using accountfields::textOf;
-using accountfields::writeRow;
 
 namespace labourcontract
 {
@@ -155,17 +154,17 @@ QString duplicateLine(const QString &material, const QString &feeItem)
 
 QString removeQuestion()
 {
-    return QStringLiteral("你真的要删除当前这份合同吗？");
+    return QString::fromUtf8(LabourContract::document().removeQuestion);
 }
 
 QString removed()
 {
-    return QStringLiteral("删除合同成功！");
+    return QString::fromUtf8(LabourContract::document().removed);
 }
 
 QString removeFailed()
 {
-    return QStringLiteral("删除合同失败！");
+    return QString::fromUtf8(LabourContract::document().removeFailed);
 }
 
 QString contractInUse()
@@ -173,20 +172,59 @@ QString contractInUse()
     return QStringLiteral("该内部劳务合同已被单据或奖罚单使用，不能删除！");
 }
 
-QString saveFailed()
-{
-    return QStringLiteral("保存合同失败！");
-}
-
 } // namespace labourcontract
 
 using namespace labourcontract;
 
-LabourContract::LabourContract(Tdata &data)
-    : m_data(data), m_voice(&data.voice()), m_header(&data.RADO()), m_lines(&data.RADO()),
-      m_materials(&data.RADO()), m_units(&data.RADO())
+// No number is drawn: a new contract's number comes from the moment it is started. Nothing is
+// required but the kind, checked in its own words; any operator may change a saved contract,
+// and closing never asks.
+const AccountDocument &LabourContract::document()
 {
-    m_header.setSql(QStringLiteral("select * from nblwhtzl where nbht_bh=:xnbht_bh"));
+    static const AccountDocument contracts{"TFormNblwht",
+                                           "内部劳务合同",
+                                           "nblwhtzl",
+                                           "nbht_bh",
+                                           "xnbht_bh",
+                                           nullptr,
+                                           "nblwhtbh",
+                                           nullptr,
+                                           "qdsj",
+                                           nullptr,
+                                           {{"nblwhtbh", ParamType::Text},
+                                            {"cbf", ParamType::Text},
+                                            {"kssj", ParamType::Date},
+                                            {"qdsj", ParamType::Date},
+                                            {"jssj", ParamType::Date},
+                                            {"fbfhts", ParamType::Integer},
+                                            {"cbfhts", ParamType::Integer},
+                                            {"ht_lx", ParamType::Integer},
+                                            {"bz", ParamType::Text}},
+                                           {},
+                                           {{"fbfhts", 1}, {"cbfhts", 1}},
+                                           false,
+                                           editright::Flag::Anyone,
+                                           true,
+                                           "删除合同成功！",
+                                           99901,
+                                           "内部劳务合同主表",
+                                           &findermembers::labourContracts(),
+                                           "订合同",
+                                           "你真的要删除当前这份合同吗？",
+                                           nullptr,
+                                           "保存合同失败！\n",
+                                           "删除合同失败！",
+                                           &documentheader::deletedContract,
+                                           "内部劳务合同明细表",
+                                           false,
+                                           true,
+                                           false};
+    return contracts;
+}
+
+LabourContract::LabourContract(Tdata &data)
+    : AccountFrame(data, document()), m_materials(&data.RADO()), m_units(&data.RADO())
+{
     m_lines.setSql(QStringLiteral("select * from nblwfybz where nbht_bh=:xnbht_bh order by bh"));
     m_materials.setSql(QStringLiteral("select * from clmc"));
     m_units.setSql(QStringLiteral("select bh,dwmc from dw where is_delete=0"));
@@ -202,7 +240,6 @@ LabourContract::LabourContract(Tdata &data)
     m_lines.addLookupField(QStringLiteral("F_dwmc"), FieldType::Text, QStringLiteral("dw_bh"),
                            &m_units, QStringLiteral("bh"), QStringLiteral("dwmc"));
 
-    m_header.events().newRecord.add([this](DataSet &h) { fillNewHeader(h); });
     // The kind's change handler: a new contract's defaults set the kind without it.
     m_header.events().fieldChanged.add([this](DataSet &h, Field &f) {
         if (h.state() != DataSetState::Inactive &&
@@ -212,46 +249,27 @@ LabourContract::LabourContract(Tdata &data)
 
     m_units.open();
     m_materials.open();
-    LoadContract(0);
+    Load(0);
 }
 
-void LabourContract::LoadContract(int id)
+void LabourContract::loaded()
 {
-    m_id = id;
-    reopen(m_header, id);
     rebuildFeeItems();
-    reopen(m_lines, id);
+    reopen(m_lines, documentId());
 }
 
 int LabourContract::kind() const
 {
-    if (!m_header.active() || (m_header.isEmpty() && !isEditing(m_header)))
-        return 0;
-    return int(integerOf(m_header, "ht_lx"));
+    return hasHeaderRow() ? int(integerOf(m_header, "ht_lx")) : 0;
 }
 
-void LabourContract::editHeader()
-{
-    if (isEditing(m_header))
-        return;
-    if (m_header.isEmpty())
-        m_header.append();
-    else
-        m_header.edit();
-}
-
-void LabourContract::fillNewHeader(DataSet &header)
+void LabourContract::started(DataSet &header)
 {
     m_fillingNew = true;
     const QDateTime now = Clock::now();
-    const QDate today = now.date();
-    if (m_id == 0)
-        header.fieldByName(QStringLiteral("nblwhtbh"))->setString(numberAt(now));
-    header.fieldByName(QStringLiteral("fbfhts"))->setInteger(1);
-    header.fieldByName(QStringLiteral("cbfhts"))->setInteger(1);
-    header.fieldByName(QStringLiteral("qdsj"))->setDate(today);
-    header.fieldByName(QStringLiteral("kssj"))->setDate(today);
-    header.fieldByName(QStringLiteral("jssj"))->setDate(termEnd(today));
+    header.fieldByName(QStringLiteral("nblwhtbh"))->setString(numberAt(now));
+    header.fieldByName(QStringLiteral("kssj"))->setDate(now.date());
+    header.fieldByName(QStringLiteral("jssj"))->setDate(termEnd(now.date()));
     header.fieldByName(QStringLiteral("ht_lx"))->setInteger(Loading);
     m_fillingNew = false;
 }
@@ -284,41 +302,15 @@ bool LabourContract::duplicateLines()
     return false;
 }
 
-bool LabourContract::save()
+bool LabourContract::readyToWriteMore()
 {
     if (kind() <= 0) {
         voice().tell(noKind(), OperatorVoice::Tone::Error);
         return false;
     }
-    for (Query *q : {&m_header, &m_lines})
-        if (isEditing(*q))
-            q->post();
-    if (duplicateLines())
-        return false;
-    m_header.disableControls();
-    m_lines.disableControls();
-    int id = m_id;
-    const bool saved = m_data.RunSave(
-        [this, &id] {
-            id = m_id; // a second run after a deadlock starts from the contract shown
-            writeContract(id);
-        },
-        [this](const QString &error) {
-            voice().tell(saveFailed() + u'\n' + error, OperatorVoice::Tone::Error);
-        },
-        Transaction::Mode::JoinOpen, voice());
-    m_header.enableControls();
-    m_lines.enableControls();
-    if (!saved)
-        return false;
-    if (m_id == 0 && m_number != textOf(m_header, "nblwhtbh")) {
-        // Another contract took the number shown meanwhile: the next free one was written.
-        m_header.edit();
-        m_header.fieldByName(QStringLiteral("nblwhtbh"))->setString(m_number);
-        m_header.post();
-    }
-    m_id = id;
-    return true;
+    if (isEditing(m_lines))
+        m_lines.post();
+    return !duplicateLines();
 }
 
 QString LabourContract::freeNumber(const QString &number)
@@ -332,30 +324,42 @@ QString LabourContract::freeNumber(const QString &number)
     return candidate;
 }
 
-void LabourContract::writeContract(int &id)
+void LabourContract::writing(int id)
+{
+    if (id != 0)
+        return;
+    // The company row is taken first, so two contracts started in the same instant pick
+    // their numbers one after the other and never share one.
+    m_data.RADO().exec(QStringLiteral("update gs_tz set gsbh=gsbh"));
+    m_number = freeNumber(textOf(m_header, "nblwhtbh"));
+}
+
+// The original writes an empty date as its day 0 and an empty count or kind as 0.
+QVariant LabourContract::parameter(const SavedColumn &column) const
+{
+    switch (column.type) {
+    case ParamType::Date:
+        return day(m_header, column.name);
+    case ParamType::Integer:
+        return integerOf(m_header, column.name);
+    case ParamType::Text:
+        if (!isSaved() && QLatin1String(column.name) == u"nblwhtbh")
+            return m_number;
+        return textOf(m_header, column.name);
+    case ParamType::Money:
+    case ParamType::Flag:
+        break;
+    }
+    return AccountFrame::parameter(column);
+}
+
+// Every fee line is written anew: the grid holds exactly the contract's standards.
+void LabourContract::writeDetails(int id)
 {
     RemoteConnection &rado = m_data.RADO();
-    QVariantMap header{{QStringLiteral("cbf"), textOf(m_header, "cbf")},
-                       {QStringLiteral("bz"), textOf(m_header, "bz")},
-                       {QStringLiteral("nblwhtbh"), textOf(m_header, "nblwhtbh")}};
-    for (const char *c : {"kssj", "qdsj", "jssj"})
-        header.insert(QLatin1String(c), day(m_header, c));
-    for (const char *c : {"fbfhts", "cbfhts", "ht_lx"})
-        header.insert(QLatin1String(c), integerOf(m_header, c));
-    if (id != 0) {
-        documentheader::take(rado, QStringLiteral("nblwhtzl"), QStringLiteral("nbht_bh"), id,
-                             QStringLiteral("ht_lx"), documentheader::deletedContract());
-        rado.exec(QStringLiteral("delete from nblwfybz where nbht_bh=:nbht_bh"),
-                  {{QStringLiteral("nbht_bh"), id}});
-    } else {
-        // The company row is taken first, so two contracts started in the same instant pick
-        // their numbers one after the other and never share one.
-        rado.exec(QStringLiteral("update gs_tz set gsbh=gsbh"));
-        m_number = freeNumber(textOf(m_header, "nblwhtbh"));
-        header.insert(QStringLiteral("nblwhtbh"), m_number);
-    }
-    id = writeRow(rado, QStringLiteral("nblwhtzl"), QStringLiteral("nbht_bh"), id, header);
-    const bool repair = integerOf(m_header, "ht_lx") == Repair;
+    rado.exec(QStringLiteral("delete from nblwfybz where nbht_bh=:nbht_bh"),
+              {{QStringLiteral("nbht_bh"), id}});
+    const bool repair = kind() == Repair;
     for (int i = 0; i < m_lines.recordCount(); ++i) {
         DataSet::RecordScope scope(m_lines, i);
         SqlParams line{{QStringLiteral("_nbht_bh"), id},
@@ -371,31 +375,18 @@ void LabourContract::writeContract(int &id)
     }
 }
 
-bool LabourContract::remove()
+// Inside the transaction that holds the contract's row, so the check and the delete see the
+// same bills; a contract another operator deleted first is not deleted twice.
+void LabourContract::deleteDetails(int id)
 {
-    if (!voice().ask(removeQuestion(), OperatorVoice::Tone::Warning) || m_id == 0)
-        return false;
-    const int id = m_id;
-    const bool removed = m_data.RunSave(
-        [this, id] {
-            RemoteConnection &rado = m_data.RADO();
-            documentheader::take(rado, QStringLiteral("nblwhtzl"), QStringLiteral("nbht_bh"), id,
-                                 QStringLiteral("ht_lx"), removeFailed());
-            // Inside the transaction that holds the contract's row, so the check and the
-            // delete see the same bills.
-            if (inUse(rado, id))
-                throw SaveRefused(contractInUse());
-            const SqlParams self{{QStringLiteral("nbht_bh"), id}};
-            rado.exec(QStringLiteral("delete from nblwfybz where nbht_bh=:nbht_bh"), self);
-            rado.exec(QStringLiteral("delete from nblwhtzl where nbht_bh=:nbht_bh"), self);
-        },
-        [this](const QString &) { voice().tell(removeFailed(), OperatorVoice::Tone::Warning); },
-        Transaction::Mode::AlwaysBegin, voice());
-    if (!removed)
-        return false;
-    voice().tell(labourcontract::removed(), OperatorVoice::Tone::Warning);
-    LoadContract(0);
-    return true;
+    RemoteConnection &rado = m_data.RADO();
+    const SqlParams self{{QStringLiteral("nbht_bh"), id}};
+    if (rado.query(QStringLiteral("select 1 from nblwhtzl where nbht_bh=:nbht_bh"), self)
+            .rows.isEmpty())
+        throw SaveRefused(removeFailed());
+    if (inUse(rado, id))
+        throw SaveRefused(contractInUse());
+    rado.exec(QStringLiteral("delete from nblwfybz where nbht_bh=:nbht_bh"), self);
 }
 
 void LabourContract::reopenUnits()
@@ -404,10 +395,8 @@ void LabourContract::reopenUnits()
     m_units.open();
 }
 
-void LabourContract::handReport()
+void LabourContract::documentVariables(bool designing)
 {
-    Report &report = m_data.NewReport();
-    report.setVariable(QStringLiteral("合同类型"), kindText(kind()));
-    report.addDataSet(QStringLiteral("内部劳务合同主表"), reportSourceOf(m_header));
-    report.addDataSet(QStringLiteral("内部劳务合同明细表"), reportSourceOf(m_lines));
+    static_cast<void>(designing);
+    m_data.ACReport().setVariable(QStringLiteral("合同类型"), kindText(kind()));
 }

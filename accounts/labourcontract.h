@@ -1,8 +1,8 @@
 #pragma once
 
+#include "accountframe.h"
 #include "decimal.h"
 #include "memtable.h"
-#include "operatorvoice.h"
 #include "query.h"
 
 #include <QDate>
@@ -69,24 +69,19 @@ QString removeQuestion();
 QString removed();
 QString removeFailed();
 QString contractInUse();
-QString saveFailed();
 
 } // namespace labourcontract
 
 // One labour contract as its window edits it: the header row `ADO_ZZ`, the fee standards
-// `ADO_mx` and the fee items `dx_sfxm` the contract's kind offers. A save writes the header
-// and replaces every fee line in one transaction; a delete removes a contract no bill or
-// reward names. The operator is spoken to through voice().
-class LabourContract
+// `ADO_mx` and the fee items `dx_sfxm` the contract's kind offers. Its number is made from the
+// moment, not drawn; a save writes the header and replaces every fee line in one transaction;
+// a delete removes a contract no bill or reward names.
+class LabourContract : public AccountFrame
 {
 public:
     explicit LabourContract(Tdata &data);
-    LabourContract(const LabourContract &) = delete;
-    LabourContract &operator=(const LabourContract &) = delete;
 
-    Tdata &data() { return m_data; }
-    void setVoice(OperatorVoice &voice) { m_voice = &voice; }
-    OperatorVoice &voice() const { return *m_voice; }
+    static const AccountDocument &document();
 
     Query &ADO_ZZ() { return m_header; }
     Query &ADO_mx() { return m_lines; }
@@ -95,42 +90,37 @@ public:
     Query &ADO_dw() { return m_units; }
 
     // Shows contract `id`, or an empty window for a new one with 0.
-    void LoadContract(int id);
-    int id() const { return m_id; }
+    void LoadContract(int id) { Load(id); }
+    int id() const { return documentId(); }
     // The kind in the header, 0 without one.
     int kind() const;
     // A saved contract keeps its kind.
-    bool kindFixed() const { return m_id > 0; }
+    bool kindFixed() const { return isSaved(); }
     // A repair contract prices by settlement unit only.
     bool piecePriceReadOnly() const { return kind() == labourcontract::Repair; }
-    // The header row in edit state; a new contract gets its row with the defaults.
-    void editHeader();
     // Changing the kind rebuilds the fee items (a new contract's defaults do not).
     // Told after the fee items were rebuilt, for the read-only state of "件价格".
     std::function<void()> feeItemsChanged;
 
-    // Writes the contract; false after telling why it was not written.
-    bool save();
-    // Asks, then deletes the loaded contract with its fee lines; true when deleted.
-    bool remove();
-
     // The units list again, after the units catalogue changed.
     void reopenUnits();
-    // The printout's two data sets and the kind's text "合同类型".
-    void handReport();
 
 private:
+    void started(DataSet &row) override;
+    void loaded() override;
+    QVariant parameter(const SavedColumn &column) const override;
+    bool readyToWriteMore() override;
+    void writing(int id) override;
+    void writeDetails(int id) override;
+    void deleteDetails(int id) override;
+    void documentVariables(bool designing) override;
+
     void rebuildFeeItems();
-    void fillNewHeader(DataSet &header);
     bool duplicateLines(); // told to the operator
-    void writeContract(int &id);
     QString freeNumber(const QString &number);
 
-    Tdata &m_data;
-    OperatorVoice *m_voice;
-    Query m_header, m_lines, m_materials, m_units;
+    Query m_materials, m_units;
     MemTable m_feeItems;
-    int m_id = 0;
     bool m_fillingNew = false;
     QString m_number; // written by a new contract's save
 };

@@ -17,16 +17,12 @@ TFormKhsfkgl::TFormKhsfkgl(Tdata &data, QWidget *parent)
     : AccountWindow(std::make_unique<ReceiptVoucher>(data), QStringLiteral("凭证号"), parent)
 {
     QGridLayout *grid = fieldGrid();
-    contractEdit = new QLineEdit;
-    contractEdit->setReadOnly(true);
-    pickButton = new QPushButton(QStringLiteral("…"));
-    pickButton->setAutoDefault(false);
-    auto *contractRow = new QHBoxLayout;
-    contractRow->addWidget(contractEdit, 1);
-    contractRow->addWidget(pickButton);
-    contractRow->addWidget(new QLabel(QStringLiteral("注：合同需要选择，不能直接输入")));
+    const PickRow contract = pickRow([this] { pickContractClick(); });
+    contractEdit = contract.edit;
+    pickButton = contract.button;
+    contract.layout->addWidget(new QLabel(QStringLiteral("注：合同需要选择，不能直接输入")));
     grid->addWidget(caption(QStringLiteral("合同编号"), true), 0, 0);
-    grid->addLayout(contractRow, 0, 1);
+    grid->addLayout(contract.layout, 0, 1);
     customerLabel = new QLabel;
     projectLabel = new QLabel;
     grid->addWidget(caption(QStringLiteral("单位名称")), 1, 0);
@@ -80,7 +76,6 @@ TFormKhsfkgl::TFormKhsfkgl(Tdata &data, QWidget *parent)
     addNotes({QStringLiteral("注："), QStringLiteral("1.红色栏目为必填"),
               QStringLiteral("2.先保存后打印！"), QStringLiteral("3.赁证号可以修改"),
               QStringLiteral("4.点击修改按钮才可以修改数据")});
-    connect(pickButton, &QPushButton::clicked, this, &TFormKhsfkgl::pickContractClick);
     connect(clearMethod, &QPushButton::clicked, this, &TFormKhsfkgl::clearMethodClick);
     resize(760, 420);
     start();
@@ -111,5 +106,4 @@ void TFormKhsfkgl::showState()
     contractEdit->setText(c.htbh);
     customerLabel->setText(c.khqc);
     projectLabel->setText(c.gcmc);
-    pickButton->setEnabled(frame().commands().fields);
 }

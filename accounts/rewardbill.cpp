@@ -40,7 +40,8 @@ const AccountDocument &RewardBill::document()
                                          nullptr,
                                          99942,
                                          "内部奖罚管理",
-                                         &findermembers::rewards()};
+                                         &findermembers::rewards(),
+                                         "新建"};
     return rewards;
 }
 

@@ -42,7 +42,8 @@ const AccountDocument &SalaryBill::document()
                                        nullptr,
                                        99941,
                                        "内部借发款管理",
-                                       &findermembers::salaryBills()};
+                                       &findermembers::salaryBills(),
+                                       "新建"};
     return bills;
 }
 

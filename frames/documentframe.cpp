@@ -163,8 +163,9 @@ bool DocumentFrame::save()
         [&] {
             id = m_id;
             if (id != 0)
-                documentheader::take(m_data.RADO(), m_kind.header, m_kind.key, id,
-                                     m_kind.takenColumn);
+                documentheader::take(
+                    m_data.RADO(), m_kind.header, m_kind.key, id, m_kind.takenColumn,
+                    m_kind.deleted.isEmpty() ? documentheader::deletedDocument() : m_kind.deleted);
             writeDocument(id);
         },
         [this](const QString &error) {
@@ -213,6 +214,8 @@ bool DocumentFrame::remove()
             return false;
         if (!m_kind.removed.isEmpty())
             voice().tell(marked(m_kind.removed), OperatorVoice::Tone::Information);
+    } else if (!m_kind.removeClearsNew) {
+        return false;
     }
     newDocument();
     return true;

@@ -22,7 +22,12 @@ struct DocumentKind {
     QString removeQuestion; // empty: deleted without a question
     OperatorVoice::Tone removeTone = OperatorVoice::Tone::Question;
     QString removed;
-    QString removeFailed;    // empty: the error's own text
+    QString removeFailed; // empty: the error's own text
+    // "删除" of a document not saved yet starts it anew; false: after the question nothing
+    // happens and the entries stay.
+    bool removeClearsNew = true;
+    // What a re-save of a document deleted meanwhile says; empty: the document's own words.
+    QString deleted;
     QString noRightToSave;   // empty: refused without a word
     QString noRightToRemove; // the same for the delete
     // The setting that gives the edit right, and the header column naming the maker (empty:

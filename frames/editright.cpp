@@ -7,6 +7,8 @@ namespace editright
 
 bool granted(const Tdata &data, Flag flag)
 {
+    if (flag == Flag::Anyone)
+        return true;
     const CompanySettings &company = data.companySettings();
     const int right = flag == Flag::Bill ? company.BillEditRight : company.ContractEditRight;
     return right == 1 || data.loginState().isAdministrator();

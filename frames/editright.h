@@ -10,8 +10,9 @@ class Tdata;
 namespace editright
 {
 
-// The company setting a document follows: the bills' `djgx` or the contracts' `htgx`.
-enum class Flag { Bill, Contract };
+// The company setting a document follows: the bills' `djgx` or the contracts' `htgx`; or none,
+// where every operator may change the saved documents.
+enum class Flag { Bill, Contract, Anyone };
 
 // Whether the company lets operators change saved documents at all, or the operator is the
 // administrator: what enables "修改" and the question before closing a changed window.

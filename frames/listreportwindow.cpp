@@ -39,6 +39,8 @@ ListReportWindow::ListReportWindow(Tdata &data, const Captions &captions,
             column->Footer()->SetValue(QString::fromUtf8(c.footerText));
             break;
         }
+        if (c.footerFormat)
+            column->Footer()->SetDisplayFormat(QString::fromUtf8(c.footerFormat));
     }
     QLDBGrid1->SetFooterRowCount(1);
     QLDBGrid1->SetOptions(QLDBGrid1->Options() | dgRowSelect);

@@ -37,8 +37,9 @@ protected:
         const char *field;
         const char *caption;
         Footer footer = Footer::None;
-        const char *footerText = nullptr; // the text of a Text footer
-        const char *format = nullptr;     // the field's display format, for cells and footer
+        const char *footerText = nullptr;   // the text of a Text footer
+        const char *format = nullptr;       // the field's display format, for cells and footer
+        const char *footerFormat = nullptr; // the footer's own, where it differs from the cells'
     };
     struct Captions {
         const char *window;

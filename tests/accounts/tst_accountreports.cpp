@@ -137,7 +137,7 @@ private slots:
         QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
         QCOMPARE(shownRows(w.ListQuery(), {"fkdbh", "rq", "fkje"}),
                  (QStringList{"FK2|2026-04-18|80.00", "FK1|2026-04-03|-50.00"}));
-        QCOMPARE(footers(w), (QStringList{"合计：", "", "", "", "30.00", "", ""}));
+        QCOMPARE(footers(w), (QStringList{"", "", "", "", "合计：30.00", "", ""}));
     }
 
     void rewardSummaryPerNameAndRole_data() { addBackendRows(); }
@@ -150,7 +150,7 @@ private slots:
         w.Run();
         QCOMPARE(shownRows(w.ListQuery(), {"fk_mc", "lx", "fk", "bs"}),
                  (QStringList{"张伟|普通职员|7.00|1", "张伟|业务员|30.00|2"}));
-        QCOMPARE(footers(w), (QStringList{"合计：", "", "37.00", "3"}));
+        QCOMPARE(footers(w), (QStringList{"", "", "合计：37.00", "笔数：3"}));
     }
 
     void salaryListAddsEveryKind_data() { addBackendRows(); }
@@ -166,7 +166,7 @@ private slots:
         w.ObjectBox->SelectKeyValue(2);
         w.Run();
         QCOMPARE(shownRows(w.ListQuery(), {"djbh", "lx", "jh"}).size(), 3);
-        QCOMPARE(footers(w).at(4), QStringLiteral("3,700.00"));
+        QCOMPARE(footers(w).at(4), QStringLiteral("合计：3,700.00"));
     }
 
     void salarySummaryOfToday_data() { addBackendRows(); }

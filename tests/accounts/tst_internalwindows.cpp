@@ -2,6 +2,7 @@
 #include "field.h"
 #include "internalwindows.h"
 #include "labourfixture.h"
+#include "lookupcombo.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
@@ -20,6 +21,19 @@ QStringList entries(QComboBox *box)
     QStringList out;
     for (int i = 0; i < box->count(); ++i)
         out << box->itemText(i);
+    return out;
+}
+
+// The names a lookup box offers, sorted: the lists keep the server's order.
+QStringList offered(TQLDBLookupComboBox *box)
+{
+    DataSet *list = box->ListSource();
+    QStringList out;
+    for (int i = 0; i < list->recordCount(); ++i) {
+        DataSet::RecordScope scope(*list, i);
+        out << list->fieldByName("mc")->asString();
+    }
+    out.sort();
     return out;
 }
 
@@ -54,13 +68,13 @@ private slots:
         w.RoleBox->setCurrentIndex(1);
         emit w.RoleBox->activated(1);
         QCOMPARE(w.ObjectLabel->text(), QStringLiteral("车牌号"));
-        QCOMPARE(entries(w.ObjectBox), QStringList{"苏A3D286"});
+        QCOMPARE(offered(w.ObjectBox), QStringList{"苏A3D286"});
         w.RoleBox->setCurrentIndex(3);
         emit w.RoleBox->activated(3);
         QCOMPARE(w.ObjectLabel->text(), QStringLiteral("姓名"));
-        QCOMPARE(entries(w.ObjectBox), (QStringList{"刘芳", "张伟", "张伟"}));
-        w.ObjectBox->setCurrentIndex(0);
-        emit w.ObjectBox->activated(0);
+        QCOMPARE(offered(w.ObjectBox), (QStringList{"刘芳", "张伟", "张伟"}));
+        w.ObjectBox->SelectKeyValue(2);
+        QCOMPARE(w.ObjectBox->Text(), QStringLiteral("刘芳"));
         w.bill().setValue("fkje", QVariant::fromValue(decimal("80")));
         w.bill().setValue("fkyy", QStringLiteral("超额完成回款"));
         QVERIFY(w.grab().save(QDir(screenshots.path()).filePath("reward-bill.png")));
@@ -79,8 +93,8 @@ private slots:
         TFormNbjfkgl w(*db.data);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         QCOMPARE(entries(w.KindBox), (QStringList{"发工资", "借款", "还款"}));
-        w.PersonBox->setCurrentIndex(1);
-        emit w.PersonBox->activated(1);
+        w.PersonBox->SelectKeyValue(2);
+        QCOMPARE(w.PersonBox->Text(), QStringLiteral("刘芳"));
         QCOMPARE(w.KindBox->currentText(), QStringLiteral("借款"));
         w.bill().setValue("jh", QVariant::fromValue(decimal("500")));
         w.saveClick();

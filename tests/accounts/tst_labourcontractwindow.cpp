@@ -1,3 +1,4 @@
+#include "accountfinder.h"
 #include "cataloguechanges.h"
 #include "clock.h"
 #include "field.h"
@@ -48,7 +49,7 @@ private slots:
         c.ADO_ZZ().post();
         QVERIFY(w->KindBox->isEnabled());
         QCOMPARE(w->KindBox->currentText(), QStringLiteral("材料装卸合同"));
-        QVERIFY(w->NumberEdit->text().startsWith("NB"));
+        QVERIFY(w->numberEdit()->text().startsWith("NB"));
         QVERIFY(w->grab().save(QDir(screenshots.path()).filePath("labour-contract-basics.png")));
 
         // A unit entered meanwhile can be chosen.
@@ -78,6 +79,50 @@ private slots:
                            "f.nbht_bh=h.nbht_bh and h.cbf='江北装卸队'")
                      .toInt(),
                  2);
+    }
+
+    // The finder lists every contract with its kind's text, loads the one picked, and is read
+    // again after a delete.
+    void finderPicksAndFollowsADelete_data() { addBackendRows(); }
+    void finderPicksAndFollowsADelete()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData &db = m_companies.without(backend, "nblwfybz");
+        db.rado().exec("delete from nblwhtzl");
+        const int repair = db.rado()
+                               .exec("insert into nblwhtzl(nblwhtbh,cbf,ht_lx) "
+                                     "values('NB00000000001','城南维修队',1)")
+                               .newId.toInt();
+        db.rado().exec(
+            "insert into nblwhtzl(nblwhtbh,cbf,ht_lx) values('NB00000000002','栖霞装卸队',2)");
+        ShownMessages boxes;
+        TFormNblwht w(*db.data);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        QStringList listed;
+        w.showModal = [&](QDialog &d) {
+            auto &finder = static_cast<AccountFinder &>(d);
+            listed.clear();
+            for (int i = 0; i < finder.ADO_mx().recordCount(); ++i) {
+                DataSet::RecordScope scope(finder.ADO_mx(), i);
+                listed << finder.ADO_mx().fieldByName("cbf")->asString() + u'|' +
+                              finder.ADO_mx().fieldByName("ht_lx")->asString();
+            }
+            if (!finder.ADO_mx().locate("nbht_bh", {repair}))
+                return int(PickerDialog::NotPicked);
+            finder.Pick();
+            return finder.result();
+        };
+        w.findClick();
+        QCOMPARE(listed, (QStringList{"城南维修队|材料修理合同", "栖霞装卸队|材料装卸合同"}));
+        QCOMPARE(w.contract().id(), repair);
+        QCOMPARE(w.finder()->chosen("cbf").toString(), QStringLiteral("城南维修队"));
+        QVERIFY(!w.KindBox->isEnabled());
+        boxes.answer = Messages::Answer::Yes;
+        w.removeClick();
+        QCOMPARE(boxes.texts,
+                 (QStringList{labourcontract::removeQuestion(), labourcontract::removed()}));
+        QCOMPARE(w.contract().id(), 0);
+        QCOMPARE(w.finder()->ADO_mx().recordCount(), 1);
     }
 };
 

@@ -1,12 +1,11 @@
 #include "documentheader.h"
 #include "fieldvalue.h"
-#include "lockwaits.h"
+#include "lockwatch.h"
 #include "receiptfixture.h"
 #include "receiptvoucher.h"
 #include "testregistry.h"
 #include "voicerecorder.h"
 
-#include <QSqlDatabase>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -45,19 +44,17 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         ReceiptServer db(backend);
         const int id = db.receipt(ReceiptServer::Leased, QDate(2024, 3, 1), 1, 1, "100");
-        if (backend == TestServer::Backend::Postgres)
-            db.server->pgAdminDatabase(QStringLiteral("voucher watcher"));
+        const LockWatch watch(*db.server);
         const auto holder = db.server->connect();
         holder->begin();
         holder->exec(QStringLiteral("update jf set bz='占用' where jf_bh=:id"), {{"id", id}});
         std::atomic<bool> saved = false;
         QStringList said;
         std::thread op([&] { saved = resave(db.server->options(), id, "250", &said); });
-        const bool waited = waitingForLocks(*db.server, QStringLiteral("voucher watcher"));
+        const bool waited = watch.waiting(1);
         const bool early = saved.load();
         holder->rollback();
         op.join();
-        QSqlDatabase::removeDatabase(QStringLiteral("voucher watcher"));
         QVERIFY(waited && !early);
         QVERIFY(saved.load());
         QCOMPARE(said, QStringList{QStringLiteral("保存成功！")});

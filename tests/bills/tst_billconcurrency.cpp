@@ -1,7 +1,7 @@
 #include "billframes.h"
 #include "documentheader.h"
 #include "fieldvalue.h"
-#include "lockwaits.h"
+#include "lockwatch.h"
 #include "messages.h"
 #include "stockrule.h"
 #include "tdata.h"
@@ -223,8 +223,7 @@ void TestBillConcurrency::twoSavesOfOneBillFollowEachOther()
         QVERIFY(bill->save());
         id = bill->CurDjBh();
     }
-    if (backend == TestServer::Backend::Postgres)
-        server.pgAdminDatabase(QStringLiteral("watcher"));
+    const LockWatch watch(server);
     const auto holder = server.connect();
     holder->begin();
     holder->exec(QStringLiteral("update %1 set bz=bz where dj_bh=:id").arg(QLatin1String(k.header)),
@@ -238,13 +237,12 @@ void TestBillConcurrency::twoSavesOfOneBillFollowEachOther()
             ++saved;
     };
     std::thread a(resave, QStringLiteral("A"), QStringLiteral("10"));
-    const bool aWaits = waitingForLocks(server, QStringLiteral("watcher"), 1);
+    const bool aWaits = watch.waiting(1);
     std::thread b(resave, QStringLiteral("B"), QStringLiteral("20"));
-    const bool bothWait = waitingForLocks(server, QStringLiteral("watcher"), 2);
+    const bool bothWait = watch.waiting(2);
     holder->rollback();
     a.join();
     b.join();
-    QSqlDatabase::removeDatabase(QStringLiteral("watcher"));
     QVERIFY(aWaits && bothWait);
     QCOMPARE(boxes.others(), QStringList());
     QCOMPARE(saved.load(), 2);

@@ -1,6 +1,6 @@
 #include "clock.h"
 #include "grid.h"
-#include "lockwaits.h"
+#include "lockwatch.h"
 #include "lookupcombo.h"
 #include "losslists.h"
 #include "losswindows.h"
@@ -239,9 +239,7 @@ void TestLossLists::refreshWaitsForAHeldStandard()
 {
     QFETCH(TestServer::Backend, backend);
     LossServer db(backend);
-    const QString watcher = QStringLiteral("loss watcher");
-    if (backend == TestServer::Backend::Postgres)
-        db.server->pgAdminDatabase(watcher);
+    const LockWatch watch(*db.server);
     const auto holder = db.server->connect();
     holder->begin();
     holder->exec(QStringLiteral("update xlbz set dw_bh=92 where bh=1"));
@@ -255,11 +253,10 @@ void TestLossLists::refreshWaitsForAHeldStandard()
             failure = QString::fromUtf8(e.what());
         }
     });
-    const bool waited = waitingForLocks(*db.server, watcher);
+    const bool waited = watch.waiting(1);
     const bool early = refreshed.load();
     holder->commit();
     run.join();
-    QSqlDatabase::removeDatabase(watcher);
     QVERIFY(waited && !early);
     QVERIFY2(refreshed.load(), qPrintable(failure));
     QCOMPARE(db.scalar("select dw from xlbz where bh=1").toString(), QStringLiteral("只"));

@@ -1,0 +1,176 @@
+#include "documentheader.h"
+#include "field.h"
+#include "fieldvalue.h"
+#include "labourcontract.h"
+#include "labourfixture.h"
+#include "lockwatch.h"
+#include "serverfixture.h"
+#include "testregistry.h"
+#include "voicerecorder.h"
+
+#include <QMutex>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+namespace
+{
+
+// A company of its own for each test: the saves run on connections of their own.
+struct LabourServer : ConnectedData {
+    explicit LabourServer(TestServer::Backend backend) : ConnectedData(backend, false)
+    {
+        AccountsCompany::fill(*this);
+    }
+    int count(const char *table, int contract)
+    {
+        return scalar(QStringLiteral("select count(*) from %1 where nbht_bh=:h")
+                          .arg(QLatin1String(table)),
+                      {{"h", contract}})
+            .toInt();
+    }
+};
+
+struct Connection {
+    Tdata data;
+    explicit Connection(const ConnectionOptions &options) { data.RADO().open(options); }
+};
+
+// One operator on a connection of its own.
+struct Operator : Connection {
+    VoiceRecorder voice;
+    LabourContract contract;
+    explicit Operator(const ConnectionOptions &options) : Connection(options), contract(data)
+    {
+        contract.setVoice(voice);
+    }
+};
+
+// Marks the contract shown with `tag` and gives it `lines` lines of material 1, priced `price`
+// per piece, in place of those it had.
+void rewrite(LabourContract &c, const QString &tag, int lines, const char *price)
+{
+    c.editHeader();
+    c.ADO_ZZ().fieldByName("bz")->setString(tag);
+    while (!c.ADO_mx().isEmpty()) {
+        c.ADO_mx().first();
+        c.ADO_mx().deleteRecord();
+    }
+    for (int i = 0; i < lines; ++i) {
+        c.ADO_mx().append();
+        c.ADO_mx().fieldByName("cl_bh")->setInteger(1);
+        c.ADO_mx().fieldByName("fy_lb")->setInteger(2 + i);
+        c.ADO_mx().fieldByName("fybz")->setDecimal(decimal(price));
+        c.ADO_mx().post();
+    }
+}
+
+// A new loading contract with one fee line; answers its id.
+int savedContract(ConnectedData &db)
+{
+    LabourContract c(*db.data);
+    VoiceRecorder voice;
+    c.setVoice(voice);
+    c.editHeader();
+    c.ADO_ZZ().fieldByName("cbf")->setString(QStringLiteral("六合装卸队"));
+    rewrite(c, QStringLiteral("起"), 1, "1");
+    return c.save() ? c.id() : 0;
+}
+
+// The per-piece prices of a contract's lines, in line order.
+QStringList prices(ConnectedData &db, int id)
+{
+    QStringList out;
+    const ResultSet r =
+        db.rado().query("select fybz from nblwfybz where nbht_bh=:h order by bh", {{"h", id}});
+    for (const QVariantList &row : r.rows)
+        out << fieldvalue::toDecimal(row[0]).toGeneralString();
+    return out;
+}
+
+} // namespace
+
+// Two operators meet on one labour contract while a third connection holds its row: the
+// saves and the delete follow each other when it lets go, and no fee line is left over.
+class TestLabourConcurrency : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void twoSavesFollowEachOther_data() { addBackendRows(); }
+    void twoSavesFollowEachOther()
+    {
+        QFETCH(TestServer::Backend, backend);
+        LabourServer db(backend);
+        const int id = savedContract(db);
+        QVERIFY(id > 0);
+        const LockWatch watch(*db.server);
+        const auto holder = db.server->connect();
+        holder->begin();
+        holder->exec(QStringLiteral("update nblwhtzl set bz=bz where nbht_bh=:h"), {{"h", id}});
+        std::atomic<int> saved = 0;
+        QMutex lock;
+        QStringList said;
+        const auto resave = [&](const QString &tag, int lines, const char *price) {
+            Operator op(db.server->options());
+            op.contract.LoadContract(id);
+            rewrite(op.contract, tag, lines, price);
+            if (op.contract.save())
+                ++saved;
+            QMutexLocker locker(&lock);
+            said << op.voice.texts();
+        };
+        std::thread a(resave, QStringLiteral("A"), 2, "2");
+        const bool aWaits = watch.waiting(1);
+        std::thread b(resave, QStringLiteral("B"), 1, "3");
+        const bool bothWait = watch.waiting(2);
+        holder->rollback();
+        a.join();
+        b.join();
+        QVERIFY(aWaits && bothWait);
+        QCOMPARE(said, QStringList());
+        QCOMPARE(saved.load(), 2);
+        // The later save's lines stand alone.
+        const QString later =
+            db.scalar("select bz from nblwhtzl where nbht_bh=:h", {{"h", id}}).toString();
+        QCOMPARE(prices(db, id), later == u"A" ? (QStringList{"2", "2"}) : (QStringList{"3"}));
+    }
+
+    // Whichever goes first, the contract ends deleted with every fee line: a save after the
+    // delete writes nothing and says so.
+    void deleteDuringASave_data() { addBackendRows(); }
+    void deleteDuringASave()
+    {
+        QFETCH(TestServer::Backend, backend);
+        LabourServer db(backend);
+        const int id = savedContract(db);
+        QVERIFY(id > 0);
+        const LockWatch watch(*db.server);
+        const auto holder = db.server->connect();
+        holder->begin();
+        holder->exec(QStringLiteral("update nblwhtzl set bz=bz where nbht_bh=:h"), {{"h", id}});
+        Operator saver(db.server->options()), remover(db.server->options());
+        saver.contract.LoadContract(id);
+        rewrite(saver.contract, QStringLiteral("改"), 2, "4");
+        remover.contract.LoadContract(id);
+        std::atomic<bool> saved = false, removed = false;
+        std::thread a([&] { saved = saver.contract.save(); });
+        const bool saveWaits = watch.waiting(1);
+        std::thread b([&] { removed = remover.contract.remove(); });
+        const bool bothWait = watch.waiting(2);
+        holder->rollback();
+        a.join();
+        b.join();
+        QVERIFY(saveWaits && bothWait);
+        QVERIFY(removed.load());
+        QCOMPARE(remover.voice.texts(),
+                 (QStringList{labourcontract::removeQuestion(), labourcontract::removed()}));
+        QCOMPARE(saver.voice.texts(),
+                 saved.load() ? QStringList() : QStringList{documentheader::deletedContract()});
+        QCOMPARE(db.count("nblwhtzl", id), 0);
+        QCOMPARE(db.count("nblwfybz", id), 0);
+    }
+};
+
+QINTRA_TEST(TestLabourConcurrency)
+#include "tst_labourconcurrency.moc"
