@@ -269,12 +269,14 @@ void TestReturnBill::demoBillResavedWhole()
     QCOMPARE(bill.ADO_mx().recordCount(), 2);
     QCOMPARE(bill.ADO_mx().fieldByName("F_xld")->asString(), QStringLiteral("宁安维修队"));
     QCOMPARE(bill.internalFreight, QStringLiteral("39.55"));
-    QCOMPARE(bill.lossText(), QStringLiteral("钢管:丢失2根;弯曲校直100根;\n扣件:丢失5个;\n"));
+    // Cleaning the couplers has no price standard, so no unit either.
+    QCOMPARE(bill.lossText(),
+             QStringLiteral("钢管:丢失2根;弯曲校直100根;\n扣件:丢失5个;清灰200;\n"));
     bill.beginEditing();
     QVERIFY2(bill.save(), qPrintable(boxes.texts.join(u'\n')));
     const ResultSet fees = db.rado().query(
         "select mx_bh,xlbz_bh,sl from sldxlclmx where dj_bh=4 order by mx_bh,xlbz_bh");
-    QCOMPARE(fees.rows.size(), 3);
+    QCOMPARE(fees.rows.size(), 4);
     QCOMPARE(decimalText(fees.value(1, "sl")), QStringLiteral("100"));
     QCOMPARE(fieldvalue::toInteger(fees.value(2, "mx_bh")), 1);
 }
