@@ -658,9 +658,9 @@ QList<TableRows> storageMonthsTables()
 }
 
 // Contract 58 bills every three months: 4 m tubes and swivel couplers out in July (0.9452 t),
-// part of the tubes back in October (0.2664 t, charged at the 5 t minimum), a September suspension credited on the tubes, and rent paid in
-// August, October and December with a rent discount, so that the lease cost statistics show
-// a cycle's late fee beside receipts of several months.
+// part of the tubes back in October (0.2664 t, charged at the 5 t minimum), a September suspension
+// credited on the tubes, and rent paid in August, October and December with a rent discount, so
+// that the lease cost statistics show a cycle's late fee beside receipts of several months.
 QList<TableRows> threeMonthCycleTables()
 {
     return {
