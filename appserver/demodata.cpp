@@ -662,10 +662,10 @@ QList<TableRows> storageMonthsTables()
     };
 }
 
-// Contract 58 bills every three months: 4 m tubes and swivel couplers out in July, part of
-// the tubes back in October, a September suspension credited on the tubes, and rent paid in
-// August, October and December with a rent discount, so that the lease cost statistics show
-// a cycle's late fee beside receipts of several months.
+// Contract 58 bills every three months: 4 m tubes and swivel couplers out in July (0.9452 t),
+// part of the tubes back in October (0.2664 t, charged at the 5 t minimum), a September suspension
+// credited on the tubes, and rent paid in August, October and December with a rent discount, so
+// that the lease cost statistics show a cycle's late fee beside receipts of several months.
 QList<TableRows> threeMonthCycleTables()
 {
     return {
@@ -690,14 +690,20 @@ QList<TableRows> threeMonthCycleTables()
          {"dj_bh", "fldzbh", "rq", "clrq", "kpr", "fhr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf",
           "cld", "zxd", "Cph", "dj_lx"},
          {{58, "FL240702001", QDate(2024, 7, 2), QDate(2024, 7, 2), "张伟", "刘芳", 1, 58,
-           "首批发料", "90", "30", "30", 0, 0, truck, 0}}},
+           "首批发料", "150", "9.45", "9.45", 0, 0, truck, 0}}},
         {"fldmxz", {"bh", "dj_bh", "clgg_bh", "sl"}, {{58, 58, 2, 60}, {59, 58, 5, 100}}},
         {"sldzz",
          {"dj_bh", "sldbh", "rq", "kpr", "slr", "ck_bh", "ht_bh", "bz", "yf", "scf", "xcf", "cld",
           "zxd", "Cph"},
-         {{58, "SL241010001", QDate(2024, 10, 10), "张伟", "刘芳", 1, 58, "部分退还", "30", "10",
-           "10", 0, 0, truck}}},
+         {{58, "SL241010001", QDate(2024, 10, 10), "张伟", "刘芳", 1, 58, "部分退还", "150", "50",
+           "50", 0, 0, truck}}},
         {"sldmxz", {"dj_bh", "bh", "clgg_bh", "sl", "xld"}, {{58, 0, 2, 20, 0}}},
+        {"nbys",
+         {"bh", "rq", "djbh", "zl", "yf", "ysmdd", "cph", "dj_bh", "djlx"},
+         {{58, QDate(2024, 7, 2), "FL240702001", "0.9452", "23.63", "南京市江宁区竹山路68号", truck,
+           58, "FL"},
+          {59, QDate(2024, 10, 10), "SL241010001", "0.2664", "6.66", "南京市江宁区竹山路68号",
+           truck, 58, "SL"}}},
         {"ptdzz",
          {"dj_bh", "ht_bh", "rq", "kpr", "kssj", "jssj", "ptsfbl"},
          {{58, 58, QDate(2024, 9, 30), "张伟", QDate(2024, 9, 1), QDate(2024, 9, 30), "1"}}},

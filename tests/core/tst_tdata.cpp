@@ -84,7 +84,7 @@ void TestTdata::sharedListsOpen()
          d.ADO_htzl(),
          {"ht_bh", "khdabh", "htbh", "gcmc", "lxr", "clyf", "xcf", "scf", "df", "yszddw", "khmc",
           "gcdz", "lxdh", "lxsj", "htlx"},
-         7},
+         8},
         {"ADO_CK", d.ADO_CK(), {"ckbh", "ckmc", "ckdh", "ck_bh"}, 2},
         {"ADOCK2", d.ADOCK2(), {"ckbh", "ckmc", "ckdh", "ck_bh"}, 2},
         {"ADO_zxd", d.ADO_zxd(), {"nblwhtbh", "cbf", "kssj", "jssj", "nbht_bh"}, 1},

@@ -103,8 +103,8 @@ void TestContractPickers::singleList_data()
          "",
          0,
          {},
-         {"HT240301001", "HT240405001", "HT240510001", "HT240601001", "HT250001", "HT250006",
-          "HT240302001", "HT250002", "HT260062"}},
+         {"HT240301001", "HT240405001", "HT240510001", "HT240601001", "HT240702001", "HT250001",
+          "HT250006", "HT240302001", "HT250002", "HT260062"}},
         {"subleases", "type", 0, {}, {"HT240302001", "HT250002", "HT260062"}},
         {"subleases after a search", "type", 0, {"禾信"}, {"HT250002"}},
         {"lease-outs after a search", "type", 1, {"", "HT25"}, {"HT250001", "HT250006"}},
@@ -188,22 +188,23 @@ void TestContractPickers::multiSelection()
     QStringList selected{"left over"};
     TFormMultiHtzl picker(*db.data, selected);
     // Lease-outs first; a null deleted flag is not a deletion; deleted and settled are out.
-    QCOMPARE(listed(picker.Query1()),
-             QStringList({"HT240301001", "HT240405001", "HT240510001", "HT240601001", "HT250001",
-                          "HT250004", "HT250006", "HT240302001", "HT250002", "HT260062"}));
+    QCOMPARE(
+        listed(picker.Query1()),
+        QStringList({"HT240301001", "HT240405001", "HT240510001", "HT240601001", "HT240702001",
+                     "HT250001", "HT250004", "HT250006", "HT240302001", "HT250002", "HT260062"}));
     QCOMPARE(listed(picker.Query1(), "htlx").first(), QStringLiteral("出租"));
 
-    picker.chooseRow(6, Qt::ControlModifier);
+    picker.chooseRow(7, Qt::ControlModifier);
     picker.chooseRow(0, Qt::ControlModifier);
-    picker.chooseRow(8, Qt::ControlModifier);
-    picker.chooseRow(4, Qt::ControlModifier);
-    picker.chooseRow(4, Qt::ControlModifier); // a second Ctrl+click takes it back
+    picker.chooseRow(9, Qt::ControlModifier);
+    picker.chooseRow(5, Qt::ControlModifier);
+    picker.chooseRow(5, Qt::ControlModifier); // a second Ctrl+click takes it back
     picker.okButton()->click();
     QCOMPARE(picker.result(), 6);
     QCOMPARE(selected, QStringList({"HT250006", "HT240301001", "HT250002"}));
 
-    picker.chooseRow(4, Qt::NoModifier);
-    picker.chooseRow(6, Qt::ShiftModifier);
+    picker.chooseRow(5, Qt::NoModifier);
+    picker.chooseRow(7, Qt::ShiftModifier);
     picker.okButton()->click();
     QCOMPARE(selected, QStringList({"HT250001", "HT250004", "HT250006"}));
 
@@ -229,10 +230,11 @@ void TestContractPickers::multiSelection()
     picker.EditKhqc->setText("禾信");
     picker.btnFind->click();
     QCOMPARE(listed(picker.Query1()),
-             QStringList({"HT240405001", "HT240601001", "HT250001", "HT250002"}));
+             QStringList({"HT240405001", "HT240601001", "HT240702001", "HT250001", "HT250002"}));
     picker.chooseAll();
     picker.okButton()->click();
-    QCOMPARE(selected, QStringList({"HT240405001", "HT240601001", "HT250001", "HT250002"}));
+    QCOMPARE(selected,
+             QStringList({"HT240405001", "HT240601001", "HT240702001", "HT250001", "HT250002"}));
 }
 
 // The box of "序号" is ticked on the chosen rows only; a click on a row's box adds or removes

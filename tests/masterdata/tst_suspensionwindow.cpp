@@ -83,7 +83,10 @@ private slots:
         QCOMPARE(w.Grid->GetFooterText(0, w.Grid->Columns()[2]), sum.rounded(2).toString());
         QVERIFY(w.SaveClick());
         QCOMPARE(messages.texts, QStringList{"保存成功！"});
-        QCOMPARE(db.scalar("select count(*) from ptdmxz").toInt(), 2);
+        QCOMPARE(
+            db.scalar("select count(*) from ptdmxz m,ptdzz z where m.dj_bh=z.dj_bh and z.ht_bh=1")
+                .toInt(),
+            2);
         QCOMPARE(ledgerSuspension(db.rado(), Booked), sum);
     }
 
@@ -106,14 +109,14 @@ private slots:
         QVERIFY(!w.SaveClick());
         w.ComputeClick();
         QVERIFY(!w.SaveClick());
-        w.LoadSuspension(db.scalar("select dj_bh from ptdzz").toInt());
+        w.LoadSuspension(db.scalar("select dj_bh from ptdzz where ht_bh=1").toInt());
         w.ToggleCheck(1);
         QVERIFY(!w.SaveClick());
         QVERIFY(w.isVisible());
         QCOMPARE(messages.texts,
                  (QStringList{"保存成功！", "请先按“报停”计算应扣报停费！",
                               "系统不充许报停时间存在交叉！", "请先按“报停”计算应扣报停费！"}));
-        QCOMPARE(db.scalar("select count(*) from ptdzz").toInt(), 1);
+        QCOMPARE(db.scalar("select count(*) from ptdzz where ht_bh=1").toInt(), 1);
     }
 
     // A loaded bill saved again unchanged keeps its lines.
@@ -128,15 +131,20 @@ private slots:
         choosePeriod(w, QDate(2024, 5, 5), QDate(2024, 5, 10));
         w.ComputeClick();
         QVERIFY(w.SaveClick());
-        const QString before = db.scalar("select sum(ptfy) from ptdmxz").toString();
+        const QString before =
+            db.scalar("select sum(ptfy) from ptdmxz m,ptdzz z where m.dj_bh=z.dj_bh and z.ht_bh=1")
+                .toString();
         TFormHtPtGL again(*db.data);
         choosePeriod(again, QDate(2024, 5, 5), QDate(2024, 5, 10));
         QCOMPARE(again.btnLoad->text(), QStringLiteral("调出报停"));
         again.btnLoad->menu()->actions().first()->trigger();
         QVERIFY(again.btnUndo->isEnabled());
         QVERIFY(again.SaveClick());
-        QCOMPARE(db.scalar("select sum(ptfy) from ptdmxz").toString(), before);
-        QCOMPARE(db.scalar("select count(*) from ptdzz").toInt(), 1);
+        QCOMPARE(
+            db.scalar("select sum(ptfy) from ptdmxz m,ptdzz z where m.dj_bh=z.dj_bh and z.ht_bh=1")
+                .toString(),
+            before);
+        QCOMPARE(db.scalar("select count(*) from ptdzz where ht_bh=1").toInt(), 1);
     }
 
     // The printout names the contract and the computed period and lists the credits.
