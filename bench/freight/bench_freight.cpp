@@ -112,9 +112,10 @@ void fill(RemoteConnection &connection)
             count, [&](int r) {
                 const QVariant date = First.addDays(r % 366);
                 if (transfer)
-                    return QVariantList{r + 1, date, r % 2 + 1, r % 4, plate(r)};
-                return QVariantList{r + 1, date, kind.contract ? r % Contracts + 1 : r % 4,
-                                    r % 5 == 0 ? 400 : 0, plate(r)};
+                    return QVariantList{r + 1, date, r % 2 + 1, r % 4, plate(r), 1};
+                return QVariantList{
+                    r + 1,    date, kind.contract ? r % Contracts + 1 : r % 4, r % 5 == 0 ? 400 : 0,
+                    plate(r), 1};
             });
         const QString lines = QLatin1String(kind.lines);
         insertRows(connection,
