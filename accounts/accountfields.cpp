@@ -30,6 +30,11 @@ qint64 integerOf(const DataSet &d, const char *name)
     return f->isNull() ? 0 : f->asInteger();
 }
 
+QVariant numberOf(const DataSet &d, const char *name)
+{
+    return QVariant::fromValue(fieldOf(d, name)->asDecimal());
+}
+
 int writeRow(RemoteConnection &db, const QString &table, const QString &key, int id,
              const QVariantMap &values)
 {

@@ -15,6 +15,8 @@ namespace accountfields
 QString textOf(const DataSet &d, const char *name);
 // 0 for an empty field.
 qint64 integerOf(const DataSet &d, const char *name);
+// An exact figure as the Decimal it is bound as.
+QVariant numberOf(const DataSet &d, const char *name);
 
 // Writes a document's row of `table`: an update of the row whose `key` is `id`, or for 0 an
 // insert, whose key it answers. `values` are the columns written, each bound as the
