@@ -27,4 +27,9 @@ qint64 integerOf(const DataSet &d, const char *name)
     return f->isNull() ? 0 : f->asInteger();
 }
 
+QVariant numberOf(const DataSet &d, const char *name)
+{
+    return QVariant::fromValue(fieldOf(d, name)->asDecimal());
+}
+
 } // namespace accountfields

@@ -13,5 +13,7 @@ namespace accountfields
 QString textOf(const DataSet &d, const char *name);
 // 0 for an empty field.
 qint64 integerOf(const DataSet &d, const char *name);
+// An exact figure as the Decimal it is bound as.
+QVariant numberOf(const DataSet &d, const char *name);
 
 } // namespace accountfields

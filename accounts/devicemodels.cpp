@@ -1,5 +1,6 @@
 #include "devicemodels.h"
 
+#include "accountfields.h"
 #include "catalogueuse.h"
 #include "dataseterror.h"
 #include "rowediting.h"
@@ -10,15 +11,13 @@ using rowediting::isEditing;
 namespace
 {
 
+using accountfields::numberOf;
+
 const QString kClBh = QStringLiteral("cl_bh");
 
 QString text(const DataSet &d, const char *name)
 {
     return d.fieldByName(QLatin1String(name))->asString();
-}
-QVariant number(const DataSet &d, const char *name)
-{
-    return QVariant::fromValue(d.fieldByName(QLatin1String(name))->asDecimal());
 }
 bool missing(const DataSet &d, const char *name)
 {
@@ -204,8 +203,8 @@ void DeviceModelEditor::write()
                               {{QStringLiteral("_clmc"), text(m_model, "clmc")},
                                {QStringLiteral("_jsdw"), jsdw},
                                {QStringLiteral("_fldw"), jsdw},
-                               {QStringLiteral("_rzj"), number(m_model, "rzj")},
-                               {QStringLiteral("_cljz"), number(m_model, "cljz")},
+                               {QStringLiteral("_rzj"), numberOf(m_model, "rzj")},
+                               {QStringLiteral("_cljz"), numberOf(m_model, "cljz")},
                                {QStringLiteral("_is_delete"), 0},
                                {QStringLiteral("_sbht"), 2}});
     const int clggBh = writeRow(rado, specificationRow, m_clggBh,
@@ -219,7 +218,7 @@ void DeviceModelEditor::write()
         rado, extensionRow, m_sbBh,
         {{QStringLiteral("_cl_bh"), clBh},
          {QStringLiteral("_js_dw"), m_model.fieldByName(QStringLiteral("js_dw"))->asInteger()},
-         {QStringLiteral("_jcf"), number(m_model, "jcf")},
+         {QStringLiteral("_jcf"), numberOf(m_model, "jcf")},
          {QStringLiteral("_pzh"), text(m_model, "pzh")}});
     m_clBh = clBh;
     m_clggBh = clggBh;

@@ -1,5 +1,6 @@
 #include "equipmentcontract.h"
 
+#include "accountfields.h"
 #include "rowediting.h"
 #include "tdata.h"
 
@@ -8,14 +9,11 @@ using rowediting::putInEdit;
 namespace
 {
 
+using accountfields::numberOf;
+
 qint64 integer(const DataSet &d, const char *name)
 {
     return d.fieldByName(QLatin1String(name))->asInteger();
-}
-
-QVariant number(const DataSet &d, const char *name)
-{
-    return QVariant::fromValue(d.fieldByName(QLatin1String(name))->asDecimal());
 }
 
 QVariant valueOf(const ResultSet &r, const char *column)
@@ -116,10 +114,10 @@ void EquipmentContract::writeRows()
         {QStringLiteral("_device_clgg_bh"), integer(rents(), "cl_bh")},
         {QStringLiteral("_device_tech"),
          m_device.fieldByName(QStringLiteral("device_tech"))->asString()},
-        {QStringLiteral("_tczf"), number(m_device, "tczf")},
-        {QStringLiteral("_yj"), number(m_device, "yj")},
+        {QStringLiteral("_tczf"), numberOf(m_device, "tczf")},
+        {QStringLiteral("_yj"), numberOf(m_device, "yj")},
         {QStringLiteral("_fkfs"), integer(m_device, "fkfs")},
-        {QStringLiteral("_gz"), number(m_device, "gz")},
+        {QStringLiteral("_gz"), numberOf(m_device, "gz")},
         {QStringLiteral("_rs"), integer(m_device, "rs")},
         {QStringLiteral("_ghdz"), m_device.fieldByName(QStringLiteral("ghdz"))->asString()},
         {QStringLiteral("_hhdz"), m_device.fieldByName(QStringLiteral("hhdz"))->asString()},
@@ -141,8 +139,8 @@ void EquipmentContract::writeRows()
     rado.exec(QStringLiteral("insert into zfbz(yzlsl,zjjg,jz,cl_bh,ht_bh,js_dw) "
                              "values(:_yzlsl,:_zjjg,:_jz,:_cl_bh,:_ht_bh,:_js_dw)"),
               {{QStringLiteral("_yzlsl"), 1},
-               {QStringLiteral("_zjjg"), number(rents(), "zjjg")},
-               {QStringLiteral("_jz"), number(rents(), "jz")},
+               {QStringLiteral("_zjjg"), numberOf(rents(), "zjjg")},
+               {QStringLiteral("_jz"), numberOf(rents(), "jz")},
                {QStringLiteral("_cl_bh"), integer(rents(), "cl_bh")},
                {QStringLiteral("_ht_bh"), id()},
                {QStringLiteral("_js_dw"), integer(rents(), "js_dw")}});
