@@ -216,8 +216,7 @@ void CrossTabWindow::Print()
     if (m_setup.templateNumber) {
         if (!m_shown)
             return;
-        m_data.ClearReport();
-        handReport(m_data.ACReport(), *m_shown);
+        handReport(m_data.NewReport(), *m_shown);
         m_data.PreviewReport(m_setup.templateNumber, this);
         return;
     }
@@ -233,8 +232,7 @@ void CrossTabWindow::Print()
 void CrossTabWindow::Design()
 {
     if (m_setup.templateNumber) {
-        m_data.ClearReport();
-        handReport(m_data.ACReport(), m_shown ? *m_shown : conditions());
+        handReport(m_data.NewReport(), m_shown ? *m_shown : conditions());
         m_data.DesignReport(m_setup.templateNumber, this);
         return;
     }
