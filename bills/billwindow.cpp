@@ -33,6 +33,17 @@
 namespace
 {
 
+// Hands the picker its texts; the warehouse bills' picker takes the list and the number only.
+void setUpPicker(BillPickerBase &picker, const billpicker::Texts &texts)
+{
+    picker.ListSql = texts.list;
+    picker.NumberSql = texts.number;
+    if (auto *customerBills = qobject_cast<TFormSelectDjbh *>(&picker)) {
+        customerBills->AdvancedSql = texts.advanced;
+        customerBills->DateSql = texts.date;
+    }
+}
+
 QLabel *note(const QString &text)
 {
     auto *label = new QLabel(text);
@@ -483,7 +494,7 @@ void BillWindow::SpeedButton3Click()
             m_picker = new TFormSelect_Ck_DJ(m_bill->data(), this);
         else
             m_picker = new TFormSelectDjbh(m_bill->data(), this);
-        billpicker::setUp(*m_picker, pickerTexts());
+        setUpPicker(*m_picker, pickerTexts());
         m_picker->OpenList();
     }
     m_picker->LocateBill(m_bill->CurDjBh());
