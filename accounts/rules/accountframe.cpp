@@ -1,9 +1,9 @@
 #include "accountframe.h"
 
 #include "clock.h"
+#include "datamodule.h"
 #include "decimal.h"
 #include "field.h"
-#include "datamodule.h"
 
 #include <QStringList>
 

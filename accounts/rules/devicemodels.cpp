@@ -1,9 +1,9 @@
 #include "devicemodels.h"
 
 #include "catalogueuse.h"
+#include "datamodule.h"
 #include "dataseterror.h"
 #include "rowediting.h"
-#include "datamodule.h"
 
 using rowediting::isEditing;
 

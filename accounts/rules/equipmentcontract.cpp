@@ -1,7 +1,7 @@
 #include "equipmentcontract.h"
 
-#include "rowediting.h"
 #include "datamodule.h"
+#include "rowediting.h"
 
 using rowediting::putInEdit;
 

@@ -4,12 +4,12 @@
 #include "cataloguechanges.h"
 #include "catalogueuse.h"
 #include "clock.h"
+#include "datamodule.h"
 #include "datasetsource.h"
 #include "documentheader.h"
 #include "field.h"
 #include "fieldvalue.h"
 #include "remoteconnection.h"
-#include "datamodule.h"
 
 #include <QHash>
 #include <QSet>

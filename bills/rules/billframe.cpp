@@ -2,10 +2,10 @@
 
 #include "billfreight.h"
 #include "clock.h"
+#include "datamodule.h"
 #include "dataseterror.h"
 #include "fieldvalue.h"
 #include "missingspecification.h"
-#include "datamodule.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "feelines.h"
 
+#include "datamodule.h"
 #include "dataseterror.h"
 #include "fieldvalue.h"
-#include "datamodule.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "returnbill.h"
 
-#include "returnrules.h"
 #include "datamodule.h"
+#include "returnrules.h"
 
 ReturnBill::ReturnBill(DataModule &data) : FeeBill(data, BillKind::Return) {}
 

@@ -1,9 +1,9 @@
 #include "returnrules.h"
 
+#include "datamodule.h"
 #include "fieldvalue.h"
 #include "query.h"
 #include "remoteconnection.h"
-#include "datamodule.h"
 
 namespace
 {

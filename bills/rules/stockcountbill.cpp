@@ -1,8 +1,8 @@
 #include "stockcountbill.h"
 
+#include "datamodule.h"
 #include "fieldvalue.h"
 #include "stockrule.h"
-#include "datamodule.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "subleasebill.h"
 
-#include "returnrules.h"
 #include "datamodule.h"
+#include "returnrules.h"
 
 SubleaseBill::SubleaseBill(DataModule &data, BillKind::Id kind) : FeeBill(data, kind) {}
 

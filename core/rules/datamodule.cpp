@@ -42,9 +42,9 @@ private:
 } // namespace
 
 DataModule::DataModule(OperatorVoice &voice, const QString &reportDir)
-    : m_voice(voice), m_reports(reportDir), m_htzl(&m_rado), m_ck(&m_rado), m_ck2(&m_rado), m_zxd(&m_rado),
-      m_dq(&m_rado), m_khda(&m_rado), m_rkhda(&m_rado), m_cl(&m_rado), m_temp(&m_rado),
-      m_qry2(&m_rado), m_rAdoTmp(&m_rado)
+    : m_voice(voice), m_reports(reportDir), m_htzl(&m_rado), m_ck(&m_rado), m_ck2(&m_rado),
+      m_zxd(&m_rado), m_dq(&m_rado), m_khda(&m_rado), m_rkhda(&m_rado), m_cl(&m_rado),
+      m_temp(&m_rado), m_qry2(&m_rado), m_rAdoTmp(&m_rado)
 {
     // A missing template offers the designer to the administrator alone.
     m_reports.setMayDesign([this] { return m_login.isAdministrator(); });
@@ -235,7 +235,7 @@ void DataModule::LogParams(const QString &text, const LogParamList &params)
 }
 
 void DataModule::WriteOperLog(int djBh, const QString &djType, const QString &commandType,
-                         const QString &djbh)
+                              const QString &djbh)
 {
     m_operLog.end();
     const QString content = m_operLog.content();

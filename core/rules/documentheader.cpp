@@ -1,7 +1,7 @@
 #include "documentheader.h"
 
-#include "remoteconnection.h"
 #include "datamodule.h"
+#include "remoteconnection.h"
 
 namespace documentheader
 {

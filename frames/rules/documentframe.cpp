@@ -2,8 +2,8 @@
 
 #include "documentheader.h"
 
-#include "datasetsource.h"
 #include "datamodule.h"
+#include "datasetsource.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 
 #include "documentheader.h"
 
+#include "datamodule.h"
 #include "fieldvalue.h"
 #include "htzfjs.h"
 #include "remoteconnection.h"
-#include "datamodule.h"
 
 namespace suspension
 {

@@ -4,12 +4,12 @@
 
 #include "arrearssummary.h"
 #include "clock.h"
+#include "datamodule.h"
 #include "feeledgerarrears.h"
 #include "latefeewalk.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
 #include "searchpattern.h"
-#include "datamodule.h"
 
 #include <QMap>
 

@@ -2,8 +2,8 @@
 
 #include "clock.h"
 #include "contractcascade.h"
-#include "dataseterror.h"
 #include "datamodule.h"
+#include "dataseterror.h"
 
 namespace
 {

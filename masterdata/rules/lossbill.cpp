@@ -1,8 +1,8 @@
 #include "lossbill.h"
 
 #include "clock.h"
-#include "field.h"
 #include "datamodule.h"
+#include "field.h"
 
 #include <QHash>
 

@@ -87,8 +87,8 @@ private slots:
                                     QStringLiteral("核对员"));
         service.clearReport();
         ShownMessages shown;
-        const QString text =
-            previewedText(service.report(), [&] { return reportscreen::previewReport(service, number); });
+        const QString text = previewedText(
+            service.report(), [&] { return reportscreen::previewReport(service, number); });
         QVERIFY2(shown.texts.isEmpty(), qPrintable(shown.texts.join(u'|')));
         QVERIFY2(text.contains(QStringLiteral("印证周转材料租赁站")), qPrintable(text));
     }

@@ -123,7 +123,8 @@ private slots:
         file.write("qintra-report 1\ncolumns 20\nband title\nrow\ncell text=\"[公司名称\"\n");
         file.close();
         reportfixture::MessageRecorder recorder;
-        QVERIFY(!(print ? reportscreen::printReport(*m_service, 4) : reportscreen::previewReport(*m_service, 4)));
+        QVERIFY(!(print ? reportscreen::printReport(*m_service, 4)
+                        : reportscreen::previewReport(*m_service, 4)));
         QCOMPARE(recorder.captions, QStringList{Messages::programTitle()});
         QVERIFY(recorder.messages.first().contains(QStringLiteral("4.apt")));
         QVERIFY(recorder.messages.first().contains(QStringLiteral("第 5 行")));

@@ -8,7 +8,7 @@
 class RewardBill : public AccountFrame
 {
 public:
-    explicit RewardBill(Tdata &data);
+    explicit RewardBill(DataModule &data);
 
     static const AccountDocument &document();
 

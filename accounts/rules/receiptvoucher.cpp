@@ -3,7 +3,7 @@
 #include "findermembers.h"
 #include "receiptsdetail.h"
 #include "report.h"
-#include "tdata.h"
+#include "datamodule.h"
 
 const AccountDocument &ReceiptVoucher::document()
 {
@@ -48,7 +48,7 @@ const AccountDocument &ReceiptVoucher::document()
     return receipts;
 }
 
-ReceiptVoucher::ReceiptVoucher(Tdata &data) : AccountFrame(data, document()) {}
+ReceiptVoucher::ReceiptVoucher(DataModule &data) : AccountFrame(data, document()) {}
 
 QString ReceiptVoucher::feeTypeText(int type)
 {

@@ -5,7 +5,7 @@
 #include "findermembers.h"
 #include "internalaccounts.h"
 #include "report.h"
-#include "tdata.h"
+#include "datamodule.h"
 
 const AccountDocument &RewardBill::document()
 {
@@ -44,7 +44,7 @@ const AccountDocument &RewardBill::document()
     return rewards;
 }
 
-RewardBill::RewardBill(Tdata &data) : AccountFrame(data, document()), m_objects(&data.RADO())
+RewardBill::RewardBill(DataModule &data) : AccountFrame(data, document()), m_objects(&data.RADO())
 {
     // The operator's change of role: the object list follows and the object is cleared.
     m_header.events().fieldChanged.add([this](DataSet &h, Field &f) {

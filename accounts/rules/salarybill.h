@@ -7,7 +7,7 @@
 class SalaryBill : public AccountFrame
 {
 public:
-    explicit SalaryBill(Tdata &data);
+    explicit SalaryBill(DataModule &data);
 
     static const AccountDocument &document();
 

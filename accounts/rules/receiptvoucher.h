@@ -8,7 +8,7 @@
 class ReceiptVoucher : public AccountFrame
 {
 public:
-    explicit ReceiptVoucher(Tdata &data);
+    explicit ReceiptVoucher(DataModule &data);
 
     static const AccountDocument &document();
 

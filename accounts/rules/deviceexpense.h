@@ -9,7 +9,7 @@ class DeviceExpense : public AccountFrame
 public:
     static const AccountDocument &document();
 
-    explicit DeviceExpense(Tdata &data);
+    explicit DeviceExpense(DataModule &data);
 
     // The device's number, name and model, shown beside the record.
     struct Device {

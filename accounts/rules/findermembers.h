@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accountfinder.h"
+#include "findermember.h"
 
 // The members of the finder family, one function each; a new member is one more function
 // here, whose row its document's AccountDocument names.

@@ -3,7 +3,7 @@
 #include "findermembers.h"
 #include "internalaccounts.h"
 #include "report.h"
-#include "tdata.h"
+#include "datamodule.h"
 
 namespace
 {
@@ -46,7 +46,7 @@ const AccountDocument &SalaryBill::document()
     return bills;
 }
 
-SalaryBill::SalaryBill(Tdata &data) : AccountFrame(data, document()), m_staff(&data.RADO())
+SalaryBill::SalaryBill(DataModule &data) : AccountFrame(data, document()), m_staff(&data.RADO())
 {
     m_staff.setSql(QStringLiteral("select * from rsda"));
     m_staff.open();

@@ -2,7 +2,7 @@
 
 #include "findermembers.h"
 #include "printedtemplates.h"
-#include "tdata.h"
+#include "datamodule.h"
 
 const AccountDocument &DeviceExpense::document()
 {
@@ -43,7 +43,7 @@ const AccountDocument &DeviceExpense::document()
     return expenses;
 }
 
-DeviceExpense::DeviceExpense(Tdata &data) : AccountFrame(data, document()) {}
+DeviceExpense::DeviceExpense(DataModule &data) : AccountFrame(data, document()) {}
 
 void DeviceExpense::setDevice(int deviceBh)
 {
