@@ -80,14 +80,6 @@ std::pair<QStringList, QList<int>> loadingTeams(Query &zxd)
     return out;
 }
 
-// Where each kind's lists is read again among the open bill windows, by kind.
-const CatalogueChanges::BillWindow refreshOrder[] = {
-    CatalogueChanges::IssueBill,      CatalogueChanges::ReturnBill,
-    CatalogueChanges::StorageBill,    CatalogueChanges::StorageReturnBill,
-    CatalogueChanges::SubleaseInBill, CatalogueChanges::SubleaseReturnBill,
-    CatalogueChanges::PurchaseBill,   CatalogueChanges::SaleBill,
-    CatalogueChanges::TransferBill,   CatalogueChanges::StockCountBill};
-
 } // namespace
 
 BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption,
@@ -120,10 +112,10 @@ BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCap
     m_bill->showOverQuantity = [this](Query &check) { showOverQuantity(check); };
     CatalogueChanges &changes = CatalogueChanges::instance();
     const int subscriptions[] = {
-        changes.subscribe(CatalogueChanges::Catalogue::Specifications, refreshOrder[kind.id],
-                          [this] { m_bill->reloadMaterials(); }),
-        changes.subscribe(CatalogueChanges::Catalogue::LabourContracts, refreshOrder[kind.id],
-                          [this] { labourContractsChanged(); })};
+        changes.subscribe(CatalogueChanges::Catalogue::Specifications,
+                          billkinds::refreshOrder(kind.id), [this] { m_bill->reloadMaterials(); }),
+        changes.subscribe(CatalogueChanges::Catalogue::LabourContracts,
+                          billkinds::refreshOrder(kind.id), [this] { labourContractsChanged(); })};
     connect(this, &QObject::destroyed, [subscriptions] {
         for (int s : subscriptions)
             CatalogueChanges::instance().unsubscribe(s);

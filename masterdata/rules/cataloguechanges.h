@@ -13,20 +13,6 @@ class CatalogueChanges
 public:
     enum class Catalogue { Specifications, Units, LabourContracts };
 
-    // The bill windows, in the order their lists are read again.
-    enum BillWindow {
-        PurchaseBill,
-        SaleBill,
-        IssueBill,
-        ReturnBill,
-        StorageBill,
-        StorageReturnBill,
-        SubleaseInBill,
-        SubleaseReturnBill,
-        TransferBill,
-        StockCountBill,
-    };
-
     using Listener = std::function<void()>;
 
     static CatalogueChanges &instance();

@@ -1,5 +1,6 @@
 #include "contractcascade.h"
 
+#include "billkind.h"
 #include "datamodule.h"
 
 namespace
@@ -7,28 +8,34 @@ namespace
 
 // One kind of document of a contract: its header, the tables whose rows belong to a header
 // through `dj_bh`, in the order they are emptied, and the document type its internal
-// freight rows carry (none for documents without freight).
+// freight rows carry (empty for documents without freight).
 struct ContractDocument {
-    const char *header;
+    QString header;
     QStringList lines;
-    const char *freightKind;
+    QString freightKind;
 };
 
+// The material bills of a contract (the kind table's, fee lines before lines), then the
+// contract's other documents.
 const QList<ContractDocument> &documents()
 {
-    static const QList<ContractDocument> list{
-        {"fldzz", {"fldmxz"}, "FL"},
-        {"sldzz", {"sldxlclmx", "sldmxz"}, "SL"},
-        {"zcdzz", {"zcdxlclmx", "zcdmxz"}, "ZC"},
-        {"zcthdzz", {"zcthdmxz"}, "TH"},
-        {"zrdzz", {"zrdxlclmx", "zrdmxz"}, "ZR"},
-        {"zrghdzz", {"zrghdxlclmx", "zrghdmxz"}, "GH"},
-        {"csdzz", {"csdmxz"}, "CS"},
-        {"gmrkd", {"gmrkdmxz"}, "GM"},
-        {"ptdzz", {"ptdmxz"}, nullptr},
-        {"clzsgl", {"clzsglmxz", "clzsglFlb"}, nullptr},
-        {"tpdzz", {"tpdmxz"}, nullptr},
-    };
+    static const QList<ContractDocument> list = [] {
+        QList<ContractDocument> out;
+        for (const BillKind &kind : billkinds::all()) {
+            if (kind.warehouseBill())
+                continue;
+            QStringList lines{kind.text(kind.lines)};
+            if (kind.feeLines)
+                lines.prepend(kind.text(kind.feeLines));
+            out.append({kind.text(kind.header), lines, kind.text(kind.prefix)});
+        }
+        out.append({QStringLiteral("ptdzz"), {QStringLiteral("ptdmxz")}, {}});
+        out.append({QStringLiteral("clzsgl"),
+                    {QStringLiteral("clzsglmxz"), QStringLiteral("clzsglFlb")},
+                    {}});
+        out.append({QStringLiteral("tpdzz"), {QStringLiteral("tpdmxz")}, {}});
+        return out;
+    }();
     return list;
 }
 
@@ -48,7 +55,7 @@ QList<CascadeStatement> ContractCascade::statements()
 {
     QList<CascadeStatement> out;
     for (const ContractDocument &d : documents()) {
-        const QString header = QLatin1String(d.header);
+        const QString &header = d.header;
         for (const QString &line : d.lines)
             out << CascadeStatement{
                 QStringLiteral("delete from %1 where exists (select * from %2 where "
@@ -57,12 +64,12 @@ QList<CascadeStatement> ContractCascade::statements()
                 {}};
         // The freight rows are found through their bill, so they go before it; rows of
         // other kinds with the same id belong to other bills and stay.
-        if (d.freightKind)
+        if (!d.freightKind.isEmpty())
             out << CascadeStatement{
                 QStringLiteral("delete from nbys where djlx=:djlx and exists (select * from "
                                "%1 where %1.dj_bh=nbys.dj_bh and ht_bh=:ht_bh)")
                     .arg(header),
-                QLatin1String(d.freightKind)};
+                d.freightKind};
         out << CascadeStatement{deleteByContract(header), {}};
     }
     for (const QString &table : contractTables)

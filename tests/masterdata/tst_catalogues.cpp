@@ -1,3 +1,4 @@
+#include "billkind.h"
 #include "cataloguechanges.h"
 #include "cataloguetables.h"
 #include "chargeswindow.h"
@@ -260,9 +261,13 @@ private slots:
         QList<int> told;
         QList<int> ids;
         // Subscribed out of order: the stock count first, the purchase bill last.
-        for (int bill : {C::StockCountBill, C::IssueBill, C::ReturnBill, C::PurchaseBill})
+        const auto order = [](BillKind::Id kind) { return billkinds::refreshOrder(kind); };
+        for (BillKind::Id kind :
+             {BillKind::StockCount, BillKind::Issue, BillKind::Return, BillKind::Purchase}) {
+            const int bill = order(kind);
             ids << C::instance().subscribe(C::Catalogue::Specifications, bill,
                                            [&told, bill] { told << bill; });
+        }
         ids << C::instance().subscribe(C::Catalogue::Units, 0, [&told] { told << -1; });
         {
             TFormWzflgl window(*data().data);
@@ -270,8 +275,8 @@ private slots:
         }
         for (int id : std::as_const(ids))
             C::instance().unsubscribe(id);
-        QCOMPARE(told,
-                 (QList<int>{C::PurchaseBill, C::IssueBill, C::ReturnBill, C::StockCountBill}));
+        QCOMPARE(told, (QList<int>{order(BillKind::Purchase), order(BillKind::Issue),
+                                   order(BillKind::Return), order(BillKind::StockCount)}));
     }
 
     void unitsAndMethodsInUseStay_data()

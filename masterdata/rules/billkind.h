@@ -62,4 +62,7 @@ namespace billkinds
 {
 const QList<BillKind> &all();
 const BillKind &of(BillKind::Id id);
+// Where a kind's window reads its lists again among the open bill windows when a catalogue
+// changes (CatalogueChanges' order): the purchase and sale bills first, then the table's order.
+int refreshOrder(BillKind::Id id);
 } // namespace billkinds

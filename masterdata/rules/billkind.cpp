@@ -66,4 +66,22 @@ const BillKind &of(BillKind::Id id)
     return all()[int(id)];
 }
 
+int refreshOrder(BillKind::Id id)
+{
+    const auto trade = [](BillKind::Id k) {
+        return k == BillKind::Purchase || k == BillKind::Sale;
+    };
+    int place = 0;
+    for (const bool tradeFirst : {true, false}) {
+        for (const BillKind &kind : all()) {
+            if (trade(kind.id) != tradeFirst)
+                continue;
+            if (kind.id == id)
+                return place;
+            ++place;
+        }
+    }
+    return place;
+}
+
 } // namespace billkinds
