@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordform.h"
+#include "formrecord.h"
 
 #include <QDateTime>
 #include <vector>
