@@ -15,6 +15,7 @@ class QPushButton;
 class TFormF_print;
 class TFormHtDialog;
 class TFormSelectDjbh;
+class Tdata;
 class TQLDBGrid;
 class WarehouseLookup;
 
