@@ -48,7 +48,8 @@ void TFormNblwhtList::clearResult()
     NbhtBh = 0;
 }
 
-TFormNblwht::TFormNblwht(Tdata &data, QWidget *parent) : QWidget(parent), m_contract(data)
+TFormNblwht::TFormNblwht(Tdata &data, QWidget *parent)
+    : QWidget(parent), m_data(data), m_contract(data)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("内部劳务合同"));
@@ -171,7 +172,7 @@ void TFormNblwht::showKind()
 void TFormNblwht::findClick()
 {
     if (!m_finder)
-        m_finder = new TFormNblwhtList(m_contract.data(), this);
+        m_finder = new TFormNblwhtList(m_data, this);
     if (showModal(*m_finder) == PickerDialog::Picked && m_finder->NbhtBh > 0)
         m_contract.LoadContract(m_finder->NbhtBh);
     showKind();
@@ -201,11 +202,11 @@ void TFormNblwht::previewClick()
     if (!m_contract.ADO_ZZ().active())
         return;
     m_contract.handReport();
-    m_contract.data().PreviewReport(99901, this);
+    m_data.PreviewReport(99901, this);
 }
 
 void TFormNblwht::designClick()
 {
     m_contract.handReport();
-    m_contract.data().DesignReport(99901, this);
+    m_data.DesignReport(99901, this);
 }

@@ -62,6 +62,7 @@ private:
     void showKind();
 
     MessageBoxVoice m_voice{this};
+    Tdata &m_data;
     LabourContract m_contract;
     FieldLinks *m_links = nullptr;
     TQLColumn *m_piecePrice = nullptr;

@@ -90,7 +90,7 @@ TFormKhsfkgl::TFormKhsfkgl(Tdata &data, QWidget *parent)
 void TFormKhsfkgl::pickContractClick()
 {
     if (!m_picker)
-        m_picker = new TFormHtDialog(frame().data(), this);
+        m_picker = new TFormHtDialog(data(), this);
     ReceiptVoucher::Contract picked;
     if (modal(*m_picker) == PickerDialog::Picked && m_picker->HtBh > 0)
         picked = {m_picker->HtBh, m_picker->Htbh, m_picker->Khqc, m_picker->Gcmc, m_picker->Htlx};
