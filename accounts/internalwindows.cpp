@@ -2,6 +2,7 @@
 
 #include "fieldlinks.h"
 #include "internalaccounts.h"
+#include "tdata.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class Tdata;
 class FieldLinks;
 class QComboBox;
 class QLineEdit;
