@@ -1,8 +1,8 @@
 #include "deviceexpense.h"
 
+#include "datamodule.h"
 #include "findermembers.h"
 #include "printedtemplates.h"
-#include "datamodule.h"
 
 const AccountDocument &DeviceExpense::document()
 {

@@ -1,9 +1,9 @@
 #include "receiptvoucher.h"
 
+#include "datamodule.h"
 #include "findermembers.h"
 #include "receiptsdetail.h"
 #include "report.h"
-#include "datamodule.h"
 
 const AccountDocument &ReceiptVoucher::document()
 {

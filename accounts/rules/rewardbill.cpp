@@ -1,11 +1,11 @@
 #include "rewardbill.h"
 
 #include "clock.h"
+#include "datamodule.h"
 #include "field.h"
 #include "findermembers.h"
 #include "internalaccounts.h"
 #include "report.h"
-#include "datamodule.h"
 
 const AccountDocument &RewardBill::document()
 {

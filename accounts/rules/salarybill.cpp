@@ -1,9 +1,9 @@
 #include "salarybill.h"
 
+#include "datamodule.h"
 #include "findermembers.h"
 #include "internalaccounts.h"
 #include "report.h"
-#include "datamodule.h"
 
 namespace
 {
