@@ -13,7 +13,7 @@ const CatalogueTable &expenseTypes()
     static const CatalogueTable table{"device_cflx",
                                       "bh",
                                       u"select * from device_cflx order by bh",
-                                      {{"zflx", u"杂费类型", 200}},
+                                      {GridColumn::sized("zflx", u"杂费类型", 200)},
                                       {{"zflx", u"杂费类型不能为空！"}}};
     return table;
 }

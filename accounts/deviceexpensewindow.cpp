@@ -1,6 +1,6 @@
 #include "deviceexpensewindow.h"
 
-#include "devicewindows.h"
+#include "devicepicker.h"
 #include "fieldlinks.h"
 #include "tdata.h"
 

@@ -3,6 +3,7 @@
 #include "dataseterror.h"
 #include "fieldlinks.h"
 #include "grid.h"
+#include "gridcolumnsetup.h"
 #include "messages.h"
 #include "requiredcaption.h"
 #include "tdata.h"
@@ -19,13 +20,11 @@
 namespace
 {
 
-TQLDBGrid *listGrid(DataSet &rows, const QList<std::pair<const char *, const char *>> &columns,
-                    bool readOnly)
+TQLDBGrid *listGrid(DataSet &rows, const QList<GridColumn> &columns, bool readOnly)
 {
     auto *grid = new TQLDBGrid;
     grid->SetDataSet(&rows);
-    for (const auto &[field, title] : columns)
-        grid->Columns().Add(QString::fromLatin1(field), QString::fromUtf8(title));
+    addGridColumns(*grid, columns);
     grid->SetReadOnly(readOnly);
     TQLDBGridOptionsEx options = grid->OptionsEx() | dgAutoWidth;
     if (readOnly)
@@ -173,44 +172,6 @@ void TFORMdevice::done(int result)
                      OperatorVoice::Tone::Warning))
         return;
     QDialog::done(result);
-}
-
-TFormselect_device::TFormselect_device(Tdata &data, QWidget *parent)
-    : PickerDialog(data.RADO(), QStringLiteral("设备"), QStringLiteral("确认"),
-                   {{"device_no", "设备管理号"},
-                    {"clmc", "设备名称"},
-                    {"clgg", "设备型号"},
-                    {"cljz", "价值"},
-                    {"rzj", "日租金"},
-                    {"js_dw", "结算单位"},
-                    {"jcf", "进场费"}},
-                   parent)
-{
-    followRows();
-    query().setSql(devicemodels::deviceListSql());
-}
-
-void TFormselect_device::LoadDevices()
-{
-    if (!query().active())
-        guarded([this] { query().open(); });
-}
-
-bool TFormselect_device::takeCurrentRow()
-{
-    const int clggBh = int(query().fieldByName(QStringLiteral("clgg_bh"))->asInteger());
-    if (clggBh <= 0)
-        return false;
-    ClggBh = clggBh;
-    ClBh = int(query().fieldByName(QStringLiteral("cl_bh"))->asInteger());
-    DeviceBh = int(query().fieldByName(QStringLiteral("device_bh"))->asInteger());
-    return true;
-}
-
-void TFormselect_device::clearResult()
-{
-    // The device picked before stays: only the mark of a pick is cleared.
-    ClggBh = 0;
 }
 
 TFormSBgl::TFormSBgl(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data), m_register(data)

@@ -2,7 +2,6 @@
 
 #include "devicemodels.h"
 #include "messageboxvoice.h"
-#include "pickerdialog.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -42,25 +41,6 @@ private:
     MessageBoxVoice m_voice{this};
     DeviceModelEditor m_editor;
     FieldLinks *m_links = nullptr;
-};
-
-// "设备": every device of every model, as it was when the picker was made.
-class TFormselect_device : public PickerDialog
-{
-    Q_OBJECT
-public:
-    explicit TFormselect_device(Tdata &data, QWidget *parent = nullptr);
-
-    int ClggBh = 0; // 0: nothing picked
-    int ClBh = 0;
-    int DeviceBh = 0;
-
-    // Reads the list once; later calls keep it.
-    void LoadDevices();
-
-protected:
-    bool takeCurrentRow() override;
-    void clearResult() override;
 };
 
 // "设备管理": the equipment models above, the devices of the current model below.

@@ -3,7 +3,7 @@
 #include "contractpages.h"
 #include "contractpickers.h"
 #include "customerpicker.h"
-#include "devicewindows.h"
+#include "devicepicker.h"
 #include "discardquestion.h"
 #include "fieldlinks.h"
 #include "messages.h"

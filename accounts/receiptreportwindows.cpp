@@ -1,11 +1,11 @@
 #include "receiptreportwindows.h"
 
 #include "datasetsource.h"
+#include "documentopener.h"
 #include "field.h"
 #include "grid.h"
 #include "receiptreports.h"
 #include "receiptsdetail.h"
-#include "receiptwindow.h"
 #include "report.h"
 #include "tdata.h"
 #include "tmain.h"
@@ -64,12 +64,8 @@ void TFormKhsfkqd::OpenVoucher()
     Query &rows = ListQuery();
     if (!m_main || !rows.active() || rows.isEmpty())
         return;
-    const QString command = QStringLiteral("TFormKhsfkgl");
-    if (!m_main->CheckRight(command))
-        return;
-    const int key = int(rows.fieldByName(QStringLiteral("jf_bh"))->asInteger());
-    if (auto *voucher = dynamic_cast<TFormKhsfkgl *>(m_main->OpenChild(command, this)))
-        voucher->LoadVoucher(key);
+    openDocument(*m_main, u"TFormKhsfkgl",
+                 int(rows.fieldByName(QStringLiteral("jf_bh"))->asInteger()), this);
 }
 
 TFormKHsfkhzb::TFormKHsfkhzb(Tdata &data, QWidget *parent)

@@ -2,20 +2,22 @@
 
 #include "accountwindow.h"
 #include "contractchoice.h"
+#include "documentopener.h"
 #include "receiptvoucher.h"
 
 class QComboBox;
 
 // "客户收、付款管理": one customer receipt or payment at a time.
-class TFormKhsfkgl : public AccountWindow
+class TFormKhsfkgl : public AccountWindow, public DocumentShower
 {
     Q_OBJECT
 public:
     explicit TFormKhsfkgl(Tdata &data, QWidget *parent = nullptr);
 
     ReceiptVoucher &voucher() { return static_cast<ReceiptVoucher &>(frame()); }
-    // Shows voucher `key` (0: a new one); the receipts list of a contract calls it too.
+    // Shows voucher `key` (0: a new one); the receipts list opens its rows here.
     void LoadVoucher(int key) { voucher().LoadVoucher(key); }
+    void showDocument(int key) override { LoadVoucher(key); }
 
     void pickContractClick(); // the button beside "合同编号"
     void clearMethodClick();  // the button that empties "支付方式"

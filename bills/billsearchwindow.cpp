@@ -1,9 +1,9 @@
 #include "billsearchwindow.h"
 
-#include "billwindow.h"
 #include "clock.h"
 #include "datasetsource.h"
 #include "datebox.h"
+#include "documentopener.h"
 #include "grid.h"
 #include "messages.h"
 #include "printedtemplates.h"
@@ -303,9 +303,5 @@ void TFormcldjgjcao::OpenCurrentBill()
         return;
     // The kind's window is the command that opens it, so a kind opens here once it is
     // registered.
-    const QString command = QLatin1String(billkinds::of(kind->bill).windowClass);
-    if (!m_main->CheckRight(command))
-        return;
-    if (auto *bill = dynamic_cast<BillWindow *>(m_main->OpenChild(command)))
-        bill->LoadBill(djBh);
+    openDocument(*m_main, QString::fromLatin1(billkinds::of(kind->bill).windowClass), djBh);
 }

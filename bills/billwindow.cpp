@@ -7,6 +7,7 @@
 #include "discardquestion.h"
 #include "fieldlinks.h"
 #include "grid.h"
+#include "gridcolumnsetup.h"
 #include "gridfit.h"
 #include "gridlookup.h"
 #include "lookupcombo.h"
@@ -168,12 +169,11 @@ void BillWindow::setUpOverReturnList(TFormClhsdy &list, const QString &caption,
 {
     list.setWindowTitle(caption);
     list.Label1->setText(label);
-    QList<std::pair<const char *, const char *>> columns{{"clmc", "材料名称"},
-                                                         {"clgg", "材料规格"}};
+    QList<GridColumn> columns{{"clmc", "材料名称"}, {"clgg", "材料规格"}};
     const char *quantities[] = {"fl", "ys", "bcs", "cz"};
     for (size_t i = 0; i < quantityTitles.size(); ++i)
-        columns.append(std::pair{quantities[i], quantityTitles[i]});
-    columns.append(std::pair<const char *, const char *>{"dw", "单位"});
+        columns.append(GridColumn{quantities[i], quantityTitles[i]});
+    columns.append(GridColumn{"dw", "单位"});
     list.setColumns(columns);
 }
 
@@ -348,14 +348,7 @@ void BillWindow::buildGrid(const QList<GridColumn> &columns)
 {
     QLDBGrid1 = new TQLDBGrid;
     QLDBGrid1->SetDataSet(&m_bill->ADO_mx());
-    for (const GridColumn &c : columns) {
-        TQLColumn *column =
-            QLDBGrid1->Columns().Add(QString::fromLatin1(c.field), QString::fromUtf8(c.title));
-        column->SetReadOnly(c.readOnly);
-        column->Footer()->SetValueType(c.footer);
-        if (c.footerText)
-            column->Footer()->SetValue(QString::fromUtf8(c.footerText));
-    }
+    addGridColumns(*QLDBGrid1, columns);
     QLDBGrid1->SetFooterRowCount(1);
     QLDBGrid1->SetOptionsEx(QLDBGrid1->OptionsEx() | dgEnterToTab | dgAllowInsert | dgAllowDelete |
                             dgControlArrowKeys | dgCurrencyView | dgAutoWidth);

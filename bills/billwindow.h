@@ -3,7 +3,8 @@
 #include "billframe.h"
 #include "billpickertexts.h"
 #include "contractchoice.h"
-#include "gridcolumns.h"
+#include "documentopener.h"
+#include "gridcolumn.h"
 #include "messageboxvoice.h"
 
 #include <QWidget>
@@ -30,18 +31,10 @@ class TQLDBLookupComboBox;
 // commands, the notes and the line grid over a BillFrame, which holds every rule. A kind's
 // window adds its own fields to `headerGrid()`, sets up the over-quantity list and gives the
 // picker's texts, then calls `start()`.
-class BillWindow : public QWidget
+class BillWindow : public QWidget, public DocumentShower
 {
     Q_OBJECT
 public:
-    // A line grid column: its field, caption, whether the operator edits it, and its footer.
-    struct GridColumn {
-        const char *field;
-        const char *title;
-        bool readOnly = false;
-        TFooterValueType footer = fvtNon;
-        const char *footerText = nullptr;
-    };
     // What a kind's window shows of the frame's controls; the defaults are the issue bill's.
     // The warehouse bills show no contract, fees or transport edits whatever these say.
     struct Parts {
@@ -51,17 +44,26 @@ public:
         bool calculator = true;      // "计算器"
         QStringList notes{"注：", "1.红色栏目为必填", "2.先保存后打印！", "3.车牌号后加#，",
                           "不计内部运费"};
-        QList<GridColumn> columns{{"F_clmc", "材料名称", false, fvtStaticText, "合计："},
-                                  {"F_clgg", "材料规格", true, fvtCount},
-                                  {"sl", "数量", false, fvtSum},
-                                  {"F_dw", "件单位", true},
-                                  {"F_jssl", "结算数量", true}};
+        QList<GridColumn> columns{
+            {.field = "F_clmc",
+             .caption = "材料名称",
+             .footer = GridColumn::Footer::Text,
+             .footerText = "合计："},
+            {.field = "F_clgg",
+             .caption = "材料规格",
+             .footer = GridColumn::Footer::Count,
+             .readOnly = true},
+            {.field = "sl", .caption = "数量", .footer = GridColumn::Footer::Sum},
+            {.field = "F_dw", .caption = "件单位", .readOnly = true},
+            {.field = "F_jssl", .caption = "结算数量", .readOnly = true}};
     };
 
     ~BillWindow() override;
 
     BillFrame &bill() { return *m_bill; }
     void LoadBill(int djBh) { m_bill->LoadBill(djBh); }
+    // The bill search opens its rows here.
+    void showDocument(int djBh) override { LoadBill(djBh); }
 
     // The commands, by the component names of the issue window.
     void cxButton1Click();     // "保存"

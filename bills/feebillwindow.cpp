@@ -25,7 +25,7 @@ constexpr int kTeamWidth = 80;
 BillWindow::Parts FeeBillWindow::feeParts(const char *unitTitle, bool settlementQuantity)
 {
     Parts parts;
-    parts.columns[3].title = unitTitle;
+    parts.columns[3].caption = unitTitle;
     if (!settlementQuantity)
         parts.columns.removeLast();
     return parts;

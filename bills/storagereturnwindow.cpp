@@ -18,10 +18,10 @@ BillWindow::Parts storageReturnParts()
 {
     BillWindow::Parts parts;
     parts.calculator = false;
-    parts.columns = {{"F_clmc", "材料名称", false, fvtStaticText, "合计："},
-                     {"F_clgg", "材料规格", true, fvtCount},
-                     {"F_dw", "单位", true},
-                     {"sl", "数量", false, fvtSum}};
+    // The issue bill's name, specification and quantity, the unit before the quantity.
+    const QList<GridColumn> issue = parts.columns;
+    parts.columns = {
+        issue[0], issue[1], {.field = "F_dw", .caption = "单位", .readOnly = true}, issue[2]};
     return parts;
 }
 

@@ -24,9 +24,9 @@ BillWindow::Parts transferParts()
     BillWindow::Parts parts;
     parts.calculator = false;
     parts.columns = {{"F_clmc", "材料名称"},
-                     {"F_clgg", "材料规格", true},
-                     {"F_dw", "单位", true},
-                     {"sl", "件数", false, fvtSum}};
+                     {.field = "F_clgg", .caption = "材料规格", .readOnly = true},
+                     {.field = "F_dw", .caption = "单位", .readOnly = true},
+                     {.field = "sl", .caption = "件数", .footer = GridColumn::Footer::Sum}};
     return parts;
 }
 
@@ -40,12 +40,19 @@ BillWindow::Parts countParts()
         "注：", "1.红色栏目为必填", "2.先保存后打印！",
         "强烈建议：盘存之后，再做库存统计，这样有利于提高库存的准确性。另外，本次统计的材料赢亏"
         "供参考，因为存在操作员隔天修改帐面材料数量的问题。"};
-    parts.columns = {{"F_clmc", "材料名称"},
-                     {"F_clgg", "材料规格", true},
-                     {"F_dw", "单位", true},
-                     {"zm_sl", "帐面库存件数", true, fvtSum},
-                     {"kc_sl", "实际库存件数", false, fvtSum},
-                     {"F_sy_sl", "盘盈/盘亏（+/-）", true, fvtSum}};
+    parts.columns = {
+        {"F_clmc", "材料名称"},
+        {.field = "F_clgg", .caption = "材料规格", .readOnly = true},
+        {.field = "F_dw", .caption = "单位", .readOnly = true},
+        {.field = "zm_sl",
+         .caption = "帐面库存件数",
+         .footer = GridColumn::Footer::Sum,
+         .readOnly = true},
+        {.field = "kc_sl", .caption = "实际库存件数", .footer = GridColumn::Footer::Sum},
+        {.field = "F_sy_sl",
+         .caption = "盘盈/盘亏（+/-）",
+         .footer = GridColumn::Footer::Sum,
+         .readOnly = true}};
     return parts;
 }
 

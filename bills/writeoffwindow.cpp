@@ -2,6 +2,7 @@
 
 #include "datebox.h"
 #include "grid.h"
+#include "gridcolumnsetup.h"
 #include "gridprinter.h"
 #include "popups.h"
 #include "tdata.h"
@@ -21,33 +22,26 @@
 namespace
 {
 
-struct PrintColumn {
-    const char *field;
-    const char *caption;
-    int width;
-};
-const PrintColumn printColumns[] = {
-    {"zsdbh", "折算单号", 120}, {"rq", "折算日期", 90}, {"clmc", "材料名称", 80},
-    {"clgg", "规格", 110},      {"sl", "件数", 60},     {"fldw", "单位", 40},
-    {"lx", "类型", 40},         {"dj", "单价", 60},     {"jsdw", "结算单位", 60},
-    {"hj", "金额", 80},         {"ckmc", "仓库", 80}};
+const QList<GridColumn> printColumns = {
+    GridColumn::sized("zsdbh", "折算单号", 120), GridColumn::sized("rq", "折算日期", 90),
+    GridColumn::sized("clmc", "材料名称", 80),   GridColumn::sized("clgg", "规格", 110),
+    GridColumn::sized("sl", "件数", 60),         GridColumn::sized("fldw", "单位", 40),
+    GridColumn::sized("lx", "类型", 40),         GridColumn::sized("dj", "单价", 60),
+    GridColumn::sized("jsdw", "结算单位", 60),   GridColumn::sized("hj", "金额", 80),
+    GridColumn::sized("ckmc", "仓库", 80)};
 
 TQLDBGrid *gridOver(MemTable &table, const char *pieces, const char *quantity)
 {
     auto *grid = new TQLDBGrid;
     grid->SetDataSet(&table);
     grid->BeginLoading();
-    const struct {
-        const char *field;
-        const char *caption;
-        int width;
-    } columns[] = {{"_checkbox", "选中", 40}, {"clmclgg", "名称", 150}, {"js", pieces, 70},
-                   {"sl", quantity, 70},      {"dj", "单价", 60},       {"dw", "单位", 50}};
-    for (const auto &c : columns)
-        grid->Columns()
-            .Add(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width)
-            // Only the price is edited; the check column toggles on a click.
-            ->SetReadOnly(QLatin1String(c.field) != u"dj");
+    // Only the price is edited; the check column toggles on a click.
+    addGridColumns(*grid, {GridColumn::sized("_checkbox", "选中", 40, true),
+                           GridColumn::sized("clmclgg", "名称", 150, true),
+                           GridColumn::sized("js", pieces, 70, true),
+                           GridColumn::sized("sl", quantity, 70, true),
+                           GridColumn::sized("dj", "单价", 60),
+                           GridColumn::sized("dw", "单位", 50, true)});
     grid->Loaded();
     return grid;
 }
@@ -347,9 +341,7 @@ bool TFormClzsgl::PreparePrint(TFormF_print &printer)
         m_printGrid->hide();
         m_printGrid->SetDataSet(&m_writeOff.printRows());
         m_printGrid->BeginLoading();
-        for (const PrintColumn &c : printColumns)
-            m_printGrid->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption),
-                                       c.width);
+        addGridColumns(*m_printGrid, printColumns);
         m_printGrid->Loaded();
     }
     m_printGrid->SetDataSet(&m_writeOff.printRows());

@@ -44,11 +44,9 @@ bool namesParameter(const Query &query, const QString &name)
 
 } // namespace
 
-BillPickerBase::BillPickerBase(
-    Tdata &data, const QList<std::pair<const char *, const char *>> &fieldsAndCaptions,
-    bool allEndsToday, QWidget *parent)
-    : PickerDialog(data.RADO(), QStringLiteral("选单"), QStringLiteral("选中"), fieldsAndCaptions,
-                   parent),
+BillPickerBase::BillPickerBase(Tdata &data, const QList<GridColumn> &columns, bool allEndsToday,
+                               QWidget *parent)
+    : PickerDialog(data.RADO(), QStringLiteral("选单"), QStringLiteral("选中"), columns, parent),
       m_data(data), m_allEndsToday(allEndsToday)
 {
     if (parent && parent->window())

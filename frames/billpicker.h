@@ -70,9 +70,8 @@ public:
 
 protected:
     // `allEndsToday`: "全部" lists the bills up to today rather than every date.
-    BillPickerBase(Tdata &data,
-                   const QList<std::pair<const char *, const char *>> &fieldsAndCaptions,
-                   bool allEndsToday, QWidget *parent);
+    BillPickerBase(Tdata &data, const QList<GridColumn> &columns, bool allEndsToday,
+                   QWidget *parent);
 
     bool takeCurrentRow() override;
     void clearResult() override;

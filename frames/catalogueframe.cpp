@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "dataseterror.h"
 #include "gridcolumns.h"
+#include "gridcolumnsetup.h"
 #include "lookupcombo.h"
 
 #include <QHBoxLayout>
@@ -38,10 +39,8 @@ TQLDBGrid *CatalogueFrame::addPage(const QString &caption, DataSet &rows,
 {
     auto *grid = new TQLDBGrid;
     grid->SetDataSet(&rows);
-    for (const CatalogueColumn &c : table.columns)
-        grid->Columns()
-            .Add(QLatin1String(c.field), QString::fromUtf16(c.caption), c.width)
-            ->SetReadOnly(c.readOnly);
+    for (const GridColumn &c : table.columns)
+        addGridColumn(*grid, c);
     grid->SetOptionsEx(options);
     const int page = int(m_pages.size());
     grid->OnKeyDown = [this, page](TQLCustomDBGrid &, int &key, Qt::KeyboardModifiers mods) {

@@ -1,6 +1,7 @@
 #include "listreportwindow.h"
 
 #include "grid.h"
+#include "gridcolumnsetup.h"
 #include "messages.h"
 #include "popups.h"
 #include "printbutton.h"
@@ -22,26 +23,7 @@ ListReportWindow::ListReportWindow(Tdata &data, const Captions &captions,
 
     QLDBGrid1 = new TQLDBGrid;
     QLDBGrid1->SetDataSet(&m_query);
-    for (const Column &c : columns) {
-        TQLColumn *column =
-            QLDBGrid1->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption));
-        switch (c.footer) {
-        case Footer::None:
-            break;
-        case Footer::Sum:
-            column->Footer()->SetValueType(fvtSum);
-            break;
-        case Footer::Count:
-            column->Footer()->SetValueType(fvtCount);
-            break;
-        case Footer::Text:
-            column->Footer()->SetValueType(fvtStaticText);
-            column->Footer()->SetValue(QString::fromUtf8(c.footerText));
-            break;
-        }
-        if (c.footerFormat)
-            column->Footer()->SetDisplayFormat(QString::fromUtf8(c.footerFormat));
-    }
+    addGridColumns(*QLDBGrid1, columns);
     QLDBGrid1->SetFooterRowCount(1);
     QLDBGrid1->SetOptions(QLDBGrid1->Options() | dgRowSelect);
     QLDBGrid1->SetReadOnly(true);
@@ -80,9 +62,9 @@ void ListReportWindow::Run()
             m_query.setParam(it.key(), it.value());
         m_query.open();
         for (const Column &c : m_columns)
-            if (c.format)
-                if (Field *field = m_query.findField(QLatin1String(c.field)))
-                    field->setDisplayFormat(QString::fromUtf8(c.format));
+            if (!c.format.isEmpty())
+                if (Field *field = m_query.findField(c.field))
+                    field->setDisplayFormat(c.format);
         // Columns sized for a declared 100 characters would push the figures out of sight.
         for (int i = 0; i < QLDBGrid1->Columns().Count(); ++i) {
             TQLColumn *column = QLDBGrid1->Columns()[i];

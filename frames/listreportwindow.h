@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gridcolumn.h"
 #include "query.h"
 #include "resultset.h"
 
@@ -32,15 +33,8 @@ public:
     QPushButton *RunButton = nullptr, *PrintButton = nullptr, *CloseButton = nullptr;
 
 protected:
-    enum class Footer { None, Sum, Count, Text };
-    struct Column {
-        const char *field;
-        const char *caption;
-        Footer footer = Footer::None;
-        const char *footerText = nullptr;   // the text of a Text footer
-        const char *format = nullptr;       // the field's display format, for cells and footer
-        const char *footerFormat = nullptr; // the footer's own, where it differs from the cells'
-    };
+    using Footer = GridColumn::Footer;
+    using Column = GridColumn;
     struct Captions {
         const char *window;
         const char *run;

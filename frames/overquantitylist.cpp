@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "grid.h"
+#include "gridcolumnsetup.h"
 #include "gridfit.h"
 
 #include <QLabel>
@@ -33,11 +34,10 @@ TFormClhsdy::TFormClhsdy(QWidget *parent) : QDialog(parent)
                 {"dw", "单位"}});
 }
 
-void TFormClhsdy::setColumns(const QList<std::pair<const char *, const char *>> &fieldsAndTitles)
+void TFormClhsdy::setColumns(const QList<GridColumn> &columns)
 {
     QLDBGrid1->Columns().Clear();
-    for (const auto &[field, title] : fieldsAndTitles)
-        QLDBGrid1->Columns().Add(QString::fromLatin1(field), QString::fromUtf8(title));
+    addGridColumns(*QLDBGrid1, columns);
 }
 
 void TFormClhsdy::showRows(DataSet &check)

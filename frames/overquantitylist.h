@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gridcolumn.h"
+
 #include <QDialog>
 #include <QList>
 #include <utility>
@@ -18,7 +20,7 @@ public:
     explicit TFormClhsdy(QWidget *parent = nullptr);
 
     // The grid's columns, field and title, in order.
-    void setColumns(const QList<std::pair<const char *, const char *>> &fieldsAndTitles);
+    void setColumns(const QList<GridColumn> &columns);
     // The rows of `check`, columns fitted to their contents.
     void showRows(DataSet &check);
 

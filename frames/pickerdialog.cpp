@@ -1,6 +1,7 @@
 #include "pickerdialog.h"
 
 #include "grid.h"
+#include "gridcolumnsetup.h"
 #include "gridfit.h"
 #include "messages.h"
 #include "remoteconnection.h"
@@ -13,8 +14,7 @@
 #include <QVBoxLayout>
 
 PickerDialog::PickerDialog(RemoteConnection &connection, const QString &caption,
-                           const QString &okCaption,
-                           const QList<std::pair<const char *, const char *>> &fieldsAndCaptions,
+                           const QString &okCaption, const QList<GridColumn> &columns,
                            QWidget *parent)
     : QDialog(parent), m_query(&connection)
 {
@@ -28,8 +28,7 @@ PickerDialog::PickerDialog(RemoteConnection &connection, const QString &caption,
     m_grid = new TQLDBGrid;
     m_grid->SetReadOnly(true);
     m_grid->SetOptionsEx((m_grid->OptionsEx() & ~(dgAllowDelete | dgAllowInsert)) | dgAutoWidth);
-    for (const auto &[fieldName, title] : fieldsAndCaptions)
-        m_grid->Columns().Add(QString::fromUtf8(fieldName), QString::fromUtf8(title));
+    addGridColumns(*m_grid, columns);
     m_grid->SetDataSet(&m_query);
     // Names, addresses and numbers differ in length from company to company: each list read
     // sizes the columns to what it holds.

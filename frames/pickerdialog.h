@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gridcolumn.h"
 #include "query.h"
 
 #include <QDialog>
@@ -42,8 +43,7 @@ public:
 protected:
     // `fieldsAndCaptions`: the grid's columns in order.
     PickerDialog(RemoteConnection &connection, const QString &caption, const QString &okCaption,
-                 const QList<std::pair<const char *, const char *>> &fieldsAndCaptions,
-                 QWidget *parent);
+                 const QList<GridColumn> &columns, QWidget *parent);
 
     // Sets the results from the current row; false when the row gives no record.
     virtual bool takeCurrentRow() = 0;

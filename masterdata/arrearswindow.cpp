@@ -6,6 +6,7 @@
 #include "datasetsource.h"
 #include "datebox.h"
 #include "grid.h"
+#include "gridcolumnsetup.h"
 #include "htzfjs.h"
 #include "messages.h"
 #include "popups.h"
@@ -27,73 +28,64 @@ namespace
 constexpr int TemplateA3 = printedtemplates::ArrearsA3;
 constexpr int TemplateA4 = printedtemplates::ArrearsA4;
 
-// A column of the summary's grid; `label` is the field's own where it differs.
+// A column of the summary; `label` is the field's own (the printout's) where it differs from
+// the caption.
 struct SummaryColumn {
-    const char *field;
-    FieldType type;
-    int size;
-    const char *caption;
-    int width; // pixels
-    const char *label;
+    TableColumn table;
+    const char *label = nullptr;
 };
 
-const SummaryColumn infoColumns[] = {
-    {"htbh", FieldType::Text, 20, "合同编号", 100, nullptr},
-    {"khmc", FieldType::Text, 255, "客户名称", 150, nullptr},
-    {"zlqx", FieldType::Text, 50, "租赁期限", 140, nullptr},
-};
-const SummaryColumn monthColumns[] = {
-    {"zf", FieldType::Decimal, 4, "租费", 80, nullptr},
-    {"xlf", FieldType::Decimal, 4, "杂费", 80, nullptr},
-    {"Itzzf", FieldType::Decimal, 4, "递增租费", 80, nullptr},
-    {"byqt", FieldType::Money, 0, "其它", 80, "本月其它费用"},
-    {"xj", FieldType::Decimal, 4, "小计", 90, nullptr},
-};
-const SummaryColumn totalColumns[] = {
-    {"ljzf", FieldType::Decimal, 4, "租费累计", 90, nullptr},
-    {"lixlf", FieldType::Decimal, 4, "杂费累计", 90, nullptr},
-    {"jtzzf", FieldType::Decimal, 4, "增递租费", 80, nullptr},
-    {"qt", FieldType::Money, 0, "其它", 80, "累计其它费用"},
-    {"ljzh", FieldType::Decimal, 4, "累计总额", 90, nullptr},
-    {"yszf", FieldType::Decimal, 4, "已收租费", 90, nullptr},
-    {"cqzf", FieldType::Decimal, 4, "尚欠租费", 90, nullptr},
-    {"ysyj", FieldType::Decimal, 4, "已收押金", 80, nullptr},
-    {"czzf", FieldType::Decimal, 4, "暂存租费", 80, nullptr},
-    {"wyj", FieldType::Decimal, 4, "违约金", 80, nullptr},
-};
-const SummaryColumn siteColumns[] = {
-    {"gddz", FieldType::Text, 255, "工程名称", 160, nullptr},
-    {"gsdz", FieldType::Text, 255, "工程地址", 160, nullptr},
-};
-// Kept in the table for the printout, not in the grid.
-const SummaryColumn hiddenFields[] = {
-    {"jsrq", FieldType::Date, 0, nullptr, 0, "结算时间"},
-    {"dabh", FieldType::Text, 30, nullptr, 0, "档案袋编号"},
-    {"zjh", FieldType::Money, 0, nullptr, 0, nullptr},
-};
+SummaryColumn text(const char *field, int size, const char *caption, int width)
+{
+    return {{FieldType::Text, size, GridColumn::sized(field, caption, width)}};
+}
+
+// An amount shown to the fen and summed under the grid.
+SummaryColumn amount(const char *field, const char *caption, int width,
+                     FieldType type = FieldType::Decimal, const char *label = nullptr)
+{
+    return {{type,
+             type == FieldType::Money ? 0 : 4,
+             {.field = field,
+              .caption = caption,
+              .footer = GridColumn::Footer::Sum,
+              .format = "0.00",
+              .width = width}},
+            label};
+}
 
 struct SummaryBand {
     const char *caption;
-    const SummaryColumn *first;
-    int count;
-    bool amounts;
+    QList<SummaryColumn> columns;
 };
 const SummaryBand bands[] = {
-    {"合同信息", infoColumns, int(std::size(infoColumns)), false},
-    {"本月结算", monthColumns, int(std::size(monthColumns)), true},
-    {"汇总", totalColumns, int(std::size(totalColumns)), true},
-    {"工程信息", siteColumns, int(std::size(siteColumns)), false},
+    {"合同信息",
+     {text("htbh", 20, "合同编号", 100), text("khmc", 255, "客户名称", 150),
+      text("zlqx", 50, "租赁期限", 140)}},
+    {"本月结算",
+     {amount("zf", "租费", 80), amount("xlf", "杂费", 80), amount("Itzzf", "递增租费", 80),
+      amount("byqt", "其它", 80, FieldType::Money, "本月其它费用"), amount("xj", "小计", 90)}},
+    {"汇总",
+     {amount("ljzf", "租费累计", 90), amount("lixlf", "杂费累计", 90),
+      amount("jtzzf", "增递租费", 80), amount("qt", "其它", 80, FieldType::Money, "累计其它费用"),
+      amount("ljzh", "累计总额", 90), amount("yszf", "已收租费", 90),
+      amount("cqzf", "尚欠租费", 90), amount("ysyj", "已收押金", 80),
+      amount("czzf", "暂存租费", 80), amount("wyj", "违约金", 80)}},
+    {"工程信息", {text("gddz", 255, "工程名称", 160), text("gsdz", 255, "工程地址", 160)}},
+};
+// Kept in the table for the printout, not in the grid.
+const QList<SummaryColumn> hiddenFields = {
+    {{FieldType::Date, 0, {"jsrq"}}, "结算时间"},
+    {{FieldType::Text, 30, {"dabh"}}, "档案袋编号"},
+    {{FieldType::Money, 0, {.field = "zjh", .format = "0.00"}}},
 };
 
 void addField(MemTable &table, const SummaryColumn &c)
 {
-    Field *f = table.addDataField(QLatin1String(c.field), c.type, c.size);
-    if (c.type == FieldType::Decimal || c.type == FieldType::Money)
-        f->setDisplayFormat(QStringLiteral("0.00"));
-    if (c.label)
-        f->setDisplayLabel(QString::fromUtf8(c.label));
-    else if (c.caption)
-        f->setDisplayLabel(QString::fromUtf8(c.caption));
+    addTableFields(table, {c.table});
+    const QString label = c.label ? QString::fromUtf8(c.label) : QString(c.table.column.caption);
+    if (!label.isEmpty())
+        table.fieldByName(c.table.column.field)->setDisplayLabel(label);
 }
 
 QVariantList valuesOf(const arrearstable::Row &r)
@@ -126,8 +118,8 @@ TFormQkhzb::TFormQkhzb(Tdata &data, QStringList &selectedContracts, QWidget *par
     layout->addLayout(form);
 
     for (const SummaryBand &b : bands)
-        for (int i = 0; i < b.count; ++i)
-            addField(m_rows, b.first[i]);
+        for (const SummaryColumn &c : b.columns)
+            addField(m_rows, c);
     for (const SummaryColumn &c : hiddenFields)
         addField(m_rows, c);
     m_rows.open();
@@ -135,17 +127,12 @@ TFormQkhzb::TFormQkhzb(Tdata &data, QStringList &selectedContracts, QWidget *par
     Grid->SetDataSet(&m_rows);
     QList<TQLBand> captions;
     for (const SummaryBand &b : bands) {
-        captions.append({QString::fromUtf8(b.caption), b.count});
-        for (int i = 0; i < b.count; ++i) {
-            const SummaryColumn &c = b.first[i];
-            TQLColumn *column =
-                Grid->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width);
-            if (b.amounts)
-                column->Footer()->SetValueType(fvtSum);
-        }
+        captions.append({QString::fromUtf8(b.caption), int(b.columns.size())});
+        for (const SummaryColumn &c : b.columns)
+            addGridColumn(*Grid, c.table.column);
     }
     Grid->SetBands(captions);
-    Grid->SetFixedCols(int(std::size(infoColumns)));
+    Grid->SetFixedCols(int(bands[0].columns.size()));
     Grid->SetFooterRowCount(1);
     Grid->SetReadOnly(true);
     layout->addWidget(Grid, 1);

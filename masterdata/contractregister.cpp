@@ -10,6 +10,7 @@
 #include "discardquestion.h"
 #include "fieldlinks.h"
 #include "grid.h"
+#include "gridcolumnsetup.h"
 #include "gridlookup.h"
 #include "messages.h"
 #include "printedtemplates.h"
@@ -227,16 +228,14 @@ QWidget *TFormhtList::buildPartyPage(const QString &title, const QString &prefix
     return contractpages::partyPage(*m_links, title, prefix, [this, pick] { (this->*pick)(); });
 }
 
-TQLDBGrid *TFormhtList::buildGrid(Query &rows,
-                                  const QList<std::pair<const char *, const char *>> &columns)
+TQLDBGrid *TFormhtList::buildGrid(Query &rows, const QList<GridColumn> &columns)
 {
     auto *grid = new TQLDBGrid;
     grid->SetDataSet(&rows);
-    for (const auto &[field, title] : columns) {
-        TQLColumn *column =
-            grid->Columns().Add(QString::fromLatin1(field), QString::fromUtf8(title));
+    for (const GridColumn &c : columns) {
+        TQLColumn *column = addGridColumn(*grid, c);
         // Units, charge types and categories follow the chosen material or charge.
-        const QString name = QString::fromLatin1(field);
+        const QString &name = c.field;
         if (name == QLatin1String("F_jsdw") || name == QLatin1String("F_xlxm") ||
             name == QLatin1String("F_dw") || name == QLatin1String("F_lbmc"))
             column->SetReadOnly(true);

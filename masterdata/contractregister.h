@@ -2,6 +2,7 @@
 
 #include "contractchoice.h"
 #include "contractpages.h"
+#include "gridcolumn.h"
 #include "leasecontract.h"
 #include "messageboxvoice.h"
 
@@ -74,7 +75,7 @@ private:
     QWidget *buildOtherPage();
     QWidget *buildDatedPage();
     QWidget *buildNavigator(Query &rows, const std::function<void()> &remove);
-    TQLDBGrid *buildGrid(Query &rows, const QList<std::pair<const char *, const char *>> &columns);
+    TQLDBGrid *buildGrid(Query &rows, const QList<GridColumn> &columns);
     QDateEdit *buildDatePicker(const QString &field);
     void ctrlD(TQLCustomDBGrid &grid, int &key, Qt::KeyboardModifiers modifiers);
     void setEditable(bool editable);

@@ -4,6 +4,7 @@
 #include "datasetsource.h"
 #include "datebox.h"
 #include "grid.h"
+#include "gridcolumnsetup.h"
 #include "messages.h"
 #include "penaltydetail.h"
 #include "printbutton.h"
@@ -22,22 +23,24 @@
 namespace
 {
 
-struct PenaltyColumn {
-    const char *field;
-    FieldType type;
-    int size;
-    const char *caption;
-    int width; // pixels
-};
+const QString MoneyFormat = QStringLiteral("#,##0.00");
 
-const PenaltyColumn columns[] = {
-    {"szlx", FieldType::Text, 30, "收支类型", 80},
-    {"Fjssj", FieldType::Text, 50, "租费结算日期", 170},
-    {"zf", FieldType::Money, 0, "违约租费", 100},
-    {"Fwysj", FieldType::Text, 50, "违约日期", 150},
-    {"ts", FieldType::Integer, 0, "违约天数", 70},
-    {"bfb", FieldType::Decimal, 7, "天违约金", 80},
-    {"fy", FieldType::Money, 0, "应计违约金", 100},
+const QList<TableColumn> columns = {
+    {FieldType::Text, 30, GridColumn::sized("szlx", "收支类型", 80)},
+    {FieldType::Text, 50, GridColumn::sized("Fjssj", "租费结算日期", 170)},
+    {FieldType::Money,
+     0,
+     {.field = "zf", .caption = "违约租费", .format = MoneyFormat, .width = 100}},
+    {FieldType::Text, 50, GridColumn::sized("Fwysj", "违约日期", 150)},
+    {FieldType::Integer, 0, GridColumn::sized("ts", "违约天数", 70)},
+    {FieldType::Decimal, 7, GridColumn::sized("bfb", "天违约金", 80)},
+    {FieldType::Money,
+     0,
+     {.field = "fy",
+      .caption = "应计违约金",
+      .footer = GridColumn::Footer::Sum,
+      .format = MoneyFormat,
+      .width = 100}},
 };
 
 } // namespace
@@ -53,16 +56,11 @@ TFormWyj::TFormWyj(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data)
     form->addRow(QStringLiteral("结算日期"), DateJsrq);
     layout->addLayout(form);
 
-    for (const PenaltyColumn &c : columns)
-        m_rows.addDataField(QLatin1String(c.field), c.type, c.size);
-    for (const char *money : {"zf", "fy"})
-        m_rows.fieldByName(QLatin1String(money))->setDisplayFormat(QStringLiteral("#,##0.00"));
+    addTableFields(m_rows, columns);
     m_rows.open();
     Grid = new TQLDBGrid;
     Grid->SetDataSet(&m_rows);
-    for (const PenaltyColumn &c : columns)
-        Grid->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width);
-    Grid->Columns()[6]->Footer()->SetValueType(fvtSum);
+    addTableColumns(*Grid, columns);
     Grid->SetFooterRowCount(1);
     Grid->SetReadOnly(true);
     // The operator may group the rows by "收支类型", each group with its own net.

@@ -4,6 +4,7 @@
 #include "contractpickers.h"
 #include "finalsettlement.h"
 #include "grid.h"
+#include "gridcolumnsetup.h"
 #include "gridfit.h"
 #include "gridprinter.h"
 #include "messages.h"
@@ -20,14 +21,17 @@
 namespace
 {
 
-const struct {
-    const char *field;
-    const char *caption;
-    bool summed;
-} listColumns[] = {
-    {"htbh", "合同编号", false}, {"khqc", "单位名称", false}, {"gcmc", "工程名称", false},
-    {"htlx", "合同类型", false}, {"czrq", "承租日期", false}, {"js_rq", "结算日期", false},
-    {"jsr", "结算人", false},    {"jsfy", "实际费用", true},  {"yjfy", "缴进费用", true},
+constexpr auto Sum = GridColumn::Footer::Sum;
+const QList<GridColumn> listColumns = {
+    {"htbh", "合同编号"},
+    {"khqc", "单位名称"},
+    {"gcmc", "工程名称"},
+    {"htlx", "合同类型"},
+    {"czrq", "承租日期"},
+    {"js_rq", "结算日期"},
+    {"jsr", "结算人"},
+    {"jsfy", "实际费用", Sum, nullptr, "0.00"},
+    {"yjfy", "缴进费用", Sum, nullptr, "0.00"},
 };
 
 QString field(const DataSet &d, const char *name)
@@ -62,12 +66,7 @@ TFormkhmx::TFormkhmx(Tdata &data, QWidget *parent)
     });
     Grid = new TQLDBGrid;
     Grid->SetDataSet(&m_list);
-    for (const auto &c : listColumns) {
-        TQLColumn *column =
-            Grid->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption));
-        if (c.summed)
-            column->Footer()->SetValueType(fvtSum);
-    }
+    addGridColumns(*Grid, listColumns);
     Grid->SetFooterRowCount(1);
     Grid->SetOptions(Grid->Options() | dgRowSelect);
     Grid->SetOptionsEx(Grid->OptionsEx() | dgAutoWidth);
@@ -105,10 +104,9 @@ void TFormkhmx::openList(const QString &htbh, const QString &khmc)
         for (auto it = list.params.begin(); it != list.params.end(); ++it)
             m_list.setParam(it.key(), it.value());
         m_list.open();
-        for (const auto &c : listColumns)
-            if (c.summed)
-                m_list.fieldByName(QLatin1String(c.field))
-                    ->setDisplayFormat(QStringLiteral("0.00"));
+        for (const GridColumn &c : listColumns)
+            if (!c.format.isEmpty())
+                m_list.fieldByName(c.field)->setDisplayFormat(c.format);
         // Sized once the sums show their cents.
         FitColumnsToContents(*Grid);
     } catch (const std::exception &e) {

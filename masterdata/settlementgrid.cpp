@@ -2,23 +2,27 @@
 
 #include "dataset.h"
 #include "grid.h"
+#include "gridcolumnsetup.h"
 
 namespace
 {
 
-struct StatementColumn {
-    const char *field;
-    FieldType type;
-    int size;
-    const char *caption; // none: not a column of the grid
-    int width;           // pixels
-};
-
-const StatementColumn columns[] = {
-    {"sz", FieldType::Text, 30, nullptr, 0},    {"lb", FieldType::Text, 25, "费用类别", 90},
-    {"clmc", FieldType::Text, 40, "名称", 200}, {"strsl", FieldType::Text, 40, "数量(日期)", 110},
-    {"dj", FieldType::Decimal, 7, "单价", 80},  {"jh", FieldType::Money, 0, "金额", 110},
-    {"hj", FieldType::Money, 0, nullptr, 0},
+// The total under the amounts sums `hj`, which carries the "合计：" in its format.
+const QList<TableColumn> columns = {
+    {FieldType::Text, 30, {"sz"}},
+    {FieldType::Text, 25, GridColumn::sized("lb", "费用类别", 90)},
+    {FieldType::Text, 40, GridColumn::sized("clmc", "名称", 200)},
+    {FieldType::Text, 40, GridColumn::sized("strsl", "数量(日期)", 110)},
+    {FieldType::Decimal, 7, GridColumn::sized("dj", "单价", 80)},
+    {FieldType::Money,
+     0,
+     {.field = "jh",
+      .caption = "金额",
+      .footer = GridColumn::Footer::Sum,
+      .format = "0.00",
+      .width = 110,
+      .sumField = "hj"}},
+    {FieldType::Money, 0, {.field = "hj", .format = "合计：#,##0.00"}},
 };
 
 } // namespace
@@ -26,20 +30,16 @@ const StatementColumn columns[] = {
 void setUpStatementGrid(TQLDBGrid &grid, DataSet &rows)
 {
     if (!rows.active()) {
-        for (const StatementColumn &c : columns)
-            rows.addDataField(QLatin1String(c.field), c.type, c.size);
+        addTableFields(rows, columns);
         rows.open();
     }
+    // Rows read back from a stored statement have their fields, not the window's formats.
+    for (const TableColumn &c : columns)
+        if (!c.column.format.isEmpty())
+            rows.fieldByName(c.column.field)->setDisplayFormat(c.column.format);
     rows.fieldByName(QStringLiteral("sz"))->setDisplayLabel(QStringLiteral("收支"));
-    rows.fieldByName(QStringLiteral("jh"))->setDisplayFormat(QStringLiteral("0.00"));
-    rows.fieldByName(QStringLiteral("hj"))->setDisplayFormat(QStringLiteral("合计：#,##0.00"));
     grid.SetDataSet(&rows);
-    for (const StatementColumn &c : columns)
-        if (c.caption)
-            grid.Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width);
-    TQLColumnFooter *total = grid.Columns()[grid.Columns().Count() - 1]->Footer();
-    total->SetFieldName(QStringLiteral("hj"));
-    total->SetValueType(fvtSum);
+    addTableColumns(grid, columns);
     grid.SetFooterRowCount(1);
     grid.SetReadOnly(true);
     grid.SetGroupSums({{QStringLiteral("jh"), QStringLiteral("小计：0.00")}});

@@ -4,6 +4,7 @@
 #include "contractchoice.h"
 #include "displayformat.h"
 #include "grid.h"
+#include "gridcolumnsetup.h"
 #include "messages.h"
 #include "rentvalues.h"
 #include "reportrows.h"
@@ -27,64 +28,67 @@ using namespace contractoverview;
 namespace
 {
 
-struct GridColumn {
-    const char *field;
-    FieldType type;
-    int size;
-    const char *caption;
-};
+constexpr auto Sum = GridColumn::Footer::Sum;
 
-const GridColumn billColumns[] = {
-    {"djbh", FieldType::Text, 15, "单据编号"}, {"rq", FieldType::Date, 0, "日期"},
-    {"kpr", FieldType::Text, 50, "开票人"},    {"ckmc", FieldType::Text, 50, "仓库名称"},
-    {"cph", FieldType::Text, 40, "车牌号"},    {"yf", FieldType::Money, 0, "运费"},
-    {"scf", FieldType::Money, 0, "上车费"},    {"xcf", FieldType::Money, 0, "卸车费"},
-    {"cld", FieldType::Integer, 0, "袋数"},    {"cbf", FieldType::Text, 60, "装卸队"},
+// Money shows as "#,##0.00".
+TableColumn money(const char *field, const char *caption, GridColumn::Footer footer = {})
+{
+    return {FieldType::Money, 0, {field, caption, footer, {}, "#,##0.00"}};
+}
+
+const QList<TableColumn> billColumns = {
+    {FieldType::Text, 15, {"djbh", "单据编号"}},
+    {FieldType::Date, 0, {"rq", "日期"}},
+    {FieldType::Text, 50, {"kpr", "开票人"}},
+    {FieldType::Text, 50, {"ckmc", "仓库名称"}},
+    {FieldType::Text, 40, {"cph", "车牌号"}},
+    money("yf", "运费", Sum),
+    money("scf", "上车费", Sum),
+    money("xcf", "卸车费", Sum),
+    {FieldType::Integer, 0, {"cld", "袋数", Sum}},
+    {FieldType::Text, 60, {"cbf", "装卸队"}},
 };
 const QList<TQLBand> billBands = {{QStringLiteral("单据基本信息"), 4},
                                   {QStringLiteral("运输信息"), 4},
                                   {QStringLiteral("其它"), 2}};
 
-const GridColumn materialColumns[] = {
-    {"clmc", FieldType::Text, 50, "材料名称"}, {"clgg", FieldType::Text, 30, "材料规格"},
-    {"fl", FieldType::Decimal, 4, "发出数量"}, {"sl", FieldType::Decimal, 4, "收料数量"},
-    {"zc", FieldType::Decimal, 4, "暂存数量"}, {"zz", FieldType::Decimal, 4, "在租数量"},
-    {"fldw", FieldType::Text, 10, "单位"},     {"jz", FieldType::Decimal, 7, "单价"},
-    {"cljz", FieldType::Money, 0, "价值"},
+const QList<TableColumn> materialColumns = {
+    {FieldType::Text, 50, {"clmc", "材料名称"}},     {FieldType::Text, 30, {"clgg", "材料规格"}},
+    {FieldType::Decimal, 4, {"fl", "发出数量"}},     {FieldType::Decimal, 4, {"sl", "收料数量"}},
+    {FieldType::Decimal, 4, {"zc", "暂存数量"}},     {FieldType::Decimal, 4, {"zz", "在租数量"}},
+    {FieldType::Text, 10, {"fldw", "单位"}},         {FieldType::Decimal, 7, {"jz", "单价"}},
+    money("cljz", "价值", GridColumn::Footer::Text),
 };
 const QList<TQLBand> materialBands = {{QStringLiteral("材料"), 2},
                                       {QStringLiteral("业务发生"), 4},
                                       {QStringLiteral("单位"), 2},
                                       {QStringLiteral("价值"), 1}};
 
-const GridColumn penaltyColumns[] = {
-    {"szlx", FieldType::Text, 30, "收支类型"}, {"Fjssj", FieldType::Text, 50, "租费结算日期"},
-    {"zf", FieldType::Money, 0, "违约租费"},   {"Fwysj", FieldType::Text, 50, "违约时间"},
-    {"ts", FieldType::Integer, 0, "违约天数"}, {"bfb", FieldType::Float, 0, "天违约金"},
-    {"fy", FieldType::Money, 0, "应计违约金"},
+const QList<TableColumn> penaltyColumns = {
+    {FieldType::Text, 30, {"szlx", "收支类型"}},
+    {FieldType::Text, 50, {"Fjssj", "租费结算日期"}},
+    money("zf", "违约租费"),
+    {FieldType::Text, 50, {"Fwysj", "违约时间"}},
+    {FieldType::Integer, 0, {"ts", "违约天数"}},
+    {FieldType::Float, 0, {"bfb", "天违约金"}},
+    money("fy", "应计违约金", Sum),
 };
 
-const GridColumn paymentColumns[] = {
-    {"bzh", FieldType::Text, 20, "编号"},         {"jfrq", FieldType::Date, 0, "缴费日期"},
-    {"lx", FieldType::Text, 10, "缴费类型"},      {"kpr", FieldType::Text, 30, "开票人"},
-    {"sffs_mc", FieldType::Text, 50, "收费方式"}, {"fy", FieldType::Money, 0, "金额"},
-    {"bz", FieldType::Text, 120, "备注"},
+const QList<TableColumn> paymentColumns = {
+    {FieldType::Text, 20, {"bzh", "编号"}},         {FieldType::Date, 0, {"jfrq", "缴费日期"}},
+    {FieldType::Text, 10, {"lx", "缴费类型"}},      {FieldType::Text, 30, {"kpr", "开票人"}},
+    {FieldType::Text, 50, {"sffs_mc", "收费方式"}}, money("fy", "金额", Sum),
+    {FieldType::Text, 120, {"bz", "备注"}},
 };
 
-// A read-only grid of `table` with its fields and columns, money as "#,##0.00".
-template <std::size_t N>
-TQLDBGrid *gridOf(MemTable &table, const GridColumn (&columns)[N], const QList<TQLBand> &bands)
+// A read-only grid of `table` with its fields and columns.
+TQLDBGrid *gridOf(MemTable &table, const QList<TableColumn> &columns, const QList<TQLBand> &bands)
 {
-    for (const GridColumn &c : columns) {
-        table.addDataField(QLatin1String(c.field), c.type, c.size);
-        if (c.type == FieldType::Money)
-            table.fieldByName(QLatin1String(c.field))->setDisplayFormat(QStringLiteral("#,##0.00"));
-    }
+    addTableFields(table, columns);
     table.open();
     auto *grid = new TQLDBGrid;
     grid->SetDataSet(&table);
-    for (const GridColumn &c : columns)
-        grid->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption));
+    addTableColumns(*grid, columns);
     grid->SetBands(bands);
     grid->SetFooterRowCount(1);
     grid->SetReadOnly(true);
@@ -97,11 +101,6 @@ TQLColumn *column(TQLDBGrid *grid, const char *field)
         if (grid->Columns()[i]->FieldName() == QLatin1String(field))
             return grid->Columns()[i];
     return nullptr;
-}
-
-void sumFooter(TQLDBGrid *grid, const char *field)
-{
-    column(grid, field)->Footer()->SetValueType(fvtSum);
 }
 
 void textFooter(TQLDBGrid *grid, const char *field, const QString &text)
@@ -155,20 +154,11 @@ TFormYwfsqgb::TFormYwfsqgb(Tdata &data, QWidget *parent)
     };
     for (const BillPage &page : billPages()) {
         m_bills.push_back(std::make_unique<MemTable>());
-        TQLDBGrid *grid = gridOf(*m_bills.back(), billColumns, billBands);
-        for (const char *field : {"yf", "scf", "xcf", "cld"})
-            sumFooter(grid, field);
-        addGrid(QString::fromUtf8(page.caption), grid);
+        addGrid(QString::fromUtf8(page.caption), gridOf(*m_bills.back(), billColumns, billBands));
     }
-    TQLDBGrid *materials = gridOf(m_materials, materialColumns, materialBands);
-    textFooter(materials, "cljz", QString());
-    addGrid(QStringLiteral("材料汇总表"), materials);
-    TQLDBGrid *penalty = gridOf(m_penalty, penaltyColumns, {});
-    sumFooter(penalty, "fy");
-    addGrid(QStringLiteral("违约金明细"), penalty);
-    TQLDBGrid *payments = gridOf(m_payments, paymentColumns, {});
-    sumFooter(payments, "fy");
-    addGrid(QStringLiteral("缴费明细"), payments);
+    addGrid(QStringLiteral("材料汇总表"), gridOf(m_materials, materialColumns, materialBands));
+    addGrid(QStringLiteral("违约金明细"), gridOf(m_penalty, penaltyColumns, {}));
+    addGrid(QStringLiteral("缴费明细"), gridOf(m_payments, paymentColumns, {}));
 
     auto *piePage = new QWidget;
     auto *pieLayout = new QVBoxLayout(piePage);
@@ -212,8 +202,8 @@ void TFormYwfsqgb::Load()
             t.emptyTable();
             for (int i = 0; i < r.rows.size(); ++i) {
                 QVariantList values;
-                for (const GridColumn &col : billColumns)
-                    values << r.value(i, QLatin1String(col.field));
+                for (const TableColumn &col : billColumns)
+                    values << r.value(i, col.column.field);
                 t.appendRecord(values);
             }
             const BillFooter f = billFooter(r);

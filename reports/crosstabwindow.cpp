@@ -1,6 +1,7 @@
 #include "crosstabwindow.h"
 
 #include "grid.h"
+#include "gridcolumnsetup.h"
 #include "gridprinter.h"
 #include "memtable.h"
 #include "popups.h"
@@ -132,8 +133,8 @@ void CrossTabWindow::showTable(const CrossTab &table)
             break;
         }
         field->setDisplayLabel(c.caption);
-        if (!c.cellFormat.isEmpty())
-            field->setDisplayFormat(c.cellFormat);
+        if (!c.format.isEmpty())
+            field->setDisplayFormat(c.format);
     }
     fresh->open();
     fresh->disableControls();
@@ -164,16 +165,8 @@ void CrossTabWindow::showTable(const CrossTab &table)
         fresh->first();
     fresh->enableControls();
     m_table = std::move(fresh);
-    for (const CrossTab::Column &c : columns) {
-        TQLColumn *column = Grid1DB->Columns().Add(c.field, c.caption);
-        if (c.width > 0)
-            column->SetWidth(c.width);
-        if (c.kind != CrossTab::Kind::Number || c.footer == CrossTab::Footer::None)
-            continue;
-        column->Footer()->SetValueType(fvtSum);
-        if (c.footer == CrossTab::Footer::Sum)
-            column->Footer()->SetDisplayFormat(QLatin1String(CrossTab::FooterFormat));
-    }
+    for (const CrossTab::Column &c : columns)
+        addGridColumn(*Grid1DB, c);
     m_bands = table.bands();
     QList<TQLBand> bands;
     for (const CrossTab::Band &b : m_bands)

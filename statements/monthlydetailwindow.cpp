@@ -53,21 +53,21 @@ QList<TableField> fieldsOf(const QList<DetailCategory> &categories)
 QList<GridBand> bandsOf(const QList<DetailCategory> &categories)
 {
     GridBand sundry{QStringLiteral("杂费"),
-                    {{QStringLiteral("袋费"), QStringLiteral("Ddf")},
-                     {QStringLiteral("上车费"), QStringLiteral("Dscf")},
-                     {QStringLiteral("卸车费"), QStringLiteral("Dxcf")},
-                     {QStringLiteral("运费"), QStringLiteral("Dyf")}}};
+                    {{QStringLiteral("Ddf"), QStringLiteral("袋费")},
+                     {QStringLiteral("Dscf"), QStringLiteral("上车费")},
+                     {QStringLiteral("Dxcf"), QStringLiteral("卸车费")},
+                     {QStringLiteral("Dyf"), QStringLiteral("运费")}}};
     for (const DetailCategory &c : categories)
-        sundry.columns.append({c.zflb, MonthlyDetail::categoryField(c.zflb_bh)});
-    return {{QStringLiteral("期限"), {{QStringLiteral("结算日期"), QStringLiteral("Djssj")}}},
+        sundry.columns.append({MonthlyDetail::categoryField(c.zflb_bh), c.zflb});
+    return {{QStringLiteral("期限"), {{QStringLiteral("Djssj"), QStringLiteral("结算日期")}}},
             {QStringLiteral("租金"),
-             {{QStringLiteral("租费"), QStringLiteral("Dzf")},
-              {QStringLiteral("递增租费"), QStringLiteral("Dtzzf")}}},
+             {{QStringLiteral("Dzf"), QStringLiteral("租费")},
+              {QStringLiteral("Dtzzf"), QStringLiteral("递增租费")}}},
             sundry,
             {QStringLiteral("其它"),
-             {{QStringLiteral("丢赔费"), QStringLiteral("D_tp")},
-              {QStringLiteral("应扣报停费"), QStringLiteral("D_ptf")}}},
-            {QStringLiteral("期未"), {{QStringLiteral("合计"), QStringLiteral("Dhj")}}}};
+             {{QStringLiteral("D_tp"), QStringLiteral("丢赔费")},
+              {QStringLiteral("D_ptf"), QStringLiteral("应扣报停费")}}},
+            {QStringLiteral("期未"), {{QStringLiteral("Dhj"), QStringLiteral("合计")}}}};
 }
 
 // The count under the cycles, a sum under every amount: to the fen, a category's to three

@@ -1,6 +1,7 @@
 #include "statementgrid.h"
 
 #include "grid.h"
+#include "gridcolumnsetup.h"
 #include "gridfit.h"
 
 namespace
@@ -25,7 +26,7 @@ TQLDBGrid *statementGrid(DataSet &table, const QList<GridBand> &bands,
     for (const GridBand &band : bands) {
         shown.append({band.caption, int(band.columns.size())});
         for (const GridColumn &c : band.columns) {
-            TQLColumn *column = grid->Columns().Add(c.field, c.caption, c.width);
+            TQLColumn *column = addGridColumn(*grid, c);
             for (const GridFooter &footer : footers) {
                 if (footer.column != c.field)
                     continue;

@@ -45,7 +45,7 @@ QList<GridBand> bandsWithAdded(QList<GridBand> bands,
     if (bands.isEmpty())
         bands.append(GridBand{});
     for (const auto &[field, caption] : added)
-        bands.last().columns.append(GridColumn{caption, field.name, AddedColumnWidth});
+        bands.last().columns.append(GridColumn::sized(field.name, caption, AddedColumnWidth));
     return bands;
 }
 

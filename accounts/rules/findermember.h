@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gridcolumn.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,9 +24,9 @@ struct FinderMember {
     const char *caption;
     Layout layout;
     const char *numberCaption;
-    QList<std::pair<const char *, const char *>> columns; // field, caption
-    const char *key;                                      // the chosen row's key
-    QStringList resultFields;                             // more of the chosen row the owner reads
+    QList<GridColumn> columns;
+    const char *key;          // the chosen row's key
+    QStringList resultFields; // more of the chosen row the owner reads
     QString list;
     QString number;
     QString advanced; // Pages only

@@ -1,16 +1,9 @@
 #pragma once
 
+#include "gridcolumn.h"
+
 #include <QString>
 #include <vector>
-
-// A grid column of a catalogue: its field, caption and width in pixels before the grid
-// widens its columns to fill it.
-struct CatalogueColumn {
-    const char *field;
-    const char16_t *caption;
-    int width;
-    bool readOnly = false;
-};
 
 // A value a row cannot be posted without, and what the operator is told.
 struct RequiredValue {
@@ -24,6 +17,6 @@ struct CatalogueTable {
     const char *table;
     const char *key;
     const char16_t *sql;
-    std::vector<CatalogueColumn> columns;
+    std::vector<GridColumn> columns; // each `sized()`: the width before the grid widens it
     std::vector<RequiredValue> required;
 };

@@ -2,6 +2,28 @@
 
 #include "rentvalues.h"
 
+namespace
+{
+
+// The width 0 leaves the column to the grid.
+CrossTab::Column column(const QString &field, const QString &caption, CrossTab::Kind kind,
+                        const QString &format = {}, int width = 0)
+{
+    CrossTab::Column c;
+    c.field = field;
+    c.caption = caption;
+    c.kind = kind;
+    c.format = format;
+    c.width = width > 0 ? width : -1;
+    if (kind == CrossTab::Kind::Number) {
+        c.footer = GridColumn::Footer::Sum;
+        c.footerFormat = QLatin1String(CrossTab::FooterFormat);
+    }
+    return c;
+}
+
+} // namespace
+
 void CrossTab::clear(bool byBill)
 {
     m_byBill = byBill;
@@ -17,11 +39,11 @@ void CrossTab::addKeyColumns(const QString &billCaption)
 {
     m_keyed = true;
     m_fields.insert(QStringLiteral("_Frq"), int(m_columns.size()));
-    m_columns.append({QStringLiteral("_Frq"), QStringLiteral("日期"), Kind::Date, {}});
+    m_columns.append(column(QStringLiteral("_Frq"), QStringLiteral("日期"), Kind::Date));
     if (!m_byBill || billCaption.isEmpty())
         return;
     m_fields.insert(QStringLiteral("_Fdjbh"), int(m_columns.size()));
-    m_columns.append({QStringLiteral("_Fdjbh"), billCaption, Kind::Bill, {}});
+    m_columns.append(column(QStringLiteral("_Fdjbh"), billCaption, Kind::Bill));
 }
 
 void CrossTab::keyByText()
@@ -33,7 +55,7 @@ void CrossTab::keyByText()
 void CrossTab::addTextColumn(const QString &field, const QString &caption, int width)
 {
     m_fields.insert(field, int(m_columns.size()));
-    m_columns.append({field, caption, Kind::Text, {}, width});
+    m_columns.append(column(field, caption, Kind::Text, {}, width));
 }
 
 void CrossTab::setText(const QDate &date, const QString &bill, const QString &field,
@@ -61,13 +83,18 @@ void CrossTab::addColumn(const QString &field, const QString &caption, const QSt
                          int width)
 {
     m_fields.insert(field, int(m_columns.size()));
-    m_columns.append({field, caption, Kind::Number, cellFormat, width});
+    m_columns.append(column(field, caption, Kind::Number, cellFormat, width));
 }
 
 void CrossTab::setFooter(const QString &field, Footer footer)
 {
-    if (hasColumn(field))
-        m_columns[m_fields.value(field)].footer = footer;
+    if (!hasColumn(field))
+        return;
+    Column &c = m_columns[m_fields.value(field)];
+    if (c.kind != Kind::Number)
+        return;
+    c.footer = footer == Footer::None ? GridColumn::Footer::None : GridColumn::Footer::Sum;
+    c.footerFormat = footer == Footer::Sum ? QLatin1String(FooterFormat) : QString();
 }
 
 CrossTab::Row *CrossTab::row(const QDate &date, const QString &bill)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decimal.h"
+#include "gridcolumn.h"
 
 #include <QDate>
 #include <QHash>
@@ -27,13 +28,10 @@ public:
         PlainSum, // the sum as its own text
         None,
     };
-    struct Column {
-        QString field; // the table's field, named after the key the values are looked up by
-        QString caption;
+    // A grid column with the kind of its values: its format is the cells' (empty: the value's
+    // own text), a number column's footer is the sum in `FooterFormat` until `setFooter`.
+    struct Column : GridColumn {
         Kind kind = Kind::Number;
-        QString cellFormat; // empty: the value's own text
-        int width = 0;      // pixels; 0: the grid's choice
-        Footer footer = Footer::Sum;
     };
     // A column of a family: the key its values are looked up by, and its caption.
     struct Heading {

@@ -108,13 +108,13 @@ StatementWindowSpec ordinary(const char *windowClass, const QString &caption, En
 {
     StatementWindowSpec w = window(windowClass, caption, std::move(engine));
     w.bands = {{{},
-                {{"发料日期", "flrq"},
-                 {"收料日期", "slrq"},
-                 {"材料名称", "clmc"},
-                 {"数量", "ssl"},
-                 {"租费标准", "zjjg"},
-                 {"天数", "ts"},
-                 {"租费", "fy"}}}};
+                {{"flrq", "发料日期"},
+                 {"slrq", "收料日期"},
+                 {"clmc", "材料名称"},
+                 {"ssl", "数量"},
+                 {"zjjg", "租费标准"},
+                 {"ts", "天数"},
+                 {"fy", "租费"}}}};
     w.footers = {{"fy", "js_fy"}};
     w.fields = {text("clmc", 40), text("flrq", 30),         text("slrq", 30),
                 integer("ts"),    text("slsl", 18),         text("flsl", 18),
@@ -129,11 +129,11 @@ StatementWindowSpec settlement(const char *windowClass, const QString &caption,
 {
     StatementWindowSpec w = window(windowClass, caption, std::move(engine));
     w.banded = true;
-    w.bands = {{"材  料", {{"名称", "clmc"}, {"规格", "clgg"}}},
-               {"发料", {{"日期", "flrq"}, {"数量", "flsl"}, {"件数", "fl_fl"}}},
-               {"收料", {{"日期", "slrq"}, {"数量", "slsl"}, {"件数", "sl_sl"}}},
-               {"租金", {{"日租金", "zjjg"}, {"天数", "ts"}, {"金额", "fy"}}},
-               {"累计", {{"在租数量", "ljsl"}}}};
+    w.bands = {{"材  料", {{"clmc", "名称"}, {"clgg", "规格"}}},
+               {"发料", {{"flrq", "日期"}, {"flsl", "数量"}, {"fl_fl", "件数"}}},
+               {"收料", {{"slrq", "日期"}, {"slsl", "数量"}, {"sl_sl", "件数"}}},
+               {"租金", {{"zjjg", "日租金"}, {"ts", "天数"}, {"fy", "金额"}}},
+               {"累计", {{"ljsl", "在租数量"}}}};
     w.fields = {text("clmc", 40), text("clgg"),     text("flrq", 30), text("slrq", 30),
                 integer("ts"),    text("flsl", 18), text("slsl", 18), text("ljsl", 18),
                 text("fy", 18),   text("zjjg", 18), text("jsdw"),     number("sjms"),
@@ -147,14 +147,14 @@ StatementWindowSpec netting(const char *windowClass, const QString &caption, Eng
 {
     StatementWindowSpec w = window(windowClass, caption, std::move(engine));
     w.bands = {{{},
-                {{"项目", "xm"},
-                 {"日期", "frq"},
-                 {"数量", "sl"},
-                 {"单位", "jsdw"},
-                 {"名称", "clmc"},
-                 {"日租金", "zjjg"},
-                 {"天数", "ts"},
-                 {"金额", "fy"}}}};
+                {{"xm", "项目"},
+                 {"frq", "日期"},
+                 {"sl", "数量"},
+                 {"jsdw", "单位"},
+                 {"clmc", "名称"},
+                 {"zjjg", "日租金"},
+                 {"ts", "天数"},
+                 {"fy", "金额"}}}};
     w.footers = {{"fy", "ljfy"}};
     w.fields = {text("clmc", 40), text("frq", 30), integer("ts"),
                 text("sl", 18),   text("jsdw"),    text("fy", 18),
@@ -169,17 +169,17 @@ StatementWindowSpec specBatches(const char *windowClass, const QString &caption,
 {
     StatementWindowSpec w = window(windowClass, caption, std::move(engine));
     w.banded = true;
-    GridBand out{"出库", {{"日期", "flrq"}, {"件数", "flsl"}}};
-    GridBand in{"入库", {{"日期", "slrq"}, {"件数", "slsl"}}};
+    GridBand out{"出库", {{"flrq", "日期"}, {"flsl", "件数"}}};
+    GridBand in{"入库", {{"slrq", "日期"}, {"slsl", "件数"}}};
     if (quantities) {
-        out.columns.append(GridColumn{"数量", "flslms"});
-        in.columns.append(GridColumn{"数量", "slslms"});
+        out.columns.append(GridColumn{"flslms", "数量"});
+        in.columns.append(GridColumn{"slslms", "数量"});
     }
-    w.bands = {{"材料", {{"材料名称", "clmc"}, {"材料规格", "clgg"}}},
+    w.bands = {{"材料", {{"clmc", "材料名称"}, {"clgg", "材料规格"}}},
                out,
                in,
-               {"在租", {{"日期", "jsrq"}, {"件数", "fssl"}}},
-               {"租费", {{"数量", "hj"}, {"天数", "ts"}, {"单价", "zjjg"}, {"金额", "fy"}}}};
+               {"在租", {{"jsrq", "日期"}, {"fssl", "件数"}}},
+               {"租费", {{"hj", "数量"}, {"ts", "天数"}, {"zjjg", "单价"}, {"fy", "金额"}}}};
     w.fields = {text("clmc", 32), text("clgg", 40), date("flrq"),  integer("flsl"),
                 date("slrq"),     integer("slsl"),  date("jsrq"),  integer("fssl"),
                 number("zjjg"),   number("hj"),     integer("ts"), money("fy")};
@@ -194,13 +194,13 @@ StatementWindowSpec storageStatement()
 {
     StatementWindowSpec w = window("TFromZczfQD", QStringLiteral("暂存租费结算单"), plain<TZczfQD>);
     w.bands = {{{},
-                {{"开始时间", "ksrq"},
-                 {"结束时间", "jsrq"},
-                 {"材料名称", "clmc"},
-                 {"数量", "sl"},
-                 {"租费标准", "zjjg"},
-                 {"天数", "ts"},
-                 {"租费", "fy"}}}};
+                {{"ksrq", "开始时间"},
+                 {"jsrq", "结束时间"},
+                 {"clmc", "材料名称"},
+                 {"sl", "数量"},
+                 {"zjjg", "租费标准"},
+                 {"ts", "天数"},
+                 {"fy", "租费"}}}};
     w.footers = {{"fy", "js_fy"}};
     w.fields = {
         text("clmc", 32), date("ksrq"),
@@ -233,9 +233,9 @@ QList<StatementWindowSpec> makeTable()
     StatementWindowSpec e =
         window("TFormZfqdE", QStringLiteral("租费对帐单（按日累计法A)"), plain<THtzfjs_zfqdE>);
     e.banded = true;
-    e.bands = {{"租用", {{"材料名称", "clmc"}, {"类型", "sflx"}, {"收发日期", "sfrq"}}},
-               {"数量", {{"发料", "flsl"}, {"收料", "slsl"}, {"在租", "zzsl"}}},
-               {"租费", {{"天数", "ts"}, {"日租金", "zjjg"}, {"金额", "fy"}}}};
+    e.bands = {{"租用", {{"clmc", "材料名称"}, {"sflx", "类型"}, {"sfrq", "收发日期"}}},
+               {"数量", {{"flsl", "发料"}, {"slsl", "收料"}, {"zzsl", "在租"}}},
+               {"租费", {{"ts", "天数"}, {"zjjg", "日租金"}, {"fy", "金额"}}}};
     e.fields = {text("clmc", 40),          text("sflx", 30), text("sfrq", 30), integer("ts"),
                 text("flsl", 18),          text("slsl", 18), text("zjjg", 18), text("fy", 18),
                 number("zzsl", "0.#####"), text("jsdw")};
@@ -244,10 +244,10 @@ QList<StatementWindowSpec> makeTable()
     StatementWindowSpec f =
         window("TFormzfqdF", QStringLiteral("租费对帐单（按日累计法B)"), plain<THtzfjs_zfqdF>);
     f.banded = true;
-    f.bands = {{"租用", {{"材料名称", "clmc"}, {"收发日期", "sfrq"}}},
-               {"数量", {{"发料", "flsl"}, {"收料", "slsl"}, {"在租", "zzsl"}}},
-               {"租赁天数", {{"起", "q"}, {"止", "z"}, {"天数", "ts"}}},
-               {"租金", {{"日租金", "zjjg"}, {"金额", "fy"}}}};
+    f.bands = {{"租用", {{"clmc", "材料名称"}, {"sfrq", "收发日期"}}},
+               {"数量", {{"flsl", "发料"}, {"slsl", "收料"}, {"zzsl", "在租"}}},
+               {"租赁天数", {{"q", "起"}, {"z", "止"}, {"ts", "天数"}}},
+               {"租金", {{"zjjg", "日租金"}, {"fy", "金额"}}}};
     f.fields = {text("clmc", 40), text("sfrq", 30), integer("ts"),    text("q", 30),
                 text("z", 30),    text("flsl", 18), text("slsl", 18), text("zjjg", 18),
                 text("zzsl", 18), text("fy", 18),   text("jsdw")};
@@ -278,11 +278,11 @@ QList<StatementWindowSpec> makeTable()
     StatementWindowSpec c =
         window("TFormZfqdC", QStringLiteral("租费对帐单（按名称结算A）"), plain<THtzfjs_zfqdC>);
     c.banded = true;
-    c.bands = {{"材料", {{"名称", "_clmc"}}},
-               {"发料", {{"日期", "s_flrq"}, {"数量", "_flsl"}}},
-               {"收料", {{"日期", "s_slrq"}, {"数量", "_slsl"}}},
-               {"在租", {{"日期", "s_zcrq"}, {"数量", "_zcsl"}}},
-               {"租费", {{"天数", "_ts"}, {"日租金", "_zjjg"}, {"金额", "_fy"}}}};
+    c.bands = {{"材料", {{"_clmc", "名称"}}},
+               {"发料", {{"s_flrq", "日期"}, {"_flsl", "数量"}}},
+               {"收料", {{"s_slrq", "日期"}, {"_slsl", "数量"}}},
+               {"在租", {{"s_zcrq", "日期"}, {"_zcsl", "数量"}}},
+               {"租费", {{"_ts", "天数"}, {"_zjjg", "日租金"}, {"_fy", "金额"}}}};
     c.fields = {text("_clmc", 30),
                 number("_flsl"),
                 number("_slsl"),
@@ -318,18 +318,18 @@ StatementWindowSpec byNameWindow(const char *windowClass, const QString &caption
     const bool tiered = QLatin1String(windowClass) != QLatin1String("TFormZfqdCb");
     StatementWindowSpec cb = window(windowClass, caption, std::move(engine));
     cb.bands = {{{},
-                 {{"日期", "_rq"},
-                  {"材料名称", "_clmc"},
-                  {"出借数", "_cjs"},
-                  {"归还数", "_ghs"},
-                  {"累计出借", "_ljs"},
-                  {"起止日期", "_qzrq"},
-                  {"天数", "_ts"},
-                  {"单价", "_zjjg"},
-                  {"租费", "_fy"},
-                  {"运费", "_yf"},
-                  {"装卸费", "_zxf"},
-                  {"袋费", "_df"}}}};
+                 {{"_rq", "日期"},
+                  {"_clmc", "材料名称"},
+                  {"_cjs", "出借数"},
+                  {"_ghs", "归还数"},
+                  {"_ljs", "累计出借"},
+                  {"_qzrq", "起止日期"},
+                  {"_ts", "天数"},
+                  {"_zjjg", "单价"},
+                  {"_fy", "租费"},
+                  {"_yf", "运费"},
+                  {"_zxf", "装卸费"},
+                  {"_df", "袋费"}}}};
     cb.footers = {{"_fy", "_fy"}, {"_yf", "_yf"}, {"_zxf", "_zxf"}, {"_df", "_df"}};
     cb.fields = {date("_rq", "yy/mm/dd"), text("_clmc"),          number("_cjs"),
                  number("_ghs"),          number("_ljs"),         text("_qzrq", 40),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fieldtypes.h"
+#include "gridcolumn.h"
 #include "statementengine.h"
 
 #include <QList>
@@ -36,13 +37,8 @@ struct StatementEngineParts {
 using EngineFactory =
     std::function<StatementEngineParts(RemoteConnection &, const CompanySettings &)>;
 
-// A column of the grid: caption and field. A band is a caption over a run of columns; a
-// plain grid has one band without caption.
-struct GridColumn {
-    QString caption;
-    QString field;
-    int width = -1; // pixels; -1: as the field's size asks
-};
+// A band is a caption over a run of the grid's columns; a plain grid has one band without
+// caption.
 struct GridBand {
     QString caption;
     QList<GridColumn> columns;

@@ -1,3 +1,4 @@
+#include "devicepicker.h"
 #include "devicewindows.h"
 #include "equipmentfixture.h"
 #include "fieldlinks.h"

@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "devicepicker.h"
 #include "devicewindows.h"
 #include "equipmentcontractwindow.h"
 #include "equipmentfixture.h"

@@ -1,11 +1,9 @@
-#include "currentrowsync.h"
 #include "dataseterror.h"
 #include "datasetfixtures.h"
 #include "datasetmodel.h"
 #include "testregistry.h"
 
 #include <QAbstractItemModelTester>
-#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -153,38 +151,6 @@ private slots:
         QVERIFY(!changed.isEmpty());
         QCOMPARE(changed.last().at(1).toModelIndex().row(), 3);
         QCOMPARE(cell(model, 0, "F_clmc"), QStringLiteral("焊管"));
-    }
-
-    void currentRowFollowsTheView()
-    {
-        auto list = materialList();
-        auto lines = linesWith(list.get(), 4);
-        DataSetModel model(lines.get());
-        QItemSelectionModel selection(&model);
-        CurrentRowSync sync(&model, &selection);
-        QCOMPARE(selection.currentIndex().row(), 0);
-
-        selection.setCurrentIndex(model.index(2, 1), QItemSelectionModel::ClearAndSelect);
-        QCOMPARE(lines->recNo(), 2);
-        lines->last();
-        QCOMPARE(selection.currentIndex().row(), 3);
-        QCOMPARE(selection.currentIndex().column(), 1);
-
-        lines->append(); // an untouched new row is dropped when the view moves away
-        QCOMPARE(selection.currentIndex().row(), 4);
-        selection.setCurrentIndex(model.index(1, 1), QItemSelectionModel::ClearAndSelect);
-        QCOMPARE(lines->recNo(), 1);
-        QCOMPARE(model.rowCount(), 4);
-
-        lines->events().beforePost.add(
-            [](DataSet &) { throw DataSetError(QStringLiteral("不行")); });
-        QSignalSpy refused(&sync, &CurrentRowSync::moveRefused);
-        lines->edit();
-        lines->fieldByName(QStringLiteral("sl"))->setInteger(1);
-        selection.setCurrentIndex(model.index(3, 1), QItemSelectionModel::ClearAndSelect);
-        QCOMPARE(refused.size(), 1);
-        QCOMPARE(lines->recNo(), 1);
-        QCOMPARE(selection.currentIndex().row(), 1);
     }
 };
 

@@ -1,0 +1,43 @@
+#include "gridcolumnsetup.h"
+
+#include "grid.h"
+
+TQLColumn *addGridColumn(TQLCustomDBGrid &grid, const GridColumn &c)
+{
+    TQLColumn *column = grid.Columns().Add(c.field, c.caption, c.width);
+    if (c.readOnly)
+        column->SetReadOnly(true);
+    TQLColumnFooter *footer = column->Footer();
+    switch (c.footer) {
+    case GridColumn::Footer::None:
+        break;
+    case GridColumn::Footer::Sum:
+        if (!c.sumField.isEmpty())
+            footer->SetFieldName(c.sumField);
+        footer->SetValueType(fvtSum);
+        break;
+    case GridColumn::Footer::Count:
+        footer->SetValueType(fvtCount);
+        break;
+    case GridColumn::Footer::Text:
+        footer->SetValueType(fvtStaticText);
+        footer->SetValue(c.footerText);
+        break;
+    }
+    if (!c.footerFormat.isEmpty())
+        footer->SetDisplayFormat(c.footerFormat);
+    return column;
+}
+
+void addGridColumns(TQLCustomDBGrid &grid, const QList<GridColumn> &columns)
+{
+    for (const GridColumn &c : columns)
+        addGridColumn(grid, c);
+}
+
+void addTableColumns(TQLCustomDBGrid &grid, const QList<TableColumn> &columns)
+{
+    for (const TableColumn &c : columns)
+        if (!c.column.caption.isEmpty())
+            addGridColumn(grid, c.column);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "fieldtypes.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstddef>
+
+class DataSet;
+
+// A text of a column description: a literal of a table (UTF-8 or UTF-16, `nullptr` for none)
+// or a text made at run time (a material's name). It is the QString it holds.
+class ColumnText : public QString
+{
+public:
+    ColumnText() = default;
+    ColumnText(std::nullptr_t) {}
+    ColumnText(const char *utf8) : QString(QString::fromUtf8(utf8)) {}
+    ColumnText(const char16_t *utf16) : QString(QString::fromUtf16(utf16)) {}
+    ColumnText(const QString &text) : QString(text) {}
+    using QString::operator=;
+};
+
+// One column of a grid as every window family describes it, as data beside the grid: the
+// list reports, the catalogues, the bills' lines, the statements, the cross tables and the
+// windows that fill a table of their own. The grid side (`frames/gridcolumnsetup.h`) makes the
+// grid's column from it; a family's own needs stay in a wrapper of its own (a cross table's
+// kind of column, a window table's field type).
+//
+// The first six members are written in order (`{"hj", "金额", Footer::Sum, nullptr, "0.00"}`);
+// a column with a width or a column the operator does not edit is written with its names
+// (`{.field = "clgg", .caption = "规格", .readOnly = true}`) or by `sized()`.
+struct GridColumn {
+    // What the footer under the column shows.
+    enum class Footer {
+        None,
+        Sum,   // the sum of the column's field (or of `sumField`)
+        Count, // the number of rows
+        Text,  // `footerText`
+    };
+
+    ColumnText field;
+    ColumnText caption = {}; // empty: the field's own label
+    Footer footer = Footer::None;
+    ColumnText footerText = {};   // the text of a Text footer
+    ColumnText format = {};       // the field's display format, for cells and footer
+    ColumnText footerFormat = {}; // the footer's own, where it differs from the cells'
+    int width = -1;               // pixels; -1: as the grid (or the family) sizes it
+    bool readOnly = false;        // in an editable grid: a column the operator does not edit
+    ColumnText sumField = {};     // a Sum footer summing another field of the table
+
+    // A column of a given width, the way catalogues and a window's own tables list theirs.
+    static GridColumn sized(ColumnText field, ColumnText caption, int width, bool readOnly = false)
+    {
+        GridColumn c{std::move(field), std::move(caption)};
+        c.width = width;
+        c.readOnly = readOnly;
+        return c;
+    }
+};
+
+// A column of a table the window fills itself: the field it adds to the table (type and size
+// as `DataSet::addDataField` takes them, the column's format as the field's display format)
+// and the grid column that shows it. One without caption is a field for the printout only.
+struct TableColumn {
+    FieldType type;
+    int size;
+    GridColumn column;
+};
+
+// Adds the fields of `columns` to a table that is not open yet.
+void addTableFields(DataSet &table, const QList<TableColumn> &columns);
