@@ -237,7 +237,8 @@ private slots:
         QTest::newRow("trim, characters")
             << QStringLiteral("select trim('xy钢xyx', 'yx')") << QVariant(QStringLiteral("钢"));
         QTest::newRow("trim, characters repeated and unordered")
-            << QStringLiteral("select trim('zyx钢材xyz', 'zz材yx材')") << QVariant(QStringLiteral("钢"));
+            << QStringLiteral("select trim('zyx钢材xyz', 'zz材yx材')")
+            << QVariant(QStringLiteral("钢"));
         QTest::newRow("ltrim") << QStringLiteral("select ltrim('--a--', '-')")
                                << QVariant(QStringLiteral("a--"));
         QTest::newRow("rtrim, all")
