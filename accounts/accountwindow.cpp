@@ -79,7 +79,7 @@ AccountWindow::AccountWindow(std::unique_ptr<AccountFrame> frame, const QString 
     m_side->addStretch();
     button(Command::New)->setText(QString::fromUtf8(document.newCaption));
     button(Command::Modify)->setVisible(document.hasModify);
-    button(Command::Design)->setVisible(m_frame->data().loginState().isAdministrator());
+    button(Command::Design)->setVisible(data().loginState().isAdministrator());
 }
 
 AccountWindow::~AccountWindow() = default;
@@ -148,7 +148,7 @@ void AccountWindow::reloadFinder()
 void AccountWindow::findClick()
 {
     if (!m_finder) {
-        m_finder = new AccountFinder(m_frame->data(), *m_frame->document().finder, this);
+        m_finder = new AccountFinder(data(), *m_frame->document().finder, this);
         m_finder->Open();
     } else if (m_finder->member().firstListEveryTime) {
         m_finder->Open();
@@ -194,13 +194,13 @@ void AccountWindow::previewClick()
     if (!m_frame->header().active())
         return;
     m_frame->handReport();
-    m_frame->data().PreviewReport(m_frame->document().reportTemplate, this);
+    data().PreviewReport(m_frame->document().reportTemplate, this);
 }
 
 void AccountWindow::designClick()
 {
     m_frame->handReport(true);
-    m_frame->data().DesignReport(m_frame->document().reportTemplate, this);
+    data().DesignReport(m_frame->document().reportTemplate, this);
 }
 
 void AccountWindow::closeClick()
@@ -210,4 +210,10 @@ void AccountWindow::closeClick()
                      OperatorVoice::Tone::Warning))
         return;
     close();
+}
+
+// Every frame of the family is made on the data module its window is given.
+Tdata &AccountWindow::data()
+{
+    return static_cast<Tdata &>(m_frame->data());
 }

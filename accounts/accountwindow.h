@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class Tdata;
+
 class AccountFinder;
 class FieldLinks;
 class QDialog;
@@ -50,6 +52,8 @@ public:
     std::function<int(QDialog &)> showModal;
 
 protected:
+    // The data module as the window holds it, with its screens.
+    Tdata &data();
     // `numberCaption`: the red caption of the number box.
     AccountWindow(std::unique_ptr<AccountFrame> frame, const QString &numberCaption,
                   QWidget *parent);

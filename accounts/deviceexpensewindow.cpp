@@ -59,7 +59,7 @@ TFormDevice_cfgl::TFormDevice_cfgl(Tdata &data, QWidget *parent)
 void TFormDevice_cfgl::pickDeviceClick()
 {
     if (!m_picker) {
-        m_picker = new TFormselect_device(frame().data(), this);
+        m_picker = new TFormselect_device(data(), this);
         m_picker->LoadDevices();
     }
     if (modal(*m_picker) == PickerDialog::Picked)

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class Tdata;
 class FieldLinks;
 class QComboBox;
 class QLineEdit;

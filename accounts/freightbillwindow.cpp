@@ -1,6 +1,7 @@
 #include "freightbillwindow.h"
 
 #include "fieldlinks.h"
+#include "tdata.h"
 #include "vehiclepicker.h"
 
 #include <QDateEdit>
@@ -53,7 +54,7 @@ TFormnbyfgl::TFormnbyfgl(Tdata &data, QWidget *parent)
 
 void TFormnbyfgl::btn4Click()
 {
-    TFormYscl_list picker(frame().data(), this);
+    TFormYscl_list picker(data(), this);
     if (modal(picker) != PickerDialog::Picked || picker.Cph.isEmpty())
         return;
     frame().setValue("cph", picker.Cph);

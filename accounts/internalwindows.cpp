@@ -4,6 +4,7 @@
 #include "internalaccounts.h"
 #include "lookupcombo.h"
 #include "stafflookup.h"
+#include "tdata.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -31,5 +31,5 @@ protected:
     void showState() override;
 
 private:
-    ContractPicking m_contracts{frame().data(), this};
+    ContractPicking m_contracts{data(), this};
 };

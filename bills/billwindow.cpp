@@ -33,6 +33,17 @@
 namespace
 {
 
+// Hands the picker its texts; the warehouse bills' picker takes the list and the number only.
+void setUpPicker(BillPickerBase &picker, const billpicker::Texts &texts)
+{
+    picker.ListSql = texts.list;
+    picker.NumberSql = texts.number;
+    if (auto *customerBills = qobject_cast<TFormSelectDjbh *>(&picker)) {
+        customerBills->AdvancedSql = texts.advanced;
+        customerBills->DateSql = texts.date;
+    }
+}
+
 QLabel *note(const QString &text)
 {
     auto *label = new QLabel(text);
@@ -101,7 +112,7 @@ BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCap
 
     m_bill->stateShown = [this] { showState(); };
     m_bill->showOverQuantity = [this](Query &check) { showOverQuantity(check); };
-    CatalogueChanges &changes = m_bill->data().catalogueChanges();
+    CatalogueChanges &changes = data().catalogueChanges();
     const int subscriptions[] = {
         changes.subscribe(CatalogueChanges::Catalogue::Specifications, kind.listsOrder(),
                           [this] { m_bill->reloadMaterials(); }),
@@ -128,7 +139,7 @@ QLabel *BillWindow::caption(const QString &text, bool required) const
 
 QWidget *BillWindow::loadingTeamChoice()
 {
-    const auto [teams, teamIds] = loadingTeams(m_bill->data().ADO_zxd());
+    const auto [teams, teamIds] = loadingTeams(data().ADO_zxd());
     m_loadingTeam = m_links->choice(QStringLiteral("zxd"), teams, teamIds);
     return m_loadingTeam;
 }
@@ -137,7 +148,7 @@ void BillWindow::labourContractsChanged()
 {
     if (!m_loadingTeam)
         return;
-    const auto [teams, teamIds] = loadingTeams(m_bill->data().ADO_zxd());
+    const auto [teams, teamIds] = loadingTeams(data().ADO_zxd());
     m_links->setChoices(m_loadingTeam, teams, teamIds);
 }
 
@@ -318,7 +329,7 @@ QWidget *BillWindow::buildCommands(const Parts &parts)
     connect(cxButton6, &QPushButton::clicked, this, [this] { closeButtonClick(); });
     connect(SpeedButton5, &QPushButton::clicked, this, [this] { m_bill->addLine(); });
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { m_bill->removeLine(); });
-    cxButton3->setVisible(m_bill->data().loginState().isAdministrator());
+    cxButton3->setVisible(data().loginState().isAdministrator());
     cxButton7->setVisible(m_bill->kind().printButton);
     cxButton5->setVisible(parts.calculator);
     m_editableParts << SpeedButton5 << SpeedButton4;
@@ -429,24 +440,24 @@ void BillWindow::tcxbutton1Click()
 
 void BillWindow::cxButton2Click()
 {
-    Tdata &data = m_bill->data();
+    Tdata &module = data();
     m_bill->handReport();
     if (m_bill->kind().printButton)
-        data.useNoPrintButtons();
-    data.PreviewReport(m_bill->kind().reportTemplate, this);
-    data.useInitButtons();
+        module.useNoPrintButtons();
+    module.PreviewReport(m_bill->kind().reportTemplate, this);
+    module.useInitButtons();
 }
 
 void BillWindow::cxButton7Click()
 {
     m_bill->handReport();
-    m_bill->data().PrintReport(m_bill->kind().reportTemplate, this);
+    data().PrintReport(m_bill->kind().reportTemplate, this);
 }
 
 void BillWindow::cxButton3Click()
 {
     m_bill->handReport(true);
-    m_bill->data().DesignReport(m_bill->kind().reportTemplate, this);
+    data().DesignReport(m_bill->kind().reportTemplate, this);
 }
 
 void BillWindow::cxButton4Click()
@@ -474,10 +485,10 @@ void BillWindow::SpeedButton3Click()
 {
     if (!m_picker) {
         if (m_bill->kind().warehouseBill())
-            m_picker = new TFormSelect_Ck_DJ(m_bill->data(), this);
+            m_picker = new TFormSelect_Ck_DJ(data(), this);
         else
-            m_picker = new TFormSelectDjbh(m_bill->data(), this);
-        billpicker::setUp(*m_picker, pickerTexts());
+            m_picker = new TFormSelectDjbh(data(), this);
+        setUpPicker(*m_picker, pickerTexts());
         m_picker->OpenList();
     }
     m_picker->LocateBill(m_bill->CurDjBh());
@@ -510,7 +521,7 @@ void BillWindow::btn1Click()
 
 void BillWindow::btn2Click()
 {
-    TFormYscl_list picker(m_bill->data(), this);
+    TFormYscl_list picker(data(), this);
     if (modal(picker) != PickerDialog::Picked || picker.Cph.isEmpty())
         return;
     m_bill->editHeader();
@@ -519,7 +530,7 @@ void BillWindow::btn2Click()
 
 void BillWindow::btn3Click()
 {
-    TFormRsdaList picker(m_bill->data(), this);
+    TFormRsdaList picker(data(), this);
     if (modal(picker) != PickerDialog::Picked || picker.RsBh < 1)
         return;
     m_bill->editHeader();
@@ -555,4 +566,10 @@ void BillWindow::closeButtonClick()
 void BillWindow::closeEvent(QCloseEvent *event)
 {
     event->setAccepted(m_bill->kind().warehouseBill() || closeAgreed());
+}
+
+// Every frame of the family is made on the data module its window is given.
+Tdata &BillWindow::data()
+{
+    return static_cast<Tdata &>(m_bill->data());
 }

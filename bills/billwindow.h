@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class Tdata;
+
 class BillPickerBase;
 class FieldLinks;
 class QComboBox;
@@ -95,6 +97,8 @@ public:
     BillPickerBase *picker() const { return m_picker; }
 
 protected:
+    // The data module as the window holds it, with its screens.
+    Tdata &data();
     BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption, QWidget *parent,
                const Parts &parts);
     BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption, QWidget *parent);
@@ -154,5 +158,5 @@ private:
     bool m_contractTyped = false;
     TFormClhsdy *m_overQuantity = nullptr;
     BillPickerBase *m_picker = nullptr;
-    ContractPicking m_contracts{m_bill->data(), this};
+    ContractPicking m_contracts{data(), this};
 };

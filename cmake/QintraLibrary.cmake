@@ -164,40 +164,70 @@ function(qintra_path_definition target name value)
     endforeach()
 endfunction()
 
-# A rules library holds what the windows decide but never shows anything itself: it may not
-# link Qt Widgets, directly or through another library. Checked at the end of the configure,
-# over every library it then links, so a rule that reaches for a widget fails the build.
+# A rules library holds what the windows decide but never shows anything itself: it may link
+# only other rules libraries and outside libraries without widgets, directly or through another
+# library. Checked at the end of the configure, over every library it then links, so a rule
+# that reaches for a widget or a window fails the build, naming the way it got there.
 function(qintra_rules_library name)
     qintra_library(${name} ${ARGN})
+    set_property(TARGET ${name} PROPERTY QINTRA_RULES TRUE)
     # A deferred call reads its arguments when it runs: the name goes in as text.
     cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] \
                               CALL _qintra_check_rules [[${name}]])")
 endfunction()
 
+# The libraries `target` links, generator expressions ($<LINK_ONLY:...>) unwrapped.
+function(_qintra_linked target out)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+    else()
+        get_target_property(links ${target} LINK_LIBRARIES)
+        get_target_property(imported ${target} IMPORTED)
+        if(imported)
+            get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+        endif()
+    endif()
+    set(result "")
+    foreach(link IN LISTS links)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+        if(link AND NOT link MATCHES "^\\$<|^-")
+            list(APPEND result ${link})
+        endif()
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 function(_qintra_check_rules name)
     set(pending ${name})
     set(seen "")
+    set(via_${name} "${name}")
     while(pending)
         list(POP_FRONT pending current)
         if(current IN_LIST seen)
             continue()
         endif()
         list(APPEND seen ${current})
-        if(current MATCHES "^Qt6?::(Widgets|PrintSupport|Charts)$"
-           OR current MATCHES "^(platform_widgets|controls)$")
-            message(FATAL_ERROR "${name} is a rules library but links ${current}: "
+        set(path "${via_${current}}")
+        if(current MATCHES "^Qt6?::(Widgets|PrintSupport|Charts|OpenGLWidgets)$")
+            message(FATAL_ERROR "${name} is a rules library but links ${current} (${path}): "
                                 "move what shows widgets into a windows library")
         endif()
-        if(TARGET ${current})
-            get_target_property(type ${current} TYPE)
-            if(type STREQUAL "INTERFACE_LIBRARY")
-                get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
-            else()
-                get_target_property(links ${current} LINK_LIBRARIES)
-            endif()
-            if(links)
-                list(APPEND pending ${links})
-            endif()
+        if(NOT TARGET ${current})
+            continue()
         endif()
+        get_target_property(imported ${current} IMPORTED)
+        get_target_property(rules ${current} QINTRA_RULES)
+        if(NOT imported AND NOT rules)
+            message(FATAL_ERROR "${name} is a rules library but links ${current}, which is "
+                                "not one (${path}): a rule may stand on rules libraries only")
+        endif()
+        _qintra_linked(${current} links)
+        foreach(link IN LISTS links)
+            if(NOT DEFINED via_${link})
+                set(via_${link} "${path} -> ${link}")
+            endif()
+        endforeach()
+        list(APPEND pending ${links})
     endwhile()
 endfunction()

@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "reportpageview.h"
 #include "reportpreviewdialog.h"
+#include "reportscreen.h"
 #include "tdata.h"
 
 #include <QAction>
@@ -327,7 +328,7 @@ void TFormF_print::Preview()
 
 bool TFormF_print::Print()
 {
-    return m_built && m_report.print(m_owner);
+    return m_built && reportscreen::print(m_report, m_owner);
 }
 
 bool TFormF_print::ExportPdf(const QString &path, QString *error) const
@@ -345,7 +346,7 @@ bool TFormF_print::Design()
     if (LayoutPath().isEmpty() || m_report.reportTemplate().columns.isEmpty())
         return false;
     m_report.setFileName(LayoutPath());
-    if (!m_report.design(m_owner))
+    if (!reportscreen::design(m_report, m_owner))
         return false;
     m_designed = true;
     m_prepared = m_report.prepare();

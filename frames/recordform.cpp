@@ -2,7 +2,6 @@
 
 #include "dataset.h"
 #include "datebox.h"
-#include "editablequery.h"
 #include "field.h"
 #include "gbk.h"
 
@@ -193,15 +192,4 @@ QString RecordForm::tooLong(const QVariantMap &values) const
             return Field::tooLongMessage(QString::fromUtf8(field.caption), field.maxBytes);
     }
     return QString();
-}
-
-void FormRecord::setUp(EditableQuery &record) const
-{
-    QStringList columns(codeColumn);
-    for (const FormField &field : fields)
-        columns << QString::fromLatin1(field.column);
-    record.setSql(selectSql);
-    record.setUpdateTable(table, key);
-    record.setUpdateFields(columns);
-    record.setCachedUpdates(true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include "formrecord.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -9,66 +10,6 @@
 
 class DataSet;
 class QWidget;
-
-// One field of a record window: its column, its caption and how it is edited.
-struct FormField {
-    enum class Kind {
-        Text,       // a line edit
-        Choice,     // a list whose item i is stored as the number `base` + i
-        TextChoice, // a list whose item is stored as its own text
-        Date,       // a date, empty allowed
-        Memo,       // several lines of text
-    };
-    const char *column;
-    const char *caption;
-    Kind kind = Kind::Text;
-    QStringList items = {};
-    int base = 0;
-    int maxBytes = 0; // the column's size in GBK bytes; 0 = no limit
-
-    static FormField text(const char *column, const char *caption, int maxBytes)
-    {
-        return {column, caption, Kind::Text, {}, 0, maxBytes};
-    }
-    static FormField memo(const char *column, const char *caption, int maxBytes = 0)
-    {
-        return {column, caption, Kind::Memo, {}, 0, maxBytes};
-    }
-    static FormField date(const char *column, const char *caption)
-    {
-        return {column, caption, Kind::Date, {}, 0, 0};
-    }
-    static FormField choice(const char *column, const char *caption, const QStringList &items,
-                            int base)
-    {
-        return {column, caption, Kind::Choice, items, base, 0};
-    }
-    static FormField textChoice(const char *column, const char *caption, const QStringList &items,
-                                int maxBytes)
-    {
-        return {column, caption, Kind::TextChoice, items, 0, maxBytes};
-    }
-};
-
-class EditableQuery;
-
-// A table edited one record at a time on a form: the statement that reads one record by its
-// key parameter, the identity key, the code column filled from the clock for a new record, the
-// fields of the form and what an empty form shows.
-struct FormRecord {
-    QString selectSql;
-    QString keyParam;
-    QString table;
-    QString key;
-    QString codeColumn;
-    QString (*newCode)(const QDateTime &now);
-    std::vector<FormField> fields;
-    QVariantMap newValues = {};
-
-    // Makes `record` read one record and keep its changes for one write of the code and the
-    // fields' columns.
-    void setUp(EditableQuery &record) const;
-};
 
 // The edits of one record: made from a table of fields, filled from a row's values and read
 // back into values for the statements. It tells when the operator changes a field, so the

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class TFormF_print;
 class TFormSelectDjbh;
+class Tdata;
 class TQLDBGrid;
 class WarehouseLookup;
 

@@ -14,7 +14,7 @@
 #include "materialsummaries.h"
 #include "menuregistry.h"
 #include "purchasesalelines.h"
-#include "receiptsdetail.h"
+#include "receiptsdetailwindow.h"
 #include "specusage.h"
 #include "stockledgerwindow.h"
 #include "stockreportwindows.h"

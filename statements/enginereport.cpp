@@ -1,6 +1,7 @@
 #include "enginereport.h"
 
 #include "reportdatasource.h"
+#include "reportscreen.h"
 #include "reportservice.h"
 
 #include <memory>
@@ -25,15 +26,15 @@ void EngineReport::addDataSet(const QString &name, const ResultTable &table)
 
 void EngineReport::previewReport(int templateNumber)
 {
-    m_service.previewReport(templateNumber, m_parent);
+    reportscreen::previewReport(m_service, templateNumber, m_parent);
 }
 
 void EngineReport::printReport(int templateNumber)
 {
-    m_service.printReport(templateNumber, m_parent);
+    reportscreen::printReport(m_service, templateNumber, m_parent);
 }
 
 void EngineReport::designReport(int templateNumber)
 {
-    m_service.designReport(templateNumber, m_parent);
+    reportscreen::designReport(m_service, templateNumber, m_parent);
 }

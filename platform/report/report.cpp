@@ -1,14 +1,8 @@
 #include "report.h"
 
-#include "messages.h"
 #include "reportbuilder.h"
-#include "reportdesigner.h"
 #include "reportoutput.h"
-#include "reportpreviewdialog.h"
 #include "templatereader.h"
-
-#include <QPrinter>
-#include <QPrinterInfo>
 
 Report::Report() = default;
 
@@ -62,25 +56,6 @@ PreparedReport Report::prepare(const PageSetup &page) const
     return ReportBuilder(changed, m_data).build();
 }
 
-void Report::preview(QWidget *parent) const
-{
-    ReportPreviewDialog dialog(prepare(), m_buttons, parent);
-    dialog.setRelayout([this](const PageSetup &page) { return prepare(page); });
-    dialog.exec();
-}
-
-bool Report::print(QWidget *parent) const
-{
-    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (printer.isNull()) {
-        Messages::warning(parent, QStringLiteral("没有安装打印机，无法打印！"));
-        return false;
-    }
-    QPrinter device(printer, QPrinter::HighResolution);
-    const PreparedReport prepared = prepare();
-    return reportoutput::print(prepared, device, 0, prepared.pageCount() - 1);
-}
-
 bool Report::exportPdf(const QString &path, QString *error) const
 {
     return reportoutput::writePdf(prepare(), path, error);
@@ -89,14 +64,4 @@ bool Report::exportPdf(const QString &path, QString *error) const
 bool Report::exportXlsx(const QString &path, QString *error) const
 {
     return reportoutput::writeXlsx(prepare(), path, error);
-}
-
-bool Report::design(QWidget *parent)
-{
-    ReportDesigner designer(m_fileName, m_template, m_data, parent);
-    designer.exec();
-    if (!designer.wasSaved())
-        return false;
-    setTemplate(designer.savedTemplate());
-    return true;
 }

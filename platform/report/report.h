@@ -8,8 +8,6 @@
 #include <QString>
 #include <memory>
 
-class QWidget;
-
 // The shared report through which every window prints a numbered template: a template file,
 // the data sets and variables of one printout, and the preview's buttons.
 class Report
@@ -43,14 +41,9 @@ public:
     PreparedReport prepare() const;
     PreparedReport prepare(const PageSetup &page) const;
 
-    // Modal preview with the report's buttons.
-    void preview(QWidget *parent = nullptr) const;
-    // On the default printer, without a dialog; a message when no printer is installed.
-    bool print(QWidget *parent = nullptr) const;
+    // The preview, the printer and the designer are in widgets/reportscreen.h.
     bool exportPdf(const QString &path, QString *error = nullptr) const;
     bool exportXlsx(const QString &path, QString *error = nullptr) const;
-    // Modal designer on the template; true when it was saved under the file name.
-    bool design(QWidget *parent = nullptr);
 
 private:
     QString m_fileName;

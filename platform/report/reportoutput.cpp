@@ -6,7 +6,6 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSaveFile>
 
 namespace reportoutput
@@ -37,22 +36,6 @@ bool writePdf(const PreparedReport &report, const QString &path, QString *error)
         return false;
     }
     return true;
-}
-
-bool print(const PreparedReport &report, QPrinter &printer, int first, int last)
-{
-    printer.setFullPage(true);
-    printer.setPageLayout(report.page.pageLayout());
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    ReportPainter pages(report, painter);
-    for (int i = first; i <= last && i < report.pageCount(); ++i) {
-        if (i > first)
-            printer.newPage();
-        pages.paintPage(i);
-    }
-    return painter.end();
 }
 
 } // namespace reportoutput

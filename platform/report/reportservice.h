@@ -5,8 +5,6 @@
 #include <QString>
 #include <functional>
 
-class QWidget;
-
 // The numbered templates of the report folder ("<number>.apt") and the one shared report
 // every window prints through. The data module owns one; a window clears the report, adds
 // its variables and data sets, then previews, prints or designs a template by its number.
@@ -38,22 +36,15 @@ public:
     // it nobody is offered the designer.
     void setMayDesign(std::function<bool()> mayDesign) { m_mayDesign = std::move(mayDesign); }
 
+    // Whether the operator may design, asked when a template is missing.
+    bool mayDesign() const { return m_mayDesign && m_mayDesign(); }
+
     // Empties the shared report: file name, data sets, variables.
     void clearReport();
-    // A missing template is told with its number, and the operator who may design is offered
-    // "报表设计" on a new one; a template that cannot be read is told in a message. False
-    // whenever nothing was shown or printed.
-    bool previewReport(int number, QWidget *parent = nullptr);
-    bool printReport(int number, QWidget *parent = nullptr);
-    // Opens the designer on the template, or on a new one under that number that the
-    // designer's save creates; true when it was saved.
-    bool designReport(int number, QWidget *parent = nullptr);
+    // The preview, printing and design of a numbered template, with what they tell the
+    // operator, are in widgets/reportscreen.h.
 
 private:
-    // The template read into the report; false (and a message) if not.
-    bool loadTemplate(int number, QWidget *parent);
-    void tellMissing(int number, QWidget *parent);
-
     QString m_reportDir;
     ReportVariables m_globals;
     Report m_report;

@@ -13,7 +13,7 @@
 #include <memory>
 
 // The bill of a kind as its window holds it.
-inline std::unique_ptr<BillFrame> frameOf(Tdata &data, BillKind::Id kind)
+inline std::unique_ptr<BillFrame> frameOf(DataModule &data, BillKind::Id kind)
 {
     switch (kind) {
     case BillKind::Issue:

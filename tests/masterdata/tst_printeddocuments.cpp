@@ -5,6 +5,7 @@
 #include "printedtemplates.h"
 #include "reportpageview.h"
 #include "reportpreviewdialog.h"
+#include "reportscreen.h"
 #include "reportservice.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
@@ -87,8 +88,8 @@ private slots:
                                     QStringLiteral("核对员"));
         service.clearReport();
         ShownMessages shown;
-        const QString text =
-            previewedText(service.report(), [&] { return service.previewReport(number); });
+        const QString text = previewedText(
+            service.report(), [&] { return reportscreen::previewReport(service, number); });
         QVERIFY2(shown.texts.isEmpty(), qPrintable(shown.texts.join(u'|')));
         QVERIFY2(text.contains(QStringLiteral("印证周转材料租赁站")), qPrintable(text));
     }

@@ -2,6 +2,7 @@
 #include "reportfixture.h"
 #include "reportpageview.h"
 #include "reportpreviewdialog.h"
+#include "reportscreen.h"
 #include "reportservice.h"
 #include "templatereader.h"
 #include "testregistry.h"
@@ -66,9 +67,9 @@ private slots:
     {
         reportfixture::MessageRecorder recorder;
         const QString missing = QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：99981");
-        QVERIFY(!m_service->previewReport(99981));
+        QVERIFY(!reportscreen::previewReport(*m_service, 99981));
         m_service->setMayDesign([] { return false; });
-        QVERIFY(!m_service->printReport(99981));
+        QVERIFY(!reportscreen::printReport(*m_service, 99981));
         QCOMPARE(recorder.messages, (QStringList{missing, missing}));
         QCOMPARE(recorder.captions.first(), Messages::programTitle());
         QVERIFY(!QApplication::activeModalWidget());
@@ -97,7 +98,7 @@ private slots:
                 designer->reject();
             });
         }
-        QVERIFY(!m_service->previewReport(99981));
+        QVERIFY(!reportscreen::previewReport(*m_service, 99981));
         QCOMPARE(recorder.messages.size(), 1);
         QVERIFY(recorder.messages.first().startsWith(
             QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：99981\n\n")));
@@ -122,7 +123,8 @@ private slots:
         file.write("qintra-report 1\ncolumns 20\nband title\nrow\ncell text=\"[公司名称\"\n");
         file.close();
         reportfixture::MessageRecorder recorder;
-        QVERIFY(!(print ? m_service->printReport(4) : m_service->previewReport(4)));
+        QVERIFY(!(print ? reportscreen::printReport(*m_service, 4)
+                        : reportscreen::previewReport(*m_service, 4)));
         QCOMPARE(recorder.captions, QStringList{Messages::programTitle()});
         QVERIFY(recorder.messages.first().contains(QStringLiteral("4.apt")));
         QVERIFY(recorder.messages.first().contains(QStringLiteral("第 5 行")));
@@ -134,7 +136,7 @@ private slots:
             QSKIP("this computer has a printer; printing would use it");
         reportfixture::fillBill(m_service->report());
         reportfixture::MessageRecorder recorder;
-        QVERIFY(!m_service->printReport(Bill));
+        QVERIFY(!reportscreen::printReport(*m_service, Bill));
         QCOMPARE(recorder.messages, QStringList{QStringLiteral("没有安装打印机，无法打印！")});
     }
 
@@ -179,7 +181,7 @@ private slots:
             QVERIFY(!dialog->action(PreviewButton::Next)->isEnabled());
             dialog->action(PreviewButton::Cancel)->trigger();
         });
-        QVERIFY(m_service->previewReport(Bill));
+        QVERIFY(reportscreen::previewReport(*m_service, Bill));
         QCOMPARE(pages, 2);
         QCOMPARE(hasPrint, !noPrint);
         QVERIFY(hasPrintPage);
@@ -197,7 +199,7 @@ private slots:
             QVERIFY(designer->save());
             designer->reject();
         });
-        QVERIFY(m_service->designReport(2401));
+        QVERIFY(reportscreen::designReport(*m_service, 2401));
         TemplateError error;
         const auto saved = templatereader::readFile(path, &error);
         QVERIFY2(saved, qPrintable(error.describe()));
@@ -264,7 +266,7 @@ private slots:
                 QCOMPARE(designer->isVisible(), i + 1 < answers.size());
             }
         });
-        QVERIFY(!m_service->designReport(Bill));
+        QVERIFY(!reportscreen::designReport(*m_service, Bill));
         QCOMPARE(recorder.messages.size(), answers.size());
         QCOMPARE(contents(path), before);
         QVERIFY(!QFile::exists(path + QStringLiteral(".bak")));
@@ -293,7 +295,7 @@ private slots:
                 designer->reject();
             });
         }
-        QCOMPARE(m_service->designReport(5), startOver);
+        QCOMPARE(reportscreen::designReport(*m_service, 5), startOver);
         QVERIFY(recorder.messages.first().contains(QStringLiteral("第 2 行")));
         QCOMPARE(templatereader::readFile(path, nullptr).has_value(), startOver);
         QCOMPARE(contents(startOver ? path + QStringLiteral(".bak") : path), broken);

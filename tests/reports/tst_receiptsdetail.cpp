@@ -1,6 +1,6 @@
 #include "clock.h"
 #include "pdftext.h"
-#include "receiptsdetail.h"
+#include "receiptsdetailwindow.h"
 #include "report.h"
 #include "reportfixture.h"
 #include "shownmessages.h"

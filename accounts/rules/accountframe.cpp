@@ -1,0 +1,184 @@
+#include "accountframe.h"
+
+#include "clock.h"
+#include "datamodule.h"
+#include "decimal.h"
+#include "field.h"
+
+#include <QStringList>
+
+namespace
+{
+
+DocumentKind kindOf(const AccountDocument &d)
+{
+    DocumentKind k;
+    k.header = QLatin1String(d.table);
+    k.key = QLatin1String(d.key);
+    k.takenColumn = QLatin1String(d.numberColumn);
+    const auto text = [](const char *t) { return t ? QString::fromUtf8(t) : QString(); };
+    k.reportHeader = text(d.reportDataSet);
+    k.reportLines = text(d.reportLines);
+    k.saved = text(d.savedMessage);
+    k.saveFailed = text(d.saveFailed);
+    if (d.asksBeforeRemove)
+        k.removeQuestion = text(d.removeQuestion);
+    k.removeTone = OperatorVoice::Tone::Warning;
+    k.removed = text(d.removed);
+    k.removeFailed = text(d.removeFailed);
+    k.removeClearsNew = d.removeClearsNew;
+    if (d.deleted)
+        k.deleted = d.deleted();
+    k.noRightToSave = QStringLiteral("对不起，你没有权限修改这张单据！");
+    k.noRightToRemove = k.noRightToSave;
+    k.editRight = d.editRight;
+    k.maker = d.makerColumn ? QLatin1String(d.makerColumn) : QString();
+    k.commandsFollowMaker = true;
+    return k;
+}
+
+bool isEditing(const DataSet &d)
+{
+    return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
+}
+
+} // namespace
+
+AccountFrame::AccountFrame(DataModule &data, const AccountDocument &document)
+    : DocumentFrame(data, kindOf(document)), m_document(document)
+{
+    m_header.setSql(document.selectSql
+                        ? QString::fromUtf8(document.selectSql)
+                        : QStringLiteral("select * from %1 where %2=:%3")
+                              .arg(QLatin1String(document.table), QLatin1String(document.key),
+                                   QLatin1String(document.keyParam)));
+    // However the empty document is first edited: a keystroke in any field or a pick.
+    m_header.events().newRecord.add([this](DataSet &row) { startRow(row); });
+}
+
+void AccountFrame::startRow(DataSet &row)
+{
+    const auto set = [&row](const char *column, const QVariant &value) {
+        row.fieldByName(QLatin1String(column))->setValue(value);
+    };
+    if (m_document.numberType)
+        set(m_document.numberColumn, drawNumber(QLatin1String(m_document.numberType)));
+    if (m_document.dateColumn)
+        set(m_document.dateColumn, Clock::today());
+    if (m_document.makerColumn)
+        set(m_document.makerColumn, m_data.loginState().CurUserName);
+    for (const auto &[column, value] : m_document.defaults)
+        set(column, value);
+    started(row);
+}
+
+void AccountFrame::load(int id)
+{
+    setDocumentId(id);
+    m_header.close();
+    m_header.setParam(QLatin1String(m_document.keyParam), id);
+    m_header.open();
+    loaded();
+    shown();
+}
+
+AccountFrame::Commands AccountFrame::commands() const
+{
+    if (readOnly())
+        return {false, false, false, false, true};
+    if (!m_document.hasModify)
+        return {true, true, true, true, true};
+    const Buttons b = buttons();
+    return {b.headerEditable, b.save, b.modify, b.remove, b.preview};
+}
+
+QVariant AccountFrame::value(const char *column) const
+{
+    return hasHeaderRow() ? m_header.fieldByName(QLatin1String(column))->value() : QVariant();
+}
+
+void AccountFrame::setValue(const char *column, const QVariant &value)
+{
+    editHeader();
+    m_header.fieldByName(QLatin1String(column))->setValue(value);
+}
+
+bool AccountFrame::readyToSave()
+{
+    if (isEditing(m_header))
+        m_header.post();
+    return true;
+}
+
+// The required fields are checked before the transaction: a refused save writes nothing and
+// the document keeps its key.
+bool AccountFrame::readyToWrite()
+{
+    m_refusedColumn.clear();
+    for (const RequiredField &r : m_document.required) {
+        const QVariant v = value(r.column);
+        const bool empty = v.isNull() || (r.zeroIsEmpty && v.toLongLong() == 0);
+        if (empty) {
+            m_refusedColumn = QLatin1String(r.column);
+            voice().tell(QString::fromUtf8(r.caption) + QStringLiteral("不能为空！"));
+            return false;
+        }
+    }
+    return readyToWriteMore();
+}
+
+QVariant AccountFrame::parameter(const SavedColumn &column) const
+{
+    const Field *f = m_header.fieldByName(QLatin1String(column.name));
+    if (f->isNull())
+        return QVariant();
+    switch (column.type) {
+    case ParamType::Date:
+        return f->asDate();
+    case ParamType::Money:
+        return QVariant::fromValue(f->asDecimal().rounded(2));
+    case ParamType::Flag:
+        return f->asBoolean() ? 1 : 0;
+    case ParamType::Integer:
+        return f->asInteger();
+    case ParamType::Text:
+        return f->asString();
+    }
+    return QVariant();
+}
+
+void AccountFrame::writeDocument(int &id)
+{
+    writing(id);
+    SqlParams params;
+    QStringList columns, sets;
+    for (const SavedColumn &c : m_document.saved) {
+        const QString name = QLatin1String(c.name);
+        columns << name;
+        sets << name + QStringLiteral("=:_") + name;
+        params.insert(QLatin1Char('_') + name, parameter(c));
+    }
+    const QString table = QLatin1String(m_document.table);
+    if (id != 0) {
+        params.insert(QStringLiteral("_dj_bh"), id);
+        m_data.RADO().exec(
+            QStringLiteral("update %1 set %2 where %3=:_dj_bh")
+                .arg(table, sets.join(QLatin1Char(',')), QLatin1String(m_document.key)),
+            params);
+    } else {
+        const ExecResult inserted = m_data.RADO().exec(
+            QStringLiteral("insert into %1(%2) values(:_%3)")
+                .arg(table, columns.join(QLatin1Char(',')), columns.join(QStringLiteral(",:_"))),
+            params);
+        id = inserted.newId.toInt();
+    }
+    writeDetails(id);
+}
+
+void AccountFrame::deleteDocument(int id)
+{
+    deleteDetails(id);
+    m_data.RADO().exec(QStringLiteral("delete from %1 where %2=:_dj_bh")
+                           .arg(QLatin1String(m_document.table), QLatin1String(m_document.key)),
+                       {{QStringLiteral("_dj_bh"), id}});
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "documentframe.h"
+
+#include <QList>
+#include <QVariant>
+#include <utility>
+
+class DataSet;
+class FinderMember;
+
+// How a saved column is bound in the save's statement.
+enum class ParamType { Date, Money, Flag, Integer, Text };
+
+struct SavedColumn {
+    const char *name;
+    ParamType type;
+};
+
+// A column the save refuses to leave empty: "<caption>不能为空！". `zeroIsEmpty` for a
+// reference whose 0 means none (the contract).
+struct RequiredField {
+    const char *column;
+    const char *caption;
+    bool zeroIsEmpty = false;
+};
+
+// One kind of document of the internal accounts, as a row of data: its table, how a new one
+// starts, what a save writes and checks, who may change it, what a delete says and its
+// printout. A window of the family is such a row plus the hooks of AccountFrame.
+struct AccountDocument {
+    const char *windowClass;
+    const char *caption;
+    const char *table;
+    const char *key;
+    const char *keyParam;  // of the statement that reads one document
+    const char *selectSql; // nullptr: every column of the table for the key
+    const char *numberColumn;
+    const char *numberType;  // of Get_djbh; nullptr: the document draws no number
+    const char *dateColumn;  // today on a new document; nullptr: none
+    const char *makerColumn; // the operator on a new document, kept on later saves, read by
+                             // the edit right; nullptr: the document keeps no maker
+    QList<SavedColumn> saved;
+    QList<RequiredField> required; // checked in this order
+    QList<std::pair<const char *, QVariant>> defaults;
+    bool hasModify; // "修改": a saved document opens read-only
+    editright::Flag editRight;
+    bool asksBeforeRemove;
+    const char *removed; // said after a delete; nullptr: nothing
+    int reportTemplate;
+    const char *reportDataSet;
+    const FinderMember *finder; // how "查询" finds a saved one
+
+    // Where a kind goes its own way (the labour contract); the defaults are the family's.
+    const char *newCaption = "新单";
+    const char *removeQuestion = "你真的要做删除操作吗？"; // when it asks before removing
+    const char *savedMessage = "保存成功！";               // nullptr: a save says nothing
+    const char *saveFailed = nullptr;                      // said before the database's error
+    const char *removeFailed = nullptr;                    // nullptr: the database's error
+    QString (*deleted)() = nullptr;    // a re-save of one deleted meanwhile; nullptr: the family's
+    const char *reportLines = nullptr; // the printout's data set of the lines; nullptr: none
+    bool removeClearsNew = true;       // false: "删除" of a new one only asks
+    bool closesOnSave = false;
+    bool asksBeforeClosing = true; // of a changed document, where the edit right allows
+};
+
+// The rules of one document of the internal accounts, without widgets. The document is one
+// row read by its key (0: a new one, no row until the operator first enters something, which
+// draws its number); a save checks the required fields before anything is written, then
+// inserts or updates the saved columns in one transaction (joined when one is open), reading
+// the new key back; a database error is told after the rollback and the values, the key and
+// the edit state stay. A kind that adds to the frame derives it and fills the hooks.
+class AccountFrame : public DocumentFrame
+{
+public:
+    AccountFrame(DataModule &data, const AccountDocument &document);
+
+    const AccountDocument &document() const { return m_document; }
+
+    // Shows document `key`; 0 starts a new, empty one.
+    void Load(int key)
+    {
+        if (key == 0)
+            newDocument();
+        else
+            load(key);
+    }
+
+    // What the window enables, by the edit state of a window with "修改"; a window without it
+    // keeps everything enabled.
+    struct Commands {
+        bool fields, save, modify, remove, preview;
+    };
+    Commands commands() const;
+
+    QVariant value(const char *column) const;
+    // Writes a column of the document, starting a new one's row first.
+    void setValue(const char *column, const QVariant &value);
+    // The column of the required field the last save stopped at; empty when none.
+    QString refusedColumn() const { return m_refusedColumn; }
+
+protected:
+    // Whether the document shown may only be read and printed here.
+    virtual bool readOnly() const { return false; }
+    // A new document's row was started with the row's defaults.
+    virtual void started(DataSet &row) { static_cast<void>(row); }
+    // The document's row is read (`documentId()` tells which): derived displays follow it.
+    virtual void loaded() {}
+    // A saved column's value for the statement; by default the row's field of that name.
+    virtual QVariant parameter(const SavedColumn &column) const;
+    // Checks of the kind after the required fields, before the transaction.
+    virtual bool readyToWriteMore() { return true; }
+    // Inside the save's transaction, before the row is written (`id` 0 for a new one).
+    virtual void writing(int id) { static_cast<void>(id); }
+    // Rows of the document besides its own, inside the save's transaction after the row was
+    // written (`id` is its key), and inside the delete's before it is deleted.
+    virtual void writeDetails(int id) { static_cast<void>(id); }
+    virtual void deleteDetails(int id) { static_cast<void>(id); }
+
+private:
+    void load(int id) final;
+    bool previewsNewBill() const final { return false; }
+    bool readyToSave() final;
+    bool readyToWrite() final;
+    void writeDocument(int &id) final;
+    void deleteDocument(int id) final;
+    void startRow(DataSet &row);
+
+    const AccountDocument &m_document;
+    QString m_refusedColumn;
+};

@@ -1,0 +1,75 @@
+#include "deviceexpense.h"
+
+#include "datamodule.h"
+#include "findermembers.h"
+#include "printedtemplates.h"
+
+const AccountDocument &DeviceExpense::document()
+{
+    static const AccountDocument expenses{
+        "TFormDevice_cfgl",
+        "大型设备内部杂费管理",
+        "device_cf",
+        "bh",
+        "_djbh",
+        // The printout names the device and the type beside the record's own columns.
+        "select device_cf.bh,device_cf.pzh,device_cf.rq,device_cf.cflx,device_cf.fy,device_cf.bz,"
+        "device_cf.device_bh,device_no,clmc,clgg,zflx "
+        "from device_cf left join device_hao on device_hao.device_bh=device_cf.device_bh "
+        "left join clmc on clmc.cl_bh=device_hao.cl_bh left join clbz on clbz.cl_bh=clmc.cl_bh "
+        "left join device_cflx on device_cflx.bh=device_cf.cflx where device_cf.bh=:_djbh",
+        "pzh",
+        "JF",
+        "rq",
+        nullptr,
+        {{"pzh", ParamType::Text},
+         {"rq", ParamType::Date},
+         {"cflx", ParamType::Integer},
+         {"fy", ParamType::Money},
+         {"bz", ParamType::Text},
+         {"device_bh", ParamType::Integer}},
+        {{"device_bh", "设备管理号", true},
+         {"rq", "日期"},
+         {"cflx", "杂费类型", true},
+         {"fy", "费用"}},
+        {},
+        true,
+        editright::Flag::Bill,
+        true,
+        "删除表单成功！",
+        printedtemplates::DeviceExpense,
+        "大型设备内部杂费管理",
+        &findermembers::deviceExpenses()};
+    return expenses;
+}
+
+DeviceExpense::DeviceExpense(DataModule &data) : AccountFrame(data, document()) {}
+
+void DeviceExpense::setDevice(int deviceBh)
+{
+    if (deviceBh == 0)
+        return;
+    setValue("device_bh", deviceBh);
+    readDevice(deviceBh);
+}
+
+void DeviceExpense::loaded()
+{
+    readDevice(value("device_bh").toInt());
+}
+
+void DeviceExpense::readDevice(int deviceBh)
+{
+    m_device = {};
+    if (deviceBh == 0)
+        return;
+    const ResultSet found = m_data.RADO().query(
+        QStringLiteral("select device_no,clmc,clgg from clmc,clbz,device_hao where "
+                       "clbz.cl_bh=clmc.cl_bh and device_hao.cl_bh=clmc.cl_bh and "
+                       "device_hao.device_bh=:d"),
+        {{QStringLiteral("d"), deviceBh}});
+    if (found.rows.isEmpty())
+        return;
+    const QVariantList &row = found.rows.first();
+    m_device = {row.value(0).toString(), row.value(1).toString(), row.value(2).toString()};
+}

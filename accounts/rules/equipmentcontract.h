@@ -1,0 +1,34 @@
+#pragma once
+
+#include "leasecontract.h"
+
+// A lease of one large device ("大型设备租赁合同"): the contract's header and terms as every
+// contract has them, one rent row (the model's rent per day, its period unit as entered)
+// and one row of device terms (`dev_ice`: the device, entry fee, deposit, payment method,
+// wages, places). Saved whole in one transaction; deleted with everything of the contract.
+class EquipmentContract : public LeaseContract
+{
+public:
+    explicit EquipmentContract(DataModule &data);
+
+    // The device terms row (`ADO_zfbz`) and the lists it looks its values up in.
+    Query &deviceTerms() { return m_device; }
+    Query &paymentMethods() { return m_paymentMethods; }
+
+    // Puts the rent and device-terms rows into edit, giving a contract without them its rows.
+    void editRent();
+    void editDeviceTerms();
+
+    // Takes the picked device: the model and device always; the model's rent, period unit,
+    // value and entry fee only while the contract is not saved yet.
+    void pickDevice(int clBh, int deviceBh);
+
+protected:
+    QList<Query *> documentQueries() override;
+    void prepareRows() override;
+    void writeRows() override;
+
+private:
+    Query m_device;
+    Query m_paymentMethods;
+};

@@ -1,0 +1,85 @@
+#include "freightbill.h"
+
+#include "datamodule.h"
+#include "decimal.h"
+#include "field.h"
+#include "findermembers.h"
+
+const AccountDocument &FreightBill::document()
+{
+    static const AccountDocument trips{
+        "TFormnbyfgl",
+        "内部运费管理",
+        "nbys",
+        "bh",
+        "dj_bh",
+        nullptr,
+        "djbh",
+        "JF",
+        "rq",
+        nullptr,
+        {{"rq", ParamType::Date},
+         {"djbh", ParamType::Text},
+         {"zl", ParamType::Text},
+         {"yf", ParamType::Money},
+         {"ysmdd", ParamType::Text},
+         {"cph", ParamType::Text}},
+        {{"djbh", "单据编号"}, {"cph", "车牌号"}, {"rq", "日期"}, {"yf", "运费"}},
+        {},
+        true,
+        editright::Flag::Bill,
+        true,
+        "删除表单成功！",
+        903001,
+        "内部运输管理",
+        &findermembers::freightBills()};
+    return trips;
+}
+
+FreightBill::FreightBill(DataModule &data) : AccountFrame(data, document())
+{
+    Load(0);
+}
+
+bool FreightBill::belongsToBill() const
+{
+    const QVariant bill = value("dj_bh");
+    return !bill.isNull() && bill.toLongLong() != 0;
+}
+
+QString FreightBill::keptByBill()
+{
+    return QStringLiteral("这条运输记录由材料单据生成，请在原单据中修改或删除！");
+}
+
+// The weight may stay empty: it is written as 0.
+QVariant FreightBill::parameter(const SavedColumn &column) const
+{
+    if (QLatin1String(column.name) == u"zl") {
+        const Field *weight = m_header.fieldByName(QStringLiteral("zl"));
+        return QVariant::fromValue(weight->isNull() ? Decimal() : weight->asDecimal());
+    }
+    return AccountFrame::parameter(column);
+}
+
+// A bill rewrites its trip at every save and deletes it with itself: a change made here would
+// be undone or leave the bill without its trip. Checked on the row as the transaction holds it.
+void FreightBill::refuseBillsTrip(int id)
+{
+    const QVariant bill = m_data.RADO()
+                              .query(QStringLiteral("select dj_bh from nbys where bh=:bh"),
+                                     {{QStringLiteral("bh"), id}})
+                              .value(0, QStringLiteral("dj_bh"));
+    if (!bill.isNull() && bill.toLongLong() != 0)
+        refuse(keptByBill(), Place::None);
+}
+
+void FreightBill::writeDetails(int id)
+{
+    refuseBillsTrip(id);
+}
+
+void FreightBill::deleteDetails(int id)
+{
+    refuseBillsTrip(id);
+}

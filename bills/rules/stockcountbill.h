@@ -1,0 +1,51 @@
+#pragma once
+
+#include "billframe.h"
+#include "decimal.h"
+
+#include <QHash>
+
+// The stock count of one warehouse: per specification the book pieces the stock rule gives,
+// the pieces counted and their difference (`sy_sl` = `kc_sl` − `zm_sl`), which the stock rule
+// then adds, so that the warehouse holds what was counted. A new count takes the book stock of
+// every warehouse when it starts, so bills entered while it is taken do not move its figures;
+// a line added while a saved count is changed takes the book stock of that moment, without the
+// count's own differences.
+class StockCountBill : public BillFrame
+{
+public:
+    explicit StockCountBill(DataModule &data);
+
+    // "全部盘存法": one line per specification the counted warehouse holds by the book, counted
+    // as booked; false after the message when the bill has no warehouse yet. Chosen again
+    // without "差异盘存法" in between it changes nothing.
+    bool countWhole();
+    // "差异盘存法": the lines stay; the next "全部盘存法" fills them anew.
+    void countDifferences();
+    bool wholeCount() const { return m_whole; }
+
+    // The book pieces of a specification in the counted warehouse, as whole pieces.
+    Decimal bookPieces(int clggBh);
+
+protected:
+    QList<FreightFee> freightFees() const override { return {}; }
+    bool takesOperatorDefaults() const override { return false; }
+    bool previewsNewBill() const override { return false; }
+    void loaded() override;
+    QVariant savedValue(const QString &column) override;
+    QVariant lineValue(const QString &column, int djBh) override;
+
+private:
+    struct Book {
+        int ckBh, clggBh;
+        Decimal pieces;
+    };
+    void takeSnapshot();
+    int warehouse() const;
+
+    QList<Book> m_snapshot; // by warehouse, material and specification
+    QHash<std::pair<int, int>, Decimal> m_book;
+    bool m_snapshotTaken = false;
+    bool m_whole = false;
+    bool m_filled = false;
+};

@@ -1,0 +1,121 @@
+#include "transferbill.h"
+
+#include "datamodule.h"
+
+namespace
+{
+
+// The in bills an out bill wrote.
+const char *companions = "select dj_bh from dbdzz where dcd_dj_bh=:djbh and db_lx=2";
+
+} // namespace
+
+TransferBill::TransferBill(DataModule &data) : BillFrame(data, BillKind::Transfer) {}
+
+bool TransferBill::isOutBill() const
+{
+    return !hasHeaderRow() || m_header.fieldByName(QStringLiteral("db_lx"))->asInteger() == 1;
+}
+
+int TransferBill::destination() const
+{
+    return int(m_header.fieldByName(QStringLiteral("ckck_bh"))->asInteger());
+}
+
+QString TransferBill::warehouseName(int ckBh)
+{
+    const ResultSet r = m_data.RADO().query(QStringLiteral("select ckmc from ck where ck_bh=:ck"),
+                                            {{QStringLiteral("ck"), ckBh}});
+    return r.rows.isEmpty() ? QString() : r.rows[0].value(0).toString().trimmed();
+}
+
+void TransferBill::fillNewHeader(DataSet &header)
+{
+    header.fieldByName(QStringLiteral("db_lx"))->setInteger(1);
+    header.fieldByName(QStringLiteral("ckck_bh"))->setInteger(-1);
+}
+
+void TransferBill::loaded()
+{
+    // A new bill is an out bill from the start, with its number.
+    if (CurDjBh() == 0)
+        editHeader();
+}
+
+bool TransferBill::readyToSave()
+{
+    const auto refused = [this](const char *message) {
+        voice().tell(QString::fromUtf8(message));
+        return false;
+    };
+    if (!hasHeaderRow())
+        return refused("请选择出库仓库。");
+    const qint64 source = m_header.fieldByName(QStringLiteral("ck_bh"))->asInteger();
+    if (CurDjBh() == 0 && destination() < 1)
+        return refused("你选择的是直接出库方式,请选择目的仓库。");
+    if (CurDjBh() == 0 && destination() == source)
+        return refused("你选择的是直接出库方式,出库和入库仓库不能相同。");
+    if (source < 1 || warehouseName(int(source)).isEmpty())
+        return refused("请选择出库仓库。");
+    return true;
+}
+
+QVariant TransferBill::savedValue(const QString &column)
+{
+    if (column == u"bz" && CurDjBh() == 0)
+        return headerText("bz") + QStringLiteral("【直接出库到】") + warehouseName(destination());
+    return BillFrame::savedValue(column);
+}
+
+QVariant TransferBill::lineValue(const QString &column, int djBh)
+{
+    // Transfers move whole pieces.
+    if (column == u"sl")
+        return QVariant::fromValue(BillFrame::lineValue(column, djBh).value<Decimal>().rounded(0));
+    return BillFrame::lineValue(column, djBh);
+}
+
+void TransferBill::writeCompanion(int djBh, bool wasSaved)
+{
+    if (!isOutBill())
+        return;
+    if (wasSaved) {
+        const ResultSet r =
+            m_data.RADO().query(QString::fromLatin1(companions), {{QStringLiteral("djbh"), djBh}});
+        for (const QVariantList &row : r.rows) {
+            const int inBill = row.value(0).toInt();
+            run(QStringLiteral("update dbdzz set rq=:_rq where dj_bh=:djbh"),
+                {{QStringLiteral("_rq"), savedValue(QStringLiteral("rq"))},
+                 {QStringLiteral("djbh"), inBill}},
+                Log::None);
+            run(QStringLiteral("delete from dbdmxz where dj_bh=:djbh "),
+                {{QStringLiteral("djbh"), inBill}}, Log::None);
+            writeLines(inBill);
+        }
+        return;
+    }
+    QList<std::pair<QString, QVariant>> params{
+        {QStringLiteral("_dbdbh"), m_data.GetNewBillNo(QLatin1String(kind().prefix))},
+        {QStringLiteral("_ck_bh"), destination()},
+        {QStringLiteral("_bz"),
+         QStringLiteral("由调拨单【%1】直接出库自动生成单据").arg(headerText(kind().numberColumn))},
+        {QStringLiteral("_db_lx"), 2},
+        {QStringLiteral("_ckckbh"), -1},
+        {QStringLiteral("_dcd_dj_bh"), djBh}};
+    for (const char *column : {"rq", "kpr", "fhr", "dq_bh", "cph", "zxd"})
+        params.append({u'_' + QLatin1String(column), savedValue(QLatin1String(column))});
+    const QVariant inBill =
+        run(QStringLiteral("insert into dbdzz(dbdbh,ck_bh,bz,db_lx,ckck_bh,dcd_dj_bh,rq,kpr,fhr,"
+                           "dq_bh,cph,zxd) values(:_dbdbh,:_ck_bh,:_bz,:_db_lx,:_ckckbh,"
+                           ":_dcd_dj_bh,:_rq,:_kpr,:_fhr,:_dq_bh,:_cph,:_zxd) "),
+            params, Log::None);
+    writeLines(inBill.toInt());
+}
+
+void TransferBill::deleteCompanion(int djBh)
+{
+    const QList<std::pair<QString, QVariant>> bill{{QStringLiteral("djbh"), djBh}};
+    run(QStringLiteral("delete from dbdmxz where dj_bh in (%1)").arg(QLatin1String(companions)),
+        bill, Log::None);
+    run(QStringLiteral("delete from dbdzz where dcd_dj_bh=:djbh and db_lx=2"), bill, Log::None);
+}

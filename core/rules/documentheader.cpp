@@ -1,0 +1,39 @@
+#include "documentheader.h"
+
+#include "datamodule.h"
+#include "remoteconnection.h"
+
+namespace documentheader
+{
+
+QString deletedDocument()
+{
+    return QStringLiteral("对不起，这份单据已经被删除，不能保存！");
+}
+
+QString deletedContract()
+{
+    return QStringLiteral("对不起，这份合同已经被删除，不能保存！");
+}
+
+BoundStatement take(const QString &table, const QString &key, const QVariant &id,
+                    const QString &column)
+{
+    return {QStringLiteral("update %1 set %2=%2 where %3=:_taken").arg(table, column, key),
+            {{QStringLiteral("_taken"), id}}};
+}
+
+void requireTaken(const ExecResult &taken, const QString &deletedText)
+{
+    if (taken.rowsAffected == 0)
+        throw SaveRefused(deletedText);
+}
+
+void take(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id,
+          const QString &column, const QString &deletedText)
+{
+    const BoundStatement s = take(table, key, id, column);
+    requireTaken(rado.exec(s.sql, s.params), deletedText);
+}
+
+} // namespace documentheader

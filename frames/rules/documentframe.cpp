@@ -1,0 +1,231 @@
+#include "documentframe.h"
+
+#include "documentheader.h"
+
+#include "datamodule.h"
+#include "datasetsource.h"
+
+namespace
+{
+
+bool isEditing(const DataSet &d)
+{
+    return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
+}
+
+} // namespace
+
+DocumentFrame::DocumentFrame(DataModule &data, DocumentKind kind)
+    : m_data(data), m_header(&data.RADO()), m_lines(&data.RADO()), m_kind(std::move(kind)),
+      m_voice(&data.voice())
+{
+    watchChanges(m_header);
+    watchChanges(m_lines);
+}
+
+DocumentFrame::~DocumentFrame() = default;
+
+void DocumentFrame::watchChanges(DataSet &dataSet)
+{
+    const auto changed = [this](DataSet &d) {
+        if (m_state != State::Saved && isEditing(d))
+            m_changed = true;
+    };
+    dataSet.events().stateChanged.add(changed);
+    // A row started when the document is shown is edited without changing its state.
+    dataSet.events().fieldChanged.add([changed](DataSet &d, Field &) { changed(d); });
+}
+
+QString DocumentFrame::drawNumber(const QString &type)
+{
+    m_drawnNumber = m_data.GetNewBillNo(type);
+    return m_drawnNumber;
+}
+
+void DocumentFrame::shown()
+{
+    m_state = m_id == 0 ? State::New : State::Saved;
+    m_changed = false;
+    if (stateShown)
+        stateShown();
+}
+
+void DocumentFrame::setState(State state)
+{
+    m_state = state;
+    if (stateShown)
+        stateShown();
+}
+
+void DocumentFrame::newDocument()
+{
+    m_id = 0;
+    m_drawnNumber.clear();
+    load(0);
+}
+
+void DocumentFrame::beginEditing()
+{
+    if (m_state == State::Saved && buttons().modify)
+        setState(State::Editing);
+}
+
+bool DocumentFrame::hasHeaderRow() const
+{
+    return m_header.active() && (!m_header.isEmpty() || isEditing(m_header));
+}
+
+QString DocumentFrame::headerText(const char *field) const
+{
+    return hasHeaderRow() ? m_header.fieldByName(QLatin1String(field))->asString() : QString();
+}
+
+void DocumentFrame::editHeader()
+{
+    if (!m_header.active() || isEditing(m_header))
+        return;
+    if (m_header.isEmpty())
+        m_header.append();
+    else
+        m_header.edit();
+}
+
+bool DocumentFrame::mayChange() const
+{
+    return m_id == 0 || mayChangeShown();
+}
+
+// A new document's maker is the operator who starts it.
+bool DocumentFrame::mayChangeShown() const
+{
+    if (m_kind.maker.isEmpty())
+        return editright::mayChange(m_data, m_kind.editRight, std::nullopt);
+    const QString maker = hasHeaderRow() || m_id != 0 ? headerText(qPrintable(m_kind.maker))
+                                                      : m_data.loginState().CurUserName;
+    return editright::mayChange(m_data, m_kind.editRight, maker);
+}
+
+bool DocumentFrame::editRightGranted() const
+{
+    return m_kind.commandsFollowMaker ? mayChangeShown()
+                                      : editright::granted(m_data, m_kind.editRight);
+}
+
+bool DocumentFrame::asksBeforeClosing() const
+{
+    return m_changed && editRightGranted();
+}
+
+DocumentFrame::Buttons DocumentFrame::buttons() const
+{
+    const bool right = editRightGranted();
+    switch (m_state) {
+    case State::New:
+        return {true, false, false, previewsNewBill(), false, true, true};
+    case State::Saved:
+        return {false, right, right, true, true, false, false};
+    case State::Editing:
+        break;
+    }
+    return {true, false, right, true, true, true, true};
+}
+
+void DocumentFrame::refuse(const QString &message, Place place)
+{
+    m_refusedAt = place;
+    voice().refuse(marked(message), place);
+    throw SaveRefused();
+}
+
+void DocumentFrame::refuseOverQuantity()
+{
+    m_overQuantity = true;
+    throw SaveRefused();
+}
+
+bool DocumentFrame::save()
+{
+    if (!readyToSave())
+        return false;
+    if (isSaved() && !mayChange()) {
+        if (!m_kind.noRightToSave.isEmpty())
+            voice().tell(m_kind.noRightToSave);
+        return false;
+    }
+    if (!readyToWrite())
+        return false;
+    m_refusedAt = Place::None;
+    m_overQuantity = false;
+    m_header.disableControls();
+    m_lines.disableControls();
+    int id = m_id;
+    const bool saved = m_data.RunSave(
+        [&] {
+            id = m_id;
+            if (id != 0)
+                documentheader::take(
+                    m_data.RADO(), m_kind.header, m_kind.key, id, m_kind.takenColumn,
+                    m_kind.deleted.isEmpty() ? documentheader::deletedDocument() : m_kind.deleted);
+            writeDocument(id);
+        },
+        [this](const QString &error) {
+            voice().tell(marked(m_kind.saveFailed) + failureReason(error));
+        },
+        Transaction::Mode::JoinOpen, voice());
+    m_header.enableControls();
+    m_lines.enableControls();
+    if (!saved) {
+        rolledBack(m_overQuantity);
+        return false;
+    }
+    load(id);
+    if (!m_kind.saved.isEmpty())
+        voice().tell(marked(m_kind.saved), m_kind.savedTone);
+    return true;
+}
+
+bool DocumentFrame::remove()
+{
+    if (isSaved() && !mayChange()) {
+        if (!m_kind.noRightToRemove.isEmpty())
+            voice().tell(marked(m_kind.noRightToRemove));
+        return false;
+    }
+    if (!m_kind.removeQuestion.isEmpty() && !voice().ask(m_kind.removeQuestion, m_kind.removeTone))
+        return false;
+    const int id = m_id;
+    if (id != 0) {
+        m_lines.disableControls();
+        const bool removed = m_data.RunSave(
+            [&] {
+                // The header first, as a save takes it: a save and a delete of one document
+                // follow each other instead of each holding rows the other one waits for.
+                const BoundStatement taken =
+                    documentheader::take(m_kind.header, m_kind.key, id, m_kind.takenColumn);
+                m_data.RADO().exec(taken.sql, taken.params);
+                deleteDocument(id);
+            },
+            [this](const QString &error) {
+                voice().tell(m_kind.removeFailed.isEmpty() ? error : marked(m_kind.removeFailed));
+            },
+            Transaction::Mode::AlwaysBegin, voice());
+        m_lines.enableControls();
+        if (!removed)
+            return false;
+        if (!m_kind.removed.isEmpty())
+            voice().tell(marked(m_kind.removed), OperatorVoice::Tone::Information);
+    } else if (!m_kind.removeClearsNew) {
+        return false;
+    }
+    newDocument();
+    return true;
+}
+
+void DocumentFrame::handReport(bool designing)
+{
+    Report &report = m_data.NewReport();
+    documentVariables(designing);
+    report.addDataSet(m_kind.reportHeader, reportSourceOf(m_header));
+    if (!m_kind.reportLines.isEmpty())
+        report.addDataSet(m_kind.reportLines, reportSourceOf(m_lines));
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "editright.h"
+#include "operatorvoice.h"
+#include "query.h"
+
+#include <QString>
+#include <functional>
+
+class DataModule;
+
+// Where a document lives and what the operator hears around its save and delete.
+struct DocumentKind {
+    QString header; // the header table
+    QString key = QStringLiteral("dj_bh");
+    QString takenColumn = QStringLiteral("rq"); // set to itself by a re-save's first statement
+    QString reportHeader;                       // the printout's data set names
+    QString reportLines;                        // empty: the document has no lines
+    QString saved;                              // after a committed save
+    OperatorVoice::Tone savedTone = OperatorVoice::Tone::Information;
+    QString saveFailed;     // put before the error's text; empty: the error alone
+    QString removeQuestion; // empty: deleted without a question
+    OperatorVoice::Tone removeTone = OperatorVoice::Tone::Question;
+    QString removed;
+    QString removeFailed; // empty: the error's own text
+    // "删除" of a document not saved yet starts it anew; false: after the question nothing
+    // happens and the entries stay.
+    bool removeClearsNew = true;
+    // What a re-save of a document deleted meanwhile says; empty: the document's own words.
+    QString deleted;
+    QString noRightToSave;   // empty: refused without a word
+    QString noRightToRemove; // the same for the delete
+    // The setting that gives the edit right, and the header column naming the maker (empty:
+    // the document keeps none, and the setting alone decides).
+    editright::Flag editRight = editright::Flag::Bill;
+    QString maker = QStringLiteral("kpr");
+    // Whether "修改", "删除" and the close question follow the maker too, not the setting alone.
+    bool commandsFollowMaker = false;
+};
+
+// One document as its window edits it: a header row with its lines, numbered when started,
+// new, saved or being edited. A save or delete runs in one transaction: on a saved document
+// it first takes the header row, so two saves of one document follow each other and a header
+// deleted meanwhile stops the save before anything is written; then the kind writes or
+// deletes its rows. The edit right of a saved document is the company's: the administrator
+// always, its maker when the settings allow makers to change their documents.
+// A kind derives this class, describes itself in a DocumentKind, and fills writeDocument(),
+// deleteDocument() and load(); it speaks to the operator only through voice().
+class DocumentFrame
+{
+public:
+    enum class State { New, Saved, Editing };
+
+    // Which commands and controls a state enables.
+    struct Buttons {
+        bool save, modify, remove, preview, print;
+        bool headerEditable;
+        bool gridEditable;
+    };
+
+    DocumentFrame(DataModule &data, DocumentKind kind);
+    virtual ~DocumentFrame();
+    DocumentFrame(const DocumentFrame &) = delete;
+    DocumentFrame &operator=(const DocumentFrame &) = delete;
+
+    DataModule &data() { return m_data; }
+    // Whom the frame speaks to; the data module's voice (boxes without a parent) until set.
+    void setVoice(OperatorVoice &voice) { m_voice = &voice; }
+    OperatorVoice &voice() const { return *m_voice; }
+
+    Query &header() { return m_header; }
+    Query &lines() { return m_lines; }
+
+    int documentId() const { return m_id; }
+    bool isSaved() const { return m_id != 0; }
+    State state() const { return m_state; }
+    bool changed() const { return m_changed; }
+    // The number drawn for the new document shown; empty for a saved one.
+    QString drawnNumber() const { return m_drawnNumber; }
+    Buttons buttons() const;
+    // Whether the operator may change or delete the document shown.
+    bool mayChange() const;
+    // Whether the close question is asked of this operator.
+    bool asksBeforeClosing() const;
+    bool hasHeaderRow() const;
+    // The header in edit state, a new document's row started first.
+    void editHeader();
+    void beginEditing(); // "修改"
+    // A new, empty document.
+    void newDocument();
+
+    bool save();
+    // Asks first; true when the document was deleted (an unsaved one is only cleared).
+    bool remove();
+    // Where the last refused save sent the operator.
+    Place refusedAt() const { return m_refusedAt; }
+
+    // Hands the shared report the document's variables and its header and lines, for the
+    // preview, the print and the design (`designing`) of its template.
+    void handReport(bool designing = false);
+
+    // Told after every load, save and state change, for the window's controls.
+    std::function<void()> stateShown;
+
+protected:
+    // Shows document `id`, or a new one for 0; ends with shown().
+    virtual void load(int id) = 0;
+    // Writes the document inside the save's transaction, after its header row was taken:
+    // `id` is 0 for a new one and receives the new key.
+    virtual void writeDocument(int &id) = 0;
+    // Deletes saved document `id` inside the delete's transaction, after its header row.
+    virtual void deleteDocument(int id) = 0;
+
+    // The kind's checks before anything else of a save; false stops it after its message.
+    virtual bool readyToSave() { return true; }
+    // The checks after the edit right, before the transaction.
+    virtual bool readyToWrite() { return true; }
+    // After a save was rolled back; `overQuantity` when the kind's quantity check refused it.
+    virtual void rolledBack(bool overQuantity) { static_cast<void>(overQuantity); }
+    // The kind's report variables.
+    virtual void documentVariables(bool designing) { static_cast<void>(designing); }
+    // Whether "打印预览" serves a document not saved yet.
+    virtual bool previewsNewBill() const { return true; }
+    // What a text says in the kind's own marks.
+    virtual QString marked(QString text) const { return text; }
+    // Why a save failed, in the operator's words, after its rollback; `error` is the database's.
+    virtual QString failureReason(const QString &error) { return error; }
+
+    // Draws the next number of document type `type` for a new document.
+    QString drawNumber(const QString &type);
+    // The id the document being loaded will have; set before its rows are read.
+    void setDocumentId(int id) { m_id = id; }
+    // Ends a load: the document counts as shown and unchanged.
+    void shown();
+    void setState(State state);
+    // Stops the save with the message, the operator sent to `place`.
+    [[noreturn]] void refuse(const QString &message, Place place);
+    // Stops the save because lines exceed what may move; rolledBack() lists them.
+    [[noreturn]] void refuseOverQuantity();
+    QString headerText(const char *field) const;
+
+    DataModule &m_data;
+    Query m_header, m_lines;
+
+private:
+    void watchChanges(DataSet &dataSet);
+    bool mayChangeShown() const;
+    bool editRightGranted() const;
+
+    const DocumentKind m_kind;
+    OperatorVoice *m_voice;
+    int m_id = 0;
+    QString m_drawnNumber;
+    bool m_changed = false;
+    State m_state = State::New;
+    Place m_refusedAt = Place::None;
+    bool m_overQuantity = false;
+};

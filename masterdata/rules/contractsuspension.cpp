@@ -1,0 +1,184 @@
+#include "contractsuspension.h"
+
+#include "documentheader.h"
+
+#include "datamodule.h"
+#include "fieldvalue.h"
+#include "htzfjs.h"
+#include "remoteconnection.h"
+
+namespace suspension
+{
+
+namespace
+{
+
+QDate dayOf(const QVariant &v)
+{
+    return v.toDate();
+}
+
+Bill billOf(const ResultSet &r, int row)
+{
+    return {r.value(row, QStringLiteral("dj_bh")).toInt(),
+            r.value(row, QStringLiteral("ht_bh")).toInt(),
+            dayOf(r.value(row, QStringLiteral("rq"))),
+            r.value(row, QStringLiteral("kpr")).toString(),
+            dayOf(r.value(row, QStringLiteral("kssj"))),
+            dayOf(r.value(row, QStringLiteral("jssj")))};
+}
+
+QList<Bill> billsWhere(RemoteConnection &connection, const QString &where, const QVariant &key)
+{
+    const ResultSet r = connection.query(QStringLiteral("select * from ptdzz where ") + where,
+                                         {{QStringLiteral("k"), key}});
+    QList<Bill> out;
+    for (int i = 0; i < r.rows.size(); ++i)
+        out << billOf(r, i);
+    return out;
+}
+
+} // namespace
+
+Decimal credit(const Decimal &rent, const Decimal &ratio)
+{
+    return (Decimal() - rent * ratio).rounded(4);
+}
+
+RentByMaterial ledgerRents(RemoteConnection &connection, int raiseStartRule, int contract,
+                           const QDate &start, const QDate &end)
+{
+    auto ledger = std::make_shared<THtzfjs>(connection, raiseStartRule);
+    ledger->LoadContract(contract);
+    ledger->SetDetailOptions(true, false);
+    ledger->SetMaterialTotals(true);
+    ledger->SetStartFromFirstBill(false);
+    ledger->SetPeriod(start, end);
+    ledger->Calculate();
+    return [ledger](const QString &name) { return ledger->GetRentByMaterial(name).toDecimal(); };
+}
+
+void computeCredits(QList<Material> &materials, const RentByMaterial &rentOf)
+{
+    for (Material &m : materials) {
+        m.credit = m.checked ? credit(rentOf(m.name)) : Decimal();
+        m.computed = true;
+    }
+}
+
+QList<Bill> billsOf(RemoteConnection &connection, int contract)
+{
+    return billsWhere(connection, QStringLiteral("ht_bh=:k"), contract);
+}
+
+std::optional<Bill> bill(RemoteConnection &connection, int id)
+{
+    const QList<Bill> found = billsWhere(connection, QStringLiteral("dj_bh=:k"), id);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+QList<Material> materialsOf(RemoteConnection &connection, int contract, int billId)
+{
+    const ResultSet rows =
+        connection.query(QStringLiteral("select zfbz.cl_bh as _cl_bh,clmc as _clmc from zfbz,clmc "
+                                        "where zfbz.cl_bh=clmc.cl_bh and ht_bh=:ht_bh"),
+                         {{QStringLiteral("ht_bh"), contract}});
+    const ResultSet lines = connection.query(
+        QStringLiteral("select cl_bh,sum(ptfy) as ptfy from ptdmxz where dj_bh=:n_dj_bh "
+                       "group by cl_bh"),
+        {{QStringLiteral("n_dj_bh"), billId}});
+    QList<Material> out;
+    for (int i = 0; i < rows.rows.size(); ++i) {
+        Material m{rows.value(i, QStringLiteral("_cl_bh")).toInt(),
+                   rows.value(i, QStringLiteral("_clmc")).toString(), billId == 0, Decimal(),
+                   false};
+        for (int l = 0; l < lines.rows.size(); ++l) {
+            if (lines.value(l, QStringLiteral("cl_bh")).toInt() == m.id) {
+                m.checked = m.computed = true;
+                m.credit = fieldvalue::toDecimal(lines.value(l, QStringLiteral("ptfy")));
+            }
+        }
+        out << m;
+    }
+    return out;
+}
+
+QString spanText(const Bill &bill)
+{
+    const QString format = QStringLiteral("yy/MM/dd");
+    return bill.start.toString(format) + QStringLiteral(" - ") + bill.end.toString(format);
+}
+
+int save(RemoteConnection &connection, const Draft &draft, const QString &operatorName)
+{
+    const Bill &b = draft.bill;
+    if (b.contract <= 0)
+        throw SaveRefused(QStringLiteral("对不起，你没有输入合同编号！"));
+    for (const Material &m : draft.materials)
+        if (m.checked && !m.computed)
+            throw SaveRefused(QStringLiteral("请先按“报停”计算应扣报停费！"));
+    if (connection
+            .exec(QStringLiteral("update htkzb set zt=zt where ht_bh=:ht_bh"),
+                  {{QStringLiteral("ht_bh"), b.contract}})
+            .rowsAffected == 0)
+        throw SaveRefused(documentheader::deletedContract());
+    if (b.id != 0)
+        documentheader::take(connection, QStringLiteral("ptdzz"), QStringLiteral("dj_bh"), b.id,
+                             QStringLiteral("rq"));
+    const SqlParams period{{QStringLiteral("x_ht_bh"), b.contract},
+                           {QStringLiteral("x_kssj"), b.start},
+                           {QStringLiteral("x_jssj"), b.end},
+                           {QStringLiteral("x_dj_bh"), b.id}};
+    // Sharing one day is enough: a start or an end inside the period, or a bill around it.
+    if (!connection
+             .query(QStringLiteral("select dj_bh from ptdzz where ht_bh=:x_ht_bh and "
+                                   "dj_bh<>:x_dj_bh and ((kssj>=:x_kssj and kssj<=:x_jssj) or "
+                                   "(jssj>=:x_kssj and jssj<=:x_jssj) or "
+                                   "(kssj<:x_kssj and jssj>:x_jssj))"),
+                    period)
+             .rows.isEmpty())
+        throw SaveRefused(QStringLiteral("系统不充许报停时间存在交叉！"));
+    SqlParams header{{QStringLiteral("_ht_bh"), b.contract},
+                     {QStringLiteral("_kssj"), b.start},
+                     {QStringLiteral("_jssj"), b.end},
+                     {QStringLiteral("_ptsfbl"), QVariant::fromValue(Decimal(1))}};
+    int id = b.id;
+    if (id != 0) {
+        connection.exec(QStringLiteral("delete from ptdmxz where dj_bh=:djbh"),
+                        {{QStringLiteral("djbh"), id}});
+        header.insert(QStringLiteral("_dj_bh"), id);
+        if (connection
+                .exec(QStringLiteral("update ptdzz set ht_bh=:_ht_bh,kssj=:_kssj,jssj=:_jssj,"
+                                     "ptsfbl=:_ptsfbl where dj_bh=:_dj_bh"),
+                      header)
+                .rowsAffected == 0)
+            throw SaveRefused(QStringLiteral("无报停记录"));
+    } else {
+        header.insert(QStringLiteral("_rq"), b.booked);
+        header.insert(QStringLiteral("_kpr"), operatorName);
+        id = connection
+                 .exec(QStringLiteral("insert into ptdzz(ht_bh,rq,kpr,kssj,jssj,ptsfbl) "
+                                      "values(:_ht_bh,:_rq,:_kpr,:_kssj,:_jssj,:_ptsfbl)"),
+                       header)
+                 .newId.toInt();
+    }
+    for (const Material &m : draft.materials)
+        if (m.checked)
+            connection.exec(QStringLiteral("insert into ptdmxz(dj_bh,cl_bh,ptfy) "
+                                           "values(:_dj_bh,:_cl_bh,:_ptfy)"),
+                            {{QStringLiteral("_dj_bh"), id},
+                             {QStringLiteral("_cl_bh"), m.id},
+                             {QStringLiteral("_ptfy"), QVariant::fromValue(m.credit)}});
+    return id;
+}
+
+void undo(RemoteConnection &connection, int billId)
+{
+    const SqlParams p{{QStringLiteral("djbh"), billId}};
+    connection.exec(QStringLiteral("delete from ptdmxz where dj_bh=:djbh"), p);
+    connection.exec(QStringLiteral("delete from ptdzz where dj_bh=:djbh"), p);
+}
+
+} // namespace suspension

@@ -1,0 +1,715 @@
+#include "leasecontract.h"
+
+#include "clock.h"
+#include "contractcascade.h"
+#include "datamodule.h"
+#include "dataseterror.h"
+
+namespace
+{
+
+const QString kHtBh = QStringLiteral("ht_bh");
+const QString kClBh = QStringLiteral("cl_bh");
+
+// The date the original wrote for an empty date.
+const QDate emptyDate(1899, 12, 30);
+
+QString text(DataSet &d, const char *name)
+{
+    return d.fieldByName(QLatin1String(name))->asString();
+}
+qint64 integer(DataSet &d, const char *name)
+{
+    return d.fieldByName(QLatin1String(name))->asInteger();
+}
+Decimal number(DataSet &d, const char *name)
+{
+    return d.fieldByName(QLatin1String(name))->asDecimal();
+}
+QDate day(DataSet &d, const char *name)
+{
+    const QDate value = d.fieldByName(QLatin1String(name))->asDate();
+    return value.isValid() ? value : emptyDate;
+}
+void set(DataSet &d, const char *name, const QVariant &value)
+{
+    d.fieldByName(QLatin1String(name))->setValue(value);
+}
+QVariant dec(const Decimal &value)
+{
+    return QVariant::fromValue(value);
+}
+const QString duplicateRent =
+    QStringLiteral("对不起，这种材料已经有租费标准，同一种材料不能重复输入！");
+const QString overlappingDates =
+    QStringLiteral("对不起，这种材料的分段计费时间与已有的分段重叠，请正确填写！");
+
+// Whether `test`, run with each other shown record as the one read, holds for any of them.
+bool anyOtherRecord(DataSet &d, const std::function<bool()> &test)
+{
+    const int self = d.recNo();
+    for (int i = 0; i < d.viewRowCount(); ++i) {
+        DataSet::RecordScope scope(d, i);
+        if (i != self && test())
+            return true;
+    }
+    return false;
+}
+
+bool isEditing(const DataSet &d)
+{
+    return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
+}
+
+// Columns of the header statements, by how their values are read from the header row.
+const QStringList headerTexts{"htbh", "gcmc", "gcdz",  "yb",   "lxr",   "lxdh",
+                              "lxsj", "fax",  "ywfzr", "fwmm", "email", "sfzhm"};
+const QStringList headerNumbers{"gczj", "df", "tzzf", "ywtcf"};
+const QStringList headerIntegers{"htlx", "jsfs",   "znjqsrq", "zdtdfs", "tcfjsfs", "zt",
+                                 "jszq", "khdabh", "db_bh",   "dq_bh",  "sl_clxt", "zlztts"};
+const QStringList termDates{"qdsj", "czsj", "jssj"};
+const QStringList termNumbers{"scf", "xcf", "clyf", "yszddw", "yjbfb", "znjbfb"};
+
+// The lessee and guarantor details the register shows, by the customer column they show.
+const QList<std::pair<const char *, const char *>> partyDetails{
+    {"dwmc", "khqc"}, {"frdb", "frdb"}, {"lxdh", "dwdh1"}, {"FAX", "dwcz"}, {"khyh", "khyh"},
+    {"ZH", "zh"},     {"dwdz", "dwdz"}, {"yb", "yb"},      {"xydj", "xydj"}};
+
+const QString movementSql = QStringLiteral(
+    "select clgg_bh,sl  from fldmxz where"
+    " EXISTS (select 1 from fldzz where fldmxz.dj_bh=fldzz.dj_bh and ht_bh=:F1_ht_bh) "
+    " and  EXISTS (select 1 from clbz where clbz.clgg_bh=fldmxz.clgg_bh and cl_bh=:F1_cl_bh)"
+    " union all "
+    "select clgg_bh,sl  from sldmxz where"
+    " EXISTS (select 1 from sldzz where sldmxz.dj_bh=sldzz.dj_bh and ht_bh=:F2_ht_bh) "
+    " and  EXISTS (select 1 from clbz where clbz.clgg_bh=sldmxz.clgg_bh and cl_bh=:F2_cl_bh)"
+    " union all "
+    "select clgg_bh,sl  from zrdmxz where"
+    " EXISTS (select 1 from zrdzz where zrdmxz.dj_bh=zrdzz.dj_bh and ht_bh=:F3_ht_bh) "
+    " and  EXISTS (select 1 from clbz where clbz.clgg_bh=zrdmxz.clgg_bh and cl_bh=:F3_cl_bh)"
+    " union all "
+    "select clgg_bh,sl  from zrghdmxz where"
+    " EXISTS (select 1 from zrghdzz where zrghdmxz.dj_bh=zrghdzz.dj_bh and ht_bh=:F4_ht_bh) "
+    " and  EXISTS (select 1 from clbz where clbz.clgg_bh=zrghdmxz.clgg_bh and cl_bh=:F4_cl_bh)");
+
+} // namespace
+
+LeaseContract::LeaseContract(DataModule &data) : LeaseContract(data, MaterialClass)
+{
+    m_materials.setSql(QStringLiteral("select * from clmc where sbht=1"));
+    m_catalogue.setSql(QStringLiteral(
+        "select xlbz.bh,xljg,zflx as xlxm,clmc,xlbz.cl_bh,dwmc as jfdw,zflb from xlbz "
+        "join zflx on xlbz.lx_bh=zflx.bh join clmc on xlbz.cl_bh=clmc.cl_bh "
+        "join zflb on zflb.zflb_bh=zflx.zflb_bh left join dw on xlbz.dw_bh=dw.bh "
+        "order by clmc.clmc"));
+    defineRowLookups();
+    for (Query *rows : {&m_rents, &m_datedRents}) {
+        rows->events().newRecord.add([this](DataSet &d) { fillNewPriceRow(d); });
+        rows->events().fieldChanged.add([this](DataSet &d, Field &f) {
+            if (f.name().compare(kClBh, Qt::CaseInsensitive) == 0)
+                takeMaterialPrices(d);
+        });
+    }
+    for (Query *rows : {&m_lossPrices, &m_datedLossPrices})
+        rows->events().newRecord.add([this](DataSet &d) { set(d, "ht_bh", m_id); });
+    m_rents.events().beforePost.add([this](DataSet &d) { checkRentRow(d); });
+    m_datedRents.events().beforePost.add([this](DataSet &d) { checkDatedRow(d); });
+    m_rents.events().afterPost.add([this](DataSet &d) { copyCatalogue(d, m_lossPrices); });
+    m_datedRents.events().afterPost.add(
+        [this](DataSet &d) { copyCatalogue(d, m_datedLossPrices); });
+    for (Query *q : {&m_rents, &m_lossPrices, &m_datedRents, &m_datedLossPrices})
+        watchChanges(*q);
+}
+
+LeaseContract::LeaseContract(DataModule &data, ContractClass contractClass)
+    : m_data(data), m_voice(&data.voice()), m_class(contractClass)
+{
+    RemoteConnection *rado = &data.RADO();
+    for (Query *q : {&m_header, &m_rents, &m_lossPrices, &m_datedRents, &m_datedLossPrices,
+                     &m_customers, &m_regions, &m_materials, &m_catalogue})
+        q->setConnection(rado);
+    m_header.setSql(
+        QStringLiteral("select k.*,h.qdsj,h.czsj,h.jssj,h.qddd,h.scf,h.xcf,h.clyf,h.yszddw,h.yjbfb,"
+                       "h.znjbfb from htzl h,htkzb k where h.ht_bh=k.ht_bh and k.ht_bh=:ht_bh"));
+    // Rows come back in the order they were entered, so a reload shows what was saved.
+    m_rents.setSql(QStringLiteral("select * from zfbz where ht_bh=:ht_bh order by bh"));
+    m_lossPrices.setSql(QStringLiteral("select * from zxpcbz where ht_bh=:ht_bh order by bh"));
+    m_datedRents.setSql(QStringLiteral("select * from fdzfbz where ht_bh=:ht_bh order by bh"));
+    m_datedLossPrices.setSql(
+        QStringLiteral("select * from fdzxpcbz where ht_bh=:ht_bh order by bh"));
+    m_customers.setSql(QStringLiteral("select * from khda"));
+    m_regions.setSql(QStringLiteral("select * from nbyfbz"));
+    defineHeaderLookups();
+
+    m_header.events().newRecord.add([this](DataSet &d) { fillNewHeader(d); });
+    m_header.events().beforePost.add([this](DataSet &d) { checkHeader(d); });
+    watchChanges(m_header);
+}
+
+void LeaseContract::defineHeaderLookups()
+{
+    for (const auto &[suffix, column] : partyDetails) {
+        const QString result = QLatin1String(column);
+        m_header.addLookupField(QStringLiteral("F_C_") + QLatin1String(suffix), FieldType::Text,
+                                QStringLiteral("khdabh"), &m_customers, QStringLiteral("kh_bh"),
+                                result);
+        m_header.addLookupField(QStringLiteral("F_D_") + QLatin1String(suffix), FieldType::Text,
+                                QStringLiteral("db_bh"), &m_customers, QStringLiteral("kh_bh"),
+                                result);
+    }
+    m_header.addLookupField(QStringLiteral("F_dq_mc"), FieldType::Text, QStringLiteral("dq_bh"),
+                            &m_regions, QStringLiteral("dq_bh"), QStringLiteral("qymc"));
+}
+
+void LeaseContract::defineRowLookups()
+{
+    for (Query *rows : {&m_rents, &m_datedRents}) {
+        rows->addLookupField(QStringLiteral("F_clmc"), FieldType::Text, kClBh, &m_materials, kClBh,
+                             QStringLiteral("clmc"));
+        rows->addLookupField(QStringLiteral("F_jsdw"), FieldType::Text, kClBh, &m_materials, kClBh,
+                             QStringLiteral("jsdw"));
+    }
+    const QList<std::pair<const char *, const char *>> catalogueColumns{
+        {"F_clmc", "clmc"}, {"F_xlxm", "xlxm"}, {"F_dw", "jfdw"}, {"F_lbmc", "zflb"}};
+    for (Query *rows : {&m_lossPrices, &m_datedLossPrices}) {
+        for (const auto &[name, column] : catalogueColumns)
+            rows->addLookupField(QLatin1String(name), FieldType::Text, QStringLiteral("xl_bh"),
+                                 &m_catalogue, QStringLiteral("bh"), QLatin1String(column));
+        rows->addLookupField(kClBh, FieldType::Integer, QStringLiteral("xl_bh"), &m_catalogue,
+                             QStringLiteral("bh"), kClBh);
+    }
+}
+
+void LeaseContract::watchChanges(DataSet &dataSet)
+{
+    dataSet.events().stateChanged.add([this](DataSet &d) {
+        if (m_editing && isEditing(d))
+            m_changed = true;
+    });
+}
+
+void LeaseContract::openLists()
+{
+    for (Query *list : {&m_customers, &m_regions, &m_materials, &m_catalogue})
+        if (!list->active() && !list->sql().isEmpty())
+            list->open();
+}
+
+void LeaseContract::load(int id)
+{
+    openLists();
+    m_id = id;
+    for (Query *q : documentQueries()) {
+        q->close();
+        q->setParam(kHtBh, id);
+        q->open();
+    }
+    m_changed = false;
+}
+
+QList<Query *> LeaseContract::documentQueries()
+{
+    return {&m_header, &m_rents, &m_lossPrices, &m_datedRents, &m_datedLossPrices};
+}
+
+QDate LeaseContract::defaultLeaseEnd(const QDate &from)
+{
+    return from.addMonths(3);
+}
+
+void LeaseContract::fillNewHeader(DataSet &d)
+{
+    const CompanyContractDefaults &c = m_data.companySettings().ContractDefaults;
+    const QDate today = Clock::today();
+    set(d, "htbh", m_data.GetNewBillNo(QStringLiteral("HT")));
+    set(d, "qdsj", today);
+    set(d, "czsj", today);
+    set(d, "jssj", defaultLeaseEnd(today));
+    set(d, "htlx", 1);
+    set(d, "scf", QVariant::fromValue(c.scf));
+    set(d, "xcf", QVariant::fromValue(c.xcf));
+    set(d, "clyf", QVariant::fromValue(c.clyf));
+    set(d, "yszddw", dec(c.yszddw));
+    set(d, "df", dec(c.df));
+    set(d, "tzzf", dec(c.tzzf));
+    set(d, "yjbfb", dec(c.yjbfb));
+    set(d, "znjbfb", dec(c.znj));
+    set(d, "znjqsrq", c.znjkssj);
+    set(d, "zdtdfs", c.zdtzfs);
+    set(d, "jsfs", c.jsfs);
+    set(d, "ywtcf", dec(c.ywtcfbfb));
+    set(d, "tcfjsfs", c.ywtcfjsfs);
+    set(d, "sl_clxt", c.kscl);
+    set(d, "jszq", 1);
+    set(d, "zlztts", 0);
+}
+
+void LeaseContract::fillNewPriceRow(DataSet &d)
+{
+    set(d, "ht_bh", m_id);
+    set(d, "zjjg", dec(0));
+    set(d, "yzlsl", dec(10000000));
+    set(d, "jz", dec(0));
+}
+
+void LeaseContract::editHeader()
+{
+    if (!isEditing(m_header))
+        m_header.edit();
+}
+
+void LeaseContract::setLessee(int khBh)
+{
+    editHeader();
+    set(m_header, "khdabh", khBh);
+}
+
+void LeaseContract::setGuarantor(int khBh)
+{
+    editHeader();
+    set(m_header, "db_bh", khBh);
+}
+
+bool LeaseContract::mayChangeSaved() const
+{
+    return m_data.companySettings().ContractEditRight == 1 || m_data.loginState().isAdministrator();
+}
+
+void LeaseContract::checkHeader(DataSet &d)
+{
+    Field *cycle = d.fieldByName(QStringLiteral("jszq"));
+    if (cycle->isNull() || cycle->asInteger() <= 0) {
+        const QString message = cycle->isNull() ? QStringLiteral("结算周期不能为空！")
+                                                : QStringLiteral("结算周期不能小于等于0！");
+        cycle->setInteger(1);
+        m_refusedAt = Place::Cycle;
+        throw DataSetError(message);
+    }
+    if (integer(d, "htlx") == 1 && integer(d, "sl_clxt") == 4) {
+        set(d, "sl_clxt", 0);
+        m_refusedAt = Place::ReturnRule;
+        throw DataSetError(QStringLiteral("针对租出合同，可收材料不能设置成无限制"));
+    }
+}
+
+// A row without material whose prices and quantity all round to 0 was never meant: it is
+// dropped without a word. The posting caller sees a refusal without text.
+bool LeaseContract::dropEmptyRow(DataSet &d)
+{
+    if (!d.fieldByName(kClBh)->isNull())
+        return false;
+    for (const char *name : {"jz", "yzlsl", "zjjg"})
+        if (!number(d, name).rounded(0).isZero())
+            return false;
+    d.cancel();
+    m_dropped = true;
+    return true;
+}
+
+static void requireMaterial(DataSet &d)
+{
+    if (d.fieldByName(kClBh)->isNull())
+        throw DataSetError(QStringLiteral("字段'材料名称'必须有值"));
+}
+
+void LeaseContract::checkRentRow(DataSet &d)
+{
+    if (dropEmptyRow(d))
+        throw DataSetError();
+    requireMaterial(d);
+    // Later computations read one rent row per material; a second one would be picked at
+    // random.
+    const qint64 material = integer(d, "cl_bh");
+    if (anyOtherRecord(d, [&] { return integer(d, "cl_bh") == material; }))
+        throw DataSetError(duplicateRent);
+    m_postingNew = d.state() == DataSetState::Insert;
+}
+
+void LeaseContract::checkDatedRow(DataSet &d)
+{
+    if (dropEmptyRow(d))
+        throw DataSetError();
+    requireMaterial(d);
+    const QDate from = d.fieldByName(QStringLiteral("ksrq"))->asDate();
+    const QDate to = d.fieldByName(QStringLiteral("jsrq"))->asDate();
+    if (from.isValid() && to.isValid() && from > to) {
+        // The box offers 是 and 否, and either answer only closes it.
+        voice().ask(QStringLiteral("开始日期不得大于结束日期。"), OperatorVoice::Tone::Error);
+        d.cancel();
+        throw DataSetError();
+    }
+    if (!from.isValid() || !to.isValid())
+        throw DataSetError(QStringLiteral("对不起，请输入分段计费的开始日期和结束日期！"));
+    // Two dated rows of one material on the same day would give that day two prices.
+    const qint64 material = integer(d, "cl_bh");
+    if (anyOtherRecord(d, [&] {
+            return integer(d, "cl_bh") == material && from <= day(d, "jsrq") &&
+                   day(d, "ksrq") <= to;
+        }))
+        throw DataSetError(overlappingDates);
+    m_postingNew = d.state() == DataSetState::Insert;
+}
+
+void LeaseContract::takeMaterialPrices(DataSet &d)
+{
+    const Field *material = d.fieldByName(kClBh);
+    if (material->isNull())
+        return;
+    const ResultSet prices =
+        m_data.RADO().query(QStringLiteral("select rzj,cljz from clmc where cl_bh=:_cl_bh"),
+                            {{QStringLiteral("_cl_bh"), material->asInteger()}});
+    if (prices.rows.isEmpty())
+        return;
+    const auto price = [&](const char *column) {
+        const QVariant v = prices.value(0, QLatin1String(column));
+        if (v.metaType() == QMetaType::fromType<Decimal>())
+            return v.value<Decimal>();
+        return v.isValid() ? Decimal::fromDouble(v.toDouble()) : Decimal();
+    };
+    set(d, "zjjg", dec(price("rzj")));
+    set(d, "jz", dec(price("cljz")));
+}
+
+ResultSet LeaseContract::catalogueOf(int clBh)
+{
+    return m_data.RADO().query(QStringLiteral("select * from xlbz where cl_bh=:cl_bh order by bh"),
+                               {{kClBh, clBh}});
+}
+
+static QSet<int> idsOf(const ResultSet &charges)
+{
+    QSet<int> ids;
+    for (int i = 0; i < charges.rows.size(); ++i)
+        ids.insert(charges.value(i, QStringLiteral("bh")).toInt());
+    return ids;
+}
+
+// Loss and repair prices follow a new rent row of a material the contract does not price
+// yet: one row per catalogue charge of the material, at the catalogue's price.
+void LeaseContract::copyCatalogue(DataSet &rents, Query &lossRows)
+{
+    if (!std::exchange(m_postingNew, false))
+        return;
+    const int material = int(integer(rents, "cl_bh"));
+    const ResultSet charges = catalogueOf(material);
+    const QSet<int> ids = idsOf(charges);
+    for (int i = 0; i < lossRows.recordCount(); ++i) {
+        DataSet::RecordScope scope(lossRows, i);
+        if (ids.contains(int(integer(lossRows, "xl_bh"))))
+            return;
+    }
+    for (int i = 0; i < charges.rows.size(); ++i) {
+        lossRows.append();
+        set(lossRows, "xl_bh", charges.value(i, QStringLiteral("bh")));
+        const QVariant price = charges.value(i, QStringLiteral("xljg"));
+        set(lossRows, "xljg", price.isValid() ? price : QVariant::fromValue(Money()));
+        lossRows.post();
+    }
+}
+
+bool LeaseContract::materialMoved(int clBh)
+{
+    SqlParams params;
+    for (int n = 1; n <= 4; ++n) {
+        params.insert(QStringLiteral("F%1_ht_bh").arg(n), m_id);
+        params.insert(QStringLiteral("F%1_cl_bh").arg(n), clBh);
+    }
+    return !m_data.RADO().query(movementSql, params).rows.isEmpty();
+}
+
+bool LeaseContract::removeRent(Removal removal)
+{
+    return removePriceRow(m_rents, m_lossPrices, removal);
+}
+
+bool LeaseContract::removeDatedRent(Removal removal)
+{
+    return removePriceRow(m_datedRents, m_datedLossPrices, removal);
+}
+
+bool LeaseContract::removePriceRow(Query &rows, Query &lossRows, Removal removal)
+{
+    if (!rows.active() || (rows.isEmpty() && !isEditing(rows)))
+        return false;
+    const Field *materialField = rows.fieldByName(kClBh);
+    const int material = materialField->isNull() ? 0 : int(materialField->asInteger());
+    if (removal == Removal::CtrlD && isSaved() && material != 0 && materialMoved(material)) {
+        voice().tell(QStringLiteral("对不起，这种材料已经发生了业务，不能删除！"));
+        return false;
+    }
+    if (!voice().ask(QStringLiteral("你真的要删除当前这种约租材料吗？")))
+        return false;
+    rows.deleteRecord();
+    const QSet<int> charges = idsOf(catalogueOf(material));
+    lossRows.checkBrowseMode();
+    for (int i = lossRows.recordCount() - 1; i >= 0; --i) {
+        lossRows.setRecNo(i);
+        if (charges.contains(int(integer(lossRows, "xl_bh"))))
+            lossRows.deleteRecord();
+    }
+    m_changed = true;
+    return true;
+}
+
+void LeaseContract::refuse(const QString &message, Place place)
+{
+    m_refusedAt = place;
+    throw SaveRefused(message);
+}
+
+// The rows being edited are posted as leaving them would: a dropped empty row is simply
+// gone, any other refusal stops the save with the message its rule gave (a rule that showed
+// its own box gives none).
+void LeaseContract::postPending(Query &rows)
+{
+    if (!isEditing(rows))
+        return;
+    m_dropped = false;
+    try {
+        rows.post();
+    } catch (const DataSetError &e) {
+        if (!m_dropped)
+            refuse(e.message(), m_refusedAt);
+    }
+}
+
+void LeaseContract::postPending()
+{
+    postPending(m_header);
+    prepareRows();
+}
+
+void LeaseContract::prepareRows()
+{
+    postPending(m_rents);
+    if (m_rents.isEmpty())
+        refuse(QStringLiteral("你没有输入约租材料，本合同无法保存，请正确填写后再保存！"),
+               Place::None);
+    for (Query *q : {&m_lossPrices, &m_datedRents, &m_datedLossPrices})
+        postPending(*q);
+    checkSingleRentPerMaterial();
+    checkDatedRows();
+}
+
+// Rows loaded from older data may hold what the grids now refuse.
+void LeaseContract::checkSingleRentPerMaterial()
+{
+    QSet<qint64> seen;
+    for (int i = 0; i < m_rents.recordCount(); ++i) {
+        DataSet::RecordScope scope(m_rents, i);
+        if (!seen.contains(integer(m_rents, "cl_bh"))) {
+            seen.insert(integer(m_rents, "cl_bh"));
+            continue;
+        }
+        refuse(duplicateRent, Place::None);
+    }
+}
+
+// A dated period without a price would charge the contract's own price on its days, which is
+// not what the operator who dated it meant.
+void LeaseContract::checkDatedRows()
+{
+    struct Span {
+        qint64 material;
+        QDate from, to;
+    };
+    QList<Span> spans;
+    for (int i = 0; i < m_datedRents.recordCount(); ++i) {
+        DataSet::RecordScope scope(m_datedRents, i);
+        if (m_datedRents.fieldByName(QStringLiteral("zjjg"))->isNull())
+            refuse(
+                QStringLiteral("对不起，分段计费第%1行（%2）没有输入日租金，请正确填写后再保存！")
+                    .arg(i + 1)
+                    .arg(text(m_datedRents, "F_clmc")),
+                Place::None);
+        const Span s{integer(m_datedRents, "cl_bh"), day(m_datedRents, "ksrq"),
+                     day(m_datedRents, "jsrq")};
+        for (const Span &o : spans)
+            if (o.material == s.material && s.from <= o.to && o.from <= s.to)
+                refuse(overlappingDates, Place::None);
+        spans << s;
+    }
+}
+
+bool LeaseContract::save()
+{
+    m_refusedAt = Place::None;
+    if (isSaved() && !mayChangeSaved()) {
+        voice().tell(QStringLiteral("对不起，你没有权限修改合同！"));
+        return false;
+    }
+    const bool hasHeader = !m_header.isEmpty() || isEditing(m_header);
+    const struct {
+        const char *column;
+        QString message;
+        Place place;
+    } required[] = {
+        {"gcmc", QStringLiteral("对不起，你没有输入工程名称！"), Place::ProjectName},
+        {"gcdz", QStringLiteral("对不起，你没有输入工程地址！"), Place::ProjectAddress},
+    };
+    for (const auto &r : required) {
+        if (!hasHeader || text(m_header, r.column).trimmed().isEmpty()) {
+            m_refusedAt = r.place;
+            voice().tell(r.message);
+            return false;
+        }
+    }
+    if (integer(m_header, "khdabh") == 0) {
+        m_refusedAt = Place::Lessee;
+        voice().tell(QStringLiteral("对不起，请你选择承租单位！"));
+        return false;
+    }
+    const int idBefore = m_id;
+    const bool saved = m_data.RunSave(
+        [this, idBefore] {
+            m_id = idBefore; // a second run after a deadlock starts from the contract shown
+            postPending();
+            writeContract();
+        },
+        [this](const QString &error) { voice().tell(error); }, Transaction::Mode::JoinOpen,
+        voice());
+    if (!saved) {
+        // The rollback took back any id the insert gave: the contract is still the one shown.
+        m_id = idBefore;
+        return false;
+    }
+    voice().tell(QStringLiteral("保存成功！"), OperatorVoice::Tone::Information);
+    m_changed = false;
+    return true;
+}
+
+void LeaseContract::writeContract()
+{
+    RemoteConnection &rado = m_data.RADO();
+    SqlParams header;
+    for (const QString &c : headerTexts)
+        header.insert(QLatin1Char('_') + c, m_header.fieldByName(c)->asString());
+    for (const QString &c : headerNumbers)
+        header.insert(QLatin1Char('_') + c, dec(m_header.fieldByName(c)->asDecimal()));
+    for (const QString &c : headerIntegers)
+        header.insert(QLatin1Char('_') + c, m_header.fieldByName(c)->asInteger());
+    header.insert(QStringLiteral("_sbht"), int(m_class));
+    const QString htbh = text(m_header, "htbh");
+    const QString duplicate = QStringLiteral("合同编号重复，不能保存，请正确填写后再保存！");
+    if (isSaved()) {
+        const SqlParams self{{QStringLiteral("ht_bh"), m_id}};
+        // Taking the header row first makes a second save of this contract wait for the
+        // first one's commit, so it replaces whole versions, never half of one.
+        if (rado.exec(QStringLiteral("update htkzb set zt=zt where ht_bh=:ht_bh"), self)
+                .rowsAffected == 0)
+            refuse(QStringLiteral("对不起，这份合同已经被删除，不能保存！"), Place::None);
+        if (!rado.query(QStringLiteral("select * from htkzb where ht_bh<>:_ht_bh and "
+                                       "htbh=:_htbh"),
+                        {{QStringLiteral("_ht_bh"), m_id}, {QStringLiteral("_htbh"), htbh}})
+                 .rows.isEmpty())
+            refuse(duplicate, Place::None);
+        for (const char *table : {"zxpcbz", "fdzxpcbz", "zfbz", "fdzfbz", "htzl"})
+            rado.exec(QStringLiteral("delete from %1 where ht_bh=:ht_bh").arg(QLatin1String(table)),
+                      self);
+        header.insert(QStringLiteral("_ht_bh"), m_id);
+        QStringList sets;
+        for (const QStringList *list : {&headerTexts, &headerNumbers, &headerIntegers})
+            for (const QString &c : *list)
+                sets << c + QStringLiteral("=:_") + c;
+        rado.exec(QStringLiteral("update htkzb set %1,sbht=:_sbht where ht_bh=:_ht_bh")
+                      .arg(sets.join(QLatin1Char(','))),
+                  header);
+    } else {
+        if (!rado.query(QStringLiteral("select * from htkzb where htbh=:_htbh"),
+                        {{QStringLiteral("_htbh"), htbh}})
+                 .rows.isEmpty())
+            refuse(duplicate, Place::None);
+        const QStringList columns = headerTexts + headerNumbers + headerIntegers;
+        const ExecResult inserted =
+            rado.exec(QStringLiteral("insert into htkzb(%1,sbht) values(:_%2,:_sbht)")
+                          .arg(columns.join(QLatin1Char(',')), columns.join(QStringLiteral(",:_"))),
+                      header);
+        m_id = inserted.newId.toInt();
+    }
+
+    SqlParams terms{{QStringLiteral("_qddd"), text(m_header, "qddd")},
+                    {QStringLiteral("_czfhts"), 1},
+                    {QStringLiteral("_chuzfhts"), 1},
+                    {QStringLiteral("_dbfhts"), 1},
+                    {QStringLiteral("_bz"), 0},
+                    {QStringLiteral("_ht_bh"), m_id}};
+    for (const QString &c : termDates)
+        terms.insert(QLatin1Char('_') + c, day(m_header, qPrintable(c)));
+    for (const QString &c : termNumbers)
+        terms.insert(QLatin1Char('_') + c, dec(m_header.fieldByName(c)->asDecimal()));
+    rado.exec(QStringLiteral("insert into htzl(qddd,qdsj,czsj,jssj,scf,xcf,clyf,czfhts,chuzfhts,"
+                             "dbfhts,yjbfb,znjbfb,bz,ht_bh,yszddw) values(:_qddd,:_qdsj,:_czsj,"
+                             ":_jssj,:_scf,:_xcf,:_clyf,:_czfhts,:_chuzfhts,:_dbfhts,:_yjbfb,"
+                             ":_znjbfb,:_bz,:_ht_bh,:_yszddw)"),
+              terms);
+    writeRows();
+}
+
+void LeaseContract::writeRows()
+{
+    RemoteConnection &rado = m_data.RADO();
+
+    const auto insertRows = [&](Query &rows, const QString &sql, const QStringList &numbers,
+                                const QStringList &integers, const QStringList &dates) {
+        for (int i = 0; i < rows.recordCount(); ++i) {
+            DataSet::RecordScope scope(rows, i);
+            SqlParams p{{QStringLiteral("_ht_bh"), m_id}};
+            for (const QString &c : numbers)
+                p.insert(QLatin1Char('_') + c, dec(rows.fieldByName(c)->asDecimal()));
+            for (const QString &c : integers)
+                p.insert(QLatin1Char('_') + c, rows.fieldByName(c)->asInteger());
+            for (const QString &c : dates)
+                p.insert(QLatin1Char('_') + c, day(rows, qPrintable(c)));
+            rado.exec(sql, p);
+        }
+    };
+    const QStringList rentNumbers{"yzlsl", "zjjg", "jz", "mdsl"};
+    const QStringList materialColumn{"cl_bh"};
+    insertRows(m_rents,
+               QStringLiteral("insert into zfbz(yzlsl,zjjg,jz,cl_bh,ht_bh,mdsl) "
+                              "values(:_yzlsl,:_zjjg,:_jz,:_cl_bh,:_ht_bh,:_mdsl)"),
+               rentNumbers, materialColumn, {});
+    const QString lossInsert = QStringLiteral("insert into %1(xljg,ht_bh,xl_bh) "
+                                              "values(:_xljg,:_ht_bh,:_xl_bh)");
+    const QStringList lossNumbers{"xljg"};
+    const QStringList catalogueColumn{"xl_bh"};
+    insertRows(m_lossPrices, lossInsert.arg(QStringLiteral("zxpcbz")), lossNumbers, catalogueColumn,
+               {});
+    insertRows(m_datedRents,
+               QStringLiteral("insert into fdzfbz(yzlsl,zjjg,jz,cl_bh,ht_bh,mdsl,ksrq,jsrq) "
+                              "values(:_yzlsl,:_zjjg,:_jz,:_cl_bh,:_ht_bh,:_mdsl,:_ksrq,:_jsrq)"),
+               rentNumbers, materialColumn, {QStringLiteral("ksrq"), QStringLiteral("jsrq")});
+    insertRows(m_datedLossPrices, lossInsert.arg(QStringLiteral("fdzxpcbz")), lossNumbers,
+               catalogueColumn, {});
+}
+
+bool LeaseContract::remove()
+{
+    if (!isSaved())
+        return false;
+    if (!mayChangeSaved()) {
+        voice().tell(QStringLiteral("对不起，你没有权限删除合同！"));
+        return false;
+    }
+    if (!voice().ask(QStringLiteral("你真的要删除当前这份合同吗？如果删除当前合"
+                                    "同，本合同的所有单据将一起删除")))
+        return false;
+    const QString htbh = m_header.isEmpty() ? QString() : text(m_header, "htbh");
+    const int id = m_id;
+    const bool removed = m_data.RunSave(
+        [&] {
+            m_data.BeginOperLog();
+            ContractCascade::run(m_data, id);
+            m_data.WriteOperLog(id,
+                                m_class == MaterialClass ? QStringLiteral("租赁合同")
+                                                         : QStringLiteral("大型设备租赁合同"),
+                                OperLog::deletedBill(), htbh);
+        },
+        [this](const QString &) { voice().tell(QStringLiteral("删除合同失败！")); },
+        Transaction::Mode::AlwaysBegin, voice());
+    if (!removed)
+        return false;
+    voice().tell(QStringLiteral("删除合同成功！"), OperatorVoice::Tone::Information);
+    load(0);
+    return true;
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "operatorvoice.h"
+#include "query.h"
+
+#include <QDate>
+#include <QString>
+
+class DataModule;
+
+// One lease contract as the contract register edits it: the header and terms row, the rent
+// rows, the loss and repair prices and their dated copies, all held in memory until save()
+// writes the whole contract in one transaction. The price rules run on the data sets' own
+// events, so a grid bound to them and a test calling them see the same behaviour. Messages
+// and questions go to the operator through voice().
+class LeaseContract
+{
+public:
+    // Where a refused save wants the operator to look.
+    enum class Place { None, ProjectName, ProjectAddress, Lessee, Cycle, ReturnRule };
+    // Which command removes a rent row: Ctrl+D also refuses a material that has moved.
+    enum class Removal { Navigator, CtrlD };
+
+    explicit LeaseContract(DataModule &data);
+    virtual ~LeaseContract() = default;
+    LeaseContract(const LeaseContract &) = delete;
+    LeaseContract &operator=(const LeaseContract &) = delete;
+
+    // Whom the contract speaks to; the data module's voice until the window gives its own.
+    void setVoice(OperatorVoice &voice) { m_voice = &voice; }
+    OperatorVoice &voice() const { return *m_voice; }
+
+    // Header and terms as one row (`ADOhtzl`), rent rows (`ADO_zfbz`), loss and repair prices
+    // (`ADO_xlbz`), dated rent rows (`ADO_fdzfbz`) and dated loss prices (`ADO_fdxlbz`).
+    Query &header() { return m_header; }
+    Query &rents() { return m_rents; }
+    Query &lossPrices() { return m_lossPrices; }
+    Query &datedRents() { return m_datedRents; }
+    Query &datedLossPrices() { return m_datedLossPrices; }
+    // Lookup lists: customers, freight regions, material names, the charge catalogue.
+    Query &customers() { return m_customers; }
+    Query &regions() { return m_regions; }
+    Query &materials() { return m_materials; }
+    Query &catalogue() { return m_catalogue; }
+
+    // Shows contract `id` (0: a blank new contract); the lists open on first use.
+    void load(int id);
+    int id() const { return m_id; }
+    bool isSaved() const { return m_id != 0; }
+
+    // Puts the header row in edit state; a blank contract gets its row with the defaults.
+    void editHeader();
+    // Sets the lessee (`khdabh`) or the guarantor (`db_bh`); 0 clears it.
+    void setLessee(int khBh);
+    void setGuarantor(int khBh);
+
+    // Whether the operator may change or delete a saved contract.
+    bool mayChangeSaved() const;
+
+    // Changes count while editing is on (the window's "保存" enabled).
+    void setEditing(bool editing) { m_editing = editing; }
+    bool editing() const { return m_editing; }
+    bool dataChanged() const { return m_changed; }
+
+    // Removes the current rent (dated rent) row with the loss prices of its material; false
+    // when refused or when the operator answers No.
+    bool removeRent(Removal removal);
+    bool removeDatedRent(Removal removal);
+    // Whether a line of an issue, return, sublease-in or sublease-return bill of this
+    // contract holds a specification of material `clBh`.
+    bool materialMoved(int clBh);
+
+    // Checks and writes the whole contract; shows its message and answers false when refused
+    // or failed (then `refusedAt` says where to look). A new contract that fails stays new.
+    bool save();
+    Place refusedAt() const { return m_refusedAt; }
+    // Asks, then removes the contract with all its bills, receipts and prices; logs it.
+    bool remove();
+
+    // Three calendar months after `from`, the day clamped to the month's last day.
+    static QDate defaultLeaseEnd(const QDate &from);
+
+protected:
+    // `htkzb.sbht`: a material contract, or an equipment contract with one rented device.
+    enum ContractClass { MaterialClass = 1, EquipmentClass = 2 };
+    // The header, terms and lists every class shares; the class adds its rows' rules.
+    LeaseContract(DataModule &data, ContractClass contractClass);
+
+    // The data sets `load` opens with the contract's key `ht_bh`.
+    virtual QList<Query *> documentQueries();
+    // Inside the save's transaction, after the header row is posted: posts and checks the
+    // rows, refusing what may not be written.
+    virtual void prepareRows();
+    // Inside the transaction, after the header and terms are written under `id()`.
+    virtual void writeRows();
+
+    void watchChanges(DataSet &dataSet);
+    // Posts a row being edited; a refusal stops the save with the rule's message.
+    void postPending(Query &rows);
+    [[noreturn]] void refuse(const QString &message, Place place);
+    DataModule &data() { return m_data; }
+    Query &lookupList() { return m_materials; }
+
+private:
+    void defineHeaderLookups();
+    void defineRowLookups();
+    void openLists();
+    void fillNewHeader(DataSet &header);
+    void fillNewPriceRow(DataSet &row);
+    void checkHeader(DataSet &header);
+    void checkRentRow(DataSet &rows);
+    void checkDatedRow(DataSet &rows);
+    void takeMaterialPrices(DataSet &rows);
+    void copyCatalogue(DataSet &rents, Query &lossRows);
+    bool removePriceRow(Query &rows, Query &lossRows, Removal removal);
+    ResultSet catalogueOf(int clBh);
+    bool dropEmptyRow(DataSet &rows);
+    void postPending();
+    void checkSingleRentPerMaterial();
+    void checkDatedRows();
+    void writeContract();
+
+    DataModule &m_data;
+    OperatorVoice *m_voice;
+    ContractClass m_class;
+    Query m_header, m_rents, m_lossPrices, m_datedRents, m_datedLossPrices;
+    Query m_customers, m_regions, m_materials, m_catalogue;
+    int m_id = 0;
+    bool m_editing = false;
+    bool m_changed = false;
+    bool m_postingNew = false;
+    bool m_dropped = false;
+    Place m_refusedAt = Place::None;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "decimal.h"
+#include "documentframe.h"
+#include "query.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class DataModule;
+
+// A loss and compensation bill ("丢赔单") of one contract: per specification the pieces lost
+// (negative when the company compensates) and the price per settlement unit. Its save also
+// writes a receipt under the same number, of kind 1, into the contract's return tables (a
+// sublease's sublease-in tables), so the lost pieces stop counting as out. Header, receipt and
+// lines are written or deleted in one transaction.
+class LossBill : public DocumentFrame
+{
+public:
+    // A line refused because its pieces exceed the quantity out in the same direction.
+    struct OverQuantity {
+        QString clmc;
+        QString clgg;
+        Decimal zcjs;
+        qint64 js = 0;
+    };
+
+    explicit LossBill(DataModule &data);
+
+    // Shown with the lines that refused a save; nothing is written then.
+    std::function<void(const QList<OverQuantity> &)> onOverQuantity;
+
+    // The header row `ADO_zz` with the contract's number, customer, project and kind beside
+    // the bill's own columns; empty until a new bill is first edited.
+    Query &ADO_zz() { return m_header; }
+    // One row per specification out on the contract or on the bill, with the bill's pieces and
+    // price, the contract's unit value `xtpjg` and the amount `hj`.
+    Query &ADO_mxz_x() { return m_lines; }
+
+    // 0: a new bill.
+    void LoadBill(int djBh);
+    int billId() const { return documentId(); }
+    int receiptId() const { return m_sldDjBh; }
+    bool isSublease() const { return m_sublease; }
+
+    // A contract taken from the picker (0: none); the lines follow the contract's kind.
+    void setContract(int htBh, const QString &htbh, const QString &khmc, const QString &gcmc);
+    // "全部赔偿": every line's pieces to its quantity out, rounded, or all to 0.
+    void compensateAll(bool all);
+
+    // Why a save wrote nothing; the window puts the focus where the operator must act.
+    enum class Refusal { None, NoRight, Contract, Warehouse, Failed };
+    // The frame's save, answered as one reason; None when committed.
+    Refusal save();
+
+    // The contract's loss lines of all its loss bills, for "丢赔清单".
+    static BoundStatement contractLossList(int htBh);
+
+private:
+    void load(int id) override { LoadBill(id); }
+    bool readyToWrite() override;
+    void writeDocument(int &id) override;
+    void deleteDocument(int id) override;
+    void rolledBack(bool overQuantity) override;
+
+    void startHeader(DataSet &header);
+    QString linesSql() const;
+    void openLines();
+    void takeUnitValues();
+    void postPending();
+    int field(const char *name) const;
+    QList<OverQuantity> overQuantities();
+    // The lines of pieces other than 0, with their position in the grid.
+    void
+    forEachLoss(const std::function<void(int position, qint64 js, const QVariant &spec)> &write);
+    void writeBill(int &djBh, int &sldDjBh);
+    void dropReceipt(bool sublease, int sldDjBh);
+
+    QList<OverQuantity> m_over;
+    int m_sldDjBh = 0;
+    bool m_sublease = false;
+    bool m_receiptSublease = false; // the tables the loaded receipt lives in
+};

@@ -1,0 +1,115 @@
+#include "reportscreen.h"
+
+#include "messages.h"
+#include "printeroutput.h"
+#include "reportdesigner.h"
+#include "reportpreviewdialog.h"
+#include "reportservice.h"
+#include "templatestarter.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace reportscreen
+{
+
+void preview(const Report &report, QWidget *parent)
+{
+    ReportPreviewDialog dialog(report.prepare(), report.previewButtons(), parent);
+    dialog.setRelayout([&report](const PageSetup &page) { return report.prepare(page); });
+    dialog.exec();
+}
+
+bool print(const Report &report, QWidget *parent)
+{
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (printer.isNull()) {
+        Messages::warning(parent, QStringLiteral("没有安装打印机，无法打印！"));
+        return false;
+    }
+    QPrinter device(printer, QPrinter::HighResolution);
+    const PreparedReport prepared = report.prepare();
+    return reportoutput::print(prepared, device, 0, prepared.pageCount() - 1);
+}
+
+bool design(Report &report, QWidget *parent)
+{
+    ReportDesigner designer(report.fileName(), report.reportTemplate(), report.data(), parent);
+    designer.exec();
+    if (!designer.wasSaved())
+        return false;
+    report.setTemplate(designer.savedTemplate());
+    return true;
+}
+
+namespace
+{
+
+// The template may have been removed at a site: the operator learns which, and whoever may
+// design can lay a new one out at once from the data the window handed over.
+void tellMissing(ReportService &reports, int number, QWidget *parent)
+{
+    const QString missing =
+        QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：%1").arg(number);
+    if (!reports.mayDesign()) {
+        Messages::warning(parent, missing);
+        return;
+    }
+    if (Messages::askYesNo(parent, missing + QStringLiteral("\n\n是否用“报表设计”新建这个报表？"),
+                           Messages::Icon::Warning))
+        designReport(reports, number, parent);
+}
+
+// The template read into the shared report; false (and a message) if not.
+bool loadTemplate(ReportService &reports, int number, QWidget *parent)
+{
+    const QString path = reports.templatePath(number);
+    if (!QFileInfo::exists(path)) {
+        tellMissing(reports, number, parent);
+        return false;
+    }
+    Report &report = reports.report();
+    report.setFileName(path);
+    if (report.load())
+        return true;
+    Messages::warning(parent, QStringLiteral("报表模板“%1”有错误，无法使用：\n%2")
+                                  .arg(QFileInfo(path).fileName(), report.lastError()));
+    return false;
+}
+
+} // namespace
+
+bool previewReport(ReportService &reports, int number, QWidget *parent)
+{
+    if (!loadTemplate(reports, number, parent))
+        return false;
+    preview(reports.report(), parent);
+    return true;
+}
+
+bool printReport(ReportService &reports, int number, QWidget *parent)
+{
+    return loadTemplate(reports, number, parent) && print(reports.report(), parent);
+}
+
+bool designReport(ReportService &reports, int number, QWidget *parent)
+{
+    Report &report = reports.report();
+    const QString path = reports.templatePath(number);
+    report.setFileName(path);
+    if (!QFileInfo::exists(path)) {
+        report.setTemplate(starterTemplate(report.data()));
+    } else if (!report.load()) {
+        const QString question =
+            QStringLiteral("报表模板“%1”有错误，无法打开：\n%2\n\n是否新建一个空白模板？"
+                           "保存时原文件会保留为“%1.bak”。")
+                .arg(QFileInfo(path).fileName(), report.lastError());
+        if (!Messages::askYesNo(parent, question))
+            return false;
+        report.setTemplate(starterTemplate(report.data()));
+    }
+    return design(report, parent);
+}
+
+} // namespace reportscreen
