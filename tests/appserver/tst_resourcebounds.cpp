@@ -16,13 +16,6 @@
 namespace
 {
 
-TestServer::Setup withSettings(const QVariantMap &settings)
-{
-    TestServer::Setup setup;
-    setup.settings = settings;
-    return setup;
-}
-
 // The message a refused call was answered with; empty when it went through.
 QString refusalOf(const std::function<void()> &call)
 {
