@@ -30,7 +30,7 @@ struct PenaltyColumn {
     int width; // pixels
 };
 
-const PenaltyColumn columns[] = {
+const PenaltyColumn penaltyColumns[] = {
     {"szlx", FieldType::Text, 30, "收支类型", 80},
     {"Fjssj", FieldType::Text, 50, "租费结算日期", 170},
     {"zf", FieldType::Money, 0, "违约租费", 100},
@@ -53,14 +53,14 @@ TFormWyj::TFormWyj(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data)
     form->addRow(QStringLiteral("结算日期"), DateJsrq);
     layout->addLayout(form);
 
-    for (const PenaltyColumn &c : columns)
+    for (const PenaltyColumn &c : penaltyColumns)
         m_rows.addDataField(QLatin1String(c.field), c.type, c.size);
     for (const char *money : {"zf", "fy"})
         m_rows.fieldByName(QLatin1String(money))->setDisplayFormat(QStringLiteral("#,##0.00"));
     m_rows.open();
     Grid = new TQLDBGrid;
     Grid->SetDataSet(&m_rows);
-    for (const PenaltyColumn &c : columns)
+    for (const PenaltyColumn &c : penaltyColumns)
         Grid->Columns().Add(QLatin1String(c.field), QString::fromUtf8(c.caption), c.width);
     Grid->Columns()[6]->Footer()->SetValueType(fvtSum);
     Grid->SetFooterRowCount(1);
