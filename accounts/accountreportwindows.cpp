@@ -1,97 +1,234 @@
 #include "accountreportwindows.h"
 
 #include "datasetsource.h"
-#include "internalaccounts.h"
 #include "lookupcombo.h"
 #include "messages.h"
 #include "report.h"
 #include "stafflookup.h"
 #include "tdata.h"
+#include "teamstatements.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace
 {
 
-using Kind = AccountReport::Kind;
+using Subject = AccountReportWindow::Subject;
+using Chosen = AccountReportWindow::Chosen;
+using TeamKind = teamstatements::Kind;
 
 const char *const Amount = "#,##0.00";
 const char *const AmountTotal = "合计：0,0.00";
+const char *const Quantity = "#,##0.####";
+const char *const Count = "笔数：0";
 
-ReportWindow::Setup setupOf(Kind kind)
+bool aboutTeam(Subject subject)
+{
+    return subject == Subject::LoadingTeam || subject == Subject::RepairTeam;
+}
+
+teamstatements::Team teamOf(Subject subject)
+{
+    return subject == Subject::LoadingTeam ? teamstatements::Team::Loading
+                                           : teamstatements::Team::Repair;
+}
+
+// The statement and the rows of one kind of team statement.
+template <TeamKind K>
+BoundStatement teamStatement(const Chosen &team, const internalaccounts::Period &period)
+{
+    return teamstatements::statement(K, {team.key, period.start, period.end});
+}
+
+template <TeamKind K> void teamRows(ResultSet &rows)
+{
+    teamstatements::shape(K, rows);
+}
+
+ReportWindow::Setup setupOf(const AccountReportWindow::Row &report)
 {
     ReportWindow::Setup setup;
-    setup.period = kind == Kind::SalarySummary ? ReportWindow::Period::Today
-                                               : ReportWindow::Period::WholeMonth;
+    setup.period = report.period;
     setup.ownConditionFirst = true;
     return setup;
 }
 
-bool isList(Kind kind)
+// What the operator is told when the subject's box is left empty.
+QString noSubject(Subject subject)
 {
-    return kind == Kind::RewardList || kind == Kind::SalaryList;
+    switch (subject) {
+    case Subject::RoleObject:
+        return internalaccounts::noObject();
+    case Subject::Person:
+        return internalaccounts::noPerson();
+    case Subject::LoadingTeam:
+    case Subject::RepairTeam:
+        return teamstatements::noTeam(teamOf(subject));
+    case Subject::None:
+        break;
+    }
+    return QString();
 }
 
 } // namespace
 
-QList<ReportWindow::Column> AccountReportWindow::columnsOf(AccountReport::Kind kind)
+const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
 {
-    switch (kind) {
-    case Kind::RewardList:
-        return {{"fkdbh", "单据编号"},
-                {"kpr", "开票人"},
-                {"jsr", "经手人"},
-                {"rq", "开票日期", Footer::None, nullptr, "yyyy-MM-dd"},
-                {"fkje", "奖罚金额", Footer::Sum, nullptr, Amount, AmountTotal},
-                {"pzh", "赁证号"},
-                {"fkyy", "奖罚原因"}};
-    case Kind::RewardSummary:
-        return {{"fk_mc", "名称"},
-                {"lx", "角色"},
-                {"fk", "奖罚", Footer::Sum, nullptr, Amount, AmountTotal},
-                {"bs", "笔数", Footer::Sum, nullptr, "0", "笔数：0"}};
-    case Kind::SalaryList:
+    static const QList<Row> reports{
+        {"TFormNbygjfQd",
+         "内部奖罚清单",
+         Subject::RoleObject,
+         99933,
+         "内部奖罚清单",
+         ReportWindow::Period::WholeMonth,
+         {{"fkdbh", "单据编号"},
+          {"kpr", "开票人"},
+          {"jsr", "经手人"},
+          {"rq", "开票日期", Footer::None, nullptr, "yyyy-MM-dd"},
+          {"fkje", "奖罚金额", Footer::Sum, nullptr, Amount, AmountTotal},
+          {"pzh", "赁证号"},
+          {"fkyy", "奖罚原因"}},
+         [](const Chosen &object, const internalaccounts::Period &period) {
+             return internalaccounts::rewardList(object.key, object.role, period);
+         },
+         nullptr},
+        {"TFormNbygjfHzb",
+         "内部奖罚汇总表",
+         Subject::None,
+         99934,
+         "内部奖罚汇总表",
+         ReportWindow::Period::WholeMonth,
+         {{"fk_mc", "名称"},
+          {"lx", "角色"},
+          {"fk", "奖罚", Footer::Sum, nullptr, Amount, AmountTotal},
+          {"bs", "笔数", Footer::Sum, nullptr, "0", Count}},
+         [](const Chosen &, const internalaccounts::Period &period) {
+             return internalaccounts::rewardSummary(period);
+         },
+         nullptr},
         // The kind is in the rows for the printout, not in the grid; the total adds every
         // kind alike.
-        return {{"djbh", "单据编号"},
-                {"rq", "日期", Footer::None, nullptr, "yyyy-MM-dd"},
-                {"kpr", "开票人"},
-                {"jsr", "经手人"},
-                {"jh", "费用", Footer::Sum, nullptr, Amount, AmountTotal},
-                {"pzh", "赁证号"},
-                {"bz", "备注"}};
-    case Kind::SalarySummary:
-        break;
-    }
-    return {{"xm", "姓名", Footer::Text, "合计："},
-            {"fk", "发款", Footer::Sum, nullptr, Amount},
-            {"jk", "借款", Footer::Sum, nullptr, Amount},
-            {"hk", "还款", Footer::Sum, nullptr, Amount},
-            {"jy", "结余", Footer::Sum, nullptr, Amount}};
-}
-
-const QList<AccountReport> &accountReports()
-{
-    static const QList<AccountReport> reports{
-        {"TFormNbygjfQd", "内部奖罚清单", Kind::RewardList, 99933, "内部奖罚清单"},
-        {"TFormNbygjfHzb", "内部奖罚汇总表", Kind::RewardSummary, 99934, "内部奖罚汇总表"},
-        {"TFormNbjfkQd", "内部借、发费用清单", Kind::SalaryList, 99931, "内部借发费用清单"},
-        {"TFormjfkhzb", "内部借、发款汇总表", Kind::SalarySummary, 2012312122,
-         "内部借、发款汇总表"},
+        {"TFormNbjfkQd",
+         "内部借、发费用清单",
+         Subject::Person,
+         99931,
+         "内部借发费用清单",
+         ReportWindow::Period::WholeMonth,
+         {{"djbh", "单据编号"},
+          {"rq", "日期", Footer::None, nullptr, "yyyy-MM-dd"},
+          {"kpr", "开票人"},
+          {"jsr", "经手人"},
+          {"jh", "费用", Footer::Sum, nullptr, Amount, AmountTotal},
+          {"pzh", "赁证号"},
+          {"bz", "备注"}},
+         [](const Chosen &person, const internalaccounts::Period &period) {
+             return internalaccounts::salaryList(person.key, period);
+         },
+         nullptr},
+        {"TFormjfkhzb",
+         "内部借、发款汇总表",
+         Subject::None,
+         2012312122,
+         "内部借、发款汇总表",
+         ReportWindow::Period::Today,
+         {{"xm", "姓名", Footer::Text, "合计："},
+          {"fk", "发款", Footer::Sum, nullptr, Amount},
+          {"jk", "借款", Footer::Sum, nullptr, Amount},
+          {"hk", "还款", Footer::Sum, nullptr, Amount},
+          {"jy", "结余", Footer::Sum, nullptr, Amount}},
+         [](const Chosen &, const internalaccounts::Period &period) {
+             return internalaccounts::salarySummary(period);
+         },
+         nullptr},
+        {"TFormNbscfmx",
+         "内部装卸材料清单",
+         Subject::LoadingTeam,
+         5101,
+         "内部装卸材料清单",
+         ReportWindow::Period::WholeMonth,
+         {{"rq", "日期", Footer::None, nullptr, "yyyy-MM-dd"},
+          {"djbh", "单据编号"},
+          {"lb", "费用类别", Footer::Count, nullptr, nullptr, Count},
+          {"clmc", "材料名称"},
+          {"clgg", "材料规格"},
+          {"sl", "件数", Footer::None, nullptr, Quantity},
+          {"fldw", "单位"},
+          {"sl_cs", "数量", Footer::None, nullptr, Quantity},
+          {"jsdw", "结算单位"}},
+         &teamStatement<TeamKind::LoadingList>,
+         &teamRows<TeamKind::LoadingList>},
+        {"TFormNbzxfdzd",
+         "内部装卸费对帐单",
+         Subject::LoadingTeam,
+         5102,
+         "内部装卸费对帐单",
+         ReportWindow::Period::WholeMonth,
+         {{"clmc", "材料名称"},
+          {"lb", "费用类别", Footer::Count, nullptr, nullptr, Count},
+          {"js", "件数", Footer::None, nullptr, Quantity},
+          {"sl", "数量", Footer::None, nullptr, Quantity},
+          {"fybz", "件单位价格", Footer::None, nullptr, "0.00##"},
+          {"js_fybz", "数量单位价格", Footer::None, nullptr, "0.00##"},
+          {"hj", "小计", Footer::Sum, nullptr, "0.00", AmountTotal}},
+         &teamStatement<TeamKind::LoadingFees>,
+         &teamRows<TeamKind::LoadingFees>},
+        {"TFormNbxlqd",
+         "内部修理材料清单",
+         Subject::RepairTeam,
+         5991,
+         "内部修理材料清单",
+         ReportWindow::Period::WholeMonth,
+         {{"rq", "日期", Footer::None, nullptr, "yyyy-MM-dd"},
+          {"djbh", "单据编号"},
+          {"clmc", "材料名称"},
+          {"zflx", "修理项目", Footer::Count, nullptr, nullptr, Count},
+          {"sl", "数量", Footer::None, nullptr, Quantity},
+          {"dwmc", "单位"}},
+         &teamStatement<TeamKind::RepairList>,
+         &teamRows<TeamKind::RepairList>},
+        // Template 5992 binds the fee statement by the list's name.
+        {"TFormNbxlfdzd",
+         "内部修理费对帐单",
+         Subject::RepairTeam,
+         5992,
+         "内部修理材料清单",
+         ReportWindow::Period::WholeMonth,
+         {{"clmc", "材料名称"},
+          {"zflx", "修理项目", Footer::Count, nullptr, nullptr, Count},
+          {"sl", "数量", Footer::None, nullptr, Quantity},
+          {"dwmc", "单位"},
+          {"fybz", "单价", Footer::None, nullptr, "0.00##"},
+          {"hj", "小计", Footer::Sum, nullptr, "0.00", AmountTotal}},
+         &teamStatement<TeamKind::RepairFees>,
+         &teamRows<TeamKind::RepairFees>},
     };
     return reports;
 }
 
-AccountReportWindow::AccountReportWindow(Tdata &data, const AccountReport &report, QWidget *parent)
-    : ReportWindow(data, {report.caption, "统计", "关闭"}, columnsOf(report.kind),
-                   report.reportTemplate, setupOf(report.kind), nullptr, parent),
+const AccountReportWindow::Row *AccountReportWindow::rowOf(const QString &windowClass)
+{
+    for (const Row &r : reports())
+        if (windowClass == QLatin1StringView(r.windowClass))
+            return &r;
+    return nullptr;
+}
+
+AccountReportWindow::AccountReportWindow(Tdata &data, const Row &report, QWidget *parent)
+    : ReportWindow(data, {report.caption, "统计", "关闭"}, report.columns, report.reportTemplate,
+                   setupOf(report), report.shaper, parent),
       m_report(report), m_objects(&data.RADO())
 {
-    if (isList(report.kind))
+    if (report.subject != Subject::None)
         addSubjectBoxes();
-    resize(760, 480);
+    if (aboutTeam(report.subject)) {
+        RunButton->setDefault(true);
+        resize(860, 520);
+    } else {
+        resize(760, 480);
+    }
 }
 
 AccountReportWindow::~AccountReportWindow()
@@ -107,13 +244,15 @@ void AccountReportWindow::addSubjectBoxes()
     ObjectLabel = new QLabel(QStringLiteral("姓名"));
     ObjectBox = new TQLDBLookupComboBox;
     ObjectBox->SetListSource(&m_objects);
-    ObjectBox->SetKeyField(QStringLiteral("bh"));
+    ObjectBox->SetKeyField(aboutTeam(m_report.subject) ? QStringLiteral("nbht_bh")
+                                                       : QStringLiteral("bh"));
     ObjectBox->SetSearchType(stAuto);
     ObjectBox->SetVisibleButtons({});
     ObjectBox->setMinimumWidth(150);
     bar->addWidget(ObjectLabel);
     bar->addWidget(ObjectBox);
-    if (m_report.kind == Kind::RewardList) {
+    switch (m_report.subject) {
+    case Subject::RoleObject:
         RoleBox = new QComboBox;
         for (const internalaccounts::RoleKind &k : internalaccounts::roleKinds())
             RoleBox->addItem(k.text, k.code);
@@ -122,15 +261,48 @@ void AccountReportWindow::addSubjectBoxes()
         bar->addWidget(RoleBox);
         ObjectBox->SetDropDownRows(15);
         showRole();
-    } else {
-        // The staff with their code, department and post, shown by name.
-        m_objects.setSql(QStringLiteral("select rs_bh as bh,rydm,xm,bm,zw from rsda order by "
-                                        "xm,rs_bh"));
-        m_objects.open();
-        showStaffColumns(*ObjectBox, m_objects);
-        ObjectBox->SetDropDownWidth(400);
+        break;
+    case Subject::Person:
+        listStaff();
+        break;
+    case Subject::LoadingTeam:
+    case Subject::RepairTeam:
+        listTeams();
+        break;
+    case Subject::None:
+        break;
     }
     filterBar()->insertLayout(0, bar);
+}
+
+// The staff with their code, department and post, shown by name.
+void AccountReportWindow::listStaff()
+{
+    m_objects.setSql(QStringLiteral("select rs_bh as bh,rydm,xm,bm,zw from rsda order by "
+                                    "xm,rs_bh"));
+    m_objects.open();
+    showStaffColumns(*ObjectBox, m_objects);
+    ObjectBox->SetDropDownWidth(400);
+}
+
+// The labour contracts of the team kind, shown by the contracting party.
+void AccountReportWindow::listTeams()
+{
+    const teamstatements::Team team = teamOf(m_report.subject);
+    ObjectLabel->setText(teamstatements::teamCaption(team));
+    m_objects.setSql(teamstatements::teamsSql(team));
+    m_objects.open();
+    const char *const labels[][2] = {{"nblwhtbh", "编号"},
+                                     {"cbf", "承包方"},
+                                     {"kssj", "开始日期"},
+                                     {"jssj", "结束日期"},
+                                     {"bz", "备注"}};
+    for (const auto &[field, label] : labels)
+        m_objects.fieldByName(QLatin1String(field))->setDisplayLabel(QString::fromUtf8(label));
+    ObjectBox->SetListField(QStringLiteral("nblwhtbh;cbf;kssj;jssj;bz"));
+    ObjectBox->SetListFieldIndex(1);
+    ObjectBox->SetDropDownWidth(500);
+    ObjectBox->setMinimumWidth(160);
 }
 
 void AccountReportWindow::showRole()
@@ -154,11 +326,10 @@ std::optional<QString> AccountReportWindow::ownCondition()
 {
     if (!ObjectBox)
         return QString();
-    Subject s;
+    Shown s;
     s.name = ObjectBox->Text().trimmed();
     if (s.name.isEmpty()) {
-        Messages::error(this, m_report.kind == Kind::RewardList ? internalaccounts::noObject()
-                                                                : internalaccounts::noPerson());
+        Messages::error(this, noSubject(m_report.subject));
         return std::nullopt;
     }
     if (RoleBox) {
@@ -176,18 +347,7 @@ std::optional<QString> AccountReportWindow::ownCondition()
 
 BoundStatement AccountReportWindow::statement(const Conditions &conditions) const
 {
-    const internalaccounts::Period period{conditions.start, conditions.end};
-    switch (m_report.kind) {
-    case Kind::RewardList:
-        return internalaccounts::rewardList(m_pending.key, m_pending.role, period);
-    case Kind::RewardSummary:
-        return internalaccounts::rewardSummary(period);
-    case Kind::SalaryList:
-        return internalaccounts::salaryList(m_pending.key, period);
-    case Kind::SalarySummary:
-        break;
-    }
-    return internalaccounts::salarySummary(period);
+    return m_report.statement(m_pending, {conditions.start, conditions.end});
 }
 
 void AccountReportWindow::resultShown()
@@ -197,16 +357,19 @@ void AccountReportWindow::resultShown()
 
 void AccountReportWindow::handResult(Report &report)
 {
-    switch (m_report.kind) {
-    case Kind::RewardList:
+    switch (m_report.subject) {
+    case Subject::RoleObject:
         report.setVariable(QStringLiteral("角色"), m_shown.roleText);
         report.setVariable(QStringLiteral("角色名称"), m_shown.name);
         break;
-    case Kind::SalaryList:
+    case Subject::Person:
         report.setVariable(QStringLiteral("姓名"), m_shown.name);
         break;
-    case Kind::RewardSummary:
-    case Kind::SalarySummary:
+    case Subject::LoadingTeam:
+    case Subject::RepairTeam:
+        report.setVariable(teamstatements::teamVariable(teamOf(m_report.subject)), m_shown.name);
+        break;
+    case Subject::None:
         break;
     }
     report.addDataSet(QString::fromUtf8(m_report.dataSetName), reportSourceOf(ListQuery()));

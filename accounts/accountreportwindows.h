@@ -1,36 +1,53 @@
 #pragma once
 
+#include "internalaccounts.h"
 #include "reportwindow.h"
 
 class QComboBox;
 class QLabel;
 class TQLDBLookupComboBox;
 
-// The lists and summaries of the internal accounts over a period: the rewards and penalties
-// of one role object and per name and role, the salary bills of one person and per name.
-struct AccountReport {
-    enum class Kind { RewardList, RewardSummary, SalaryList, SalarySummary };
-    const char *windowClass; // as the menu table names it
-    const char *caption;
-    Kind kind;
-    int reportTemplate;
-    const char *dataSetName;
-};
-
-const QList<AccountReport> &accountReports();
-
+// The lists and summaries of the internal accounts over a period, one window a row of
+// `AccountReportWindow::reports()`: the rewards and penalties of one role object and per name and
+// role, the salary bills of one person and per name, the materials lists and fee statements of one
+// loading or repair team.
 class AccountReportWindow : public ReportWindow
 {
     Q_OBJECT
 
 public:
-    AccountReportWindow(Tdata &data, const AccountReport &report, QWidget *parent = nullptr);
+    // Whom a report is about, chosen before the period; None: every one alike.
+    enum class Subject { None, RoleObject, Person, LoadingTeam, RepairTeam };
+    // The subject of a run: the object's, person's or team's key, and the role's code.
+    struct Chosen {
+        int key = 0;
+        int role = 0;
+    };
+    struct Row {
+        const char *windowClass; // as the menu table names it
+        const char *caption;
+        Subject subject;
+        int reportTemplate;
+        const char *dataSetName;
+        Period period; // of the boxes when the window opens
+        QList<Column> columns;
+        BoundStatement (*statement)(const Chosen &chosen, const internalaccounts::Period &period);
+        RowShaper shaper; // none: the rows as the server sends them
+    };
+
+    // Every report, in the order of the menu table.
+    static const QList<Row> &reports();
+    // The row of a window class of the menu table; null for any other.
+    static const Row *rowOf(const QString &windowClass);
+
+    AccountReportWindow(Tdata &data, const Row &report, QWidget *parent = nullptr);
     ~AccountReportWindow() override;
 
-    const AccountReport &report() const { return m_report; }
-    QComboBox *RoleBox = nullptr;             // "角色", of the rewards of one role object
-    QLabel *ObjectLabel = nullptr;            // "姓名", "车牌号"... as the role names it
-    TQLDBLookupComboBox *ObjectBox = nullptr; // the role object, or the person
+    const Row &report() const { return m_report; }
+    QComboBox *RoleBox = nullptr; // "角色", of the rewards of one role object
+    // "姓名", "车牌号"... as the role names it; "装卸队" or "修理队"
+    QLabel *ObjectLabel = nullptr;
+    TQLDBLookupComboBox *ObjectBox = nullptr; // the role object, the person or the team
 
 protected:
     BoundStatement statement(const Conditions &conditions) const override;
@@ -39,19 +56,17 @@ protected:
     void resultShown() override;
 
 private:
-    static QList<Column> columnsOf(AccountReport::Kind kind);
-
     // Whom a list is about: the object's key and name, the role's code and text.
-    struct Subject {
-        int key = 0;
+    struct Shown : Chosen {
         QString name;
-        int role = 0;
         QString roleText;
     };
     void addSubjectBoxes();
+    void listStaff();
+    void listTeams();
     void showRole();
 
-    const AccountReport &m_report;
+    const Row &m_report;
     Query m_objects;
-    Subject m_pending, m_shown;
+    Shown m_pending, m_shown;
 };

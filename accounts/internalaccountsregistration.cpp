@@ -6,7 +6,6 @@
 #include "freightreportwindows.h"
 #include "internalwindows.h"
 #include "labourcontractwindow.h"
-#include "teamstatementwindows.h"
 
 void registerInternalAccountWindows()
 {
@@ -16,6 +15,5 @@ void registerInternalAccountWindows()
     addChild<TFormnbyfgl>("TFormnbyfgl");
     addChild<TFormNbyfmx>("TFormNbyfmx");
     addChild<TFormcph>("TFormcph");
-    addMembers<AccountReportWindow>(accountReports());
-    addMembers<TeamStatementWindow>(teamStatements());
+    addMembers<AccountReportWindow>(AccountReportWindow::reports());
 }

@@ -11,6 +11,12 @@ int sqliteCompare(void *, int lengthA, const void *a, int lengthB, const void *b
                        QStringView(static_cast<const char16_t *>(b), lengthB / 2));
 }
 
+int sqliteCompareUtf8(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return compareUtf8Text(QByteArrayView(static_cast<const char *>(a), lengthA),
+                           QByteArrayView(static_cast<const char *>(b), lengthB));
+}
+
 struct ComparisonOperator {
     const char *sql;
     const char *name;
@@ -47,10 +53,14 @@ QStringList mixedOperatorStatements(const ComparisonOperator &op, bool citextFir
 
 } // namespace
 
+// One comparison per encoding: SQLite takes the one of the texts' own, so a company file
+// (UTF-8) is sorted without turning every compared text into UTF-16 first.
 void registerSqliteCollation(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, sqliteCollationName, SQLITE_UTF16_ALIGNED, nullptr,
                                 sqliteCompare, nullptr);
+    sqlite3_create_collation_v2(db, sqliteCollationName, SQLITE_UTF8, nullptr, sqliteCompareUtf8,
+                                nullptr);
 }
 
 QString postgresTextType()

@@ -10,8 +10,8 @@ struct sqlite3;
 
 // The SQLite collation that every text column of the schema names.
 inline constexpr char sqliteCollationName[] = "PINYIN";
-// Registers compareText as that collation; needed on every connection before
-// a statement touches a text column.
+// Registers compareText (compareUtf8Text for UTF-8 texts) as that collation;
+// needed on every connection before a statement touches a text column.
 void registerSqliteCollation(sqlite3 *db);
 
 // PostgreSQL: text columns are of the case-insensitive type citext under the

@@ -110,26 +110,32 @@ size_t characterEnd(std::string_view text, size_t i)
     return end;
 }
 
-// The characters to trim: a bit per code point, and the rare malformed sequence apart.
+// The characters to trim: their code points in order, and the rare malformed sequence apart.
+// Built for every call on every row, so it holds no more than the characters given: a table
+// of every code point would be cleared and freed each time.
 class CharacterSet
 {
 public:
-    explicit CharacterSet(std::string_view text) : m_codePoints(MaxCodePoint + 1)
+    explicit CharacterSet(std::string_view text)
     {
         for (size_t i = 0; i < text.size();) {
             const size_t end = characterEnd(text, i);
             const std::string_view c = text.substr(i, end - i);
             if (const long code = codePoint(c); code >= 0)
-                m_codePoints[size_t(code)] = true;
+                m_codePoints.push_back(code);
             else
                 m_odd.insert(c);
             i = end;
         }
+        std::sort(m_codePoints.begin(), m_codePoints.end());
+        m_codePoints.erase(std::unique(m_codePoints.begin(), m_codePoints.end()),
+                           m_codePoints.end());
     }
     bool contains(std::string_view c) const
     {
         const long code = codePoint(c);
-        return code >= 0 ? bool(m_codePoints[size_t(code)]) : m_odd.count(c) > 0;
+        return code >= 0 ? std::binary_search(m_codePoints.begin(), m_codePoints.end(), code)
+                         : m_odd.count(c) > 0;
     }
 
 private:
@@ -146,7 +152,7 @@ private:
         return code <= MaxCodePoint ? code : -1;
     }
 
-    std::vector<bool> m_codePoints;
+    std::vector<long> m_codePoints;
     std::unordered_set<std::string_view> m_odd;
 };
 

@@ -2,9 +2,6 @@
 
 #include "gbk.h"
 
-#include <QVarLengthArray>
-
-#include <algorithm>
 #include <vector>
 
 namespace
@@ -43,54 +40,112 @@ private:
     std::vector<quint16> m_codes;
 };
 
-using Folded = QVarLengthArray<char32_t, 64>;
-using SortKey = QVarLengthArray<uchar, 128>;
-
-// The text as the collation sees it: trailing blanks removed, letters lower case.
-Folded fold(QStringView text)
+// The code points of a UTF-16 text, its trailing blanks left out; a lone surrogate stands
+// for itself.
+class Utf16Cursor
 {
-    while (text.endsWith(u' '))
-        text.chop(1);
-    Folded out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
+public:
+    explicit Utf16Cursor(QStringView text) : m_at(text.begin()), m_end(text.end())
+    {
+        while (m_end != m_at && *(m_end - 1) == u' ')
+            --m_end;
+    }
+    bool next(char32_t &c)
+    {
+        if (m_at == m_end)
+            return false;
+        c = m_at->unicode();
+        ++m_at;
+        if (QChar::isHighSurrogate(c) && m_at != m_end && m_at->isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(char16_t(c), m_at->unicode());
+            ++m_at;
         }
-        out.append(QChar::toLower(c));
+        return true;
     }
-    return out;
+
+private:
+    const QChar *m_at;
+    const QChar *m_end;
+};
+
+// The code points of a UTF-8 text as SQLite reads them when it hands the text over as UTF-16
+// (the lead byte's bits and every continuation byte after it; a surrogate, a non-character
+// U+FFFE/U+FFFF or an overlong form is U+FFFD), its trailing blanks left out.
+class Utf8Cursor
+{
+public:
+    explicit Utf8Cursor(QByteArrayView text)
+        : m_at(reinterpret_cast<const uchar *>(text.data())), m_end(m_at + text.size())
+    {
+        while (m_end != m_at && *(m_end - 1) == ' ')
+            --m_end;
+    }
+    bool next(char32_t &c)
+    {
+        if (m_at == m_end)
+            return false;
+        c = *m_at++;
+        if (c < 0xc0)
+            return true;
+        c &= c < 0xe0   ? 0x1f
+             : c < 0xf0 ? 0x0f
+             : c < 0xf8 ? 0x07
+             : c < 0xfc ? 0x03
+             : c < 0xfe ? 0x01
+                        : 0;
+        while (m_at != m_end && (*m_at & 0xc0) == 0x80)
+            c = (c << 6) + (*m_at++ & 0x3f);
+        if (c < 0x80 || (c & 0xfffff800) == 0xd800 || (c & 0xfffffffe) == 0xfffe)
+            c = 0xfffd;
+        else if (c > 0xffff) // as its surrogate pair carries it
+            c = ((c - 0x10000) & 0xfffff) + 0x10000;
+        return true;
+    }
+
+private:
+    const uchar *m_at;
+    const uchar *m_end;
+};
+
+// The GBK code of a character in lower case: comparing the codes character by character
+// orders as the GBK bytes do, since a one-byte code is below every lead byte.
+quint16 gbkCode(char32_t folded)
+{
+    return folded < 0x80 ? quint16(folded) : GbkCodes::instance().code(folded);
 }
 
-SortKey gbkKey(const Folded &text)
+// By the GBK codes of the folded characters; texts equal so, by the folded code points.
+// Sorting calls this very often, so it reads both texts in place.
+template <typename Cursor> int compareFolded(const Cursor &a, const Cursor &b)
 {
-    const GbkCodes &codes = GbkCodes::instance();
-    SortKey key;
-    for (char32_t c : text) {
-        const quint16 code = c < 0x80 ? quint16(c) : codes.code(c);
-        if (code > 0xFF)
-            key.append(uchar(code >> 8));
-        key.append(uchar(code & 0xFF));
+    for (const bool byCode : {true, false}) {
+        Cursor x = a, y = b;
+        for (;;) {
+            char32_t cx, cy;
+            const bool hasX = x.next(cx), hasY = y.next(cy);
+            if (!hasX || !hasY) {
+                if (hasX != hasY)
+                    return hasX ? 1 : -1;
+                break;
+            }
+            cx = QChar::toLower(cx);
+            cy = QChar::toLower(cy);
+            const char32_t kx = byCode ? gbkCode(cx) : cx, ky = byCode ? gbkCode(cy) : cy;
+            if (kx != ky)
+                return kx < ky ? -1 : 1;
+        }
     }
-    return key;
-}
-
-template <typename Sequence> int compareSequences(const Sequence &a, const Sequence &b)
-{
-    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    if (ia != a.end() && ib != b.end())
-        return *ia < *ib ? -1 : 1;
-    return ia != a.end() ? 1 : (ib != b.end() ? -1 : 0);
+    return 0;
 }
 
 } // namespace
 
 int compareText(QStringView a, QStringView b)
 {
-    const Folded foldedA = fold(a);
-    const Folded foldedB = fold(b);
-    if (int order = compareSequences(gbkKey(foldedA), gbkKey(foldedB)))
-        return order;
-    return compareSequences(foldedA, foldedB);
+    return compareFolded(Utf16Cursor(a), Utf16Cursor(b));
+}
+
+int compareUtf8Text(QByteArrayView a, QByteArrayView b)
+{
+    return compareFolded(Utf8Cursor(a), Utf8Cursor(b));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringView>
 
 // Text compares and sorts as the original's Chinese case-insensitive collation: pinyin
@@ -11,3 +12,5 @@
 // equal in that form but not in their characters (characters outside GBK) are ordered by
 // code point, so only texts that differ in case or trailing blanks compare equal.
 int compareText(QStringView a, QStringView b);
+// The same order for UTF-8 texts, read as SQLite turns them into UTF-16.
+int compareUtf8Text(QByteArrayView a, QByteArrayView b);

@@ -14,11 +14,6 @@ using Test = StockRule::HeaderTest;
 
 enum Work { LoadingWork = 2, UnloadingWork = 3 };
 
-bool isLoading(Kind kind)
-{
-    return kind == Kind::LoadingList || kind == Kind::LoadingFees;
-}
-
 // Where a contract holds two standards of one material and fee item, the one with the lowest
 // `bh` prices the work, so it is never paid twice.
 const char *const firstStandard = "f.bh=(select min(g.bh) from nblwfybz g where "
@@ -253,10 +248,10 @@ const QList<Member> &repairMembers()
     return members;
 }
 
-QString teamsSql(Kind kind)
+QString teamsSql(Team team)
 {
-    return isLoading(kind) ? QStringLiteral("select * from nblwhtzl where ht_lx=2")
-                           : QStringLiteral("select * from nblwhtzl where ht_lx=1");
+    return team == Team::Loading ? QStringLiteral("select * from nblwhtzl where ht_lx=2")
+                                 : QStringLiteral("select * from nblwhtzl where ht_lx=1");
 }
 
 BoundStatement statement(Kind kind, const Conditions &conditions)
@@ -302,20 +297,20 @@ QString rewardLabel(const QString &voucher, QDate date)
              QString::number(date.day()));
 }
 
-QString teamCaption(Kind kind)
+QString teamCaption(Team team)
 {
-    return isLoading(kind) ? QStringLiteral("装卸队") : QStringLiteral("修理队");
+    return team == Team::Loading ? QStringLiteral("装卸队") : QStringLiteral("修理队");
 }
 
-QString noTeam(Kind kind)
+QString noTeam(Team team)
 {
-    return isLoading(kind) ? QStringLiteral("对不起，你没有输入装卸队！")
-                           : QStringLiteral("对不起，你没有输入修理队！");
+    return team == Team::Loading ? QStringLiteral("对不起，你没有输入装卸队！")
+                                 : QStringLiteral("对不起，你没有输入修理队！");
 }
 
-QString teamVariable(Kind kind)
+QString teamVariable(Team team)
 {
-    return isLoading(kind) ? QStringLiteral("装卸队") : QStringLiteral("内部修理队");
+    return team == Team::Loading ? QStringLiteral("装卸队") : QStringLiteral("内部修理队");
 }
 
 } // namespace teamstatements

@@ -14,6 +14,8 @@ namespace teamstatements
 {
 
 enum class Kind { LoadingList, LoadingFees, RepairList, RepairFees };
+// The team a statement is about: a loading team (`ht_lx` 2) or a repair team (1).
+enum class Team { Loading, Repair };
 
 // The bill kinds a loading team loads onto a vehicle (2) or unloads from one (3).
 const QList<StockRule::UnionMember> &loadingMembers();
@@ -26,8 +28,8 @@ struct Conditions {
     QDate start, end;
 };
 
-// Every contract of the team kind the statement is about, for the team box.
-QString teamsSql(Kind kind);
+// Every contract of the team kind, for the team box.
+QString teamsSql(Team team);
 
 BoundStatement statement(Kind kind, const Conditions &conditions);
 
@@ -40,10 +42,10 @@ void shape(Kind kind, ResultSet &rows);
 QString rewardLabel(const QString &voucher, QDate date);
 
 // The team box's caption: "装卸队" or "修理队".
-QString teamCaption(Kind kind);
+QString teamCaption(Team team);
 // The team box left empty.
-QString noTeam(Kind kind);
+QString noTeam(Team team);
 // The report variable naming the team.
-QString teamVariable(Kind kind);
+QString teamVariable(Team team);
 
 } // namespace teamstatements

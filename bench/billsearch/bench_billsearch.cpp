@@ -8,6 +8,7 @@
 // Prints per backend "ratio NAME: X" (the window's median time over the plain select's) and
 // "ratio: X" for the worst backend; then "memory: N MB", the peak growth of the program's
 // resident size by a search window making a list cut at its row limit.
+#include "benchcompany.h"
 #include "billsearch.h"
 #include "billsearchwindow.h"
 #include "collation.h"
@@ -200,16 +201,12 @@ void setConditions(TFormcldjgjcao &w, const billsearch::Conditions &c)
 
 double run(TestServer::Backend backend)
 {
-    TestServer server(backend);
-    Tdata data;
-    data.RADO().open(server.options());
-    data.loginState().setAdministrator();
-    const QString name = TestServer::backendName(backend);
-    QElapsedTimer filling;
-    filling.start();
-    fill(data.RADO(), backend);
-    std::printf("%s: %d bill lines written in %.1f s\n", qPrintable(name), Lines,
-                filling.elapsed() / 1e3);
+    BenchCompany company(
+        backend, [backend](RemoteConnection &c) { fill(c, backend); },
+        QStringLiteral("%1 bill lines").arg(Lines));
+    const TestServer &server = company.server;
+    Tdata &data = company.data;
+    const QString &name = company.name;
 
     const billsearch::Conditions conditions = monthOfSomeMaterials();
     const BoundStatement statement = std::get<BoundStatement>(billsearch::statement(conditions));

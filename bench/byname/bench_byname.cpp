@@ -10,6 +10,7 @@
 // price periods per material, "ratio CD: X": the statement that blends the periods into each
 // row's price against the plain statement followed by the cutting of its rows in memory by
 // the periods read in one plain query.
+#include "backendbench.h"
 #include "benchcontract.h"
 #include "bynamestatement.h"
 #include "medianseconds.h"
@@ -18,7 +19,6 @@
 #include "rentvalues.h"
 #include "testserver.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <cstdio>
 
@@ -165,8 +165,5 @@ void run(TestServer::Backend backend)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    for (TestServer::Backend backend : TestServer::backends())
-        run(backend);
-    return 0;
+    return runBackendBench(argc, argv, run);
 }

@@ -7,6 +7,7 @@
 //
 // Prints per backend "ratio NAME: X" (the window's median time over the plain queries') and
 // "ratio: X" for the worst backend.
+#include "benchcompany.h"
 #include "billstatements.h"
 #include "medianseconds.h"
 #include "memtable.h"
@@ -17,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <cstdio>
 
 namespace
@@ -61,15 +61,9 @@ void fill(RemoteConnection &c)
 
 double run(TestServer::Backend backend)
 {
-    TestServer server(backend);
-    Tdata data;
-    data.RADO().open(server.options());
-    data.loginState().setAdministrator();
-    const QString name = TestServer::backendName(backend);
-    QElapsedTimer filling;
-    filling.start();
-    fill(data.RADO());
-    std::printf("%s: bills written in %.1f s\n", qPrintable(name), filling.elapsed() / 1e3);
+    BenchCompany company(backend, fill, QStringLiteral("bills"));
+    Tdata &data = company.data;
+    const QString &name = company.name;
 
     const BillStatement &returns = billStatements().at(1);
     BillStatementWindow window(data, returns);

@@ -7,13 +7,14 @@
 //
 // Prints per backend "ratio summary: X" and "ratio loading: X" (the window's best time over
 // the statement's) and "memory: N MB" (the peak resident growth during one 汇总).
+#include "accountreportwindows.h"
 #include "freightreports.h"
 #include "freightreportwindows.h"
 #include "lookupcombo.h"
 #include "medianseconds.h"
 #include "peakmemory.h"
 #include "tdata.h"
-#include "teamstatementwindows.h"
+#include "teamstatements.h"
 #include "testserver.h"
 #include "windowbench.h"
 
@@ -148,8 +149,8 @@ void run(TestServer::Backend backend)
     const auto [plain, summary] = alternateBest(
         [&] { data.RADO().query(statement.sql, statement.params); }, [&] { window.Run(); });
 
-    TeamStatementWindow loading(data, teamStatements().at(1));
-    loading.TeamBox->SetKeyValue(1);
+    AccountReportWindow loading(data, *AccountReportWindow::rowOf(QStringLiteral("TFormNbzxfdzd")));
+    loading.ObjectBox->SetKeyValue(1);
     loading.StartBox->setDate(First);
     loading.EndBox->setDate(Last);
     const BoundStatement fees =

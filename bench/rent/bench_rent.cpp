@@ -9,6 +9,7 @@
 // ratios of the daily accumulation and by-name batch engines E, F and C, of the
 // by-specification engines B, G, h and l, and of the monthly netting statements J, K and JJ
 // over the same contract and period, and "ratio ledger: X" for the fee ledger.
+#include "backendbench.h"
 #include "benchcontract.h"
 #include "feeledgerarrears.h"
 #include "htzfjs.h"
@@ -28,7 +29,6 @@
 #include "rentcompany.h"
 #include "testserver.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <functional>
@@ -139,8 +139,5 @@ void run(TestServer::Backend backend)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    for (TestServer::Backend backend : TestServer::backends())
-        run(backend);
-    return 0;
+    return runBackendBench(argc, argv, run);
 }

@@ -6,6 +6,7 @@
 //
 // Prints per backend "ratio NAME: X" (the window's median time over the plain query's) and
 // "ratio: X" for the worst backend.
+#include "benchcompany.h"
 #include "billlinelists.h"
 #include "medianseconds.h"
 #include "tdata.h"
@@ -13,7 +14,6 @@
 #include "windowbench.h"
 
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <cstdio>
 
 namespace
@@ -55,16 +55,9 @@ void fill(RemoteConnection &c)
 
 double run(TestServer::Backend backend)
 {
-    TestServer server(backend);
-    Tdata data;
-    data.RADO().open(server.options());
-    data.loginState().setAdministrator();
-    const QString name = TestServer::backendName(backend);
-    QElapsedTimer filling;
-    filling.start();
-    fill(data.RADO());
-    std::printf("%s: %d return lines written in %.1f s\n", qPrintable(name), 2 * Lines,
-                filling.elapsed() / 1e3);
+    BenchCompany company(backend, fill, QStringLiteral("%1 return lines").arg(2 * Lines));
+    Tdata &data = company.data;
+    const QString &name = company.name;
 
     const BillLineList &returns = billLineLists().at(1);
     BillLineListWindow window(data, returns);

@@ -5,13 +5,13 @@
 //
 // Prints per backend "ratio NAME: X": the summary's best time over the plain sum's, the two
 // timed in turn.
+#include "backendbench.h"
 #include "currentstock.h"
 #include "medianseconds.h"
 #include "stockbills.h"
 #include "stockrule.h"
 #include "testserver.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
@@ -67,8 +67,5 @@ void run(TestServer::Backend backend)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    for (TestServer::Backend backend : TestServer::backends())
-        run(backend);
-    return 0;
+    return runBackendBench(argc, argv, run);
 }

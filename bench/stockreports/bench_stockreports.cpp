@@ -6,12 +6,12 @@
 //
 // Prints per backend "ratio movement NAME: X" and "ratio assets NAME: X": the report's median
 // time over the hand-written statement's, both shaped alike.
+#include "backendbench.h"
 #include "medianseconds.h"
 #include "stockbills.h"
 #include "stocksummaries.h"
 #include "testserver.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 
 namespace
@@ -184,8 +184,5 @@ void run(TestServer::Backend backend)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    for (TestServer::Backend backend : TestServer::backends())
-        run(backend);
-    return 0;
+    return runBackendBench(argc, argv, run);
 }

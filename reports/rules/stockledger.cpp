@@ -150,6 +150,8 @@ StockLedger::Balance &StockLedger::balanceOf(int material)
 void StockLedger::add(const ResultSet &rows)
 {
     const Columns c(rows);
+    // A year of every warehouse is a line per row by the hundred thousand.
+    m_lines.reserve(m_lines.size() + rows.rows.size());
     for (const QVariantList &row : rows.rows) {
         if (rentvalues::intOf(row.value(c.part)) == 0)
             addOpening(row, c);
@@ -224,6 +226,7 @@ ResultSet StockLedger::table() const
     const auto decimal = [](const std::optional<Decimal> &d) {
         return d ? QVariant::fromValue(*d) : QVariant();
     };
+    out.rows.reserve(m_lines.size());
     for (const Line &l : m_lines)
         out.rows.append({l.material, l.date, l.billNumber, l.summary, decimal(l.in), decimal(l.out),
                          QVariant::fromValue(l.balance)});

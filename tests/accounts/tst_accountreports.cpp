@@ -18,12 +18,9 @@ namespace
 
 const QDate today(2026, 4, 20);
 
-const AccountReport &reportOf(AccountReport::Kind kind)
+const AccountReportWindow::Row &reportOf(const char *windowClass)
 {
-    for (const AccountReport &r : accountReports())
-        if (r.kind == kind)
-            return r;
-    return accountReports().first();
+    return *AccountReportWindow::rowOf(QLatin1String(windowClass));
 }
 
 // Each row of the list shown as its cells of `columns` joined by "|".
@@ -105,7 +102,7 @@ private slots:
         QFETCH(bool, role);
         QFETCH(QString, message);
         ConnectedData &db = company(backend);
-        AccountReportWindow w(*db.data, reportOf(AccountReport::Kind::RewardList));
+        AccountReportWindow w(*db.data, reportOf("TFormNbygjfQd"));
         if (object)
             w.ObjectBox->SelectKeyValue(1);
         if (!role)
@@ -123,7 +120,7 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         ConnectedData &db = company(backend);
-        AccountReportWindow w(*db.data, reportOf(AccountReport::Kind::RewardList));
+        AccountReportWindow w(*db.data, reportOf("TFormNbygjfQd"));
         QCOMPARE(w.StartBox->date(), QDate(2026, 4, 1));
         QCOMPARE(w.EndBox->date(), QDate(2026, 4, 30));
         w.RoleBox->setCurrentIndex(1);
@@ -145,7 +142,7 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         ConnectedData &db = company(backend);
-        AccountReportWindow w(*db.data, reportOf(AccountReport::Kind::RewardSummary));
+        AccountReportWindow w(*db.data, reportOf("TFormNbygjfHzb"));
         QVERIFY(!w.ObjectBox);
         w.Run();
         QCOMPARE(shownRows(w.ListQuery(), {"fk_mc", "lx", "fk", "bs"}),
@@ -158,7 +155,7 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         ConnectedData &db = company(backend);
-        AccountReportWindow w(*db.data, reportOf(AccountReport::Kind::SalaryList));
+        AccountReportWindow w(*db.data, reportOf("TFormNbjfkQd"));
         QCOMPARE(w.ObjectLabel->text(), QStringLiteral("姓名"));
         ShownMessages boxes;
         w.Run();
@@ -174,7 +171,7 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         ConnectedData &db = company(backend);
-        AccountReportWindow w(*db.data, reportOf(AccountReport::Kind::SalarySummary));
+        AccountReportWindow w(*db.data, reportOf("TFormjfkhzb"));
         QCOMPARE(w.StartBox->date(), today);
         QCOMPARE(w.EndBox->date(), today);
         w.StartBox->setDate(QDate(2026, 4, 1));

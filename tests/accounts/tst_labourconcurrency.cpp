@@ -77,6 +77,21 @@ int savedContract(ConnectedData &db)
     return c.save() ? c.id() : 0;
 }
 
+// A saved contract whose row a third connection holds in an open transaction.
+struct HeldContract {
+    LabourServer db;
+    const int id;
+    const LockWatch watch;
+    const std::unique_ptr<RemoteConnection> holder;
+
+    explicit HeldContract(TestServer::Backend backend)
+        : db(backend), id(savedContract(db)), watch(*db.server), holder(db.server->connect())
+    {
+        holder->begin();
+        holder->exec(QStringLiteral("update nblwhtzl set bz=bz where nbht_bh=:h"), {{"h", id}});
+    }
+};
+
 // The per-piece prices of a contract's lines, in line order.
 QStringList prices(ConnectedData &db, int id)
 {
@@ -101,13 +116,12 @@ private slots:
     void twoSavesFollowEachOther()
     {
         QFETCH(TestServer::Backend, backend);
-        LabourServer db(backend);
-        const int id = savedContract(db);
+        HeldContract held(backend);
+        LabourServer &db = held.db;
+        const int id = held.id;
         QVERIFY(id > 0);
-        const LockWatch watch(*db.server);
-        const auto holder = db.server->connect();
-        holder->begin();
-        holder->exec(QStringLiteral("update nblwhtzl set bz=bz where nbht_bh=:h"), {{"h", id}});
+        const LockWatch &watch = held.watch;
+        RemoteConnection &holder = *held.holder;
         std::atomic<int> saved = 0;
         QMutex lock;
         QStringList said;
@@ -124,7 +138,7 @@ private slots:
         const bool aWaits = watch.waiting(1);
         std::thread b(resave, QStringLiteral("B"), 1, "3");
         const bool bothWait = watch.waiting(2);
-        holder->rollback();
+        holder.rollback();
         a.join();
         b.join();
         QVERIFY(aWaits && bothWait);
@@ -142,13 +156,12 @@ private slots:
     void deleteDuringASave()
     {
         QFETCH(TestServer::Backend, backend);
-        LabourServer db(backend);
-        const int id = savedContract(db);
+        HeldContract held(backend);
+        LabourServer &db = held.db;
+        const int id = held.id;
         QVERIFY(id > 0);
-        const LockWatch watch(*db.server);
-        const auto holder = db.server->connect();
-        holder->begin();
-        holder->exec(QStringLiteral("update nblwhtzl set bz=bz where nbht_bh=:h"), {{"h", id}});
+        const LockWatch &watch = held.watch;
+        RemoteConnection &holder = *held.holder;
         Operator saver(db.server->options()), remover(db.server->options());
         saver.contract.LoadContract(id);
         rewrite(saver.contract, QStringLiteral("改"), 2, "4");
@@ -158,7 +171,7 @@ private slots:
         const bool saveWaits = watch.waiting(1);
         std::thread b([&] { removed = remover.contract.remove(); });
         const bool bothWait = watch.waiting(2);
-        holder->rollback();
+        holder.rollback();
         a.join();
         b.join();
         QVERIFY(saveWaits && bothWait);

@@ -1,3 +1,4 @@
+#include "accountreportwindows.h"
 #include "clock.h"
 #include "fieldvalue.h"
 #include "grid.h"
@@ -7,7 +8,7 @@
 #include "report.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
-#include "teamstatementwindows.h"
+#include "teamstatements.h"
 #include "testregistry.h"
 
 #include <QDateEdit>
@@ -19,6 +20,7 @@ namespace
 {
 
 using Kind = teamstatements::Kind;
+using Subject = AccountReportWindow::Subject;
 
 const QDate march1(2026, 3, 1), march31(2026, 3, 31);
 
@@ -283,35 +285,39 @@ private slots:
     void windowsCheckTeamThenPeriod_data()
     {
         QTest::addColumn<TestServer::Backend>("backend");
-        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("window");
         QTest::addColumn<bool>("team");
         QTest::addColumn<QString>("message");
         const QString period = QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！");
         for (TestServer::Backend b : TestServer::backends())
-            for (int w = 0; w < teamStatements().size(); ++w) {
-                const Kind kind = teamStatements().at(w).kind;
-                newBackendRow(b, QStringLiteral("%1 without team").arg(w))
-                    << w << false << teamstatements::noTeam(kind);
-                newBackendRow(b, QStringLiteral("%1 start after end").arg(w))
-                    << w << true << period;
+            for (const AccountReportWindow::Row &r : AccountReportWindow::reports()) {
+                if (r.subject != Subject::LoadingTeam && r.subject != Subject::RepairTeam)
+                    continue;
+                const QString window = QLatin1String(r.windowClass);
+                newBackendRow(b, QStringLiteral("%1 without team").arg(window))
+                    << window << false
+                    << teamstatements::noTeam(r.subject == Subject::LoadingTeam
+                                                  ? teamstatements::Team::Loading
+                                                  : teamstatements::Team::Repair);
+                newBackendRow(b, QStringLiteral("%1 start after end").arg(window))
+                    << window << true << period;
             }
     }
     void windowsCheckTeamThenPeriod()
     {
         QFETCH(TestServer::Backend, backend);
-        QFETCH(int, window);
+        QFETCH(QString, window);
         QFETCH(bool, team);
         QFETCH(QString, message);
         ConnectedData &db = m_companies.of(backend);
         fillTeams(db.rado());
-        const TeamStatement &report = teamStatements().at(window);
-        TeamStatementWindow w(*db.data, report);
+        const AccountReportWindow::Row &report = *AccountReportWindow::rowOf(window);
+        AccountReportWindow w(*db.data, report);
         QCOMPARE(w.StartBox->date(), march1);
         QCOMPARE(w.EndBox->date(), march31);
         if (team)
-            w.TeamBox->SelectKeyValue(
-                report.kind == Kind::LoadingList || report.kind == Kind::LoadingFees ? LoadingTeam
-                                                                                     : RepairTeam);
+            w.ObjectBox->SelectKeyValue(report.subject == Subject::LoadingTeam ? LoadingTeam
+                                                                               : RepairTeam);
         w.StartBox->setDate(QDate(2026, 4, 1));
         ShownMessages boxes;
         w.Run();
@@ -328,11 +334,12 @@ private slots:
         db.data->reports().setCompanyVariables(QStringLiteral("印证周转材料租赁站"), QString(),
                                                QString(), QStringLiteral("核对员"));
         const ScreenshotFolder screenshots;
-        TeamStatementWindow w(*db.data, teamStatements().at(1));
+        AccountReportWindow w(*db.data,
+                              *AccountReportWindow::rowOf(QStringLiteral("TFormNbzxfdzd")));
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.TeamBox->SelectKeyValue(LoadingTeam);
+        w.ObjectBox->SelectKeyValue(LoadingTeam);
         w.Run();
         QCOMPARE(w.ListQuery().recordCount(), 4);
         QStringList footers;

@@ -72,10 +72,10 @@ class TestBadFrames : public QObject
 private slots:
     void initTestCase()
     {
-        TestServer::Setup setup;
-        setup.settings = {{QStringLiteral("max_frame_before_login"), FrameBeforeLogin},
+        const TestServer::Setup setup =
+            withSettings({{QStringLiteral("max_frame_before_login"), FrameBeforeLogin},
                           {QStringLiteral("max_frame"), FrameAfterLogin},
-                          {QStringLiteral("login_timeout_ms"), 3000}};
+                          {QStringLiteral("login_timeout_ms"), 3000}});
         for (TestServer::Backend backend : TestServer::backends()) {
             Site &site = m_sites[backend];
             site.server = std::make_unique<TestServer>(backend, setup);

@@ -165,9 +165,7 @@ private slots:
     void stopsCleanlyWhileAStatementRuns()
     {
         QFETCH(TestServer::Backend, backend);
-        TestServer::Setup setup;
-        setup.settings = {{QStringLiteral("statement_timeout_s"), 3600}};
-        TestServer server(backend, setup);
+        TestServer server(backend, withSettings({{QStringLiteral("statement_timeout_s"), 3600}}));
         RawClient endless(server.port());
         QVERIFY(endless.logIn(server.connectionName(), server.secret()));
         endless.sendRequest(QStringLiteral("query"),

@@ -10,9 +10,7 @@ namespace
 
 TestServer::Setup releasingAfterASecond()
 {
-    TestServer::Setup setup;
-    setup.settings = {{QStringLiteral("db_release_idle_s"), 1}};
-    return setup;
+    return withSettings({{QStringLiteral("db_release_idle_s"), 1}});
 }
 
 // How many files of the server process are the company's SQLite database.

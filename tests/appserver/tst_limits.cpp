@@ -9,13 +9,6 @@
 namespace
 {
 
-TestServer::Setup withSettings(const QVariantMap &settings)
-{
-    TestServer::Setup setup;
-    setup.settings = settings;
-    return setup;
-}
-
 bool loggedClosing(const TestServer &server, const QString &reason)
 {
     return server.log().contains(QStringLiteral("closing connection from 127.0.0.1: ") + reason);

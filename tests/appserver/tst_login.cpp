@@ -155,10 +155,9 @@ private slots:
     void failedLoginsAreSlowedDown()
     {
         constexpr qint64 Base = 200;
-        TestServer::Setup setup;
-        setup.settings = {{QStringLiteral("failed_login_delay_ms"), Base},
-                          {QStringLiteral("failed_login_max_delay_ms"), 4 * Base}};
-        TestServer server(TestServer::Backend::Sqlite, setup);
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("failed_login_delay_ms"), Base},
+                                        {QStringLiteral("failed_login_max_delay_ms"), 4 * Base}}));
         ConnectionOptions wrong = server.options();
         wrong.secret = QStringLiteral("guess");
         // Milliseconds until the refusal; -1, below every bound, when let in.
@@ -210,10 +209,9 @@ private slots:
     // the same address, as an office's clients share theirs.
     void guessesAtOneNameDoNotHoldUpAnother()
     {
-        TestServer::Setup setup;
-        setup.settings = {{QStringLiteral("failed_login_delay_ms"), 3000},
-                          {QStringLiteral("failed_login_max_delay_ms"), 20000}};
-        TestServer server(TestServer::Backend::Sqlite, setup);
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("failed_login_delay_ms"), 3000},
+                                        {QStringLiteral("failed_login_max_delay_ms"), 20000}}));
         ConnectionOptions guess = server.options();
         guess.connectionName = QStringLiteral("nosuch");
         std::unique_ptr<QThread> guessing(QThread::create([guess] {

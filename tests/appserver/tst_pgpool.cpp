@@ -11,13 +11,6 @@ namespace
 
 constexpr int SavesPerClient = 3;
 
-TestServer::Setup withSettings(const QVariantMap &settings)
-{
-    TestServer::Setup setup;
-    setup.settings = settings;
-    return setup;
-}
-
 int maxConnections(const TestServer &server)
 {
     const QString name = QStringLiteral("pool-test-admin");

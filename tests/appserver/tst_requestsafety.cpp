@@ -27,13 +27,6 @@ QString deepSum(int depth)
 const QString EndlessQuery = QStringLiteral(
     "with recursive r(n) as (select 1 union all select n + 1 from r) select count(*) from r");
 
-TestServer::Setup withSettings(const QVariantMap &settings)
-{
-    TestServer::Setup setup;
-    setup.settings = settings;
-    return setup;
-}
-
 // The table every case works on, with its one row.
 void makeStock(const TestServer &server)
 {

@@ -16,13 +16,6 @@
 namespace
 {
 
-TestServer::Setup withSettings(const QVariantMap &settings)
-{
-    TestServer::Setup setup;
-    setup.settings = settings;
-    return setup;
-}
-
 // The message a refused call was answered with; empty when it went through.
 QString refusalOf(const std::function<void()> &call)
 {
@@ -236,6 +229,9 @@ private slots:
                               << QVariant(QStringLiteral("钢管"));
         QTest::newRow("trim, characters")
             << QStringLiteral("select trim('xy钢xyx', 'yx')") << QVariant(QStringLiteral("钢"));
+        QTest::newRow("trim, characters repeated and unordered")
+            << QStringLiteral("select trim('zyx钢材xyz', 'zz材yx材')")
+            << QVariant(QStringLiteral("钢"));
         QTest::newRow("ltrim") << QStringLiteral("select ltrim('--a--', '-')")
                                << QVariant(QStringLiteral("a--"));
         QTest::newRow("rtrim, all")

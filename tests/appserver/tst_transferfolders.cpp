@@ -16,10 +16,8 @@ constexpr qint64 MiB = 1024 * KiB;
 
 TestServer::Setup withCaps(qint64 maxUpload, qint64 maxFolder)
 {
-    TestServer::Setup setup;
-    setup.settings = {{QStringLiteral("max_upload_bytes"), maxUpload},
-                      {QStringLiteral("max_transfer_folder_bytes"), maxFolder}};
-    return setup;
+    return withSettings({{QStringLiteral("max_upload_bytes"), maxUpload},
+                         {QStringLiteral("max_transfer_folder_bytes"), maxFolder}});
 }
 
 QString localFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)

@@ -12,13 +12,6 @@ namespace
 constexpr int Writers = 32;
 constexpr int SavesPerWriter = 25;
 
-TestServer::Setup withSettings(const QVariantMap &settings)
-{
-    TestServer::Setup setup;
-    setup.settings = settings;
-    return setup;
-}
-
 // What one writer knows of its saves.
 struct Ledger {
     QSet<int> acknowledged;

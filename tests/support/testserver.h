@@ -115,6 +115,14 @@ private:
 
 Q_DECLARE_METATYPE(TestServer::Backend)
 
+// The setup of a server with these keys in its ini file's [server] section.
+inline TestServer::Setup withSettings(const QVariantMap &settings)
+{
+    TestServer::Setup setup;
+    setup.settings = settings;
+    return setup;
+}
+
 // The "backend" column of a data-driven test: one row per backend of this run.
 inline void addBackendRows()
 {
