@@ -42,7 +42,7 @@ bool isDateField(const QString &field)
 }
 
 // Moves the focus on Enter, as on the other contract windows; memos keep their Enter.
-class EnterAsTab : public QObject
+class EnterMovesFocus : public QObject
 {
 public:
     using QObject::QObject;
@@ -155,7 +155,7 @@ TFormdeviceht::TFormdeviceht(Tdata &data, QWidget *parent)
             [this] { Design(printedtemplates::MachineryContract); });
     connect(btnClose, &QPushButton::clicked, this, &TFormdeviceht::CloseClick);
 
-    auto *enter = new EnterAsTab(this);
+    auto *enter = new EnterMovesFocus(this);
     for (QWidget *w : findChildren<QWidget *>())
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w))
             w->installEventFilter(enter);

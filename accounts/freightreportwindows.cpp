@@ -19,7 +19,7 @@
 namespace
 {
 
-const char *const Amount = "0.00";
+const char *const FreightAmount = "0.00";
 
 ReportWindow::Setup freightSetup(bool plateFirst)
 {
@@ -99,12 +99,12 @@ TFormcph::TFormcph(Tdata &data, QWidget *parent)
     : ReportWindow(data, {"内部运费汇总表", "汇总", "关闭"},
                    {{"cz", "姓名", Footer::Text, "合计："},
                     {"cph", "车牌号"},
-                    {"yf", "运费", Footer::Sum, nullptr, Amount},
-                    {"ylf", "养路费", Footer::Sum, nullptr, Amount},
-                    {"tcf", "停车费", Footer::Sum, nullptr, Amount},
-                    {"fwfxj", "服务风险金", Footer::Sum, nullptr, Amount},
-                    {"fk", "奖罚", Footer::Sum, nullptr, Amount},
-                    {"hj", "结余", Footer::Sum, nullptr, Amount}},
+                    {"yf", "运费", Footer::Sum, nullptr, FreightAmount},
+                    {"ylf", "养路费", Footer::Sum, nullptr, FreightAmount},
+                    {"tcf", "停车费", Footer::Sum, nullptr, FreightAmount},
+                    {"fwfxj", "服务风险金", Footer::Sum, nullptr, FreightAmount},
+                    {"fk", "奖罚", Footer::Sum, nullptr, FreightAmount},
+                    {"hj", "结余", Footer::Sum, nullptr, FreightAmount}},
                    5015, freightSetup(false), &freightreports::addBalances, parent)
 {
     resize(820, 480);

@@ -7,7 +7,7 @@
 namespace
 {
 
-QVariant param(const SqlParams &params, const QString &name)
+QVariant procedureParam(const SqlParams &params, const QString &name)
 {
     for (auto it = params.begin(); it != params.end(); ++it) {
         QString key = it.key();
@@ -24,8 +24,8 @@ QVariant param(const SqlParams &params, const QString &name)
 // which the database serialises, so no two callers ever see the same serial.
 ProcResult getDjbh(Backend &backend, const SqlParams &params)
 {
-    const QString type = param(params, QStringLiteral("djlx")).toString().trimmed();
-    const qint64 company = param(params, QStringLiteral("gsbm")).toLongLong();
+    const QString type = procedureParam(params, QStringLiteral("djlx")).toString().trimmed();
+    const qint64 company = procedureParam(params, QStringLiteral("gsbm")).toLongLong();
     if (type.isEmpty() || type.size() > 10)
         throw RemoteError(QStringLiteral("单据类型无效：%1").arg(type));
     ResultSet r = backend.drawFromCounter(

@@ -126,7 +126,7 @@ QList<TableDef> applicationCoreTables()
     };
 }
 
-QList<TableDef> catalogueTables()
+QList<TableDef> catalogueTableDefs()
 {
     return {
         table("ck", {id("ck_bh"), text("ckbh", 20), text("ckmc", 50), text("cgy", 30),
@@ -168,7 +168,7 @@ QList<TableDef> catalogueTables()
     };
 }
 
-QList<TableDef> contractTables()
+QList<TableDef> contractTableDefs()
 {
     return {
         table("htkzb",
@@ -458,8 +458,9 @@ TableDef billNumberCounters()
 
 QList<TableDef> allCompanyTables()
 {
-    return applicationCoreTables() + catalogueTables() + contractTables() + billHeaderTables() +
-           billLineTables() + accountsAndEquipmentTables() + QList{billNumberCounters()};
+    return applicationCoreTables() + catalogueTableDefs() + contractTableDefs() +
+           billHeaderTables() + billLineTables() + accountsAndEquipmentTables() +
+           QList{billNumberCounters()};
 }
 
 } // namespace

@@ -109,7 +109,7 @@ void TFormhtzjz::SettleClick()
         return Messages::error(this, QString::fromUtf8(e.what()));
     }
     m_rows.emptyTable();
-    for (const Line &l : m_statement.lines)
+    for (const finalsettlement::Line &l : m_statement.lines)
         m_rows.appendRecord(
             {l.sz, l.lb, l.clmc, l.strsl, l.dj ? QVariant::fromValue(*l.dj) : QVariant(),
              QVariant::fromValue(l.jh.toDecimal()), QVariant::fromValue(l.hj.toDecimal())});

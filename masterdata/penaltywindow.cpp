@@ -25,7 +25,7 @@ namespace
 
 const QString MoneyFormat = QStringLiteral("#,##0.00");
 
-const QList<TableColumn> columns = {
+const QList<TableColumn> penaltyColumns = {
     {FieldType::Text, 30, GridColumn::sized("szlx", "收支类型", 80)},
     {FieldType::Text, 50, GridColumn::sized("Fjssj", "租费结算日期", 170)},
     {FieldType::Money,
@@ -56,11 +56,11 @@ TFormWyj::TFormWyj(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data)
     form->addRow(QStringLiteral("结算日期"), DateJsrq);
     layout->addLayout(form);
 
-    addTableFields(m_rows, columns);
+    addTableFields(m_rows, penaltyColumns);
     m_rows.open();
     Grid = new TQLDBGrid;
     Grid->SetDataSet(&m_rows);
-    addTableColumns(*Grid, columns);
+    addTableColumns(*Grid, penaltyColumns);
     Grid->SetFooterRowCount(1);
     Grid->SetReadOnly(true);
     // The operator may group the rows by "收支类型", each group with its own net.

@@ -8,7 +8,7 @@ namespace
 {
 
 // The total under the amounts sums `hj`, which carries the "合计：" in its format.
-const QList<TableColumn> columns = {
+const QList<TableColumn> statementColumns = {
     {FieldType::Text, 30, {"sz"}},
     {FieldType::Text, 25, GridColumn::sized("lb", "费用类别", 90)},
     {FieldType::Text, 40, GridColumn::sized("clmc", "名称", 200)},
@@ -30,16 +30,16 @@ const QList<TableColumn> columns = {
 void setUpStatementGrid(TQLDBGrid &grid, DataSet &rows)
 {
     if (!rows.active()) {
-        addTableFields(rows, columns);
+        addTableFields(rows, statementColumns);
         rows.open();
     }
     // Rows read back from a stored statement have their fields, not the window's formats.
-    for (const TableColumn &c : columns)
+    for (const TableColumn &c : statementColumns)
         if (!c.column.format.isEmpty())
             rows.fieldByName(c.column.field)->setDisplayFormat(c.column.format);
     rows.fieldByName(QStringLiteral("sz"))->setDisplayLabel(QStringLiteral("收支"));
     grid.SetDataSet(&rows);
-    addTableColumns(grid, columns);
+    addTableColumns(grid, statementColumns);
     grid.SetFooterRowCount(1);
     grid.SetReadOnly(true);
     grid.SetGroupSums({{QStringLiteral("jh"), QStringLiteral("小计：0.00")}});

@@ -19,7 +19,7 @@ const DayCountTable THtzfjs_zfqdC::dayCountTable{{
 namespace
 {
 
-EngineTraits batchTraits()
+EngineTraits byNameTraits()
 {
     EngineTraits t;
     t.templateNumber = 808841;
@@ -110,7 +110,7 @@ std::optional<Decimal> quantity(const Decimal &q)
 } // namespace
 
 THtzfjs_zfqdC::THtzfjs_zfqdC(RemoteConnection &connection)
-    : ChargedStatement(connection, batchTraits())
+    : ChargedStatement(connection, byNameTraits())
 {
 }
 

@@ -7,7 +7,6 @@
 #include <memory>
 
 using nettingrows::RentLine;
-using nettingrows::shortDate;
 using namespace rentvalues;
 
 THtzfjs_zfqdJJ::THtzfjs_zfqdJJ(RemoteConnection &connection, ArrearsLedgerFactory ledger)
@@ -44,8 +43,9 @@ QList<NettingRow> THtzfjs_zfqdJJ::rentRowsWithTiers(const QList<MovementRow> &mo
                                                              : QStringLiteral("1.发料-分段");
         for (const tiercut::PriceSegment &s : cut.segments) {
             NettingRow row = parent;
-            row.XM = nettingrows::text20(label + shortDate(s.last));
-            row.Frq = shortDate(s.first) + QStringLiteral("-") + shortDate(s.last);
+            row.XM = nettingrows::text20(label + nettingrows::shortDate(s.last));
+            row.Frq = nettingrows::shortDate(s.first) + QStringLiteral("-") +
+                      nettingrows::shortDate(s.last);
             row.zjjg = s.price;
             row.ts = s.days();
             nettingrows::price(row);

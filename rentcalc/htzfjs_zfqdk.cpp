@@ -1,7 +1,6 @@
 #include "htzfjs_zfqdk.h"
 
 using nettingrows::RentLine;
-using nettingrows::shortDate;
 
 THtzfjs_zfqdK::THtzfjs_zfqdK(RemoteConnection &connection, ArrearsLedgerFactory ledger)
     : NettingStatement(connection, HeaderVariant::WithRaiseAndMinDays, std::move(ledger), false)
@@ -46,7 +45,8 @@ QList<NettingRow> THtzfjs_zfqdK::rentRowsWithMinimum(const QList<MovementRow> &m
         const Decimal sign = sublease ? Decimal(1) : Decimal(-1);
         for (const ReturnSlice &s : batches.matchReturnFifo(m.clmc, m.rq, line->qty, period.end)) {
             NettingRow row = line->row;
-            row.Frq = shortDate(s.fromDate) + QStringLiteral(" - ") + shortDate(s.toDate);
+            row.Frq = nettingrows::shortDate(s.fromDate) + QStringLiteral(" - ") +
+                      nettingrows::shortDate(s.toDate);
             row.sl = sign * s.qty;
             row.ts = creditedDays(s.fromDate, s.toDate, period.end, minDays, period.offsets.ret);
             nettingrows::price(row);

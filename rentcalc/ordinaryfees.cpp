@@ -6,7 +6,6 @@
 #include "rentvalues.h"
 
 using namespace rentvalues;
-using ordinaryrows::text20;
 
 namespace ordinaryfees
 {
@@ -17,7 +16,7 @@ namespace
 OrdinaryRow labelRow(const QString &label)
 {
     OrdinaryRow row;
-    row.clmc = text20(label);
+    row.clmc = ordinaryrows::text20(label);
     return row;
 }
 

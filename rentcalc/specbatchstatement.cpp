@@ -16,7 +16,7 @@ const DayCountTable SpecBatchStatement::dayCountTable{{
 namespace
 {
 
-EngineTraits batchTraits()
+EngineTraits bySpecificationTraits()
 {
     EngineTraits t;
     t.templateNumber = 808831;
@@ -40,7 +40,7 @@ bool nonZero(const std::optional<Decimal> &value)
 } // namespace
 
 SpecBatchStatement::SpecBatchStatement(RemoteConnection &connection, bool pieceUnits)
-    : StatementEngine(connection, batchTraits()), m_pieceUnits(pieceUnits)
+    : StatementEngine(connection, bySpecificationTraits()), m_pieceUnits(pieceUnits)
 {
 }
 

@@ -26,8 +26,8 @@ namespace
 {
 
 constexpr int MaterialWidth = 45;
-const QString Quantity = QStringLiteral("s");
-const QString Price = QStringLiteral("b");
+const QString QuantityPrefix = QStringLiteral("s");
+const QString PricePrefix = QStringLiteral("b");
 
 // The contract's particulars, at their sizes in GBK bytes.
 struct TextColumn {
@@ -84,7 +84,7 @@ void layOut(CrossTab &table, const QStringList &names)
     QList<CrossTab::Heading> headings;
     for (const QString &name : names)
         headings.append({name, name});
-    for (const QString &prefix : {Quantity, Price}) {
+    for (const QString &prefix : {QuantityPrefix, PricePrefix}) {
         table.addFamily(prefix, headings, {}, MaterialWidth);
         for (const QString &name : names)
             table.setFooter(prefix + name, CrossTab::Footer::None);
@@ -105,9 +105,9 @@ void fill(CrossTab &table, const leasecost::Row &r)
     for (const TextColumn &c : textColumns)
         table.setText({}, r.htbh, QLatin1String(c.field), gbk::truncateToBytes(r.*c.value, c.size));
     for (auto it = r.quantities.cbegin(); it != r.quantities.cend(); ++it)
-        table.add({}, r.htbh, Quantity + it.key(), it.value());
+        table.add({}, r.htbh, QuantityPrefix + it.key(), it.value());
     for (auto it = r.prices.cbegin(); it != r.prices.cend(); ++it)
-        table.add({}, r.htbh, Price + it.key(), it.value());
+        table.add({}, r.htbh, PricePrefix + it.key(), it.value());
     for (const AmountColumn &c : monthColumns)
         table.add({}, r.htbh, QLatin1String(c.field), r.*c.value);
     for (const AmountColumn &c : feeColumns)

@@ -17,31 +17,31 @@
 namespace
 {
 
-using Kind = WarehouseLossReport::Kind;
+using LossKind = WarehouseLossReport::Kind;
 
 using reportrows::Pieces;
-const char *const Price = "0.00##";
+const char *const PriceFormat = "0.00##";
 using reportrows::FooterFormat;
 
-bool isLoss(Kind kind)
+bool isLoss(LossKind kind)
 {
-    return kind == Kind::LossList || kind == Kind::LossSummary;
+    return kind == LossKind::LossList || kind == LossKind::LossSummary;
 }
 
-losslists::Period periodOf(const ReportWindow::Conditions &c)
+losslists::Period lossPeriodOf(const ReportWindow::Conditions &c)
 {
     return {c.warehouse, c.start, c.end};
 }
 
-ReportWindow::RowShaper shaperOf(Kind kind)
+ReportWindow::RowShaper lossShaperOf(LossKind kind)
 {
     switch (kind) {
-    case Kind::LossList:
-    case Kind::LossSummary:
+    case LossKind::LossList:
+    case LossKind::LossSummary:
         return losslists::shapeLossLines;
-    case Kind::CompensationList:
+    case LossKind::CompensationList:
         return losslists::shapeCompensationList;
-    case Kind::CompensationSummary:
+    case LossKind::CompensationSummary:
         break;
     }
     return losslists::shapeCompensationSummary;
@@ -52,45 +52,45 @@ ReportWindow::RowShaper shaperOf(Kind kind)
 const QList<WarehouseLossReport> &warehouseLossReports()
 {
     static const QList<WarehouseLossReport> reports{
-        {"TFormCltsqd", "材料丢损清单", Kind::LossList, 2501, 2502, "材料丢损清单"},
-        {"TFormCLtsHzb", "材料丢损汇总表", Kind::LossSummary, 2503, 2504, "材料丢损汇总表"},
-        {"TFormCltpmx", "材料丢赔清单（包括折算）", Kind::CompensationList, 2505, 2506,
+        {"TFormCltsqd", "材料丢损清单", LossKind::LossList, 2501, 2502, "材料丢损清单"},
+        {"TFormCLtsHzb", "材料丢损汇总表", LossKind::LossSummary, 2503, 2504, "材料丢损汇总表"},
+        {"TFormCltpmx", "材料丢赔清单（包括折算）", LossKind::CompensationList, 2505, 2506,
          "材料丢赔清单（包括折算）"},
-        {"TFormCltphzb", "材料丢赔汇总表（包括折算）", Kind::CompensationSummary, 2507, 0,
+        {"TFormCltphzb", "材料丢赔汇总表（包括折算）", LossKind::CompensationSummary, 2507, 0,
          "材料丢赔汇总表（包括折算）"},
     };
     return reports;
 }
 
-QList<ReportWindow::Column> WarehouseLossWindow::columnsOf(Kind kind)
+QList<ReportWindow::Column> WarehouseLossWindow::columnsOf(LossKind kind)
 {
     switch (kind) {
-    case Kind::LossList:
+    case LossKind::LossList:
         return {{"rq", "日期"},
                 {"clmc", "材料名称"},
                 {"clgg", "材料规格"},
                 {"dw", "单位"},
                 {"sl", "数量", Footer::None, nullptr, Pieces},
-                {"xljg", "单价", Footer::None, nullptr, Price},
-                {"hj", "小计", Footer::Sum, nullptr, Price}};
-    case Kind::LossSummary:
+                {"xljg", "单价", Footer::None, nullptr, PriceFormat},
+                {"hj", "小计", Footer::Sum, nullptr, PriceFormat}};
+    case LossKind::LossSummary:
         return {{"clmc", "材料名称"},
                 {"clgg", "材料规格"},
                 {"zflx", "丢损类型"},
                 {"dw", "单位"},
                 {"sl", "数量", Footer::None, nullptr, Pieces},
-                {"xljg", "单价", Footer::None, nullptr, Price},
-                {"hj", "小计", Footer::Sum, nullptr, Price}};
-    case Kind::CompensationList:
+                {"xljg", "单价", Footer::None, nullptr, PriceFormat},
+                {"hj", "小计", Footer::Sum, nullptr, PriceFormat}};
+    case LossKind::CompensationList:
         return {{"rq", "日期"},
                 {"djbh", "单据"},
                 {"clmc", "材料名称"},
                 {"clgg", "材料规格"},
                 {"fldw", "单位"},
                 {"sl", "件数", Footer::None, nullptr, Pieces},
-                {"dj", "单价", Footer::None, nullptr, Price},
-                {"hj", "小计", Footer::Sum, nullptr, Price}};
-    case Kind::CompensationSummary:
+                {"dj", "单价", Footer::None, nullptr, PriceFormat},
+                {"hj", "小计", Footer::Sum, nullptr, PriceFormat}};
+    case LossKind::CompensationSummary:
         break;
     }
     return {{"clmc", "材料名称"},
@@ -98,7 +98,7 @@ QList<ReportWindow::Column> WarehouseLossWindow::columnsOf(Kind kind)
             {"fldw", "单位"},
             {"sl", "丢赔数量", Footer::None, nullptr, Pieces},
             {"dcsl", "抵冲数量", Footer::None, nullptr, Pieces},
-            {"hj", "费用", Footer::Sum, nullptr, Price}};
+            {"hj", "费用", Footer::Sum, nullptr, PriceFormat}};
 }
 
 WarehouseLossWindow::WarehouseLossWindow(Tdata &data, const WarehouseLossReport &report,
@@ -108,10 +108,10 @@ WarehouseLossWindow::WarehouseLossWindow(Tdata &data, const WarehouseLossReport 
                    {Period::WholeMonth, Contracts::NoContract, false, false,
                     isLoss(report.kind) ? Warehouses::Lookup : Warehouses::LookupOnFirst, nullptr,
                     true, true},
-                   shaperOf(report.kind), parent),
+                   lossShaperOf(report.kind), parent),
       m_report(report)
 {
-    if (report.kind == Kind::LossList) {
+    if (report.kind == LossKind::LossList) {
         // Every charge type with its category, deleted ones too.
         m_chargeTypes = std::make_unique<Query>(&data.RADO());
         m_chargeTypes->setSql(QStringLiteral("select bh,zflx,zflb from zflx,zflb "
@@ -177,16 +177,16 @@ bool WarehouseLossWindow::prepared(const Conditions &)
 BoundStatement WarehouseLossWindow::statement(const Conditions &conditions) const
 {
     switch (m_report.kind) {
-    case Kind::LossList:
-        return losslists::lossLines(periodOf(conditions), ChargeTypeBox->KeyValue().toInt());
-    case Kind::LossSummary:
-        return losslists::lossLines(periodOf(conditions), std::nullopt);
-    case Kind::CompensationList:
-        return losslists::compensations(periodOf(conditions), true);
-    case Kind::CompensationSummary:
+    case LossKind::LossList:
+        return losslists::lossLines(lossPeriodOf(conditions), ChargeTypeBox->KeyValue().toInt());
+    case LossKind::LossSummary:
+        return losslists::lossLines(lossPeriodOf(conditions), std::nullopt);
+    case LossKind::CompensationList:
+        return losslists::compensations(lossPeriodOf(conditions), true);
+    case LossKind::CompensationSummary:
         break;
     }
-    return losslists::compensations(periodOf(conditions), false);
+    return losslists::compensations(lossPeriodOf(conditions), false);
 }
 
 void WarehouseLossWindow::handResult(Report &report)

@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "decimal.h"
 #include "field.h"
+#include "rowediting.h"
 
 #include <QStringList>
 
@@ -35,11 +36,6 @@ DocumentKind kindOf(const AccountDocument &d)
     k.maker = d.makerColumn ? QLatin1String(d.makerColumn) : QString();
     k.commandsFollowMaker = true;
     return k;
-}
-
-bool isEditing(const DataSet &d)
-{
-    return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
 }
 
 } // namespace
@@ -105,7 +101,7 @@ void AccountFrame::setValue(const char *column, const QVariant &value)
 
 bool AccountFrame::readyToSave()
 {
-    if (isEditing(m_header))
+    if (rowediting::isEditing(m_header))
         m_header.post();
     return true;
 }

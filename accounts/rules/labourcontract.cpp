@@ -11,6 +11,7 @@
 #include "findermembers.h"
 #include "remoteconnection.h"
 #include "report.h"
+#include "rowediting.h"
 
 #include <QSet>
 
@@ -40,11 +41,6 @@ QDate day(const DataSet &d, const char *name)
 {
     const QDate value = d.fieldByName(QLatin1String(name))->asDate();
     return value.isValid() ? value : dayZero;
-}
-
-bool isEditing(const DataSet &d)
-{
-    return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
 }
 
 void reopen(Query &q, int id)
@@ -308,7 +304,7 @@ bool LabourContract::readyToWriteMore()
         voice().tell(noKind(), OperatorVoice::Tone::Error);
         return false;
     }
-    if (isEditing(m_lines))
+    if (rowediting::isEditing(m_lines))
         m_lines.post();
     return !duplicateLines();
 }

@@ -12,7 +12,7 @@ using Kind = teamstatements::Kind;
 using Member = StockRule::UnionMember;
 using Test = StockRule::HeaderTest;
 
-enum Work { Loading = 2, Unloading = 3 };
+enum Work { LoadingWork = 2, UnloadingWork = 3 };
 
 // Where a contract holds two standards of one material and fee item, the one with the lowest
 // `bh` prices the work, so it is never paid twice.
@@ -224,16 +224,16 @@ namespace teamstatements
 const QList<Member> &loadingMembers()
 {
     static const QList<Member> members{
-        {"_FL_", "fldzz", "fldmxz", "fldzbh", Loading, Test::Every},
-        {"_cs_", "csdzz", "csdmxz", "csdbh", Loading, Test::Every},
-        {"_th_", "zcthdzz", "zcthdmxz", "zcthdbh", Loading, Test::Every},
-        {"_gh_", "zrghdzz", "zrghdmxz", "zrghdbh", Loading, Test::Every},
-        {"_ab_", "dbdzz", "dbdmxz", "dbdbh", Loading, Test::TransferOut},
-        {"_sl_", "sldzz", "sldmxz", "sldbh", Unloading, Test::Every},
-        {"_zc_", "zcdzz", "zcdmxz", "zcdbh", Unloading, Test::Every},
-        {"_gm_", "gmrkd", "gmrkdmxz", "rkdbh", Unloading, Test::Every},
-        {"_zr_", "zrdzz", "zrdmxz", "zrdbh", Unloading, Test::Every},
-        {"_bb_", "dbdzz", "dbdmxz", "dbdbh", Unloading, Test::TransferIn},
+        {"_FL_", "fldzz", "fldmxz", "fldzbh", LoadingWork, Test::Every},
+        {"_cs_", "csdzz", "csdmxz", "csdbh", LoadingWork, Test::Every},
+        {"_th_", "zcthdzz", "zcthdmxz", "zcthdbh", LoadingWork, Test::Every},
+        {"_gh_", "zrghdzz", "zrghdmxz", "zrghdbh", LoadingWork, Test::Every},
+        {"_ab_", "dbdzz", "dbdmxz", "dbdbh", LoadingWork, Test::TransferOut},
+        {"_sl_", "sldzz", "sldmxz", "sldbh", UnloadingWork, Test::Every},
+        {"_zc_", "zcdzz", "zcdmxz", "zcdbh", UnloadingWork, Test::Every},
+        {"_gm_", "gmrkd", "gmrkdmxz", "rkdbh", UnloadingWork, Test::Every},
+        {"_zr_", "zrdzz", "zrdmxz", "zrdbh", UnloadingWork, Test::Every},
+        {"_bb_", "dbdzz", "dbdmxz", "dbdbh", UnloadingWork, Test::TransferIn},
     };
     return members;
 }
