@@ -2,6 +2,7 @@
 #include "testserver.h"
 
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -140,10 +141,14 @@ private slots:
         QCOMPARE(c->query(QStringLiteral("select count(*) from gs_tz")).rows.size(), 1);
         const QString name = QStringLiteral("pool-test-terminate");
         {
+            // Client connections only: an autovacuum worker that happens to be in the
+            // database may be ended by a superuser alone.
             QSqlQuery q(server.pgAdminDatabase(name));
-            QVERIFY(q.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
-                                          "where datname = current_database() "
-                                          "and pid <> pg_backend_pid()")));
+            QVERIFY2(q.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                           "where datname = current_database() "
+                                           "and backend_type = 'client backend' "
+                                           "and pid <> pg_backend_pid()")),
+                     qPrintable(q.lastError().text()));
             QVERIFY(q.next());
         }
         QSqlDatabase::removeDatabase(name);
