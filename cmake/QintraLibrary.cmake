@@ -38,8 +38,8 @@ endfunction()
 # sources. A batch includes its sources by a path relative to itself, so it reads the same
 # in every clone and a fresh clone (CI after a session) takes it from ccache; CMake's own
 # unity build writes absolute paths, which would miss. Only sources with the same
-# definitions share a batch; generated files and those with other options of their own
-# compile alone.
+# definitions share a batch; generated files, those with other options of their own and
+# those marked QINTRA_COMPILE_ALONE compile alone.
 function(_qintra_unity_batches target)
     get_target_property(dir ${target} SOURCE_DIR)
     get_target_property(binary_dir ${target} BINARY_DIR)
@@ -53,7 +53,8 @@ function(_qintra_unity_batches target)
             set(source ${dir}/${source})
         endif()
         set(own_options FALSE)
-        foreach(property GENERATED COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+        foreach(property GENERATED COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+                         QINTRA_COMPILE_ALONE)
             get_source_file_property(value ${source} TARGET_DIRECTORY ${target} ${property})
             if(value)
                 set(own_options TRUE)
@@ -111,6 +112,27 @@ function(qintra_test name)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_DEPENDS})
+    if(QINTRA_UNITY)
+        # A test class may hold a helper of its file's anonymous namespace; in a batch the
+        # file is an included one, which GCC would take for a header and warn of.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+        endif()
+        # A file that brings a namespace's names into its whole scope would bring them
+        # into its batch-mates too, where they may clash with names of their own.
+        foreach(source IN LISTS sources)
+            if(source MATCHES "\\.cpp$")
+                file(STRINGS ${source} usings
+                     REGEX "^using (namespace [A-Za-z_:]+|[A-Za-z_:]+::[A-Za-z_]+);")
+                if(usings)
+                    set_property(SOURCE ${source} TARGET_DIRECTORY ${name} PROPERTY
+                                 QINTRA_COMPILE_ALONE TRUE)
+                endif()
+            endif()
+        endforeach()
+        cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] \
+                                  CALL _qintra_unity_batches [[${name}]])")
+    endif()
     foreach(source IN LISTS sources)
         file(STRINGS ${source} registrations REGEX "^QINTRA_TEST\\([A-Za-z0-9_]+\\)")
         foreach(registration IN LISTS registrations)

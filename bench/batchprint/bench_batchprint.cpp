@@ -39,8 +39,8 @@ QStringList fillContracts(RentCompany &c)
         const QString number = QStringLiteral("PL%1").arg(i, 3, 10, QLatin1Char('0'));
         const int ht = c.contract(kh, number, false, 2);
         c.price(ht, tube, Decimal::fromUnits(1, 2));
-        c.bill(BillKind::Issue, ht, QDate(2024, 2, 10), {{spec, Decimal(100 + i), {}}});
-        c.bill(BillKind::Return, ht, QDate(2024, 3, 11), {{spec, Decimal(30), {}}});
+        c.bill(StatementBill::Issue, ht, QDate(2024, 2, 10), {{spec, Decimal(100 + i), {}}});
+        c.bill(StatementBill::Return, ht, QDate(2024, 3, 11), {{spec, Decimal(30), {}}});
         numbers << number;
     }
     return numbers;

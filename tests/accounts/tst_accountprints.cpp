@@ -30,12 +30,6 @@ QString printedText(Tdata &data, int number)
     return report.exportPdf(pdf) ? pdfText(pdf) : QString();
 }
 
-void verifyContains(const QString &text, const QStringList &expected)
-{
-    for (const QString &e : expected)
-        QVERIFY2(text.contains(e), qPrintable(e + u'\n' + text));
-}
-
 } // namespace
 
 // The labour contract with its fee lines and the salary summary, printed from the shipped

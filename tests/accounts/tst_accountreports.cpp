@@ -16,7 +16,7 @@
 namespace
 {
 
-const QDate today(2026, 4, 20);
+const QDate reportDay(2026, 4, 20);
 
 const AccountReportWindow::Row &reportOf(const char *windowClass)
 {
@@ -78,7 +78,7 @@ class TestAccountReportWindows : public QObject
     }
 
 private slots:
-    void init() { Clock::setFixed(QDateTime(today, QTime(9, 0))); }
+    void init() { Clock::setFixed(QDateTime(reportDay, QTime(9, 0))); }
     void cleanup() { Clock::setFixed(QDateTime()); }
 
     // The object, then the role, then the period.
@@ -172,8 +172,8 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         ConnectedData &db = company(backend);
         AccountReportWindow w(*db.data, reportOf("TFormjfkhzb"));
-        QCOMPARE(w.StartBox->date(), today);
-        QCOMPARE(w.EndBox->date(), today);
+        QCOMPARE(w.StartBox->date(), reportDay);
+        QCOMPARE(w.EndBox->date(), reportDay);
         w.StartBox->setDate(QDate(2026, 4, 1));
         w.Run();
         QCOMPARE(shownRows(w.ListQuery(), {"xm", "fk", "jk", "hk", "jy"}),

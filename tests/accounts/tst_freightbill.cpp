@@ -25,7 +25,7 @@
 namespace
 {
 
-const QDate today(2026, 5, 8);
+const QDate freightDay(2026, 5, 8);
 
 int trips(ConnectedData &db)
 {
@@ -96,10 +96,10 @@ class TestFreightBill : public QObject
     }
 
 private slots:
-    void init() { Clock::setFixed(QDateTime(today, QTime(9, 0))); }
+    void init() { Clock::setFixed(QDateTime(freightDay, QTime(9, 0))); }
     void cleanup() { Clock::setFixed(QDateTime()); }
 
-    // The first entry draws the number and sets today; each missing required field stops the
+    // The first entry draws the number and sets freightDay; each missing required field stops the
     // save with its own words before anything is written.
     void requiredFieldsInTheirOrder_data()
     {
@@ -124,7 +124,7 @@ private slots:
         bill.setVoice(voice);
         bill.setValue("cph", QStringLiteral("苏A3D286"));
         QVERIFY(bill.value("djbh").toString().startsWith(QStringLiteral("JF")));
-        QCOMPARE(bill.value("rq").toDate(), today);
+        QCOMPARE(bill.value("rq").toDate(), freightDay);
         bill.setValue("yf", QVariant::fromValue(decimal("120")));
         for (const QString &column : cleared)
             bill.setValue(column.toLatin1().constData(), QVariant());
@@ -157,7 +157,7 @@ private slots:
                  QStringLiteral("85.5"));
         QVERIFY(row.value(0, "dj_bh").isNull());
         QCOMPARE(fieldvalue::toText(row.value(0, "djlx")).trimmed(), QString());
-        QCOMPARE(row.value(0, "rq").toDate(), today);
+        QCOMPARE(row.value(0, "rq").toDate(), freightDay);
     }
 
     // A saved trip changes only after "修改", and for other operators only where the company
@@ -284,7 +284,7 @@ class TestFreightBillWindow : public QObject
     AccountsCompanies m_companies;
 
 private slots:
-    void init() { Clock::setFixed(QDateTime(today, QTime(9, 0))); }
+    void init() { Clock::setFixed(QDateTime(freightDay, QTime(9, 0))); }
     void cleanup() { Clock::setFixed(QDateTime()); }
 
     void pickerStartsTheTrip_data() { addBackendRows(); }

@@ -3,6 +3,7 @@
 #include "freightreports.h"
 #include "freightreportwindows.h"
 #include "labourfixture.h"
+#include "pdftext.h"
 #include "printedpdf.h"
 #include "report.h"
 #include "shownmessages.h"
@@ -116,12 +117,6 @@ QString printed(Tdata &data, int number)
     QString error;
     const QString text = printedPdfText(data.ACReport(), number, &error);
     return error.isEmpty() ? text : error;
-}
-
-void verifyContains(const QString &text, const QStringList &expected)
-{
-    for (const QString &e : expected)
-        QVERIFY2(text.contains(e), qPrintable(e + u'\n' + text));
 }
 
 } // namespace

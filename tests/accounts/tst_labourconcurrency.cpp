@@ -162,23 +162,33 @@ private slots:
         QVERIFY(id > 0);
         const LockWatch &watch = held.watch;
         RemoteConnection &holder = *held.holder;
-        Operator saver(db.server->options()), remover(db.server->options());
-        saver.contract.LoadContract(id);
-        rewrite(saver.contract, QStringLiteral("改"), 2, "4");
-        remover.contract.LoadContract(id);
+        // Each operator's connection lives on the thread that uses it: a socket answers only
+        // to the thread it was made on.
         std::atomic<bool> saved = false, removed = false;
-        std::thread a([&] { saved = saver.contract.save(); });
+        QStringList saverSaid, removerSaid;
+        std::thread a([&] {
+            Operator saver(db.server->options());
+            saver.contract.LoadContract(id);
+            rewrite(saver.contract, QStringLiteral("改"), 2, "4");
+            saved = saver.contract.save();
+            saverSaid = saver.voice.texts();
+        });
         const bool saveWaits = watch.waiting(1);
-        std::thread b([&] { removed = remover.contract.remove(); });
+        std::thread b([&] {
+            Operator remover(db.server->options());
+            remover.contract.LoadContract(id);
+            removed = remover.contract.remove();
+            removerSaid = remover.voice.texts();
+        });
         const bool bothWait = watch.waiting(2);
         holder.rollback();
         a.join();
         b.join();
         QVERIFY(saveWaits && bothWait);
         QVERIFY(removed.load());
-        QCOMPARE(remover.voice.texts(),
+        QCOMPARE(removerSaid,
                  (QStringList{labourcontract::removeQuestion(), labourcontract::removed()}));
-        QCOMPARE(saver.voice.texts(),
+        QCOMPARE(saverSaid,
                  saved.load() ? QStringList() : QStringList{documentheader::deletedContract()});
         QCOMPARE(db.count("nblwhtzl", id), 0);
         QCOMPARE(db.count("nblwfybz", id), 0);

@@ -12,10 +12,10 @@
 namespace
 {
 
-const QDate today(2024, 2, 29);
-const QString maker = QStringLiteral("王磊");
+const QDate voucherDay(2024, 2, 29);
+const QString voucherMaker = QStringLiteral("王磊");
 
-QString money(const QVariant &value)
+QString amountText(const QVariant &value)
 {
     return fieldvalue::toDecimal(value).toGeneralString();
 }
@@ -25,18 +25,19 @@ void logInAs(Tdata &data, const QString &who)
     if (who == u"admin")
         data.loginState().setAdministrator();
     else
-        data.loginState().setOperator(who == u"maker" ? 5 : 6,
-                                      who == u"maker" ? maker : QStringLiteral("杨静"), -1,
-                                      QString(), QString(), QString());
+        data.loginState().setOperator(who == u"voucherMaker" ? 5 : 6,
+                                      who == u"voucherMaker" ? voucherMaker
+                                                             : QStringLiteral("杨静"),
+                                      -1, QString(), QString(), QString());
 }
 
-// A voucher on a recorder, its operator the maker.
+// A voucher on a recorder, its operator the voucherMaker.
 struct Voucher {
     VoiceRecorder voice;
     ReceiptVoucher voucher;
     explicit Voucher(Tdata &data) : voucher(data)
     {
-        logInAs(data, QStringLiteral("maker"));
+        logInAs(data, QStringLiteral("voucherMaker"));
         voucher.setVoice(voice);
         voucher.LoadVoucher(0);
     }
@@ -74,7 +75,7 @@ class TestReceiptVoucher : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Clock::setFixed(today.startOfDay()); }
+    void init() { Clock::setFixed(voucherDay.startOfDay()); }
     void cleanup() { Clock::setFixed({}); }
 
     void numberDrawnOnFirstEntry_data() { addBackendRows(); }
@@ -90,8 +91,8 @@ private slots:
         QVERIFY(first.startsWith(QStringLiteral("JF")));
         // The new row starts with the voucher's defaults.
         QCOMPARE(v.voucher.value("bzh").toString(), first);
-        QCOMPARE(v.voucher.value("jfrq").toDate(), today);
-        QCOMPARE(v.voucher.value("kpr").toString(), maker);
+        QCOMPARE(v.voucher.value("jfrq").toDate(), voucherDay);
+        QCOMPARE(v.voucher.value("kpr").toString(), voucherMaker);
         QCOMPARE(v.voucher.value("fy_lx").toInt(), 1);
         QCOMPARE(v.voucher.value("szfs").toInt(), 1);
         v.voucher.LoadVoucher(0);
@@ -114,22 +115,23 @@ private slots:
         const int id = v.voucher.documentId();
         QVERIFY(id > 0);
         // Money out keeps the amount as entered: the direction carries the sign.
-        QCOMPARE(money(db.scalar("select fy from jf where jf_bh=:k", {{"k", id}})),
+        QCOMPARE(amountText(db.scalar("select fy from jf where jf_bh=:k", {{"k", id}})),
                  QStringLiteral("1000"));
         QCOMPARE(db.scalar("select szfs from jf where jf_bh=:k", {{"k", id}}).toInt(), 2);
         QCOMPARE(v.voucher.state(), DocumentFrame::State::Saved);
         QVERIFY(!v.voucher.commands().save);
 
-        // The administrator changes it: one row still, the maker kept.
+        // The administrator changes it: one row still, the voucherMaker kept.
         logInAs(*db.data, QStringLiteral("admin"));
         v.voucher.beginEditing();
         v.voucher.setValue("fy", QStringLiteral("1200.5"));
         QVERIFY(v.voucher.save());
         QCOMPARE(v.voucher.documentId(), id);
         QCOMPARE(db.receipts(), 1);
-        QCOMPARE(money(db.scalar("select fy from jf where jf_bh=:k", {{"k", id}})),
+        QCOMPARE(amountText(db.scalar("select fy from jf where jf_bh=:k", {{"k", id}})),
                  QStringLiteral("1200.5"));
-        QCOMPARE(db.scalar("select kpr from jf where jf_bh=:k", {{"k", id}}).toString(), maker);
+        QCOMPARE(db.scalar("select kpr from jf where jf_bh=:k", {{"k", id}}).toString(),
+                 voucherMaker);
     }
 
     void requiredFieldStopsBeforeWriting_data()
@@ -166,7 +168,7 @@ private slots:
         QVERIFY(!db.rado().inTransaction());
         // Put right, the voucher is written once.
         v.fill();
-        v.voucher.setValue("jfrq", today);
+        v.voucher.setValue("jfrq", voucherDay);
         v.voucher.setValue("szfs", 1);
         v.voucher.setValue("fy_lx", 1);
         QVERIFY(v.voucher.save());
@@ -192,7 +194,7 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         ReceiptServer db(backend);
-        logInAs(*db.data, QStringLiteral("maker"));
+        logInAs(*db.data, QStringLiteral("voucherMaker"));
         VoiceRecorder voice;
         FailingVoucher voucher(*db.data);
         voucher.setVoice(voice);
@@ -230,7 +232,7 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         ReceiptServer db(backend);
-        db.receipt(ReceiptServer::Leased, today, 1, 1, "500");
+        db.receipt(ReceiptServer::Leased, voucherDay, 1, 1, "500");
         Voucher v(*db.data);
         v.voucher.setValue("bz", QStringLiteral("草稿"));
         QVERIFY(v.voucher.remove());
@@ -245,7 +247,7 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         ReceiptServer db(backend);
-        const int id = db.receipt(ReceiptServer::Leased, today, 1, 1, "500", maker);
+        const int id = db.receipt(ReceiptServer::Leased, voucherDay, 1, 1, "500", voucherMaker);
         Voucher v(*db.data);
         db.data->companySettings().BillEditRight = 1;
         v.voucher.LoadVoucher(id);
@@ -274,8 +276,8 @@ private slots:
             for (int djgx : {0, 1}) {
                 QTest::addRow("%s admin djgx %d", name, djgx)
                     << b << "admin" << djgx << true << true;
-                QTest::addRow("%s maker djgx %d", name, djgx)
-                    << b << "maker" << djgx << (djgx == 1) << (djgx == 1);
+                QTest::addRow("%s voucherMaker djgx %d", name, djgx)
+                    << b << "voucherMaker" << djgx << (djgx == 1) << (djgx == 1);
                 QTest::addRow("%s other djgx %d", name, djgx)
                     << b << "other" << djgx << false << (djgx == 1);
             }
@@ -289,7 +291,7 @@ private slots:
         QFETCH(bool, mayChange);
         QFETCH(bool, asksOnNew);
         ReceiptServer db(backend);
-        const int id = db.receipt(ReceiptServer::Leased, today, 1, 1, "500", maker);
+        const int id = db.receipt(ReceiptServer::Leased, voucherDay, 1, 1, "500", voucherMaker);
         Voucher v(*db.data);
         db.data->companySettings().BillEditRight = djgx;
         logInAs(*db.data, who);
@@ -328,8 +330,8 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         ReceiptServer db(backend);
-        const int kept = db.receipt(ReceiptServer::Subleased, today, 1, 2, "800");
-        const int orphan = db.receipt(ReceiptServer::Leased, today, 1, 1, "500");
+        const int kept = db.receipt(ReceiptServer::Subleased, voucherDay, 1, 2, "800");
+        const int orphan = db.receipt(ReceiptServer::Leased, voucherDay, 1, 1, "500");
         Voucher v(*db.data);
         v.voucher.LoadVoucher(kept);
         QCOMPARE(v.voucher.contract().htbh, QStringLiteral("HT002"));
@@ -339,7 +341,7 @@ private slots:
         v.voucher.LoadVoucher(orphan);
         QCOMPARE(v.voucher.contract().htbh, QString());
         QCOMPARE(v.voucher.contract().gcmc, QString());
-        QCOMPARE(money(v.voucher.value("fy")), QStringLiteral("500"));
+        QCOMPARE(amountText(v.voucher.value("fy")), QStringLiteral("500"));
     }
 
     void printedVariablesFollowTheVoucher_data() { addBackendRows(); }
@@ -347,7 +349,7 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         ReceiptServer db(backend);
-        const int id = db.receipt(ReceiptServer::Leased, today, 1, 10, "260");
+        const int id = db.receipt(ReceiptServer::Leased, voucherDay, 1, 10, "260");
         Voucher v(*db.data);
         v.voucher.LoadVoucher(id);
         v.voucher.handReport();

@@ -26,7 +26,7 @@
 namespace
 {
 
-const QDate today(2024, 3, 20);
+const QDate receiptDay(2024, 3, 20);
 
 // The program's main window on a fixture, the account windows registered, an operator logged
 // in with the grants of `commands`.
@@ -68,7 +68,7 @@ class TestReceiptWindows : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Clock::setFixed(today.startOfDay()); }
+    void init() { Clock::setFixed(receiptDay.startOfDay()); }
     void cleanup() { Clock::setFixed({}); }
 
     // Typing starts the voucher; the pick fills the contract; the save keeps it on show.
@@ -139,7 +139,7 @@ private slots:
     void voucherPrintout()
     {
         ReceiptServer db(TestServer::Backend::Sqlite);
-        const int id = db.receipt(ReceiptServer::Leased, today, 2, 10, "260");
+        const int id = db.receipt(ReceiptServer::Leased, receiptDay, 2, 10, "260");
         TFormKhsfkgl w(*db.data);
         w.LoadVoucher(id);
         w.voucher().handReport();
@@ -162,7 +162,7 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         MainOnFixture f(backend, {QStringLiteral("TFormKhsfkqd"), QStringLiteral("TFormKhsfkgl")});
-        const int id = f.db.receipt(ReceiptServer::Leased, today, 1, 2, "1000");
+        const int id = f.db.receipt(ReceiptServer::Leased, receiptDay, 1, 2, "1000");
         ShownMessages boxes;
         f.main->show();
         auto *list = qobject_cast<TFormKhsfkqd *>(f.main->OpenChild(u"TFormKhsfkqd"));
@@ -186,7 +186,7 @@ private slots:
     void listNeedsTheVoucherRight()
     {
         MainOnFixture f(TestServer::Backend::Sqlite, {QStringLiteral("TFormKhsfkqd")});
-        f.db.receipt(ReceiptServer::Leased, today, 1, 2, "1000");
+        f.db.receipt(ReceiptServer::Leased, receiptDay, 1, 2, "1000");
         ShownMessages boxes;
         auto *list = qobject_cast<TFormKhsfkqd *>(f.main->OpenChild(u"TFormKhsfkqd"));
         list->Contract->take({ReceiptServer::Leased, QStringLiteral("HT001"), {}, {}, {}});

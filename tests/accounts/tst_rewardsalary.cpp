@@ -12,7 +12,7 @@
 namespace
 {
 
-const QDate today(2026, 4, 20);
+const QDate salaryDay(2026, 4, 20);
 const internalaccounts::Period april{QDate(2026, 4, 1), QDate(2026, 4, 30)};
 
 // The names of a list's `mc` column, in list order.
@@ -83,7 +83,7 @@ class TestRewardBill : public QObject
     }
 
 private slots:
-    void init() { Clock::setFixed(QDateTime(today, QTime(9, 0))); }
+    void init() { Clock::setFixed(QDateTime(salaryDay, QTime(9, 0))); }
     void cleanup() { Clock::setFixed(QDateTime()); }
 
     void roleKindsInTheirBoxOrder()
@@ -126,7 +126,7 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         ConnectedData &db = company(backend);
-        const int key = saveReward(db, 2, 1, "100", today);
+        const int key = saveReward(db, 2, 1, "100", salaryDay);
         RewardBill bill(*db.data);
         VoiceRecorder voice;
         bill.setVoice(voice);
@@ -180,7 +180,7 @@ private slots:
         RewardBill bill(*db.data);
         VoiceRecorder voice;
         bill.setVoice(voice);
-        bill.LoadBill(saveReward(db, 1, 1, "10", today));
+        bill.LoadBill(saveReward(db, 1, 1, "10", salaryDay));
         QVERIFY(bill.remove());
         QVERIFY(voice.said.isEmpty());
         QCOMPARE(db.scalar("select count(*) from fkd").toInt(), 0);
@@ -218,7 +218,7 @@ class TestSalaryBill : public QObject
     }
 
 private slots:
-    void init() { Clock::setFixed(QDateTime(today, QTime(9, 0))); }
+    void init() { Clock::setFixed(QDateTime(salaryDay, QTime(9, 0))); }
     void cleanup() { Clock::setFixed(QDateTime()); }
 
     void newBillIsALoan_data() { addBackendRows(); }
@@ -230,7 +230,7 @@ private slots:
         bill.editHeader();
         QCOMPARE(bill.kindText(), QStringLiteral("借款"));
         QVERIFY(bill.header().fieldByName("djbh")->asString().startsWith("JF"));
-        QCOMPARE(bill.header().fieldByName("rq")->asDate(), today);
+        QCOMPARE(bill.header().fieldByName("rq")->asDate(), salaryDay);
     }
 
     void billWithoutPersonIsSavedWithNone_data() { addBackendRows(); }
@@ -238,7 +238,7 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         ConnectedData &db = company(backend);
-        const int key = saveSalary(db, 0, 1, "100", today);
+        const int key = saveSalary(db, 0, 1, "100", salaryDay);
         QVERIFY(key > 0);
         QCOMPARE(
             db.scalar("select count(*) from jfk where dj_bh=:k and rs_bh is null", {{"k", key}})
@@ -259,7 +259,7 @@ private slots:
         SalaryBill bill(*db.data);
         VoiceRecorder voice;
         bill.setVoice(voice);
-        bill.LoadBill(saveSalary(db, 1, 2, "100", today));
+        bill.LoadBill(saveSalary(db, 1, 2, "100", salaryDay));
         voice.answer = false;
         QVERIFY(!bill.remove());
         voice.answer = true;

@@ -27,7 +27,7 @@ const QDate march1(2026, 3, 1), march31(2026, 3, 31);
 enum Team { LoadingTeam = 1, RepairTeam = 2, OtherLoadingTeam = 3 };
 
 // A bill of a union member: its header with a date and a team, and its lines.
-struct Bill {
+struct TeamBill {
     const char *prefix; // of the member in the loading or repair union
     const char *number;
     QDate date;
@@ -75,10 +75,10 @@ void fillTeams(RemoteConnection &rado)
 }
 
 void addBills(RemoteConnection &rado, const QList<StockRule::UnionMember> &members,
-              const QList<Bill> &bills, const QList<QList<Line>> &lines, bool repair)
+              const QList<TeamBill> &bills, const QList<QList<Line>> &lines, bool repair)
 {
     int id = repair ? 200 : 100;
-    for (const Bill &b : bills) {
+    for (const TeamBill &b : bills) {
         const StockRule::UnionMember &m = memberOf(members, b.prefix);
         ++id;
         rado.exec(QStringLiteral("insert into %1(dj_bh,%2,rq,zxd%3) values(:id,:n,:rq,:zxd%4)")

@@ -26,12 +26,12 @@ int maxConnections(const TestServer &server)
 }
 
 // What one client knows of its saves.
-struct Ledger {
+struct PoolLedger {
     QSet<int> acknowledged;
     QString error;
 };
 
-void runClient(const ConnectionOptions &options, int client, Ledger &ledger)
+void runPoolClient(const ConnectionOptions &options, int client, PoolLedger &ledger)
 {
     try {
         RemoteConnection c;
@@ -77,11 +77,11 @@ private slots:
                                               "primary key (client, seq))"));
         const int clients = maxConnections(server) + 20;
         QVERIFY(clients > 20);
-        QList<Ledger> ledgers(clients);
+        QList<PoolLedger> ledgers(clients);
         std::vector<std::unique_ptr<QThread>> threads;
         for (int i = 0; i < clients; ++i) {
             threads.emplace_back(
-                QThread::create(runClient, server.options(), i, std::ref(ledgers[i])));
+                QThread::create(runPoolClient, server.options(), i, std::ref(ledgers[i])));
             threads.back()->start();
         }
         for (auto &t : threads)

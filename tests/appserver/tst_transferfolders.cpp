@@ -29,7 +29,7 @@ QString localFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
-QStringList filesIn(const QString &folder)
+QStringList transferredFiles(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
@@ -66,7 +66,7 @@ private slots:
         a->upload(localFile(local, QStringLiteral("a"), "company A's"),
                   QStringLiteral("backup.zip"));
         QCOMPARE(downloaded(b, QStringLiteral("backup.zip"), local), bContent);
-        QCOMPARE(filesIn(server.transferDir(QStringLiteral("other"))),
+        QCOMPARE(transferredFiles(server.transferDir(QStringLiteral("other"))),
                  QStringList{QStringLiteral("backup.zip")});
     }
 
@@ -97,7 +97,7 @@ private slots:
             } else {
                 QVERIFY_THROWS_EXCEPTION(RemoteError, c->upload(path, name));
             }
-            QCOMPARE(filesIn(server.transferDir()), expected);
+            QCOMPARE(transferredFiles(server.transferDir()), expected);
         }
         QVERIFY(c->ping() >= 0);
     }
@@ -117,7 +117,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(
             RemoteError, c->pluginCall(QStringLiteral("Zip"),
                                        {{"ZipMode", 1}, {"ZipFile", QStringLiteral("big.zip")}}));
-        QCOMPARE(filesIn(server.transferDir()), QStringList{QStringLiteral("big.zip")});
+        QCOMPARE(transferredFiles(server.transferDir()), QStringList{QStringLiteral("big.zip")});
         QVERIFY(c->ping() >= 0);
     }
 
@@ -133,9 +133,10 @@ private slots:
             chunk.insert(QStringLiteral("data"), QByteArray(1000, 'x'));
             chunk.insert(QStringLiteral("last"), false);
             QVERIFY(leaving.request(QStringLiteral("upload"), chunk));
-            QCOMPARE(filesIn(server.transferDir()), QStringList{QStringLiteral("half.zip.part")});
+            QCOMPARE(transferredFiles(server.transferDir()),
+                     QStringList{QStringLiteral("half.zip.part")});
         }
-        QTRY_COMPARE(filesIn(server.transferDir()), QStringList());
+        QTRY_COMPARE(transferredFiles(server.transferDir()), QStringList());
 
         // What a server that stopped mid-upload left is gone when it starts again.
         server.kill();
@@ -144,7 +145,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         server.start();
-        QCOMPARE(filesIn(server.transferDir()), QStringList());
+        QCOMPARE(transferredFiles(server.transferDir()), QStringList());
     }
 };
 

@@ -13,7 +13,7 @@ constexpr int Writers = 32;
 constexpr int SavesPerWriter = 25;
 
 // What one writer knows of its saves.
-struct Ledger {
+struct WriterLedger {
     QSet<int> acknowledged;
     QString error;
 };
@@ -27,7 +27,7 @@ void save(RemoteConnection &c, int writer, int seq)
     c.commit();
 }
 
-void runWriter(const ConnectionOptions &options, int writer, Ledger &ledger)
+void runWriter(const ConnectionOptions &options, int writer, WriterLedger &ledger)
 {
     try {
         RemoteConnection c;
@@ -68,7 +68,7 @@ private slots:
         // A writer that has to wait longer than this is refused: none may be.
         TestServer server(backend, withSettings({{QStringLiteral("busy_timeout_ms"), 2000}}));
         makeTables(server);
-        QList<Ledger> ledgers(Writers);
+        QList<WriterLedger> ledgers(Writers);
         std::vector<std::unique_ptr<QThread>> threads;
         for (int w = 0; w < Writers; ++w) {
             threads.emplace_back(
@@ -105,7 +105,7 @@ private slots:
         silent->begin();
         silent->exec(QStringLiteral("update tally set n = 99 where writer = 0"));
 
-        QList<Ledger> ledgers(3);
+        QList<WriterLedger> ledgers(3);
         std::vector<std::unique_ptr<QThread>> threads;
         for (int w = 0; w < ledgers.size(); ++w) {
             threads.emplace_back(QThread::create([&, w] {
@@ -122,7 +122,7 @@ private slots:
         }
         for (auto &t : threads)
             QVERIFY(t->wait(60000));
-        for (const Ledger &ledger : ledgers)
+        for (const WriterLedger &ledger : ledgers)
             QVERIFY2(ledger.error.isEmpty(), qPrintable(ledger.error));
         auto c = server.connect();
         QCOMPARE(c->query(QStringLiteral("select n from tally where writer = 0"))

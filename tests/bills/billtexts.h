@@ -18,6 +18,12 @@ inline QString decimalText(const QVariant &value)
     return fieldvalue::toDecimal(value).normalized().toString();
 }
 
+// The rule under an over-quantity message's first line.
+inline QString dashes()
+{
+    return QString(51, u'-');
+}
+
 // The rows of a quantity check, as its over-quantity list shows them: the `columns` of each row
 // joined by "|", texts as they stand and numbers by decimalText.
 inline QStringList listed(DataSet &check, std::initializer_list<const char *> columns)

@@ -1,4 +1,5 @@
 #include "chargequeries.h"
+#include "decimaltext.h"
 #include "remoteconnection.h"
 #include "stockrule.h"
 #include "testregistry.h"
@@ -9,7 +10,7 @@
 namespace
 {
 
-Decimal dec(const QString &text)
+Decimal amountOf(const QString &text)
 {
     return Decimal::parse(text).value_or(Decimal());
 }
@@ -20,8 +21,8 @@ QList<WriteOffTick> ticksOf(const QString &text)
     QList<WriteOffTick> ticks;
     for (const QString &part : text.split(u';', Qt::SkipEmptyParts)) {
         const QStringList f = part.trimmed().split(u' ');
-        ticks << WriteOffTick{f[0] == u"L", QString(f[1]).replace(u'_', u' '), dec(f[2]),
-                              dec(f[3])};
+        ticks << WriteOffTick{f[0] == u"L", QString(f[1]).replace(u'_', u' '), amountOf(f[2]),
+                              amountOf(f[3])};
     }
     return ticks;
 }
@@ -341,7 +342,7 @@ void TestMaterialWriteOff::savesWithGeneratedBills()
     QMap<int, QString> expected = stockBefore;
     if (leftMovesStock)
         expected[leftSpec] =
-            (dec(stockBefore.value(leftSpec, "0")) - Decimal(leftPieces)).toGeneralString();
+            (amountOf(stockBefore.value(leftSpec, "0")) - Decimal(leftPieces)).toGeneralString();
     expected.removeIf([](auto it) { return it.value() == u"0"; });
     QMap<int, QString> after = stockOf(db);
     after.removeIf([](auto it) { return it.value() == u"0"; });

@@ -8,17 +8,12 @@
 namespace
 {
 
-using Lines = QList<std::pair<int, QString>>;
+using SpecLines = QList<std::pair<int, QString>>;
 
 // What the over-quantity list showed: "material|specification|issued|back|this|over" a row.
-QStringList overReturned(Query &check)
+QStringList overReturnedSpecs(Query &check)
 {
     return listed(check, {"clmc", "clgg", "fl", "ys", "bcs", "cz"});
-}
-
-QString dashes()
-{
-    return QString(51, u'-');
 }
 
 } // namespace
@@ -48,7 +43,7 @@ void TestReturnBill::returnRuleChecked_data()
 {
     QTest::addColumn<TestServer::Backend>("backend");
     QTest::addColumn<QVariant>("rule");
-    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<SpecLines>("lines");
     // Empty: the bill saves; "list:" the over-quantity list's rows, one a line; else the
     // refusal's text.
     QTest::addColumn<QString>("expected");
@@ -57,7 +52,7 @@ void TestReturnBill::returnRuleChecked_data()
     const struct {
         const char *name;
         QVariant rule;
-        Lines lines;
+        SpecLines lines;
         QString expected;
     } cases[] = {
         {"rule 0 within", 0, {{ReturnServer::Coupler, "30"}}, ""},
@@ -104,14 +99,14 @@ void TestReturnBill::returnRuleChecked()
 {
     QFETCH(TestServer::Backend, backend);
     QFETCH(QVariant, rule);
-    QFETCH(Lines, lines);
+    QFETCH(SpecLines, lines);
     QFETCH(QString, expected);
     ReturnServer db(backend);
     db.setRule(rule);
     ShownMessages boxes;
     ReturnBill bill(*db.data);
     QStringList shown;
-    bill.showOverQuantity = [&](Query &check) { shown = overReturned(check); };
+    bill.showOverQuantity = [&](Query &check) { shown = overReturnedSpecs(check); };
     db.fillNew(bill, lines);
     const bool saved = bill.save();
     if (expected.isEmpty()) {

@@ -11,10 +11,8 @@ namespace
 
 using Lines = QList<std::pair<int, const char *>>;
 
-const QString dashes = QString(51, u'-');
-
 // What the over-return list shows: one "name|specification|in|back|this|left|unit" per row.
-QStringList overReturned(Query &check)
+QStringList overReturnedWithUnit(Query &check)
 {
     return listed(check, {"clmc", "clgg", "fl", "ys", "bcs", "cz", "dw"});
 }
@@ -76,14 +74,14 @@ void TestReturnRules::subleaseReturnByRule_data()
          1,
          {{SendBackServer::Tube6m, "1"}, {SendBackServer::Tube4m, "1"}},
          none,
-         never1 + dashes + QStringLiteral("\n钢管(Φ48×3.0×4m)\n")},
+         never1 + dashes() + QStringLiteral("\n钢管(Φ48×3.0×4m)\n")},
         // 10 m of square steel rented in as 1 m pieces, sent back as 2 m pieces.
         {"2 same metres", 2, {{SendBackServer::Square2m, "5"}}, none, {}},
         {"2 two metres more",
          2,
          {{SendBackServer::Square2m, "6"}, {SendBackServer::Tube6m, "70"}},
          none,
-         over2 + dashes + QStringLiteral("\n方钢  多收(-2)\n")},
+         over2 + dashes() + QStringLiteral("\n方钢  多收(-2)\n")},
         {"3 another specification of a rented name",
          3,
          {{SendBackServer::Tube4m, "1000"}},
@@ -93,7 +91,7 @@ void TestReturnRules::subleaseReturnByRule_data()
          3,
          {{SendBackServer::Formwork, "1"}, {SendBackServer::Tube4m, "1"}},
          none,
-         never3 + dashes + QStringLiteral("\n钢模板\n")},
+         never3 + dashes() + QStringLiteral("\n钢模板\n")},
         {"4 rented names, any quantity",
          4,
          {{SendBackServer::Tube4m, "1000"}, {SendBackServer::Coupler, "900"}},
@@ -105,12 +103,12 @@ void TestReturnRules::subleaseReturnByRule_data()
           {SendBackServer::Square1m, "1"},
           {SendBackServer::Tube6m, "1"}},
          none,
-         noRent4 + dashes + QStringLiteral("\n方钢\n钢模板\n")},
+         noRent4 + dashes() + QStringLiteral("\n方钢\n钢模板\n")},
         {"9 as 4",
          9,
          {{SendBackServer::Formwork, "1"}},
          none,
-         noRent4 + dashes + QStringLiteral("\n钢模板\n")},
+         noRent4 + dashes() + QStringLiteral("\n钢模板\n")},
     };
     for (TestServer::Backend b : TestServer::backends())
         for (const Case &c : cases)
@@ -140,7 +138,7 @@ void TestReturnRules::subleaseReturnByRule()
     QCOMPARE(v.passed, list.isEmpty() && message.isEmpty());
     QCOMPARE(v.message, message);
     if (message.isEmpty())
-        QCOMPARE(overReturned(check), list);
+        QCOMPARE(overReturnedWithUnit(check), list);
 }
 
 // A bill saved before counts only the contract's other bills: its own earlier lines were
@@ -171,7 +169,8 @@ void TestReturnRules::ownEarlierLinesNotCounted()
     check.setParam("htbh", SendBackServer::LeaseOut);
     db.rado().exec("update zcthdmxz set sl=101 where dj_bh=9401");
     check.open();
-    QCOMPARE(overReturned(check), QStringList{QStringLiteral("钢管|Φ48×3.0×6m|100|0|101|-1|根")});
+    QCOMPARE(overReturnedWithUnit(check),
+             QStringList{QStringLiteral("钢管|Φ48×3.0×6m|100|0|101|-1|根")});
 }
 
 QINTRA_TEST(TestReturnRules)

@@ -38,7 +38,7 @@ void addKindRows()
 }
 
 // What the over-return list showed: one "name|in|back|this|left" per row.
-QStringList overReturned(Query &check)
+QStringList overSentBack(Query &check)
 {
     return listed(check, {"clmc", "fl", "ys", "bcs", "cz"});
 }
@@ -254,7 +254,7 @@ void TestSendBackBills::checkedBeforeCommit()
     ShownMessages boxes;
     const std::unique_ptr<BillFrame> bill = billOf(*db.data, BillKind::Id(kind));
     QStringList shown;
-    bill->showOverQuantity = [&](Query &check) { shown = overReturned(check); };
+    bill->showOverQuantity = [&](Query &check) { shown = overSentBack(check); };
     SendBackServer::fillNew(*bill, lines);
     bill->internalFreight = QStringLiteral("10");
     const QString everything = QStringLiteral(

@@ -18,7 +18,7 @@
 namespace
 {
 
-QStringList titles(TQLDBGrid *grid)
+QStringList visibleTitles(TQLDBGrid *grid)
 {
     QStringList out;
     for (int c = 0; c < grid->Columns().Count(); ++c)
@@ -98,7 +98,7 @@ void TestSendBackWindows::windowsOfTheKinds()
     const std::unique_ptr<BillWindow> w = windowOf(*db.data, BillKind::Id(kind));
     BillFrame &bill = w->bill();
     QCOMPARE(w->windowTitle(), caption);
-    QCOMPARE(titles(w->QLDBGrid1), columns);
+    QCOMPARE(visibleTitles(w->QLDBGrid1), columns);
     QCOMPARE(w->cxButton2->isEnabled(), newPreview);
     QCOMPARE(w->cxButton7->isVisibleTo(w.get()), printButton);
     QVERIFY(w->weightEdit->isReadOnly());
@@ -154,7 +154,7 @@ void TestSendBackWindows::overReturnListed()
             return 0;
         shownCaption = list->windowTitle();
         shownLabel = list->Label1->text();
-        shownTitles = titles(list->QLDBGrid1);
+        shownTitles = visibleTitles(list->QLDBGrid1);
         DataSet &rows = *list->QLDBGrid1->GetDataSet();
         DataSet::RecordScope scope(rows, 0);
         for (const char *f : {"clmc", "clgg", "fl", "ys", "bcs", "cz", "dw"})

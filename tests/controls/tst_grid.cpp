@@ -2,6 +2,7 @@
 #include "dataset.h"
 #include "dataseterror.h"
 #include "decimal.h"
+#include "decimaltext.h"
 #include "fieldvalue.h"
 #include "footertext.h"
 #include "grid.h"
@@ -28,11 +29,6 @@
 namespace
 {
 
-QVariant dec(const char *text)
-{
-    return QVariant::fromValue(*Decimal::parse(QString::fromLatin1(text)));
-}
-
 // A bill's lines on a window: material, quantity, amount, note; the amount
 // and the quantity are summed in the footer, the material column counts.
 struct Lines {
@@ -45,8 +41,8 @@ struct Lines {
         table.open();
         const char *amounts[] = {"12.5", "1.23456", "100", "7.25", "0.00015"};
         for (int i = 0; i < rows; ++i)
-            table.appendRecord({QStringLiteral("钢管%1").arg(i), dec(amounts[i % 5]),
-                                dec(amounts[i % 5]), QString()});
+            table.appendRecord({QStringLiteral("钢管%1").arg(i), decimalValue(amounts[i % 5]),
+                                decimalValue(amounts[i % 5]), QString()});
         table.first();
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -459,8 +455,9 @@ private slots:
         ResultSet rows;
         for (const char *column : {"clmc", "sl", "je", "bz"})
             rows.columns << ColumnInfo{QLatin1String(column)};
-        rows.rows << QVariantList{name, dec("1"), dec("98765432.1"), QString()}
-                  << QVariantList{QStringLiteral("扣件"), dec("2"), dec("12345678"), QString()};
+        rows.rows << QVariantList{name, decimalValue("1"), decimalValue("98765432.1"), QString()}
+                  << QVariantList{QStringLiteral("扣件"), decimalValue("2"),
+                                  decimalValue("12345678"), QString()};
         w.table.loadFrom(rows);
         QCoreApplication::processEvents();
         QVERIFY(w.grid->columnWidth(0) > cells.horizontalAdvance(name));
@@ -935,7 +932,7 @@ private slots:
         table.addDataField(QStringLiteral("je"), FieldType::Money);
         table.open();
         for (int i = 1; i <= 4; ++i)
-            table.appendRecord({dec("2.5")});
+            table.appendRecord({decimalValue("2.5")});
         TQLDBGrid grid;
         int walks = 0;
         grid.BeginLoading();

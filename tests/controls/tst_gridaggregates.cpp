@@ -2,6 +2,7 @@
 #include "dataset.h"
 #include "dataseterror.h"
 #include "decimal.h"
+#include "decimaltext.h"
 #include "memtable.h"
 #include "testregistry.h"
 
@@ -12,11 +13,6 @@
 
 namespace
 {
-
-Decimal dec(const char *text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
 
 QVariant money(const char *text)
 {

@@ -1,5 +1,6 @@
 #include "dataset.h"
 #include "decimal.h"
+#include "decimaltext.h"
 #include "grid.h"
 #include "gridgroups.h"
 #include "groupedrowsview.h"
@@ -17,11 +18,6 @@
 namespace
 {
 
-QVariant dec(const char *text)
-{
-    return QVariant::fromValue(*Decimal::parse(QString::fromLatin1(text)));
-}
-
 // Penalty and credit rows of a contract, as the penalty window lists them.
 struct PenaltyRows {
     PenaltyRows()
@@ -31,9 +27,9 @@ struct PenaltyRows {
         table.addDataField(QStringLiteral("fy"), FieldType::Money)
             ->setDisplayFormat(QStringLiteral("#,##0.00"));
         table.open();
-        table.appendRecord({QStringLiteral("欠违约金"), 82, dec("12.3456")});
-        table.appendRecord({QStringLiteral("冲违约金"), 5, dec("-2.5")});
-        table.appendRecord({QStringLiteral("欠违约金"), 52, dec("7.0001")});
+        table.appendRecord({QStringLiteral("欠违约金"), 82, decimalValue("12.3456")});
+        table.appendRecord({QStringLiteral("冲违约金"), 5, decimalValue("-2.5")});
+        table.appendRecord({QStringLiteral("欠违约金"), 52, decimalValue("7.0001")});
         table.first();
         auto *layout = new QVBoxLayout(&window);
         grid = new TQLDBGrid(&window);
@@ -134,7 +130,7 @@ private slots:
         t.addDataField(QStringLiteral("je"), FieldType::Decimal, 4);
         t.open();
         for (const char *amount : {"0.1", "0.2", "0.0001"})
-            t.appendRecord({QStringLiteral("a"), dec(amount)});
+            t.appendRecord({QStringLiteral("a"), decimalValue(amount)});
         t.appendRecord({QStringLiteral("a"), QVariant()});
         const auto got =
             gridgroups::groupsOf(t, QStringLiteral("k"), false, {QStringLiteral("je"), "none"});
@@ -159,7 +155,7 @@ private slots:
         QVERIFY(!rows.grid->CanEditColumn(1));
 
         // A record added later joins its group.
-        rows.table.appendRecord({QStringLiteral("冲违约金"), 1, dec("-1")});
+        rows.table.appendRecord({QStringLiteral("冲违约金"), 1, decimalValue("-1")});
         QCOMPARE(rows.shownRows().mid(0, 4), (QStringList{"收支类型：冲违约金", "冲违约金|5|-2.50",
                                                           "冲违约金|1|-1.00", "|小计：6|-3.50"}));
 

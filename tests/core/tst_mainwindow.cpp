@@ -32,8 +32,6 @@
 namespace
 {
 
-const QString kRightsMessage = QStringLiteral("对不起，你没有这个功能权限，无法操作本功能");
-
 // A work window as a later subsystem would register it.
 class DummyForm : public QWidget
 {

@@ -25,8 +25,6 @@
 namespace
 {
 
-const QString kRightsMessage = QStringLiteral("对不起，你没有这个功能权限，无法操作本功能");
-
 // Stand-ins for the work windows the chart opens, as their subsystems would register them.
 struct Windows {
     QStringList classes;

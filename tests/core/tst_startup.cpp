@@ -35,7 +35,7 @@ struct Boxes {
 };
 
 // The program folder of a site: Config.dat pointing at the test server.
-struct Site {
+struct StartupSite {
     QTemporaryDir dir;
     QString folder() const { return dir.path(); }
     void writeConfig(const QString &port, const QString &user, const QString &secret, int dqzf = 0)
@@ -98,7 +98,7 @@ void TestStartup::connectsAndLoads()
         // An older database: the start upgrades it before the settings are read.
         admin->exec("alter table gs_tz drop column htgx");
     }
-    Site site;
+    StartupSite site;
     site.writeConfig(server, 1);
     Tdata data;
     data.loginState().setAdministrator();
@@ -176,7 +176,7 @@ void TestStartup::centralVersion()
     QFETCH(bool, failureMessage);
     TestServer server(backend, false);
     setCentral(server, "VERSION", version);
-    Site site;
+    StartupSite site;
     site.writeConfig(server);
     Tdata data;
     Startup startup(data, site.folder());
@@ -198,7 +198,7 @@ void TestStartup::stoppedServer()
 {
     QFETCH(TestServer::Backend, backend);
     TestServer server(backend, false);
-    Site site;
+    StartupSite site;
     site.writeConfig(server);
     server.stop();
     Tdata data;
@@ -229,7 +229,7 @@ void TestStartup::unusableConfig()
     QFETCH(bool, writeFile);
     QFETCH(QString, port);
     QFETCH(QStringList, keys);
-    Site site;
+    StartupSite site;
     if (writeFile)
         site.writeConfig(port, "test", "test-secret");
     Tdata data;

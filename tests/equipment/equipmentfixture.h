@@ -30,6 +30,12 @@ struct EquipmentData : ConnectedData {
             addDevice(clBh, QStringLiteral("%1-%2").arg(name).arg(i + 1));
         return clBh;
     }
+    int addExpenseType(const QString &name)
+    {
+        return rado()
+            .exec(QStringLiteral("insert into device_cflx(zflx) values(:n)"), {{"n", name}})
+            .newId.toInt();
+    }
     int addDevice(int clBh, const QString &number)
     {
         return rado()

@@ -14,14 +14,7 @@
 namespace
 {
 
-const QDate today(2024, 11, 30);
-
-int addType(EquipmentData &d, const QString &name)
-{
-    return d.rado()
-        .exec(QStringLiteral("insert into device_cflx(zflx) values(:n)"), {{"n", name}})
-        .newId.toInt();
-}
+const QDate expenseDay(2024, 11, 30);
 
 void addExpense(EquipmentData &d, int type, const QDate &day, const char *pzh)
 {
@@ -48,17 +41,17 @@ class TestDeviceExpenseRecord : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Clock::setFixed(QDateTime(today, QTime(9, 0))); }
+    void init() { Clock::setFixed(QDateTime(expenseDay, QTime(9, 0))); }
     void cleanup() { Clock::setFixed({}); }
 
-    // A new record draws its voucher number and takes today at the first input; without a
+    // A new record draws its voucher number and takes expenseDay at the first input; without a
     // device it is not saved; with one it is, and the finder finds it.
     void recordNeedsADevice_data() { addBackendRows(); }
     void recordNeedsADevice()
     {
         QFETCH(TestServer::Backend, backend);
         EquipmentData d(backend);
-        const int fuel = addType(d, "燃油费");
+        const int fuel = d.addExpenseType("燃油费");
         ShownMessages shown;
         TFormDevice_cfgl window(*d.data);
         window.showModal = [](QDialog &dialog) {
@@ -69,7 +62,7 @@ private slots:
         DeviceExpense &e = window.expense();
         e.setValue("fy", "1250.5");
         QVERIFY(e.value("pzh").toString().startsWith(QStringLiteral("JF")));
-        QCOMPARE(e.value("rq").toDate(), today);
+        QCOMPARE(e.value("rq").toDate(), expenseDay);
         e.setValue("cflx", fuel);
         window.saveClick();
         QCOMPARE(shown.texts, QStringList{"设备管理号不能为空！"});
@@ -86,36 +79,36 @@ private slots:
     }
 
     // The first list reaches 1460 days back and 7300 ahead, newest first; "查找" with the
-    // default dates ends today; a record whose type is gone is not listed.
+    // default dates ends expenseDay; a record whose type is gone is not listed.
     void finderLists_data() { addBackendRows(); }
     void finderLists()
     {
         QFETCH(TestServer::Backend, backend);
         EquipmentData d(backend);
         d.rado().exec("delete from device_cf"); // the list holds this test's records alone
-        const int fuel = addType(d, "燃油费");
-        const int gone = addType(d, "临时");
-        addExpense(d, fuel, today.addDays(-1461), "JF-old");
-        addExpense(d, fuel, today.addDays(-1460), "JF-first");
-        addExpense(d, fuel, today, "JF-today");
-        addExpense(d, fuel, today.addDays(30), "JF-ahead");
-        addExpense(d, fuel, today.addDays(7301), "JF-far");
-        addExpense(d, gone, today, "JF-gone");
+        const int fuel = d.addExpenseType("燃油费");
+        const int gone = d.addExpenseType("临时");
+        addExpense(d, fuel, expenseDay.addDays(-1461), "JF-old");
+        addExpense(d, fuel, expenseDay.addDays(-1460), "JF-first");
+        addExpense(d, fuel, expenseDay, "JF-expenseDay");
+        addExpense(d, fuel, expenseDay.addDays(30), "JF-ahead");
+        addExpense(d, fuel, expenseDay.addDays(7301), "JF-far");
+        addExpense(d, gone, expenseDay, "JF-gone");
         d.rado().exec("delete from device_cflx where bh=:b", {{"b", gone}});
         AccountFinder finder(*d.data, findermembers::deviceExpenses(), nullptr);
         finder.Open();
-        QCOMPARE(listed(finder),
-                 (QStringList{today.addDays(30).toString(Qt::ISODate), today.toString(Qt::ISODate),
-                              today.addDays(-1460).toString(Qt::ISODate)}));
+        QCOMPARE(listed(finder), (QStringList{expenseDay.addDays(30).toString(Qt::ISODate),
+                                              expenseDay.toString(Qt::ISODate),
+                                              expenseDay.addDays(-1460).toString(Qt::ISODate)}));
         finder.FindClick();
-        QCOMPARE(listed(finder), (QStringList{today.toString(Qt::ISODate),
-                                              today.addDays(-1460).toString(Qt::ISODate)}));
+        QCOMPARE(listed(finder), (QStringList{expenseDay.toString(Qt::ISODate),
+                                              expenseDay.addDays(-1460).toString(Qt::ISODate)}));
         finder.EditText->setText(QStringLiteral("none"));
         finder.FindClick();
         QVERIFY(listed(finder).isEmpty());
 
         ShownMessages shown;
-        finder.DateStart->setDate(today.addDays(1));
+        finder.DateStart->setDate(expenseDay.addDays(1));
         finder.FindClick();
         QCOMPARE(shown.texts, QStringList{"对不起，你输入开始时间大于结束时间，请重新输入！"});
     }

@@ -9,13 +9,6 @@
 namespace
 {
 
-int addType(EquipmentData &d, const QString &name)
-{
-    return d.rado()
-        .exec(QStringLiteral("insert into device_cflx(zflx) values(:n)"), {{"n", name}})
-        .newId.toInt();
-}
-
 void addExpense(EquipmentData &d, int device, int type, const QDate &day, const char *amount)
 {
     d.rado().exec(QStringLiteral("insert into device_cf(pzh,rq,cflx,fy,device_bh) "
@@ -65,8 +58,8 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         EquipmentData d(backend);
-        const int fuel = addType(d, "燃油费");
-        const int repair = addType(d, "维修费");
+        const int fuel = d.addExpenseType("燃油费");
+        const int repair = d.addExpenseType("维修费");
         const int clBh = d.addModel("混凝土泵", 2);
         const int first =
             int(d.scalar("select min(device_bh) from device_hao where cl_bh=:c", {{"c", clBh}})
@@ -106,7 +99,7 @@ private slots:
                     .toLongLong());
         DeviceProfitTable table(d.rado());
         const int before = table.types().size();
-        const int tax = addType(d, "车船税");
+        const int tax = d.addExpenseType("车船税");
         addExpense(d, device, tax, QDate(2024, 7, 2), "360");
         VoiceRecorder voice;
         QVERIFY(table.run(QDate(2024, 7, 1), QDate(2024, 7, 31), voice));
@@ -138,8 +131,8 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         EquipmentData d(backend);
-        const int used = addType(d, "折旧");
-        const int unused = addType(d, "保险");
+        const int used = d.addExpenseType("折旧");
+        const int unused = d.addExpenseType("保险");
         addExpense(d, 1, used, QDate(2024, 3, 3), "10");
         ShownMessages shown;
         shown.answer = Messages::Answer::Yes;

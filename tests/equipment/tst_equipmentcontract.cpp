@@ -10,7 +10,7 @@
 namespace
 {
 
-const QDate today(2024, 11, 30);
+const QDate contractDay(2024, 11, 30);
 
 void set(DataSet &d, const char *field, const QVariant &value)
 {
@@ -53,7 +53,7 @@ class TestEquipmentContract : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Clock::setFixed(QDateTime(today, QTime(9, 0))); }
+    void init() { Clock::setFixed(QDateTime(contractDay, QTime(9, 0))); }
     void cleanup() { Clock::setFixed({}); }
 
     void saveAfterAPickWritesFourTables_data() { addBackendRows(); }
@@ -220,11 +220,11 @@ private slots:
         EquipmentContract &c = *saved;
         const int id = c.id();
         d.rado().exec("insert into fldzz(fldzbh,rq,ck_bh,ht_bh,kpr) values('FL-T',:r,1,:h,'张伟')",
-                      {{"r", today}, {"h", id}});
+                      {{"r", contractDay}, {"h", id}});
         const qint64 bill = d.scalar("select dj_bh from fldzz where fldzbh='FL-T'").toLongLong();
         d.rado().exec("insert into fldmxz(dj_bh,clgg_bh,sl) values(:b,10,1)", {{"b", bill}});
         d.rado().exec("insert into jf(bzh,ht_bh,jfrq,fy,szfs) values('JF-T',:h,:r,100,1)",
-                      {{"h", id}, {"r", today}});
+                      {{"h", id}, {"r", contractDay}});
         const qint64 before = d.count("select count(*) from htkzb");
         voice.said.clear();
         QVERIFY(c.remove());

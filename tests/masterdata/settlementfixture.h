@@ -45,7 +45,7 @@ struct SettlementServer : ConnectedData {
                     {{"jz", QVariant::fromValue(jz)}, {"bh", bh}});
     }
 
-    int bill(BillKind kind, const QDate &rq, int ck_bh, const QList<BillLine> &lines,
+    int bill(StatementBill kind, const QDate &rq, int ck_bh, const QList<BillLine> &lines,
              const BillFees &fees = {})
     {
         const int dj = company.bill(kind, htBh, rq, lines, fees);
@@ -70,13 +70,13 @@ struct SettlementServer : ConnectedData {
     // sale, a purchase, a loss bill, a write-off fee, a suspension and receipts of six kinds.
     void workedContract()
     {
-        bill(BillKind::Issue, QDate(2024, 3, 1), 1, {{pipeSpec, 100, {}}}, {50, {}, {}, 0});
-        bill(BillKind::Issue, QDate(2024, 3, 1), 2, {{couplerSpec, 200, {}}});
-        bill(BillKind::Return, QDate(2024, 4, 1), 1, {{pipeSpec, 40, {}}});
-        bill(BillKind::Storage, QDate(2024, 4, 10), 1, {{pipeSpec, 10, {}}});
-        bill(BillKind::Storage, QDate(2024, 4, 10), 2, {{couplerSpec, 20, {}}});
-        bill(BillKind::Sale, QDate(2024, 4, 12), 2, {{couplerSpec, 10, 4}});
-        bill(BillKind::Purchase, QDate(2024, 4, 12), 1, {{pipeSpec, 5, 15}});
+        bill(StatementBill::Issue, QDate(2024, 3, 1), 1, {{pipeSpec, 100, {}}}, {50, {}, {}, 0});
+        bill(StatementBill::Issue, QDate(2024, 3, 1), 2, {{couplerSpec, 200, {}}});
+        bill(StatementBill::Return, QDate(2024, 4, 1), 1, {{pipeSpec, 40, {}}});
+        bill(StatementBill::Storage, QDate(2024, 4, 10), 1, {{pipeSpec, 10, {}}});
+        bill(StatementBill::Storage, QDate(2024, 4, 10), 2, {{couplerSpec, 20, {}}});
+        bill(StatementBill::Sale, QDate(2024, 4, 12), 2, {{couplerSpec, 10, 4}});
+        bill(StatementBill::Purchase, QDate(2024, 4, 12), 1, {{pipeSpec, 5, 15}});
         company.lostMaterial(htBh, QDate(2024, 4, 15), pipeSpec, 3, 20);
         company.writeOff(htBh, QDate(2024, 4, 16), 30);
         company.suspension(htBh, QDate(2024, 4, 17), pipe, -8);

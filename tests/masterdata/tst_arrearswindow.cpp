@@ -31,7 +31,7 @@ QStringList fiveContracts(RemoteConnection &connection)
         const int cl = company.material(htbh + QStringLiteral("管"));
         const int gg = company.specification(cl, QStringLiteral("A"), Decimal(1));
         company.price(ht, cl, Decimal());
-        company.bill(BillKind::Issue, ht, QDate(2024, 3, 15), {{gg, Decimal(1), Decimal()}},
+        company.bill(StatementBill::Issue, ht, QDate(2024, 3, 15), {{gg, Decimal(1), Decimal()}},
                      {Decimal(100), {}, {}});
         numbers << htbh;
     }

@@ -1,5 +1,6 @@
 #include "contractfixture.h"
 #include "contractsuspension.h"
+#include "decimaltext.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -17,11 +18,6 @@ constexpr int Contract = 1; // the demonstration lease with 钢管, 扣件 and �
 QDate may(int day)
 {
     return QDate(2024, 5, day);
-}
-
-Decimal dec(const char *text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
 }
 
 Draft draftOf(int id, const QDate &start, const QDate &end, QList<Material> materials = {})

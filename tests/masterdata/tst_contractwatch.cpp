@@ -2,6 +2,7 @@
 #include "contractpickers.h"
 #include "contractwatch.h"
 #include "contractwatchwindows.h"
+#include "decimaltext.h"
 #include "printedtexts.h"
 #include "screenshotfolder.h"
 #include "serverfixture.h"
@@ -20,7 +21,7 @@
 namespace
 {
 
-const QDate today(2026, 3, 15);
+const QDate watchDay(2026, 3, 15);
 
 // A company without demonstration rows, holding only what each list is shown.
 struct WatchServer : ConnectedData {
@@ -78,7 +79,7 @@ struct WatchServer : ConnectedData {
     {
         rado().exec("insert into nbys(rq,djbh,zl,yf,cph,dj_bh,djlx) "
                     "values(:d,:n,:z,'0','苏A12345',:b,:k)",
-                    {{"d", today}, {"n", number}, {"z", weight}, {"b", bill}, {"k", kind}});
+                    {{"d", watchDay}, {"n", number}, {"z", weight}, {"b", bill}, {"k", kind}});
     }
 };
 
@@ -107,11 +108,6 @@ QVariantMap column(DataSet &rows, const QString &key, const QString &value)
     return out;
 }
 
-Decimal dec(const char *text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
-
 } // namespace
 
 class TestContractWatch : public QObject
@@ -119,7 +115,7 @@ class TestContractWatch : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Clock::setFixed(today.startOfDay()); }
+    void init() { Clock::setFixed(watchDay.startOfDay()); }
     void cleanup() { Clock::setFixed({}); }
 
     void unpaidShareIsCutNeverRounded_data();
@@ -214,7 +210,7 @@ void TestContractWatch::expiringContracts()
         db.contract("H-1231", 1, 1, QDate(2025, 12, 31));
     }
     TFormHtdq window(*db.data);
-    QCOMPARE(window.DateEdit1->date(), today);
+    QCOMPARE(window.DateEdit1->date(), watchDay);
     QVERIFY(window.RadioButton1->isChecked());
     window.RadioButton2->setChecked(wholeYear);
     window.Run();

@@ -241,9 +241,9 @@ private slots:
             } else if (w[0] == "suspension") {
                 db.company.suspension(db.htBh, day, db.pipe, w[2].toInt());
             } else {
-                const BillKind kind = w[0] == "issue"    ? BillKind::Issue
-                                      : w[0] == "return" ? BillKind::Return
-                                                         : BillKind::Storage;
+                const StatementBill kind = w[0] == "issue"    ? StatementBill::Issue
+                                           : w[0] == "return" ? StatementBill::Return
+                                                              : StatementBill::Storage;
                 BillFees fees;
                 if (w.size() > 4)
                     fees.yf = w[4].toInt();
@@ -280,11 +280,12 @@ private slots:
         SettlementServer db(backend);
         const int longSpec = db.company.specification(db.pipe, QStringLiteral("6m"), 6);
         const int shortSpec = db.company.specification(db.pipe, QStringLiteral("3m"), 3);
-        db.bill(BillKind::Issue, QDate(2024, 4, 1), 1, {{longSpec, 30, {}}, {shortSpec, 10, {}}});
+        db.bill(StatementBill::Issue, QDate(2024, 4, 1), 1,
+                {{longSpec, 30, {}}, {shortSpec, 10, {}}});
         if (returned)
-            db.bill(BillKind::Return, QDate(2024, 4, 2), 1,
+            db.bill(StatementBill::Return, QDate(2024, 4, 2), 1,
                     {{longSpec, 30, {}}, {shortSpec, 10, {}}});
-        db.bill(BillKind::Storage, QDate(2024, 4, 3), 1,
+        db.bill(StatementBill::Storage, QDate(2024, 4, 3), 1,
                 {{longSpec, 1, {}}, {shortSpec, 3, {}}, {db.pipeSpec, 5, {}}});
         TakeoverFeeConfig config{1, Money::fromUnits(15000), QStringLiteral(" 钢管 ")};
         QString found;
@@ -306,8 +307,8 @@ private slots:
         const int spec4 = db.company.specification(db.pipe, QStringLiteral("4m"), 4);
         const int spec25 =
             db.company.specification(db.pipe, QStringLiteral("2.5m"), Decimal::fromUnits(25, 1));
-        db.bill(BillKind::Issue, QDate(2024, 4, 1), 1, {{spec4, 10, {}}});
-        db.bill(BillKind::Storage, QDate(2024, 4, 3), 1, {{spec25, 4, {}}});
+        db.bill(StatementBill::Issue, QDate(2024, 4, 1), 1, {{spec4, 10, {}}});
+        db.bill(StatementBill::Storage, QDate(2024, 4, 3), 1, {{spec25, 4, {}}});
         QString found;
         for (const Line &l : db.settle(S, {}, {1, Money::fromUnits(15000), "钢管"}).lines)
             if (l.lb == QStringLiteral("接管费"))
@@ -322,8 +323,8 @@ private slots:
         SettlementServer db(backend);
         db.workedContract();
         // One more issue in warehouse 1 of the coupler, returned in excess: a negative line.
-        db.bill(BillKind::Issue, QDate(2024, 4, 2), 1, {{db.couplerSpec, 5, {}}});
-        db.bill(BillKind::Return, QDate(2024, 4, 3), 1, {{db.couplerSpec, 7, {}}});
+        db.bill(StatementBill::Issue, QDate(2024, 4, 2), 1, {{db.couplerSpec, 5, {}}});
+        db.bill(StatementBill::Return, QDate(2024, 4, 3), 1, {{db.couplerSpec, 7, {}}});
         const QList<QVariantList> stock = stockOf(db);
         const Statement s = db.settle(S, depositOffset());
         saveIn(db, s);

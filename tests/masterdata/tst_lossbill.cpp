@@ -1,5 +1,6 @@
 #include "clock.h"
 #include "contractpickers.h"
+#include "decimaltext.h"
 #include "field.h"
 #include "grid.h"
 #include "gridprinter.h"
@@ -28,7 +29,7 @@
 namespace
 {
 
-const QDate today(2026, 3, 15);
+const QDate lossDay(2026, 3, 15);
 
 // A company without demonstration rows: two warehouses, one customer, and two specifications
 // of one material (factor 6, unit value 12.5 on the contracts that price it).
@@ -131,11 +132,6 @@ QString text(DataSet &d, const char *name)
     return d.fieldByName(QLatin1String(name))->asString().trimmed();
 }
 
-Decimal dec(const char *text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
-
 } // namespace
 
 class TestLossBill : public QObject
@@ -143,7 +139,7 @@ class TestLossBill : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Clock::setFixed(today.startOfDay()); }
+    void init() { Clock::setFixed(lossDay.startOfDay()); }
     void cleanup() { Clock::setFixed({}); }
 
     void leaseOutLossWritesReceipt_data() { addBackendRows(); }
@@ -485,7 +481,7 @@ void TestLossBill::changeRight()
     const int id = int(db.rado()
                            .exec("insert into tpdzz(tpbh,ht_bh,rq,kpr,ck_bh,sld_dj_bh) "
                                  "values('TP-R',:h,:d,'张伟',1,0)",
-                                 {{"h", key}, {"d", today}})
+                                 {{"h", key}, {"d", lossDay}})
                            .newId.toLongLong());
     Tdata &data = *db.data;
     if (administrator)

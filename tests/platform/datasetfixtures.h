@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "decimal.h"
+#include "decimaltext.h"
 #include "memtable.h"
 
 #include <QStringList>
@@ -11,11 +12,6 @@
 // that look their material up in it.
 namespace fixtures
 {
-
-inline Decimal dec(const char *text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
 
 // The material list: clgg_bh, clmc, clgg, fldw, cs, zl, jsdw.
 inline std::unique_ptr<MemTable> materialList()

@@ -24,11 +24,6 @@ struct OneField {
     Field *field = nullptr;
 };
 
-QVariant decimalValue(const char *text)
-{
-    return QVariant::fromValue(dec(text));
-}
-
 } // namespace
 
 class TestField : public QObject

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decimal.h"
+#include "decimaltext.h"
 #include "movementquery.h"
 #include "ordinaryrows.h"
 
@@ -12,11 +13,6 @@
 // Small helpers of the rent engines' tables of cases.
 namespace rentcases
 {
-
-inline Decimal dec(const char *text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
 
 // March 2024 is the period of most cases.
 inline QDate march(int day)

@@ -2,8 +2,6 @@
 
 #include "rentcases.h"
 
-using rentcases::dec;
-
 namespace rentscenario
 {
 
@@ -23,23 +21,24 @@ Ids leaseOut(RentCompany &c, const QString &htbh)
     const int bend = c.chargeType(QStringLiteral("维修费"), QStringLiteral("弯曲"));
     c.chargePrice(ht, tube, bend, dec("5"));
 
-    c.bill(BillKind::Issue, ht, QDate(2024, 2, 10),
+    c.bill(StatementBill::Issue, ht, QDate(2024, 2, 10),
            {{thick, dec("100"), {}}, {rightAngle, dec("200"), {}}});
-    c.bill(BillKind::Return, ht, QDate(2024, 2, 20), {{thick, dec("20"), {}}});
-    c.bill(BillKind::Issue, ht, start, {{thin, dec("10"), {}}},
+    c.bill(StatementBill::Return, ht, QDate(2024, 2, 20), {{thick, dec("20"), {}}});
+    c.bill(StatementBill::Issue, ht, start, {{thin, dec("10"), {}}},
            {dec("100"), dec("20.5"), Decimal(), 3});
-    c.bill(BillKind::Issue, ht, QDate(2024, 3, 5), {{fourMetres, dec("5"), {}}});
-    const int back = c.bill(BillKind::Return, ht, QDate(2024, 3, 11),
+    c.bill(StatementBill::Issue, ht, QDate(2024, 3, 5), {{fourMetres, dec("5"), {}}});
+    const int back = c.bill(StatementBill::Return, ht, QDate(2024, 3, 11),
                             {{thick, dec("30"), {}}, {rightAngle, dec("50"), {}}}, {}, 1);
-    c.chargeLine(BillKind::Return, back, thick, bend, dec("2"));
-    c.bill(BillKind::Storage, ht, QDate(2024, 3, 15), {}, {Decimal(), Decimal(), dec("30"), 2});
-    c.bill(BillKind::Purchase, ht, QDate(2024, 3, 20), {{rightAngle, dec("10"), dec("4.5")}});
-    c.bill(BillKind::Sale, ht, QDate(2024, 3, 21), {{thin, dec("1"), dec("80")}});
+    c.chargeLine(StatementBill::Return, back, thick, bend, dec("2"));
+    c.bill(StatementBill::Storage, ht, QDate(2024, 3, 15), {},
+           {Decimal(), Decimal(), dec("30"), 2});
+    c.bill(StatementBill::Purchase, ht, QDate(2024, 3, 20), {{rightAngle, dec("10"), dec("4.5")}});
+    c.bill(StatementBill::Sale, ht, QDate(2024, 3, 21), {{thin, dec("1"), dec("80")}});
     c.lostMaterial(ht, QDate(2024, 3, 22), rightAngle, 3, dec("5.5"));
     c.writeOff(ht, QDate(2024, 3, 25), dec("12.34"));
     c.suspension(ht, end, tube, dec("-8.5"));
-    c.bill(BillKind::Issue, ht, end, {{rightAngle, dec("10"), {}}});
-    c.bill(BillKind::Issue, ht, end.addDays(1), {{thick, dec("999"), {}}},
+    c.bill(StatementBill::Issue, ht, end, {{rightAngle, dec("10"), {}}});
+    c.bill(StatementBill::Issue, ht, end.addDays(1), {{thick, dec("999"), {}}},
            {dec("1000"), Decimal(), Decimal(), 100});
     return {ht, tube};
 }
@@ -54,13 +53,13 @@ Ids sublease(RentCompany &c, const QString &htbh)
     const int bend = c.chargeType(QStringLiteral("维修费"), QStringLiteral("弯曲"));
     c.chargePrice(ht, tube, bend, dec("5"));
 
-    c.bill(BillKind::SubleaseIn, ht, QDate(2024, 2, 10), {{thick, dec("100"), {}}});
-    c.bill(BillKind::SubleaseIn, ht, QDate(2024, 3, 11), {{thick, dec("10"), {}}},
+    c.bill(StatementBill::SubleaseIn, ht, QDate(2024, 2, 10), {{thick, dec("100"), {}}});
+    c.bill(StatementBill::SubleaseIn, ht, QDate(2024, 3, 11), {{thick, dec("10"), {}}},
            {dec("50"), Decimal(), Decimal(), 4});
-    const int back = c.bill(BillKind::SubleaseReturn, ht, QDate(2024, 3, 21),
+    const int back = c.bill(StatementBill::SubleaseReturn, ht, QDate(2024, 3, 21),
                             {{thick, dec("50"), {}}}, {dec("40"), dec("10"), Decimal(), 0});
-    c.chargeLine(BillKind::SubleaseReturn, back, thick, bend, dec("1"));
-    c.bill(BillKind::Purchase, ht, QDate(2024, 3, 20), {{thick, dec("2"), dec("10")}});
+    c.chargeLine(StatementBill::SubleaseReturn, back, thick, bend, dec("1"));
+    c.bill(StatementBill::Purchase, ht, QDate(2024, 3, 20), {{thick, dec("2"), dec("10")}});
     return {ht, tube};
 }
 

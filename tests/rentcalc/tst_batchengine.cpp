@@ -126,10 +126,10 @@ private slots:
         const int tube = c.material(QStringLiteral("钢管"), QStringLiteral("米"));
         const int spec = c.specification(tube, QStringLiteral("Φ48"), dec("1"));
         c.price(ht, tube, dec("0.1"));
-        c.bill(BillKind::Issue, ht, QDate(2024, 2, 20), {{spec, dec("10"), {}}});
-        c.bill(BillKind::Issue, ht, QDate(2024, 2, 29), {{spec, dec("5"), {}}});
-        c.bill(BillKind::Return, ht, QDate(2024, 2, 29), {{spec, dec("4"), {}}});
-        c.bill(BillKind::Issue, ht, march(5), {{spec, dec("3"), {}}});
+        c.bill(StatementBill::Issue, ht, QDate(2024, 2, 20), {{spec, dec("10"), {}}});
+        c.bill(StatementBill::Issue, ht, QDate(2024, 2, 29), {{spec, dec("5"), {}}});
+        c.bill(StatementBill::Return, ht, QDate(2024, 2, 29), {{spec, dec("4"), {}}});
+        c.bill(StatementBill::Issue, ht, march(5), {{spec, dec("3"), {}}});
         THtzfjs_zfqdC engine(c.connection());
         runMarch(engine, ht);
         QCOMPARE(statementrowtexts::of(engine.rows()), expected);

@@ -6,7 +6,6 @@
 #include <QTest>
 
 using namespace businessfee;
-using rentcases::dec;
 
 // One month of a case: its rent, other fees, trade and receipts.
 struct FeeMonthCase {

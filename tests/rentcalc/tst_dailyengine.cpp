@@ -153,9 +153,9 @@ private slots:
         const int thick = c.specification(tube, QStringLiteral("Φ48×3.5"), dec("2"));
         const int thin = c.specification(tube, QStringLiteral("Φ48×3.0"), dec("1"));
         c.price(ht, tube, dec("0.01"));
-        c.bill(BillKind::Issue, ht, march(2), {{thick, dec("10"), {}}, {thin, dec("10"), {}}});
-        c.bill(BillKind::Return, ht, march(10), {{thick, dec("2"), {}}}, {}, 0);
-        c.bill(BillKind::Return, ht, march(10), {{thin, dec("6"), {}}}, {}, 1);
+        c.bill(StatementBill::Issue, ht, march(2), {{thick, dec("10"), {}}, {thin, dec("10"), {}}});
+        c.bill(StatementBill::Return, ht, march(10), {{thick, dec("2"), {}}}, {}, 0);
+        c.bill(StatementBill::Return, ht, march(10), {{thin, dec("6"), {}}}, {}, 1);
         auto engine = engineOf(variant, c.connection());
         runMarch(*engine, ht);
         QCOMPARE(statementrowtexts::of(engine->rows()), expected);

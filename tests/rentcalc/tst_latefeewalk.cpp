@@ -5,7 +5,6 @@
 #include <QTest>
 
 using namespace latefeewalk;
-using rentcases::dec;
 
 namespace
 {

@@ -89,8 +89,8 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         RentCompany &c = company(backend);
         const Small s = smallContract(c, tag("W"), 0, false, "0.05");
-        c.bill(BillKind::Issue, s.ht, QDate(2012, 3, 20), {{s.spec, dec("100"), {}}});
-        c.bill(BillKind::Return, s.ht, QDate(2012, 4, 10), {{s.spec, dec("40"), {}}});
+        c.bill(StatementBill::Issue, s.ht, QDate(2012, 3, 20), {{s.spec, dec("100"), {}}});
+        c.bill(StatementBill::Return, s.ht, QDate(2012, 4, 10), {{s.spec, dec("40"), {}}});
         THtzfjs ledger(c.connection(), 0);
         calculate(ledger, s.ht, QDate(2012, 4, 1), QDate(2012, 4, 30), false, true);
         QCOMPARE(text(ledger.GetMonthRent(2012, 3)), QStringLiteral("60.0000"));
@@ -122,8 +122,8 @@ private slots:
         QFETCH(int, days);
         RentCompany &c = company(backend);
         const Small s = smallContract(c, tag("D"), jsfs);
-        c.bill(BillKind::Issue, s.ht, QDate(2012, 5, 10), {{s.spec, dec("1"), {}}});
-        c.bill(BillKind::Return, s.ht, QDate(2012, 5, 20), {{s.spec, dec("1"), {}}});
+        c.bill(StatementBill::Issue, s.ht, QDate(2012, 5, 10), {{s.spec, dec("1"), {}}});
+        c.bill(StatementBill::Return, s.ht, QDate(2012, 5, 20), {{s.spec, dec("1"), {}}});
         THtzfjs ledger(c.connection(), 0);
         calculate(ledger, s.ht, QDate(2012, 5, 1), QDate(2012, 5, 31), false, true);
         QCOMPARE(ledger.GetMonthRent(2012, 5), Money::fromDecimal(Decimal(days)));
@@ -138,8 +138,8 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         RentCompany &c = company(backend);
         const Small s = smallContract(c, tag("M"), 2);
-        c.bill(BillKind::Issue, s.ht, QDate(2011, 12, 20), {{s.spec, dec("1"), {}}});
-        c.bill(BillKind::Issue, s.ht, QDate(2012, 2, 11), {{s.spec, dec("50"), {}}});
+        c.bill(StatementBill::Issue, s.ht, QDate(2011, 12, 20), {{s.spec, dec("1"), {}}});
+        c.bill(StatementBill::Issue, s.ht, QDate(2012, 2, 11), {{s.spec, dec("50"), {}}});
         THtzfjs ledger(c.connection(), 0);
         calculate(ledger, s.ht, QDate(2012, 2, 1), QDate(2012, 2, 10), false, true);
         QCOMPARE(text(ledger.GetMonthRent(2011, 12)), QStringLiteral("12.0000"));
@@ -164,8 +164,8 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         RentCompany &c = company(backend);
         const Small s = smallContract(c, tag("S"), 0, true, "0.5");
-        c.bill(BillKind::SubleaseIn, s.ht, QDate(2012, 5, 11), {{s.spec, dec("10"), {}}});
-        c.bill(BillKind::SubleaseReturn, s.ht, QDate(2012, 6, 1), {{s.spec, dec("10"), {}}},
+        c.bill(StatementBill::SubleaseIn, s.ht, QDate(2012, 5, 11), {{s.spec, dec("10"), {}}});
+        c.bill(StatementBill::SubleaseReturn, s.ht, QDate(2012, 6, 1), {{s.spec, dec("10"), {}}},
                {dec("40"), dec("-20"), Decimal(), 0});
         THtzfjs ledger(c.connection(), 0);
         calculate(ledger, s.ht, QDate(), QDate(2012, 6, 30), true, true);
@@ -254,15 +254,15 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         RentCompany &c = company(backend);
         const Small s = smallContract(c, tag("F"), 0);
-        c.bill(BillKind::Issue, s.ht, QDate(2012, 5, 3), {{s.spec, dec("1"), {}}},
+        c.bill(StatementBill::Issue, s.ht, QDate(2012, 5, 3), {{s.spec, dec("1"), {}}},
                {Decimal(), dec("-20"), Decimal(), 0});
         THtzfjs ledger(c.connection(), 0);
         QVERIFY(ledger.LoadContract(s.ht));
         const int late = c.chargeType(QStringLiteral("新类别%1").arg(s.ht), QStringLiteral("新"));
         c.chargePrice(s.ht, s.cl, late, dec("3"));
         const int back =
-            c.bill(BillKind::Return, s.ht, QDate(2012, 5, 4), {{s.spec, dec("1"), {}}});
-        c.chargeLine(BillKind::Return, back, s.spec, late, dec("1"));
+            c.bill(StatementBill::Return, s.ht, QDate(2012, 5, 4), {{s.spec, dec("1"), {}}});
+        c.chargeLine(StatementBill::Return, back, s.spec, late, dec("1"));
         ledger.SetDetailOptions(true, false);
         ledger.SetPeriod(QDate(2012, 5, 1), QDate(2012, 5, 31));
         ledger.Calculate();
@@ -286,11 +286,11 @@ private slots:
         THtzfjs ledger(c.connection(), 0);
         calculate(ledger, s.ht, Clock::today(), Clock::today(), true);
         QCOMPARE(ledger.GetStartDate(), QDate(2012, 1, 5));
-        c.bill(BillKind::Storage, s.ht, QDate(2012, 1, 1), {{s.spec, dec("1"), {}}});
-        c.bill(BillKind::Issue, s.ht, QDate(2012, 3, 1), {{s.spec, dec("1"), {}}});
+        c.bill(StatementBill::Storage, s.ht, QDate(2012, 1, 1), {{s.spec, dec("1"), {}}});
+        c.bill(StatementBill::Issue, s.ht, QDate(2012, 3, 1), {{s.spec, dec("1"), {}}});
         calculate(ledger, s.ht, Clock::today(), Clock::today(), true);
         QCOMPARE(ledger.GetStartDate(), QDate(2012, 3, 1));
-        c.bill(BillKind::Return, s.ht, QDate(2012, 2, 1), {{s.spec, dec("1"), {}}});
+        c.bill(StatementBill::Return, s.ht, QDate(2012, 2, 1), {{s.spec, dec("1"), {}}});
         calculate(ledger, s.ht, Clock::today(), Clock::today(), true);
         QCOMPARE(ledger.GetStartDate(), QDate(2012, 2, 1));
         calculate(ledger, s.ht, QDate(2012, 4, 1), Clock::today(), false);
@@ -373,7 +373,7 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         RentCompany &c = company(backend);
         const Small s = smallContract(c, tag("E"), 0);
-        c.bill(BillKind::Issue, s.ht, QDate(2012, 5, 1), {{s.spec, dec("1"), {}}});
+        c.bill(StatementBill::Issue, s.ht, QDate(2012, 5, 1), {{s.spec, dec("1"), {}}});
         setColumn(c, "htkzb", "jszq", s.ht, 0);
         THtzfjs ledger(c.connection(), 0);
         ledger.SetMaterialTotals(true);
@@ -441,7 +441,7 @@ private slots:
         QFETCH(QString, rent);
         RentCompany &c = company(backend);
         const Small s = smallContract(c, tag("N"), 2, false, "1", stored);
-        c.bill(BillKind::Issue, s.ht, QDate(2012, 5, 1), {{s.spec, dec("1"), {}}});
+        c.bill(StatementBill::Issue, s.ht, QDate(2012, 5, 1), {{s.spec, dec("1"), {}}});
         THtzfjs ledger(c.connection(), 0);
         calculate(ledger, s.ht, QDate(2012, 5, 1), QDate(2012, 5, 31), false, true);
         QCOMPARE(text(ledger.GetRentByMaterial(asked)), rent);
@@ -458,7 +458,7 @@ private slots:
         const int tube = c.material(QStringLiteral("钢管"));
         const int tubeSpec = c.specification(tube, QStringLiteral("Φ48"), dec("1"));
         c.price(s.ht, tube, dec("2"));
-        c.bill(BillKind::Issue, s.ht, QDate(2012, 5, 1),
+        c.bill(StatementBill::Issue, s.ht, QDate(2012, 5, 1),
                {{s.spec, dec("1"), {}}, {tubeSpec, dec("1"), {}}});
         THtzfjs ledger(c.connection(), 0);
         QVERIFY(ledger.LoadContract(s.ht));
@@ -486,13 +486,13 @@ private slots:
         const Small s = smallContract(c, tag("Z"), 2, false, "0.1");
         const int other = c.material(QStringLiteral("无价材料"));
         const int otherSpec = c.specification(other, QStringLiteral("X"), dec("1"));
-        c.bill(BillKind::Issue, s.ht, QDate(2012, 5, 1), {{s.spec, dec("1"), {}}});
-        c.bill(BillKind::Storage, s.ht, QDate(2012, 4, 20), {{s.spec, dec("3"), {}}});
-        c.bill(BillKind::Storage, s.ht, QDate(2012, 5, 10),
+        c.bill(StatementBill::Issue, s.ht, QDate(2012, 5, 1), {{s.spec, dec("1"), {}}});
+        c.bill(StatementBill::Storage, s.ht, QDate(2012, 4, 20), {{s.spec, dec("3"), {}}});
+        c.bill(StatementBill::Storage, s.ht, QDate(2012, 5, 10),
                {{s.spec, dec("12"), {}}, {otherSpec, dec("5"), {}}});
-        c.bill(BillKind::Storage, s.ht, QDate(2012, 5, 10), {{s.spec, dec("8"), {}}});
-        c.bill(BillKind::StorageReturn, s.ht, QDate(2012, 5, 20), {{s.spec, dec("10"), {}}});
-        c.bill(BillKind::Storage, s.ht, QDate(2012, 6, 2), {{s.spec, dec("50"), {}}});
+        c.bill(StatementBill::Storage, s.ht, QDate(2012, 5, 10), {{s.spec, dec("8"), {}}});
+        c.bill(StatementBill::StorageReturn, s.ht, QDate(2012, 5, 20), {{s.spec, dec("10"), {}}});
+        c.bill(StatementBill::Storage, s.ht, QDate(2012, 6, 2), {{s.spec, dec("50"), {}}});
         THtzfjs ledger(c.connection(), 0);
         QVERIFY(ledger.LoadContract(s.ht));
         ledger.SetDetailOptions(true, false);

@@ -6,7 +6,6 @@
 #include <QTest>
 
 using ledgerqueries::StorageRow;
-using rentcases::dec;
 
 namespace
 {

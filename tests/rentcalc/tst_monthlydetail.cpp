@@ -48,7 +48,7 @@ class TestMonthlyDetail : public QObject
         const int cl = c.material(QStringLiteral("钢管"));
         const int spec = c.specification(cl, QStringLiteral("Φ48"), dec("1"));
         c.price(ht, cl, dec("1"));
-        c.bill(BillKind::Issue, ht, out, {{spec, dec("10"), {}}});
+        c.bill(StatementBill::Issue, ht, out, {{spec, dec("10"), {}}});
         c.connection().exec(QStringLiteral("update htzl set jssj=:d where ht_bh=:h"),
                             {{QStringLiteral("d"), leaseEnd}, {QStringLiteral("h"), ht}});
         c.connection().exec(
@@ -132,7 +132,7 @@ private slots:
                              .rows.first()
                              .first()
                              .toInt();
-        c.bill(BillKind::Return, ht, QDate(2012, 3, 31), {{spec, dec("10"), {}}});
+        c.bill(StatementBill::Return, ht, QDate(2012, 3, 31), {{spec, dec("10"), {}}});
         // March, 17 days; April to August cost nothing.
         QCOMPARE(texts(calculate(c, ht, 1, QDate(2012, 8, 20))),
                  QStringList{"12/03/15 - 12/03/31: 170.0000 0.0000 170.0000"});

@@ -44,14 +44,14 @@ int edges(RentCompany &c, const QString &htbh, bool conversion = false)
     const int x = c.specification(tube, QStringLiteral("X"), dec("0.3333333"));
     c.price(ht, tube, dec("0.02"));
     c.price(ht, tube, dec("0.05"));
-    c.bill(BillKind::Issue, ht, QDate(2024, 2, 1), {{x, dec("30"), {}}});
-    c.bill(BillKind::Return, ht, QDate(2024, 2, 15), {{x, dec("30"), {}}});
+    c.bill(StatementBill::Issue, ht, QDate(2024, 2, 1), {{x, dec("30"), {}}});
+    c.bill(StatementBill::Return, ht, QDate(2024, 2, 15), {{x, dec("30"), {}}});
     for (int i = 0; i < 3; ++i)
-        c.bill(BillKind::Issue, ht, march(5), {{x, dec("0.1"), {}}});
-    c.bill(BillKind::Return, ht, march(5), {{x, dec("0.1"), {}}}, {}, 0);
-    c.bill(BillKind::Return, ht, march(5), {{x, dec("0.1"), {}}}, {}, 1);
+        c.bill(StatementBill::Issue, ht, march(5), {{x, dec("0.1"), {}}});
+    c.bill(StatementBill::Return, ht, march(5), {{x, dec("0.1"), {}}}, {}, 0);
+    c.bill(StatementBill::Return, ht, march(5), {{x, dec("0.1"), {}}}, {}, 1);
     if (conversion)
-        c.bill(BillKind::Return, ht, march(5), {{x, dec("0.1"), {}}}, {}, 2);
+        c.bill(StatementBill::Return, ht, march(5), {{x, dec("0.1"), {}}}, {}, 2);
     return ht;
 }
 

@@ -236,9 +236,9 @@ private slots:
         const int cl = company.material(QStringLiteral("钢管"));
         const int spec = company.specification(cl, QStringLiteral("Φ48"), dec("1"));
         company.price(ht, cl, dec("0.0125"));
-        company.bill(BillKind::Return, ht, march(10), {{spec, dec("3"), {}}});
-        company.bill(BillKind::Issue, ht, march(10), {{spec, dec("5"), {}}});
-        company.bill(BillKind::Return, ht, march(31), {{spec, dec("1"), {}}});
+        company.bill(StatementBill::Return, ht, march(10), {{spec, dec("3"), {}}});
+        company.bill(StatementBill::Issue, ht, march(10), {{spec, dec("5"), {}}});
+        company.bill(StatementBill::Return, ht, march(31), {{spec, dec("1"), {}}});
         THtzfjs_zfqdJ statement(company.connection(), TableLedger().factory());
         run(statement, ht);
         QCOMPARE(nettingTexts(statement.rows().mid(0, 3)),
@@ -322,8 +322,8 @@ private slots:
         const int cl = company.material(QStringLiteral("钢管"));
         const int spec = company.specification(cl, QStringLiteral("Φ48"), dec("1"));
         company.price(ht, cl, dec("0.01"));
-        company.bill(BillKind::Issue, ht, march(1), {{spec, dec("10"), {}}});
-        company.bill(BillKind::Return, ht, march(5), {{spec, dec("10"), {}}});
+        company.bill(StatementBill::Issue, ht, march(1), {{spec, dec("10"), {}}});
+        company.bill(StatementBill::Return, ht, march(5), {{spec, dec("10"), {}}});
         THtzfjs_zfqdK statement(company.connection(), TableLedger().factory());
         statement.SetContract(ht);
         statement.SetStartDate(march(1));
@@ -363,8 +363,8 @@ private slots:
         period(tube, march(15), march(31), "0.05");
         period(sameName, march(1), march(5), "0.02");
         period(coupler, march(31), march(5), "0.5");
-        company.bill(BillKind::Issue, ht, march(1), {{tubeSpec, dec("10"), {}}});
-        company.bill(BillKind::Issue, ht, march(3), {{couplerSpec, dec("1"), {}}});
+        company.bill(StatementBill::Issue, ht, march(1), {{tubeSpec, dec("10"), {}}});
+        company.bill(StatementBill::Issue, ht, march(3), {{couplerSpec, dec("1"), {}}});
         THtzfjs_zfqdJJ statement(company.connection(), TableLedger().factory());
         QStringList messages;
         statement.setMessageCallback([&](const QString &m) { messages << m; });

@@ -8,8 +8,6 @@
 
 #include <QTest>
 
-using rentcases::dec;
-
 namespace
 {
 
@@ -24,7 +22,8 @@ int freightContract(RentCompany &company, const QString &htbh)
     company.price(ht, cl, Decimal());
     for (const QDate &day :
          {QDate(2024, 3, 15), QDate(2024, 4, 1), QDate(2024, 5, 1), QDate(2024, 6, 1)})
-        company.bill(BillKind::Issue, ht, day, {{gg, dec("1"), Decimal()}}, {dec("100"), {}, {}});
+        company.bill(StatementBill::Issue, ht, day, {{gg, dec("1"), Decimal()}},
+                     {dec("100"), {}, {}});
     RemoteConnection &c = company.connection();
     c.exec(QStringLiteral("update htkzb set jszq=1,znjqsrq=10 where ht_bh=:h"), {{"h", ht}});
     c.exec(QStringLiteral("update htzl set znjbfb=:r where ht_bh=:h"),

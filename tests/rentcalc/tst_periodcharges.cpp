@@ -62,16 +62,17 @@ private slots:
             return smallContract(c, htbh, true, [&c](int ht, int spec, int cl) {
                 const int bend = c.chargeType(QStringLiteral("维修费"), QStringLiteral("弯曲"));
                 c.chargePrice(ht, cl, bend, dec("5"));
-                const int in = c.bill(BillKind::SubleaseIn, ht, march(2), {{spec, dec("1"), {}}});
+                const int in =
+                    c.bill(StatementBill::SubleaseIn, ht, march(2), {{spec, dec("1"), {}}});
                 const int out =
-                    c.bill(BillKind::SubleaseReturn, ht, march(3), {{spec, dec("1"), {}}});
-                c.chargeLine(BillKind::SubleaseIn, in, spec, bend, dec("1"));
-                c.chargeLine(BillKind::SubleaseReturn, out, spec, bend, dec("1"));
+                    c.bill(StatementBill::SubleaseReturn, ht, march(3), {{spec, dec("1"), {}}});
+                c.chargeLine(StatementBill::SubleaseIn, in, spec, bend, dec("1"));
+                c.chargeLine(StatementBill::SubleaseReturn, out, spec, bend, dec("1"));
             });
         };
         const Build bagsWithoutPrice = [](RentCompany &c, const QString &htbh) {
             return smallContract(c, htbh, false, [&c](int ht, int spec, int) {
-                c.bill(BillKind::Issue, ht, march(2), {{spec, dec("1"), {}}},
+                c.bill(StatementBill::Issue, ht, march(2), {{spec, dec("1"), {}}},
                        {Decimal(), Decimal(), Decimal(), 3});
             });
         };
@@ -83,16 +84,17 @@ private slots:
                 c.chargePrice(ht, cl, bend, dec("2.5"));
                 c.chargePrice(ht, cl, weld, dec("1.25"));
                 c.chargePrice(ht, cl, lost, dec("30"));
-                const int back = c.bill(BillKind::Return, ht, march(31), {{spec, dec("9"), {}}});
-                c.chargeLine(BillKind::Return, back, spec, bend, dec("3"));
-                c.chargeLine(BillKind::Return, back, spec, weld, dec("2"));
-                c.chargeLine(BillKind::Return, back, spec, lost, dec("1"));
+                const int back =
+                    c.bill(StatementBill::Return, ht, march(31), {{spec, dec("9"), {}}});
+                c.chargeLine(StatementBill::Return, back, spec, bend, dec("3"));
+                c.chargeLine(StatementBill::Return, back, spec, weld, dec("2"));
+                c.chargeLine(StatementBill::Return, back, spec, lost, dec("1"));
             });
         };
         const Build ties = [](RentCompany &c, const QString &htbh) {
             return smallContract(c, htbh, false, [&c](int ht, int spec, int) {
-                c.bill(BillKind::Sale, ht, march(4), {{spec, dec("1"), dec("0.125")}});
-                c.bill(BillKind::Purchase, ht, march(5), {{spec, dec("3"), dec("0.045")}});
+                c.bill(StatementBill::Sale, ht, march(4), {{spec, dec("1"), dec("0.125")}});
+                c.bill(StatementBill::Purchase, ht, march(5), {{spec, dec("3"), dec("0.045")}});
             });
         };
         const Build nothing = [](RentCompany &c, const QString &htbh) {

@@ -17,18 +17,18 @@ QDate may(int day)
 
 // A storage or storage-return bill of one material ("钢管" or "扣件") on a day.
 struct Storage {
-    BillKind kind;
+    StatementBill kind;
     QDate rq;
     const char *material;
     const char *pieces;
 };
 Storage in(const QDate &rq, const char *pieces, const char *material = "钢管")
 {
-    return {BillKind::Storage, rq, material, pieces};
+    return {StatementBill::Storage, rq, material, pieces};
 }
 Storage back(const QDate &rq, const char *pieces, const char *material = "钢管")
 {
-    return {BillKind::StorageReturn, rq, material, pieces};
+    return {StatementBill::StorageReturn, rq, material, pieces};
 }
 
 using Bills = QList<Storage>;

@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "contractpickers.h"
 #include "grid.h"
+#include "marchperiod.h"
 #include "menuregistry.h"
 #include "pdftext.h"
 #include "popups.h"
@@ -23,12 +24,10 @@
 namespace
 {
 
-const QDate march1(2026, 3, 1), march31(2026, 3, 31);
-
 // 23 GBK bytes: a Latin letter, then eleven characters of two bytes.
 const QString longMaker = QStringLiteral("A张三李四王五赵六钱七孙八");
 
-const BillLineList &member(const char *windowClass)
+const BillLineList &lineListOf(const char *windowClass)
 {
     for (const BillLineList &list : billLineLists())
         if (qstrcmp(list.windowClass, windowClass) == 0)
@@ -69,7 +68,7 @@ struct LineServer : ReportServer {
         };
         const QList<qint64> specs{tube6, tube3, tube25};
         for (const auto &b : bills) {
-            const BillLineList &list = member(b.list);
+            const BillLineList &list = lineListOf(b.list);
             const qint64 owner = b.owner == Lease      ? lease
                                  : b.owner == Sublease ? sublease
                                                        : otherLease;
@@ -173,7 +172,7 @@ void TestBillLineLists::lists()
     QFETCH(QDate, end);
     QFETCH(QStringList, rows);
     LineServer &db = m_servers.of(backend);
-    const BillLineList &list = member(qPrintable(windowClass));
+    const BillLineList &list = lineListOf(qPrintable(windowClass));
     BillLineListWindow w(*db.data, list);
     w.Contract->take(
         db.picked(list.contracts == ReportWindow::Contracts::Sublease ? db.sublease : db.lease));
@@ -247,7 +246,7 @@ void TestBillLineLists::frame()
     LineServer &db = m_servers.of(backend);
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
-    BillLineListWindow w(*db.data, member("TKHslmxz"));
+    BillLineListWindow w(*db.data, lineListOf("TKHslmxz"));
     QCOMPARE(w.windowTitle(), QStringLiteral("收料清单"));
     QCOMPARE(w.StartBox->date(), march1);
     QCOMPARE(w.EndBox->date(), march31);
@@ -314,7 +313,7 @@ void TestBillLineLists::frame()
     // An operator other than the administrator has a plain print button.
     db.data->loginState().setOperator(3, QStringLiteral("李明"), -1, QString(), QString(),
                                       QString());
-    BillLineListWindow plain(*db.data, member("TKHslmxz"));
+    BillLineListWindow plain(*db.data, lineListOf("TKHslmxz"));
     QVERIFY(!plain.PrintButton->menu());
     db.data->loginState().setAdministrator();
 }
@@ -328,7 +327,7 @@ void TestBillLineLists::printout()
     ShownMessages boxes;
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
-    BillLineListWindow w(*db.data, member("TKHslmxz"));
+    BillLineListWindow w(*db.data, lineListOf("TKHslmxz"));
     w.Contract->take(db.picked(db.lease));
     w.Run();
     w.Print();
@@ -354,7 +353,7 @@ void TestBillLineLists::screenshot()
 {
     const ScreenshotFolder dir;
     ConnectedData db(TestServer::Backend::Sqlite, true);
-    BillLineListWindow w(*db.data, member("TKHFlmxz"));
+    BillLineListWindow w(*db.data, lineListOf("TKHFlmxz"));
     w.Contract->take(
         {1, "HT240301001", "南京宁泰建工集团有限公司", "南京江北新区人才公寓二期工程", "租出"});
     w.StartBox->setDate(QDate(2024, 3, 1));

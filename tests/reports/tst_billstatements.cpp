@@ -3,6 +3,7 @@
 #include "grid.h"
 #include "gridprinter.h"
 #include "gridprintsite.h"
+#include "marchperiod.h"
 #include "menuregistry.h"
 #include "reportfixture.h"
 #include "reportregistration.h"
@@ -19,9 +20,7 @@
 namespace
 {
 
-const QDate march1(2026, 3, 1), march31(2026, 3, 31);
-
-const BillStatement &member(const char *windowClass)
+const BillStatement &billStatementOf(const char *windowClass)
 {
     for (const BillStatement &s : billStatements())
         if (qstrcmp(s.windowClass, windowClass) == 0)
@@ -184,7 +183,7 @@ void TestBillStatements::statements()
     QFETCH(bool, byBill);
     QFETCH(QStringList, rows);
     StatementServer &db = m_servers.of(backend);
-    const BillStatement &statement = member(qPrintable(windowClass));
+    const BillStatement &statement = billStatementOf(qPrintable(windowClass));
     BillStatementWindow w(*db.data, statement);
     w.Contract->take(db.picked(
         statement.contracts == ReportWindow::Contracts::Sublease ? db.sublease : db.lease));
@@ -212,7 +211,7 @@ void TestBillStatements::frame()
 {
     QFETCH(TestServer::Backend, backend);
     StatementServer &db = m_servers.of(backend);
-    BillStatementWindow w(*db.data, member("TFormSlddzd"));
+    BillStatementWindow w(*db.data, billStatementOf("TFormSlddzd"));
     QCOMPARE(w.StartBox->date(), march1);
     QCOMPARE(w.EndBox->date(), QDate(2026, 3, 18));
     QVERIFY(!w.FeeBox->isChecked());
@@ -257,7 +256,7 @@ void TestBillStatements::printout()
     StatementServer &db = m_servers.of(TestServer::Backend::Sqlite);
     GridPrintSite site(*db.data);
     db.data->companySettings().CompanyName = QStringLiteral("江宁租赁公司");
-    BillStatementWindow w(*db.data, member("TFormSlddzd"));
+    BillStatementWindow w(*db.data, billStatementOf("TFormSlddzd"));
     w.Contract->take(db.picked(db.lease));
     w.StartBox->setDate(march1);
     w.EndBox->setDate(march31);

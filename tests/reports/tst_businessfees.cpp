@@ -1,6 +1,7 @@
 #include "businessfees.h"
 #include "businessfeewindows.h"
 #include "clock.h"
+#include "decimaltext.h"
 #include "htzfjs.h"
 #include "pdftext.h"
 #include "popups.h"
@@ -21,11 +22,6 @@ namespace
 {
 
 const QDate settlement(2026, 2, 20);
-
-Decimal dec(const char *text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
 
 // Two salespersons' contracts, every one a material of factor 1 at 1 a day under rule 0.
 // 李明: "M-1" out 10 on 11 January with freight 30, paid 120 in January, 100 in February less a
@@ -51,7 +47,7 @@ struct FeeServer : ConnectedData {
             return ht;
         };
         const int m1 = contract("M-1", "李明", "0.05");
-        company.bill(BillKind::Issue, m1, QDate(2026, 1, 11), {{spec, Decimal(10), {}}},
+        company.bill(StatementBill::Issue, m1, QDate(2026, 1, 11), {{spec, Decimal(10), {}}},
                      {dec("30"), {}, {}, 0});
         receipt(m1, QDate(2026, 1, 20), 1, 1, "120");
         receipt(m1, QDate(2026, 2, 5), 1, 1, "100");
@@ -65,11 +61,11 @@ struct FeeServer : ConnectedData {
                     {{"h", contract("M-5", "李明", "0.05")}});
 
         const int q1 = contract("Q-1", "周强", "0.1");
-        company.bill(BillKind::Issue, q1, QDate(2025, 12, 22), {{spec, Decimal(10), {}}});
+        company.bill(StatementBill::Issue, q1, QDate(2025, 12, 22), {{spec, Decimal(10), {}}});
         receipt(q1, QDate(2025, 12, 28), 1, 1, "100");
         receipt(q1, QDate(2026, 1, 15), 1, 1, "310");
         q2 = contract("Q-2", "周强", "0.1");
-        company.bill(BillKind::Storage, q2, QDate(2026, 2, 10), {{spec, Decimal(5), {}}});
+        company.bill(StatementBill::Storage, q2, QDate(2026, 2, 10), {{spec, Decimal(5), {}}});
         const QVariant person = rado().exec("insert into rsda(xm) values('周强')").newId;
         for (const auto &[day, kind, amount] : {std::tuple{QDate(2026, 1, 5), 2, "50"},
                                                 {QDate(2025, 11, 30), 1, "30"},

@@ -2,6 +2,7 @@
 #include "contractchoice.h"
 #include "contractoverview.h"
 #include "contractoverviewwindow.h"
+#include "decimaltext.h"
 #include "grid.h"
 #include "menuregistry.h"
 #include "rentcompany.h"
@@ -22,12 +23,7 @@ using namespace contractoverview;
 namespace
 {
 
-const QDate today(2026, 3, 20);
-
-Decimal dec(const char *text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
+const QDate overviewDay(2026, 3, 20);
 
 QString t(const Decimal &d)
 {
@@ -37,7 +33,7 @@ QString t(const Decimal &d)
 // "O-1": 10 pieces of factor 1 at 1 a day out on 11 January 2026 with freight 30, 3 back on
 // 2 March, 2 in storage; value 12.5 a unit; billed monthly, due on the 5th, 0.001 a day; the
 // lease ends on 31 January, so the increase of 0.2 starts on 1 February. Rent paid: 100 ten
-// days before today, 50 paid back five days before; a fee of kind 9 and one of an unknown
+// days before overviewDay, 50 paid back five days before; a fee of kind 9 and one of an unknown
 // kind. "O-0" bills every 0 months.
 struct OverviewServer : ConnectedData {
     RentCompany company{rado()};
@@ -57,15 +53,15 @@ struct OverviewServer : ConnectedData {
         rado().exec("update htzl set jssj=:e,znjbfb=0.001 where ht_bh=:h",
                     {{"e", QDate(2026, 1, 31)}, {"h", o1}});
         rado().exec("update htkzb set tzzf=0.2,znjqsrq=5,jszq=1 where ht_bh=:h", {{"h", o1}});
-        const auto bill = [&](BillKind kind, QDate day, int piece, const char *pieces,
+        const auto bill = [&](StatementBill kind, QDate day, int piece, const char *pieces,
                               const BillFees &fees = {}) {
             company.setWarehouse(kind,
                                  company.bill(kind, o1, day, {{piece, dec(pieces), {}}}, fees), ck);
         };
-        bill(BillKind::Issue, QDate(2026, 1, 11), spec, "10", {dec("30"), {}, {}, 2});
-        bill(BillKind::Issue, QDate(2026, 1, 11), unpriced, "4");
-        bill(BillKind::Return, QDate(2026, 3, 2), spec, "3", {{}, dec("5"), {}, 0});
-        bill(BillKind::Storage, QDate(2026, 3, 2), spec, "2");
+        bill(StatementBill::Issue, QDate(2026, 1, 11), spec, "10", {dec("30"), {}, {}, 2});
+        bill(StatementBill::Issue, QDate(2026, 1, 11), unpriced, "4");
+        bill(StatementBill::Return, QDate(2026, 3, 2), spec, "3", {{}, dec("5"), {}, 0});
+        bill(StatementBill::Storage, QDate(2026, 3, 2), spec, "2");
         receipt(o1, QDate(2026, 3, 10), 1, 1, "100");
         receipt(o1, QDate(2026, 3, 15), 1, 2, "50");
         receipt(o1, QDate(2026, 3, 16), 9, 1, "20");
@@ -73,7 +69,7 @@ struct OverviewServer : ConnectedData {
         o0 = company.contract(customer, QStringLiteral("O-0"), false, 0);
         rado().exec("update htkzb set jszq=0 where ht_bh=:h", {{"h", o0}});
         company.price(o0, tube, Decimal(1));
-        company.bill(BillKind::Issue, o0, QDate(2026, 1, 11), {{spec, dec("1"), {}}});
+        company.bill(StatementBill::Issue, o0, QDate(2026, 1, 11), {{spec, dec("1"), {}}});
     }
 
     void receipt(int ht, QDate day, int kind, int direction, const char *amount)
@@ -106,7 +102,7 @@ class TestContractOverview : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Clock::setFixed(QDateTime(today, QTime(9, 0))); }
+    void init() { Clock::setFixed(QDateTime(overviewDay, QTime(9, 0))); }
     void cleanup() { Clock::setFixed({}); }
 
     void account_data() { backendRows(); }
@@ -134,18 +130,19 @@ private:
     ServersByBackend<OverviewServer> m_servers;
 };
 
-// By hand, today 20 March. January: rent 21 days × 10 + freight 30 = 240, due 5 February,
+// By hand, overviewDay 20 March. January: rent 21 days × 10 + freight 30 = 240, due 5 February,
 // 44 days. February: 280 + its increase 56 (the increase starts on its first day), due 5
-// March, 16 days. March to today: 10 on the 1st and 7 for 19 days after the return of 3 =
-// 143, its increase 28.6 and the return's loading fee 5, due 5 April, after today: 0 days. The
-// payment of 100 ten days ago earns −10 days, the 50 paid back five days ago −5 days against it.
+// March, 16 days. March to overviewDay: 10 on the 1st and 7 for 19 days after the return of 3 =
+// 143, its increase 28.6 and the return's loading fee 5, due 5 April, after overviewDay: 0 days.
+// The payment of 100 ten days ago earns −10 days, the 50 paid back five days ago −5 days against
+// it.
 void TestContractOverview::account()
 {
     QFETCH(TestServer::Backend, backend);
     OverviewServer &db = server(backend);
     Overview overview(db.rado(), 0);
     QString refusal;
-    const auto a = overview.load(db.o1, QStringLiteral("O-1"), today, &refusal);
+    const auto a = overview.load(db.o1, QStringLiteral("O-1"), overviewDay, &refusal);
     QVERIFY(a);
     QStringList rows;
     for (const penaltydetail::Row &r : a->penalty)
@@ -168,7 +165,7 @@ void TestContractOverview::trendAddsUpToTheAccount()
     QFETCH(TestServer::Backend, backend);
     OverviewServer &db = server(backend);
     Overview overview(db.rado(), 0);
-    const auto a = overview.load(db.o1, QStringLiteral("O-1"), today, nullptr);
+    const auto a = overview.load(db.o1, QStringLiteral("O-1"), overviewDay, nullptr);
     QVERIFY(a);
     QCOMPARE(a->trend.size(), 3);
     for (int i = 0; i < a->trend.size(); ++i) {
@@ -185,7 +182,7 @@ void TestContractOverview::pie()
     QFETCH(TestServer::Backend, backend);
     OverviewServer &db = server(backend);
     Overview overview(db.rado(), 0);
-    QVERIFY(overview.load(db.o1, QStringLiteral("O-1"), today, nullptr));
+    QVERIFY(overview.load(db.o1, QStringLiteral("O-1"), overviewDay, nullptr));
     QCOMPARE(sliceTexts(overview.pie(QDate(2026, 1, 1))), (QStringList{"租费=210", "运费=30"}));
     QCOMPARE(sliceTexts(overview.pie(QDate(2026, 2, 1))), QStringList{"租费=280"});
     QCOMPARE(sliceTexts(overview.pie(QDate(2026, 3, 1))),
@@ -200,7 +197,7 @@ void TestContractOverview::cycleOfNoMonths()
     OverviewServer &db = server(backend);
     Overview overview(db.rado(), 0);
     QString refusal;
-    QVERIFY(!overview.load(db.o0, QStringLiteral("O-0"), today, &refusal));
+    QVERIFY(!overview.load(db.o0, QStringLiteral("O-0"), overviewDay, &refusal));
     QCOMPARE(refusal, latefeewalk::cycleRefusal(QStringLiteral("O-0")));
 }
 

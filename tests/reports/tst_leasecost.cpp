@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "decimaltext.h"
 #include "grid.h"
 #include "htzfjs.h"
 #include "latefeewalk.h"
@@ -22,12 +23,7 @@
 namespace
 {
 
-const QDate settlement(2024, 6, 15);
-
-Decimal dec(const char *text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
+const QDate costSettlement(2024, 6, 15);
 
 // "Z-1" bills every three months, due on the 10th, without late fee or raise: 10 tubes of
 // factor 2 and 3 props (priced under no contract) out on 15 January with freight 30, 4 tubes
@@ -54,10 +50,10 @@ struct LeaseCostServer : ConnectedData {
         company.price(z1, tube, Decimal(1));
         company.price(z1, coupler, dec("0.5"));
         rado().exec("update htkzb set lxdh='13800000000' where ht_bh=:h", {{"h", z1}});
-        company.bill(BillKind::Issue, z1, QDate(2024, 1, 15),
+        company.bill(StatementBill::Issue, z1, QDate(2024, 1, 15),
                      {{tube6, Decimal(10), {}}, {prop1, Decimal(3), {}}}, {Decimal(30), {}, {}});
-        company.bill(BillKind::Return, z1, QDate(2024, 3, 10), {{tube6, Decimal(4), {}}});
-        company.bill(BillKind::Issue, z1, QDate(2024, 6, 3), {{right, Decimal(8), {}}},
+        company.bill(StatementBill::Return, z1, QDate(2024, 3, 10), {{tube6, Decimal(4), {}}});
+        company.bill(StatementBill::Issue, z1, QDate(2024, 6, 3), {{right, Decimal(8), {}}},
                      {Decimal(12), {}, Decimal(6)});
         receipt(z1, QDate(2024, 4, 20), 1, 1, "300");
         receipt(z1, QDate(2024, 6, 5), 1, 1, "100");
@@ -66,16 +62,17 @@ struct LeaseCostServer : ConnectedData {
 
         const int z2 = contract(customer, "Z-2", true, 1);
         company.price(z2, tube, dec("0.8"));
-        company.bill(BillKind::SubleaseIn, z2, QDate(2024, 2, 1), {{tube6, Decimal(5), {}}});
-        company.bill(BillKind::SubleaseReturn, z2, QDate(2024, 3, 1), {{tube6, Decimal(2), {}}});
+        company.bill(StatementBill::SubleaseIn, z2, QDate(2024, 2, 1), {{tube6, Decimal(5), {}}});
+        company.bill(StatementBill::SubleaseReturn, z2, QDate(2024, 3, 1),
+                     {{tube6, Decimal(2), {}}});
 
         const int z3 = contract(customer, "Z-3'", false, 1);
         company.price(z3, tube, Decimal(1));
-        company.bill(BillKind::Issue, z3, QDate(2024, 5, 1), {{tube6, Decimal(1), {}}});
+        company.bill(StatementBill::Issue, z3, QDate(2024, 5, 1), {{tube6, Decimal(1), {}}});
 
         const int z0 = contract(customer, "Z-0", false, 0);
         company.price(z0, tube, Decimal(1));
-        company.bill(BillKind::Issue, z0, QDate(2024, 5, 1), {{tube6, Decimal(1), {}}});
+        company.bill(StatementBill::Issue, z0, QDate(2024, 5, 1), {{tube6, Decimal(1), {}}});
         numbers = QStringList{"Z-2", "Z-3'", "Z-0", "Z-1"};
     }
 
@@ -102,7 +99,7 @@ struct LeaseCostServer : ConnectedData {
         if (found.isEmpty())
             return std::nullopt;
         THtzfjs ledger(rado(), 0);
-        return leasecost::row(ledger, rado(), found.first(), settlement, refusal);
+        return leasecost::row(ledger, rado(), found.first(), costSettlement, refusal);
     }
 };
 
@@ -148,7 +145,7 @@ private slots:
     void cleanup() { Clock::setFixed({}); }
 
     // Without late fee or raise, what is receivable before the receipts is the ledger's
-    // month totals from the first bill through the settlement month; rent and discounts
+    // month totals from the first bill through the costSettlement month; rent and discounts
     // count in the receipts, deposits not, and only June's rent in the month's.
     void owedIsTheLedgersMonths_data() { addBackendRows(); }
     void owedIsTheLedgersMonths()
@@ -161,7 +158,7 @@ private slots:
         QVERIFY(ledger.LoadContract(db.z1));
         ledger.SetDetailOptions(true, false);
         ledger.SetStartFromFirstBill(true);
-        ledger.SetPeriod(Clock::today(), settlement);
+        ledger.SetPeriod(Clock::today(), costSettlement);
         ledger.Calculate();
         Decimal months;
         for (int m = 1; m <= 6; ++m)
@@ -193,7 +190,7 @@ private slots:
         QCOMPARE(after->yszf, before->yszf - dec("50"));
     }
 
-    // Quantities out at the settlement day in settlement units, every bill kind, a sublease
+    // Quantities out at the costSettlement day in costSettlement units, every bill kind, a sublease
     // negative; prices of the contract's own rows only.
     void quantitiesAndPrices_data()
     {
@@ -253,7 +250,7 @@ private slots:
         QCOMPARE(w.MemData().recordCount(), 0);
         pick(w, selected, db.numbers);
         QCOMPARE(w.cxButtonEdit1->text(), QStringLiteral("Z-2"));
-        w.cxDateEdit1->setDate(settlement);
+        w.cxDateEdit1->setDate(costSettlement);
         {
             ShownMessages told;
             w.Run();
@@ -296,7 +293,7 @@ private slots:
         w.Print(); // nothing run yet: nothing handed over
         QVERIFY(missing.texts.isEmpty());
         pick(w, selected, {"Z-1", "Z-2"});
-        w.cxDateEdit1->setDate(settlement);
+        w.cxDateEdit1->setDate(costSettlement);
         w.Run();
         w.Print();
         QString error;
@@ -317,7 +314,7 @@ private slots:
         w.resize(1400, 420);
         w.show();
         pick(w, selected, {"Z-1", "Z-2", "Z-3'"});
-        w.cxDateEdit1->setDate(settlement);
+        w.cxDateEdit1->setDate(costSettlement);
         w.Run();
         QTest::qWait(100);
         QVERIFY(w.grab().save(screenshots.path() + "/leasecost.png"));

@@ -4,6 +4,7 @@
 #include "gridprintsite.h"
 #include "lossstatement.h"
 #include "losssummary.h"
+#include "marchperiod.h"
 #include "menuregistry.h"
 #include "report.h"
 #include "reportfixture.h"
@@ -20,8 +21,6 @@
 namespace
 {
 
-const QDate march1(2026, 3, 1), march31(2026, 3, 31);
-
 // 29 GBK bytes: a Latin letter, then fourteen characters of two bytes.
 const QString longName = QStringLiteral("A超长的材料名称一二三四五六七");
 
@@ -29,8 +28,8 @@ const QString longName = QStringLiteral("A超长的材料名称一二三四五�
 // of no category. On L-1 in March: a return and a storage bill of 5 March lose tubes of one
 // type, the return also some of the type without category; a written-off return of 7 March
 // repairs a material of a long name. A sublease-in loss on S-1.
-struct LossServer : ReportServer {
-    explicit LossServer(TestServer::Backend backend) : ReportServer(backend)
+struct LossStatementServer : ReportServer {
+    explicit LossStatementServer(TestServer::Backend backend) : ReportServer(backend)
     {
         const qint64 lossCategory = category("丢失类");
         const qint64 repairCategory = category("维修类");
@@ -107,7 +106,7 @@ private slots:
     void summary();
 
 private:
-    ServersByBackend<LossServer> m_servers;
+    ServersByBackend<LossStatementServer> m_servers;
 };
 
 // The bands and type columns as the window opens; one row per date and name; a sublease
@@ -115,7 +114,7 @@ private:
 void TestLossStatement::statement()
 {
     QFETCH(TestServer::Backend, backend);
-    LossServer &db = m_servers.of(backend);
+    LossStatementServer &db = m_servers.of(backend);
     TFormCltsdzd w(*db.data);
     QCOMPARE(w.StartBox->date(), march1);
     QCOMPARE(w.EndBox->date(), march31);
@@ -158,7 +157,7 @@ void TestLossStatement::statement()
 
 void TestLossStatement::printout()
 {
-    LossServer &db = m_servers.of(TestServer::Backend::Sqlite);
+    LossStatementServer &db = m_servers.of(TestServer::Backend::Sqlite);
     GridPrintSite site(*db.data);
     db.data->companySettings().CompanyName = QStringLiteral("江宁租赁公司");
     TFormCltsdzd w(*db.data);
@@ -212,7 +211,7 @@ void TestLossStatement::summary()
     QFETCH(bool, sublease);
     QFETCH(QStringList, rows);
     QFETCH(QString, footer);
-    LossServer &db = m_servers.of(backend);
+    LossStatementServer &db = m_servers.of(backend);
     TFormCltshzb1 w(*db.data);
     w.Contract->take(db.picked(sublease ? db.sublease : db.lease));
     {

@@ -1,5 +1,6 @@
 #include "clock.h"
 #include "grid.h"
+#include "marchperiod.h"
 #include "pdftext.h"
 #include "purchasesalelines.h"
 #include "reportfixture.h"
@@ -13,8 +14,6 @@
 
 namespace
 {
-
-const QDate march1(2026, 3, 1), march31(2026, 3, 31);
 
 // Each contract's trades in March 2026, one case a contract: L-1 buys and sells the same,
 // L-2 sells two specifications at one price and one at another, S-1 (a sublease) sells with

@@ -46,7 +46,7 @@ struct ReceiptServer : ReportServer {
 };
 
 // The rows shown as "htbh|khqc|fy|jsfy|yt".
-QStringList shownRows(DataSet &rows)
+QStringList shownReceipts(DataSet &rows)
 {
     QStringList out;
     for (int i = 0; i < rows.recordCount(); ++i) {
@@ -135,7 +135,7 @@ void TestReceiptsDetail::filters()
     w.cbb1->setCurrentIndex(direction);
     ShownMessages boxes;
     w.Run();
-    QCOMPARE(shownRows(w.ListQuery()), rows);
+    QCOMPARE(shownReceipts(w.ListQuery()), rows);
     QCOMPARE(w.FooterTexts(), footers);
     QVERIFY(boxes.texts.isEmpty());
 }

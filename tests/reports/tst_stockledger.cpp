@@ -19,8 +19,8 @@
 namespace
 {
 
-constexpr int East = 1, West = 2;
-const QDate periodStart(2026, 3, 10), periodEnd(2026, 3, 20);
+constexpr int EastStore = 1, WestStore = 2;
+const QDate ledgerStart(2026, 3, 10), ledgerEnd(2026, 3, 20);
 
 // A project name too long for a summary of 200 GBK bytes.
 const QString longProject =
@@ -84,8 +84,8 @@ QVariant valueOf(const QString &column, const QString &text)
     return text;
 }
 
-struct LedgerServer : ConnectedData {
-    explicit LedgerServer(TestServer::Backend backend) : ConnectedData(backend, false)
+struct StockLedgerServer : ConnectedData {
+    explicit StockLedgerServer(TestServer::Backend backend) : ConnectedData(backend, false)
     {
         rado().exec("insert into ck(ck_bh,ckmc,ckdh) values(1,'东仓','025-1'),(2,'西仓','025-2')");
         rado().exec("insert into clmc(cl_bh,clmc,fldw,jsdw) values(1,'钢管','根','米'),"
@@ -210,7 +210,7 @@ private slots:
     void screenshot();
 
 private:
-    ServersByBackend<LedgerServer> m_servers;
+    ServersByBackend<StockLedgerServer> m_servers;
 };
 
 void TestStockLedger::balances_data()
@@ -266,11 +266,11 @@ void TestStockLedger::balances()
 void TestStockLedger::oneWarehouse()
 {
     QFETCH(TestServer::Backend, backend);
-    LedgerServer &db = m_servers.of(backend);
+    StockLedgerServer &db = m_servers.of(backend);
     TCKcljcmx w(*db.data);
     w.CheckBox2->setChecked(false);
-    pickWarehouse(w, East);
-    setPeriod(w, periodStart, periodEnd);
+    pickWarehouse(w, EastStore);
+    setPeriod(w, ledgerStart, ledgerEnd);
     ShownMessages boxes;
     w.Run();
     QVERIFY(boxes.texts.isEmpty());
@@ -310,10 +310,10 @@ void TestStockLedger::oneWarehouse()
 void TestStockLedger::nextRunOpensAtTheClosing()
 {
     QFETCH(TestServer::Backend, backend);
-    LedgerServer &db = m_servers.of(backend);
+    StockLedgerServer &db = m_servers.of(backend);
     TCKcljcmx w(*db.data);
     w.CheckBox2->setChecked(false);
-    pickWarehouse(w, East);
+    pickWarehouse(w, EastStore);
     QMap<QString, QString> closing;
     const QDate days[] = {QDate(2026, 3, 1), QDate(2026, 3, 4), QDate(2026, 3, 15),
                           QDate(2026, 3, 18), QDate(2026, 3, 31)};
@@ -339,12 +339,12 @@ void TestStockLedger::nextRunOpensAtTheClosing()
 void TestStockLedger::everyWarehouse()
 {
     QFETCH(TestServer::Backend, backend);
-    LedgerServer &db = m_servers.of(backend);
+    StockLedgerServer &db = m_servers.of(backend);
     TCKcljcmx w(*db.data);
     w.CheckBox2->setChecked(false);
     w.WarehouseFilter->setChecked(false);
     QVERIFY(!w.WarehouseBox->isEnabled());
-    setPeriod(w, periodStart, periodEnd);
+    setPeriod(w, ledgerStart, ledgerEnd);
     w.Run();
     const QStringList lines = linesOf(w.ListQuery());
     QCOMPARE(lines.first(), QStringLiteral("2026-03-10||上期结存-钢管|||179"));
@@ -364,13 +364,13 @@ void TestStockLedger::refusals()
     // The period always applies: its box is ticked for good.
     QVERIFY(w.PeriodFilter->isChecked());
     QVERIFY(!w.PeriodFilter->isEnabled());
-    setPeriod(w, periodEnd, periodStart);
+    setPeriod(w, ledgerEnd, ledgerStart);
     ShownMessages boxes;
     w.Print();
     w.Run();
     w.WarehouseFilter->setChecked(false);
     w.Run();
-    setPeriod(w, periodStart, periodEnd);
+    setPeriod(w, ledgerStart, ledgerEnd);
     w.Run();
     QCOMPARE(boxes.texts, QStringList({"对不起，你没有选择要统计的仓库！",
                                        "对不起，你输入开始时间大于结束时间，请重新输入！",
@@ -385,13 +385,13 @@ void TestStockLedger::refusals()
 // 2004 printed to PDF with what the window hands over.
 void TestStockLedger::printout()
 {
-    LedgerServer &db = m_servers.of(TestServer::Backend::Sqlite);
+    StockLedgerServer &db = m_servers.of(TestServer::Backend::Sqlite);
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
     TCKcljcmx w(*db.data);
-    pickWarehouse(w, East);
+    pickWarehouse(w, EastStore);
     w.ComboBox2->setCurrentIndex(w.ComboBox2->findData(1));
-    setPeriod(w, periodStart, periodEnd);
+    setPeriod(w, ledgerStart, ledgerEnd);
     ShownMessages boxes;
     w.Run();
     w.Print();
@@ -406,11 +406,11 @@ void TestStockLedger::printout()
 void TestStockLedger::screenshot()
 {
     const ScreenshotFolder dir;
-    LedgerServer &db = m_servers.of(TestServer::Backend::Sqlite);
+    StockLedgerServer &db = m_servers.of(TestServer::Backend::Sqlite);
     TCKcljcmx w(*db.data);
     w.CheckBox2->setChecked(false);
-    pickWarehouse(w, East);
-    setPeriod(w, periodStart, periodEnd);
+    pickWarehouse(w, EastStore);
+    setPeriod(w, ledgerStart, ledgerEnd);
     w.show();
     w.Run();
     QTest::qWait(100);

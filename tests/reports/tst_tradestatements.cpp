@@ -1,6 +1,7 @@
 #include "clock.h"
 #include "customerpicker.h"
 #include "gridprinter.h"
+#include "marchperiod.h"
 #include "menuregistry.h"
 #include "popups.h"
 #include "reportfixture.h"
@@ -18,9 +19,7 @@
 namespace
 {
 
-const QDate march1(2026, 3, 1), march31(2026, 3, 31);
-
-const TradeStatement &member(const char *windowClass)
+const TradeStatement &tradeStatementOf(const char *windowClass)
 {
     for (const TradeStatement &s : tradeStatements())
         if (qstrcmp(s.windowClass, windowClass) == 0)
@@ -147,7 +146,7 @@ void TestTradeStatements::statements()
     QFETCH(QStringList, rows);
     QFETCH(QStringList, messages);
     TradeStatementServer &db = m_servers.of(backend);
-    TradeStatementWindow w(*db.data, member(qPrintable(windowClass)));
+    TradeStatementWindow w(*db.data, tradeStatementOf(qPrintable(windowClass)));
     if (!contract.isEmpty())
         w.Contract->take(db.picked(contract == "L-1" ? db.lease : db.otherLease));
     if (customer > 0)

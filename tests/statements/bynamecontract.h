@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bynamestatement.h"
+#include "decimaltext.h"
 #include "rentcompany.h"
 
 #include <QDate>
@@ -14,11 +15,6 @@
 namespace bynamecontract
 {
 
-inline Decimal dec(const char *text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
-
 struct Contract {
     RentCompany &c;
     int ht = 0;
@@ -27,7 +23,7 @@ struct Contract {
     int coupler = 0; // specification of 扣件
     int timber = 0;  // specification of 木方, no price
 
-    int bill(BillKind kind, const QDate &rq, int spec, const char *pieces,
+    int bill(StatementBill kind, const QDate &rq, int spec, const char *pieces,
              const BillFees &fees = {})
     {
         return c.bill(kind, ht, rq, {{spec, dec(pieces), {}}}, fees);

@@ -58,8 +58,8 @@ private slots:
         QTest::addColumn<QString>("summary");
 
         const Build beforeAndMid = [](Contract &k) {
-            k.bill(BillKind::Issue, QDate(2012, 2, 10), k.tube, "10");
-            k.bill(BillKind::Issue, march(15), k.tube, "5");
+            k.bill(StatementBill::Issue, QDate(2012, 2, 10), k.tube, "10");
+            k.bill(StatementBill::Issue, march(15), k.tube, "5");
         };
         // Under rule 1 the issue is shown the day before its bill, so its bill's date is a
         // row of its own.
@@ -74,24 +74,24 @@ private slots:
 
         addRow("rule 0, returns around the start", 0, false, marchStart, marchEnd,
                [](Contract &k) {
-                   k.bill(BillKind::Issue, QDate(2012, 2, 1), k.tube, "10");
-                   k.bill(BillKind::Return, QDate(2012, 2, 29), k.tube, "2");
-                   k.bill(BillKind::Return, QDate(2012, 2, 28), k.tube, "3");
+                   k.bill(StatementBill::Issue, QDate(2012, 2, 1), k.tube, "10");
+                   k.bill(StatementBill::Return, QDate(2012, 2, 29), k.tube, "2");
+                   k.bill(StatementBill::Return, QDate(2012, 2, 28), k.tube, "3");
                },
                {"12/02/29|钢管||-2|-2|32|0.1|-6.4|||", "12/03/01|钢管|7||5|31|0.1|21.7|||"});
 
         addRow("rule 1, issues of the 1st and 2nd join the opening row", 1, false, marchStart,
                marchEnd,
                [](Contract &k) {
-                   k.bill(BillKind::Issue, QDate(2012, 2, 20), k.tube, "1");
-                   k.bill(BillKind::Issue, march(1), k.tube, "4");
-                   k.bill(BillKind::Issue, march(2), k.tube, "6");
+                   k.bill(StatementBill::Issue, QDate(2012, 2, 20), k.tube, "1");
+                   k.bill(StatementBill::Issue, march(1), k.tube, "4");
+                   k.bill(StatementBill::Issue, march(2), k.tube, "6");
                },
                {dateOnly(2), "12/03/01|钢管|11||11|30|0.1|33|||"});
 
         const Build sameDay = [](Contract &k) {
-            k.bill(BillKind::Issue, march(15), k.tube, "10");
-            k.bill(BillKind::Return, march(15), k.tube, "4");
+            k.bill(StatementBill::Issue, march(15), k.tube, "10");
+            k.bill(StatementBill::Return, march(15), k.tube, "4");
         };
         const QStringList sameDayRows[] = {
             {"12/03/15|钢管|10||10|1|0.1|1|||", "12/03/15|钢管||-4|6|1|0.1|-0.4|||"},
@@ -107,23 +107,23 @@ private slots:
             "two materials continue one balance, the unpriced one is absent", 2, false, marchStart,
             marchEnd,
             [](Contract &k) {
-                k.bill(BillKind::Issue, march(5), k.tube, "10");
-                k.bill(BillKind::Issue, march(6), k.coupler, "20");
-                k.bill(BillKind::Issue, march(7), k.timber, "5");
+                k.bill(StatementBill::Issue, march(5), k.tube, "10");
+                k.bill(StatementBill::Issue, march(6), k.coupler, "20");
+                k.bill(StatementBill::Issue, march(7), k.timber, "5");
             },
             {dateOnly(7), "12/03/05|钢管|10||10|27|0.1|27|||",
              "12/03/06|扣件|20||30|26|0.01|5.2|||"},
             QStringLiteral("租费合计：32.2(元)   本期费用合计：32.2(元)"));
 
         addRow("a return of 0 pieces", 2, false, marchStart, marchEnd,
-               [](Contract &k) { k.bill(BillKind::Return, march(20), k.tube, "0"); },
+               [](Contract &k) { k.bill(StatementBill::Return, march(20), k.tube, "0"); },
                {"12/03/20|钢管||0|0|12|0.1|0|||"});
 
         addRow("a price to 7 places is used to 5", 2, false, marchStart, marchEnd,
                [](Contract &k) {
                    const int cl = k.c.material(QStringLiteral("角钢"));
                    k.c.price(k.ht, cl, dec("0.1234567"));
-                   k.bill(BillKind::Issue, march(31),
+                   k.bill(StatementBill::Issue, march(31),
                           k.c.specification(cl, QStringLiteral("L50"), dec("1")), "3");
                },
                {"12/03/31|角钢|3||3|1|0.12346|0.37|||"});
@@ -139,7 +139,7 @@ private slots:
                     spec[i] = k.c.specification(cl, QStringLiteral("1"), dec("1"));
                 }
                 k.c.bill(
-                    BillKind::Issue, k.ht, march(31),
+                    StatementBill::Issue, k.ht, march(31),
                     {{spec[0], dec("1"), {}}, {spec[1], dec("1"), {}}, {spec[2], dec("1"), {}}});
             },
             {"12/03/31|A料|1||1|1|0.125|0.12|||", "12/03/31|B料|1||2|1|0.125|0.12|||",
@@ -149,16 +149,16 @@ private slots:
         addRow(
             "a storage bill's date comes first, also without fees", 0, false, marchStart, marchEnd,
             [](Contract &k) {
-                k.bill(BillKind::Issue, march(5), k.tube, "10");
-                k.bill(BillKind::Storage, march(3), k.tube, "1");
-                k.bill(BillKind::Storage, march(10), k.tube, "1", {dec("50"), {}, {}, 0});
+                k.bill(StatementBill::Issue, march(5), k.tube, "10");
+                k.bill(StatementBill::Storage, march(3), k.tube, "1");
+                k.bill(StatementBill::Storage, march(10), k.tube, "1", {dec("50"), {}, {}, 0});
             },
             {dateOnly(3), "12/03/10||||||||50||", "12/03/05|钢管|10||10|27|0.1|27|||"},
             QStringLiteral("租费合计：27(元)+运费：50(元)   本期费用合计：77(元)"));
 
         addRow("rule 1, an issue bill's fees on a row of their own", 1, false, marchStart, marchEnd,
                [](Contract &k) {
-                   k.bill(BillKind::Issue, march(10), k.tube, "10", {dec("20"), {}, {}, 2});
+                   k.bill(StatementBill::Issue, march(10), k.tube, "10", {dec("20"), {}, {}, 2});
                },
                {"12/03/10||||||||20||3", "12/03/09|钢管|10||10|22|0.1|22|||"});
 
@@ -166,14 +166,14 @@ private slots:
             "charge types of one date share a row, a charge of 0 is written", 2, false, marchStart,
             marchEnd,
             [](Contract &k) {
-                k.bill(BillKind::Issue, march(1), k.tube, "10");
-                const int back = k.bill(BillKind::Return, march(20), k.tube, "3");
+                k.bill(StatementBill::Issue, march(1), k.tube, "10");
+                const int back = k.bill(StatementBill::Return, march(20), k.tube, "3");
                 const std::pair<const char16_t *, const char *> charges[] = {
                     {u"弯曲", "5"}, {u"补焊", "1.25"}, {u"清洗", "0"}};
                 const char *pieces[] = {"2", "1", "1"};
                 for (int i = 0; i < 3; ++i)
                     k.c.chargeLine(
-                        BillKind::Return, back, k.tube,
+                        StatementBill::Return, back, k.tube,
                         k.charge(QString::fromUtf16(charges[i].first), charges[i].second),
                         dec(pieces[i]));
             },
@@ -184,7 +184,7 @@ private slots:
         addRow(
             "two materials on one date, fees on the first only", 2, false, marchStart, marchEnd,
             [](Contract &k) {
-                k.c.bill(BillKind::Issue, k.ht, march(5),
+                k.c.bill(StatementBill::Issue, k.ht, march(5),
                          {{k.tube, dec("10"), {}}, {k.coupler, dec("20"), {}}},
                          {{}, dec("10"), dec("20"), 0});
             },
@@ -195,12 +195,12 @@ private slots:
             "a sublease's signs", 2, true, marchStart, marchEnd,
             [](Contract &k) {
                 const int bend = k.charge(QStringLiteral("弯曲"), "5");
-                const int in = k.bill(BillKind::SubleaseIn, march(5), k.tube, "10");
-                const int out = k.bill(BillKind::SubleaseReturn, march(20), k.tube, "4");
-                k.c.chargeLine(BillKind::SubleaseIn, in, k.tube, bend, dec("1"));
-                k.c.chargeLine(BillKind::SubleaseReturn, out, k.tube, bend, dec("2"));
-                k.c.bill(BillKind::Purchase, k.ht, march(10), {{k.tube, dec("3"), dec("2")}});
-                k.c.bill(BillKind::Sale, k.ht, march(12), {{k.tube, dec("1"), dec("4")}});
+                const int in = k.bill(StatementBill::SubleaseIn, march(5), k.tube, "10");
+                const int out = k.bill(StatementBill::SubleaseReturn, march(20), k.tube, "4");
+                k.c.chargeLine(StatementBill::SubleaseIn, in, k.tube, bend, dec("1"));
+                k.c.chargeLine(StatementBill::SubleaseReturn, out, k.tube, bend, dec("2"));
+                k.c.bill(StatementBill::Purchase, k.ht, march(10), {{k.tube, dec("3"), dec("2")}});
+                k.c.bill(StatementBill::Sale, k.ht, march(12), {{k.tube, dec("1"), dec("4")}});
             },
             {"12/03/05|钢管|-10||-10|27|0.1|-27||||弯曲=-5",
              "12/03/20|钢管||4|-10|12|0.1|4.8||||弯曲=10"},
@@ -210,8 +210,8 @@ private slots:
         addRow(
             "a lease-out contract's purchase and sale", 2, false, marchStart, marchEnd,
             [](Contract &k) {
-                k.c.bill(BillKind::Purchase, k.ht, march(10), {{k.tube, dec("3"), dec("2")}});
-                k.c.bill(BillKind::Sale, k.ht, march(12), {{k.tube, dec("1"), dec("4")}});
+                k.c.bill(StatementBill::Purchase, k.ht, march(10), {{k.tube, dec("3"), dec("2")}});
+                k.c.bill(StatementBill::Sale, k.ht, march(12), {{k.tube, dec("1"), dec("4")}});
             },
             {},
             QStringLiteral(
@@ -220,7 +220,7 @@ private slots:
         addRow(
             "a suspension of 120", 2, false, marchStart, marchEnd,
             [](Contract &k) {
-                k.bill(BillKind::Issue, march(1), k.tube, "10");
+                k.bill(StatementBill::Issue, march(1), k.tube, "10");
                 k.c.suspension(k.ht, march(10), k.tubeCl, dec("-120"));
             },
             {"12/03/01|钢管|10||10|31|0.1|31|||"},
@@ -253,7 +253,7 @@ private slots:
     {
         RentCompany &company = m_servers.company(TestServer::Backend::Sqlite);
         Contract k = make(company, "range", false, 2);
-        k.bill(BillKind::Issue, march(15), k.tube, "1");
+        k.bill(StatementBill::Issue, march(15), k.tube, "1");
         ByNameStatement s(company.connection());
         calculate(s, k.ht, marchStart, marchEnd);
         QCOMPARE(s.rows().size(), 1);
@@ -274,7 +274,7 @@ private slots:
         RentCompany &company = m_servers.company(backend);
         Contract ruleOne = make(company, "rule1", false, 1);
         Contract ruleSeven = make(company, "rule7", false, 7);
-        ruleSeven.bill(BillKind::Issue, march(15), ruleSeven.tube, "5");
+        ruleSeven.bill(StatementBill::Issue, march(15), ruleSeven.tube, "5");
         ByNameStatement s(company.connection());
         calculate(s, ruleOne.ht, marchStart, marchEnd);
         calculate(s, ruleSeven.ht, marchStart, marchEnd);
@@ -293,8 +293,8 @@ private slots:
         Contract k = make(company, "late type", false, 2);
         ByNameStatement s(company.connection());
         const int late = k.charge(QStringLiteral("后加"), "3.5");
-        const int back = k.bill(BillKind::Return, march(20), k.tube, "0");
-        k.c.chargeLine(BillKind::Return, back, k.tube, late, dec("2"));
+        const int back = k.bill(StatementBill::Return, march(20), k.tube, "0");
+        k.c.chargeLine(StatementBill::Return, back, k.tube, late, dec("2"));
         calculate(s, k.ht, marchStart, marchEnd);
         QCOMPARE(rowTexts(s), QStringList{"12/03/20|钢管||0|0|12|0.1|0|||"});
         QCOMPARE(s.GetSummaryText(),
@@ -314,7 +314,7 @@ private slots:
         RemoteConnection &c = company.connection();
         Clock::setFixed(QDateTime(QDate(2012, 5, 1), QTime(9, 0)));
         Contract k = make(company, "arrears", false, 2);
-        k.bill(BillKind::Issue, march(1), k.tube, "10");
+        k.bill(StatementBill::Issue, march(1), k.tube, "10");
         c.exec("update htkzb set jszq=1,znjqsrq=10 where ht_bh=:h", {{"h", k.ht}});
         c.exec("update htzl set znjbfb=0.001 where ht_bh=:h", {{"h", k.ht}});
         const std::tuple<QDate, int, int, const char *> receipts[] = {
@@ -358,7 +358,7 @@ private slots:
             company.price(k.ht, cl, dec("0.1"));
             lines.append({company.specification(cl, QStringLiteral("1"), dec("1")), dec("1"), {}});
         }
-        company.bill(BillKind::Issue, k.ht, march(31), lines);
+        company.bill(StatementBill::Issue, k.ht, march(31), lines);
         ByNameStatement s(company.connection());
         calculate(s, k.ht, marchStart, marchEnd);
         QStringList shown;

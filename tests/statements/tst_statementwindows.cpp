@@ -29,15 +29,12 @@
 #include <QTimer>
 #include <algorithm>
 
-using rentcases::dec;
-
 namespace
 {
 
 const QString kContractMessage = QStringLiteral("对不起，你没有输入合同编号！");
 const QString kPeriodMessage = QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！");
 const QString kMinDaysMessage = QStringLiteral("对不起，最小出租天数请输入正整数.");
-const QString kRightsMessage = QStringLiteral("对不起，你没有这个功能权限，无法操作本功能");
 
 // A value as the window table holds it: converted to the field's type, a text cut to its size.
 QString asStored(const QVariant &value, const Field &field)
@@ -543,8 +540,8 @@ void TestStatementWindows::dailyAccumulationFollowsTheOption()
     const int tube = company.material("钢管");
     const int spec = company.specification(tube, "Φ48", dec("1"));
     company.price(ht, tube, dec("0.5"));
-    company.bill(BillKind::SubleaseIn, ht, QDate(2024, 3, 5), {{spec, dec("10"), {}}});
-    company.bill(BillKind::SubleaseIn, ht, QDate(2024, 3, 12), {{spec, dec("-5"), {}}});
+    company.bill(StatementBill::SubleaseIn, ht, QDate(2024, 3, 5), {{spec, dec("10"), {}}});
+    company.bill(StatementBill::SubleaseIn, ht, QDate(2024, 3, 12), {{spec, dec("-5"), {}}});
 
     const StatementWindowSpec &e = StatementFixture::spec("TFormZfqdE");
     const auto on = engineRows(db.rado(), e, ht, rentscenario::start, rentscenario::end, 1);
@@ -588,7 +585,7 @@ void TestStatementWindows::fifoBoundaryDayInBothHalves()
     const int tube = company.material("钢管");
     const int spec = company.specification(tube, "Φ48", dec("1"));
     company.price(ht, tube, dec("1"));
-    company.bill(BillKind::Issue, ht, QDate(2024, 1, 10), {{spec, dec("10"), {}}});
+    company.bill(StatementBill::Issue, ht, QDate(2024, 1, 10), {{spec, dec("10"), {}}});
 
     StatementWindow w(*db.data, StatementFixture::spec("TFormzfqdAA"));
     auto total = [&](const QDate &start, const QDate &end) {

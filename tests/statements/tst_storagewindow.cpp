@@ -20,8 +20,6 @@
 #include <QTest>
 #include <memory>
 
-using rentcases::dec;
-
 namespace
 {
 
@@ -50,9 +48,9 @@ class TestStorageWindow : public QObject
     {
         const int thick =
             f.company.specification(f.lease.tube, QStringLiteral("Φ48×3.5"), dec("6"));
-        f.company.bill(BillKind::Storage, f.lease.ht_bh, QDate(2024, 3, 5),
+        f.company.bill(StatementBill::Storage, f.lease.ht_bh, QDate(2024, 3, 5),
                        {{thick, dec("20"), {}}});
-        f.company.bill(BillKind::StorageReturn, f.lease.ht_bh, QDate(2024, 3, 20),
+        f.company.bill(StatementBill::StorageReturn, f.lease.ht_bh, QDate(2024, 3, 20),
                        {{thick, dec("8"), {}}});
     }
 

@@ -85,7 +85,7 @@ private slots:
 
         const Build issue = [](Contract &k) {
             doubledMidMarch(k);
-            k.bill(BillKind::Issue, march(10), k.tube, "10");
+            k.bill(StatementBill::Issue, march(10), k.tube, "10");
         };
         addRow("split, rule 0", TierPass::Split, 0, false, issue,
                {"12/03/10|钢管|10||12/03/10 - 12/03/31|22|1|0",
@@ -110,9 +110,9 @@ private slots:
         // the rows of each name come first, then the stretches grouped by their row.
         const Build withReturn = [](Contract &k) {
             doubledMidMarch(k);
-            k.bill(BillKind::Issue, QDate(2012, 2, 1), k.tube, "10");
-            k.bill(BillKind::Return, march(20), k.tube, "4");
-            k.bill(BillKind::Issue, march(10), k.coupler, "100");
+            k.bill(StatementBill::Issue, QDate(2012, 2, 1), k.tube, "10");
+            k.bill(StatementBill::Return, march(20), k.tube, "4");
+            k.bill(StatementBill::Issue, march(10), k.coupler, "100");
         };
         addRow("split, a return and a material without periods", TierPass::Split, 2, false,
                withReturn,
@@ -137,8 +137,8 @@ private slots:
             "sum, a return charged no day", TierPass::Sum, 2, false,
             [](Contract &k) {
                 doubledMidMarch(k);
-                k.bill(BillKind::Issue, march(25), k.tube, "10");
-                k.bill(BillKind::Return, march(31), k.tube, "4");
+                k.bill(StatementBill::Issue, march(25), k.tube, "10");
+                k.bill(StatementBill::Return, march(31), k.tube, "4");
             },
             {"12/03/25|钢管|10||12/03/25 - 12/03/31|7|1|70",
              "12/03/31|钢管||-4|12/03/31 - 12/03/31|0|1|-4"},
@@ -147,8 +147,8 @@ private slots:
         // Material taken in (negative) and sent back (positive) keep their signs.
         const Build sublease = [](Contract &k) {
             doubledMidMarch(k);
-            k.bill(BillKind::SubleaseIn, march(10), k.tube, "10");
-            k.bill(BillKind::SubleaseReturn, march(20), k.tube, "4");
+            k.bill(StatementBill::SubleaseIn, march(10), k.tube, "10");
+            k.bill(StatementBill::SubleaseReturn, march(20), k.tube, "4");
         };
         addRow("sum, a sublease", TierPass::Sum, 2, true, sublease,
                {"12/03/10|钢管|-10||12/03/10 - 12/03/31|22|1.227|-270",
@@ -197,8 +197,8 @@ private slots:
         Contract k = make(company, "tier sublease fees", true, 2);
         doubledMidMarch(k);
         const int bend = k.charge(QStringLiteral("分段弯曲"), "5");
-        const int in = k.bill(BillKind::SubleaseIn, march(5), k.tube, "10");
-        k.c.chargeLine(BillKind::SubleaseIn, in, k.tube, bend, dec("1"));
+        const int in = k.bill(StatementBill::SubleaseIn, march(5), k.tube, "10");
+        k.c.chargeLine(StatementBill::SubleaseIn, in, k.tube, bend, dec("1"));
         for (byname::TierPass pass :
              {byname::TierPass::None, byname::TierPass::Split, byname::TierPass::Sum}) {
             ByNameStatement s(company.connection(), 0, pass);
@@ -220,8 +220,8 @@ private slots:
         const int cl = company.material(name);
         company.price(k.ht, cl, dec("1"));
         pricePeriod(k, cl, march(16), march(20), "2");
-        k.bill(BillKind::Issue, march(10), company.specification(cl, QStringLiteral("L"), dec("1")),
-               "1");
+        k.bill(StatementBill::Issue, march(10),
+               company.specification(cl, QStringLiteral("L"), dec("1")), "1");
         ByNameStatement s(company.connection(), 0, byname::TierPass::Sum);
         calculate(s, k.ht, marchStart, marchEnd);
         QCOMPARE(s.rows().size(), 1);
@@ -238,8 +238,8 @@ private slots:
         RentCompany &company = m_servers.company(backend);
         Contract k = make(company, "tier reversed", false, 2);
         pricePeriod(k, k.tubeCl, march(31), march(5), "0.5");
-        k.bill(BillKind::Issue, march(2), k.tube, "1");
-        k.bill(BillKind::Issue, march(3), k.tube, "1");
+        k.bill(StatementBill::Issue, march(2), k.tube, "1");
+        k.bill(StatementBill::Issue, march(3), k.tube, "1");
         ByNameStatement s(company.connection(), 0, byname::TierPass::Split);
         QStringList messages;
         s.setMessageCallback([&messages](const QString &m) { messages << m; });

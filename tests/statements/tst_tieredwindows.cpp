@@ -18,8 +18,8 @@
 namespace
 {
 
-const QDate From(2024, 4, 1);
-const QDate To(2024, 9, 30);
+const QDate tierFrom(2024, 4, 1);
+const QDate tierTo(2024, 9, 30);
 
 // A by-name window on the demonstration company's contract 3, whose formwork has two dated
 // price periods, calculated over the summer.
@@ -29,8 +29,8 @@ std::unique_ptr<StatementWindow> calculated(ConnectedData &db, const char *windo
                                                *statementWindow(QString::fromLatin1(windowClass)));
     w->Contract->take({3, QStringLiteral("HT240405001"), QStringLiteral("雨花客户"),
                        QStringLiteral("雨花软件园三号楼钢模工程"), QStringLiteral("租出")});
-    w->cxDateEdit1->setDate(From);
-    w->cxDateEdit2->setDate(To);
+    w->cxDateEdit1->setDate(tierFrom);
+    w->cxDateEdit2->setDate(tierTo);
     w->Run();
     // The columns take the widths of the rows once the grid has them, as on screen.
     QCoreApplication::processEvents();
@@ -80,7 +80,7 @@ private slots:
                 ++stretches;
             } else {
                 ++movements;
-                QCOMPARE(t.fieldByName(QStringLiteral("_jsrq"))->asDate(), To);
+                QCOMPARE(t.fieldByName(QStringLiteral("_jsrq"))->asDate(), tierTo);
             }
         }
         QVERIFY(movements > 0);

@@ -207,9 +207,10 @@ int store(RentCompany &company, const Contract &contract, const QString &htbh)
         QList<BillLine> lines;
         for (const Line &line : bill.lines)
             lines.append({specIds[line.material][line.spec], line.pieces, Decimal()});
-        const BillKind kind = contract.sublease
-                                  ? (bill.out ? BillKind::SubleaseIn : BillKind::SubleaseReturn)
-                                  : (bill.out ? BillKind::Issue : BillKind::Return);
+        const StatementBill kind =
+            contract.sublease
+                ? (bill.out ? StatementBill::SubleaseIn : StatementBill::SubleaseReturn)
+                : (bill.out ? StatementBill::Issue : StatementBill::Return);
         company.bill(kind, ht_bh, bill.rq, lines, {}, bill.dj_lx);
     }
     // The other kinds of bill, on days of the contract's span: what the fee rows read.
@@ -219,9 +220,10 @@ int store(RentCompany &company, const Contract &contract, const QString &htbh)
     };
     const int spec = specIds[0][0];
     const Decimal money = Decimal::fromUnits(between(r, 1, 100000), 2);
-    company.bill(BillKind::Storage, ht_bh, someDay(), {}, {money, money, money, between(r, 0, 9)});
-    company.bill(BillKind::Purchase, ht_bh, someDay(), {{spec, somePieces(r, 50), money}});
-    company.bill(BillKind::Sale, ht_bh, someDay(), {{spec, somePieces(r, 50), money}});
+    company.bill(StatementBill::Storage, ht_bh, someDay(), {},
+                 {money, money, money, between(r, 0, 9)});
+    company.bill(StatementBill::Purchase, ht_bh, someDay(), {{spec, somePieces(r, 50), money}});
+    company.bill(StatementBill::Sale, ht_bh, someDay(), {{spec, somePieces(r, 50), money}});
     company.lostMaterial(ht_bh, someDay(), spec, between(r, 1, 9), money);
     company.writeOff(ht_bh, someDay(), money);
     return ht_bh;

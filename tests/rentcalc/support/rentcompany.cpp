@@ -16,24 +16,24 @@ struct BillTables {
     bool pricedLines;   // the lines carry dj
 };
 
-BillTables tablesOf(BillKind kind)
+BillTables tablesOf(StatementBill kind)
 {
     switch (kind) {
-    case BillKind::Issue:
+    case StatementBill::Issue:
         return {"fldzz", "fldmxz", "fldzbh", true, false, false};
-    case BillKind::Return:
+    case StatementBill::Return:
         return {"sldzz", "sldmxz", "sldbh", true, true, false};
-    case BillKind::Storage:
+    case StatementBill::Storage:
         return {"zcdzz", "zcdmxz", "zcdbh", false, true, false};
-    case BillKind::StorageReturn:
+    case StatementBill::StorageReturn:
         return {"zcthdzz", "zcthdmxz", "zcthdbh", true, false, false};
-    case BillKind::SubleaseIn:
+    case StatementBill::SubleaseIn:
         return {"zrdzz", "zrdmxz", "zrdbh", true, true, false};
-    case BillKind::SubleaseReturn:
+    case StatementBill::SubleaseReturn:
         return {"zrghdzz", "zrghdmxz", "zrghdbh", true, true, false};
-    case BillKind::Purchase:
+    case StatementBill::Purchase:
         return {"gmrkd", "gmrkdmxz", "rkdbh", false, false, true};
-    case BillKind::Sale:
+    case StatementBill::Sale:
         return {"csdzz", "csdmxz", "csdbh", false, false, true};
     }
     return {};
@@ -97,7 +97,7 @@ int RentCompany::price(int ht_bh, int cl_bh, const Decimal &zjjg)
                   {{"ht_bh", ht_bh}, {"cl_bh", cl_bh}, {"zjjg", money(zjjg)}});
 }
 
-int RentCompany::bill(BillKind kind, int ht_bh, const QDate &rq, const QList<BillLine> &lines,
+int RentCompany::bill(StatementBill kind, int ht_bh, const QDate &rq, const QList<BillLine> &lines,
                       const BillFees &fees, int dj_lx)
 {
     const BillTables t = tablesOf(kind);
@@ -123,7 +123,7 @@ int RentCompany::bill(BillKind kind, int ht_bh, const QDate &rq, const QList<Bil
     return dj_bh;
 }
 
-void RentCompany::setWarehouse(BillKind kind, int dj_bh, int ck_bh)
+void RentCompany::setWarehouse(StatementBill kind, int dj_bh, int ck_bh)
 {
     m_c.exec(QStringLiteral("update %1 set ck_bh=:ck_bh where dj_bh=:dj_bh")
                  .arg(QLatin1String(tablesOf(kind).header)),
@@ -146,13 +146,13 @@ void RentCompany::chargePrice(int ht_bh, int cl_bh, int chargeType, const Decima
     insert(QStringLiteral("zxpcbz"), {{"ht_bh", ht_bh}, {"xl_bh", xl_bh}, {"xljg", money(xljg)}});
 }
 
-void RentCompany::chargeLine(BillKind kind, int dj_bh, int clgg_bh, int chargeType,
+void RentCompany::chargeLine(StatementBill kind, int dj_bh, int clgg_bh, int chargeType,
                              const Decimal &sl)
 {
-    const char *table = kind == BillKind::Return       ? "sldxlclmx"
-                        : kind == BillKind::Storage    ? "zcdxlclmx"
-                        : kind == BillKind::SubleaseIn ? "zrdxlclmx"
-                                                       : "zrghdxlclmx";
+    const char *table = kind == StatementBill::Return       ? "sldxlclmx"
+                        : kind == StatementBill::Storage    ? "zcdxlclmx"
+                        : kind == StatementBill::SubleaseIn ? "zrdxlclmx"
+                                                            : "zrghdxlclmx";
     insert(QString::fromLatin1(table),
            {{"dj_bh", dj_bh}, {"clgg_bh", clgg_bh}, {"xlbz_bh", chargeType}, {"sl", money(sl)}});
 }

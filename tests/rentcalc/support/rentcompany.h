@@ -10,7 +10,7 @@
 class RemoteConnection;
 
 // The kinds of bill a contract's statements read.
-enum class BillKind {
+enum class StatementBill {
     Issue,          // fldzz / fldmxz
     Return,         // sldzz / sldmxz
     Storage,        // zcdzz / zcdmxz
@@ -54,18 +54,18 @@ public:
     int contract(int kh_bh, const QString &htbh, bool sublease, int jsfs,
                  const Decimal &bagPrice = Decimal());
     int price(int ht_bh, int cl_bh, const Decimal &zjjg);
-    int bill(BillKind kind, int ht_bh, const QDate &rq, const QList<BillLine> &lines,
+    int bill(StatementBill kind, int ht_bh, const QDate &rq, const QList<BillLine> &lines,
              const BillFees &fees = {}, int dj_lx = 0);
 
     // The warehouse a bill was written in.
-    void setWarehouse(BillKind kind, int dj_bh, int ck_bh);
+    void setWarehouse(StatementBill kind, int dj_bh, int ck_bh);
 
     // A loss or repair charge type of a category with the contract's price for a material;
     // answers the charge type's id (the lines' xlbz_bh).
     int chargeType(const QString &category, const QString &type);
     void chargePrice(int ht_bh, int cl_bh, int chargeType, const Decimal &xljg);
     // A loss or repair line on a return, storage, sublease-in or sublease-return bill.
-    void chargeLine(BillKind kind, int dj_bh, int clgg_bh, int chargeType, const Decimal &sl);
+    void chargeLine(StatementBill kind, int dj_bh, int clgg_bh, int chargeType, const Decimal &sl);
     // A lost-material bill, a write-off with one fee line, a suspension with one line.
     int lostMaterial(int ht_bh, const QDate &rq, int clgg_bh, int pieces, const Decimal &tpjg);
     int writeOff(int ht_bh, const QDate &rq, const Decimal &fy);
