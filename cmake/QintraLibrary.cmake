@@ -1,6 +1,7 @@
-# A library's sources compile in batches: one compile of several files parses Qt's headers
+# Sources compile in batches: one compile of several files parses Qt's headers
 # once for all of them, which costs far less CPU than one compile each.
-option(QINTRA_UNITY "Compile each library's sources in batches of QINTRA_UNITY_BATCH files" ON)
+option(QINTRA_UNITY "Compile libraries and test executables in batches of QINTRA_UNITY_BATCH files"
+       ON)
 set(QINTRA_UNITY_BATCH 8 CACHE STRING "Source files compiled together in one batch")
 
 # Every top folder is one library made of the sources lying directly in it;
