@@ -178,6 +178,44 @@ private slots:
             QCOMPARE(c->query(QStringLiteral("select count(*) from gs_tz")).rows.size(), 1);
     }
 
+    // Sessions take connections from each other all the time in a pool smaller than
+    // they are: each still sees its own setting or none, never another session's.
+    void aSessionNeverSeesAnothersSetting()
+    {
+        constexpr int Clients = 6;
+        constexpr int Rounds = 20;
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("pg_pool_size"), 2}}));
+        QList<QString> failures(Clients);
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < Clients; ++i) {
+            threads.emplace_back(QThread::create([&, i] {
+                const QString mine = QStringLiteral("pool-client-%1").arg(i);
+                try {
+                    RemoteConnection c;
+                    c.open(server.options());
+                    for (int round = 0; round < Rounds && failures[i].isEmpty(); ++round) {
+                        c.query(QStringLiteral("select set_config('application_name', :n, false)"),
+                                {{"n", mine}});
+                        const QString seen =
+                            c.query(QStringLiteral("select current_setting('application_name')"))
+                                .rows[0][0]
+                                .toString();
+                        if (seen.startsWith(QStringLiteral("pool-client-")) && seen != mine)
+                            failures[i] = mine + QStringLiteral(" saw ") + seen;
+                    }
+                } catch (const RemoteError &e) {
+                    failures[i] = e.message();
+                }
+            }));
+            threads.back()->start();
+        }
+        for (auto &t : threads)
+            QVERIFY(t->wait(120000));
+        for (const QString &failure : std::as_const(failures))
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
     // However a temporary table is spelt, it goes with its connection when that passes to
     // another session: the other operators are served, and their rows reach the company's
     // own table, never one that shadows it.
