@@ -8,7 +8,8 @@
 #include <QVariant>
 
 // The login's settings from print.ini [Security] beside the program: the password key and
-// the administrator's first password have built-in values; a site may replace them here. A missing file, key or empty value means the built-in one.
+// the administrator's first password have built-in values; a site may replace them here. A missing
+// file, key or empty value means the built-in one.
 struct LoginSettings {
     static QString defaultPasswordKey();           // "Rq7#vKp2!mZt9xLw4"
     static QString defaultAdministratorPassword(); // "wub"

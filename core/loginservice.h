@@ -36,7 +36,8 @@ public:
         return checkAdministrator(password) == AdministratorLogin::LoggedIn;
     }
     // An operator's login. The bound warehouse is cleared to "all" before the check, so a
-    // failed login leaves no warehouse of the last operator; success fills the whole login state. Server failures are thrown.
+    // failed login leaves no warehouse of the last operator; success fills the whole login state.
+    // Server failures are thrown.
     bool loginOperator(int bh, const QString &password);
 
     static QString wrongPasswordMessage(); // "对不起，你输入的密码错误,请重新输入!"
