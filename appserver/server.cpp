@@ -46,7 +46,8 @@ QString addressOf(qintptr socketDescriptor)
 
 Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration> &tls,
                QObject *parent)
-    : QTcpServer(parent), m_config(config), m_tls(tls), m_throttle(throttleSettings(config.limits))
+    : QTcpServer(parent), m_config(config), m_tls(tls), m_throttle(throttleSettings(config.limits)),
+      m_shares(config.limits.maxConnectionsPerCompany)
 {
     // Sessions free their database connections in threads of their own, and
     // the allocator keeps what each thread freed: hand it back to the system
@@ -119,7 +120,7 @@ void Server::incomingConnection(qintptr socketDescriptor)
     }
     auto *thread = new QThread;
     thread->setStackSize(Session::StackSize);
-    auto *session = new Session(socketDescriptor, m_config, m_throttle, m_tls);
+    auto *session = new Session(socketDescriptor, m_config, m_throttle, m_shares, m_tls);
     session->moveToThread(thread);
     m_sessions.insert(thread, {address, false});
     ++m_prelogin;

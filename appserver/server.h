@@ -1,5 +1,6 @@
 #pragma once
 
+#include "companyshares.h"
 #include "loginthrottle.h"
 #include "serverconfig.h"
 
@@ -45,6 +46,7 @@ private:
     ServerConfig m_config;
     std::optional<QSslConfiguration> m_tls;
     AddressLoginThrottle m_throttle;
+    CompanyShares m_shares;
     QHash<QThread *, Slot> m_sessions;
     // Clients not logged in yet, in all and per address: silent or reconnecting
     // sockets never take the slots of the clients that log in.

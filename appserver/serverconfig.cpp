@@ -44,6 +44,7 @@ const LimitSetting LimitSettings[] = {
     {"keepalive_s", &ServerLimits::keepAliveSeconds, 1, 7200},
     {"frame_timeout_s", &ServerLimits::frameTimeoutSeconds, 1, 3600},
     {"max_connections", &ServerLimits::maxConnections, 1, 100000},
+    {"max_connections_per_company", &ServerLimits::maxConnectionsPerCompany, 1, 100000},
     {"max_prelogin_connections", &ServerLimits::maxPreloginConnections, 1, 100000},
     {"max_prelogin_per_address", &ServerLimits::maxPreloginPerAddress, 1, 100000},
     {"max_result_bytes", &ServerLimits::maxResultBytes, 1 * KiB, 16 * GiB},
@@ -82,6 +83,8 @@ void loadLimits(QSettings &s, ServerLimits &limits, QStringList &warnings)
     }
     limits.failedLoginMaxDelayMs =
         std::max(limits.failedLoginMaxDelayMs, limits.failedLoginBaseDelayMs);
+    if (!s.contains(QStringLiteral("max_connections_per_company")))
+        limits.maxConnectionsPerCompany = std::max<qint64>(1, limits.maxConnections / 2);
 }
 
 } // namespace
