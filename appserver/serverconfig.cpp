@@ -39,6 +39,7 @@ const LimitSetting LimitSettings[] = {
     {"max_frame_before_login", &ServerLimits::maxFrameBeforeLogin, 1 * KiB, 1 * MiB},
     {"max_frame", &ServerLimits::maxFrame, 1 * MiB, 1 * GiB},
     {"login_timeout_ms", &ServerLimits::loginTimeoutMs, 100, 600000},
+    {"hello_timeout_ms", &ServerLimits::helloTimeoutMs, 100, 600000},
     {"idle_timeout_s", &ServerLimits::idleTimeoutSeconds, 1, Week},
     {"transaction_idle_timeout_s", &ServerLimits::transactionIdleTimeoutSeconds, 1, 3600},
     {"keepalive_s", &ServerLimits::keepAliveSeconds, 1, 7200},

@@ -23,6 +23,7 @@ struct ServerLimits {
     qint64 maxFrameBeforeLogin = 4 * 1024;
     qint64 maxFrame = 16 * 1024 * 1024;
     qint64 loginTimeoutMs = 15000;
+    qint64 helloTimeoutMs = 3000; // from connecting to the client's first request
     qint64 idleTimeoutSeconds = 4 * 3600;
     // Saves take milliseconds: a transaction left idle longer holds up every writer.
     qint64 transactionIdleTimeoutSeconds = 10;

@@ -90,7 +90,9 @@ void Session::start()
     m_loginTimer.setSingleShot(true);
     connect(&m_loginTimer, &QTimer::timeout, this,
             [this] { closeWithReason(QStringLiteral("login not completed in time")); });
-    m_loginTimer.start(int(m_config.limits.loginTimeoutMs));
+    // Its hello must come sooner: a socket that says nothing is cheap to wait out.
+    m_loginTimer.start(
+        int(std::min(m_config.limits.helloTimeoutMs, m_config.limits.loginTimeoutMs)));
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &Session::checkIdle);
     m_clock.start();
@@ -103,6 +105,13 @@ void Session::start()
 void Session::stop()
 {
     closeWithReason(QStringLiteral("server stopping"));
+}
+
+void Session::giveWay()
+{
+    if (m_state == State::AwaitHello || m_state == State::AwaitProof ||
+        m_state == State::CheckingProof)
+        closeWithReason(QStringLiteral("its slot given to another client logging in"));
 }
 
 void Session::onReadyRead()
@@ -141,6 +150,8 @@ void Session::handle(const Request &request)
             throw ProtocolError{QStringLiteral("request '%1' before hello").arg(request.opName)};
         reply(request.id, m_handshake.hello(request));
         m_state = State::AwaitProof;
+        m_loginTimer.start(
+            int(std::max<qint64>(1, m_config.limits.loginTimeoutMs - m_clock.elapsed())));
         return;
     case State::AwaitProof:
         if (request.op != Op::Login)

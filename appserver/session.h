@@ -38,7 +38,8 @@ public:
 
 public slots:
     void start();
-    void stop(); // the server is shutting down
+    void stop();    // the server is shutting down
+    void giveWay(); // a client logging in needs the slot of this one, not logged in yet
 
 signals:
     void loggedIn();

@@ -3,6 +3,7 @@
 #include "testserver.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -60,6 +61,46 @@ private slots:
         QVERIFY2(again.isEmpty(), qPrintable(again));
         QVERIFY(server.admin({QStringLiteral("show")})
                     .contains(QStringLiteral("max_connections_per_company = %1").arg(Share)));
+    }
+
+    // Silent sockets from a few machines fill every slot kept for logging in; an
+    // operator of another machine still logs in, taking the slot of the oldest socket
+    // of the machine that holds the most.
+    void silentCrowdsLeaveRoomForALogin()
+    {
+        constexpr int Machines = 8, SocketsEach = 8;
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("login_timeout_ms"), 120000},
+                                        {QStringLiteral("hello_timeout_ms"), 120000}}));
+        std::vector<std::unique_ptr<RawClient>> silent;
+        for (int round = 0; round < SocketsEach + 1; ++round)
+            for (int m = 0; m < Machines; ++m)
+                silent.push_back(std::make_unique<RawClient>(
+                    server.port(), QHostAddress(QStringLiteral("127.0.0.%1").arg(m + 2))));
+        QTRY_VERIFY(server.log().contains(QStringLiteral("connection refused")));
+        auto operatorsConnection = server.connect();
+        QVERIFY(operatorsConnection->ping() >= 0);
+        int open = 0;
+        for (auto &s : silent)
+            open += s->waitUntilClosed(20) ? 0 : 1;
+        QCOMPARE(open, Machines * SocketsEach - 1);
+        QVERIFY(server.log().contains(QStringLiteral("its slot given to another client")));
+    }
+
+    // A socket that sends nothing is let go well before the login's own time is up.
+    void aSilentSocketIsLetGoSoon()
+    {
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("hello_timeout_ms"), 300}}));
+        RawClient silent(server.port());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(silent.waitUntilClosed(10000));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        RawClient greeting(server.port());
+        QVERIFY(greeting.hello(server.connectionName()));
+        QTest::qWait(500);
+        QVERIFY(greeting.isConnected());
     }
 };
 
