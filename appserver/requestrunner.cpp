@@ -79,7 +79,8 @@ void refuseServerOnly(const QString &sql, bool postgres)
 RequestRunner::RequestRunner(const CompanyConfig &company, const ServerConfig &config)
     : m_company(company), m_config(config), m_companySession(company),
       m_transfer(config.transferDir, company.name,
-                 {config.limits.maxUploadBytes, config.limits.maxTransferFolderBytes})
+                 {config.limits.maxUploadBytes, config.limits.maxTransferFolderBytes,
+                  config.limits.maxTransferFolderFiles})
 {
 }
 

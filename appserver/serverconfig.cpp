@@ -58,6 +58,7 @@ const LimitSetting LimitSettings[] = {
     {"statement_timeout_s", &ServerLimits::statementTimeoutSeconds, 1, Week},
     {"max_upload_bytes", &ServerLimits::maxUploadBytes, 1 * MiB, 1024 * GiB},
     {"max_transfer_folder_bytes", &ServerLimits::maxTransferFolderBytes, 1 * MiB, 1024 * GiB},
+    {"max_transfer_folder_files", &ServerLimits::maxTransferFolderFiles, 10, 10000000},
     {"db_release_idle_s", &ServerLimits::databaseReleaseSeconds, 1, 86400},
     {"pg_pool_size", &ServerLimits::pgPoolSize, 1, 10000},
     {"max_sqlite_heap_bytes", &ServerLimits::maxSqliteHeapBytes, 16 * MiB, 1024 * GiB},

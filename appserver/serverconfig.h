@@ -45,6 +45,7 @@ struct ServerLimits {
     qint64 statementTimeoutSeconds = 600;
     qint64 maxUploadBytes = 4LL * 1024 * 1024 * 1024;
     qint64 maxTransferFolderBytes = 16LL * 1024 * 1024 * 1024;
+    qint64 maxTransferFolderFiles = 1000;
     qint64 databaseReleaseSeconds = 60;
     // PostgreSQL connections each company's sessions share.
     qint64 pgPoolSize = 20;
