@@ -28,7 +28,7 @@ namespace
 bool openPlainFile(QFile &file, const QString &path, int flags, QIODevice::OpenMode mode)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
-                          flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+                          flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     struct stat st;
@@ -220,7 +220,7 @@ QString TransferFolder::reserveUnique(const QString &name)
             number == 1 ? asked : QStringLiteral("%1_%2").arg(asked).arg(number);
         const QString path = resolve(candidate);
         const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -11,11 +11,15 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QUrl>
 #include <algorithm>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace
@@ -326,8 +330,25 @@ int waitWhileBusy(void *timeoutMs, int count)
 
 } // namespace
 
+namespace
+{
+
+// Makes an empty file readable and writable by its owner only, unless one is there.
+void createOwnerOnlyFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+} // namespace
+
 sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
 {
+    // A company's data is the server's alone; its log and shared-memory files take
+    // the mode of the database file.
+    createOwnerOnlyFile(path);
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |

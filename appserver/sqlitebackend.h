@@ -68,5 +68,6 @@ private:
     std::atomic<bool> m_stopped{false}; // why the running statement was interrupted
 };
 
-// Opens (creating when missing) a SQLite file with the server's settings.
+// Opens (creating when missing, readable by the server's user only) a SQLite file with
+// the server's settings.
 sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs);

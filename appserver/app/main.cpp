@@ -18,6 +18,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -84,6 +85,9 @@ constexpr int HeapTopKept = 4 * 1024 * 1024;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Every file the server makes holds a company's data (databases, their logs,
+    // backups, uploads): its own user's only.
+    ::umask(077);
     QStringList args = app.arguments().mid(1);
     QString iniPath = QDir::current().absoluteFilePath(QStringLiteral("appserver.ini"));
     if (int i = int(args.indexOf(QStringLiteral("--config"))); i >= 0) {
