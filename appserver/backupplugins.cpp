@@ -99,7 +99,8 @@ QVariantMap backupplugins::backup(PluginContext &context, const QVariantMap &par
         QFileInfo(serverFile(context, param(params, QStringLiteral("FileName")).toString()))
             .fileName());
     try {
-        backupstore::write(context.company, backend.server().limits, file);
+        backupstore::write(context.company, backend.server().limits, file, context.transfer.room());
+        context.transfer.keepWithinRoom(file);
     } catch (...) {
         QFile::remove(file);
         throw;

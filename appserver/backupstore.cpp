@@ -40,6 +40,14 @@ QByteArray fileStart(const QString &path)
     return file.read(SqliteMagic.size());
 }
 
+[[noreturn]] void noRoomFor(const QString &path)
+{
+    throw RemoteError(
+        QStringLiteral("服务器上的传输文件夹没有足够的空间（max_transfer_folder_bytes）"
+                       "存放备份文件%1，没有备份")
+            .arg(QFileInfo(path).fileName()));
+}
+
 [[noreturn]] void notABackup(const QString &path)
 {
     throw RemoteError(
@@ -144,7 +152,8 @@ void markRollbackJournal(const QString &path)
         throw RemoteError(QStringLiteral("无法写入备份文件%1").arg(QFileInfo(path).fileName()));
 }
 
-void writeSqlite(const CompanyConfig &company, const ServerLimits &limits, const QString &path)
+void writeSqlite(const CompanyConfig &company, const ServerLimits &limits, const QString &path,
+                 qint64 maxBytes)
 {
     const QString writing = path + QStringLiteral(".writing");
     QFile::remove(writing);
@@ -152,6 +161,11 @@ void writeSqlite(const CompanyConfig &company, const ServerLimits &limits, const
         {
             SqliteFile source(openSqliteFile(company.sqlitePath, int(limits.busyTimeoutMs)));
             source.run(MapWholeFile);
+            // The copy is as large as the database's pages: known before it is written.
+            if (source.text("PRAGMA page_count", QString()).toLongLong() *
+                    source.text("PRAGMA page_size", QString()).toLongLong() >
+                maxBytes)
+                noRoomFor(path);
             SqliteFile target = openPlain(writing, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             // A half-written copy is thrown away, so it needs neither journal nor syncs.
             target.run("PRAGMA journal_mode=OFF");
@@ -241,8 +255,15 @@ PgTarget pgTarget(const CompanyConfig &company, const QString &options = QString
     return target;
 }
 
+// A file a tool writes, and the bytes it may take; the tool is stopped past them.
+struct ToolOutput {
+    QString path;
+    qint64 maxBytes = -1; // -1: no file watched
+};
+
 // Runs a PostgreSQL client program with an argument list; answers its output.
-QByteArray runTool(const QString &tool, const QStringList &args, const PgTarget &target)
+QByteArray runTool(const QString &tool, const QStringList &args, const PgTarget &target,
+                   const ToolOutput &output = {})
 {
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty())
@@ -266,6 +287,11 @@ QByteArray runTool(const QString &tool, const QStringList &args, const PgTarget 
             process.waitForFinished();
             throw RemoteError(QStringLiteral("应用服务器正在停止，%1已中止").arg(tool));
         }
+        if (output.maxBytes >= 0 && QFileInfo(output.path).size() > output.maxBytes) {
+            process.kill();
+            process.waitForFinished();
+            noRoomFor(output.path);
+        }
     }
     if (!started || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         QString reason = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
@@ -276,7 +302,8 @@ QByteArray runTool(const QString &tool, const QStringList &args, const PgTarget 
     return process.readAllStandardOutput();
 }
 
-void writePostgres(const CompanyConfig &company, const ServerLimits &limits, const QString &path)
+void writePostgres(const CompanyConfig &company, const ServerLimits &limits, const QString &path,
+                   qint64 maxBytes)
 {
     const QString writing = path + QStringLiteral(".writing");
     QFile::remove(writing);
@@ -290,7 +317,9 @@ void writePostgres(const CompanyConfig &company, const ServerLimits &limits, con
                  QStringLiteral("--lock-wait-timeout=%1").arg(limits.busyTimeoutMs),
                  QStringLiteral("--file=") + writing,
                  QStringLiteral("--dbname=") + target.connInfo},
-                target);
+                target, {writing, maxBytes});
+        if (QFileInfo(writing).size() > maxBytes)
+            noRoomFor(path);
     } catch (...) {
         QFile::remove(writing);
         throw;
@@ -369,12 +398,12 @@ void restorePostgres(const CompanyConfig &company, const ServerLimits &limits, c
 } // namespace
 
 void backupstore::write(const CompanyConfig &company, const ServerLimits &limits,
-                        const QString &path)
+                        const QString &path, qint64 maxBytes)
 {
     if (company.isPostgres())
-        writePostgres(company, limits, path);
+        writePostgres(company, limits, path, maxBytes);
     else
-        writeSqlite(company, limits, path);
+        writeSqlite(company, limits, path, maxBytes);
 }
 
 void backupstore::check(const CompanyConfig &company, const QString &path)

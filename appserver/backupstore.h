@@ -11,8 +11,10 @@
 namespace backupstore
 {
 
-// Writes the backup of the company to `path`, replacing a file of that name.
-void write(const CompanyConfig &company, const ServerLimits &limits, const QString &path);
+// Writes the backup of the company to `path`, replacing a file of that name. A backup
+// that would take more than `maxBytes` is stopped and refused.
+void write(const CompanyConfig &company, const ServerLimits &limits, const QString &path,
+           qint64 maxBytes);
 
 // Throws RemoteError, with a text for the operator, unless `path` holds a backup
 // of a company database that this company's backend can restore.

@@ -145,6 +145,8 @@ void backupzip::pack(const QString &archivePath, const QStringList &files,
         if (!QFileInfo(file).isFile())
             throw RemoteError(QStringLiteral("找不到文件%1").arg(QFileInfo(file).fileName()));
     }
+    if (!QFileInfo::exists(archivePath))
+        folder.checkNewFile(QFileInfo(archivePath).fileName());
     QFile::remove(archivePath);
     Archive archive(archivePath, ZIP_CREATE | ZIP_TRUNCATE);
     for (const QString &file : files) {
@@ -165,6 +167,7 @@ void backupzip::pack(const QString &archivePath, const QStringList &files,
             archive.fail(QStringLiteral("无法加入%1").arg(QFileInfo(file).fileName()));
     }
     archive.close();
+    folder.keepWithinRoom(archivePath);
 }
 
 QStringList backupzip::unpack(const QString &archivePath, const TransferFolder &folder)
@@ -198,6 +201,8 @@ QStringList backupzip::unpack(const QString &archivePath, const TransferFolder &
             const QString target = folder.resolve(name);
             if (names.contains(name, Qt::CaseInsensitive))
                 throw RemoteError(QStringLiteral("压缩文件中有两个文件都叫%1").arg(name));
+            if (!QFileInfo::exists(target))
+                folder.checkNewFile(name); // the parts written so far count too
             const QString part = target + QStringLiteral(".unzip");
             written.append({part, target});
             room -= extractEntry(archive, zip_uint64_t(i), entry, part,

@@ -28,7 +28,7 @@ namespace
 bool openPlainFile(QFile &file, const QString &path, int flags, QIODevice::OpenMode mode)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
-                          flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+                          flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     struct stat st;
@@ -92,12 +92,44 @@ void TransferFolder::removeLeftovers(const QString &root)
     }
 }
 
+TransferFolder::Usage TransferFolder::usage() const
+{
+    Usage used;
+    for (const QFileInfo &file : QDir(m_path).entryInfoList(QDir::Files | QDir::Hidden)) {
+        used.bytes += file.size();
+        ++used.files;
+    }
+    return used;
+}
+
 qint64 TransferFolder::room() const
 {
-    qint64 used = 0;
-    for (const QFileInfo &file : QDir(m_path).entryInfoList(QDir::Files | QDir::Hidden))
-        used += file.size();
-    return m_caps.maxFolderBytes - used;
+    return m_caps.maxFolderBytes - usage().bytes;
+}
+
+QString TransferFolder::fullMessage(const QString &name) const
+{
+    return QStringLiteral("服务器上的传输文件夹已满（%1 字节），无法写入文件%2")
+        .arg(m_caps.maxFolderBytes)
+        .arg(name);
+}
+
+void TransferFolder::checkNewFile(const QString &name) const
+{
+    if (usage().files >= m_caps.maxFolderFiles)
+        throw RemoteError(QStringLiteral("服务器上的传输文件夹已有 %1 个文件，无法再写入文件%2，"
+                                         "请先删除不用的文件")
+                              .arg(m_caps.maxFolderFiles)
+                              .arg(name));
+}
+
+void TransferFolder::keepWithinRoom(const QString &path) const
+{
+    const QMutexLocker lock(&folderLock(m_path));
+    if (room() >= 0)
+        return;
+    QFile::remove(path);
+    throw RemoteError(fullMessage(QFileInfo(path).fileName()));
 }
 
 QString TransferFolder::resolve(const QString &name) const
@@ -150,9 +182,9 @@ void TransferFolder::write(const QString &name, qint64 offset, const QByteArray 
                     .arg(m_caps.maxFileBytes));
     const QMutexLocker reserved(&folderLock(m_path));
     if (data.size() > room())
-        abandon(QStringLiteral("服务器上的传输文件夹已满（%1 字节），无法写入文件%2")
-                    .arg(m_caps.maxFolderBytes)
-                    .arg(name));
+        abandon(fullMessage(name));
+    if (offset == 0 && !QFileInfo::exists(target) && !QFileInfo::exists(partPath))
+        checkNewFile(name);
     QFile part;
     const int truncate = offset == 0 ? O_TRUNC : 0;
     m_unfinished.insert(partPath);
@@ -181,12 +213,14 @@ void TransferFolder::remove(const QString &name) const
 QString TransferFolder::reserveUnique(const QString &name)
 {
     const QString asked = QFileInfo(resolve(name)).fileName();
+    const QMutexLocker reserved(&folderLock(m_path));
+    checkNewFile(asked);
     for (int number = 1; number <= MaxSameNames; ++number) {
         const QString candidate =
             number == 1 ? asked : QStringLiteral("%1_%2").arg(asked).arg(number);
         const QString path = resolve(candidate);
         const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -15,6 +15,7 @@ public:
     struct Caps {
         qint64 maxFileBytes;
         qint64 maxFolderBytes;
+        qint64 maxFolderFiles;
     };
 
     // The company's folder under the server's transfer folder, made when missing.
@@ -30,6 +31,11 @@ public:
     QString path() const { return m_path; }
     qint64 maxFileBytes() const { return m_caps.maxFileBytes; }
     qint64 room() const; // the bytes the folder may still take
+    // Throws unless the folder may take one more file (none is under the name yet).
+    void checkNewFile(const QString &name) const;
+    // A file the server has written into the folder (a backup, an archive) stays only
+    // within the folder's cap: past it the file is removed and the refusal thrown.
+    void keepWithinRoom(const QString &path) const;
     // The absolute path for a client's file name.
     QString resolve(const QString &name) const;
 
@@ -51,6 +57,13 @@ public:
     QString archiveName(const QString &path) const;
 
 private:
+    struct Usage {
+        qint64 bytes = 0;
+        qint64 files = 0;
+    };
+    Usage usage() const;
+    QString fullMessage(const QString &name) const;
+
     QString m_path;
     Caps m_caps;
     QSet<QString> m_unfinished;           // the part files of this session's uploads

@@ -184,6 +184,65 @@ template <int sides> void trimFunction(sqlite3_context *context, int argc, sqlit
     sqlite3_result_text64(context, text.data() + begin, end - begin, SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+// LIKE and GLOB try their pattern at every position of the text, so one call costs up
+// to the text's length times the pattern's. The library's own matching runs while that
+// product stays within about a second of work; past it the call is refused.
+constexpr double MatchBudget = 1 << 30;
+
+// Answers false, with the error set, when the pattern may not be matched against the
+// text; a null pattern or text leaves the answer null, as SQLite's own functions do.
+bool matchable(sqlite3_context *context, sqlite3_value *pattern, sqlite3_value *text)
+{
+    sqlite3 *db = sqlite3_context_db_handle(context);
+    const int patternBytes = sqlite3_value_bytes(pattern);
+    if (patternBytes > sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
+        sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
+        return false;
+    }
+    if (!sqlite3_value_text(pattern) || !sqlite3_value_text(text))
+        return false;
+    if (double(patternBytes) * sqlite3_value_bytes(text) > MatchBudget) {
+        sqlite3_result_error(context, "LIKE 或 GLOB 的文本太长、模式太复杂，语句没有执行", -1);
+        return false;
+    }
+    return true;
+}
+
+// like(Y, X[, E]): X LIKE Y [ESCAPE E], letters compared without regard to case.
+void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    unsigned escape = 0;
+    if (argc == 3) {
+        const std::string_view e = textOf(argv[2]);
+        if (!sqlite3_value_text(argv[2]))
+            return;
+        // The library's matching takes '%' and '_' as wildcards, even as the escape.
+        if (e.empty() || characterEnd(e, 0) != e.size() || e == "%" || e == "_") {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = static_cast<unsigned char>(e[0]) & (e.size() == 1 ? 0x7f : 0x3f >> (e.size() - 1));
+        for (size_t k = 1; k < e.size(); ++k)
+            escape = (escape << 6) | (static_cast<unsigned char>(e[k]) & 0x3f);
+    }
+    if (!matchable(context, argv[0], argv[1]))
+        return;
+    sqlite3_result_int(context,
+                       sqlite3_strlike(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                       reinterpret_cast<const char *>(sqlite3_value_text(argv[1])),
+                                       escape) == 0);
+}
+
+// glob(Y, X): X GLOB Y.
+void globFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (!matchable(context, argv[0], argv[1]))
+        return;
+    sqlite3_result_int(
+        context, sqlite3_strglob(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                 reinterpret_cast<const char *>(sqlite3_value_text(argv[1]))) == 0);
+}
+
 struct Function {
     const char *name;
     int arguments;
@@ -195,6 +254,8 @@ const Function Functions[] = {
     {"trim", 1, trimFunction<Both>},   {"trim", 2, trimFunction<Both>},
     {"ltrim", 1, trimFunction<Left>},  {"ltrim", 2, trimFunction<Left>},
     {"rtrim", 1, trimFunction<Right>}, {"rtrim", 2, trimFunction<Right>},
+    {"like", 2, likeFunction},         {"like", 3, likeFunction},
+    {"glob", 2, globFunction},
 };
 
 } // namespace

@@ -67,10 +67,21 @@ void refuseServerOnly(const QString &sql, bool postgres)
     QStringList words = leadingWords(sql, 4);
     if (words.value(1) == QLatin1String("or") && words.value(2) == QLatin1String("replace"))
         words.remove(1, 2);
+    const auto refuse = [](const char *why) {
+        throw RemoteError(QStringLiteral("应用服务器不允许执行此语句：") + QString::fromUtf8(why));
+    };
     for (const Refusal &refusal : refusals()) {
         if (words.mid(0, refusal.words.size()) == refusal.words)
-            throw RemoteError(QStringLiteral("应用服务器不允许执行此语句：") +
-                              QString::fromUtf8(refusal.why));
+            refuse(refusal.why);
+    }
+    // Who may connect to a database is the administrator's: a company role owns its
+    // database, and granting it to everyone would undo what its making revoked.
+    if (postgres &&
+        (words.value(0) == QLatin1String("grant") || words.value(0) == QLatin1String("revoke"))) {
+        const QStringList all = bareWords(sql);
+        for (qsizetype i = 0; i + 1 < all.size(); ++i)
+            if (all[i] == QLatin1String("on") && all[i + 1] == QLatin1String("database"))
+                refuse(RolesOnly);
     }
 }
 
@@ -79,7 +90,8 @@ void refuseServerOnly(const QString &sql, bool postgres)
 RequestRunner::RequestRunner(const CompanyConfig &company, const ServerConfig &config)
     : m_company(company), m_config(config), m_companySession(company),
       m_transfer(config.transferDir, company.name,
-                 {config.limits.maxUploadBytes, config.limits.maxTransferFolderBytes})
+                 {config.limits.maxUploadBytes, config.limits.maxTransferFolderBytes,
+                  config.limits.maxTransferFolderFiles})
 {
 }
 

@@ -46,7 +46,8 @@ QString addressOf(qintptr socketDescriptor)
 
 Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration> &tls,
                QObject *parent)
-    : QTcpServer(parent), m_config(config), m_tls(tls), m_throttle(throttleSettings(config.limits))
+    : QTcpServer(parent), m_config(config), m_tls(tls), m_throttle(throttleSettings(config.limits)),
+      m_shares(config.limits.maxConnectionsPerCompany)
 {
     // Sessions free their database connections in threads of their own, and
     // the allocator keeps what each thread freed: hand it back to the system
@@ -66,6 +67,7 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
     TransferFolder::removeLeftovers(m_config.transferDir);
     resultbudget::setTotal(m_config.limits.maxResultsInFlightBytes);
     sqlitebounds::apply(m_config.limits.maxSqliteHeapBytes, m_config.limits.maxTempBytes);
+    m_clock.start();
 }
 
 Server::~Server()
@@ -93,21 +95,55 @@ bool Server::listen()
     return QTcpServer::listen(QHostAddress(m_config.address), quint16(m_config.port));
 }
 
-// Why a new client from `address` cannot be taken now; empty when it can.
-QString Server::admissionRefusal(const QString &address) const
+// Why a new client from `address` cannot be taken now; empty when it can. When the
+// slots of clients logging in are all taken, a newcomer from an address that holds
+// fewer of them takes the slot of the oldest client of the address that holds most:
+// silent sockets from a few machines cannot keep every other machine from logging in.
+QString Server::admissionRefusal(const QString &address)
 {
     const ServerLimits &l = m_config.limits;
     if (m_sessions.size() >= l.maxConnections)
         return QStringLiteral("limit of %1 connections reached").arg(l.maxConnections);
-    const qint64 prelogin =
-        std::min(l.maxPreloginConnections, std::max<qint64>(1, l.maxConnections / 2));
-    if (m_prelogin >= prelogin)
-        return QStringLiteral("%1 clients are logging in").arg(prelogin);
     if (m_preloginByAddress.value(address) >= l.maxPreloginPerAddress)
         return QStringLiteral("%1 clients of %2 are logging in")
             .arg(l.maxPreloginPerAddress)
             .arg(address);
+    const qint64 prelogin =
+        std::min(l.maxPreloginConnections, std::max<qint64>(1, l.maxConnections / 2));
+    if (m_prelogin >= prelogin) {
+        QThread *giving = oldestOfTheLargestCrowd(address);
+        if (!giving)
+            return QStringLiteral("%1 clients are logging in").arg(prelogin);
+        const Slot &slot = m_sessions[giving];
+        emit slot.login->giveWay();
+        countLoggedIn(giving);
+    }
     return {};
+}
+
+// The client logging in the longest from the address that holds the most slots of those
+// logging in, when that address holds at least two more than the newcomer's would.
+QThread *Server::oldestOfTheLargestCrowd(const QString &newcomer) const
+{
+    QString crowd;
+    int largest = m_preloginByAddress.value(newcomer) + 1;
+    for (auto it = m_preloginByAddress.cbegin(); it != m_preloginByAddress.cend(); ++it) {
+        if (it.value() > largest) {
+            largest = it.value();
+            crowd = it.key();
+        }
+    }
+    QThread *oldest = nullptr;
+    qint64 since = 0;
+    if (crowd.isNull())
+        return oldest;
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
+        if (!it->loggedIn && it->address == crowd && (!oldest || it->admittedMs < since)) {
+            oldest = it.key();
+            since = it->admittedMs;
+        }
+    }
+    return oldest;
 }
 
 void Server::incomingConnection(qintptr socketDescriptor)
@@ -119,9 +155,11 @@ void Server::incomingConnection(qintptr socketDescriptor)
     }
     auto *thread = new QThread;
     thread->setStackSize(Session::StackSize);
-    auto *session = new Session(socketDescriptor, m_config, m_throttle, m_tls);
+    auto *session = new Session(socketDescriptor, m_config, m_throttle, m_shares, m_tls);
     session->moveToThread(thread);
-    m_sessions.insert(thread, {address, false});
+    auto login = std::make_shared<LoginSlot>();
+    connect(login.get(), &LoginSlot::giveWay, session, &Session::giveWay);
+    m_sessions.insert(thread, {address, false, m_clock.elapsed(), login});
     ++m_prelogin;
     ++m_preloginByAddress[address];
     connect(session, &Session::loggedIn, this, [this, thread] { countLoggedIn(thread); });

@@ -39,11 +39,13 @@ const LimitSetting LimitSettings[] = {
     {"max_frame_before_login", &ServerLimits::maxFrameBeforeLogin, 1 * KiB, 1 * MiB},
     {"max_frame", &ServerLimits::maxFrame, 1 * MiB, 1 * GiB},
     {"login_timeout_ms", &ServerLimits::loginTimeoutMs, 100, 600000},
+    {"hello_timeout_ms", &ServerLimits::helloTimeoutMs, 100, 600000},
     {"idle_timeout_s", &ServerLimits::idleTimeoutSeconds, 1, Week},
     {"transaction_idle_timeout_s", &ServerLimits::transactionIdleTimeoutSeconds, 1, 3600},
     {"keepalive_s", &ServerLimits::keepAliveSeconds, 1, 7200},
     {"frame_timeout_s", &ServerLimits::frameTimeoutSeconds, 1, 3600},
     {"max_connections", &ServerLimits::maxConnections, 1, 100000},
+    {"max_connections_per_company", &ServerLimits::maxConnectionsPerCompany, 1, 100000},
     {"max_prelogin_connections", &ServerLimits::maxPreloginConnections, 1, 100000},
     {"max_prelogin_per_address", &ServerLimits::maxPreloginPerAddress, 1, 100000},
     {"max_result_bytes", &ServerLimits::maxResultBytes, 1 * KiB, 16 * GiB},
@@ -56,6 +58,7 @@ const LimitSetting LimitSettings[] = {
     {"statement_timeout_s", &ServerLimits::statementTimeoutSeconds, 1, Week},
     {"max_upload_bytes", &ServerLimits::maxUploadBytes, 1 * MiB, 1024 * GiB},
     {"max_transfer_folder_bytes", &ServerLimits::maxTransferFolderBytes, 1 * MiB, 1024 * GiB},
+    {"max_transfer_folder_files", &ServerLimits::maxTransferFolderFiles, 10, 10000000},
     {"db_release_idle_s", &ServerLimits::databaseReleaseSeconds, 1, 86400},
     {"pg_pool_size", &ServerLimits::pgPoolSize, 1, 10000},
     {"max_sqlite_heap_bytes", &ServerLimits::maxSqliteHeapBytes, 16 * MiB, 1024 * GiB},
@@ -82,6 +85,8 @@ void loadLimits(QSettings &s, ServerLimits &limits, QStringList &warnings)
     }
     limits.failedLoginMaxDelayMs =
         std::max(limits.failedLoginMaxDelayMs, limits.failedLoginBaseDelayMs);
+    if (!s.contains(QStringLiteral("max_connections_per_company")))
+        limits.maxConnectionsPerCompany = std::max<qint64>(1, limits.maxConnections / 2);
 }
 
 } // namespace

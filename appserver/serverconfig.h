@@ -23,13 +23,15 @@ struct ServerLimits {
     qint64 maxFrameBeforeLogin = 4 * 1024;
     qint64 maxFrame = 16 * 1024 * 1024;
     qint64 loginTimeoutMs = 15000;
+    qint64 helloTimeoutMs = 3000; // from connecting to the client's first request
     qint64 idleTimeoutSeconds = 4 * 3600;
     // Saves take milliseconds: a transaction left idle longer holds up every writer.
     qint64 transactionIdleTimeoutSeconds = 10;
     qint64 keepAliveSeconds = 60;
     qint64 frameTimeoutSeconds = 120; // from a frame's first byte to its last
     qint64 maxConnections = 1000;
-    qint64 maxPreloginConnections = 64; // not logged in yet, at most half of all
+    qint64 maxConnectionsPerCompany = 500; // unless set, half of maxConnections
+    qint64 maxPreloginConnections = 64;    // not logged in yet, at most half of all
     qint64 maxPreloginPerAddress = 32;
     qint64 maxResultBytes = 256 * 1024 * 1024;
     qint64 maxResultsInFlightBytes = 1024 * 1024 * 1024; // all sessions' together
@@ -43,6 +45,7 @@ struct ServerLimits {
     qint64 statementTimeoutSeconds = 600;
     qint64 maxUploadBytes = 4LL * 1024 * 1024 * 1024;
     qint64 maxTransferFolderBytes = 16LL * 1024 * 1024 * 1024;
+    qint64 maxTransferFolderFiles = 1000;
     qint64 databaseReleaseSeconds = 60;
     // PostgreSQL connections each company's sessions share.
     qint64 pgPoolSize = 20;

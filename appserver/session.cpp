@@ -14,6 +14,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -45,10 +46,11 @@ QString Session::peerName(const QHostAddress &address)
 }
 
 Session::Session(qintptr socketDescriptor, const ServerConfig &config,
-                 AddressLoginThrottle &throttle, const std::optional<QSslConfiguration> &tls)
-    : m_config(config), m_throttle(throttle), m_tls(tls), m_descriptor(socketDescriptor),
-      m_reader(config.limits.maxFrameBeforeLogin), m_loginTimer(this), m_idleTimer(this),
-      m_frameTimer(this), m_handshake(config)
+                 AddressLoginThrottle &throttle, CompanyShares &shares,
+                 const std::optional<QSslConfiguration> &tls)
+    : m_config(config), m_throttle(throttle), m_shares(shares), m_tls(tls),
+      m_descriptor(socketDescriptor), m_reader(config.limits.maxFrameBeforeLogin),
+      m_loginTimer(this), m_idleTimer(this), m_frameTimer(this), m_handshake(config)
 {
 }
 
@@ -88,7 +90,9 @@ void Session::start()
     m_loginTimer.setSingleShot(true);
     connect(&m_loginTimer, &QTimer::timeout, this,
             [this] { closeWithReason(QStringLiteral("login not completed in time")); });
-    m_loginTimer.start(int(m_config.limits.loginTimeoutMs));
+    // Its hello must come sooner: a socket that says nothing is cheap to wait out.
+    m_loginTimer.start(
+        int(std::min(m_config.limits.helloTimeoutMs, m_config.limits.loginTimeoutMs)));
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &Session::checkIdle);
     m_clock.start();
@@ -101,6 +105,13 @@ void Session::start()
 void Session::stop()
 {
     closeWithReason(QStringLiteral("server stopping"));
+}
+
+void Session::giveWay()
+{
+    if (m_state == State::AwaitHello || m_state == State::AwaitProof ||
+        m_state == State::CheckingProof)
+        closeWithReason(QStringLiteral("its slot given to another client logging in"));
 }
 
 void Session::onReadyRead()
@@ -139,6 +150,8 @@ void Session::handle(const Request &request)
             throw ProtocolError{QStringLiteral("request '%1' before hello").arg(request.opName)};
         reply(request.id, m_handshake.hello(request));
         m_state = State::AwaitProof;
+        m_loginTimer.start(
+            int(std::max<qint64>(1, m_config.limits.loginTimeoutMs - m_clock.elapsed())));
         return;
     case State::AwaitProof:
         if (request.op != Op::Login)
@@ -195,6 +208,14 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
         closeWithReason(QStringLiteral("database file of %1 missing").arg(company->name));
         return;
     }
+    if (!m_shares.take(company->name)) {
+        replyError(id, QStringLiteral("连接 %1 的连接数已满（每个连接名最多 %2 个），请稍后再试")
+                           .arg(company->name)
+                           .arg(m_shares.perCompany()));
+        closeWithReason(QStringLiteral("%1 holds its share of connections").arg(company->name));
+        return;
+    }
+    m_shareHeld = company->name;
     m_runner = std::make_unique<RequestRunner>(*company, m_config);
     m_state = State::Ready;
     emit loggedIn();
@@ -376,5 +397,7 @@ void Session::shutdown()
         logLine(QStringLiteral("appserver: rolling back the open transaction of %1").arg(m_peer));
     // A client gone mid-transaction: its work is undone now, so its locks go too.
     m_runner.reset();
+    if (!m_shareHeld.isEmpty())
+        m_shares.giveBack(std::exchange(m_shareHeld, QString()));
     emit finished();
 }

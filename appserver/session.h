@@ -1,5 +1,6 @@
 #pragma once
 
+#include "companyshares.h"
 #include "loginhandshake.h"
 #include "loginthrottle.h"
 #include "request.h"
@@ -29,7 +30,7 @@ public:
     static constexpr uint StackSize = 8 * 1024 * 1024;
 
     Session(qintptr socketDescriptor, const ServerConfig &config, AddressLoginThrottle &throttle,
-            const std::optional<QSslConfiguration> &tls);
+            CompanyShares &shares, const std::optional<QSslConfiguration> &tls);
     ~Session() override;
 
     // A client's address as the log and the limits name it (IPv4 as such).
@@ -37,7 +38,8 @@ public:
 
 public slots:
     void start();
-    void stop(); // the server is shutting down
+    void stop();    // the server is shutting down
+    void giveWay(); // a client logging in needs the slot of this one, not logged in yet
 
 signals:
     void loggedIn();
@@ -67,6 +69,8 @@ private:
 
     const ServerConfig &m_config;
     AddressLoginThrottle &m_throttle;
+    CompanyShares &m_shares;
+    QString m_shareHeld; // the company whose share this session holds a connection of
     std::optional<QSslConfiguration> m_tls;
     qintptr m_descriptor;
     QTcpSocket *m_socket = nullptr;

@@ -11,30 +11,45 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QUrl>
 #include <algorithm>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace
 {
 
-// The time limit of one client statement, from its start to its end.
+// The time limit of one client statement, from its start to its end. One step of a
+// statement may take seconds (a function over a long value, a sort of large rows), so
+// the server's watcher interrupts it from outside at the limit, or as soon as its
+// client has gone, instead of the statement asking between steps.
 class StatementClock
 {
 public:
-    StatementClock(QDeadlineTimer &deadline, qint64 limitMs) : m_deadline(deadline)
+    StatementClock(sqlite3 *db, std::atomic<bool> &stopped, qint64 limitMs)
+        : m_watch(interrupter(db, stopped), QDeadlineTimer(limitMs))
     {
-        m_deadline = QDeadlineTimer(limitMs);
     }
-    ~StatementClock() { m_deadline = QDeadlineTimer(QDeadlineTimer::Forever); }
     StatementClock(const StatementClock &) = delete;
     StatementClock &operator=(const StatementClock &) = delete;
 
 private:
-    QDeadlineTimer &m_deadline;
+    static std::function<void()> interrupter(sqlite3 *db, std::atomic<bool> &stopped)
+    {
+        stopped = false;
+        return [db, &stopped] {
+            stopped = true;
+            sqlite3_interrupt(db);
+        };
+    }
+
+    clientwatch::CancelWhileRunning m_watch;
 };
 
 ColumnInfo declaredColumn(const char *name, const char *decl)
@@ -260,10 +275,6 @@ const Cap StatementCaps[] = {
 constexpr int LookasideSlotBytes = 512;
 constexpr int LookasideSlots = 32;
 
-// Between two checks of the time limit and of the client, in engine steps:
-// about a millisecond of work.
-constexpr int ProgressSteps = 50000;
-
 // Pragmas that only read, whatever their argument (it names a table or a count).
 const char *const ReadingPragmas[] = {
     "table_info",     "table_xinfo",      "table_list",        "index_list",      "index_info",
@@ -319,8 +330,25 @@ int waitWhileBusy(void *timeoutMs, int count)
 
 } // namespace
 
+namespace
+{
+
+// Makes an empty file readable and writable by its owner only, unless one is there.
+void createOwnerOnlyFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+} // namespace
+
 sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
 {
+    // A company's data is the server's alone; its log and shared-memory files take
+    // the mode of the database file.
+    createOwnerOnlyFile(path);
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
@@ -379,7 +407,6 @@ SqliteBackend::SqliteBackend(const QString &path, const QString &centralDbPath,
     for (const Cap &cap : StatementCaps)
         sqlite3_limit(m_db, cap.limit, cap.value);
     sqlite3_set_authorizer(m_db, authorize, this);
-    sqlite3_progress_handler(m_db, ProgressSteps, checkProgress, this);
 }
 
 SqliteBackend::~SqliteBackend()
@@ -416,15 +443,6 @@ int SqliteBackend::authorize(void *self, int action, const char *first, const ch
     default:
         return SQLITE_OK;
     }
-}
-
-int SqliteBackend::checkProgress(void *self)
-{
-    auto *backend = static_cast<SqliteBackend *>(self);
-    if (backend->m_deadline.isForever())
-        return 0; // the server's own statements run to their end
-    backend->m_stopped = backend->m_deadline.hasExpired() || clientwatch::clientGone();
-    return backend->m_stopped ? 1 : 0;
 }
 
 int SqliteBackend::step(sqlite3_stmt *stmt)
@@ -566,7 +584,7 @@ void SqliteBackend::bind(Prepared &p, const SqlParams &params)
 
 void SqliteBackend::streamQuery(const QString &sql, const SqlParams &params, RowSink &rows)
 {
-    const StatementClock clock(m_deadline, m_statementTimeoutMs);
+    const StatementClock clock(m_db, m_stopped, m_statementTimeoutMs);
     Prepared &p = prepare(sql);
     bind(p, params);
     const auto turn = turnFor(p.stmt);
@@ -594,7 +612,7 @@ void SqliteBackend::streamQuery(const QString &sql, const SqlParams &params, Row
 
 ExecResult SqliteBackend::exec(const QString &sql, const SqlParams &params)
 {
-    const StatementClock clock(m_deadline, m_statementTimeoutMs);
+    const StatementClock clock(m_db, m_stopped, m_statementTimeoutMs);
     Prepared &p = prepare(sql);
     bind(p, params);
     const auto turn = turnFor(p.stmt);

@@ -3,8 +3,8 @@
 #include "backend.h"
 #include "writerqueue.h"
 
-#include <QDeadlineTimer>
 #include <QHash>
+#include <atomic>
 #include <memory>
 
 class DecimalBounds;
@@ -42,7 +42,6 @@ private:
     };
     static int authorize(void *self, int action, const char *first, const char *second,
                          const char *database, const char *trigger);
-    static int checkProgress(void *self);
     void close();
     Prepared &prepare(const QString &sql);
     void bind(Prepared &p, const SqlParams &params);
@@ -65,10 +64,10 @@ private:
     std::unique_ptr<TurnQueue::Turn> m_turn; // held from begin to commit or rollback
     // Counters drawn in the open transaction, drawn again after a rollback.
     QList<QPair<QString, SqlParams>> m_draws;
-    QDeadlineTimer m_deadline = QDeadlineTimer::Forever;
-    bool m_serverStatement = false; // the server's own transaction control runs
-    bool m_stopped = false;         // why the running statement was interrupted
+    bool m_serverStatement = false;     // the server's own transaction control runs
+    std::atomic<bool> m_stopped{false}; // why the running statement was interrupted
 };
 
-// Opens (creating when missing) a SQLite file with the server's settings.
+// Opens (creating when missing, readable by the server's user only) a SQLite file with
+// the server's settings.
 sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs);

@@ -235,3 +235,30 @@ QString insertTarget(const QString &sql)
     auto m = re.match(sql);
     return m.hasMatch() ? m.captured(1) : QString();
 }
+
+QStringList bareWords(const QString &text)
+{
+    const QStringView sql(text);
+    QStringList words;
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        const QChar c = sql[i];
+        if (qsizetype end = commentEnd(sql, i); end != i) {
+            i = end;
+        } else if (c == u'\'' || c == u'"') {
+            const bool escapes = c == u'\'' && i > 0 && sql[i - 1].toLower() == u'e' &&
+                                 !(i > 1 && isWordChar(sql[i - 2]));
+            i = quotedEnd(sql, i, escapes);
+        } else if (qsizetype end = dollarQuotedEnd(sql, i); end != i) {
+            i = end;
+        } else if (isWordChar(c)) {
+            const qsizetype start = i;
+            while (i < sql.size() && isWordChar(sql[i]))
+                ++i;
+            words << sql.sliced(start, i - start).toString().toLower();
+        } else {
+            ++i;
+        }
+    }
+    return words;
+}

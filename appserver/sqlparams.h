@@ -27,5 +27,7 @@ QStringList leadingWords(const QString &sql, int count);
 // True when text follows a semicolon outside quotes and comments: PostgreSQL
 // would run each of the statements.
 bool holdsSeveralStatements(const QString &sql);
+// Every word outside quotes and comments, lower-cased, in order.
+QStringList bareWords(const QString &sql);
 // The table named by "insert into <table>", empty for other statements.
 QString insertTarget(const QString &sql);

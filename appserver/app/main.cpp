@@ -18,6 +18,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -87,6 +88,9 @@ int main(int argc, char **argv)
     // every request more system calls and every thread a context of its own.
     qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
+    // Every file the server makes holds a company's data (databases, their logs,
+    // backups, uploads): its own user's only.
+    ::umask(077);
     QStringList args = app.arguments().mid(1);
     QString iniPath = QDir::current().absoluteFilePath(QStringLiteral("appserver.ini"));
     if (int i = int(args.indexOf(QStringLiteral("--config"))); i >= 0) {

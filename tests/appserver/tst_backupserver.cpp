@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -652,6 +653,61 @@ private slots:
                                         {{QStringLiteral("Database"), QStringLiteral("test")},
                                          {QStringLiteral("FileName"), Folder + "own"}}));
         QCOMPARE(c->query(QStringLiteral("select count(*) from gs_tz")).rows[0][0].toInt(), 1);
+    }
+
+    // Backups and archives take their room of the transfer folder as uploads do: they
+    // never leave more in it than its cap, however many are asked for.
+    void backupsKeepWithinTheFolderCap_data() { addBackendRows(); }
+    void backupsKeepWithinTheFolderCap()
+    {
+        QFETCH(TestServer::Backend, backend);
+        const qint64 cap = 1 << 20; // about four backups of the demonstration company
+        TestServer::Setup setup =
+            withSettings({{QStringLiteral("max_transfer_folder_bytes"), cap}});
+        setup.demoData = true;
+        TestServer server(backend, setup);
+        auto c = server.connect();
+        int made = 0;
+        QString refusal;
+        for (int i = 0; i < 8; ++i) {
+            try {
+                backupTo(*c, QStringLiteral("b%1").arg(i));
+                ++made;
+            } catch (const RemoteError &e) {
+                refusal = e.message();
+            }
+        }
+        qint64 used = 0;
+        for (const QFileInfo &f : QDir(server.transferDir()).entryInfoList(QDir::Files))
+            used += f.size();
+        QVERIFY2(used <= cap, qPrintable(QStringLiteral("%1 bytes").arg(used)));
+        QVERIFY(made >= 1);
+        QVERIFY2(refusal.contains(QStringLiteral("传输文件夹")), qPrintable(refusal));
+    }
+
+    // A folder holds a bounded number of files, empty ones too.
+    void theFilesOfAFolderAreCounted()
+    {
+        constexpr int MaxFiles = 10;
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("max_transfer_folder_files"), MaxFiles}}));
+        auto c = server.connect();
+        QTemporaryDir local;
+        const QString empty = local.filePath(QStringLiteral("empty"));
+        writeFile(empty, QByteArray());
+        QString refusal;
+        for (int i = 0; i < MaxFiles + 3 && refusal.isEmpty(); ++i) {
+            try {
+                c->upload(empty, QStringLiteral("e%1").arg(i));
+            } catch (const RemoteError &e) {
+                refusal = e.message();
+            }
+        }
+        QVERIFY2(refusal.contains(QString::number(MaxFiles)), qPrintable(refusal));
+        QCOMPARE(QDir(server.transferDir()).entryList(QDir::Files).size(), MaxFiles);
+        c->deleteFile(QStringLiteral("e0"));
+        c->upload(empty, QStringLiteral("again"));
+        QVERIFY(refusal.contains(QStringLiteral("请先删除不用的文件")));
     }
 };
 

@@ -137,7 +137,8 @@ private slots:
     {
         constexpr int Limit = 3;
         TestServer server(TestServer::Backend::Sqlite,
-                          withSettings({{QStringLiteral("max_connections"), Limit}}));
+                          withSettings({{QStringLiteral("max_connections"), Limit},
+                                        {QStringLiteral("max_connections_per_company"), Limit}}));
         std::vector<std::unique_ptr<RemoteConnection>> open;
         for (int i = 0; i < Limit; ++i)
             open.push_back(server.connect());

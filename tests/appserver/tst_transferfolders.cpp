@@ -109,7 +109,8 @@ private slots:
         QTemporaryDir local;
         // Zeros pack small: the archive passes the upload cap, its content does not.
         const QString archive = local.filePath(QStringLiteral("big.zip"));
-        const TransferFolder packing(local.path(), QStringLiteral("packing"), {4 * MiB, 4 * MiB});
+        const TransferFolder packing(local.path(), QStringLiteral("packing"),
+                                     {4 * MiB, 4 * MiB, 100});
         backupzip::pack(archive,
                         {localFile(local, QStringLiteral("big.bin"), QByteArray(MiB + 1, '\0'))},
                         packing);

@@ -1,0 +1,108 @@
+#include "rawclient.h"
+#include "testregistry.h"
+#include "testserver.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+const QString Other = QStringLiteral("other");
+
+// The refusal of opening a connection with `options`; empty when it opened.
+QString refusalOfOpening(const ConnectionOptions &options)
+{
+    RemoteConnection c;
+    try {
+        c.open(options);
+    } catch (const RemoteError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+// What the server has for everyone (connections, the slots of clients logging in) is
+// shared out: no company and no crowd of addresses locks the others out.
+class TestFairness : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A company holding its whole share of connections leaves the rest to the others.
+    void aCompanyKeepsWithinItsShare()
+    {
+        constexpr int Connections = 8, Share = Connections / 2;
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("max_connections"), Connections}}));
+        server.addCompany(Other);
+        std::vector<std::unique_ptr<RemoteConnection>> held;
+        for (int i = 0; i < Share; ++i) {
+            held.push_back(std::make_unique<RemoteConnection>());
+            held.back()->open(server.options(Other));
+        }
+        const QString refused = refusalOfOpening(server.options(Other));
+        QVERIFY2(refused.contains(QStringLiteral("连接数已满")), qPrintable(refused));
+        auto mine = server.connect();
+        QVERIFY(mine->ping() >= 0);
+        for (auto &c : held)
+            QVERIFY(c->ping() >= 0);
+        // A connection given back is the company's to take again.
+        held.pop_back();
+        QString again = QStringLiteral("not tried");
+        for (QDeadlineTimer deadline(10000); !again.isEmpty() && !deadline.hasExpired();
+             QTest::qWait(20))
+            again = refusalOfOpening(server.options(Other));
+        QVERIFY2(again.isEmpty(), qPrintable(again));
+        QVERIFY(server.admin({QStringLiteral("show")})
+                    .contains(QStringLiteral("max_connections_per_company = %1").arg(Share)));
+    }
+
+    // Silent sockets from a few machines fill every slot kept for logging in; an
+    // operator of another machine still logs in, taking the slot of the oldest socket
+    // of the machine that holds the most.
+    void silentCrowdsLeaveRoomForALogin()
+    {
+        constexpr int Machines = 8, SocketsEach = 8;
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("login_timeout_ms"), 120000},
+                                        {QStringLiteral("hello_timeout_ms"), 120000}}));
+        std::vector<std::unique_ptr<RawClient>> silent;
+        for (int round = 0; round < SocketsEach + 1; ++round)
+            for (int m = 0; m < Machines; ++m)
+                silent.push_back(std::make_unique<RawClient>(
+                    server.port(), QHostAddress(QStringLiteral("127.0.0.%1").arg(m + 2))));
+        QTRY_VERIFY(server.log().contains(QStringLiteral("connection refused")));
+        auto operatorsConnection = server.connect();
+        QVERIFY(operatorsConnection->ping() >= 0);
+        int open = 0;
+        for (auto &s : silent)
+            open += s->waitUntilClosed(20) ? 0 : 1;
+        QCOMPARE(open, Machines * SocketsEach - 1);
+        QVERIFY(server.log().contains(QStringLiteral("its slot given to another client")));
+    }
+
+    // A socket that sends nothing is let go well before the login's own time is up.
+    void aSilentSocketIsLetGoSoon()
+    {
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("hello_timeout_ms"), 300}}));
+        RawClient silent(server.port());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(silent.waitUntilClosed(10000));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        RawClient greeting(server.port());
+        QVERIFY(greeting.hello(server.connectionName()));
+        QTest::qWait(500);
+        QVERIFY(greeting.isConnected());
+    }
+};
+
+QINTRA_TEST(TestFairness)
+#include "tst_fairness.moc"
