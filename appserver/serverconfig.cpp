@@ -49,6 +49,8 @@ const LimitSetting LimitSettings[] = {
     {"max_result_bytes", &ServerLimits::maxResultBytes, 1 * KiB, 16 * GiB},
     {"max_results_in_flight_bytes", &ServerLimits::maxResultsInFlightBytes, 1 * MiB, 64 * GiB},
     {"max_buffered_output", &ServerLimits::maxBufferedOutput, 64 * KiB, 16 * GiB},
+    {"max_unfinished_requests_bytes", &ServerLimits::maxUnfinishedRequestsBytes, 1 * MiB, 64 * GiB},
+    {"max_request_params", &ServerLimits::maxRequestParams, 1, 1000000},
     {"failed_login_delay_ms", &ServerLimits::failedLoginBaseDelayMs, 0, 60000},
     {"failed_login_max_delay_ms", &ServerLimits::failedLoginMaxDelayMs, 0, 600000},
     {"failed_login_forget_s", &ServerLimits::failedLoginForgetSeconds, 1, Week},
@@ -82,6 +84,8 @@ void loadLimits(QSettings &s, ServerLimits &limits, QStringList &warnings)
     }
     limits.failedLoginMaxDelayMs =
         std::max(limits.failedLoginMaxDelayMs, limits.failedLoginBaseDelayMs);
+    limits.maxUnfinishedRequestsBytes =
+        std::max(limits.maxUnfinishedRequestsBytes, limits.maxFrame);
 }
 
 } // namespace
