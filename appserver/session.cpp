@@ -243,7 +243,7 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
 void Session::run(const Request &request)
 {
     const clientwatch::Scope watch{int(m_descriptor)};
-    const resultbudget::Scope budget;
+    const resultbudget::Scope budget(m_config.limits.maxResultBytes);
     m_running = true;
     const auto sendPiece = [this, id = request.id](const QByteArray &piece) {
         this->sendPiece(id, piece);

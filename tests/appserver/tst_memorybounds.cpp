@@ -198,6 +198,70 @@ private slots:
         for (auto &s : senders)
             QVERIFY(s->waitUntilClosed(1000));
     }
+
+    // One PostgreSQL row larger than a result may be is refused as it arrives, before
+    // the server holds it whole, as a query and as a command, and in a transaction
+    // (undone whole); the company's next statements are served.
+    void aHugePostgresRowIsRefusedAsItArrives_data()
+    {
+        QTest::addColumn<bool>("asCommand");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("query") << false << false;
+        QTest::newRow("exec") << true << false;
+        QTest::newRow("query in a transaction") << false << true;
+    }
+    void aHugePostgresRowIsRefusedAsItArrives()
+    {
+        QFETCH(bool, asCommand);
+        QFETCH(bool, inTransaction);
+        if (!TestServer::backends().contains(TestServer::Backend::Postgres))
+            QSKIP("PostgreSQL is not configured");
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("max_result_bytes"), 16 * MiB}}));
+        auto c = server.connect();
+        if (inTransaction) {
+            c->begin();
+            c->exec(QStringLiteral("create table kept (k integer)"));
+        }
+        const QString huge = QStringLiteral("select repeat('x', 100000000)");
+        QString refusal;
+        const qint64 growth = serverGrowthMb(server, [&] {
+            try {
+                asCommand ? void(c->exec(huge)) : void(c->query(huge));
+            } catch (const RemoteError &e) {
+                refusal = e.message();
+            }
+        });
+        QVERIFY2(refusal.contains(QString::number(16 * MiB)), qPrintable(refusal));
+        QVERIFY2(!inTransaction || refusal.contains(QStringLiteral("事务已全部回滚")),
+                 qPrintable(refusal));
+        QVERIFY2(!ServerMemoryIsMeasured || growth < 80, qPrintable(inMb(growth)));
+        QCOMPARE(c->query(QStringLiteral("select count(*) from pg_tables where tablename = "
+                                         "'kept'"))
+                     .rows.value(0)
+                     .value(0)
+                     .toLongLong(),
+                 0);
+        companyAnswers(server);
+    }
+
+    // A row held whole on its way counts against the server's budget of results.
+    void aLargePostgresRowTakesFromTheBudget()
+    {
+        if (!TestServer::backends().contains(TestServer::Backend::Postgres))
+            QSKIP("PostgreSQL is not configured");
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("max_results_in_flight_bytes"), 8 * MiB}}));
+        auto c = server.connect();
+        QVERIFY_THROWS_EXCEPTION(RemoteError,
+                                 c->query(QStringLiteral("select repeat('x', 40000000)")));
+        QCOMPARE(c->query(QStringLiteral("select length(repeat('x', 40000000))"))
+                     .rows.value(0)
+                     .value(0)
+                     .toLongLong(),
+                 40000000);
+        companyAnswers(server);
+    }
 };
 
 QINTRA_TEST(TestMemoryBounds)
