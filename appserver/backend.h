@@ -47,6 +47,8 @@ class StatementStopped : public RemoteError
 {
 public:
     StatementStopped();
+    // Stopped for another reason than time: its connection had to be let go.
+    explicit StatementStopped(const QString &why) : RemoteError(why) {}
 };
 
 std::unique_ptr<Backend> openBackend(const CompanyConfig &company, const ServerConfig &server);

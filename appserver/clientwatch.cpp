@@ -158,9 +158,12 @@ bool clientwatch::clientGone()
 {
     if (serverStopping.load(std::memory_order_relaxed))
         return true;
-    if (watchedSocket < 0)
-        return false;
-    pollfd p{watchedSocket, POLLRDHUP, 0};
+    return watchedSocket >= 0 && hungUp(watchedSocket);
+}
+
+bool clientwatch::hungUp(int descriptor)
+{
+    pollfd p{descriptor, POLLRDHUP, 0};
     if (::poll(&p, 1, 0) <= 0)
         return false;
     return (p.revents & (Hangup | POLLNVAL)) != 0;

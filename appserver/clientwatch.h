@@ -15,6 +15,8 @@ void setSocket(int descriptor);
 // True once the client has closed its side or the connection broke, or the
 // server is stopping.
 bool clientGone();
+// True once the client of `descriptor` has closed its side or the connection broke.
+bool hungUp(int descriptor);
 
 // The server is stopping: every running statement ends, every new one at once.
 void stopAll();

@@ -7,11 +7,17 @@
 #include "sqlparams.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QScopeGuard>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <dlfcn.h>
 #include <libpq-fe.h>
+#include <openssl/ssl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <utility>
 #include <vector>
 
@@ -244,6 +250,24 @@ struct ConnectionKeys {
     std::vector<const char *> keyPointers, valuePointers;
 };
 
+// How often a wait for the database looks at a cancel that brought nothing, and how long
+// a cancelled statement may go on sending (the database cannot stop in a row's midst).
+constexpr int WaitTickMs = 100;
+constexpr qint64 CancelGraceMs = 1000;
+
+// libpq reads its socket for as long as bytes keep coming, however large the message it
+// waits for: while nextResult() counts a row, its reads take no more than was counted.
+thread_local int slicedSocket = -1;
+thread_local qint64 sliceLeft = 0;
+
+// Bytes that the TLS library has read and libpq has not taken yet: the socket knows
+// nothing of them.
+bool tlsPending(PGconn *conn)
+{
+    auto *tls = static_cast<SSL *>(PQsslStruct(conn, "OpenSSL"));
+    return tls && SSL_pending(tls) > 0;
+}
+
 // A failure of the server's own statements before a client's: that one never ran.
 template <typename Work> void beforeStatement(Work work)
 {
@@ -257,6 +281,24 @@ template <typename Work> void beforeStatement(Work work)
 }
 
 } // namespace
+
+// Every read of a socket in the process comes here; only libpq's reads of the socket a
+// row is counted on are held to their slice.
+extern "C" ssize_t recv(int socket, void *buffer, size_t length, int flags)
+{
+    using Recv = ssize_t (*)(int, void *, size_t, int);
+    static const Recv system = reinterpret_cast<Recv>(::dlsym(RTLD_NEXT, "recv"));
+    if (socket != slicedSocket)
+        return system(socket, buffer, length, flags);
+    if (sliceLeft <= 0) {
+        errno = EAGAIN;
+        return -1;
+    }
+    const ssize_t read = system(socket, buffer, std::min<size_t>(length, size_t(sliceLeft)), flags);
+    if (read > 0)
+        sliceLeft -= read;
+    return read;
+}
 
 PgConnection::PgConnection(const QString &connectionKeys, const QString &database,
                            qint64 statementTimeoutMs)
@@ -291,7 +333,8 @@ PgConnection::~PgConnection()
 
 bool PgConnection::reusable() const
 {
-    return PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+    return m_abandoned.isEmpty() && PQstatus(m_conn) == CONNECTION_OK &&
+           PQtransactionStatus(m_conn) == PQTRANS_IDLE;
 }
 
 // What a client's statements may have left on the session (settings, advisory locks,
@@ -333,6 +376,7 @@ bool PgConnection::quietSinceLent() const
 void PgConnection::cancel()
 {
     char error[256];
+    m_cancelSent = true;
     if (m_cancel)
         PQcancel(m_cancel, error, sizeof error);
 }
@@ -392,6 +436,7 @@ void PgConnection::forgetPrepared()
 void PgConnection::send(const QString &text, const SqlParams &params)
 {
     runBefore(std::exchange(m_before, {}));
+    m_cancelSent = false;
     int sent = 0;
     if (params.isEmpty()) { // it may hold several statements (the server's own scripts)
         sent = PQsendQuery(m_conn, text.toUtf8().constData());
@@ -417,10 +462,43 @@ void PgConnection::forgetIfStale(const QString &text, const pg_result *failure)
         m_prepared.remove(text);
 }
 
-// The next result of the statement under way. A COPY, which has no data to
-// move here, is ended at once, so that the statement's end is still reached.
-pg_result *PgConnection::nextResult()
+// The next result of the statement under way (in single-row mode, its next row). What
+// libpq reads in meanwhile is counted as the row on its way: a row larger than a result
+// may be, or than the server's budget has room for, and a row the database goes on
+// sending after a cancel, make the connection be let go before libpq holds it whole.
+// A COPY, which has no data to move here, is ended at once, so that the statement's end
+// is still reached.
+pg_result *PgConnection::nextResult(IncomingRow &row)
 {
+    row.end(); // the row before has been passed on
+    const int socket = PQsocket(m_conn);
+    QDeadlineTimer grace(QDeadlineTimer::Forever);
+    while (m_abandoned.isEmpty() && PQisBusy(m_conn)) {
+        if (!tlsPending(m_conn)) {
+            pollfd p{socket, POLLIN, 0};
+            ::poll(&p, 1, WaitTickMs);
+        }
+        int waiting = 0;
+        ::ioctl(socket, FIONREAD, &waiting);
+        // A row's bytes count as the text they become, two bytes each.
+        QString refusal = row.add(2 * qint64(waiting));
+        if (refusal.isEmpty() && m_cancelSent.load()) {
+            if (grace.isForever())
+                grace.setRemainingTime(CancelGraceMs);
+            else if (grace.hasExpired())
+                refusal = StatementStopped().message();
+        }
+        if (!refusal.isEmpty()) {
+            abandon(refusal);
+            break;
+        }
+        slicedSocket = socket;
+        sliceLeft = waiting;
+        const bool consumed = PQconsumeInput(m_conn) == 1;
+        slicedSocket = -1;
+        if (!consumed)
+            break; // the failure is the result
+    }
     pg_result *r = PQgetResult(m_conn);
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_EMPTY_QUERY;
     if (status == PGRES_COPY_IN) {
@@ -431,6 +509,20 @@ pg_result *PgConnection::nextResult()
             PQfreemem(data);
     }
     return r;
+}
+
+// The rest of a result cannot be skipped without reading it whole: the connection is let
+// go instead. With its socket shut, libpq ends the statement with a failure at once.
+void PgConnection::abandon(const QString &why)
+{
+    m_abandoned = why;
+    ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+}
+
+void PgConnection::throwIfAbandoned() const
+{
+    if (!m_abandoned.isEmpty())
+        throw StatementStopped(m_abandoned);
 }
 
 // A row read one at a time goes to `onRow` and is dropped at once (true). A result of
@@ -471,7 +563,8 @@ PgConnection::Result PgConnection::run(const QString &text, const SqlParams &par
     send(text, params);
     PQsetSingleRowMode(m_conn);
     Result last(nullptr, PQclear);
-    while (Result next{nextResult(), PQclear}) {
+    IncomingRow row;
+    while (Result next{nextResult(row), PQclear}) {
         if (passedOn(next.get(), onRow))
             continue;
         if (failed(next.get()))
@@ -479,6 +572,7 @@ PgConnection::Result PgConnection::run(const QString &text, const SqlParams &par
         if (!last || !failed(last.get()))
             last = std::move(next);
     }
+    throwIfAbandoned();
     return checked(last.release());
 }
 
@@ -495,6 +589,7 @@ PgConnection::Result PgConnection::runPipelined(const QList<QByteArray> &command
                                                 const RowReader &onRow)
 {
     const Parameters parameters(values);
+    m_cancelSent = false;
     bool sent = PQenterPipelineMode(m_conn) == 1;
     for (const QByteArray &c : commands)
         sent = sent && PQsendQueryParams(m_conn, c.constData(), 0, nullptr, nullptr, nullptr,
@@ -504,12 +599,13 @@ PgConnection::Result PgConnection::runPipelined(const QList<QByteArray> &command
                                nullptr, nullptr, 0) == 1 &&
            PQpipelineSync(m_conn) == 1;
     std::vector<Result> results; // the last of each statement, in order
+    IncomingRow row;
     if (sent) {
         for (qsizetype i = 0; i <= commands.size(); ++i) {
             if (i == commands.size())
                 PQsetSingleRowMode(m_conn);
             Result last(nullptr, PQclear);
-            while (Result r{PQgetResult(m_conn), PQclear}) {
+            while (Result r{nextResult(row), PQclear}) {
                 if (!passedOn(r.get(), onRow))
                     last = std::move(r);
             }
@@ -518,6 +614,7 @@ PgConnection::Result PgConnection::runPipelined(const QList<QByteArray> &command
         PQclear(PQgetResult(m_conn)); // the pipeline's end
     }
     PQexitPipelineMode(m_conn);
+    throwIfAbandoned();
     if (!sent)
         beforeStatement([&] { checked(nullptr); });
     for (qsizetype i = 0; i < commands.size(); ++i)
@@ -541,16 +638,17 @@ void PgConnection::query(const QString &sql, const SqlParams &params, RowSink &r
     // Rows stopped midway (the result's limit, a client gone) leave the connection fit
     // for the next statement: the statement is cancelled and what it sent is dropped.
     bool reading = true;
+    IncomingRow incoming;
     const auto drain = qScopeGuard([&] {
         if (reading)
             cancel();
-        while (pg_result *rest = nextResult())
+        while (pg_result *rest = nextResult(incoming))
             PQclear(rest);
     });
     QList<ColumnInfo> columns;
     QVariantList row;
     Result failure(nullptr, PQclear);
-    while (Result r{nextResult(), PQclear}) {
+    while (Result r{nextResult(incoming), PQclear}) {
         const ExecStatusType status = PQresultStatus(r.get());
         if (failed(r.get()) && !failure)
             failure = std::move(r);
@@ -573,6 +671,7 @@ void PgConnection::query(const QString &sql, const SqlParams &params, RowSink &r
         rows.row(row);
     }
     reading = false;
+    throwIfAbandoned();
     if (failure) {
         forgetIfStale(sql, failure.get());
         checked(failure.release());

@@ -3,10 +3,12 @@
 #include "remoteerror.h"
 #include "resultset.h"
 
+class IncomingRow;
 class RowSink;
 
 #include <QHash>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -65,7 +67,9 @@ private:
     using RowReader = std::function<void(const pg_result *, int)>;
 
     void send(const QString &sql, const SqlParams &params);
-    pg_result *nextResult();
+    pg_result *nextResult(IncomingRow &row);
+    void abandon(const QString &why);
+    void throwIfAbandoned() const;
     Result run(
         const QString &sql, const SqlParams &params,
         const RowReader &onRow = [](const pg_result *, int) {});
@@ -83,6 +87,9 @@ private:
     bool m_resetting = false; // a reset was begun, its answer not read yet
     bool m_resetSent = false;
     pg_cancel *m_cancel = nullptr;
+    std::atomic<bool> m_cancelSent{false}; // for the statement under way
+    // Why the connection was let go in the middle of a result; empty while it serves.
+    QString m_abandoned;
     static constexpr qsizetype CachedStatements = 100;
     static constexpr qsizetype CachedTextLength = 16 * 1024; // characters
     static constexpr qsizetype CachedTextTotal = 512 * 1024;

@@ -1,5 +1,6 @@
 #include "request.h"
 
+#include "backend.h"
 #include "wireformat.h"
 
 #include <QCborArray>
@@ -72,9 +73,33 @@ QList<SchemaChange> schemaChanges(const QCborMap &frame)
     return out;
 }
 
+// What a decoded parameter takes beside its name's and its value's own bytes.
+constexpr qint64 ParamOverhead = 64;
+
+// The parameters, counted before they are decoded and measured as they are.
+QVariantMap decodedParams(const QCborMap &map, const RequestBounds &bounds, qint64 id)
+{
+    if (map.size() > bounds.maxParams)
+        throw RequestRefused{{QStringLiteral("一次请求最多只能带 %1 个参数").arg(bounds.maxParams)},
+                             id};
+    QVariantMap params;
+    qint64 bytes = 0;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        QString name = it.key().toString();
+        QVariant value = wire::decodeValue(it.value());
+        bytes += ParamOverhead + 2 * name.size() + approximateSize(value);
+        if (bytes > bounds.maxDecodedBytes)
+            throw RequestRefused{
+                {QStringLiteral("请求的参数过大：解码后最多 %1 字节").arg(bounds.maxDecodedBytes)},
+                id};
+        params.insert(std::move(name), std::move(value));
+    }
+    return params;
+}
+
 } // namespace
 
-Request parseRequest(const QCborMap &frame)
+Request parseRequest(const QCborMap &frame, const RequestBounds &bounds)
 {
     Request r;
     r.id = field(frame, "id", &QCborValue::isInteger, "an integer").toInteger();
@@ -105,7 +130,7 @@ Request parseRequest(const QCborMap &frame)
         const QCborValue params = frame.value(QStringLiteral("params"));
         if (!params.isUndefined() && !params.isMap())
             throw ProtocolError{QStringLiteral("field 'params' must be a map")};
-        r.params = wire::decodeParams(params.toMap());
+        r.params = decodedParams(params.toMap(), bounds, r.id);
     }
     if (shape->changes)
         r.changes = schemaChanges(frame);

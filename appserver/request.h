@@ -5,10 +5,24 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <limits>
 
 // A frame that breaks the protocol: the connection that sent it is closed.
 struct ProtocolError {
     QString reason;
+};
+
+// A request of the right shape that asks more than the server takes: it is answered
+// with the reason, for the operator, and the connection goes on.
+struct RequestRefused : ProtocolError {
+    qint64 id = 0;
+};
+
+// What one request's parameters may be: how many, and what they take once decoded
+// (texts take twice their bytes, each name and value a place of its own).
+struct RequestBounds {
+    qint64 maxParams = std::numeric_limits<qint64>::max();
+    qint64 maxDecodedBytes = std::numeric_limits<qint64>::max();
 };
 
 enum class Op {
@@ -50,5 +64,6 @@ struct Request {
     QList<SchemaChange> changes; // upgrade
 };
 
-// Throws ProtocolError for an unknown request or a field of the wrong type.
-Request parseRequest(const QCborMap &frame);
+// Throws ProtocolError for an unknown request or a field of the wrong type, and
+// RequestRefused for parameters beyond the bounds.
+Request parseRequest(const QCborMap &frame, const RequestBounds &bounds = {});

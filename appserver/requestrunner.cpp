@@ -136,7 +136,11 @@ QCborMap RequestRunner::run(const Request &r, const ResultStream::SendPiece &sen
             throw;
         // The stopped statement's transaction goes whole, and its locks with it.
         m_transactionCount = 0;
-        backend().rollbackTransaction();
+        try {
+            backend().rollbackTransaction();
+        } catch (const RemoteError &) {
+            // a connection let go mid-statement took the transaction with it
+        }
         throw RemoteError(e.message() + QStringLiteral("，事务已全部回滚"));
     }
 }

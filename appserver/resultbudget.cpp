@@ -15,6 +15,8 @@ std::atomic<qint64> total{0};
 std::atomic<qint64> available{0};
 // What the request the current thread runs has taken; -1 outside a request.
 thread_local qint64 takenByRequest = -1;
+// The largest row the request's statements may read in; -1 outside a request.
+thread_local qint64 rowLimit = -1;
 
 bool take(qint64 bytes)
 {
@@ -27,6 +29,28 @@ bool take(qint64 bytes)
     return true;
 }
 
+void giveBack(qint64 bytes)
+{
+    available.fetch_add(bytes, std::memory_order_relaxed);
+    takenByRequest -= bytes;
+}
+
+bool budgeted()
+{
+    return takenByRequest >= 0 && total.load(std::memory_order_relaxed) > 0;
+}
+
+QString tooLarge(qint64 maxBytes)
+{
+    return QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(maxBytes);
+}
+
+QString noRoom()
+{
+    return QStringLiteral("服务器正在传送其他大量数据，暂时无法给出这么大的查询结果，"
+                          "请稍后再试或缩小查询范围");
+}
+
 } // namespace
 
 void resultbudget::setTotal(qint64 bytes)
@@ -34,15 +58,38 @@ void resultbudget::setTotal(qint64 bytes)
     available.fetch_add(bytes - total.exchange(bytes));
 }
 
-resultbudget::Scope::Scope()
+resultbudget::Scope::Scope(qint64 maxResultBytes)
 {
     takenByRequest = 0;
+    rowLimit = maxResultBytes;
 }
 
 resultbudget::Scope::~Scope()
 {
     available.fetch_add(takenByRequest, std::memory_order_relaxed);
     takenByRequest = -1;
+    rowLimit = -1;
+}
+
+QString IncomingRow::add(qint64 bytes)
+{
+    m_bytes += bytes;
+    if (rowLimit >= 0 && m_bytes > rowLimit)
+        return tooLarge(rowLimit);
+    while (budgeted() && m_bytes - Uncounted > m_taken) {
+        if (!take(Step))
+            return noRoom();
+        m_taken += Step;
+    }
+    return {};
+}
+
+void IncomingRow::end()
+{
+    if (m_taken > 0 && takenByRequest >= m_taken)
+        giveBack(m_taken);
+    m_taken = 0;
+    m_bytes = 0;
 }
 
 void ResultMeter::add(const QVariantList &row)
@@ -55,14 +102,10 @@ void ResultMeter::addCell(const QVariant &value)
 {
     m_bytes += approximateSize(value);
     if (m_bytes > m_maxBytes)
-        throw RemoteError(
-            QStringLiteral("查询结果超过服务器允许的大小（%1 字节）").arg(m_maxBytes));
-    if (!m_heldWhole || m_bytes - Uncounted <= m_taken || takenByRequest < 0 ||
-        total.load(std::memory_order_relaxed) == 0)
+        throw RemoteError(tooLarge(m_maxBytes));
+    if (!m_heldWhole || m_bytes - Uncounted <= m_taken || !budgeted())
         return;
     if (!take(Step))
-        throw RemoteError(
-            QStringLiteral("服务器正在传送其他大量数据，暂时无法给出这么大的查询结果，"
-                           "请稍后再试或缩小查询范围"));
+        throw RemoteError(noRoom());
     m_taken += Step;
 }

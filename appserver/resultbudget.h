@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtContainerFwd>
 
 // The memory the server's results in flight may take together, so that a few
@@ -15,17 +16,37 @@ namespace resultbudget
 void setTotal(qint64 bytes);
 
 // Held by a session around one request and its answer: what the request's results
-// took goes back to the budget when the scope ends.
+// took goes back to the budget when the scope ends. `maxResultBytes` bounds each row
+// the request's statements read in (none outside a request).
 class Scope
 {
 public:
-    Scope();
+    explicit Scope(qint64 maxResultBytes);
     ~Scope();
     Scope(const Scope &) = delete;
     Scope &operator=(const Scope &) = delete;
 };
 
 } // namespace resultbudget
+
+// A row on its way in from the database, counted as its bytes arrive: against the
+// request's limit of a result and, beyond its first MiB, against the server's budget,
+// until the row has been passed on. A row too large for either is refused before it is
+// held whole: add() then answers why.
+class IncomingRow
+{
+public:
+    IncomingRow() = default;
+    ~IncomingRow() { end(); }
+    IncomingRow(const IncomingRow &) = delete;
+    IncomingRow &operator=(const IncomingRow &) = delete;
+    QString add(qint64 bytes); // empty while the row may grow
+    void end();                // the row is whole and passed on
+
+private:
+    qint64 m_bytes = 0;
+    qint64 m_taken = 0; // from the budget
+};
 
 // Counts a result's size as its rows come: against the request's own limit and
 // against the server's budget. Throws RemoteError, with a text for the operator,

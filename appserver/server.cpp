@@ -2,6 +2,7 @@
 
 #include "clientwatch.h"
 #include "filetransfer.h"
+#include "requestbudget.h"
 #include "resultbudget.h"
 #include "session.h"
 #include "sqlitebounds.h"
@@ -66,6 +67,7 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
     });
     TransferFolder::removeLeftovers(m_config.transferDir);
     resultbudget::setTotal(m_config.limits.maxResultsInFlightBytes);
+    requestbudget::setTotal(m_config.limits.maxUnfinishedRequestsBytes);
     sqlitebounds::apply(m_config.limits.maxSqliteHeapBytes, m_config.limits.maxTempBytes);
     m_clock.start();
 }

@@ -51,6 +51,8 @@ const LimitSetting LimitSettings[] = {
     {"max_result_bytes", &ServerLimits::maxResultBytes, 1 * KiB, 16 * GiB},
     {"max_results_in_flight_bytes", &ServerLimits::maxResultsInFlightBytes, 1 * MiB, 64 * GiB},
     {"max_buffered_output", &ServerLimits::maxBufferedOutput, 64 * KiB, 16 * GiB},
+    {"max_unfinished_requests_bytes", &ServerLimits::maxUnfinishedRequestsBytes, 1 * MiB, 64 * GiB},
+    {"max_request_params", &ServerLimits::maxRequestParams, 1, 1000000},
     {"failed_login_delay_ms", &ServerLimits::failedLoginBaseDelayMs, 0, 60000},
     {"failed_login_max_delay_ms", &ServerLimits::failedLoginMaxDelayMs, 0, 600000},
     {"failed_login_forget_s", &ServerLimits::failedLoginForgetSeconds, 1, Week},
@@ -87,6 +89,8 @@ void loadLimits(QSettings &s, ServerLimits &limits, QStringList &warnings)
         std::max(limits.failedLoginMaxDelayMs, limits.failedLoginBaseDelayMs);
     if (!s.contains(QStringLiteral("max_connections_per_company")))
         limits.maxConnectionsPerCompany = std::max<qint64>(1, limits.maxConnections / 2);
+    limits.maxUnfinishedRequestsBytes =
+        std::max(limits.maxUnfinishedRequestsBytes, limits.maxFrame);
 }
 
 } // namespace

@@ -36,6 +36,10 @@ struct ServerLimits {
     qint64 maxResultBytes = 256 * 1024 * 1024;
     qint64 maxResultsInFlightBytes = 1024 * 1024 * 1024; // all sessions' together
     qint64 maxBufferedOutput = 64 * 1024 * 1024;
+    // All sessions' partly received requests together (at least one whole frame).
+    qint64 maxUnfinishedRequestsBytes = 256 * 1024 * 1024;
+    // A request's parameters: none binds more on either database.
+    qint64 maxRequestParams = 32766;
     qint64 failedLoginBaseDelayMs = 500;
     qint64 failedLoginMaxDelayMs = 10000;
     qint64 failedLoginForgetSeconds = 900;

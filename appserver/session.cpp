@@ -19,6 +19,16 @@
 namespace
 {
 
+// What the socket object reads ahead of the session: beyond it a client's bytes stay
+// in the system's buffers, and a client that sends on while its answers wait stalls.
+constexpr qint64 ReadAheadBytes = 64 * 1024;
+// How soon a session whose client's bytes found no room in the server's budget of
+// unfinished requests looks again.
+constexpr int ReadRetryMs = 20;
+// The values a request holds beside its parameters' names and values: its fields, a
+// schema step's changes.
+constexpr qint64 ValuesBesideParams = 4096;
+
 void logLine(const QString &line)
 {
     std::fprintf(stderr, "%s\n", qPrintable(line));
@@ -50,7 +60,8 @@ Session::Session(qintptr socketDescriptor, const ServerConfig &config,
                  const std::optional<QSslConfiguration> &tls)
     : m_config(config), m_throttle(throttle), m_shares(shares), m_tls(tls),
       m_descriptor(socketDescriptor), m_reader(config.limits.maxFrameBeforeLogin),
-      m_loginTimer(this), m_idleTimer(this), m_frameTimer(this), m_handshake(config)
+      m_loginTimer(this), m_idleTimer(this), m_frameTimer(this), m_readRetry(this),
+      m_handshake(config)
 {
 }
 
@@ -65,6 +76,7 @@ bool Session::openSocket()
     }
     m_peer = peerName(m_socket->peerAddress());
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket->setReadBufferSize(ReadAheadBytes);
     enableKeepAlive(m_descriptor, int(m_config.limits.keepAliveSeconds));
     connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &Session::shutdown);
@@ -100,6 +112,9 @@ void Session::start()
     m_frameTimer.setSingleShot(true);
     connect(&m_frameTimer, &QTimer::timeout, this,
             [this] { closeWithReason(QStringLiteral("frame not completed in time")); });
+    m_readRetry.setSingleShot(true);
+    m_readRetry.setInterval(ReadRetryMs);
+    connect(&m_readRetry, &QTimer::timeout, this, &Session::onReadyRead);
 }
 
 void Session::stop()
@@ -114,16 +129,31 @@ void Session::giveWay()
         closeWithReason(QStringLiteral("its slot given to another client logging in"));
 }
 
+// A client's bytes are read only while no request of its runs, and only as far as the
+// next whole frame: a client that sends on while its result waits for it is not read
+// from, and its requests wait in the network's buffers, not in the server's memory.
 void Session::onReadyRead()
 {
-    if (m_state == State::Closing)
-        return;
-    m_reader.append(m_socket->readAll());
-    if (m_running)
-        return; // taken once the request under way has answered
+    if (m_state == State::Closing || m_running)
+        return; // read once the request under way has answered
     bool completed = false;
     while (m_state != State::Closing) {
         std::optional<QCborMap> frame = m_reader.next();
+        if (!frame && !m_reader.failed() && m_socket->bytesAvailable() > 0) {
+            const qint64 room = m_requestShare.grant(
+                m_reader.buffered(), std::min(m_socket->bytesAvailable(), ReadAheadBytes));
+            if (room > 0) {
+                m_reader.append(m_socket->read(room));
+                continue;
+            }
+            // The budget is taken: the bytes wait where they are, unless no one waits
+            // behind them any more.
+            if (clientwatch::hungUp(int(m_descriptor))) {
+                closeWithReason(QStringLiteral("client left part way through a request"));
+                return;
+            }
+            m_readRetry.start();
+        }
         if (!frame) {
             if (m_reader.failed())
                 closeWithReason(m_reader.error());
@@ -134,8 +164,11 @@ void Session::onReadyRead()
             return;
         }
         completed = true;
+        m_requestShare.fit(m_reader.buffered());
         try {
-            handle(parseRequest(*frame));
+            handle(parseRequest(*frame, m_requestBounds));
+        } catch (const RequestRefused &e) {
+            replyError(e.id, e.reason);
         } catch (const ProtocolError &e) {
             closeWithReason(e.reason);
         }
@@ -220,6 +253,8 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
     m_state = State::Ready;
     emit loggedIn();
     m_reader.setMaxFrameSize(m_config.limits.maxFrame);
+    m_reader.setMaxValues(2 * m_config.limits.maxRequestParams + ValuesBesideParams);
+    m_requestBounds = {m_config.limits.maxRequestParams, m_config.limits.maxFrame};
     QCborMap body;
     body.insert(QStringLiteral("sig"), m_handshake.serverSignature());
     body.insert(wire::ProtocolField, wire::ProtocolVersion);
@@ -230,7 +265,7 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
 void Session::run(const Request &request)
 {
     const clientwatch::Scope watch{int(m_descriptor)};
-    const resultbudget::Scope budget;
+    const resultbudget::Scope budget(m_config.limits.maxResultBytes);
     m_running = true;
     const auto sendPiece = [this, id = request.id](const QByteArray &piece) {
         this->sendPiece(id, piece);
@@ -393,6 +428,7 @@ void Session::shutdown()
     m_loginTimer.stop();
     m_idleTimer.stop();
     m_frameTimer.stop();
+    m_readRetry.stop();
     if (m_runner && m_runner->inTransaction())
         logLine(QStringLiteral("appserver: rolling back the open transaction of %1").arg(m_peer));
     // A client gone mid-transaction: its work is undone now, so its locks go too.

@@ -4,6 +4,7 @@
 #include "loginhandshake.h"
 #include "loginthrottle.h"
 #include "request.h"
+#include "requestbudget.h"
 #include "requestrunner.h"
 #include "serverconfig.h"
 #include "wireformat.h"
@@ -75,6 +76,7 @@ private:
     qintptr m_descriptor;
     QTcpSocket *m_socket = nullptr;
     wire::FrameReader m_reader;
+    RequestBounds m_requestBounds; // none before login: its requests carry no parameters
     State m_state = State::AwaitHello;
     QTimer m_loginTimer;
     QTimer m_idleTimer; // the idle limits and the database's release
@@ -82,6 +84,10 @@ private:
     qint64 m_lastActivityMs = 0;
     qint64 m_idleCheckAtMs = 0;
     QTimer m_frameTimer; // runs while a frame is part way in
+    // What the reader holds of an unfinished request, in the server's budget; while
+    // the budget has no room, reading is tried again now and then.
+    requestbudget::Share m_requestShare;
+    QTimer m_readRetry;
     QString m_peer;
     QString m_throttleKey;
     LoginHandshake m_handshake;

@@ -289,6 +289,11 @@ const char *const SettingPragmas[] = {
     "encoding",       "auto_vacuum",    "busy_timeout",
 };
 
+// Functions that hand out the library's pointers or take code in (a tokenizer at an
+// address of the caller's choosing, an extension's file), whatever the library was
+// built with: a client could run code inside the server, and so reach every company.
+const char *const FencedFunctions[] = {"load_extension", "fts3_tokenizer", "fts5"};
+
 bool named(const char *name, const char *const *begin, const char *const *end)
 {
     return std::any_of(begin, end, [name](const char *n) { return qstricmp(name, n) == 0; });
@@ -407,6 +412,12 @@ SqliteBackend::SqliteBackend(const QString &path, const QString &centralDbPath,
     for (const Cap &cap : StatementCaps)
         sqlite3_limit(m_db, cap.limit, cap.value);
     sqlite3_set_authorizer(m_db, authorize, this);
+    // Behind the authorizer, the library's own switches: no extension loading, no
+    // tokenizer registered from SQL, and no writes that corrupt the file on purpose
+    // (raw pages, full-text shadow tables, the schema as text).
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
 }
 
 SqliteBackend::~SqliteBackend()
@@ -439,7 +450,9 @@ int SqliteBackend::authorize(void *self, int action, const char *first, const ch
     case SQLITE_PRAGMA:
         return pragmaAllowed(first, second) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_FUNCTION:
-        return second && qstricmp(second, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+        return second && named(second, std::begin(FencedFunctions), std::end(FencedFunctions))
+                   ? SQLITE_DENY
+                   : SQLITE_OK;
     default:
         return SQLITE_OK;
     }

@@ -45,6 +45,34 @@ Decimal fitting64(Decimal d)
         d = d.rounded(d.scale() - 1);
     return d;
 }
+
+// Whether the CBOR bytes hold at most `max` values, counted without making any.
+// Bytes that are no CBOR are left for the parser to refuse.
+bool holdsAtMost(const QByteArray &cbor, qint64 max)
+{
+    QCborStreamReader r(cbor);
+    qint64 count = 0;
+    int depth = 0;
+    while (r.lastError() == QCborError::NoError) {
+        if (!r.hasNext()) {
+            if (depth == 0 || !r.leaveContainer())
+                return true;
+            --depth;
+            continue;
+        }
+        if (++count > max)
+            return false;
+        if (!r.isContainer()) {
+            r.next();
+        } else if (r.enterContainer()) {
+            ++depth;
+        } else {
+            return true;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QByteArray encodeFrame(const QCborMap &message)
@@ -78,9 +106,15 @@ std::optional<QCborMap> FrameReader::next()
     }
     if (buffered() < qint64(length) + 4)
         return std::nullopt;
+    // Read in place: the values are copied into the tree anyway.
+    const QByteArray body =
+        QByteArray::fromRawData(m_buffer.constData() + m_start + 4, qsizetype(length));
+    if (m_maxValues > 0 && !holdsAtMost(body, m_maxValues)) {
+        m_error = QStringLiteral("frame holds more than %1 values").arg(m_maxValues);
+        return std::nullopt;
+    }
     QCborParserError err;
-    const QCborValue value =
-        QCborValue::fromCbor(m_buffer.mid(m_start + 4, qsizetype(length)), &err);
+    const QCborValue value = QCborValue::fromCbor(body, &err);
     m_start += qsizetype(length) + 4;
     if (m_start == m_buffer.size()) {
         m_buffer.clear();

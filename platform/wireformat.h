@@ -75,6 +75,9 @@ class FrameReader
 public:
     explicit FrameReader(qint64 maxFrameSize) : m_maxFrameSize(maxFrameSize) {}
     void setMaxFrameSize(qint64 bytes) { m_maxFrameSize = bytes; }
+    // The values a frame may hold, map keys and those inside lists and maps counted,
+    // before any is read (as a tree of values, each takes several times its bytes).
+    void setMaxValues(qint64 count) { m_maxValues = count; }
     void append(const QByteArray &bytes);
     // The next whole frame, or nullopt when more bytes are needed or an error occurred.
     std::optional<QCborMap> next();
@@ -88,6 +91,7 @@ private:
     QByteArray m_buffer;
     qsizetype m_start = 0;
     qint64 m_maxFrameSize;
+    qint64 m_maxValues = 0; // 0: any number
     QString m_error;
 };
 

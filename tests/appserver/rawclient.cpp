@@ -27,6 +27,23 @@ void RawClient::sendBytes(const QByteArray &bytes)
     }
 }
 
+qint64 RawClient::sendWhileTaken(const QByteArray &chunk, qint64 total, int stallMs)
+{
+    qint64 handed = 0;
+    QDeadlineTimer stall(stallMs);
+    while (isConnected() && !stall.hasExpired()) {
+        if (handed < total && m_socket.bytesToWrite() < chunk.size()) {
+            m_socket.write(chunk);
+            handed += chunk.size();
+        } else if (handed >= total && m_socket.bytesToWrite() == 0) {
+            break;
+        }
+        if (m_socket.waitForBytesWritten(int(std::max<qint64>(1, stall.remainingTime()))))
+            stall.setRemainingTime(stallMs);
+    }
+    return handed - m_socket.bytesToWrite();
+}
+
 void RawClient::sendFrame(const QCborMap &message)
 {
     sendBytes(wire::encodeFrame(message));

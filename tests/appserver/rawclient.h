@@ -17,6 +17,10 @@ public:
 
     void sendBytes(const QByteArray &bytes);
     void sendFrame(const QCborMap &message);
+    // Sends `chunk` over and over, up to `total` bytes, for as long as the server takes
+    // them: stops once nothing more went out for `stallMs`. Answers what the system
+    // took of it (what waits in this client's own buffer is not counted).
+    qint64 sendWhileTaken(const QByteArray &chunk, qint64 total, int stallMs);
     std::optional<QCborMap> readFrame(int timeoutMs = 30000);
     // Sends a request with the next id; its answer is left to be read.
     void sendRequest(const QString &op, QCborMap body = {});

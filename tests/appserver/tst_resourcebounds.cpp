@@ -1,4 +1,4 @@
-#include "peakmemory.h"
+#include "servermemory.h"
 #include "testregistry.h"
 #include "testserver.h"
 
@@ -35,25 +35,6 @@ void companyGoesOn(const TestServer &server)
     QCOMPARE(c->query(QStringLiteral("select 1 + 1")).rows.value(0).value(0).toInt(), 2);
 }
 
-// Under AddressSanitizer freed memory is held back on purpose: the server's resident
-// size says nothing of what it keeps.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool MemoryIsMeasured = false;
-#else
-constexpr bool MemoryIsMeasured = true;
-#endif
-
-// The growth of the server's peak resident memory while `call` runs, in MB.
-qint64 serverGrowthMb(const TestServer &server, const std::function<void()> &call)
-{
-    const qint64 pid = server.processId();
-    if (!peakmemory::resetPeak(pid))
-        qWarning("the server's peak memory cannot be reset");
-    const qint64 before = peakmemory::statusKb("VmRSS:", pid);
-    call();
-    return (peakmemory::statusKb("VmHWM:", pid) - before) / 1024;
-}
-
 qint64 folderBytes(const QString &path)
 {
     qint64 total = 0;
@@ -88,7 +69,7 @@ private slots:
                 "select repeat('x', 100000) from generate_series(1, 5000)")); // 500 MB of rows
         });
         QCOMPARE(result.rowsAffected, 5000);
-        QVERIFY2(!MemoryIsMeasured || growth < 100,
+        QVERIFY2(!ServerMemoryIsMeasured || growth < 100,
                  qPrintable(QStringLiteral("%1 MB").arg(growth)));
         companyGoesOn(server);
     }
@@ -261,7 +242,8 @@ private slots:
             });
         });
         QVERIFY(refusal.contains(QStringLiteral("max_sqlite_heap_bytes")));
-        QVERIFY2(!MemoryIsMeasured || growth < 48, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        QVERIFY2(!ServerMemoryIsMeasured || growth < 48,
+                 qPrintable(QStringLiteral("%1 MB").arg(growth)));
         QCOMPARE(c->query(QStringLiteral("select length(printf('%.*c', 1000000, 'x'))"))
                      .rows.value(0)
                      .value(0)
