@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 #include <csignal>
 #include <thread>
 
@@ -266,6 +267,7 @@ void TestLostCommit::serverKilledAtCommit()
         QString number;
         QStringList said;
         bool saved = false;
+        std::atomic<bool> restarted = false;
         std::thread operatorAtWork([&] {
             Tdata data;
             data.RADO().open(relay.options());
@@ -278,6 +280,8 @@ void TestLostCommit::serverKilledAtCommit()
             relay.arm();
             saved = bill.save();
             said = voice.texts();
+            while (!restarted)
+                QThread::msleep(10);
             if (said == QStringList{QStringLiteral("保存表单失败!\n") + lostSave})
                 bill.save(); // the operator enters it again
         });
@@ -286,6 +290,7 @@ void TestLostCommit::serverKilledAtCommit()
         QSettings(server.iniPath(), QSettings::IniFormat)
             .setValue(QStringLiteral("server/port"), server.port());
         server.start();
+        restarted = true;
         operatorAtWork.join();
         const bool toldLostNow = !saved && !said.contains(mayNotBeDone);
         const auto rado = server.connect();

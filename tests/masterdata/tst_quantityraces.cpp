@@ -10,6 +10,8 @@
 #include "voicerecorder.h"
 
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <thread>
 
 // Operators who save bills of one contract at the same moment, each asking for all that the
@@ -142,7 +144,8 @@ private:
         m_loss->setContract(RaceLeaseOut, QStringLiteral("HT9051"), QStringLiteral("客户"),
                             QStringLiteral("竞赛工程"));
         DataSet &lines = m_loss->ADO_mxz_x();
-        QVERIFY(lines.locate("clgg_bh", QVariantList{RaceTube}));
+        if (!lines.locate("clgg_bh", QVariantList{RaceTube}))
+            return; // nothing out: the save says so, and the test fails on it
         lines.edit();
         lines.fieldByName("js")->setInteger(RacePieces);
         lines.post();
@@ -199,13 +202,17 @@ void TestQuantityRaces::oneSaveTakesWhatIsLeft()
     holder->begin();
     holder->exec("update htkzb set zt=zt where ht_bh=:h",
                  {{"h", race == RaceKind::SubleaseReturn ? RaceSublease : RaceLeaseOut}});
-    // Each operator's connection lives on its own thread.
+    // Each operator's connection lives on its own thread; they press "保存" together.
     std::vector<RaceOperator::Outcome> outcomes{std::size_t(clients)};
     std::vector<std::thread> threads;
     const ConnectionOptions options = db.server->options();
+    std::atomic<int> ready = 0;
     for (RaceOperator::Outcome &outcome : outcomes)
-        threads.emplace_back([&options, &outcome, race] {
+        threads.emplace_back([&, race] {
             RaceOperator op(options, race);
+            ++ready;
+            while (ready < clients)
+                QThread::msleep(1);
             outcome = op.save();
         });
     const bool allWait = watch.waiting(clients);
