@@ -30,10 +30,10 @@ bool Tdata::DesignReport(int n, QWidget *parent)
 }
 
 bool Tdata::RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
-                    Transaction::Mode mode, QWidget *parent)
+                    Transaction::Mode mode, QWidget *parent, const SaveLookUp &lookUp)
 {
     MessageBoxVoice voice(parent);
-    return RunSave(statements, onFailure, mode, voice);
+    return RunSave(statements, onFailure, mode, voice, lookUp);
 }
 
 bool Tdata::RunSave(QWidget *parent, const QString &failureMessage,

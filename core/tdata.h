@@ -25,7 +25,8 @@ public:
     bool DesignReport(int n, QWidget *parent = nullptr);  // a missing file is started anew
 
     bool RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
-                 Transaction::Mode mode = Transaction::Mode::JoinOpen, QWidget *parent = nullptr);
+                 Transaction::Mode mode = Transaction::Mode::JoinOpen, QWidget *parent = nullptr,
+                 const SaveLookUp &lookUp = {});
     // The same, showing `failureMessage` (warning icon) on failure, or the error's own text
     // when `failureMessage` is empty.
     bool RunSave(QWidget *parent, const QString &failureMessage, const SaveStatements &statements,

@@ -52,16 +52,32 @@ bool RecordWindow::writeRecord()
     }
     if (!m_form->edited())
         return true;
+    // A new record's code, drawn from the clock, finds it when the commit's answer was lost.
+    int foundKey = 0;
     const bool written = m_data.RunSave(
         [&] {
             m_form->writeTo(m_record, {{m_spec.codeColumn, m_code->text()}});
             m_record.applyUpdates();
         },
-        [](const QString &) {});
+        [](const QString &) {}, Transaction::Mode::JoinOpen, this,
+        [&] {
+            if (m_key != 0)
+                return DataModule::SaveFound::Unknown;
+            const ResultSet r =
+                m_data.RADO().query(QStringLiteral("select %1 from %2 where %3=:_code")
+                                        .arg(m_spec.key, m_spec.table, m_spec.codeColumn),
+                                    {{QStringLiteral("_code"), m_code->text()}});
+            if (r.rows.isEmpty())
+                return DataModule::SaveFound::NotSaved;
+            foundKey = r.rows[0][0].toInt();
+            return DataModule::SaveFound::Saved;
+        });
     if (!written)
         return false;
-    // A new record now has its key.
-    m_key = int(m_record.fieldByName(m_spec.key)->asInteger());
+    if (foundKey != 0)
+        loadRecord(foundKey);
+    else // a new record now has its key
+        m_key = int(m_record.fieldByName(m_spec.key)->asInteger());
     m_form->setEdited(false);
     return true;
 }

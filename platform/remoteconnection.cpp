@@ -326,12 +326,17 @@ bool RemoteConnection::isOpen() const
     return m_channel && m_channel->isOpen();
 }
 
-namespace
-{
-QString transactionLostMessage()
+QString RemoteConnection::transactionLostMessage()
 {
     return QStringLiteral("与应用服务器的连接中断，这次保存没有完成，所做的修改都没有保存。"
                           "请重新操作。");
+}
+
+namespace
+{
+QString mayNotBeDoneMessage()
+{
+    return QStringLiteral("与应用服务器的连接中断，这次操作可能没有完成，请查看后再试。");
 }
 } // namespace
 
@@ -346,6 +351,12 @@ QCborMap RemoteConnection::request(const QString &op, QCborMap body, wire::Resul
             return exchange(op, body, pieces);
         } catch (const ConnectionLost &lost) {
             qWarning("connection to the application server lost: %s", qPrintable(lost.detail()));
+            if (op == wire::op::Commit && m_transactionCount == 1) {
+                // The outermost commit went out: the server may have done it before the
+                // connection broke. The transaction is over either way.
+                m_transactionCount = 0;
+                throw CommitUnanswered(mayNotBeDoneMessage(), lost.detail());
+            }
             if (m_transactionCount > 0) {
                 // The server has rolled the transaction back; nothing more of it may
                 // run, on this connection or a new one, until the caller unwinds it.
@@ -353,9 +364,7 @@ QCborMap RemoteConnection::request(const QString &op, QCborMap body, wire::Resul
                 throw RemoteError(transactionLostMessage(), lost.detail());
             }
             if (!repeatable(op))
-                throw RemoteError(QStringLiteral("与应用服务器的连接中断，这次操作可能没有完成，"
-                                                 "请查看后再试。"),
-                                  lost.detail());
+                throw RemoteError(mayNotBeDoneMessage(), lost.detail());
             if (attempt > 0)
                 throw;
         }

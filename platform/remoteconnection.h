@@ -68,6 +68,9 @@ public:
     int rollback();
     int transactionCount() const { return m_transactionCount; }
     bool inTransaction() const { return m_transactionCount > 0; }
+    // What a request of a transaction that lost its connection is told: nothing of it was
+    // kept. A lost answer to the commit itself is a CommitUnanswered instead.
+    static QString transactionLostMessage();
 
     QVariantMap pluginCall(const QString &plugin, const QVariantMap &params);
 

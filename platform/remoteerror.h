@@ -20,3 +20,12 @@ public:
 private:
     QString m_detail;
 };
+
+// The connection broke after a transaction's commit went out and before its answer came: the
+// server may have committed it or not. Its message says so; a save that can look its document
+// up on the server again tells the operator which it was.
+class CommitUnanswered : public RemoteError
+{
+public:
+    using RemoteError::RemoteError;
+};

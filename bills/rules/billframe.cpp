@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "dataseterror.h"
+#include "documentheader.h"
 #include "fieldvalue.h"
 #include "missingspecification.h"
 
@@ -51,6 +52,7 @@ DocumentKind documentKindOf(const BillKind &kind)
 {
     DocumentKind d;
     d.header = QString::fromLatin1(kind.header);
+    d.number = QString::fromLatin1(kind.numberColumn);
     d.reportHeader = kind.text(kind.reportHeader);
     d.reportLines = kind.text(kind.reportLines);
     d.saved = QStringLiteral("保存成功!");
@@ -454,6 +456,11 @@ QString BillFrame::wrongContractKind(int htBh)
                                       : QStringLiteral("租出合同"));
 }
 
+QString BillFrame::contractDeleted()
+{
+    return QStringLiteral("对不起，你选择的合同已经被删除，不能保存!");
+}
+
 QString BillFrame::contractClosed(int htBh)
 {
     // A settled or deleted contract takes no more bills: typed numbers find every contract.
@@ -461,7 +468,7 @@ QString BillFrame::contractClosed(int htBh)
         m_data.RADO().query(QStringLiteral("select zjs,is_delete from htkzb where ht_bh=:ht_bh"),
                             {{QStringLiteral("ht_bh"), htBh}});
     if (r.rows.isEmpty() || fieldvalue::toInteger(r.value(0, QStringLiteral("is_delete"))) == 1)
-        return QStringLiteral("对不起，你选择的合同已经被删除，不能保存!");
+        return contractDeleted();
     if (fieldvalue::toInteger(r.value(0, QStringLiteral("zjs"))) == 1)
         return QStringLiteral("对不起，你选择的合同已经做过总结帐，不能保存!");
     return QString();
@@ -496,6 +503,8 @@ void BillFrame::writeBill(int &djBh)
     const int htBh = m_kind.warehouseBill()
                          ? 0
                          : int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
+    if (htBh > 0 && measuresAgainstContract())
+        documentheader::takeContract(m_data.RADO(), htBh, contractDeleted());
     if (wasSaved) {
         deleteTransport(djBh);
         deleteFeeLines(djBh);

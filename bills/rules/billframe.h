@@ -85,6 +85,9 @@ protected:
     virtual void deleteFeeLines(int djBh) { Q_UNUSED(djBh); }
     // Writes the lines (and fee lines) of bill `djBh`.
     virtual void writeLines(int djBh);
+    // Whether checkQuantities() measures the bill against what the contract's other bills hold:
+    // the save then takes the contract's header row before it writes.
+    virtual bool measuresAgainstContract() const { return false; }
     // The kind's check after the writes: fills ADO_CL and answers false when it fails.
     virtual bool checkQuantities(int djBh, int htBh)
     {
@@ -171,6 +174,7 @@ private:
     void writeTransport(int djBh);
     // Why a contract takes no more bills (deleted or settled); empty while it is open.
     QString contractClosed(int htBh);
+    static QString contractDeleted();
     // The refusal of a contract of another kind than the bill takes; empty when it fits.
     QString wrongContractKind(int htBh);
 };

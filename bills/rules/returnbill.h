@@ -20,5 +20,6 @@ protected:
     QList<FreightFee> freightFees() const override;
     bool alwaysWritesTransport() const override { return true; }
     QString emptyLineNotice() const override;
+    bool measuresAgainstContract() const override { return true; }
     bool checkQuantities(int djBh, int htBh) override;
 };

@@ -22,9 +22,14 @@ QVariant SubleaseBill::savedValue(const QString &column)
     return FeeBill::savedValue(column);
 }
 
+bool SubleaseBill::measuresAgainstContract() const
+{
+    return kind().id == BillKind::SubleaseReturn;
+}
+
 bool SubleaseBill::checkQuantities(int djBh, int htBh)
 {
-    if (kind().id != BillKind::SubleaseReturn)
+    if (!measuresAgainstContract())
         return true;
     return ReturnCheck::passes(SubleaseReturnCheck, m_data.RADO(), m_check, djBh, htBh);
 }

@@ -1,6 +1,7 @@
 #include "datamodule.h"
 
 #include <QRegularExpression>
+#include <QThread>
 
 #include "clock.h"
 #include "dataseterror.h"
@@ -190,8 +191,27 @@ bool gaveWay(const RemoteError &error)
 
 } // namespace
 
+DataModule::SaveFound DataModule::lookUpSave(const SaveLookUp &lookUp)
+{
+    if (!lookUp)
+        return SaveFound::Unknown;
+    // On a connection made again; a server that is being started again gets a moment.
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return lookUp();
+        } catch (const RemoteError &) {
+            if (attempt == attempts)
+                return SaveFound::Unknown;
+            QThread::msleep(1000);
+        } catch (const std::exception &) {
+            return SaveFound::Unknown;
+        }
+    }
+}
+
 bool DataModule::RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
-                         Transaction::Mode mode, OperatorVoice &voice)
+                         Transaction::Mode mode, OperatorVoice &voice, const SaveLookUp &lookUp)
 {
     // The transaction object goes out of scope before a handler runs: the rollback always
     // comes first, the message after it.
@@ -207,6 +227,17 @@ bool DataModule::RunSave(const SaveStatements &statements, const SaveFailure &on
             statements();
             transaction.commit();
             return true;
+        } catch (const CommitUnanswered &unanswered) {
+            switch (lookUpSave(lookUp)) {
+            case SaveFound::Saved:
+                return true;
+            case SaveFound::NotSaved:
+                fail(RemoteConnection::transactionLostMessage());
+                break;
+            case SaveFound::Unknown:
+                voice.tell(unanswered.message());
+                break;
+            }
         } catch (const SaveRefused &refused) {
             if (!refused.message().isEmpty())
                 voice.tell(refused.message());

@@ -107,10 +107,18 @@ public:
     // transaction and the database gave it up to break a deadlock or a conflict with another
     // transaction, the statements run once more from their start, so they must not depend on
     // what an earlier run changed outside the database; a second such failure is reported.
+    //
+    // When the connection broke after the commit went out, `lookUp` finds on the server again
+    // whether the document is stored as the save wrote it: Saved counts as committed, NotSaved
+    // goes to `onFailure` with the connection's lost-transaction text (the input stays for
+    // another try), and Unknown, a lookup that failed, or none given tells the operator that
+    // the operation may not be done.
+    enum class SaveFound { Saved, NotSaved, Unknown };
     using SaveStatements = std::function<void()>;
     using SaveFailure = std::function<void(const QString &errorText)>;
+    using SaveLookUp = std::function<SaveFound()>;
     bool RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
-                 Transaction::Mode mode, OperatorVoice &voice);
+                 Transaction::Mode mode, OperatorVoice &voice, const SaveLookUp &lookUp = {});
 
     // The operation log of the bill saves and deletes: BeginOperLog before the transaction's
     // first statement, LogParams after each statement that changed the database, WriteOperLog
@@ -127,6 +135,8 @@ public:
     void UpgradeDatabase(OperatorVoice &voice);
 
 private:
+    static SaveFound lookUpSave(const SaveLookUp &lookUp);
+
     OperatorVoice &m_voice;
     RemoteConnection m_rado;
     LoginState m_login;

@@ -36,4 +36,22 @@ void take(RemoteConnection &rado, const QString &table, const QString &key, cons
     requireTaken(rado.exec(s.sql, s.params), deletedText);
 }
 
+void takeContract(RemoteConnection &rado, int htBh, const QString &deletedText)
+{
+    take(rado, QStringLiteral("htkzb"), QStringLiteral("ht_bh"), htBh, QStringLiteral("zt"),
+         deletedText);
+}
+
+bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id,
+            const QString &column, const QVariant &value)
+{
+    SqlParams params{{QStringLiteral("_stored"), id}};
+    QString sql = QStringLiteral("select 1 from %1 where %2=:_stored").arg(table, key);
+    if (!column.isEmpty()) {
+        sql += QStringLiteral(" and %1=:_value").arg(column);
+        params.insert(QStringLiteral("_value"), value);
+    }
+    return !rado.query(sql, params).rows.isEmpty();
+}
+
 } // namespace documentheader

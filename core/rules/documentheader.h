@@ -29,4 +29,14 @@ void requireTaken(const ExecResult &taken, const QString &deletedText = deletedD
 void take(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id,
           const QString &column, const QString &deletedText = deletedDocument());
 
+// Takes the header row of contract `htBh` before a save checks what the contract's bills hold
+// together (what is out, agreed or brought in): the checks of two saves on one contract then
+// follow each other instead of each passing on what the other has not committed yet.
+void takeContract(RemoteConnection &rado, int htBh, const QString &deletedText);
+
+// Whether row `id` of `table` is stored and, when `column` is given, holds `value` there: how a
+// save whose commit went unanswered finds out whether the document it wrote is on the server.
+bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id,
+            const QString &column = QString(), const QVariant &value = QVariant());
+
 } // namespace documentheader

@@ -158,10 +158,11 @@ bool DocumentFrame::save()
     m_overQuantity = false;
     m_header.disableControls();
     m_lines.disableControls();
+    const int idBefore = m_id;
     int id = m_id;
     const bool saved = m_data.RunSave(
         [&] {
-            id = m_id;
+            id = idBefore;
             if (id != 0)
                 documentheader::take(
                     m_data.RADO(), m_kind.header, m_kind.key, id, m_kind.takenColumn,
@@ -171,7 +172,11 @@ bool DocumentFrame::save()
         [this](const QString &error) {
             voice().tell(marked(m_kind.saveFailed) + failureReason(error));
         },
-        Transaction::Mode::JoinOpen, voice());
+        Transaction::Mode::JoinOpen, voice(),
+        [&] {
+            // A saved document's header is there whether its rewrite was committed or not.
+            return idBefore == 0 && id != 0 ? newDocumentFound(id) : DataModule::SaveFound::Unknown;
+        });
     m_header.enableControls();
     m_lines.enableControls();
     if (!saved) {
@@ -182,6 +187,17 @@ bool DocumentFrame::save()
     if (!m_kind.saved.isEmpty())
         voice().tell(marked(m_kind.saved), m_kind.savedTone);
     return true;
+}
+
+DataModule::SaveFound DocumentFrame::newDocumentFound(int id)
+{
+    // Where keys are given again after a rollback, another operator's new document may hold
+    // the key by now: its number tells them apart.
+    const bool numbered = !m_kind.number.isEmpty() && hasHeaderRow();
+    const bool found = documentheader::stored(
+        m_data.RADO(), m_kind.header, m_kind.key, id, numbered ? m_kind.number : QString(),
+        numbered ? m_header.fieldByName(m_kind.number)->value() : QVariant());
+    return found ? DataModule::SaveFound::Saved : DataModule::SaveFound::NotSaved;
 }
 
 bool DocumentFrame::remove()
@@ -208,7 +224,12 @@ bool DocumentFrame::remove()
             [this](const QString &error) {
                 voice().tell(m_kind.removeFailed.isEmpty() ? error : marked(m_kind.removeFailed));
             },
-            Transaction::Mode::AlwaysBegin, voice());
+            Transaction::Mode::AlwaysBegin, voice(),
+            [&] {
+                return documentheader::stored(m_data.RADO(), m_kind.header, m_kind.key, id)
+                           ? DataModule::SaveFound::NotSaved
+                           : DataModule::SaveFound::Saved;
+            });
         m_lines.enableControls();
         if (!removed)
             return false;

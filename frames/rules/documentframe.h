@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datamodule.h"
 #include "editright.h"
 #include "operatorvoice.h"
 #include "query.h"
@@ -7,12 +8,13 @@
 #include <QString>
 #include <functional>
 
-class DataModule;
-
 // Where a document lives and what the operator hears around its save and delete.
 struct DocumentKind {
     QString header; // the header table
     QString key = QStringLiteral("dj_bh");
+    // The header column of the number a new document draws; empty: it draws none. A new
+    // document looked up after a lost answer must hold it, not only the key.
+    QString number;
     QString takenColumn = QStringLiteral("rq"); // set to itself by a re-save's first statement
     QString reportHeader;                       // the printout's data set names
     QString reportLines;                        // empty: the document has no lines
@@ -144,6 +146,8 @@ protected:
 
 private:
     void watchChanges(DataSet &dataSet);
+    // Whether the new document whose save's commit went unanswered is stored as key `id`.
+    DataModule::SaveFound newDocumentFound(int id);
     bool mayChangeShown() const;
     bool editRightGranted() const;
 

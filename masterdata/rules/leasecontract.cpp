@@ -4,6 +4,7 @@
 #include "contractcascade.h"
 #include "datamodule.h"
 #include "dataseterror.h"
+#include "documentheader.h"
 
 namespace
 {
@@ -566,8 +567,17 @@ bool LeaseContract::save()
             postPending();
             writeContract();
         },
-        [this](const QString &error) { voice().tell(error); }, Transaction::Mode::JoinOpen,
-        voice());
+        [this](const QString &error) { voice().tell(error); }, Transaction::Mode::JoinOpen, voice(),
+        [this, idBefore] {
+            // A saved contract's row is there whether its rewrite was committed or not.
+            if (idBefore != 0 || m_id == 0)
+                return DataModule::SaveFound::Unknown;
+            return documentheader::stored(m_data.RADO(), QStringLiteral("htkzb"),
+                                          QStringLiteral("ht_bh"), m_id, QStringLiteral("htbh"),
+                                          text(m_header, "htbh"))
+                       ? DataModule::SaveFound::Saved
+                       : DataModule::SaveFound::NotSaved;
+        });
     if (!saved) {
         // The rollback took back any id the insert gave: the contract is still the one shown.
         m_id = idBefore;

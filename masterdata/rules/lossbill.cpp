@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "datamodule.h"
+#include "documentheader.h"
 #include "field.h"
 
 #include <QHash>
@@ -40,6 +41,7 @@ DocumentKind lossKind()
 {
     DocumentKind d;
     d.header = QStringLiteral("tpdzz");
+    d.number = QStringLiteral("tpbh");
     d.reportHeader = QStringLiteral("丢赔主表");
     d.reportLines = QStringLiteral("丢赔明细表");
     d.saved = QStringLiteral("保存成功！");
@@ -230,6 +232,7 @@ void LossBill::writeDocument(int &djBh)
                Place::Warehouse);
     if (m_lines.isEmpty())
         throw SaveRefused(QStringLiteral("该合同材料丢赔明细为空,不需要做丢赔处理！"));
+    documentheader::takeContract(m_data.RADO(), field("ht_bh"), documentheader::deletedContract());
     m_over = overQuantities();
     if (!m_over.isEmpty())
         refuseOverQuantity();

@@ -245,6 +245,7 @@ void EditableQuery::applyUpdates()
     requireTable();
     std::vector<std::pair<Bookmark, QVariantMap>> insertedRows;
     bool deleting = true;
+    const bool joined = connection()->inTransaction();
     try {
         Transaction transaction(*connection());
         for (const QVariant &key : m_deleted)
@@ -256,6 +257,11 @@ void EditableQuery::applyUpdates()
                 insertedRows.emplace_back(Bookmark{id}, reread(key));
         }
         transaction.commit();
+    } catch (const CommitUnanswered &e) {
+        // The save that opened the transaction looks its record up; the changes stay pending.
+        if (joined)
+            throw;
+        throw DataSetError(e.message());
     } catch (const RemoteError &e) {
         throw DataSetError(refusalText(e, deleting, *this, m_inUseMessage));
     }
