@@ -270,6 +270,7 @@ private slots:
         TestServer server(backend);
         auto c = server.connect();
         c->exec(QStringLiteral("insert into htkzb (htbh) values ('H1')"));
+        QStringList wrong; // every case that went otherwise, to see them all at once
         for (const Case &k : cases) {
             const QString count = QString::fromLatin1(k.count);
             const QString write = QString::fromLatin1(k.write);
@@ -280,12 +281,15 @@ private slots:
             } catch (const RemoteError &e) {
                 answer = e.message();
             }
-            QVERIFY2(answer == k.refusal,
-                     qPrintable(QString::fromLatin1(k.name) + QStringLiteral(": ") + answer));
             const qint64 after = c->query(count).rows.value(0).value(0).toLongLong();
             const bool inserting = write.startsWith(QLatin1String("insert"));
-            QVERIFY2(after == before + (k.refusal.isEmpty() && inserting ? 1 : 0), k.name);
+            const qint64 written = after - before;
+            if (answer != k.refusal || written != (k.refusal.isEmpty() && inserting ? 1 : 0))
+                wrong << QStringLiteral("%1: answered \"%2\", %3 row(s) written")
+                             .arg(QString::fromLatin1(k.name), answer)
+                             .arg(written);
         }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
     }
 
     // The client is told a text column's length on both backends, so its fields refuse a
