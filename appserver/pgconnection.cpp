@@ -646,6 +646,7 @@ void PgConnection::query(const QString &sql, const SqlParams &params, RowSink &r
             PQclear(rest);
     });
     QList<ColumnInfo> columns;
+    QList<ColumnOrigin> origins;
     QVariantList row;
     Result failure(nullptr, PQclear);
     while (Result r{nextResult(incoming), PQclear}) {
@@ -657,8 +658,11 @@ void PgConnection::query(const QString &sql, const SqlParams &params, RowSink &r
         const int n = PQnfields(r.get());
         if (columns.size() != n) {
             columns.clear();
-            for (int c = 0; c < n; ++c)
+            origins.clear();
+            for (int c = 0; c < n; ++c) {
                 columns.append(describe(r.get(), c));
+                origins.append({PQftable(r.get(), c), PQftablecol(r.get(), c)});
+            }
         }
         if (status == PGRES_TUPLES_OK)
             continue;
@@ -679,7 +683,45 @@ void PgConnection::query(const QString &sql, const SqlParams &params, RowSink &r
     for (ColumnInfo &c : columns)
         if (c.scale < 0)
             c.scale = 0;
+    setTextLengths(columns, origins);
     rows.end(columns);
+}
+
+void PgConnection::setTextLengths(QList<ColumnInfo> &columns, const QList<ColumnOrigin> &origins)
+{
+    QStringList unknown;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const ColumnOrigin &o = origins[c];
+        if (columns[c].type != ColumnType::Text || o.table == InvalidOid)
+            continue;
+        const auto known = m_textLengths.constFind(o.table);
+        // A column added since the table was read has a number not seen then.
+        if (known == m_textLengths.cend() || (!known->isEmpty() && !known->contains(o.number)))
+            unknown << QString::number(o.table);
+    }
+    if (!unknown.isEmpty()) {
+        unknown.removeDuplicates();
+        // The names come as computed texts, so this result's columns have no table of
+        // their own to look up.
+        const ResultSet found =
+            query(QStringLiteral("select a.attrelid::int8, a.attnum::int4, c.relname::text, "
+                                 "a.attname::text from pg_class c join pg_attribute a "
+                                 "on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped "
+                                 "where c.oid = any(cast(:_tables as oid[])) "
+                                 "and c.relnamespace = cast(current_schema() as regnamespace)"),
+                  {{QStringLiteral("_tables"), QStringLiteral("{%1}").arg(unknown.join(u','))}},
+                  16 * 1024 * 1024);
+        for (const QString &table : std::as_const(unknown))
+            m_textLengths[table.toUInt()].clear();
+        for (const QVariantList &r : found.rows) {
+            const ColumnDef *c = schema::findColumn(r[2].toString(), r[3].toString());
+            m_textLengths[r[0].toUInt()][r[1].toInt()] =
+                c && c->kind == ColumnKind::Text ? c->length : 0;
+        }
+    }
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        if (columns[c].type == ColumnType::Text && columns[c].size == 0)
+            columns[c].size = m_textLengths.value(origins[c].table).value(origins[c].number);
 }
 
 // The rows of a statement run as a command are read one at a time and dropped, however

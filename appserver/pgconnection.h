@@ -81,6 +81,14 @@ private:
     const Prepared *prepared(const QString &sql);
     void forgetPrepared();
     Result checked(pg_result *result);
+    // Where a result's column comes from: a table's id and the column's number in it.
+    struct ColumnOrigin {
+        unsigned int table;
+        int number;
+    };
+    // Text columns taken straight from a company table get the length its description
+    // gives, which PostgreSQL's citext does not carry.
+    void setTextLengths(QList<ColumnInfo> &columns, const QList<ColumnOrigin> &origins);
 
     pg_conn *m_conn = nullptr;
     QByteArray m_settings;    // the server's own, made at the start and after each reset
@@ -95,6 +103,9 @@ private:
     static constexpr qsizetype CachedTextTotal = 512 * 1024;
     QList<QByteArray> m_before; // to run with the next statement
     QHash<QString, Prepared> m_prepared;
+    // By table id, each column's length by its number (0: none); tables of other schemas
+    // and temporary ones with no columns.
+    QHash<unsigned int, QHash<int, int>> m_textLengths;
     qsizetype m_cachedTextLength = 0;
     quint64 m_nextName = 0;
 };

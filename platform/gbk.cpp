@@ -64,6 +64,13 @@ int byteLength(QStringView text)
     return int(encode(text).size());
 }
 
+QString tooLongMessage(const QString &caption, int maxBytes)
+{
+    return QStringLiteral("“%1”的内容太长，最多%2个字节（一个汉字占2个字节）！")
+        .arg(caption)
+        .arg(maxBytes);
+}
+
 QString truncateToBytes(QStringView text, int maxBytes)
 {
     QString result;

@@ -16,6 +16,9 @@ int byteLength(QStringView text);
 // The longest prefix of `text` that fits in `maxBytes` GBK bytes, never cut
 // inside a character.
 QString truncateToBytes(QStringView text, int maxBytes);
+// What the operator is told of a text longer than `maxBytes` GBK bytes for the field
+// captioned `caption`: every box, grid, record window and the server say it in these words.
+QString tooLongMessage(const QString &caption, int maxBytes);
 inline bool isLeadByte(unsigned char b)
 {
     return b >= 0x81 && b <= 0xFE;

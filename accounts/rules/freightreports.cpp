@@ -87,7 +87,8 @@ BoundStatement vehicleSummary(const QDate &start, const QDate &end)
                        "from (%1) l join clbz on clbz.clgg_bh=l.clgg_bh "
                        "group by l.lx,l.dj_bh,l.cph,l.dq_bh,l.djyf")
             .arg(lines);
-    const QString earned = QStringLiteral("coalesce(nbyfbz.yf,0)*b.zl/1000");
+    // A divisor with places keeps SQLite from dividing whole numbers as integers.
+    const QString earned = QStringLiteral("coalesce(nbyfbz.yf,0)*b.zl/1000.0");
     const QString sql =
         QStringLiteral(
             "select yscl.cl_bh,yscl.cz,yscl.cph,f.yf,coalesce(yscl.ylf,0) as ylf,"

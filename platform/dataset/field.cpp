@@ -200,9 +200,7 @@ QVariant Field::converted(const QVariant &value) const
 
 QString Field::tooLongMessage(const QString &caption, int maxBytes)
 {
-    return QStringLiteral("“%1”的内容太长，最多%2个字节（一个汉字占2个字节）！")
-        .arg(caption)
-        .arg(maxBytes);
+    return gbk::tooLongMessage(caption, maxBytes);
 }
 
 void Field::setValue(const QVariant &value)

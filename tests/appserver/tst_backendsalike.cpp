@@ -1,4 +1,5 @@
 #include "decimal.h"
+#include "gbk.h"
 #include "testregistry.h"
 #include "testserver.h"
 
@@ -10,6 +11,11 @@ namespace
 Decimal decimal(const char *text)
 {
     return *Decimal::parse(QString::fromLatin1(text));
+}
+
+QString chinese(int characters)
+{
+    return QString(characters, QChar(0x6c49)); // 汉, two GBK bytes
 }
 
 } // namespace
@@ -190,6 +196,118 @@ private slots:
         } else {
             QCOMPARE(after.rows.size(), 1);
             QCOMPARE(after.rows[0][0].value<Decimal>(), value);
+        }
+    }
+
+    // A value bound into a column that cannot hold it is refused before either database
+    // sees it, in the same words on both backends, and nothing of the statement is
+    // written: a text longer than its column in GBK bytes (PostgreSQL's citext has no
+    // length), a date that is no day (SQLite stored it, even into a NOT NULL column, and
+    // read it back empty), a whole number beyond an integer column (SQLite kept it).
+    void unfitValuesAreRefusedAlike_data() { addBackendRows(); }
+    void unfitValuesAreRefusedAlike()
+    {
+        QFETCH(TestServer::Backend, backend);
+        struct Case {
+            const char *name;
+            const char *write;
+            const char *count;
+            QVariant value;
+            QString refusal; // empty: kept
+        };
+        const char *receipt = "insert into jf (ht_bh, bz) values (1, :v)";
+        const char *receipts = "select count(*) from jf";
+        const char *freight = "insert into nbys (rq, djbh, yf, cph, ysmdd) "
+                              "values ('2026-01-05', 'X1', 0, 'A1', :v)";
+        const char *freightDated =
+            "insert into nbys (rq, djbh, yf, cph) values (:v, 'X1', 0, 'A1')";
+        const char *freights = "select count(*) from nbys";
+        const char *device = "insert into dev_ice (ht_bh, device_clgg_bh, tczf, yj, fkfs, gz, rs, "
+                             "device_tech) values (1, 1, 0, 0, 1, 0, :v, 'T')";
+        const char *deviceTech = "insert into dev_ice (ht_bh, device_clgg_bh, tczf, yj, fkfs, gz, "
+                                 "rs, device_tech) values (1, 1, 0, 0, 1, 0, 1, :v)";
+        const char *devices = "select count(*) from dev_ice";
+        const Case cases[] = {
+            {"receipt note of 60 characters", receipt, receipts, chinese(60), {}},
+            {"receipt note of 130 characters", receipt, receipts, chinese(130),
+             gbk::tooLongMessage(QStringLiteral("bz"), 120)},
+            {"receipt note of 119 bytes and trailing blanks",
+             receipt,
+             receipts,
+             QString(chinese(59) + QStringLiteral("a     ")),
+             {}},
+            {"freight destination of 300 characters", freight, freights, chinese(300),
+             gbk::tooLongMessage(QStringLiteral("ysmdd"), 255)},
+            {"labour contractor", "insert into nblwhtzl (cbf) values (:v)",
+             "select count(*) from nblwhtzl", QString(chinese(30) + u'x'),
+             gbk::tooLongMessage(QStringLiteral("cbf"), 60)},
+            {"device technique", deviceTech, devices, chinese(26),
+             gbk::tooLongMessage(QStringLiteral("device_tech"), 50)},
+            {"project name in an update", "update htkzb set gcmc=:v", "select count(*) from htkzb",
+             chinese(71), gbk::tooLongMessage(QStringLiteral("gcmc"), 140)},
+            {"pallet bill note", "insert into tpdzz (ht_bh, bz) values (1, :v)",
+             "select count(*) from tpdzz", chinese(51),
+             gbk::tooLongMessage(QStringLiteral("bz"), 100)},
+            {"freight dated 28 February", freightDated, freights, QStringLiteral("2026-02-28"), {}},
+            {"freight dated 30 February", freightDated, freights, QStringLiteral("2026-02-30"),
+             QStringLiteral("“rq”日期无效（2026-02-30），没有保存")},
+            {"freight dated with words", freightDated, freights, QStringLiteral("next week"),
+             QStringLiteral("“rq”日期无效（next week），没有保存")},
+            {"freight dated with a time", freightDated, freights,
+             QStringLiteral("2026-02-28 10:00"),
+             QStringLiteral("“rq”日期无效（2026-02-28 10:00），没有保存")},
+            {"device count of 2,147,483,647", device, devices, qint64(2147483647), {}},
+            {"device count of 3,000,000,000", device, devices, qint64(3000000000),
+             QStringLiteral("“rs”数值超出了允许的范围（3000000000），没有保存")},
+            {"device count of 3,000,000,000 as a decimal", device, devices,
+             QVariant::fromValue(decimal("3000000000")),
+             QStringLiteral("“rs”数值超出了允许的范围（3000000000），没有保存")},
+            {"device count of 3,000,000,000 as text", device, devices, QStringLiteral("3000000000"),
+             QStringLiteral("“rs”数值超出了允许的范围（3000000000），没有保存")},
+            {"device count in words", device, devices, QStringLiteral("three"),
+             QStringLiteral("“rs”不是有效的整数（three），没有保存")},
+        };
+        TestServer server(backend);
+        auto c = server.connect();
+        c->exec(QStringLiteral("insert into htkzb (htbh) values ('H1')"));
+        QStringList wrong; // every case that went otherwise, to see them all at once
+        for (const Case &k : cases) {
+            const QString count = QString::fromLatin1(k.count);
+            const QString write = QString::fromLatin1(k.write);
+            const qint64 before = c->query(count).rows.value(0).value(0).toLongLong();
+            QString answer;
+            try {
+                c->exec(write, {{"v", k.value}});
+            } catch (const RemoteError &e) {
+                answer = e.message();
+            }
+            const qint64 after = c->query(count).rows.value(0).value(0).toLongLong();
+            const bool inserting = write.startsWith(QLatin1String("insert"));
+            const qint64 written = after - before;
+            if (answer != k.refusal || written != (k.refusal.isEmpty() && inserting ? 1 : 0))
+                wrong << QStringLiteral("%1: answered \"%2\", %3 row(s) written")
+                             .arg(QString::fromLatin1(k.name), answer)
+                             .arg(written);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    }
+
+    // The client is told a text column's length on both backends, so its fields refuse a
+    // longer text before anything is sent; a computed text has none.
+    void textColumnsTellTheirLength_data() { addBackendRows(); }
+    void textColumnsTellTheirLength()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend);
+        auto c = server.connect();
+        for (int round = 0; round < 2; ++round) { // the second from what the server learnt
+            const ResultSet r = c->query(QStringLiteral(
+                "select j.bz, j.bzh, n.ysmdd, j.bz || 'x' as joined, n.cph from jf j "
+                "left join nbys n on n.bh = j.jf_bh"));
+            QList<int> sizes;
+            for (const ColumnInfo &column : r.columns)
+                sizes << column.size;
+            QCOMPARE(sizes, (QList<int>{120, 20, 255, 0, 50}));
         }
     }
 

@@ -153,6 +153,55 @@ private slots:
         QCOMPARE(rows.recordCount(), before + (deleting ? 1 : 0));
     }
 
+    // A text field knows its column's length on both backends and refuses a longer text
+    // as it is set, in GBK bytes, naming the field by its caption; nothing reaches the
+    // server.
+    void textFieldsRefuseTextsLongerThanTheirColumns_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("limit");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString name = TestServer::backendName(b);
+            QTest::newRow(qPrintable(name + ": receipt note")) << b << "jf"
+                                                               << "bz" << 120;
+            QTest::newRow(qPrintable(name + ": freight destination")) << b << "nbys"
+                                                                      << "ysmdd" << 255;
+            QTest::newRow(qPrintable(name + ": labour contractor")) << b << "nblwhtzl"
+                                                                    << "cbf" << 60;
+            QTest::newRow(qPrintable(name + ": project name")) << b << "htkzb"
+                                                               << "gcmc" << 140;
+        }
+    }
+    void textFieldsRefuseTextsLongerThanTheirColumns()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(int, limit);
+        RemoteConnection &db = *m_connections.at(TestServer::backendName(backend));
+        EditableQuery rows(&db);
+        rows.setSql(QStringLiteral("select * from %1").arg(table));
+        rows.open();
+        Field *field = rows.fieldByName(column);
+        QCOMPARE(field->size(), limit);
+        field->setDisplayLabel(QStringLiteral("说明"));
+        rows.append();
+        QString fitting(limit / 2, QChar(0x6c49)); // 汉, two GBK bytes
+        if (limit % 2 == 1)
+            fitting += u'a';
+        field->setString(fitting);
+        try {
+            field->setString(fitting + u'a');
+            QFAIL("the field took a text longer than its column");
+        } catch (const DataSetError &e) {
+            QCOMPARE(e.message(), Field::tooLongMessage(QStringLiteral("说明"), limit));
+        }
+        QCOMPARE(field->asString(), fitting);
+        rows.cancel();
+    }
+
     void cachedUpdatesAreWrittenAllOrNothing_data() { addBackendRows(); }
     void cachedUpdatesAreWrittenAllOrNothing()
     {

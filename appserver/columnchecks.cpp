@@ -1,0 +1,388 @@
+#include "columnchecks.h"
+
+#include "decimal.h"
+#include "gbk.h"
+#include "remoteerror.h"
+#include "schema.h"
+#include "sqlparams.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <optional>
+
+// Inside the namespace: the build puts several files in one unit.
+namespace columnchecks
+{
+namespace
+{
+
+struct Token {
+    enum Kind { Word, Placeholder, Open, Close, Comma, Dot, Equals, Other } kind;
+    QString word; // a Word, lower-cased and unquoted
+    int depth;    // parentheses open around it
+};
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
+// The statement's tokens, with every "?" a placeholder: quoted texts and comments are
+// skipped, quoted names are words.
+QList<Token> tokens(QStringView sql)
+{
+    QList<Token> out;
+    int depth = 0;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            i = end < 0 ? n : end;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'\'') {
+            qsizetype j = i + 1;
+            while (j < n && (sql[j] != u'\'' || (j + 1 < n && sql[j + 1] == u'\'' && ++j)))
+                ++j;
+            out.append({Token::Other, {}, depth});
+            i = j + 1;
+        } else if (c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype j = sql.indexOf(close, i + 1);
+            j = j < 0 ? n : j;
+            out.append({Token::Word, sql.sliced(i + 1, j - i - 1).toString().toLower(), depth});
+            i = j + 1;
+        } else if (isWordChar(c)) {
+            qsizetype j = i;
+            while (j < n && isWordChar(sql[j]))
+                ++j;
+            out.append({Token::Word, sql.sliced(i, j - i).toString().toLower(), depth});
+            i = j;
+        } else {
+            Token::Kind kind = Token::Other;
+            switch (c.unicode()) {
+            case u'?':
+                kind = Token::Placeholder;
+                break;
+            case u'(':
+                kind = Token::Open;
+                break;
+            case u')':
+                kind = Token::Close;
+                --depth;
+                break;
+            case u',':
+                kind = Token::Comma;
+                break;
+            case u'.':
+                kind = Token::Dot;
+                break;
+            case u'=':
+                kind = Token::Equals;
+                break;
+            default:
+                break;
+            }
+            out.append({kind, {}, depth});
+            if (kind == Token::Open)
+                ++depth;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// A column given a value, and the placeholder that gives it.
+struct Assignment {
+    QString column;
+    int placeholder;
+};
+
+class StatementReader
+{
+public:
+    explicit StatementReader(const QList<Token> &tokens) : m_tokens(tokens) {}
+
+    // The table written and the columns that take a placeholder whole; no table when the
+    // statement is of another shape.
+    QString read(QList<Assignment> &assignments)
+    {
+        if (isWord(0, "insert"))
+            return readInsert(assignments);
+        if (isWord(0, "update"))
+            return readUpdate(assignments);
+        return {};
+    }
+
+private:
+    bool isWord(qsizetype i, const char *word) const
+    {
+        return i < m_tokens.size() && m_tokens[i].kind == Token::Word &&
+               m_tokens[i].word == QLatin1String(word);
+    }
+    bool is(qsizetype i, Token::Kind kind) const
+    {
+        return i < m_tokens.size() && m_tokens[i].kind == kind;
+    }
+
+    // "name" or "schema.name" at `i`; `i` moves past it.
+    QString name(qsizetype &i) const
+    {
+        if (!is(i, Token::Word))
+            return {};
+        QString out = m_tokens[i++].word;
+        if (is(i, Token::Dot) && is(i + 1, Token::Word)) {
+            out = m_tokens[i + 1].word;
+            i += 2;
+        }
+        return out;
+    }
+
+    // The items of a list at `depth`, from `i` up to a token that `ends` says closes it.
+    template <typename Ends> QList<QList<qsizetype>> items(qsizetype &i, int depth, Ends ends) const
+    {
+        QList<QList<qsizetype>> out{{}};
+        for (; i < m_tokens.size() && !ends(m_tokens[i]); ++i) {
+            if (m_tokens[i].kind == Token::Comma && m_tokens[i].depth == depth)
+                out.append(QList<qsizetype>());
+            else
+                out.last().append(i);
+        }
+        return out;
+    }
+
+    // The placeholder an item is made of alone, or -1.
+    int placeholderOf(const QList<qsizetype> &item) const
+    {
+        if (item.size() != 1 || m_tokens[item[0]].kind != Token::Placeholder)
+            return -1;
+        int number = 0;
+        for (qsizetype i = 0; i < item[0]; ++i)
+            number += m_tokens[i].kind == Token::Placeholder;
+        return number;
+    }
+
+    void pair(const QStringList &columns, const QList<QList<qsizetype>> &values,
+              QList<Assignment> &out) const
+    {
+        for (qsizetype k = 0; k < columns.size() && k < values.size(); ++k)
+            if (const int p = placeholderOf(values[k]); p >= 0)
+                out.append({columns[k], p});
+    }
+
+    QString readInsert(QList<Assignment> &out) const
+    {
+        qsizetype i = 1;
+        while (i < m_tokens.size() && !isWord(i, "into"))
+            ++i;
+        ++i;
+        const QString table = name(i);
+        if (table.isEmpty() || !is(i, Token::Open))
+            return {};
+        ++i;
+        QStringList columns;
+        for (const QList<qsizetype> &item :
+             items(i, 1, [](const Token &t) { return t.kind == Token::Close && t.depth == 0; })) {
+            if (item.size() != 1 || m_tokens[item[0]].kind != Token::Word)
+                return {};
+            columns << m_tokens[item[0]].word;
+        }
+        ++i;
+        if (isWord(i, "values")) {
+            ++i;
+            while (is(i, Token::Open) && m_tokens[i].depth == 0) {
+                ++i;
+                pair(columns,
+                     items(i, 1,
+                           [](const Token &t) { return t.kind == Token::Close && t.depth == 0; }),
+                     out);
+                ++i;
+                if (!is(i, Token::Comma))
+                    break;
+                ++i;
+            }
+        } else if (isWord(i, "select")) {
+            ++i;
+            pair(columns, items(i, 0, [](const Token &t) { return t.depth == 0 && isClause(t); }),
+                 out);
+        }
+        return table;
+    }
+
+    QString readUpdate(QList<Assignment> &out) const
+    {
+        qsizetype i = 1;
+        if (isWord(i, "only"))
+            ++i;
+        const QString table = name(i);
+        while (i < m_tokens.size() && !isWord(i, "set"))
+            ++i;
+        ++i;
+        for (const QList<qsizetype> &item :
+             items(i, 0, [](const Token &t) { return t.depth == 0 && isClause(t); })) {
+            // column = value, the column perhaps named with its table
+            if (item.size() < 3 || m_tokens[item[item.size() - 2]].kind != Token::Equals ||
+                m_tokens[item[item.size() - 3]].kind != Token::Word)
+                continue;
+            if (const int p = placeholderOf({item.last()}); p >= 0)
+                out.append({m_tokens[item[item.size() - 3]].word, p});
+        }
+        return table;
+    }
+
+    static bool isClause(const Token &t)
+    {
+        static const QStringList words{QStringLiteral("from"),     QStringLiteral("where"),
+                                       QStringLiteral("union"),    QStringLiteral("order"),
+                                       QStringLiteral("group"),    QStringLiteral("limit"),
+                                       QStringLiteral("returning")};
+        return t.kind == Token::Word && words.contains(t.word);
+    }
+
+    const QList<Token> &m_tokens;
+};
+
+QString shown(const QVariant &value)
+{
+    const QString text = value.metaType() == QMetaType::fromType<Decimal>()
+                             ? value.value<Decimal>().toString()
+                             : value.toString();
+    return text.size() > 40 ? text.left(40) + QStringLiteral("…") : text;
+}
+
+// A date, or a date and time, as ISO text writes it, that is a real day and time.
+bool isDateText(const QString &text, bool withTime)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.\\d{1,6})?)?)?$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch() || (!withTime && m.capturedLength(4) > 0))
+        return false;
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid() &&
+           QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()).isValid();
+}
+
+void checkDate(const ColumnDef &column, const QVariant &value)
+{
+    const int type = value.metaType().id();
+    if (type == QMetaType::QDate || type == QMetaType::QDateTime)
+        return;
+    if (type == QMetaType::QString &&
+        isDateText(value.toString(), column.kind == ColumnKind::DateTime))
+        return;
+    throw RemoteError(
+        QStringLiteral("“%1”日期无效（%2），没有保存").arg(column.name, shown(value)));
+}
+
+// The whole number a value stands for, as the database would round it; none when it is no
+// number.
+std::optional<Decimal> wholeNumber(const QVariant &value)
+{
+    static const int decimalType = QMetaType::fromType<Decimal>().id();
+    const int type = value.metaType().id();
+    try {
+        if (type == decimalType)
+            return value.value<Decimal>().roundedHalfUp(0);
+        switch (type) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return Decimal(value.toLongLong());
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            return Decimal::parse(value.toString());
+        case QMetaType::Double:
+            return Decimal::parse(QString::number(value.toDouble(), 'f', 0));
+        case QMetaType::QString: {
+            static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+            if (whole.match(value.toString()).hasMatch())
+                return Decimal::parse(value.toString().trimmed());
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+        }
+    } catch (const DecimalOverflow &) {
+        return Decimal(std::numeric_limits<qint64>::max()) * Decimal(10); // beyond any column
+    }
+}
+
+void checkInteger(const ColumnDef &column, const QVariant &value)
+{
+    const std::optional<Decimal> number = wholeNumber(value);
+    if (!number)
+        throw RemoteError(
+            QStringLiteral("“%1”不是有效的整数（%2），没有保存").arg(column.name, shown(value)));
+    const bool small = column.kind == ColumnKind::Integer;
+    const Decimal lowest(small ? qint64(std::numeric_limits<qint32>::min())
+                               : std::numeric_limits<qint64>::min());
+    const Decimal highest(small ? qint64(std::numeric_limits<qint32>::max())
+                                : std::numeric_limits<qint64>::max());
+    if (*number < lowest || *number > highest)
+        throw RemoteError(QStringLiteral("“%1”数值超出了允许的范围（%2），没有保存")
+                              .arg(column.name, shown(value)));
+}
+
+void checkText(const ColumnDef &column, const QVariant &value)
+{
+    if (column.length <= 0 || value.metaType().id() != QMetaType::QString)
+        return;
+    // Trailing blanks are not stored.
+    QStringView text = value.toString();
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    if (gbk::byteLength(text) > column.length)
+        throw RemoteError(gbk::tooLongMessage(column.name, column.length));
+}
+
+void check(const ColumnDef &column, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return;
+    switch (column.kind) {
+    case ColumnKind::Text:
+        checkText(column, value);
+        break;
+    case ColumnKind::Date:
+    case ColumnKind::DateTime:
+        checkDate(column, value);
+        break;
+    case ColumnKind::Integer:
+    case ColumnKind::BigInt:
+        checkInteger(column, value);
+        break;
+    case ColumnKind::Decimal:
+        break; // the databases' own bounds
+    }
+}
+
+} // namespace
+
+void refuseUnfitValues(const QString &sql, const SqlParams &params)
+{
+    const QString keyword = leadingKeyword(sql);
+    if (keyword != QLatin1String("insert") && keyword != QLatin1String("update"))
+        return;
+    const PositionalSql positional = toPositional(sql);
+    const QList<Token> all = tokens(positional.sql);
+    const auto placeholders = std::count_if(
+        all.cbegin(), all.cend(), [](const Token &t) { return t.kind == Token::Placeholder; });
+    // A "?" of the statement's own would move the names: nothing is told apart then.
+    if (placeholders != positional.names.size())
+        return;
+    QList<Assignment> assignments;
+    const QString table = StatementReader(all).read(assignments);
+    if (table.isEmpty() || assignments.isEmpty())
+        return;
+    const QVariantList values = bindOrder(positional, params);
+    for (const Assignment &a : std::as_const(assignments))
+        if (const ColumnDef *column = schema::findColumn(table, a.column))
+            check(*column, values.value(a.placeholder));
+}
+
+} // namespace columnchecks
