@@ -204,7 +204,7 @@ ProgressRun::ProgressRun(QWidget *caller, const QString &text) : m_caller(caller
     m_popup->Label1->setText(text);
     progressGlobal() = m_popup.get();
     m_popup->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    serveEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 ProgressRun::~ProgressRun()
@@ -215,9 +215,17 @@ ProgressRun::~ProgressRun()
         m_caller->setEnabled(true);
 }
 
+void ProgressRun::serveEvents(QEventLoop::ProcessEventsFlags flags)
+{
+    // Timed from the start, so that what the loop itself takes counts towards the interval.
+    m_served.start();
+    QCoreApplication::processEvents(flags);
+}
+
 bool ProgressRun::next(int done, int total)
 {
-    QCoreApplication::processEvents();
+    if (m_served.elapsed() >= RedrawInterval)
+        serveEvents();
     if (m_popup->Cancelled)
         return false;
     // The bar shows how far the batch is, whatever its length: 40 of 200 is 20 %.

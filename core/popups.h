@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -104,9 +106,10 @@ TFormJdt *FormJdt();
 
 // A long batch with the progress popup, for the life of the object: the calling window is
 // disabled, the popup shows with the first text; each next() lets the event loop run (which is
-// how "取消" gets through), then answers false when the batch is cancelled, otherwise sets the
-// bar to the fraction done and shows statusText() of it. The end frees the popup and enables
-// the caller.
+// how "取消" gets through) once RedrawInterval has passed since it last ran, so a batch of
+// quick items is not held up by redrawing the popup for each; then it answers false when the
+// batch is cancelled, otherwise sets the bar to the fraction done and statusText() of it. The
+// end frees the popup and enables the caller.
 //
 //     ProgressRun progress(this, ProgressRun::statusText(0, n));
 //     for (int i = 0; i < n && progress.next(i + 1, n); ++i)
@@ -119,6 +122,9 @@ public:
     ProgressRun(const ProgressRun &) = delete;
     ProgressRun &operator=(const ProgressRun &) = delete;
 
+    // The event loop's turn comes at most this often while items keep coming.
+    static constexpr int RedrawInterval = 100; // milliseconds
+
     bool next(int done, int total);
     bool cancelled() const;
     TFormJdt *popup() const { return m_popup.get(); }
@@ -127,6 +133,9 @@ public:
     static QString statusText(int done, int total);
 
 private:
+    void serveEvents(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+
     QPointer<QWidget> m_caller;
     std::unique_ptr<TFormJdt> m_popup;
+    QElapsedTimer m_served;
 };

@@ -1,5 +1,6 @@
 #include "arrearswindow.h"
 
+#include "arrearssummary.h"
 #include "arrearstable.h"
 #include "clock.h"
 #include "contractpickers.h"
@@ -191,11 +192,13 @@ QString TFormQkhzb::fill(const QDate &settlement)
         if (contracts.isEmpty())
             return {};
         THtzfjs ledger(connection, m_data.companySettings().RaiseStartRule);
+        const auto receipts = arrearssummary::storedReceiptsByContract(
+            connection, arrearstable::numbersOf(contracts), settlement);
         const int total = int(contracts.size());
         ProgressRun progress(this, ProgressRun::statusText(0, total));
         for (int i = 0; i < total && progress.next(i + 1, total); ++i) {
-            const auto row =
-                arrearstable::row(ledger, connection, contracts[i], settlement, &failure);
+            const auto row = arrearstable::row(ledger, contracts[i], settlement,
+                                               receipts.value(contracts[i].ht_bh), &failure);
             if (!row)
                 break;
             m_rows.appendRecord(valuesOf(*row));

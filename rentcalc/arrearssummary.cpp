@@ -8,20 +8,35 @@ using namespace rentvalues;
 namespace arrearssummary
 {
 
-// In one order on both backends, as the statements list them.
 QList<latefeewalk::ReceiptRow> storedReceipts(RemoteConnection &connection, int ht_bh,
                                               const QDate &end)
 {
+    return storedReceiptsByContract(connection, {ht_bh}, end).value(ht_bh);
+}
+
+// Each contract's in one order on both backends, as the statements list them.
+QHash<int, QList<latefeewalk::ReceiptRow>>
+storedReceiptsByContract(RemoteConnection &connection, const QList<int> &ht_bhs, const QDate &end)
+{
+    QHash<int, QList<latefeewalk::ReceiptRow>> out;
+    if (ht_bhs.isEmpty())
+        return out;
+    QStringList markers;
+    QVariantMap params{{QStringLiteral("_jfrq"), end}};
+    for (qsizetype i = 0; i < ht_bhs.size(); ++i) {
+        markers.append(QStringLiteral(":_ht_bh%1").arg(i));
+        params.insert(QStringLiteral("_ht_bh%1").arg(i), ht_bhs[i]);
+    }
     const ResultSet r = connection.query(
-        QStringLiteral("select fy_lx,jfrq,szfs,fy from jf where ht_bh=:_ht_bh and jfrq<=:_jfrq "
-                       "order by fy_lx,jf_bh"),
-        {{QStringLiteral("_ht_bh"), ht_bh}, {QStringLiteral("_jfrq"), end}});
-    QList<latefeewalk::ReceiptRow> out;
+        QStringLiteral("select ht_bh,fy_lx,jfrq,szfs,fy from jf where ht_bh in (%1) "
+                       "and jfrq<=:_jfrq order by ht_bh,fy_lx,jf_bh")
+            .arg(markers.join(u',')),
+        params);
     for (int i = 0; i < r.rows.size(); ++i)
-        out.append({dateOf(r.value(i, QStringLiteral("jfrq"))),
-                    intOf(r.value(i, QStringLiteral("fy_lx"))),
-                    intOf(r.value(i, QStringLiteral("szfs"))),
-                    decimalOf(r.value(i, QStringLiteral("fy")), 4)});
+        out[intOf(r.value(i, QStringLiteral("ht_bh")))].append(
+            {dateOf(r.value(i, QStringLiteral("jfrq"))), intOf(r.value(i, QStringLiteral("fy_lx"))),
+             intOf(r.value(i, QStringLiteral("szfs"))),
+             decimalOf(r.value(i, QStringLiteral("fy")), 4)});
     return out;
 }
 

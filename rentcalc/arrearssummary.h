@@ -3,6 +3,7 @@
 #include "latefeewalk.h"
 #include "nettingrows.h"
 
+#include <QHash>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,10 @@ namespace arrearssummary
 // and sign them by their rules (latefeewalk::countedReceipts).
 QList<latefeewalk::ReceiptRow> storedReceipts(RemoteConnection &connection, int ht_bh,
                                               const QDate &end);
+
+// The same of every contract in `ht_bhs` in one reading, by contract number.
+QHash<int, QList<latefeewalk::ReceiptRow>>
+storedReceiptsByContract(RemoteConnection &connection, const QList<int> &ht_bhs, const QDate &end);
 
 // The rent receipts (`jf`, `fy_lx` 1) up to the day, money received negative.
 QList<latefeewalk::Receipt> rentReceipts(RemoteConnection &connection, int ht_bh, const QDate &end);

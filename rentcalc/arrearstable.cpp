@@ -81,8 +81,16 @@ QList<Contract> contracts(RemoteConnection &connection, const QStringList &numbe
     return out;
 }
 
-std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection, const Contract &contract,
-                       const QDate &settlement, QString *refusal)
+QList<int> numbersOf(const QList<Contract> &contracts)
+{
+    QList<int> out;
+    for (const Contract &c : contracts)
+        out.append(c.ht_bh);
+    return out;
+}
+
+std::optional<Row> row(THtzfjs &ledger, const Contract &contract, const QDate &settlement,
+                       const QList<latefeewalk::ReceiptRow> &receipts, QString *refusal)
 {
     ledger.LoadContract(contract.ht_bh);
     ledger.SetDetailOptions(true, false);
@@ -92,8 +100,6 @@ std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection, const Cont
     ledger.Calculate();
     const latefeewalk::Terms terms = ledgerTerms(ledger);
     const latefeewalk::Variant variant = latefeewalk::arrearsSummary();
-    const QList<latefeewalk::ReceiptRow> receipts =
-        arrearssummary::storedReceipts(connection, contract.ht_bh, settlement);
     const auto walk =
         latefeewalk::walk(terms, LedgerMonths(ledger),
                           latefeewalk::countedReceipts(receipts, variant.receipts, settlement),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decimal.h"
+#include "latefeewalk.h"
 
 #include <QDate>
 #include <QList>
@@ -52,9 +53,13 @@ struct Row {
 // is bound as a parameter, whatever it holds.
 QList<Contract> contracts(RemoteConnection &connection, const QStringList &numbers);
 
-// The row of `contract` on settlement day `settlement`, calculated on `ledger`; nothing, with
-// the refusal's words in `refusal`, when the contract's cycle is below one month.
-std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection, const Contract &contract,
-                       const QDate &settlement, QString *refusal);
+// The contracts' keys (`ht_bh`), in their order.
+QList<int> numbersOf(const QList<Contract> &contracts);
+
+// The row of `contract` on settlement day `settlement`, calculated on `ledger` with the
+// contract's `receipts` as stored (arrearssummary::storedReceipts); nothing, with the
+// refusal's words in `refusal`, when the contract's cycle is below one month.
+std::optional<Row> row(THtzfjs &ledger, const Contract &contract, const QDate &settlement,
+                       const QList<latefeewalk::ReceiptRow> &receipts, QString *refusal);
 
 } // namespace arrearstable

@@ -1,5 +1,6 @@
 #include "leasecostwindow.h"
 
+#include "arrearssummary.h"
 #include "clock.h"
 #include "contractpickers.h"
 #include "datasetsource.h"
@@ -178,12 +179,14 @@ bool TFormZlfytjb::build(CrossTab &table, const ReportConditions &conditions)
     QStringList refusals;
     {
         THtzfjs ledger(connection, m_data.companySettings().RaiseStartRule);
+        const auto receipts = arrearssummary::storedReceiptsByContract(
+            connection, arrearstable::numbersOf(contracts), conditions.end);
         const int total = int(contracts.size());
         ProgressRun progress(this, ProgressRun::statusText(0, total));
         for (int i = 0; i < total && progress.next(i + 1, total); ++i) {
             QString refusal;
-            if (const auto row =
-                    leasecost::row(ledger, connection, contracts[i], conditions.end, &refusal))
+            if (const auto row = leasecost::row(ledger, connection, contracts[i], conditions.end,
+                                                receipts.value(contracts[i].ht_bh), &refusal))
                 rows.append(*row);
             else
                 refusals.append(refusal);

@@ -107,7 +107,7 @@ QStringList pricedNames(RemoteConnection &connection)
 
 std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection,
                        const arrearstable::Contract &contract, const QDate &settlement,
-                       QString *refusal)
+                       const QList<latefeewalk::ReceiptRow> &stored, QString *refusal)
 {
     ledger.LoadContract(contract.ht_bh);
     ledger.SetDetailOptions(true, false);
@@ -116,8 +116,6 @@ std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection,
     ledger.Calculate();
     const latefeewalk::Terms terms = ledgerTerms(ledger);
     const latefeewalk::Variant variant = latefeewalk::leaseCostStatistics();
-    const QList<latefeewalk::ReceiptRow> stored =
-        arrearssummary::storedReceipts(connection, contract.ht_bh, settlement);
     const auto walk =
         latefeewalk::walk(terms, LedgerMonths(ledger),
                           latefeewalk::countedReceipts(stored, variant.receipts, settlement),

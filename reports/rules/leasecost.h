@@ -33,11 +33,12 @@ struct Row {
 // Every material name that has a rent price under some contract, trimmed, in collated order.
 QStringList pricedNames(RemoteConnection &connection);
 
-// The row of `contract` on settlement day `settlement`, calculated on `ledger`; nothing,
-// with the refusal naming the contract in `refusal`, when its cycle is below one month.
+// The row of `contract` on settlement day `settlement`, calculated on `ledger` with the
+// contract's `stored` receipts (arrearssummary::storedReceipts); nothing, with the refusal
+// naming the contract in `refusal`, when its cycle is below one month.
 std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection,
                        const arrearstable::Contract &contract, const QDate &settlement,
-                       QString *refusal);
+                       const QList<latefeewalk::ReceiptRow> &stored, QString *refusal);
 
 // The names of `rows` beyond `names`, in collated order: materials on rent or priced under
 // a contract although no contract prices them now, or priced since the names were read.

@@ -4,9 +4,11 @@
 #include "gbk.h"
 #include "rentvalues.h"
 
+#include <QHash>
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace byname
 {
@@ -38,6 +40,8 @@ QList<Movement> movements(const QList<Line> &lines, const DayOffsets &offsets, c
     // smallest spelling is shown, so both backends show the same one.
     using Key = std::tuple<QString, QDate, Decimal::Units, int, int>;
     std::map<Key, Movement> groups;
+    // A contract has few names over many lines: each name's key is worked out once.
+    QHash<QString, QString> keys;
     for (const Line &line : lines) {
         int djlx = 1;
         QDate rq = line.rq;
@@ -51,7 +55,10 @@ QList<Movement> movements(const QList<Line> &lines, const DayOffsets &offsets, c
             djlx = 2;
         }
         const Decimal price = line.zjjg.withScale(7);
-        const Key key{rentvalues::collatedKey(line.clmc), rq, price.units(), price.scale(), djlx};
+        auto name = keys.constFind(line.clmc);
+        if (name == keys.cend())
+            name = keys.insert(line.clmc, rentvalues::collatedKey(line.clmc));
+        const Key key{*name, rq, price.units(), price.scale(), djlx};
         auto [at, added] = groups.try_emplace(key, Movement{line.clmc, rq, price, djlx, {}, {}});
         Movement &m = at->second;
         if (!added && line.clmc < m.clmc)
@@ -60,8 +67,8 @@ QList<Movement> movements(const QList<Line> &lines, const DayOffsets &offsets, c
     }
     QList<Movement> out;
     out.reserve(qsizetype(groups.size()));
-    for (const auto &group : groups)
-        out.append(group.second);
+    for (auto &group : groups)
+        out.append(std::move(group.second));
     std::sort(out.begin(), out.end(), [](const Movement &a, const Movement &b) {
         if (const int byName = compareText(a.clmc, b.clmc))
             return byName < 0;

@@ -235,8 +235,10 @@ QString ByNameStatement::arrearsText(const QList<byname::Line> &lines) const
 {
     THtzfjs ledger(connection(), m_raiseStartRule);
     ledger.LoadContract(contract());
+    const QList<byname::Movement> grouped = byname::movements(lines, DayOffsets{}, QDate(1, 1, 1));
     QList<ledgerqueries::Movement> movements;
-    for (const byname::Movement &m : byname::movements(lines, DayOffsets{}, QDate(1, 1, 1)))
+    movements.reserve(grouped.size());
+    for (const byname::Movement &m : grouped)
         movements.append({m.clmc, m.rq, m.zjjg, m.djlx, m.fl, m.sl});
     ledger.SetMovements(std::move(movements));
     ledger.SetDetailOptions(true, false);

@@ -1,3 +1,4 @@
+#include "arrearssummary.h"
 #include "arrearstable.h"
 #include "clock.h"
 #include "htzfjs.h"
@@ -52,8 +53,10 @@ std::optional<arrearstable::Row> summaryRow(RentCompany &company, const QString 
                                             const QDate &settlement, QString *refusal = nullptr)
 {
     THtzfjs ledger(company.connection(), 0);
-    return arrearstable::row(ledger, company.connection(), picked(company, htbh), settlement,
-                             refusal);
+    const arrearstable::Contract contract = picked(company, htbh);
+    return arrearstable::row(
+        ledger, contract, settlement,
+        arrearssummary::storedReceipts(company.connection(), contract.ht_bh, settlement), refusal);
 }
 
 QStringList texts(const QList<penaltydetail::Row> &rows)

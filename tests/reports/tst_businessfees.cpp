@@ -304,12 +304,16 @@ void TestBusinessFees::summaryWindowCancelled()
     TFormYwfzjsb w(*db.data);
     w.EndBox->setDate(settlement);
     bool disabledMeanwhile = false;
-    // The popup serves the event queue once as it shows and once before each contract: the
-    // third serving comes while the first contract's figures are in.
+    // The popup serves the event queue as it shows and then before a contract once its
+    // interval has passed since the last serving; each serving here outlasts the interval, so
+    // the popup serves before every contract and the third serving comes while the first
+    // contract's figures are in.
     std::function<void(int)> press = [&](int servings) {
         QTimer::singleShot(0, [&, servings] {
-            if (servings > 1)
+            if (servings > 1) {
+                QTest::qSleep(ProgressRun::RedrawInterval + 10);
                 return press(servings - 1);
+            }
             disabledMeanwhile = !w.isEnabled();
             FormJdt()->Cancelled = true;
         });

@@ -1,3 +1,4 @@
+#include "arrearssummary.h"
 #include "clock.h"
 #include "decimaltext.h"
 #include "grid.h"
@@ -99,7 +100,9 @@ struct LeaseCostServer : ConnectedData {
         if (found.isEmpty())
             return std::nullopt;
         THtzfjs ledger(rado(), 0);
-        return leasecost::row(ledger, rado(), found.first(), costSettlement, refusal);
+        return leasecost::row(
+            ledger, rado(), found.first(), costSettlement,
+            arrearssummary::storedReceipts(rado(), found.first().ht_bh, costSettlement), refusal);
     }
 };
 
