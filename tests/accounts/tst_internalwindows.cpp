@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(w.voucher().header().fieldByName("fy")->asDecimal(), decimal("-12.5"));
         amount->setFocus();
         amount->selectAll();
-        QTest::keyClicks(amount, QStringLiteral("12元"));
+        QTest::keyClicks(amount, QStringLiteral("12.5.0"));
         remark->setFocus();
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY2(boxes.texts.first().contains(QStringLiteral("金额")),

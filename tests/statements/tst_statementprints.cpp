@@ -137,12 +137,19 @@ void TestStatementPrints::byNameFeeColumnsAddUp()
     QVERIFY(!summary.isEmpty());
     QVERIFY2(cellTexts(summary.first()).contains(QStringLiteral("10.00")),
              qPrintable(cellTexts(summary.first()).join(u'|')));
-    const QRegularExpressionMatch total =
-        QRegularExpression(QStringLiteral("本期费用合计：([-0-9.]+)"))
-            .match(engine.GetSummaryText());
-    QVERIFY2(total.hasMatch(), qPrintable(engine.GetSummaryText()));
-    QVERIFY2(printedSum(summary.first(), 1, 1000).rounded(2) ==
-                 Decimal::parse(total.captured(1)).value().rounded(2),
+    // The summary under the rows names the rent and each fee the columns carry, then the
+    // period's other items: the printed totals add up to the first part.
+    Decimal columnsTotal;
+    const QStringList carried{"租费合计", "装卸费", "运费", "袋费", "杂费"};
+    QRegularExpressionMatchIterator items =
+        QRegularExpression(QStringLiteral("([^+\\-：0-9. ]+)：?(-?[0-9.]+)\\(元\\)"))
+            .globalMatch(engine.GetSummaryText());
+    while (items.hasNext()) {
+        const QRegularExpressionMatch item = items.next();
+        if (carried.contains(item.captured(1)))
+            columnsTotal += Decimal::parse(item.captured(2)).value();
+    }
+    QVERIFY2(printedSum(summary.first(), 1, 1000) == columnsTotal,
              qPrintable(cellTexts(summary.first()).join(u'|') + u'\n' + engine.GetSummaryText()));
 }
 
