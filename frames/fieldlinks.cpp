@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "dataseterror.h"
 #include "datebox.h"
+#include "fieldvalue.h"
 #include "messages.h"
 
 #include <QBoxLayout>
@@ -90,8 +91,10 @@ FieldLinks::FieldLinks(DataSet &dataSet, std::function<void()> beginEdit, QObjec
     for (auto *event : {&e.afterOpen, &e.afterClose, &e.afterPost, &e.afterCancel, &e.afterScroll,
                         &e.afterInsert})
         event->add([this](DataSet &) {
-            if (!m_writing)
+            if (!m_writing) {
                 m_typed.clear();
+                m_before.clear();
+            }
             refresh();
         });
     e.beforePost.add([this](DataSet &) {
@@ -147,18 +150,26 @@ bool FieldLinks::write(QWidget *source, const QString &field, const QVariant &va
     return written;
 }
 
-bool FieldLinks::writtenWhenLeft(const QString &field) const
+// A number field's text is written as it is typed while it reads as a number; a text on its
+// way to one ("-", "1e") waits for the edit to be left or the row posted, and is checked then.
+bool FieldLinks::readsAsNumber(const QString &field, const QString &text) const
 {
     const Field *f = m_dataSet.active() ? m_dataSet.findField(field) : nullptr;
     if (!f)
-        return false;
+        return true;
     switch (f->type()) {
     case FieldType::Integer:
     case FieldType::Decimal:
     case FieldType::Money:
     case FieldType::Float:
-        return true;
+        break;
     default:
+        return true;
+    }
+    try {
+        fieldvalue::parseText(text, f->type(), f->scale());
+        return true;
+    } catch (const OperatorError &) {
         return false;
     }
 }
@@ -186,9 +197,13 @@ bool FieldLinks::commitTyped(QLineEdit *edit)
     const QString field = *typed;
     m_typed.erase(typed);
     const bool written = write(edit, field, edit->text().trimmed());
-    // A refused number leaves the field as it was, and the edit shows that.
-    if (!written)
+    // A refused number leaves the field as it was before the edit was typed into, and the
+    // edit shows that.
+    if (!written) {
+        if (m_before.contains(edit))
+            write(edit, field, m_before.take(edit));
         edit->setText(shown(m_dataSet, field, true));
+    }
     return written;
 }
 
@@ -206,12 +221,22 @@ QLineEdit *FieldLinks::text(const QString &field, bool password)
     if (password)
         edit->setEchoMode(QLineEdit::Password);
     connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString &typed) {
-        if (writtenWhenLeft(field))
+        if (!m_before.contains(edit)) {
+            const Field *f = m_dataSet.active() ? m_dataSet.findField(field) : nullptr;
+            const bool hasRow = !m_dataSet.isEmpty() || m_dataSet.state() != DataSetState::Browse;
+            m_before.insert(edit, f && hasRow ? f->value() : QVariant());
+        }
+        if (!readsAsNumber(field, typed)) {
             typedNumber(edit, field);
-        else
-            write(edit, field, typed);
+            return;
+        }
+        m_typed.remove(edit);
+        write(edit, field, typed);
     });
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit] { commitTyped(edit); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+        commitTyped(edit);
+        m_before.remove(edit);
+    });
     m_links << Link{field, edit,
                     [this, edit, field] { edit->setText(shown(m_dataSet, field, true)); }};
     return edit;

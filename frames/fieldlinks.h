@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -17,7 +18,7 @@ class QWidget;
 // Edits of a record window tied to fields of its one-row data set: each shows its field and
 // writes what the operator enters into it, first putting the row in edit state through
 // `beginEdit` (which may give a blank data set its row). The edits follow the data set when it
-// opens, moves, posts, cancels or a field changes. A number is written when its edit is left
+// opens, moves, posts, cancels or a field changes. A number is checked when its edit is left
 // or the row is posted, not at each keystroke, so that "-" may start a negative amount; a
 // refusal names the field by the caption beside its edit.
 class FieldLinks : public QObject
@@ -48,7 +49,7 @@ private:
         std::function<void()> show;
     };
     bool write(QWidget *source, const QString &field, const QVariant &value);
-    bool writtenWhenLeft(const QString &field) const;
+    bool readsAsNumber(const QString &field, const QString &text) const;
     void typedNumber(QLineEdit *edit, const QString &field);
     bool commitTyped(QLineEdit *edit);
 
@@ -57,6 +58,7 @@ private:
     QList<Link> m_links;
     QHash<QComboBox *, std::shared_ptr<QList<int>>> m_choiceValues;
     bool m_writing = false;
-    QWidget *m_source = nullptr;         // the edit being written, left as the operator has it
-    QHash<QLineEdit *, QString> m_typed; // number edits typed into and not yet written
+    QWidget *m_source = nullptr;           // the edit being written, left as the operator has it
+    QHash<QLineEdit *, QString> m_typed;   // number edits typed into and not yet written
+    QHash<QLineEdit *, QVariant> m_before; // their fields' values before the typing began
 };
