@@ -16,7 +16,8 @@
 namespace
 {
 
-constexpr const char *FooterFormat = "0.000";
+// Money, to the fen.
+constexpr const char *FooterFormat = "#,##0.00";
 
 } // namespace
 

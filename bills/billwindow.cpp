@@ -360,6 +360,7 @@ void BillWindow::buildGrid(const QList<GridColumn> &columns)
     // or its initials.
     materialBox = ColumnLookup(QLDBGrid1, 0, QStringLiteral("F_clmc"),
                                QStringLiteral("rj;clmc;clgg;fldw"), 14);
+    materialBox->SetCodeField(QStringLiteral("rj"));
     materialBox->SetDropDownWidth(400);
     materialBox->SetVisibleButtons({});
 }

@@ -641,12 +641,21 @@ void TQLDBLookupComboBox::UpdateDataFields()
     m_isLookupField = GetDataField() && GetDataField()->isLookup();
 }
 
+void TQLDBLookupComboBox::SetCodeField(const QString &name)
+{
+    m_codeFieldName = name;
+    UpdateListFields();
+}
+
 void TQLDBLookupComboBox::UpdateListFields()
 {
     m_searchField = nullptr;
+    m_codeField = nullptr;
     TQLCustomDBLookupComboBox::UpdateListFields();
     if (!ListActive())
         return;
+    if (!m_codeFieldName.isEmpty())
+        m_codeField = ListDataSet()->findField(m_codeFieldName);
     if (LookupMode())
         m_searchField = ListDataSet()->findField(GetDataField()->lookup().resultField);
     else
@@ -659,6 +668,7 @@ void TQLDBLookupComboBox::ListSourceDestroyed()
     m_filterDataSet = nullptr;
     m_savedFilterHandler = nullptr;
     m_searchField = nullptr;
+    m_codeField = nullptr;
     HidePrompt();
     m_panel->hide();
     TQLCustomDBLookupComboBox::ListSourceDestroyed();
@@ -689,6 +699,7 @@ void TQLDBLookupComboBox::DropDown()
     if (!ListVisible())
         return;
     SetTypedText(m_lastEditText);
+    m_typedMatches = -1;
     if (m_searchMode == smFilter)
         InstallFilter();
 }
@@ -862,11 +873,22 @@ int TQLDBLookupComboBox::WalkForMatch(DataSet &list, TSearchType type, bool from
             Quietly([&] { list.locate(KeyField(), {from}); });
         list.next();
     }
+    m_typedMatches = -1;
+    m_enterConfirmed = false;
     // Nothing typed: the data set stays on the start record.
     if (TypedText().isEmpty())
         return -1;
     const int start = list.eof() ? list.viewRowCount() : list.recNo();
-    const int hit = lookupsearch::FindRecord(list, *m_searchField, start, TypedText(), type, match);
+    int hit = -1;
+    if (m_codeField && fromFirst && type == stAuto) {
+        const lookupsearch::TCodeSearch found =
+            lookupsearch::FindByCode(list, *m_searchField, *m_codeField, start, TypedText());
+        m_typedMatches = found.count;
+        hit = found.record;
+        *match = found.match;
+    } else {
+        hit = lookupsearch::FindRecord(list, *m_searchField, start, TypedText(), type, match);
+    }
     if (hit >= 0)
         list.setRecNo(hit);
     else if (list.bookmarkValid(saved))
@@ -937,7 +959,8 @@ bool TQLDBLookupComboBox::EditKeyDown(QKeyEvent *event)
     if (IsEnter(key) || key == Qt::Key_Escape) {
         // An open list takes them first: Enter chooses, Esc closes.
         if (ListVisible()) {
-            Guarded([&] { CloseUp(key != Qt::Key_Escape); });
+            if (key == Qt::Key_Escape || EnterMayChoose())
+                Guarded([&] { CloseUp(key != Qt::Key_Escape); });
             return true;
         }
         EditKeyPress(key == Qt::Key_Escape ? QChar(u'\x1b') : QChar(u'\r'));
@@ -948,9 +971,26 @@ bool TQLDBLookupComboBox::EditKeyDown(QKeyEvent *event)
         (key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Left || key == Qt::Key_Right);
     if (caretKey)
         return false;
+    if (ListVisible() && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+                          key == Qt::Key_PageDown))
+        m_typedMatches = -1;
     int comboKey = key;
     Guarded([&] { ComboKeyDown(comboKey, modifiers); });
     return key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+bool TQLDBLookupComboBox::EnterMayChoose()
+{
+    if (!m_codeField || m_typedMatches < 0 || m_typedMatches == 1 ||
+        (m_typedMatches > 1 && m_enterConfirmed))
+        return true;
+    m_enterConfirmed = m_typedMatches > 1;
+    const QString typed = m_edit->text().trimmed();
+    ShowPrompt(m_typedMatches ? QStringLiteral("\"%1\" 相符的有 %2 项\r\n↑↓ 选定，回车确认")
+                                    .arg(typed)
+                                    .arg(m_typedMatches)
+                              : QStringLiteral("\"%1\" 没有相符的项目").arg(typed));
+    return false;
 }
 
 void TQLDBLookupComboBox::EditKeyPress(QChar key)

@@ -218,6 +218,14 @@ public:
     TQLLookupWindowButton *WindowButton(int index) const { return m_buttons[size_t(index)]; }
     // The list field searched and shown in the edit.
     Field *SearchField() const { return m_searchField; }
+    // A list field that holds each entry's entry code: a code typed whole finds its own entry
+    // before any text does, and Enter takes no entry the typed text leaves in doubt (several
+    // fit, or none) until the operator has looked: a second Enter or a move in the list.
+    void SetCodeField(const QString &name);
+    Field *CodeField() const { return m_codeField; }
+    // How many entries the typed text fits by code or text; -1 when the highlight is the
+    // operator's own (moved to, or nothing typed).
+    int TypedMatches() const { return m_typedMatches; }
     bool IsLookupField() const { return m_isLookupField; }
 
     // The last search: the matched part of the entry (empty without a hit)
@@ -289,6 +297,8 @@ private:
     // Walks the list for the typed text; the hit's record (the cursor on it)
     // or -1 with the cursor back where it was.
     int WalkForMatch(DataSet &list, TSearchType type, bool fromFirst, TLookupMatch *match);
+    // Whether Enter may take the highlighted entry now; says why not in the prompt.
+    bool EnterMayChoose();
 
     TQLLookupComboEdit *m_edit = nullptr;
     std::unique_ptr<QLabel> m_prompt; // a window of its own, not a part of the drop-down
@@ -297,6 +307,10 @@ private:
     bool m_autoDropDown = false;
     int m_buttonHeight = 22;
     Field *m_searchField = nullptr;
+    QString m_codeFieldName;
+    Field *m_codeField = nullptr;
+    int m_typedMatches = -1;
+    bool m_enterConfirmed = false;
     bool m_isLookupField = false;
     QString m_lastMatch;
     int m_matchKind = 0;

@@ -93,6 +93,40 @@ int FindRecord(DataSet &list, const Field &field, int from, const QString &typed
     return -1;
 }
 
+TCodeSearch FindByCode(DataSet &list, const Field &field, const Field &code, int from,
+                       const QString &typed)
+{
+    const QString upperTyped = UpperText(typed.trimmed());
+    if (upperTyped.isEmpty())
+        return {};
+    const bool typedChinese = HasChinese(upperTyped);
+    TCodeSearch exact, fitting;
+    const int count = list.viewRowCount();
+    for (int record = qMax(0, from); record < count; ++record) {
+        DataSet::RecordScope reading(list, record);
+        const QString entryCode = UpperText(code.displayText().trimmed());
+        TCodeSearch *found = nullptr;
+        TLookupMatch match;
+        if (entryCode == upperTyped) {
+            found = &exact;
+            match = {1, entryCode, 2};
+        } else if (!exact.count) {
+            match = Match(UpperText(field.displayText()), upperTyped, typedChinese, stAuto);
+            if (!match.found() && entryCode.startsWith(upperTyped))
+                match = {1, entryCode.left(upperTyped.size()), 2};
+            if (match.found())
+                found = &fitting;
+        }
+        if (!found)
+            continue;
+        if (found->count++ == 0) {
+            found->record = record;
+            found->match = match;
+        }
+    }
+    return exact.count ? exact : fitting;
+}
+
 bool FilterAccepts(const QString &entry, const QString &typed, TSearchType type)
 {
     if (typed.isEmpty())

@@ -48,6 +48,20 @@ TLookupMatch MatchEntry(const QString &entry, const QString &typed, TSearchType 
 int FindRecord(DataSet &list, const Field &field, int from, const QString &typed, TSearchType type,
                TLookupMatch *match = nullptr);
 
+// A search over entries that carry an entry code beside their text: the first hit in the
+// list's order and how many entries the typed text fits.
+struct TCodeSearch {
+    int record = -1;
+    int count = 0;
+    TLookupMatch match;
+};
+
+// The records whose entry code is the typed text (letters without regard to case, blanks
+// around the code ignored); when there is none, those whose text holds it (FindRecord's
+// rule) or whose code starts with it. Read from record `from` on, the cursor unmoved.
+TCodeSearch FindByCode(DataSet &list, const Field &field, const Field &code, int from,
+                       const QString &typed);
+
 // Whether an entry stays visible in the filtered list: its text, or its
 // pinyin or wubi initials, starts with the typed text (Latin letters without
 // regard to case). Empty typed text keeps every entry.

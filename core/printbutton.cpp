@@ -1,18 +1,39 @@
 #include "printbutton.h"
 
+#include "splitbutton.h"
 #include "tdata.h"
 
 #include <QMenu>
-#include <QPushButton>
 
 QPushButton *printButton(Tdata &data, QWidget *window, const std::function<void()> &design,
                          const QString &caption)
 {
-    auto *button = new QPushButton(caption);
-    if (data.loginState().isAdministrator()) {
-        auto *menu = new QMenu(button);
-        menu->addAction(QStringLiteral("报表设计"), window, design);
-        button->setMenu(menu);
-    }
+    auto *button = new SplitButton(caption);
+    if (data.loginState().isAdministrator())
+        offerDesign(button, window, design);
     return button;
+}
+
+void offerDesign(QPushButton *button, QWidget *window, const std::function<void()> &design)
+{
+    auto *split = qobject_cast<SplitButton *>(button);
+    if (!split || split->dropDownMenu())
+        return;
+    auto *menu = new QMenu(button);
+    menu->addAction(QStringLiteral("报表设计"), window, design);
+    split->setDropDownMenu(menu);
+}
+
+void withdrawDesign(QPushButton *button)
+{
+    if (auto *split = qobject_cast<SplitButton *>(button)) {
+        delete split->dropDownMenu();
+        split->setDropDownMenu(nullptr);
+    }
+}
+
+QMenu *designMenu(const QPushButton *button)
+{
+    const auto *split = qobject_cast<const SplitButton *>(button);
+    return split ? split->dropDownMenu() : nullptr;
 }

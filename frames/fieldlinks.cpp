@@ -3,11 +3,86 @@
 #include "dataset.h"
 #include "dataseterror.h"
 #include "datebox.h"
+#include "fieldvalue.h"
 #include "messages.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
+
+namespace
+{
+
+bool holds(QLayout *layout, QWidget *widget)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget || (item->layout() && holds(item->layout(), widget)))
+            return true;
+    }
+    return false;
+}
+
+QString labelText(QLayoutItem *item)
+{
+    const auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+    if (!label)
+        return QString();
+    QString text = label->text().trimmed();
+    while (text.endsWith(u'：') || text.endsWith(u':') || text.endsWith(u'*'))
+        text.chop(1);
+    return text.trimmed();
+}
+
+// The caption an operator reads beside an edit: the label before it in its row, in the
+// innermost layout that has one.
+QString captionIn(QLayout *layout, QWidget *edit)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() != edit && !(item->layout() && holds(item->layout(), edit)))
+            continue;
+        if (item->layout()) {
+            const QString inner = captionIn(item->layout(), edit);
+            if (!inner.isEmpty())
+                return inner;
+        }
+        if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            return column > 0 ? labelText(grid->itemAtPosition(row, column - 1)) : QString();
+        }
+        if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+            QWidget *label = item->widget() ? form->labelForField(item->widget())
+                                            : form->labelForField(item->layout());
+            return label ? labelText(form->itemAt(form->indexOf(label))) : QString();
+        }
+        return i > 0 ? labelText(layout->itemAt(i - 1)) : QString();
+    }
+    return QString();
+}
+
+QString captionOf(QWidget *edit)
+{
+    for (QWidget *w = edit->parentWidget(); w; w = w->parentWidget())
+        if (w->layout() && holds(w->layout(), edit))
+            return captionIn(w->layout(), edit);
+    return QString();
+}
+
+} // namespace
+
+static QString shown(DataSet &d, const QString &field, bool edit)
+{
+    if (!d.active() || (d.isEmpty() && d.state() == DataSetState::Browse))
+        return QString();
+    const Field *f = d.findField(field);
+    return f ? (edit ? f->editText() : f->displayText()) : QString();
+}
 
 FieldLinks::FieldLinks(DataSet &dataSet, std::function<void()> beginEdit, QObject *parent)
     : QObject(parent), m_dataSet(dataSet), m_beginEdit(std::move(beginEdit))
@@ -15,7 +90,17 @@ FieldLinks::FieldLinks(DataSet &dataSet, std::function<void()> beginEdit, QObjec
     DataSetEvents &e = dataSet.events();
     for (auto *event : {&e.afterOpen, &e.afterClose, &e.afterPost, &e.afterCancel, &e.afterScroll,
                         &e.afterInsert})
-        event->add([this](DataSet &) { refresh(); });
+        event->add([this](DataSet &) {
+            if (!m_writing) {
+                m_typed.clear();
+                m_before.clear();
+            }
+            refresh();
+        });
+    e.beforePost.add([this](DataSet &) {
+        if (!m_writing)
+            commitTyped();
+    });
     e.fieldChanged.add([this](DataSet &, Field &) {
         if (!m_writing)
             refresh();
@@ -25,7 +110,7 @@ FieldLinks::FieldLinks(DataSet &dataSet, std::function<void()> beginEdit, QObjec
 void FieldLinks::refresh()
 {
     for (const Link &link : std::as_const(m_links))
-        if (link.widget != m_source)
+        if (link.widget != m_source && !m_typed.contains(qobject_cast<QLineEdit *>(link.widget)))
             link.show();
 }
 
@@ -37,32 +122,97 @@ QWidget *FieldLinks::editOf(const QString &field) const
     return nullptr;
 }
 
-void FieldLinks::write(QWidget *source, const QString &field, const QVariant &value)
+bool FieldLinks::write(QWidget *source, const QString &field, const QVariant &value)
 {
     m_writing = true;
     m_source = source;
+    bool written = true;
     try {
         m_beginEdit();
         Field *f = m_dataSet.fieldByName(field);
+        if (f->displayLabel() == f->name()) {
+            const QString caption = captionOf(source);
+            if (!caption.isEmpty())
+                f->setDisplayLabel(caption);
+        }
         if (value.metaType().id() == QMetaType::QString)
             f->setText(value.toString());
         else
             f->setValue(value);
     } catch (const DataSetError &e) {
+        written = false;
         Messages::warning(qobject_cast<QWidget *>(parent()), e.message());
     }
     m_writing = false;
     // Lookup fields that follow this one show their new values; the edit keeps its cursor.
     refresh();
     m_source = nullptr;
+    return written;
 }
 
-static QString shown(DataSet &d, const QString &field, bool edit)
+// A number field's text is written as it is typed while it reads as a number; a text on its
+// way to one ("-", "1e") waits for the edit to be left or the row posted, and is checked then.
+bool FieldLinks::readsAsNumber(const QString &field, const QString &text) const
 {
-    if (!d.active() || (d.isEmpty() && d.state() == DataSetState::Browse))
-        return QString();
-    const Field *f = d.findField(field);
-    return f ? (edit ? f->editText() : f->displayText()) : QString();
+    const Field *f = m_dataSet.active() ? m_dataSet.findField(field) : nullptr;
+    if (!f)
+        return true;
+    switch (f->type()) {
+    case FieldType::Integer:
+    case FieldType::Decimal:
+    case FieldType::Money:
+    case FieldType::Float:
+        break;
+    default:
+        return true;
+    }
+    try {
+        fieldvalue::parseText(text, f->type(), f->scale());
+        return true;
+    } catch (const OperatorError &) {
+        return false;
+    }
+}
+
+// The first keystroke still gives an empty window its row, as every other edit does.
+void FieldLinks::typedNumber(QLineEdit *edit, const QString &field)
+{
+    m_typed.insert(edit, field);
+    m_writing = true;
+    m_source = edit;
+    try {
+        m_beginEdit();
+    } catch (const DataSetError &e) {
+        Messages::warning(qobject_cast<QWidget *>(parent()), e.message());
+    }
+    m_writing = false;
+    m_source = nullptr;
+}
+
+bool FieldLinks::commitTyped(QLineEdit *edit)
+{
+    const auto typed = m_typed.constFind(edit);
+    if (typed == m_typed.constEnd())
+        return true;
+    const QString field = *typed;
+    m_typed.erase(typed);
+    const bool written = write(edit, field, edit->text().trimmed());
+    // A refused number leaves the field as it was before the edit was typed into, and the
+    // edit shows that.
+    if (!written) {
+        if (m_before.contains(edit))
+            write(edit, field, m_before.take(edit));
+        edit->setText(shown(m_dataSet, field, true));
+    }
+    return written;
+}
+
+bool FieldLinks::commitTyped()
+{
+    bool written = true;
+    for (QLineEdit *edit : m_typed.keys())
+        written = commitTyped(edit) && written;
+    return written;
 }
 
 QLineEdit *FieldLinks::text(const QString &field, bool password)
@@ -70,8 +220,23 @@ QLineEdit *FieldLinks::text(const QString &field, bool password)
     auto *edit = new QLineEdit;
     if (password)
         edit->setEchoMode(QLineEdit::Password);
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, edit, field](const QString &typed) { write(edit, field, typed); });
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString &typed) {
+        if (!m_before.contains(edit)) {
+            const Field *f = m_dataSet.active() ? m_dataSet.findField(field) : nullptr;
+            const bool hasRow = !m_dataSet.isEmpty() || m_dataSet.state() != DataSetState::Browse;
+            m_before.insert(edit, f && hasRow ? f->value() : QVariant());
+        }
+        if (!readsAsNumber(field, typed)) {
+            typedNumber(edit, field);
+            return;
+        }
+        m_typed.remove(edit);
+        write(edit, field, typed);
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+        commitTyped(edit);
+        m_before.remove(edit);
+    });
     m_links << Link{field, edit,
                     [this, edit, field] { edit->setText(shown(m_dataSet, field, true)); }};
     return edit;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -17,7 +18,9 @@ class QWidget;
 // Edits of a record window tied to fields of its one-row data set: each shows its field and
 // writes what the operator enters into it, first putting the row in edit state through
 // `beginEdit` (which may give a blank data set its row). The edits follow the data set when it
-// opens, moves, posts, cancels or a field changes.
+// opens, moves, posts, cancels or a field changes. A number is checked when its edit is left
+// or the row is posted, not at each keystroke, so that "-" may start a negative amount; a
+// refusal names the field by the caption beside its edit.
 class FieldLinks : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,8 @@ public:
     // The linked edit of `field`, null when none.
     QWidget *editOf(const QString &field) const;
     void refresh();
+    // Writes the numbers typed and not yet written; false when one was refused.
+    bool commitTyped();
 
 private:
     struct Link {
@@ -43,12 +48,17 @@ private:
         QWidget *widget;
         std::function<void()> show;
     };
-    void write(QWidget *source, const QString &field, const QVariant &value);
+    bool write(QWidget *source, const QString &field, const QVariant &value);
+    bool readsAsNumber(const QString &field, const QString &text) const;
+    void typedNumber(QLineEdit *edit, const QString &field);
+    bool commitTyped(QLineEdit *edit);
 
     DataSet &m_dataSet;
     std::function<void()> m_beginEdit;
     QList<Link> m_links;
     QHash<QComboBox *, std::shared_ptr<QList<int>>> m_choiceValues;
     bool m_writing = false;
-    QWidget *m_source = nullptr; // the edit being written, left as the operator has it
+    QWidget *m_source = nullptr;           // the edit being written, left as the operator has it
+    QHash<QLineEdit *, QString> m_typed;   // number edits typed into and not yet written
+    QHash<QLineEdit *, QVariant> m_before; // their fields' values before the typing began
 };

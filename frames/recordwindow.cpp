@@ -45,6 +45,11 @@ void RecordWindow::startNewRecord()
 
 bool RecordWindow::writeRecord()
 {
+    const QString refused = m_spec.refusal(m_form->values());
+    if (!refused.isEmpty()) {
+        Messages::warning(this, refused);
+        return false;
+    }
     const QString tooLong = m_form->tooLong(m_form->values());
     if (!tooLong.isEmpty()) {
         Messages::warning(this, tooLong);

@@ -155,6 +155,8 @@ TFormQkhzb::TFormQkhzb(Tdata &data, QStringList &selectedContracts, QWidget *par
     connect(btnPrintA3, &QPushButton::clicked, this, [this] { Print(TemplateA3); });
     connect(btnPrintA4, &QPushButton::clicked, this, [this] { Print(TemplateA4); });
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    // Wide enough for the contract columns and the month's figures; the rest scrolls.
+    resize(1200, 620);
 }
 
 void TFormQkhzb::ChooseContracts()

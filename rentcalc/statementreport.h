@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <utility>
 
 // An engine's result table as plain data: field names and rows of values in field order
 // (QString, QDate, Decimal, int, or null for a field left empty).
@@ -55,4 +56,14 @@ public:
     virtual void previewReport(int templateNumber) = 0;
     virtual void printReport(int templateNumber) = 0;
     virtual void designReport(int templateNumber) = 0;
+
+    // The columns a printout's template repeats a column for ("费用列"): a window's loss and
+    // repair columns, as "field=caption" in the window's order.
+    void setFeeColumns(const QList<std::pair<QString, QString>> &columns)
+    {
+        QStringList entries;
+        for (const auto &[field, caption] : columns)
+            entries << field + u'=' + caption;
+        setVariable(QStringLiteral("费用列"), entries);
+    }
 };

@@ -2,6 +2,7 @@
 
 #include "grid.h"
 #include "messages.h"
+#include "printbutton.h"
 #include "rentvalues.h"
 #include "report.h"
 #include "reportrows.h"
@@ -136,7 +137,7 @@ MaterialSummaryWindow::MaterialSummaryWindow(Tdata &data, const MaterialSummary 
     if (summary.periodTemplate) {
         // Two rows of commands, every one a plain button for every operator: an all-time run
         // and a period run, each with its print and its design.
-        PrintButton->setMenu(nullptr);
+        withdrawDesign(PrintButton);
         disconnect(PrintButton, nullptr, this, nullptr);
         connect(PrintButton, &QPushButton::clicked, this, &MaterialSummaryWindow::printShown);
         DesignButton = new QPushButton(QStringLiteral("报表设计"));

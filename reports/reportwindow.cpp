@@ -15,7 +15,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 
 std::pair<QDate, QDate> periodDefault(ReportWindow::Period period, QDate today)
@@ -120,11 +119,8 @@ ReportWindow::ReportWindow(Tdata &data, const Captions &captions, const QList<Co
     filterBar()->addStretch();
 
     QLDBGrid1->SetOptionsEx(QLDBGrid1->OptionsEx() | dgAutoWidth);
-    if (setup.designForEveryone && !PrintButton->menu()) {
-        auto *menu = new QMenu(PrintButton);
-        menu->addAction(QStringLiteral("报表设计"), this, &ListReportWindow::Design);
-        PrintButton->setMenu(menu);
-    }
+    if (setup.designForEveryone)
+        offerDesign(PrintButton, this, [this] { Design(); });
 }
 
 ReportWindow::Conditions ReportWindow::conditionsAsShown() const

@@ -6,6 +6,7 @@
 #include "gridprinter.h"
 #include "lookupcombo.h"
 #include "messages.h"
+#include "printbutton.h"
 #include "query.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
@@ -180,7 +181,7 @@ TFormclggfbhzb::TFormclggfbhzb(Tdata &data, QWidget *parent)
     for (int i = 0; i < QLDBGrid1->Columns().Count(); ++i)
         QLDBGrid1->Columns()[i]->SetWidth(widths[i]);
     // The grid printer prints what the grid shows, with a page of its own.
-    PrintButton->setMenu(nullptr);
+    withdrawDesign(PrintButton);
     disconnect(PrintButton, nullptr, this, nullptr);
     connect(PrintButton, &QPushButton::clicked, this, &TFormclggfbhzb::GridPrint);
     resize(760, 520);

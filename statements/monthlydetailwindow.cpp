@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSet>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -70,22 +69,16 @@ QList<GridBand> bandsOf(const QList<DetailCategory> &categories)
             {QStringLiteral("期未"), {{QStringLiteral("Dhj"), QStringLiteral("合计")}}}};
 }
 
-// The count under the cycles, a sum under every amount: to the fen, a category's to three
-// places.
-QList<GridFooter> footersOf(const QList<GridBand> &bands, const QList<DetailCategory> &categories)
+// The count under the cycles, a sum under every amount, to the fen.
+QList<GridFooter> footersOf(const QList<GridBand> &bands)
 {
-    QSet<QString> categoryFields;
-    for (const DetailCategory &c : categories)
-        categoryFields.insert(MonthlyDetail::categoryField(c.zflb_bh));
     QList<GridFooter> footers;
     for (const GridBand &band : bands)
         for (const GridColumn &c : band.columns) {
             if (c.field == QStringLiteral("Djssj"))
                 footers.append({c.field, QString(), QStringLiteral("期数：0")});
             else
-                footers.append({c.field, c.field,
-                                categoryFields.contains(c.field) ? QStringLiteral("0.000")
-                                                                 : QStringLiteral("0,0.00")});
+                footers.append({c.field, c.field, QStringLiteral("#,##0.00")});
         }
     return footers;
 }
@@ -121,7 +114,7 @@ TFormyZfjsmx::TFormyZfjsmx(Tdata &data, QWidget *parent)
 
     m_table->open();
     const QList<GridBand> bands = bandsOf(m_categories);
-    Grid = statementGrid(*m_table, bands, footersOf(bands, m_categories), true);
+    Grid = statementGrid(*m_table, bands, footersOf(bands), true);
     layout->addWidget(Grid, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -178,6 +171,10 @@ void TFormyZfjsmx::fillReport(StatementReport &report) const
     report.setVariable(QStringLiteral("合同编号"), m_contract.htbh);
     report.setVariable(QStringLiteral("合同类型"), m_contract.htlx);
     report.setVariable(QStringLiteral("结算日期"), m_closing);
+    QList<std::pair<QString, QString>> fees;
+    for (const DetailCategory &c : m_categories)
+        fees.append({MonthlyDetail::categoryField(c.zflb_bh), c.zflb});
+    report.setFeeColumns(fees);
     report.addDataSet(DataSetName, MonthlyDetail::resultTable(m_rows, m_categories));
 }
 

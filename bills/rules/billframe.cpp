@@ -99,7 +99,7 @@ QString BillFrame::materialListSql(bool withDeleted)
     return QStringLiteral("select clgg_bh,ltrim(rtrim(clmc.clmc)) as clmc,ltrim(rtrim(clgg)) as "
                           "clgg,ltrim(rtrim(fldw)) as fldw,ltrim(rtrim(rj)) as rj,coalesce(cs,0) "
                           "as cs,coalesce(zl,0) as zl,jsdw from clbz,clmc where "
-                          "clbz.cl_bh=clmc.cl_bh %1order by clmc.clmc")
+                          "clbz.cl_bh=clmc.cl_bh %1order by clmc.clmc,clbz.rj nulls first,clgg_bh")
         .arg(withDeleted ? QString() : QStringLiteral("and clbz.is_delete=0 "));
 }
 
@@ -411,6 +411,8 @@ void BillFrame::checkEntries()
     if (isEditing(m_header))
         m_header.post();
     checkHeader();
+    if (numberTaken())
+        refuse(QStringLiteral("对不起，这个单据编号已经存在，请重新输入！"), Place::None);
     const QString contractMessage = m_kind.text(m_kind.contractMessage);
     if (!m_kind.warehouseBill()) {
         const int htBh = int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
@@ -438,6 +440,19 @@ void BillFrame::checkEntries()
                Place::InternalFreight);
     if (!typedNumber(weightText))
         refuse(QStringLiteral("对不起，你输入的重量不是有效的数字，请重新输入!"), Place::Weight);
+}
+
+// A number typed over the one drawn for the bill may be another bill's of the kind.
+bool BillFrame::numberTaken()
+{
+    const QString number = headerText(m_kind.numberColumn).trimmed();
+    if (number.isEmpty())
+        return false;
+    const ResultSet r =
+        m_data.RADO().query(QStringLiteral("select count(*) from %1 where %2=:bh and dj_bh<>:dj_bh")
+                                .arg(table(m_kind.header), QLatin1String(m_kind.numberColumn)),
+                            {{QStringLiteral("bh"), number}, {QStringLiteral("dj_bh"), CurDjBh()}});
+    return !r.rows.isEmpty() && fieldvalue::toInteger(r.rows.first().value(0)) > 0;
 }
 
 QString BillFrame::wrongContractKind(int htBh)

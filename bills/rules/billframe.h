@@ -105,7 +105,7 @@ protected:
     // The kind's own report variables, beside "重量"; `designing` when the template is opened
     // for design.
     virtual void addReportVariables(bool designing) { Q_UNUSED(designing); }
-    // The material list: every specification, or those not deleted.
+    // The material list: every specification, or those not deleted, by name and entry code.
     static QString materialListSql(bool withDeleted);
 
     // Checks of the posted header a kind makes before the frame's own; refuse() stops the save.
@@ -177,4 +177,5 @@ private:
     static QString contractDeleted();
     // The refusal of a contract of another kind than the bill takes; empty when it fits.
     QString wrongContractKind(int htBh);
+    bool numberTaken();
 };

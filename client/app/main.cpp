@@ -8,6 +8,7 @@
 #include "internalaccountsregistration.h"
 #include "masterdataregistration.h"
 #include "programicon.h"
+#include "qttranslations.h"
 #include "reportregistration.h"
 #include "rightsregistration.h"
 #include "splash.h"
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
         return writeConfig(setup.arguments().mid(1));
     }
     Application app(argc, argv);
+    qttranslations::installChinese(app);
     // Titles stay as each window sets them; Qt's MDI adds the maximised child's title to the
     // main window's in its own way, once.
     QApplication::setWindowIcon(programIcon());

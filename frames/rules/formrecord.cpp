@@ -2,6 +2,13 @@
 
 #include "editablequery.h"
 
+QString FormRecord::refusal(const QVariantMap &values) const
+{
+    if (requiredColumn.isEmpty() || !values.value(requiredColumn).toString().trimmed().isEmpty())
+        return QString();
+    return requiredMessage;
+}
+
 void FormRecord::setUp(EditableQuery &record) const
 {
     QStringList columns(codeColumn);

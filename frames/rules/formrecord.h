@@ -60,6 +60,13 @@ struct FormRecord {
     QString (*newCode)(const QDateTime &now);
     std::vector<FormField> fields;
     QVariantMap newValues = {};
+    // A column that must not be empty, and what the operator is told when it is: a form
+    // left empty is not saved.
+    QString requiredColumn = {};
+    QString requiredMessage = {};
+
+    // The refusal of a save of these values; empty when they may be written.
+    QString refusal(const QVariantMap &values) const;
 
     // Makes `record` read one record and keep its changes for one write of the code and the
     // fields' columns.

@@ -73,13 +73,16 @@ QString CustomerFile::newCode(const QDateTime &now)
 
 FormRecord CustomerFile::record()
 {
-    return {QStringLiteral("select * from khda where kh_bh=:_kh_bh"),
-            QStringLiteral("_kh_bh"),
-            QStringLiteral("khda"),
-            QStringLiteral("kh_bh"),
-            QStringLiteral("khdm"),
-            &CustomerFile::newCode,
-            formFields()};
+    FormRecord customer{QStringLiteral("select * from khda where kh_bh=:_kh_bh"),
+                        QStringLiteral("_kh_bh"),
+                        QStringLiteral("khda"),
+                        QStringLiteral("kh_bh"),
+                        QStringLiteral("khdm"),
+                        &CustomerFile::newCode,
+                        formFields()};
+    customer.requiredColumn = QStringLiteral("khqc");
+    customer.requiredMessage = QStringLiteral("没有保存：客户全称不能为空，请先填写客户全称！");
+    return customer;
 }
 
 int CustomerFile::contractCount(int khBh)

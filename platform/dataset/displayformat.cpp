@@ -73,7 +73,10 @@ NumberSection parseSection(QStringView text)
             afterPoint = true;
             s.hasDigits = true;
         } else if (c == u',' && !afterPoint && s.hasDigits) {
+            // Zeros before a group separator place it; they do not pad the number, so that
+            // "0,0.00" shows 0.00 and 5.00 rather than 00.00 and 05.00.
             s.grouping = true;
+            s.minInt = 0;
         } else {
             literal(text.mid(i, 1));
         }

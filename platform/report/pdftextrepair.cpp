@@ -7,7 +7,7 @@ namespace
 
 // The CJK radicals supplement and the unified ideograph each stands for (from Unicode's
 // EquivalentUnifiedIdeograph.txt; radicals whose ideograph lies outside the BMP are left).
-// The Kangxi radicals need no table: each decomposes to its ideograph.
+// The Kangxi radicals need no table: each decomposes to its ideograph, but for one.
 const char16_t supplement[][2] = {
     {0x2E81, 0x5382}, {0x2E82, 0x4E5B}, {0x2E83, 0x4E5A}, {0x2E84, 0x4E59}, {0x2E85, 0x4EBB},
     {0x2E86, 0x5182}, {0x2E88, 0x5200}, {0x2E89, 0x5202}, {0x2E8A, 0x535C}, {0x2E8B, 0x353E},
@@ -30,8 +30,15 @@ const char16_t supplement[][2] = {
     {0x2EEA, 0x9EFE}, {0x2EEB, 0x6589}, {0x2EEC, 0x9F50}, {0x2EED, 0x6B6F}, {0x2EEE, 0x9F7F},
     {0x2EEF, 0x7ADC}, {0x2EF0, 0x9F99}, {0x2EF1, 0x9F9C}, {0x2EF2, 0x4E80}, {0x2EF3, 0x9F9F}};
 
+// The one Kangxi radical that the simplified Chinese faces draw as another ideograph than the
+// one it decomposes to: "⼾" is drawn as 户, not 戶.
+constexpr char16_t doorRadical = 0x2F3E;
+constexpr char16_t door = 0x6237;
+
 char16_t equivalentIdeograph(char16_t code)
 {
+    if (code == doorRadical)
+        return door;
     if (code >= 0x2F00 && code <= 0x2FD5)
         return QChar(code).decomposition().at(0).unicode();
     for (const auto &pair : supplement) {

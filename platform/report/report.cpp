@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "repeatedcolumns.h"
 #include "reportbuilder.h"
 #include "reportoutput.h"
 #include "templatereader.h"
@@ -46,12 +47,12 @@ void Report::setTemplate(const ReportTemplate &report)
 
 PreparedReport Report::prepare() const
 {
-    return ReportBuilder(m_template, m_data).build();
+    return ReportBuilder(repeatedcolumns::expanded(m_template, m_data), m_data).build();
 }
 
 PreparedReport Report::prepare(const PageSetup &page) const
 {
-    ReportTemplate changed = m_template;
+    ReportTemplate changed = repeatedcolumns::expanded(m_template, m_data);
     changed.page = page;
     return ReportBuilder(changed, m_data).build();
 }

@@ -86,6 +86,9 @@ struct TemplateCell {
     int rowSpan = 1;
     QString text;
     StyleSpec style;
+    // A variable listing columns of the data ("field=caption" entries): the cell's column
+    // prints once per entry, "@field" and "@caption" in its cells standing for the entry's.
+    QString repeat;
     QStringList comments; // the "#" lines written above it, kept when the file is saved
 
     bool operator==(const TemplateCell &) const = default;

@@ -424,6 +424,8 @@ void Parser::parseCell(const QList<Token> &tokens)
             cell.rowSpan = integer(token, 1, MaxRowsPerBand - rowIndex);
         else if (token.key == QLatin1String("text"))
             cell.text = token.value;
+        else if (token.key == QLatin1String("repeat"))
+            cell.repeat = token.value;
         else if (!styleAttribute(token, &cell.style, true))
             failWith(QStringLiteral("未知的属性“%1”").arg(token.key));
     }

@@ -172,6 +172,8 @@ QByteArray write(const ReportTemplate &report)
                     words << QStringLiteral("rowspan=%1").arg(cell.rowSpan);
                 if (!cell.text.isEmpty())
                     words << QStringLiteral("text=") + quoted(cell.text);
+                if (!cell.repeat.isEmpty())
+                    words << QStringLiteral("repeat=") + word(cell.repeat);
                 for (const QString &comment : cell.comments)
                     lines << QStringLiteral("  ") + comment;
                 lines << QStringLiteral("  ") +

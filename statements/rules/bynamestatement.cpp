@@ -263,6 +263,10 @@ QString ByNameStatement::arrearsText(const QList<byname::Line> &lines) const
 void ByNameStatement::addReportVariables(StatementReport &report) const
 {
     report.setVariable(QStringLiteral("应收费"), m_arrears);
+    QList<std::pair<QString, QString>> fees;
+    for (const ChargeColumn &column : m_columns)
+        fees.append({chargeField(column.bh), column.caption});
+    report.setFeeColumns(fees);
 }
 
 void ByNameStatement::addFees(bool sublease)

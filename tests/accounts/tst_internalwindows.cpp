@@ -3,13 +3,17 @@
 #include "internalwindows.h"
 #include "labourfixture.h"
 #include "lookupcombo.h"
+#include "receiptwindow.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -82,6 +86,88 @@ private slots:
         QCOMPARE(boxes.texts, QStringList{"保存成功！"});
         QCOMPARE(db.scalar("select fk_mc from fkd where fklx=4 and fk_id=2").toString(),
                  QStringLiteral("刘芳"));
+    }
+
+    // "小于0为罚": a penalty is typed as the operator writes it, minus first, and checked
+    // when the field is left or the bill saved; a refusal names the field by its caption.
+    void penaltyTypedWithItsMinus_data() { addBackendRows(); }
+    void penaltyTypedWithItsMinus()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData &db = m_companies.without(backend, "fkd");
+        ShownMessages boxes;
+        TFormNbygjfgl w(*db.data);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *amount = qobject_cast<QLineEdit *>(w.editOf(QStringLiteral("fkje")));
+        auto *reason = qobject_cast<QLineEdit *>(w.editOf(QStringLiteral("fkyy")));
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("-"));
+        QCOMPARE(boxes.texts, QStringList());
+        QTest::keyClicks(amount, QStringLiteral("35.5"));
+        QCOMPARE(amount->text(), QStringLiteral("-35.5"));
+        reason->setFocus();
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(w.bill().header().fieldByName("fkje")->asDecimal(), decimal("-35.5"));
+        QInputMethodEvent committed; // Chinese comes as an input method commits it
+        committed.setCommitString(QStringLiteral("迟到"));
+        QApplication::sendEvent(reason, &committed);
+
+        // Changed and saved without leaving the field: the save takes what it shows.
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("-40"));
+        w.saveClick();
+        QCOMPARE(boxes.texts, QStringList{"保存成功！"});
+        QCOMPARE(db.scalar("select count(*) from fkd where fkje=-40 and fkyy=:r",
+                           {{"r", QStringLiteral("迟到")}})
+                     .toInt(),
+                 1);
+
+        // A minus alone is no amount: said when left, in the window's words, and not kept.
+        boxes.texts.clear();
+        w.newClick();
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("-"));
+        reason->setFocus();
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("奖罚金额")),
+                 qPrintable(boxes.texts.first()));
+        QVERIFY(!boxes.texts.first().contains(QStringLiteral("fkje")));
+        QVERIFY(w.bill().header().fieldByName("fkje")->isNull());
+        QCOMPARE(amount->text(), QString());
+    }
+
+    // The receipt's amount takes its minus too, and names itself by its caption.
+    void receiptAmountTypedWhole_data() { addBackendRows(); }
+    void receiptAmountTypedWhole()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData &db = m_companies.without(backend, "fkd");
+        ShownMessages boxes;
+        TFormKhsfkgl w(*db.data);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *amount = qobject_cast<QLineEdit *>(w.editOf(QStringLiteral("fy")));
+        auto *remark = qobject_cast<QLineEdit *>(w.editOf(QStringLiteral("bz")));
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("-12.5"));
+        QCOMPARE(boxes.texts, QStringList());
+        remark->setFocus();
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(w.voucher().header().fieldByName("fy")->asDecimal(), decimal("-12.5"));
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("12.5.0"));
+        remark->setFocus();
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("金额")),
+                 qPrintable(boxes.texts.first()));
+        QVERIFY(!boxes.texts.first().contains(QStringLiteral("'fy'")));
+        QCOMPARE(w.voucher().header().fieldByName("fy")->asDecimal(), decimal("-12.5"));
+        QCOMPARE(amount->text(), QStringLiteral("-12.5"));
     }
 
     void salaryWindowStartsWithALoan_data() { addBackendRows(); }

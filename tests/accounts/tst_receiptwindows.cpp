@@ -151,8 +151,9 @@ private slots:
         QString error;
         QVERIFY2(report.exportPdf(pdf, &error), qPrintable(error));
         const QString text = pdfText(pdf);
-        for (const char *expected : {"收、付款凭证", "HT001", "鼓楼建设", "江北工地", "进出场费",
-                                     "260.00", "支出", "现金", "租出"})
+        QVERIFY2(!text.contains(QStringLiteral("戶")), qPrintable(text));
+        for (const char *expected : {"客户收、付款凭证", "HT001", "鼓楼建设", "江北工地",
+                                     "进出场费", "260.00", "支出", "现金", "租出"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     }
 

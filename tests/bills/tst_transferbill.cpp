@@ -20,6 +20,8 @@ private slots:
     void inBillAloneChangesOnlyItself();
     void refusedBeforeAnythingIsWritten_data();
     void refusedBeforeAnythingIsWritten();
+    void numberOfAnotherBillRefused_data() { addBackendRows(); }
+    void numberOfAnotherBillRefused();
 };
 
 namespace
@@ -195,6 +197,30 @@ void TestTransferBill::refusedBeforeAnythingIsWritten()
     fillNew(bill, destination, pieces);
     QVERIFY(!bill.save());
     QCOMPARE(boxes.texts.last(), message);
+    QCOMPARE(db.billRows(bill.kind()), rows);
+}
+
+// A number typed over the one drawn, that another bill of the kind has: refused, nothing
+// written; the bill's own number stays its own when it is saved again.
+void TestTransferBill::numberOfAnotherBillRefused()
+{
+    QFETCH(TestServer::Backend, backend);
+    MaterialBillServer db(backend);
+    ShownMessages boxes;
+    TransferBill bill(*db.data);
+    fillNew(bill, MaterialBillServer::Pukou, "10");
+    QVERIFY(bill.save());
+    const QString taken = bill.ADO_zz().fieldByName("dbdbh")->asString();
+    bill.beginEditing();
+    bill.editHeader();
+    QVERIFY(bill.save());
+    QCOMPARE(boxes.texts.last(), QStringLiteral("保存成功！"));
+
+    const auto rows = db.billRows(bill.kind());
+    fillNew(bill, MaterialBillServer::Pukou, "10");
+    bill.ADO_zz().fieldByName("dbdbh")->setString(taken.toLower() + u' ');
+    QVERIFY(!bill.save());
+    QCOMPARE(boxes.texts.last(), QStringLiteral("对不起，这个单据编号已经存在，请重新输入！"));
     QCOMPARE(db.billRows(bill.kind()), rows);
 }
 

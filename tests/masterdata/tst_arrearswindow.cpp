@@ -140,6 +140,30 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("500.00"))); // the total to date
     }
 
+    // The window opens as wide as the other report windows: the contract columns and the
+    // month's figures in sight, both print buttons and "关闭" too.
+    void opensShowingItsColumns()
+    {
+        const ScreenshotFolder screenshots;
+        ContractServer db(TestServer::Backend::Sqlite);
+        QStringList selected;
+        TFormQkhzb w(*db.data, selected);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY2(w.width() >= 1000 && w.height() >= 500,
+                 qPrintable(QStringLiteral("%1×%2").arg(w.width()).arg(w.height())));
+        // Columns whose left edge is in sight without scrolling: 3 of 20 at 364 pixels.
+        int inSight = 0;
+        for (int c = 0, left = 0; c < w.Grid->Columns().Count(); ++c) {
+            inSight += left < w.Grid->width() ? 1 : 0;
+            left += w.Grid->Columns()[c]->Width();
+        }
+        QVERIFY2(inSight >= 8, qPrintable(QString::number(inSight)));
+        for (QPushButton *b : {w.btnPrintA3, w.btnPrintA4, w.btnClose})
+            QVERIFY(w.rect().contains(b->mapTo(&w, b->rect().bottomRight())));
+        QVERIFY(w.grab().save(screenshots.path() + "/arrears-opened.png"));
+    }
+
     void screenshot()
     {
         const ScreenshotFolder screenshots;

@@ -220,6 +220,31 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from khda")).toInt(), before);
     }
 
+    // "保存" on an empty form, or on one without the customer's name, writes nothing and
+    // says so and why.
+    void emptyFormSavesNothing_data() { addBackendRows(); }
+    void emptyFormSavesNothing()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData &db = m_companies.of(backend);
+        const int before = db.scalar(QStringLiteral("select count(*) from khda")).toInt();
+        const QStringList refused{QStringLiteral("没有保存：客户全称不能为空，请先填写客户全称！")};
+        TFormkhgl window(*db.data);
+        {
+            ShownMessages shown;
+            QVERIFY(!window.SaveClick());
+            QCOMPARE(shown.texts, refused);
+        }
+        typeText(textEditor(window, "lxr"), QStringLiteral("刘洋"));
+        {
+            ShownMessages shown;
+            window.btnSave->click();
+            QCOMPARE(shown.texts, refused);
+        }
+        QCOMPARE(textEditor(window, "lxr")->text(), QStringLiteral("刘洋"));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from khda")).toInt(), before);
+    }
+
     // A text longer than its column is refused with a message, and nothing is written.
     void tooLong_data() { addBackendRows(); }
     void tooLong()

@@ -138,13 +138,16 @@ private slots:
                                         << "合计：1,234.50";
         QTest::newRow("tiny amount, grouped") << "0,0.00"
                                               << "0.5"
-                                              << "00.50";
+                                              << "0.50";
         QTest::newRow("sign after prefix") << "合计：#,##0.00"
                                            << "-5"
                                            << "合计：-5.00";
-        QTest::newRow("every 0 is a shown digit") << "0,0.00"
-                                                  << "5"
-                                                  << "05.00";
+        QTest::newRow("zeros before the separator only place it") << "0,0.00"
+                                                                  << "5"
+                                                                  << "5.00";
+        QTest::newRow("zero amount, grouped") << "0,0.00"
+                                              << "0"
+                                              << "0.00";
         QTest::newRow("optional places") << "0.####"
                                          << "2.50"
                                          << "2.5";

@@ -61,7 +61,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("radicals") << QStringLiteral(
-            "工程 人民币 日期 月份 金额 长度 门 马 贝 见 车 鱼");
+            "工程 人民币 日期 月份 金额 长度 门 马 贝 见 车 鱼 客户 账户");
         QTest::newRow("latin digits") << QStringLiteral("FL201203050001 Φ48×3.5 abc123 12abc");
         QTest::newRow("punctuation") << QStringLiteral("（大写）：壹仟零伍元陆角整，第1页/共2页。");
     }

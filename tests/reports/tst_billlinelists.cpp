@@ -6,6 +6,7 @@
 #include "menuregistry.h"
 #include "pdftext.h"
 #include "popups.h"
+#include "printbutton.h"
 #include "purchasesalelines.h"
 #include "reportfixture.h"
 #include "reportregistration.h"
@@ -250,7 +251,7 @@ void TestBillLineLists::frame()
     QCOMPARE(w.windowTitle(), QStringLiteral("收料清单"));
     QCOMPARE(w.StartBox->date(), march1);
     QCOMPARE(w.EndBox->date(), march31);
-    QVERIFY(w.PrintButton->menu()); // the administrator designs
+    QVERIFY(designMenu(w.PrintButton)); // the administrator designs
     ShownMessages boxes;
 
     // Printing before a run hands nothing over.
@@ -314,7 +315,7 @@ void TestBillLineLists::frame()
     db.data->loginState().setOperator(3, QStringLiteral("李明"), -1, QString(), QString(),
                                       QString());
     BillLineListWindow plain(*db.data, lineListOf("TKHslmxz"));
-    QVERIFY(!plain.PrintButton->menu());
+    QVERIFY(!designMenu(plain.PrintButton));
     db.data->loginState().setAdministrator();
 }
 

@@ -5,6 +5,7 @@
 #include "monthlydetailwindow.h"
 #include "pdfreport.h"
 #include "pdftext.h"
+#include "printedrows.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "statementfixture.h"
@@ -102,7 +103,7 @@ void TestMonthlyDetailWindow::window()
     QCOMPARE(shownColumn(w->MemData(), repair),
              (QStringList{QStringLiteral("0.00"), QStringLiteral("10.00")}));
     QCOMPARE(w->Grid->GetFooterText(0, w->Grid->Columns()[0]), QStringLiteral("期数：2"));
-    QCOMPARE(w->Grid->GetFooterText(0, w->Grid->Columns()[7]), QStringLiteral("10.000"));
+    QCOMPARE(w->Grid->GetFooterText(0, w->Grid->Columns()[7]), QStringLiteral("10.00"));
 }
 
 // No contract, then a cycle of 0: each its message; the table stays empty and the grid
@@ -155,6 +156,22 @@ void TestMonthlyDetailWindow::printed()
     for (const char *shown : {"月租费结算明细", "HT2024-031", "杭州宏达建筑有限公司",
                               "2024年3月31日", "24/02/10 - 24/02/29", "24/03/01 - 24/03/31"})
         QVERIFY2(text.contains(QString::fromUtf8(shown)), qPrintable(shown + (u'\n' + text)));
+
+    // Every category column the window shows prints too, so each cycle's printed amounts
+    // add up to its printed total; zero shows as 0.00.
+    const Report &printed = f.db.data->reports().report();
+    const QStringList head = cellTexts(printedRows(printed, BandKind::PageHeader).value(0));
+    for (const DetailCategory &c : w.categories())
+        QVERIFY2(head.contains(c.zflb), qPrintable(head.join(u'|')));
+    const QList<QList<PreparedCell>> cycles = printedRows(printed, BandKind::Detail);
+    QCOMPARE(cycles.size(), w.MemData().recordCount());
+    bool charged = false;
+    for (const QList<PreparedCell> &cells : cycles) {
+        QCOMPARE(printedSum(cells, 1, cells.last().column), cells.last().number.value<Decimal>());
+        charged = charged || cellTexts(cells).contains(QStringLiteral("10.00"));
+        QVERIFY(!cellTexts(cells).contains(QStringLiteral("00.00")));
+    }
+    QVERIFY(charged);
 }
 
 // The window on the demonstration company's contract 1 through the summer of 2024.

@@ -5,6 +5,7 @@
 #include "grid.h"
 #include "pdfreport.h"
 #include "pdftext.h"
+#include "printedrows.h"
 #include "reportservice.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
@@ -12,6 +13,7 @@
 #include "testregistry.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +27,8 @@ private slots:
     void printed_data();
     void printed();
     void byNameTexts();
+    void byNameFeeColumnsAddUp_data() { addBackendRows(); }
+    void byNameFeeColumnsAddUp();
     void screenshots();
 };
 
@@ -104,6 +108,49 @@ void TestStatementPrints::byNameTexts()
         QVERIFY2(text.contains(QString(expected).remove(u' ')),
                  qPrintable(expected + u'\n' + text));
     QVERIFY(!text.contains(QStringLiteral("HT-OTHER")));
+}
+
+// The statement by material name prints each loss and repair column the window shows, under
+// its caption: the printed total row adds up to the period's total under it.
+void TestStatementPrints::byNameFeeColumnsAddUp()
+{
+    QFETCH(TestServer::Backend, backend);
+    StatementFixture f(backend);
+    f.db.data->setReportDir(QStringLiteral(QINTRA_REPORT_DIR "/"));
+    auto w = f.window(QStringLiteral("TFormZfqdCb"));
+    choose(*w, f.lease.ht_bh);
+    w->Run();
+    const auto &engine = dynamic_cast<const ByNameStatement &>(w->statementRun().engine());
+    QCOMPARE(engine.chargeColumns().size(), 1);
+    const QString charge = ByNameStatement::chargeField(engine.chargeColumns().first().bh);
+    QCOMPARE(tableSum(w->MemZfd(), charge), Decimal::parse(QStringLiteral("10")).value());
+
+    QTemporaryDir dir;
+    PdfReport report(f.db.data->reports(), dir.filePath("byname.pdf"));
+    w->statementRun().preview(report);
+    QVERIFY2(report.exported, qPrintable(report.error));
+    const Report &printed = f.db.data->reports().report();
+    const QList<QList<PreparedCell>> head = printedRows(printed, BandKind::PageHeader);
+    QVERIFY(!head.isEmpty());
+    QCOMPARE(cellTexts(head.first()).last(), engine.chargeColumns().first().caption);
+    const QList<QList<PreparedCell>> summary = printedRows(printed, BandKind::Summary);
+    QVERIFY(!summary.isEmpty());
+    QVERIFY2(cellTexts(summary.first()).contains(QStringLiteral("10.00")),
+             qPrintable(cellTexts(summary.first()).join(u'|')));
+    // The summary under the rows names the rent and each fee the columns carry, then the
+    // period's other items: the printed totals add up to the first part.
+    Decimal columnsTotal;
+    const QStringList carried{"租费合计", "装卸费", "运费", "袋费", "杂费"};
+    QRegularExpressionMatchIterator items =
+        QRegularExpression(QStringLiteral("([^+\\-：0-9. ]+)：?(-?[0-9.]+)\\(元\\)"))
+            .globalMatch(engine.GetSummaryText());
+    while (items.hasNext()) {
+        const QRegularExpressionMatch item = items.next();
+        if (carried.contains(item.captured(1)))
+            columnsTotal += Decimal::parse(item.captured(2)).value();
+    }
+    QVERIFY2(printedSum(summary.first(), 1, 1000) == columnsTotal,
+             qPrintable(cellTexts(summary.first()).join(u'|') + u'\n' + engine.GetSummaryText()));
 }
 
 // Windows A, h, E and J on the demonstration lease, saved where QINTRA_SCREENSHOTS says for a

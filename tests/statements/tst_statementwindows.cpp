@@ -7,7 +7,9 @@
 #include "grid.h"
 #include "menuregistry.h"
 #include "menutable.h"
+#include "printbutton.h"
 #include "rentcases.h"
+#include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "statementfixture.h"
 #include "statementregistration.h"
@@ -154,6 +156,7 @@ private slots:
     void cancelledPickClearsTheContract();
     void printBeforeRunShowsNothing();
     void designForTheAdministratorOnly();
+    void clickPrintsForEveryOperator();
     void serverErrorLeavesTheGridUpdating();
     void secondCommandLeavesTheOpenWindow();
     void commandWithoutRight();
@@ -359,12 +362,52 @@ void TestStatementWindows::designForTheAdministratorOnly()
 {
     Tdata data;
     StatementWindow admin(data, StatementFixture::spec("TFormZfqdE"));
-    QVERIFY(admin.PrintButton->menu());
-    QCOMPARE(admin.PrintButton->menu()->actions().value(0)->text(), QStringLiteral("报表设计"));
+    QVERIFY(designMenu(admin.PrintButton));
+    QCOMPARE(designMenu(admin.PrintButton)->actions().value(0)->text(), QStringLiteral("报表设计"));
     data.loginState().CurUserId = 7;
     StatementWindow other(data, StatementFixture::spec("TFormZfqdE"));
     QCOMPARE(other.PrintButton->text(), QStringLiteral("打印"));
-    QVERIFY(!other.PrintButton->menu());
+    QVERIFY(!designMenu(other.PrintButton));
+}
+
+// A click on "打印" previews the statement for the administrator as for any other operator;
+// the administrator's design command waits in the button's drop-down part.
+void TestStatementWindows::clickPrintsForEveryOperator()
+{
+    StatementFixture f(TestServer::Backend::Sqlite);
+    f.db.data->setReportDir(QStringLiteral(QINTRA_REPORT_DIR "/"));
+    for (const int user : {0, 7}) {
+        f.db.data->loginState().CurUserId = user;
+        auto w = f.window("TFormzfqdA");
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        choose(*w, f.lease.ht_bh);
+        w->Run();
+        QString previewed;
+        ModalCloser closer;
+        closer.whileOpen = [&] {
+            previewed =
+                QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className());
+        };
+        QPushButton *print = w->PrintButton;
+        QTest::mouseClick(print, Qt::LeftButton, {}, QPoint(8, print->height() / 2));
+        QTRY_COMPARE(closer.closed, 1);
+        QCOMPARE(previewed, QStringLiteral("ReportPreviewDialog"));
+
+        QMenu *menu = designMenu(print);
+        QCOMPARE(menu != nullptr, user == 0);
+        if (!menu)
+            continue;
+        QTest::mousePress(print, Qt::LeftButton, {},
+                          QPoint(print->width() - 4, print->height() / 2));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("报表设计"));
+        const ScreenshotFolder shots;
+        QVERIFY(w->grab().save(shots.path() + QStringLiteral("/print-split-button.png")));
+        QVERIFY(menu->grab().save(shots.path() + QStringLiteral("/print-split-menu.png")));
+        menu->hide();
+        QCOMPARE(closer.closed, 1);
+    }
 }
 
 void TestStatementWindows::serverErrorLeavesTheGridUpdating()

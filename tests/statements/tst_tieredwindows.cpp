@@ -171,6 +171,12 @@ private slots:
         QCOMPARE(w->Grid->Columns()[8]->FieldName(), QStringLiteral("_fy"));
         const QString rentFooter = w->Grid->GetFooterText(0, w->Grid->Columns()[8]);
         QVERIFY2(cells.contains(rentFooter), qPrintable(rentFooter + u'\n' + cells.join(u'|')));
+        // Each loss and repair column prints its total too, so the page adds up.
+        for (int c = 9; c < w->Grid->Columns().Count(); ++c) {
+            const QString footer = w->Grid->GetFooterText(0, w->Grid->Columns()[c]);
+            QVERIFY2(footer.isEmpty() || cells.contains(footer),
+                     qPrintable(footer + u'\n' + cells.join(u'|')));
+        }
     }
 
     // The windows on the demonstration contract, saved where QINTRA_SCREENSHOTS says for a

@@ -1,3 +1,4 @@
+#include "qttranslations.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -5,6 +6,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    qttranslations::installChinese(app);
     QApplication::setApplicationName(Updater::applicationTitle());
     TForm1 form(UpdateSettings::builtIn(QCoreApplication::applicationDirPath()));
     form.show();
