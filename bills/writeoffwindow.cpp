@@ -10,7 +10,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -62,12 +61,8 @@ TFormPcjgl::TFormPcjgl(QWidget *parent) : QDialog(parent)
     auto *form = new QFormLayout(fee);
     cbbClmc = new QComboBox;
     cbbClmc->setEditable(true);
-    edtDj = new QDoubleSpinBox;
-    edtDj->setDecimals(4);
-    edtSl = new QDoubleSpinBox;
-    edtSl->setDecimals(4);
-    for (QDoubleSpinBox *box : {edtDj, edtSl})
-        box->setRange(-1e12, 1e12);
+    edtDj = new DecimalEdit(WriteOffFee::PriceScale);
+    edtSl = new DecimalEdit(WriteOffFee::QuantityScale);
     edtJe = new QLineEdit;
     form->addRow(QStringLiteral("材料名称"), cbbClmc);
     form->addRow(QStringLiteral("单价"), edtDj);
@@ -293,15 +288,14 @@ void TFormClzsgl::ApplyWriteOff(bool move)
     dialog.cbbClmc->addItems(preset.names);
     dialog.cbbClmc->setCurrentIndex(0);
     dialog.Label1->setText(preset.prompt());
-    dialog.edtDj->setValue(preset.price.toDouble());
-    dialog.edtSl->setValue(preset.quantity.toDouble());
+    dialog.edtDj->setValue(preset.price);
+    dialog.edtSl->setValue(preset.quantity);
     dialog.edtJe->setText(Money::fromDecimal(preset.amount()).roundedToFen().toString());
     const int answer = runDialog(dialog);
     std::optional<WriteOffFee> fee;
     if (answer == TFormPcjgl::Charge)
         fee = WriteOffFee{
-            0, dialog.cbbClmc->currentText(), Decimal::fromDouble(dialog.edtSl->value(), 4),
-            Decimal::fromDouble(dialog.edtDj->value(), 7),
+            0, dialog.cbbClmc->currentText(), dialog.edtSl->value(), dialog.edtDj->value(),
             Money::fromDecimal(Decimal::parse(dialog.edtJe->text().trimmed()).value_or(Decimal()))
                 .roundedToFen()};
     m_writeOff.recordGroup(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contractchoice.h"
+#include "decimaledit.h"
 #include "materialwriteoff.h"
 #include "messageboxvoice.h"
 
@@ -10,7 +11,6 @@
 
 class QComboBox;
 class QDateEdit;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,8 +19,8 @@ class TQLDBGrid;
 class Tdata;
 class WarehouseLookup;
 
-// "赔偿金": the fee agreed for a group of ticked rows. It has no behaviour of its own: the
-// write-off window presets its fields and reads them afterwards.
+// "赔偿金": the fee agreed for a group of ticked rows. It has no behaviour of
+// its own: the write-off window presets its fields and reads them afterwards.
 class TFormPcjgl : public QDialog
 {
     Q_OBJECT
@@ -31,15 +31,16 @@ public:
 
     explicit TFormPcjgl(QWidget *parent = nullptr);
 
-    QLabel *Label1 = nullptr;        // the prompt
-    QComboBox *cbbClmc = nullptr;    // "材料名称"
-    QDoubleSpinBox *edtDj = nullptr; // "单价"
-    QDoubleSpinBox *edtSl = nullptr; // "数量"
-    QLineEdit *edtJe = nullptr;      // "金额", as the operator leaves it
+    QLabel *Label1 = nullptr;     // the prompt
+    QComboBox *cbbClmc = nullptr; // "材料名称"
+    DecimalEdit *edtDj = nullptr; // "单价", at the price's scale
+    DecimalEdit *edtSl = nullptr; // "数量", at the quantity's scale
+    QLineEdit *edtJe = nullptr;   // "金额", as the operator leaves it
 };
 
-// "材料折算管理": the write-offs of one contract, from the outstanding quantities on both
-// sides to the saved write-off with its generated bills. MaterialWriteOff holds the rules.
+// "材料折算管理": the write-offs of one contract, from the outstanding
+// quantities on both sides to the saved write-off with its generated bills.
+// MaterialWriteOff holds the rules.
 class TFormClzsgl : public QWidget
 {
     Q_OBJECT
@@ -63,8 +64,8 @@ public:
     void cxButton2Click();         // "保存折算"
     void cxButton5Click();         // "撤消折算"
     void cxButton3Click();         // "打印折算单"
-    // The grid printer "993823" made ready with the contract's write-off lines; false when
-    // there is nothing to print.
+    // The grid printer "993823" made ready with the contract's write-off lines;
+    // false when there is nothing to print.
     bool PreparePrint(TFormF_print &printer);
     void ToggleLeftCheck(int row);
     void ToggleRightCheck(int row);

@@ -1,7 +1,6 @@
 #include "arrearstable.h"
 
 #include "arrearssummary.h"
-#include "clock.h"
 #include "feeledgerarrears.h"
 #include "htzfjs.h"
 #include "latefeewalk.h"
@@ -84,27 +83,15 @@ QList<Contract> contracts(RemoteConnection &connection, const QStringList &numbe
 std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection, const Contract &contract,
                        const QDate &settlement, QString *refusal)
 {
-    ledger.LoadContract(contract.ht_bh);
-    ledger.SetDetailOptions(true, false);
-    ledger.SetIncludeStorage(true);
-    ledger.SetStartFromFirstBill(true);
-    ledger.SetPeriod(Clock::today(), settlement);
-    ledger.Calculate();
-    const latefeewalk::Terms terms = ledgerTerms(ledger);
-    const latefeewalk::Variant variant = latefeewalk::arrearsSummary();
-    const QList<latefeewalk::ReceiptRow> receipts =
-        arrearssummary::storedReceipts(connection, contract.ht_bh, settlement);
-    const auto walk =
-        latefeewalk::walk(terms, LedgerMonths(ledger),
-                          latefeewalk::countedReceipts(receipts, variant.receipts, settlement),
-                          settlement, variant.rules);
-    if (!walk) {
-        if (refusal)
-            *refusal = latefeewalk::cycleRefusal(contract.htbh);
+    const auto settled = settledLedger(ledger, connection, contract.ht_bh, contract.htbh,
+                                       settlement, true, latefeewalk::arrearsSummary(), refusal);
+    if (!settled)
         return std::nullopt;
-    }
+    const latefeewalk::Terms &terms = settled->terms;
+    const QList<latefeewalk::ReceiptRow> &receipts = settled->receipts;
+    const latefeewalk::Walk &walk = settled->walk;
     Kinds month, toDate;
-    for (const latefeewalk::Cycle &c : walk->cycles) {
+    for (const latefeewalk::Cycle &c : walk.cycles) {
         for (const latefeewalk::MonthVisit &m : c.months) {
             const Kinds k = monthKinds(ledger, terms, m);
             toDate += k;
@@ -129,11 +116,11 @@ std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection, const Cont
     r.jtzzf = toDate.raise;
     r.qt = toDate.trade;
     r.ljzh = toDate.total();
-    r.yszf = walk->receipts;
+    r.yszf = walk.receipts;
     r.cqzf = r.ljzh + r.yszf;
     r.ysyj = sumOf(latefeewalk::countedReceipts(receipts, deposits, settlement));
     r.czzf = ledger.GetStorageRent().toDecimal();
-    r.wyj = walk->lateFees + walk->receiptCredit;
+    r.wyj = walk.lateFees + walk.receiptCredit;
     r.gddz = contract.gcmc;
     r.gsdz = contract.gcdz;
     return r;
