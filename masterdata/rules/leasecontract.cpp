@@ -4,6 +4,7 @@
 #include "contractcascade.h"
 #include "datamodule.h"
 #include "dataseterror.h"
+#include "editright.h"
 
 namespace
 {
@@ -272,7 +273,7 @@ void LeaseContract::setGuarantor(int khBh)
 
 bool LeaseContract::mayChangeSaved() const
 {
-    return m_data.companySettings().ContractEditRight == 1 || m_data.loginState().isAdministrator();
+    return editright::granted(m_data, editright::Flag::Contract);
 }
 
 void LeaseContract::checkHeader(DataSet &d)
