@@ -2,12 +2,12 @@
 
 #include "contractchoice.h"
 #include "decimaledit.h"
+#include "documentwindow.h"
 #include "materialwriteoff.h"
-#include "messageboxvoice.h"
 
 #include <QDialog>
-#include <QWidget>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QDateEdit;
@@ -19,8 +19,8 @@ class TQLDBGrid;
 class Tdata;
 class WarehouseLookup;
 
-// "赔偿金": the fee agreed for a group of ticked rows. It has no behaviour of
-// its own: the write-off window presets its fields and reads them afterwards.
+// "赔偿金": the fee agreed for a group of ticked rows. It has no behaviour of its own: the
+// write-off window presets its fields and reads them afterwards.
 class TFormPcjgl : public QDialog
 {
     Q_OBJECT
@@ -38,15 +38,11 @@ public:
     QLineEdit *edtJe = nullptr;   // "金额", as the operator leaves it
 };
 
-// "材料折算管理": the write-offs of one contract, from the outstanding
-// quantities on both sides to the saved write-off with its generated bills.
-// MaterialWriteOff holds the rules.
-class TFormClzsgl : public QWidget
+// "材料折算管理": the write-offs of one contract, from the outstanding quantities on both
+// sides to the saved write-off with its generated bills. MaterialWriteOff holds the rules.
+class TFormClzsgl : public DocumentWindow
 {
     Q_OBJECT
-
-    MessageBoxVoice m_voice{this};
-    MaterialWriteOff m_writeOff;
 
 public:
     explicit TFormClzsgl(Tdata &data, QWidget *parent = nullptr);
@@ -64,16 +60,29 @@ public:
     void cxButton2Click();         // "保存折算"
     void cxButton5Click();         // "撤消折算"
     void cxButton3Click();         // "打印折算单"
-    // The grid printer "993823" made ready with the contract's write-off lines;
-    // false when there is nothing to print.
+    // The grid printer "993823" made ready with the contract's write-off lines; false when
+    // there is nothing to print.
     bool PreparePrint(TFormF_print &printer);
     void ToggleLeftCheck(int row);
     void ToggleRightCheck(int row);
     void selectLeft(int index) { select(dxMem_Zc, index); }
     void selectRight(int index) { select(dxMem_wh, index); }
 
-    MemTable &dxMem_Zc = m_writeOff.leftRows();  // left: over-returned or stored
-    MemTable &dxMem_wh = m_writeOff.rightRows(); // right: still out
+    LeftMode leftMode() const { return m_writeOff->leftMode(); }
+    int groupNo() const { return m_writeOff->groupNo(); }
+    const WriteOffPending &pending() const { return m_writeOff->pending(); }
+
+protected:
+    void showState() override;
+
+private:
+    TFormClzsgl(std::unique_ptr<MaterialWriteOff> writeOff, Tdata &data, QWidget *parent);
+
+    std::unique_ptr<MaterialWriteOff> m_writeOff;
+
+public:
+    MemTable &dxMem_Zc = m_writeOff->leftRows();  // left: over-returned or stored
+    MemTable &dxMem_wh = m_writeOff->rightRows(); // right: still out
     TQLDBGrid *QLDBGrid1 = nullptr;
     TQLDBGrid *QLDBGrid2 = nullptr;
     QDateEdit *edtRq = nullptr;        // "折算日期"
@@ -91,18 +100,12 @@ public:
     QPushButton *cxButton2 = nullptr;  // "保存折算"
     QPushButton *cxButton3 = nullptr;  // "打印折算单"
 
-    LeftMode leftMode() const { return m_writeOff.leftMode(); }
-    int groupNo() const { return m_writeOff.groupNo(); }
-    const WriteOffPending &pending() const { return m_writeOff.pending(); }
-
 private:
     void pickContract();
-    void showState();
     void setCommandsEnabled(bool enabled);
     void fillSelectCombos();
     void select(MemTable &table, int index);
 
-    Tdata &m_data;
-    ContractPicking m_contracts{m_data, this};
+    ContractPicking m_contracts;
     TQLDBGrid *m_printGrid = nullptr;
 };
