@@ -10,8 +10,8 @@ class GuardedBackend;
 
 // One logged-in client of a company, as the company's other clients see it. A
 // restore takes the company offline through it: every other session of the
-// company loses its connection at once (an open transaction is rolled back, as
-// the original server's "rollback immediate" did), no statement runs on the
+// company loses its connection at once (an open transaction is rolled back at
+// once, so the restore never waits on an operator), no statement runs on the
 // company until it is back online, and a session that lost its connection this
 // way must log in again, since everything its program holds is stale.
 //

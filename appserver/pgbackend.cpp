@@ -13,7 +13,7 @@ PgBackend::PgBackend(std::shared_ptr<PgPool> pool)
 PgBackend::PgBackend(const QString &connectionKeys, const QString &database,
                      qint64 statementTimeoutMs)
     : PgBackend(std::make_shared<PgPool>(
-          PgPool::Settings{connectionKeys, database, statementTimeoutMs, 1, 0, false}))
+          PgPool::Settings{connectionKeys, database, statementTimeoutMs, 1, 0}))
 {
     connection(); // the caller hears of a database it cannot reach at once
 }
@@ -26,34 +26,27 @@ PgBackend::~PgBackend()
 
 PgConnection &PgBackend::connection()
 {
+    if (m_loan && !m_loan->takeUp())
+        m_loan.reset();
     if (!m_loan)
         m_loan = m_pool->borrow();
     return m_loan->connection();
 }
 
-// The connection goes back to the pool between requests, unless the session still
-// has something on it: an open transaction, or a temporary table.
-void PgBackend::letGoUnlessHeld()
+// Between requests the connection is set aside, still the session's with all it holds
+// (a temporary table among it) until the pool takes it back for another session.
+void PgBackend::setAsideUnlessInTransaction()
 {
-    if (!m_loan || m_inTransaction)
-        return;
-    if (m_mayHoldTemporaryTables) {
-        try {
-            if (holdsTemporaryTables())
-                return;
-        } catch (const RemoteError &) {
-            m_loan->keepFromOthers(); // whatever it holds, no other session gets it
-        }
-        m_mayHoldTemporaryTables = false;
-    }
-    m_loan.reset();
+    if (m_loan && !m_inTransaction)
+        m_loan->setAside();
 }
 
 bool PgBackend::holdsTemporaryTables()
 {
     // Temporary tables live on a connection: one given back took none along.
-    if (!m_loan)
+    if (!m_loan || !m_loan->takeUp())
         return false;
+    const auto done = qScopeGuard([this] { setAsideUnlessInTransaction(); });
     return m_loan->connection()
                .query(QStringLiteral("select count(*) from pg_class "
                                      "where relnamespace = pg_my_temp_schema()"),
@@ -78,15 +71,13 @@ template <typename Work> auto PgBackend::cancellable(PgConnection &c, Work work)
 // the others: in a transaction each statement runs, and is read, under a savepoint that
 // a failure rolls back to. The savepoint is released only when the next statement sets
 // its own, and both go in that statement's round trip; the commit releases the last one.
-template <typename Work> auto PgBackend::statement(const QString &sql, Work work)
+template <typename Work> auto PgBackend::statement(Work work)
 {
     static const QList<QByteArray> setSavepoint{"savepoint statement"};
     static const QList<QByteArray> moveSavepoint{"release savepoint statement",
                                                  "savepoint statement"};
     PgConnection &c = connection();
-    const auto done = qScopeGuard([this] { letGoUnlessHeld(); });
-    if (sql.contains(QLatin1String("temp"), Qt::CaseInsensitive))
-        m_mayHoldTemporaryTables = true;
+    const auto done = qScopeGuard([this] { setAsideUnlessInTransaction(); });
     return cancellable(c, [&] {
         if (!m_inTransaction)
             return work(c);
@@ -110,7 +101,7 @@ template <typename Work> auto PgBackend::statement(const QString &sql, Work work
 // The rows come while the statement still runs: the cancel watch spans them too.
 void PgBackend::streamQuery(const QString &sql, const SqlParams &params, RowSink &rows)
 {
-    statement(sql, [&](PgConnection &c) {
+    statement([&](PgConnection &c) {
         c.query(sql, params, rows);
         return true; // the rows went to `rows`; the savepoint logic wants a value
     });
@@ -118,7 +109,7 @@ void PgBackend::streamQuery(const QString &sql, const SqlParams &params, RowSink
 
 ExecResult PgBackend::exec(const QString &sql, const SqlParams &params)
 {
-    return statement(sql, [&](PgConnection &c) { return c.exec(sql, params); });
+    return statement([&](PgConnection &c) { return c.exec(sql, params); });
 }
 
 ResultSet PgBackend::drawFromCounter(const QString &sql, const SqlParams &params)
@@ -133,7 +124,7 @@ ResultSet PgBackend::drawFromCounter(const QString &sql, const SqlParams &params
 void PgBackend::beginTransaction()
 {
     PgConnection &c = connection();
-    const auto done = qScopeGuard([this] { letGoUnlessHeld(); });
+    const auto done = qScopeGuard([this] { setAsideUnlessInTransaction(); });
     c.command("begin");
     m_inTransaction = true;
     m_savepointSet = false;
@@ -141,7 +132,7 @@ void PgBackend::beginTransaction()
 
 void PgBackend::commitTransaction()
 {
-    const auto done = qScopeGuard([this] { letGoUnlessHeld(); });
+    const auto done = qScopeGuard([this] { setAsideUnlessInTransaction(); });
     m_inTransaction = false;
     if (m_loan)
         m_loan->connection().command("commit");
@@ -151,7 +142,7 @@ void PgBackend::rollbackTransaction()
 {
     if (!m_inTransaction)
         return;
-    const auto done = qScopeGuard([this] { letGoUnlessHeld(); });
+    const auto done = qScopeGuard([this] { setAsideUnlessInTransaction(); });
     m_inTransaction = false;
     if (m_loan)
         m_loan->connection().command("rollback");

@@ -6,8 +6,9 @@
 #include <memory>
 
 // A session's use of its company's PostgreSQL database: a connection of the
-// company's pool is borrowed for each request, or for a whole transaction, and
-// given back as soon as nothing of the session stays on it.
+// company's pool is borrowed by its first statement and set aside between its
+// requests, the session's for as long as the pool can spare it; a transaction
+// holds it.
 class PgBackend : public Backend
 {
 public:
@@ -30,18 +31,15 @@ public:
 
 private:
     PgConnection &connection(); // borrowed unless held already
-    void letGoUnlessHeld();
+    void setAsideUnlessInTransaction();
     // Runs a client's statement, cancelled in the database as soon as its client
     // leaves or the server stops.
     template <typename Work> auto cancellable(PgConnection &c, Work work);
-    template <typename Work> auto statement(const QString &sql, Work work);
+    template <typename Work> auto statement(Work work);
 
     std::shared_ptr<PgPool> m_pool;
     std::unique_ptr<PgPool::Loan> m_loan;
     qint64 m_statementTimeoutMs;
     bool m_inTransaction = false;
     bool m_savepointSet = false; // by the transaction's last statement
-    // A statement that may have made a temporary table ran: the connection stays
-    // the session's while it holds one.
-    bool m_mayHoldTemporaryTables = false;
 };

@@ -295,14 +295,16 @@ bool PgConnection::reusable() const
 }
 
 // What a client's statements may have left on the session (settings, advisory locks,
-// cursors, a channel listened to) goes, and the server's own settings come back. (A
-// company's role is a member of no other: it cannot take another's rights.)
-// The client's statements cannot deallocate the prepared ones, which stay. The reset is
-// sent without waiting: its answer is read when the connection is lent again.
+// cursors, a channel listened to, temporary tables and sequence values, however they
+// were named) goes, and the server's own settings come back. (A company's role is a
+// member of no other: it cannot take another's rights.) The client's statements cannot
+// deallocate the prepared ones, which stay. The reset is sent without waiting: its
+// answer is read when the connection is lent again.
 void PgConnection::startReset()
 {
     const QByteArray script = "close all; unlisten *; reset all; "
-                              "select pg_advisory_unlock_all(); " +
+                              "select pg_advisory_unlock_all(); discard temp; "
+                              "discard sequences; " +
                               m_settings;
     m_resetting = true;
     m_resetSent = reusable() && PQsendQuery(m_conn, script.constData()) == 1;

@@ -50,8 +50,8 @@ public:
     bool quietSinceLent() const;
     // Stops the statement under way; safe from any thread while the connection lives.
     void cancel();
-    // Puts the session back as a new connection has it: begun as the connection goes
-    // back to its pool, finished (true when it worked) before it is lent again.
+    // Puts the session back as a new connection has it: begun as the connection passes
+    // to another session, finished (true when it worked) before that one uses it.
     void startReset();
     bool finishReset();
 

@@ -29,10 +29,7 @@ int poolSize(const CompanyConfig &company, const ServerConfig &server)
 
 } // namespace
 
-PgPool::PgPool(const Settings &settings)
-    : m_settings(settings), m_turns(std::make_shared<TurnQueue>(settings.size))
-{
-}
+PgPool::PgPool(const Settings &settings) : m_settings(settings), m_free(settings.size) {}
 
 PgPool::~PgPool() = default;
 
@@ -62,33 +59,66 @@ std::unique_ptr<PgConnection> PgPool::connect() const
 
 std::unique_ptr<PgPool::Loan> PgPool::borrow()
 {
-    std::unique_ptr<TurnQueue::Turn> turn = m_turns->wait(
-        m_settings.waitMs, QStringLiteral("数据库连接都在使用中，等待 %1 秒后仍未轮到，请稍后再试")
-                               .arg(m_settings.waitMs / 1000.0, 0, 'f', 1));
     std::unique_ptr<PgConnection> connection;
-    // One that the database server closed while it lay idle would fail its first
-    // statement, and one whose reset failed would carry the last loan's state: either
-    // is dropped here instead.
-    while (!connection || !connection->finishReset() || !connection->quietSinceLent()) {
-        const QMutexLocker lock(&m_mutex);
-        if (m_idle.empty()) {
-            connection.reset();
-            break;
+    bool takenBack = false;
+    {
+        std::unique_lock lock(m_mutex);
+        m_line.wait(
+            lock, m_settings.waitMs, [this] { return m_free > 0 || !m_setAside.empty(); },
+            QStringLiteral("数据库连接都在使用中，等待 %1 秒后仍未轮到，请稍后再试")
+                .arg(m_settings.waitMs / 1000.0, 0, 'f', 1));
+        if (m_free > 0) {
+            --m_free;
+            if (!m_idle.empty()) {
+                connection = std::move(m_idle.front());
+                m_idle.pop_front();
+            }
+        } else {
+            Loan *owner = m_setAside.front();
+            m_setAside.pop_front();
+            owner->m_place = {};
+            connection = std::move(owner->m_connection);
+            takenBack = true;
         }
-        connection = std::move(m_idle.front());
-        m_idle.pop_front();
+        if (m_free > 0 || !m_setAside.empty())
+            m_line.wakeFirst();
     }
-    if (!connection)
-        connection = connect();
-    return std::make_unique<Loan>(shared_from_this(), std::move(turn), std::move(connection));
+    // It passes from one session to another here.
+    if (takenBack)
+        connection->startReset();
+    // One that the database server closed while it lay idle would fail its first
+    // statement, and one whose reset failed would carry the last session's state: either
+    // is dropped here instead.
+    while (connection && !(connection->finishReset() && connection->quietSinceLent())) {
+        connection.reset();
+        const std::lock_guard lock(m_mutex);
+        if (!m_idle.empty()) {
+            connection = std::move(m_idle.front());
+            m_idle.pop_front();
+        }
+    }
+    if (!connection) {
+        try {
+            connection = connect();
+        } catch (const RemoteError &) {
+            putBack(nullptr, false);
+            throw;
+        }
+    }
+    return std::make_unique<Loan>(shared_from_this(), std::move(connection));
 }
 
-void PgPool::giveBack(std::unique_ptr<PgConnection> connection)
+void PgPool::putBack(std::unique_ptr<PgConnection> connection, bool reuse)
 {
-    if (m_settings.freshForEachLoan)
+    if (connection && reuse && connection->reusable())
         connection->startReset();
-    const QMutexLocker lock(&m_mutex);
-    m_idle.push_back(std::move(connection));
+    else
+        connection.reset();
+    const std::lock_guard lock(m_mutex);
+    if (connection)
+        m_idle.push_back(std::move(connection));
+    ++m_free;
+    m_line.wakeFirst();
 }
 
 ResultSet PgPool::drawFromCounter(const QString &sql, const SqlParams &params)
@@ -105,17 +135,54 @@ ResultSet PgPool::drawFromCounter(const QString &sql, const SqlParams &params)
     }
 }
 
-PgPool::Loan::Loan(std::shared_ptr<PgPool> pool, std::unique_ptr<TurnQueue::Turn> turn,
-                   std::unique_ptr<PgConnection> connection)
-    : m_pool(std::move(pool)), m_turn(std::move(turn)), m_connection(std::move(connection))
+PgPool::Loan::Loan(std::shared_ptr<PgPool> pool, std::unique_ptr<PgConnection> connection)
+    : m_pool(std::move(pool)), m_connection(std::move(connection))
 {
 }
 
 PgPool::Loan::~Loan()
 {
+    {
+        const std::lock_guard lock(m_pool->m_mutex);
+        if (!m_taken && m_connection)
+            m_pool->m_setAside.erase(m_place);
+    }
     // A connection that broke or still holds a transaction is closed, never lent again.
-    if (m_giveBack && m_connection->reusable())
-        m_pool->giveBack(std::move(m_connection));
+    if (m_connection)
+        m_pool->putBack(std::move(m_connection), m_giveBack);
+}
+
+void PgPool::Loan::setAside()
+{
+    if (!m_taken || !m_connection)
+        return;
+    {
+        const std::lock_guard lock(m_pool->m_mutex);
+        // While nobody waits no session is kept waiting (a waiter takes one set aside).
+        if (m_pool->m_line.empty()) {
+            m_taken = false;
+            m_place = m_pool->m_setAside.insert(m_pool->m_setAside.end(), this);
+            return;
+        }
+    }
+    m_pool->putBack(std::move(m_connection), m_giveBack);
+}
+
+bool PgPool::Loan::takeUp()
+{
+    if (m_taken)
+        return m_connection != nullptr;
+    {
+        const std::lock_guard lock(m_pool->m_mutex);
+        m_taken = true;
+        if (!m_connection)
+            return false;
+        m_pool->m_setAside.erase(m_place);
+    }
+    if (m_connection->quietSinceLent())
+        return true;
+    m_pool->putBack(std::move(m_connection), false);
+    return false;
 }
 
 void fitPoolsToDatabaseServers(ServerConfig &config, QStringList &warnings)

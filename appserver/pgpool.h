@@ -6,16 +6,20 @@
 #include <QList>
 #include <QMutex>
 #include <deque>
+#include <list>
 #include <memory>
 
 struct CompanyConfig;
 struct ServerConfig;
 
-// The PostgreSQL connections of one company, lent to its sessions one request or
-// one transaction at a time, so a thousand operators need no thousand database
-// connections. A session beyond the pool waits its turn, in the order it came,
-// and is told in plain words when the wait runs out. Connections are libpq's own
-// and have no thread: a session of any thread may borrow any of them.
+// The PostgreSQL connections of one company, shared by its sessions, so a thousand
+// operators need no thousand database connections. A connection lent to a session
+// stays with it between its requests, as it left it, for as long as the pool has room;
+// a session that finds the pool full takes back the one set aside longest, and only
+// then is that connection reset, so what one session left on it never reaches another.
+// A session beyond the pool waits its turn, in the order it came, and is told in plain
+// words when the wait runs out. Connections are libpq's own and have no thread: a
+// session of any thread may borrow any of them.
 class PgPool : public std::enable_shared_from_this<PgPool>
 {
 public:
@@ -25,9 +29,6 @@ public:
         qint64 statementTimeoutMs = 0;
         int size = 1;
         qint64 waitMs = 0; // for a free connection
-        // Each loan gets the connection as a new one would be, whatever the last left
-        // on it; off for a connection kept by one caller from statement to statement.
-        bool freshForEachLoan = true;
     };
 
     explicit PgPool(const Settings &settings);
@@ -38,23 +39,33 @@ public:
     // The pool of a company, shared by every session of the server to it while any holds it.
     static std::shared_ptr<PgPool> of(const CompanyConfig &company, const ServerConfig &server);
 
-    // A connection borrowed from the pool, given back when the loan ends.
+    // A connection lent to one session, given back (reset for whoever comes next) when
+    // the loan ends.
     class Loan
     {
     public:
-        Loan(std::shared_ptr<PgPool> pool, std::unique_ptr<TurnQueue::Turn> turn,
-             std::unique_ptr<PgConnection> connection);
+        Loan(std::shared_ptr<PgPool> pool, std::unique_ptr<PgConnection> connection);
         ~Loan();
         Loan(const Loan &) = delete;
         Loan &operator=(const Loan &) = delete;
+        // Only while the loan is taken up.
         PgConnection &connection() { return *m_connection; }
+        // Between the session's requests: the connection stays the session's unless
+        // another session needs it, or goes back at once while others wait.
+        void setAside();
+        // Before the session's next statement: true when the connection is still the
+        // session's, as it left it; false when the pool took it back (or the database
+        // server ended it), and the loan is done with.
+        bool takeUp();
         // Closes the connection instead of giving it back (what it holds is this session's).
         void keepFromOthers() { m_giveBack = false; }
 
     private:
+        friend class PgPool;
         std::shared_ptr<PgPool> m_pool;
-        std::unique_ptr<TurnQueue::Turn> m_turn; // given up after the connection is back
-        std::unique_ptr<PgConnection> m_connection;
+        std::unique_ptr<PgConnection> m_connection; // gone once back in the pool
+        bool m_taken = true;                        // not set aside
+        std::list<Loan *>::iterator m_place;        // among those set aside
         bool m_giveBack = true;
     };
 
@@ -65,14 +76,20 @@ public:
     ResultSet drawFromCounter(const QString &sql, const SqlParams &params);
 
 private:
-    void giveBack(std::unique_ptr<PgConnection> connection);
+    // The connection's place is free again; the connection is lent again, reset, when
+    // `reuse` and it can be, else closed.
+    void putBack(std::unique_ptr<PgConnection> connection, bool reuse);
     std::unique_ptr<PgConnection> connect() const;
 
     const Settings m_settings;
-    std::shared_ptr<TurnQueue> m_turns;
-    QMutex m_mutex;
-    // Lent again in the order they came back, so a reset is done before its connection's turn.
+    std::mutex m_mutex;
+    WaitLine m_line;
+    int m_free; // places no session holds
+    // Connections of free places, lent again in the order they came back, so a reset
+    // is done before its connection's turn.
     std::deque<std::unique_ptr<PgConnection>> m_idle;
+    // Loans set aside between their sessions' requests, the longest set aside first.
+    std::list<Loan *> m_setAside;
     QMutex m_counterMutex;
     std::unique_ptr<PgConnection> m_counter;
 };

@@ -205,8 +205,8 @@ QCborMap RequestRunner::transaction(Op op)
             --m_transactionCount;
         }
     } else if (m_transactionCount > 0) {
-        // A rollback undoes the whole transaction at any depth, as the original
-        // server did; nothing of it can be committed afterwards.
+        // A rollback undoes the whole transaction at any depth, so a caller deep in a
+        // save cannot commit half of it afterwards.
         m_transactionCount = 0;
         backend().rollbackTransaction();
     }

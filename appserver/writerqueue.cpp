@@ -32,16 +32,14 @@ std::shared_ptr<TurnQueue> TurnQueue::ofFile(const QString &path)
     return queue;
 }
 
-std::unique_ptr<TurnQueue::Turn> TurnQueue::wait(qint64 waitMs, const QString &busyMessage)
+void WaitLine::wait(std::unique_lock<std::mutex> &lock, qint64 waitMs,
+                    const std::function<bool()> &available, const QString &busyMessage)
 {
-    std::unique_lock lock(m_mutex);
-    if (m_free > 0 && m_waiting.empty()) {
-        --m_free;
-        return std::make_unique<Turn>(shared_from_this());
-    }
+    if (m_waiting.empty() && available())
+        return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     const auto me = m_waiting.emplace(m_waiting.end());
-    const auto myTurn = [&] { return m_free > 0 && m_waiting.begin() == me; };
+    const auto myTurn = [&] { return m_waiting.begin() == me && available(); };
     bool gone = false;
     while (!myTurn()) {
         const auto now = std::chrono::steady_clock::now();
@@ -51,20 +49,27 @@ std::unique_ptr<TurnQueue::Turn> TurnQueue::wait(qint64 waitMs, const QString &b
     }
     const bool served = myTurn();
     m_waiting.erase(me);
-    if (served) {
-        --m_free;
-        // A place may be left for the one behind.
-        if (m_free > 0 && !m_waiting.empty())
-            m_waiting.front().notify_one();
-        return std::make_unique<Turn>(shared_from_this());
-    }
+    if (served)
+        return;
     // The one behind may be first now.
-    if (m_free > 0 && !m_waiting.empty())
-        m_waiting.front().notify_one();
+    if (available())
+        wakeFirst();
     lock.unlock();
     if (gone)
         throw StatementStopped();
     throw RemoteError(busyMessage);
+}
+
+std::unique_ptr<TurnQueue::Turn> TurnQueue::wait(qint64 waitMs, const QString &busyMessage)
+{
+    std::unique_lock lock(m_mutex);
+    m_line.wait(
+        lock, waitMs, [this] { return m_free > 0; }, busyMessage);
+    --m_free;
+    // A place may be left for the one behind.
+    if (m_free > 0)
+        m_line.wakeFirst();
+    return std::make_unique<Turn>(shared_from_this());
 }
 
 QString TurnQueue::writerBusyMessage(qint64 waitMs)
@@ -77,6 +82,5 @@ void TurnQueue::release()
 {
     const std::lock_guard lock(m_mutex);
     ++m_free;
-    if (!m_waiting.empty())
-        m_waiting.front().notify_one();
+    m_line.wakeFirst();
 }

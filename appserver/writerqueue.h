@@ -2,13 +2,36 @@
 
 #include <QString>
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 
+// Callers waiting, under their owner's mutex, for something handed out in the order
+// they came: only the first in line is woken to look.
+class WaitLine
+{
+public:
+    // Returns, `lock` held, once `available()` holds with this caller first in line.
+    // Throws RemoteError with `busyMessage` when `waitMs` runs out and StatementStopped
+    // when the waiting client has gone.
+    void wait(std::unique_lock<std::mutex> &lock, qint64 waitMs,
+              const std::function<bool()> &available, const QString &busyMessage);
+    bool empty() const { return m_waiting.empty(); }
+    // Something came free: the first in line looks.
+    void wakeFirst()
+    {
+        if (!m_waiting.empty())
+            m_waiting.front().notify_one();
+    }
+
+private:
+    // Each waiter has a signal of its own.
+    std::list<std::condition_variable> m_waiting;
+};
+
 // Callers served in the order they came, a fixed number at a time: the writers of
-// one SQLite file one by one, the sessions of a company as many as its pool of
-// PostgreSQL connections holds. SQLite's own busy wait lets whoever polls at the
+// one SQLite file one by one. SQLite's own busy wait lets whoever polls at the
 // right moment in, so under load some writers waited for seconds while others
 // committed hundreds of times; a queue makes every wait the work ahead of it.
 class TurnQueue : public std::enable_shared_from_this<TurnQueue>
@@ -43,6 +66,5 @@ private:
 
     std::mutex m_mutex;
     int m_free;
-    // Each waiter has a signal of its own: a release wakes the first one only.
-    std::list<std::condition_variable> m_waiting;
+    WaitLine m_line;
 };

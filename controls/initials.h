@@ -8,7 +8,7 @@
 // Search by initials. Operators find a catalogue entry by typing the first
 // letter of the pinyin of each character of its name (钢模板 by GMB) or the
 // first key of each character's wubi code. The rules work on the name's GBK
-// bytes, as the original program did, and this is visible in the results: a
+// bytes, as stored initials of earlier versions were made, and this is visible in the results: a
 // byte that is neither a pass-through character nor part of a Chinese
 // character swallows the byte after it (see GetPinyinInitials).
 //

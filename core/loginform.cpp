@@ -30,8 +30,8 @@ TFormLogin::TFormLogin(LoginService &service, QWidget *parent)
     Edit1 = new QLineEdit(this);
     Edit1->setEchoMode(QLineEdit::Password);
     Edit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    // The original named the administrator's default password here; it is a setting now and
-    // never shown.
+    // The administrator's first password is a setting and never shown here, so a screen
+    // seen over a shoulder gives nothing away.
     Label3 = new QLabel(QStringLiteral("区分大小写"), this);
     Label4 = new QLabel(this);
     Button1 = new QPushButton(QStringLiteral("登录"), this);

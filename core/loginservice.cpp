@@ -69,7 +69,7 @@ void LoginService::storeHash(const QString &sql, const QString &keyName, const Q
 LoginService::AdministratorLogin LoginService::checkAdministrator(const QString &password)
 {
     // The stored forms are salted, so the row is read and checked here instead of being
-    // found by its password as the original did.
+    // found by its password in the query.
     const ResultSet rows = m_data.RADO().query(QStringLiteral("select gsbh,pass from gs_tz"));
     for (int i = 0; i < rows.rows.size(); ++i) {
         const QVariant stored = rows.value(i, QStringLiteral("pass"));

@@ -15,7 +15,7 @@ struct LoginOperator {
 
 // The checks of the login dialog, without the dialog: the operator list, the server's
 // response time, and the password check that fills the login state. A password found in the
-// original's stored form, or still unset, is replaced by its Argon2id hash on the spot.
+// older stored form, or still unset, is replaced by its Argon2id hash on the spot.
 class LoginService
 {
 public:
@@ -35,8 +35,9 @@ public:
     {
         return checkAdministrator(password) == AdministratorLogin::LoggedIn;
     }
-    // An operator's login. The bound warehouse is cleared to "all" before the check, as the
-    // original did; success fills the whole login state. Server failures are thrown.
+    // An operator's login. The bound warehouse is cleared to "all" before the check, so a
+    // failed login leaves no warehouse of the last operator; success fills the whole login state.
+    // Server failures are thrown.
     bool loginOperator(int bh, const QString &password);
 
     static QString wrongPasswordMessage(); // "对不起，你输入的密码错误,请重新输入!"

@@ -78,7 +78,7 @@ public:
 
     NavImage *image(const QString &name) const;
     QList<NavImage *> images() const;
-    // The right flag (the original's Tag) of a direct image; 0 for the others.
+    // The right flag (the stored Tag) of a direct image; 0 for the others.
     int rightFlag(const QString &name) const;
     // The pop-up menu number of an image, 0 for a direct one.
     int popupNumber(const QString &name) const;

@@ -152,7 +152,10 @@ QString TFormGxgl::saveFailedMessage()
 
 QString TFormGxgl::staleGrantsMessage(int count)
 {
-    return QStringLiteral("该用户有%1项权限已不在当前菜单中，保存权限时将被删除。").arg(count);
+    return QStringLiteral("该用户有%1项权限对应的菜单项已不存在，这些权限不再生效，但没有被删除。"
+                          "请核对该用户的权限，勾选所需的菜单项后点击“保存权限”，"
+                          "保存后这些失效的权限即被清除。")
+        .arg(count);
 }
 
 int TFormGxgl::selectedOperator() const

@@ -7,7 +7,7 @@
 class QLabel;
 
 // The program's pictures, drawn rather than shipped: the tile of the main window's background
-// (the original's bitmap resource "bg"), the splash picture and the about box's banner.
+// (drawn under the name "bg"), the splash picture and the about box's banner.
 namespace ProgramPictures
 {
 

@@ -16,10 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -32,7 +29,6 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
-#include <QUrl>
 
 namespace
 {
@@ -138,8 +134,7 @@ bool Tmain::FormCreate()
     }
     tmr1->start();
     setStatusPanel(2, QStringLiteral("当前时间：") + clockText());
-    const QString help = QDir(m_programFolder).filePath(QStringLiteral("help.chm"));
-    m_helpFile = QFileInfo::exists(help) ? help : QString();
+    m_helpFile = HelpViewer::guideIn(m_programFolder);
     refreshMenu();
     return true;
 }
@@ -382,10 +377,18 @@ void Tmain::runModal(const MenuEntry &entry)
     window->show();
 }
 
+// One guide window: the command brings it back to the front instead of opening another.
 void Tmain::openHelp()
 {
-    if (!m_helpFile.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+    if (m_helpFile.isEmpty())
+        return;
+    if (!m_helpViewer) {
+        m_helpViewer = new HelpViewer(m_helpFile, this);
+        m_helpViewer->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_helpViewer->show();
+    m_helpViewer->raise();
+    m_helpViewer->activateWindow();
 }
 
 QMenu *Tmain::NavigationPopup(int number, QWidget *parent)
@@ -638,7 +641,7 @@ bool EnterAsTab(QWidget *form, QKeyEvent *event)
 namespace
 {
 
-// The form sees its controls' keys before they do, as with the original's key preview.
+// The form sees its controls' keys before they do, so Enter moves on in every window alike.
 class EnterAsTabFilter : public QObject
 {
 public:

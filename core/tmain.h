@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpviewer.h"
 #include "loginpassword.h"
 #include "menuregistry.h"
 #include "menurights.h"
@@ -18,6 +19,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QTimer;
+
 class Tczxd;
 class Tdata;
 
@@ -29,7 +31,7 @@ class Tmain : public QMainWindow
 {
     Q_OBJECT
 public:
-    // `programFolder`: where Config.dat, print.ini, canshuValue.ini and help.chm lie.
+    // `programFolder`: where Config.dat, print.ini, canshuValue.ini and the help folder lie.
     Tmain(Tdata &data, const QString &programFolder, QWidget *parent = nullptr);
     ~Tmain() override;
 
@@ -103,6 +105,7 @@ public:
     void tmr1Timer();
     void Timer1Timer();
     QString helpFile() const { return m_helpFile; }
+    HelpViewer *helpViewer() const { return m_helpViewer; }
 
     // What ends the program (the application's quit by default); tests replace it.
     void setTerminate(std::function<void()> terminate) { m_terminate = std::move(terminate); }
@@ -137,6 +140,7 @@ private:
     QHash<int, QAction *> m_actions; // by menu table index
     QPointer<Tczxd> m_czxd;
     QString m_helpFile;
+    QPointer<HelpViewer> m_helpViewer;
     std::function<void()> m_terminate;
     bool m_inActivate = false;
     bool m_ending = false; // the program is ending: no login, no guide, no exit question

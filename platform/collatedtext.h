@@ -3,7 +3,7 @@
 #include <QByteArrayView>
 #include <QStringView>
 
-// Text compares and sorts as the original's Chinese case-insensitive collation: pinyin
+// Text compares and sorts by a Chinese case-insensitive collation: pinyin
 // order, letters without regard to case, trailing blanks ignored. The server's databases
 // sort by it, and the client where it orders rows itself, so both agree.
 //

@@ -242,7 +242,7 @@ QString Decimal::toString() const
 
 QString Decimal::toGeneralString() const
 {
-    // Fifteen significant digits at most, like the original's number-to-text.
+    // Fifteen significant digits at most: more would show a double's noise in stored texts.
     Decimal d = normalized();
     QString plain = unitsText(d.m_units < 0 ? -d.m_units : d.m_units);
     int excess = int(plain.size()) - 15;

@@ -43,7 +43,7 @@ public:
 
     // Rounds half to even (banker's rounding) onto `scale` places.
     Decimal rounded(int scale) const;
-    // Rounds half away from zero: the rule of the original's Format and Round calls.
+    // Rounds half away from zero: how amounts are formatted and rounded for the operator.
     Decimal roundedHalfUp(int scale) const;
     Decimal withScale(int scale) const; // exact widening, or half-even narrowing
     Decimal normalized() const;         // trailing zeros dropped

@@ -4,8 +4,9 @@
 #include <QString>
 #include <QStringView>
 
-// The original stored and measured text in the GBK code page (ini files,
-// byte-counted limits, the cipher's blocks, the search by initials).
+// Stored text is measured in the GBK code page (ini files, byte-counted limits,
+// the cipher's blocks, the search by initials): files and databases of earlier
+// versions hold it so.
 namespace gbk
 {
 

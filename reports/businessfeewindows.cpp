@@ -133,7 +133,7 @@ void TFormYwfjsqd::handResult(Report &report)
 
 TFormYwfzjsb::TFormYwfzjsb(Tdata &data, QWidget *parent)
     : ReportWindow(data, {"业务费总结算表", "统计", "关闭"},
-                   {{"_ywy", "业务员姓名", Footer::Count},
+                   {{"_ywy", "业务员姓名", Footer::Count, nullptr, nullptr, "个数：0"},
                     {"_snjzywf", "上年结转业务费", Footer::Sum, nullptr, "0.00"},
                     {"_bnjk", "本年借款", Footer::Sum, nullptr, "0.00"},
                     {"_xj", "小计", Footer::Sum, nullptr, "0.00"},

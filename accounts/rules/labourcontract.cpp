@@ -18,7 +18,7 @@
 namespace
 {
 
-// The day count of the original's dates; an empty date is written as its day 0.
+// The stored dates' day count; an empty date is written as its day 0.
 const QDate dayZero(1899, 12, 30);
 constexpr qint64 msPerDay = 86400000;
 // One hundred-thousandth of a day.
@@ -73,7 +73,7 @@ QString kindText(int kind)
 QString numberAt(const QDateTime &now)
 {
     const qint64 ms = dayZero.daysTo(now.date()) * msPerDay + now.time().msecsSinceStartOfDay();
-    // Rounded half away from zero, as the original formats the product.
+    // Rounded half away from zero, as every shown product is.
     return numberOf((2 * ms + msPerTick) / (2 * msPerTick));
 }
 
@@ -327,7 +327,7 @@ void LabourContract::writing(int id)
     m_number = freeNumber(textOf(m_header, "nblwhtbh"));
 }
 
-// The original writes an empty date as its day 0 and an empty count or kind as 0.
+// An empty date is stored as day 0 and an empty count or kind as 0, as stored contracts hold them.
 QVariant LabourContract::parameter(const SavedColumn &column) const
 {
     switch (column.type) {

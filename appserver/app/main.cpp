@@ -83,6 +83,9 @@ constexpr int HeapTopKept = 4 * 1024 * 1024;
 
 int main(int argc, char **argv)
 {
+    // Each session's thread runs Qt's own event loop rather than GLib's, which costs
+    // every request more system calls and every thread a context of its own.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString iniPath = QDir::current().absoluteFilePath(QStringLiteral("appserver.ini"));

@@ -3,7 +3,11 @@
 // the point query once more over TLS; and appserver's resident memory with
 // 500 idle authenticated connections; and 100 operators saving at once. Through
 // PostgreSQL, appserver is also set against a pgbouncer the run starts of its own
-// (Debian's package), the proxy sites put between clients and the database.
+// (Debian's package), the proxy sites put between clients and the database: both
+// keep as many database connections as there are clients, every side runs the
+// point query prepared, each side's client CPU per query is measured and printed
+// apart, and the clients run at a higher priority than the servers (where the run
+// may raise it) so that a busy machine slows the servers, not the clients.
 //
 //   QINTRA_APPSERVER=build/appserver/appserver
 //   QINTRA_TEST_PG="host=127.0.0.1 port=5432 user=qintra password=qintra" bench_appserver
@@ -27,6 +31,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <numeric>
 #include <sys/resource.h>
@@ -37,12 +42,53 @@ namespace
 
 constexpr int Rows = 1000;
 constexpr int IdleConnections = 500;
+// The most clients at once below, and the database connections of appserver's pool and
+// of pgbouncer's alike.
+constexpr int PoolSize = 32;
 const char *CreateTable = "create table bench_rows (k integer primary key, sl numeric(18,4), "
                           "rq date, mc varchar(50))";
 
-// Median microseconds of `runs` calls.
-double medianMicros(int runs, const std::function<void()> &call)
+// CPU time of the calling thread.
+qint64 threadCpuNanos()
 {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The calling thread, a client, runs ahead of the servers while this lives, where the
+// run may raise a priority (as root); the servers are started outside it.
+class ClientPriority
+{
+public:
+    ClientPriority() : m_before(::getpriority(PRIO_PROCESS, 0))
+    {
+        // On Linux the calling thread's own: the servers' threads keep theirs.
+        m_raised = ::setpriority(PRIO_PROCESS, 0, m_before - 5) == 0;
+    }
+    ~ClientPriority()
+    {
+        if (m_raised)
+            ::setpriority(PRIO_PROCESS, 0, m_before);
+    }
+    ClientPriority(const ClientPriority &) = delete;
+    ClientPriority &operator=(const ClientPriority &) = delete;
+    static const char *state()
+    {
+        const ClientPriority probe;
+        return probe.m_raised ? "clients at nice -5 against the servers"
+                              : "clients at the servers' priority (it could not be raised)";
+    }
+
+private:
+    int m_before;
+    bool m_raised = false;
+};
+
+// Median microseconds of `runs` calls; `cpuNanos` adds the calling thread's CPU time.
+double medianMicros(int runs, const std::function<void()> &call, qint64 *cpuNanos = nullptr)
+{
+    const qint64 cpuBefore = threadCpuNanos();
     QList<qint64> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
@@ -50,6 +96,8 @@ double medianMicros(int runs, const std::function<void()> &call)
         call();
         times << t.nsecsElapsed();
     }
+    if (cpuNanos)
+        *cpuNanos += threadCpuNanos() - cpuBefore;
     std::sort(times.begin(), times.end());
     return times[runs / 2] / 1000.0;
 }
@@ -62,10 +110,13 @@ struct Comparison {
     double highest;
     double micros;      // median per call, this side
     double otherMicros; // and the plain way
+    double clientCpu;   // the client's own CPU per call, this side
+    double otherClientCpu;
     void print(const char *name, const char *what, const char *other = "postgres direct") const
     {
-        std::printf("%s: appserver %.1f us, %s %.1f us, rounds %.2f to %.2f\n", what, micros, other,
-                    otherMicros, lowest, highest);
+        std::printf("%s: appserver %.1f us, %s %.1f us, rounds %.2f to %.2f; client CPU per "
+                    "call %.1f us and %.1f us\n",
+                    what, micros, other, otherMicros, lowest, highest, clientCpu, otherClientCpu);
         std::printf("ratio %s: %.2f\n", name, ratio);
     }
 };
@@ -75,10 +126,12 @@ Comparison interleaved(int runs, const std::function<void()> &side,
 {
     constexpr int Rounds = 20;
     const int perRound = std::max(3, runs / Rounds);
+    const ClientPriority client;
     QList<double> ratios, sideTimes, plainTimes;
+    qint64 sideCpu = 0, plainCpu = 0;
     for (int round = 0; round < Rounds; ++round) {
-        const double p = medianMicros(perRound, plain);
-        const double s = medianMicros(perRound, side);
+        const double p = medianMicros(perRound, plain, &plainCpu);
+        const double s = medianMicros(perRound, side, &sideCpu);
         ratios << s / p;
         sideTimes << s;
         plainTimes << p;
@@ -87,9 +140,14 @@ Comparison interleaved(int runs, const std::function<void()> &side,
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    return {median(ratios), *std::min_element(ratios.cbegin(), ratios.cend()),
-            *std::max_element(ratios.cbegin(), ratios.cend()), median(sideTimes),
-            median(plainTimes)};
+    const double calls = 1000.0 * Rounds * perRound;
+    return {median(ratios),
+            *std::min_element(ratios.cbegin(), ratios.cend()),
+            *std::max_element(ratios.cbegin(), ratios.cend()),
+            median(sideTimes),
+            median(plainTimes),
+            sideCpu / calls,
+            plainCpu / calls};
 }
 
 QString pgKeys()
@@ -154,12 +212,13 @@ public:
               QStringLiteral("[databases]\n* = host=%1 port=%2\n[pgbouncer]\n"
                              "listen_addr = 127.0.0.1\nlisten_port = %3\nunix_socket_dir =\n"
                              "auth_type = trust\nauth_file = %4\npool_mode = session\n"
-                             "max_client_conn = 200\ndefault_pool_size = 64\n"
+                             "max_client_conn = 200\ndefault_pool_size = %6\n"
                              "logfile = %5\n")
                   .arg(keyOf(server, QStringLiteral("host")), keyOf(server, QStringLiteral("port")))
                   .arg(m_port)
                   .arg(m_dir.filePath(QStringLiteral("users.txt")),
-                       m_dir.filePath(QStringLiteral("pgbouncer.log"))));
+                       m_dir.filePath(QStringLiteral("pgbouncer.log")))
+                  .arg(PoolSize));
         QStringList args{m_dir.filePath(QStringLiteral("pgbouncer.ini"))};
         if (::geteuid() == 0) { // it will not run as root
             QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner |
@@ -260,24 +319,32 @@ void measureIdleConnections()
     std::printf("memory idle: %.0f KiB\n", perConnection(queried));
 }
 
+struct Throughput {
+    double perSecond;
+    double clientCpu; // microseconds of the clients' own CPU per query
+};
+
 // Queries per second of `clients` threads, each calling what `makeCall` gives it (made in
 // its own thread, as connections must be) for `ms`.
-double queriesPerSecond(int clients, int ms,
-                        const std::function<std::function<void()>(int)> &makeCall)
+Throughput queriesPerSecond(int clients, int ms,
+                            const std::function<std::function<void()>(int)> &makeCall)
 {
-    QAtomicInteger<qint64> calls;
+    QAtomicInteger<qint64> calls, cpuNanos;
     QDeadlineTimer end;
     QAtomicInt ready, go;
     std::vector<std::unique_ptr<QThread>> threads;
     for (int i = 0; i < clients; ++i) {
         threads.emplace_back(QThread::create([&, i] {
+            const ClientPriority client;
             std::function<void()> call = makeCall(i);
             ready.ref();
             while (!go.loadAcquire())
                 QThread::usleep(100);
+            const qint64 cpuBefore = threadCpuNanos();
             qint64 n = 0;
             for (; !end.hasExpired(); ++n)
                 call();
+            cpuNanos.fetchAndAddRelaxed(threadCpuNanos() - cpuBefore);
             calls.fetchAndAddRelaxed(n);
         }));
     }
@@ -291,7 +358,8 @@ double queriesPerSecond(int clients, int ms,
     go.storeRelease(1);
     for (auto &thread : threads)
         thread->wait();
-    return calls.loadRelaxed() * 1000.0 / t.elapsed();
+    return {calls.loadRelaxed() * 1000.0 / t.elapsed(),
+            cpuNanos.loadRelaxed() / 1000.0 / std::max<qint64>(1, calls.loadRelaxed())};
 }
 
 // Point queries from many clients at once through appserver on each backend, against
@@ -334,21 +402,27 @@ void measureThroughput(const QString &pgDatabase, TestServer &sqliteServer, Test
     };
     const auto direct = straight(pgKeys());
     constexpr int Ms = 3000;
-    for (int clients : {8, 32}) {
-        const double plain = queriesPerSecond(clients, Ms, direct);
-        const double sqlite = queriesPerSecond(clients, Ms, through(sqliteServer));
-        const double pg = queriesPerSecond(clients, Ms, through(pgServer));
+    for (int clients : {8, PoolSize}) {
+        const Throughput plain = queriesPerSecond(clients, Ms, direct);
+        const Throughput sqlite = queriesPerSecond(clients, Ms, through(sqliteServer));
+        const Throughput pg = queriesPerSecond(clients, Ms, through(pgServer));
         std::printf("%d clients: postgres direct %.0f q/s, appserver with sqlite %.0f q/s, "
-                    "with postgres %.0f q/s (goal >= 0.5 x direct)\n",
-                    clients, plain, sqlite, pg);
-        std::printf("ratio throughput%d sqlite: %.2f\n", clients, sqlite / plain);
-        std::printf("ratio throughput%d postgres: %.2f\n", clients, pg / plain);
-        if (clients != 32)
+                    "with postgres %.0f q/s (goal >= 0.5 x direct); client CPU per query "
+                    "%.1f, %.1f, %.1f us\n",
+                    clients, plain.perSecond, sqlite.perSecond, pg.perSecond, plain.clientCpu,
+                    sqlite.clientCpu, pg.clientCpu);
+        std::printf("ratio throughput%d sqlite: %.2f\n", clients,
+                    sqlite.perSecond / plain.perSecond);
+        std::printf("ratio throughput%d postgres: %.2f\n", clients, pg.perSecond / plain.perSecond);
+        if (clients != PoolSize)
             continue;
-        const double bounced = queriesPerSecond(clients, Ms, straight(bouncer.keys()));
-        std::printf("%d clients: through pgbouncer %.0f q/s, %.2f x direct\n", clients, bounced,
-                    bounced / plain);
-        std::printf("ratio throughput%d vs pgbouncer: %.2f\n", clients, pg / bounced);
+        const Throughput bounced = queriesPerSecond(clients, Ms, straight(bouncer.keys()));
+        std::printf("%d clients: through pgbouncer %.0f q/s, %.2f x direct; client CPU per "
+                    "query %.1f us\n",
+                    clients, bounced.perSecond, bounced.perSecond / plain.perSecond,
+                    bounced.clientCpu);
+        std::printf("ratio throughput%d vs pgbouncer: %.2f\n", clients,
+                    pg.perSecond / bounced.perSecond);
     }
 }
 
@@ -405,6 +479,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int runs = argc > 1 ? QByteArray(argv[1]).toInt() : 400;
+    std::printf("%s\n", ClientPriority::state());
 
     TestServer server(TestServer::Backend::Sqlite);
     auto remote = server.connect();
@@ -480,7 +555,9 @@ int main(int argc, char **argv)
     std::printf("point query over TLS %8.1f us   ratio to postgres %.2f, to plain %.2f\n", tlsPoint,
                 tlsPoint / pointRatio.otherMicros, tlsPoint / pointRatio.micros);
 
-    TestServer pgServer(TestServer::Backend::Postgres);
+    // As many database connections as pgbouncer keeps below.
+    TestServer pgServer(TestServer::Backend::Postgres,
+                        withSettings({{QStringLiteral("pg_pool_size"), PoolSize}}));
     auto pgRemote = pgServer.connect();
     fillRows(*pgRemote);
     int pgAsKey = 0;

@@ -29,7 +29,7 @@ constexpr int Lines = 200000;
 const QDate start(2025, 1, 15), end(2025, 12, 31); // January's bills make the opening
 
 // The ledger's line tables as plain statements write them: whom the bill is with gives the
-// remark and the name.
+// remark and the name, empty where the bill is with nobody.
 struct Kind {
     const char *lines, *header, *number, *prefix;
     bool in;
@@ -39,9 +39,9 @@ struct Kind {
 };
 
 const char *const contract =
-    "join htkzb k on k.ht_bh=h.ht_bh join khda c on c.kh_bh=k.khdabh|k.gcmc|c.khqc";
-const char *const customer = "join khda c on c.kh_bh=h.kh_bh|c.khqc|c.khqc";
-const char *const warehouse = "join ck w on w.ck_bh=h.ck_bh|w.ckmc|w.ckmc";
+    "left join htkzb k on k.ht_bh=h.ht_bh left join khda c on c.kh_bh=k.khdabh|k.gcmc|c.khqc";
+const char *const customer = "left join khda c on c.kh_bh=h.kh_bh|c.khqc|c.khqc";
+const char *const warehouse = "left join ck w on w.ck_bh=h.ck_bh|w.ckmc|w.ckmc";
 
 const Kind kinds[] = {
     {"fldmxz", "fldzz", "fldzbh", "FL", false, contract, "", "sl"},
@@ -73,9 +73,10 @@ QString unionOfLines()
     return parts.join(QStringLiteral(" union all "));
 }
 
-// Contracts of ten customers with their projects, customers on the trade bills, a number on
+// Contracts of ten customers with their projects, customers on most trade bills, a number on
 // every bill; one return bill in ten a settlement's closing bill or a compensation's receipt,
-// one storage return in twenty a closing bill.
+// one storage return in twenty a closing bill. One trade bill in seven has no customer, and
+// one customer's bill in thirteen names a contract deleted since: the ledger shows them too.
 void fill(RemoteConnection &c)
 {
     const StockRule rule;
@@ -85,7 +86,12 @@ void fill(RemoteConnection &c)
            "insert into khda(kh_bh,khdm,khqc) select i,'K'||i,'客户'||i from n");
     c.exec("update htkzb set khdabh=1+ht_bh%10,gcmc='工程'||ht_bh");
     for (const char *header : {"csdzz", "gmrkd"})
-        c.exec(QStringLiteral("update %1 set kh_bh=1+dj_bh%10").arg(QLatin1String(header)));
+        c.exec(
+            QStringLiteral("update %1 set kh_bh=case when dj_bh%7=0 then null else 1+dj_bh%10 end")
+                .arg(QLatin1String(header)));
+    for (const char *header : {"sldzz", "zrdzz", "zcdzz", "fldzz", "zcthdzz", "zrghdzz"})
+        c.exec(
+            QStringLiteral("update %1 set ht_bh=999 where dj_bh%13=0").arg(QLatin1String(header)));
     for (const Kind &k : kinds)
         c.exec(QStringLiteral("update %1 set %2='%3'||dj_bh")
                    .arg(QLatin1String(k.header), QLatin1String(k.number), QLatin1String(k.prefix)));
@@ -100,9 +106,14 @@ bool keepsBalance(const QString &number)
     return number == u"7777777" || number.startsWith(u"TP");
 }
 
+struct Plain {
+    QHash<QString, Decimal> balances; // each material's closing balance
+    qsizetype lines = 0;              // opening lines and the period's lines
+};
+
 // The plain way: the opening sums and the period's lines as two statements, each line's
-// balance kept per material in a hash. Answers each material's closing balance.
-QHash<QString, Decimal> plainLedger(RemoteConnection &c)
+// balance kept per material in a hash.
+Plain plainLedger(RemoteConnection &c)
 {
     const QString lines = unionOfLines();
     const SqlParams params{{"ksrq", start}, {"jsrq", end.addDays(1)}};
@@ -113,7 +124,8 @@ QHash<QString, Decimal> plainLedger(RemoteConnection &c)
                        "group by clmc.clmc")
             .arg(lines),
         {{"ksrq", start}});
-    QHash<QString, Decimal> balances;
+    Plain plain;
+    QHash<QString, Decimal> &balances = plain.balances;
     for (const QVariantList &row : opening.rows)
         balances.insert(row[0].toString(), rentvalues::decimalOf(row[1], 11));
     const ResultSet period = c.query(
@@ -130,7 +142,8 @@ QHash<QString, Decimal> plainLedger(RemoteConnection &c)
         Decimal &b = balances[row[0].toString()];
         b = (b + in * factor - out * factor).rounded(2);
     }
-    return balances;
+    plain.lines = opening.rows.size() + period.rows.size();
+    return plain;
 }
 
 QHash<QString, Decimal> closingOf(DataSet &rows)
@@ -153,15 +166,17 @@ double run(TestServer::Backend backend)
     window.StartBox->setDate(start);
     window.EndBox->setDate(end);
 
-    QHash<QString, Decimal> plain;
+    Plain plain;
     const double plainSeconds = medianSeconds([&] { plain = plainLedger(company.data.RADO()); });
     const qint64 memory = peakmemory::growthMb([&] { window.Run(); });
     const double timed = medianSeconds([&] { window.Run(); });
     DataSet &shown = window.ListQuery();
-    const bool same = closingOf(shown) == plain;
-    std::printf("%s: plain way %.1f ms, ledger %.1f ms (%d lines), same balances: %s\n",
-                qPrintable(company.name), plainSeconds * 1e3, timed * 1e3, shown.recordCount(),
-                same ? "yes" : "NO");
+    const bool same = closingOf(shown) == plain.balances;
+    std::printf("%s: plain way %.1f ms (%lld lines), ledger %.1f ms (%d lines), same balances: "
+                "%s, every line shown: %s\n",
+                qPrintable(company.name), plainSeconds * 1e3, qint64(plain.lines), timed * 1e3,
+                shown.recordCount(), same ? "yes" : "NO",
+                shown.recordCount() == plain.lines ? "yes" : "NO");
     std::printf("memory: %lld MB\n", memory);
     return timed / plainSeconds;
 }

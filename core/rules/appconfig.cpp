@@ -62,7 +62,7 @@ void readExisting(AppConfig &config, const IniFile &ini, const CredentialCipher 
 }
 
 // The first-run file. The server's address, port and name stay empty for the site to fill
-// in; our own keys are not written, the file keeps the layout the original made.
+// in; our own keys are not written, so the file keeps the layout every site's copy has.
 bool createFile(AppConfig &config, IniFile &ini, const CredentialCipher &cipher, QString *error)
 {
     config.DeviceName = QSysInfo::machineHostName();

@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-// print.ini beside the program: values the original built into the program, kept as settings
+// print.ini beside the program: values with built-in defaults, kept as settings
 // so that a site can replace them. A missing file, key or empty value means the built-in one.
 class ProgramSettings
 {
@@ -66,7 +66,8 @@ public:
 
     QString path; // the file read
 
-    // Section "DataBase": kept from the original's direct database access; nothing uses them.
+    // Section "DataBase": kept so sites' files read back whole; appserver replaced direct
+    // database access, and nothing uses them.
     QString DeviceName;
     QString DataBaseName;
     QString UseId;

@@ -110,7 +110,7 @@ quint64 joinHalves(quint32 left, quint32 right)
 }
 
 // The bytes in 8-byte blocks. A two-byte character is never cut at a block edge, except one
-// whose second byte is below 0x7F (so it is no GBK lead byte in the original's sense); the
+// whose second byte is below 0x7F (so it is no GBK lead byte as stored files count it); the
 // padding at the end is NUL bytes.
 QByteArray blockText(const QByteArray &plain)
 {
@@ -164,7 +164,7 @@ int hexValue(QChar c)
     return -1;
 }
 
-// Trims like the original's string trim: every character up to the blank, NUL included.
+// Trims every character up to the blank, NUL included, as stored files were written.
 QString trimControls(const QString &text)
 {
     qsizetype begin = 0, end = text.size();

@@ -6,7 +6,7 @@
 
 // The Blowfish block cipher as published: P-array and S-boxes start from the hexadecimal
 // digits of pi, the key is taken cyclically four bytes at a time (most significant byte
-// first), 16 rounds on a block read as two big-endian 32-bit halves. Only the original's
+// first), 16 rounds on a block read as two big-endian 32-bit halves. Only the older
 // stored operator passwords need it, so it carries no modes beyond single blocks.
 class Blowfish
 {

@@ -60,7 +60,7 @@ LegacyPasswordCipher::LegacyPasswordCipher(const QString &keyText)
 
 // 8-bit cipher feedback: each byte is mixed with the first byte of the encrypted register,
 // then the cipher byte is shifted into the register. The register starts afresh for every
-// password, so equal passwords always give equal texts (which is how the original found
+// password, so equal passwords always give equal texts (which is how earlier versions found
 // them with an SQL comparison).
 QByteArray LegacyPasswordCipher::feedback(const QByteArray &in, bool encrypting) const
 {

@@ -7,14 +7,14 @@
 #include <QStringView>
 #include <QVariant>
 
-// The login's settings from print.ini [Security] beside the program. The original built the
-// password key and the administrator's first password into the program; a site may replace
-// them here. A missing file, key or empty value means the built-in one.
+// The login's settings from print.ini [Security] beside the program: the password key and
+// the administrator's first password have built-in values; a site may replace them here. A missing
+// file, key or empty value means the built-in one.
 struct LoginSettings {
     static QString defaultPasswordKey();           // "Rq7#vKp2!mZt9xLw4"
     static QString defaultAdministratorPassword(); // "wub"
 
-    // PasswordKey: the key text of the original's stored password form.
+    // PasswordKey: the key text of the older stored password form.
     QString passwordKey = defaultPasswordKey();
     // AdminPassword: the administrator's password while gs_tz.pass holds none (a company
     // just created); the first login with it stores its hash.
@@ -27,7 +27,7 @@ struct LoginSettings {
     static LoginSettings read(const QString &programFolder);
 };
 
-// The original's stored password form, kept so that databases written by it still log in:
+// The older stored password form, kept so that databases of earlier versions still log in:
 // Blowfish keyed with the SHA-1 digest of the key text, 8-bit cipher feedback starting from
 // the encryption of a zero block, the cipher bytes in Base64. The GBK bytes of the password
 // are enciphered one by one, so the empty password gives the empty text.

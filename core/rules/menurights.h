@@ -42,7 +42,7 @@ public:
     bool rightFlag(int index) const { return m_flag.at(index); }
 
     // Every menu of the bar, every item in it and the flag of every command to `value`;
-    // `afterEachMenu` runs after each menu of the bar (the original let the window repaint).
+    // `afterEachMenu` runs after each menu of the bar (to let the window repaint).
     void SetAllMenuRights(bool value, const Step &afterEachMenu = {});
     // After SetAllMenuRights(false): each row shows its item and flags its command, or every
     // command of its submenu; each menu with a grant is shown. A row naming no item of the

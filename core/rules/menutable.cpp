@@ -86,7 +86,7 @@ const Row kMenu[] = {
     {2, u"材料规格使用一缆表", "TFormclggfbhzb"},
     {2, u"业务发生汇总表", "TFormYwfshzb", P::Single, NeverShown},
     {2, u"材料单据高级查找", "TFormcldjgjcao"},
-    // An item of the original's design that never got a command.
+    // Kept so the positions after it, which stored rights name, stay where they are; it opens nothing.
     {2, u"出租材料来源清单", nullptr, P::None, NeverShown, "rentSourceList"},
 
     {1, u"仓库管理"},
@@ -132,7 +132,7 @@ const Row kMenu[] = {
     {3, u"租费结算单（按名称明细结算 分段计费）", "TFormZfqdCC"},
     {3, u"租费结算单（按名称汇总结算 分段计费）", "TFormZfqdCD"},
     {3, u"租费结算单（按月统算法 分段计费） 推荐使用", "TFormzfqdJJ"},
-    // Statement windows of the original's design that its menu never offered.
+    // Statement windows kept for stored rights and the batch print; the menu does not offer them.
     {3, u"租费对帐单（按规格结算A） 试用", "TFormzfqdB", P::Single, NeverShown},
     {3, u"租费对帐单（按规格结算 正算法）", "TFormzfqdG", P::Single, NeverShown, "zfqdGForward"},
     {3, u"租费对账单（按规格结算C）", "TFormzfqdG", P::Single, NeverShown, "zfqdGC"},

@@ -51,8 +51,8 @@ QString OperLog::content() const
 
 QString OperLog::parameterLine(const LogParamList &params)
 {
-    // The original put its separator before every parameter but the first and the last, so
-    // the last one follows the one before it directly; stored logs read that way.
+    // The separator stands before every parameter but the first and the last, so the last
+    // one follows the one before it directly: stored logs read that way.
     QString line;
     const qsizetype last = params.size() - 1;
     for (qsizetype i = 0; i < params.size(); ++i) {

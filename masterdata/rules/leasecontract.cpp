@@ -12,7 +12,7 @@ namespace
 const QString kHtBh = QStringLiteral("ht_bh");
 const QString kClBh = QStringLiteral("cl_bh");
 
-// The date the original wrote for an empty date.
+// The date stored for an empty date: day 0 of the stored day count.
 const QDate emptyDate(1899, 12, 30);
 
 QString text(DataSet &d, const char *name)

@@ -14,7 +14,7 @@ namespace displayformat
 
 // Rounds half to even onto the pattern's places: a shown amount never differs
 // from the stored one by a tie. Every '0' before the point is a digit always
-// shown, as in the original's number formatting: "0,0.00" shows 5 as "05.00".
+// shown, as the report patterns are written: "0,0.00" shows 5 as "05.00".
 QString formatNumber(const Decimal &value, const QString &pattern);
 
 // Letters count without regard to case; "m" right after an hour means minutes;

@@ -27,7 +27,7 @@ class MemoryDataSource : public ReportDataSource
 public:
     explicit MemoryDataSource(const QStringList &fields);
 
-    // A text field of a fixed size in GBK bytes, as the original's in-memory tables had:
+    // A text field of a fixed size in GBK bytes, as the report's shipped templates expect:
     // longer texts are cut at the limit, never inside a character.
     void setTextLimit(const QString &field, int maxBytes);
     // Values in field order; missing trailing values are null.

@@ -42,23 +42,24 @@ const StockRule &ledgerRule()
 
 // A member's lines, one row each: pieces in or out, the header's date, warehouse and number,
 // the remark `bz` and the name `gcmc` its party gives, the member's index `kd` and the
-// line's key. Inner joins: a customer bill without its contract or customer does not show.
+// line's key. The party is joined outer: a sale without a customer, or a bill whose contract
+// or customer is gone, still moved the material, and shows with those names empty.
 QString memberLines(const StockRule::Member &m, int index)
 {
     QString party;
     switch (m.party) {
     case StockRule::Party::Contract:
         party = QStringLiteral("k.gcmc as bz,c.khqc as gcmc from %1 m join %2 h on "
-                               "h.dj_bh=m.dj_bh join htkzb k on k.ht_bh=h.ht_bh join khda c on "
-                               "c.kh_bh=k.khdabh");
+                               "h.dj_bh=m.dj_bh left join htkzb k on k.ht_bh=h.ht_bh left join "
+                               "khda c on c.kh_bh=k.khdabh");
         break;
     case StockRule::Party::Customer:
         party = QStringLiteral("c.khqc as bz,c.khqc as gcmc from %1 m join %2 h on "
-                               "h.dj_bh=m.dj_bh join khda c on c.kh_bh=h.kh_bh");
+                               "h.dj_bh=m.dj_bh left join khda c on c.kh_bh=h.kh_bh");
         break;
     case StockRule::Party::Warehouse:
         party = QStringLiteral("w.ckmc as bz,w.ckmc as gcmc from %1 m join %2 h on "
-                               "h.dj_bh=m.dj_bh join ck w on w.ck_bh=h.ck_bh");
+                               "h.dj_bh=m.dj_bh left join ck w on w.ck_bh=h.ck_bh");
         break;
     }
     const QString pieces = QStringLiteral("coalesce(m.%1,0)").arg(m.quantity);

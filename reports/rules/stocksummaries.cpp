@@ -22,7 +22,8 @@ SqlParams periodParams(const Period &p)
     return {{"ck_bh", p.warehouse}, {"ksrq", p.start}, {"jsrq", p.end.addDays(1)}};
 }
 
-// The opening stock `kc` and the period's movements per specification, 7.113's way: issue
+// The opening stock `kc` and the period's movements per specification, as the stock movement
+// summary (材料进出汇总表) counts them: issue
 // bills by `clrq`, sublease-in bills of every kind, returns and storage returns of kind 0.
 QString movementsPerSpecification()
 {

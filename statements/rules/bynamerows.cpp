@@ -179,7 +179,9 @@ int Table::cutByPricePeriods(TierPass pass, const PricePeriodsOf &periodsOf)
         const Decimal units = row.cjs.value_or(Decimal()) + row.ghs.value_or(Decimal());
         if (pass == TierPass::Sum) {
             for (const tiercut::PriceSegment &stretch : cut.segments) {
-                *row.fy += Decimal(std::max(stretch.days(), 0)) * stretch.price * units;
+                // A reversed period's stretch counts its negative days here; only the
+                // split rows show them as 0.
+                *row.fy += Decimal(stretch.days()) * stretch.price * units;
                 row.post();
             }
             const int days = row.ts.value_or(0);

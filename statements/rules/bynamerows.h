@@ -121,8 +121,9 @@ public:
     // The tier pass over the movement rows that `build` made, each cut from its date to the
     // period end by its material's price periods (a material without any keeps its row).
     // Split: the row's rent becomes 0 and a row per stretch is put after it, charged the
-    // stretch's calendar days at its price. Sum: the row's rent becomes the stretches' sum,
-    // rounded after each, and its price that rent per day and unit to three places. Answers
+    // stretch's calendar days at its price (none when negative). Sum: the row's rent becomes
+    // the stretches' sum, rounded after each, a stretch of a reversed period counting its
+    // negative days, and its price that rent per day and unit to three places. Answers
     // how many periods met a row in the case no cutting rule covers.
     int cutByPricePeriods(TierPass pass, const PricePeriodsOf &periodsOf);
     // The sum of the rows' rent as posted, rounded to the fen row by row.

@@ -80,15 +80,16 @@ QString chargeLines(const char *lines, const char *header, bool negative, const 
 }
 
 // Per date, charge type and contract price: the pieces of the loss and repair lines of the
-// storage and return bills, or on a sublease of the bills of material taken in (negated)
-// and sent back. The products are formed exactly on this side.
-QString chargesSql(bool sublease)
+// storage and return bills, or on a sublease of the bills of material taken in and sent
+// back. The plain statement negates those of material taken in; the windows with dated
+// prices charge them as they stand. The products are formed exactly on this side.
+QString chargesSql(bool sublease, bool negateTakenIn)
 {
-    const QString bills = sublease
-                              ? chargeLines("zrdxlclmx", "zrdzz", true, "a") + "\n union all \n" +
-                                    chargeLines("zrghdxlclmx", "zrghdzz", false, "b")
-                              : chargeLines("zcdxlclmx", "zcdzz", false, "a") + "\n union all \n" +
-                                    chargeLines("sldxlclmx", "sldzz", false, "b");
+    const QString bills =
+        sublease ? chargeLines("zrdxlclmx", "zrdzz", negateTakenIn, "a") + "\n union all \n" +
+                       chargeLines("zrghdxlclmx", "zrghdzz", false, "b")
+                 : chargeLines("zcdxlclmx", "zcdzz", false, "a") + "\n union all \n" +
+                       chargeLines("sldxlclmx", "sldzz", false, "b");
     return QStringLiteral("select xlclmx.rq,xlclmx.xlbz_bh,zxpcbz.xljg,sum(xlclmx.sl) as sl \n"
                           " from zxpcbz,xlbz,clbz,( \n") +
            bills +
@@ -269,7 +270,8 @@ void ByNameStatement::addFees(bool sublease)
 
     // A date and type can come in several rows (one per contract price): one value each.
     std::map<std::pair<QDate, int>, Decimal> perDateAndType;
-    const ResultSet charges = c.query(chargesSql(sublease), params);
+    const ResultSet charges =
+        c.query(chargesSql(sublease, m_tierPass == byname::TierPass::None), params);
     for (int i = 0; i < charges.rows.size(); ++i)
         perDateAndType[{dateOf(charges.value(i, QStringLiteral("rq"))),
                         intOf(charges.value(i, QStringLiteral("xlbz_bh")))}] +=

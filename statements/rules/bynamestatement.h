@@ -25,8 +25,8 @@ public:
     // Reads the charge types that get a column, once: a type added later has none. The
     // arrears text's ledger starts the rent increase by the company's rule. With a tier pass
     // (the windows with date-tiered prices) the movement rows are cut by the contract's price
-    // periods of their material, the rent is the sum of the posted rows and there is no
-    // arrears text.
+    // periods of their material, the rent is the sum of the posted rows, a sublease's loss
+    // and repair charges of material taken in keep their sign and there is no arrears text.
     explicit ByNameStatement(RemoteConnection &connection, int raiseStartRule = 0,
                              byname::TierPass tierPass = byname::TierPass::None);
 

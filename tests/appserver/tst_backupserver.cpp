@@ -320,7 +320,7 @@ private slots:
             makeZip(transfer + "/bad.zip", {{name, other + QByteArray(4096, '\0')}});
         } else if (damage == QLatin1String("altered")) {
             QByteArray altered = backup;
-            const qsizetype phone = altered.indexOf("025-66100888");
+            const qsizetype phone = altered.indexOf("025-06100888");
             QVERIFY(phone > 0);
             altered[phone + 11] = '9';
             makeZip(transfer + "/bad.zip", {{name, altered}},

@@ -177,6 +177,80 @@ private slots:
         for (auto *c : {owner.get(), other.get(), third.get()})
             QCOMPARE(c->query(QStringLiteral("select count(*) from gs_tz")).rows.size(), 1);
     }
+
+    // Sessions take connections from each other all the time in a pool smaller than
+    // they are: each still sees its own setting or none, never another session's.
+    void aSessionNeverSeesAnothersSetting()
+    {
+        constexpr int Clients = 6;
+        constexpr int Rounds = 20;
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("pg_pool_size"), 2}}));
+        QList<QString> failures(Clients);
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < Clients; ++i) {
+            threads.emplace_back(QThread::create([&, i] {
+                const QString mine = QStringLiteral("pool-client-%1").arg(i);
+                try {
+                    RemoteConnection c;
+                    c.open(server.options());
+                    for (int round = 0; round < Rounds && failures[i].isEmpty(); ++round) {
+                        c.query(QStringLiteral("select set_config('application_name', :n, false)"),
+                                {{"n", mine}});
+                        const QString seen =
+                            c.query(QStringLiteral("select current_setting('application_name')"))
+                                .rows[0][0]
+                                .toString();
+                        if (seen.startsWith(QStringLiteral("pool-client-")) && seen != mine)
+                            failures[i] = mine + QStringLiteral(" saw ") + seen;
+                    }
+                } catch (const RemoteError &e) {
+                    failures[i] = e.message();
+                }
+            }));
+            threads.back()->start();
+        }
+        for (auto &t : threads)
+            QVERIFY(t->wait(120000));
+        for (const QString &failure : std::as_const(failures))
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // However a temporary table is spelt, it goes with its connection when that passes to
+    // another session: the other operators are served, and their rows reach the company's
+    // own table, never one that shadows it.
+    void aTemporaryTableNeitherShadowsNorHolds_data()
+    {
+        QTest::addColumn<QString>("create");
+        QTest::newRow("temporary")
+            << QStringLiteral("create temporary table kept_rows (x integer)");
+        QTest::newRow("schema") << QStringLiteral("create table pg_temp.kept_rows (x integer)");
+        QTest::newRow("escaped schema")
+            << QStringLiteral("create table U&\"pg_t\\0065mp\".kept_rows (x integer)");
+        QTest::newRow("select into") << QStringLiteral("select 1 as x into temp kept_rows");
+    }
+    void aTemporaryTableNeitherShadowsNorHolds()
+    {
+        QFETCH(QString, create);
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("pg_pool_size"), 1},
+                                        {QStringLiteral("busy_timeout_ms"), 3000}}));
+        auto maker = server.connect();
+        maker->exec(QStringLiteral("create table kept_rows (x integer)"));
+        maker->exec(create);
+        for (int x = 1; x <= 4; ++x) {
+            try {
+                server.connect()->exec(QStringLiteral("insert into kept_rows values (:x)"),
+                                       {{"x", x}});
+            } catch (const RemoteError &e) {
+                QFAIL(qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(maker->query(QStringLiteral("select count(*) from public.kept_rows"))
+                     .rows[0][0]
+                     .toInt(),
+                 4);
+    }
 };
 
 QINTRA_TEST(TestPgPool)

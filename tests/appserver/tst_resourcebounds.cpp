@@ -147,11 +147,12 @@ private slots:
                           withSettings({{QStringLiteral("pg_pool_size"), 1}}));
         auto first = server.connect();
         first->exec(QStringLiteral("create table notes (t varchar(20))"));
+        // The time limit last: the session's own statements after it would run under it.
         for (const char *sql :
              {"select set_config('search_path', 'pg_catalog', false)",
               "select set_config('default_transaction_read_only', 'on', false)",
-              "select set_config('statement_timeout', '1', false)", "select pg_advisory_lock(7)",
-              "declare held cursor with hold for select 1"})
+              "select pg_advisory_lock(7)", "declare held cursor with hold for select 1",
+              "select set_config('statement_timeout', '1', false)"})
             first->exec(QString::fromLatin1(sql));
         auto next = server.connect();
         QCOMPARE(next->exec(QStringLiteral("insert into notes (t) values ('x')")).rowsAffected, 1);

@@ -52,7 +52,7 @@ class TestHzbmData : public QObject
     Q_OBJECT
 
 private slots:
-    // The original's lists also held level-1 characters and put characters
+    // Older code tables also held level-1 characters and put characters
     // with two initials in both lists; ours hold each level-2 character once,
     // under its earliest initial, so the counts come close but not equal.
     void level2ListSizes_data()
@@ -81,7 +81,7 @@ private slots:
         }
     }
 
-    // Each level-2 character stands in at most one list; the original left 92
+    // Each level-2 character stands in at most one list; older tables left 92
     // of the 3,008 without a letter, the readings leave at most as many.
     void level2ListsCoverLevel2()
     {

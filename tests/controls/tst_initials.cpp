@@ -40,7 +40,7 @@ private slots:
         QTest::newRow("another") << u"扣件"_qs << u"KJ"_qs;
         QTest::newRow("level 2 through the lists") << u"锕"_qs << u"A"_qs;
         // The lists hold every level-2 character that has a Mandarin reading,
-        // the radical 丨 (gǔn) too, which the original left without a letter.
+        // the radical 丨 (gǔn) too, which older code tables left without a letter.
         QTest::newRow("level 2 radical with a reading") << u"丨"_qs << u"G"_qs;
         QTest::newRow("mixed levels") << u"钢钯管"_qs << u"GBG"_qs;
         QTest::newRow("empty") << QString() << QString();

@@ -38,8 +38,8 @@ struct Site {
         data = std::make_unique<Tdata>(dir.filePath(QStringLiteral("report")) + u'/');
         data->loginState().CurUserName = QStringLiteral("张三");
         data->companySettings().CompanyName = QStringLiteral("宏达租赁");
-        data->companySettings().CompanyPhone = QStringLiteral("0571-88886666");
-        data->companySettings().CompanyAddress = QStringLiteral("杭州市滨江区");
+        data->companySettings().CompanyPhone = QStringLiteral("0571-08886666");
+        data->companySettings().CompanyAddress = QStringLiteral("溪岭市望湖区");
     }
     void writeIni(const QString &section, const Keys &keys)
     {
@@ -290,7 +290,7 @@ private slots:
         TFormF_print printer(*site.data);
         printer.SetReportName(QStringLiteral("88011"));
         printer.SetTitle(QStringLiteral("丢赔清单"));
-        printer.AddVariable(QStringLiteral("dwmc"), QStringLiteral("杭州建工"));
+        printer.AddVariable(QStringLiteral("dwmc"), QStringLiteral("溪岭建工"));
         printer.SetDataSet(&lines.table);
         QVERIFY(printer.BuildReport());
 
@@ -302,7 +302,7 @@ private slots:
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("钢管004号\\s+4\\s+6"))));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("小计\\s+10\\s+15"))));
         QVERIFY2(text.contains(
-                     QRegularExpression(QStringLiteral("单位：杭州建工\\s+电话：0571-88886666"))),
+                     QRegularExpression(QStringLiteral("单位：溪岭建工\\s+电话：0571-08886666"))),
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("制表人：张三")));
     }
@@ -378,7 +378,7 @@ private slots:
         TFormF_print &printer = *statement;
         QVERIFY(printer.BuildReport());
         const QString text = site.pdf(printer);
-        for (const char16_t *note : {u"宏达租赁对账单", u"电话：0571-88886666", u"审核人：李四",
+        for (const char16_t *note : {u"宏达租赁对账单", u"电话：0571-08886666", u"审核人：李四",
                                      u"日期：2012-03-05", u"制表人：张三", u"审核人：王五"})
             QVERIFY2(text.contains(QString::fromUtf16(note)), qPrintable(text));
         // Nothing of the notes lies outside the margins.
@@ -463,7 +463,7 @@ private slots:
 
         const QString text = site.pdf(printer);
         QCOMPARE(
-            text.contains(QStringLiteral("自设计 宏达租赁 0571-88886666 杭州市滨江区 张三 HT-001")),
+            text.contains(QStringLiteral("自设计 宏达租赁 0571-08886666 溪岭市望湖区 张三 HT-001")),
             designed);
         QCOMPARE(text.contains(QStringLiteral("行") + Lines::name(2)), designed);
         QCOMPARE(text.contains(QStringLiteral("材料名称")), !designed);
@@ -538,8 +538,8 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::newRow("kpr") << QStringLiteral("kpr") << true << QStringLiteral("张三");
         QTest::newRow("gsmc") << QStringLiteral("gsmc") << true << QStringLiteral("宏达租赁");
-        QTest::newRow("lxdh") << QStringLiteral("lxdh") << true << QStringLiteral("0571-88886666");
-        QTest::newRow("gsdz") << QStringLiteral("gsdz") << true << QStringLiteral("杭州市滨江区");
+        QTest::newRow("lxdh") << QStringLiteral("lxdh") << true << QStringLiteral("0571-08886666");
+        QTest::newRow("gsdz") << QStringLiteral("gsdz") << true << QStringLiteral("溪岭市望湖区");
         QTest::newRow("first of two")
             << QStringLiteral("tjsj") << true << QStringLiteral("12/03/01 - 12/03/31");
         QTest::newRow("case counts") << QStringLiteral("KPR") << false << QString();
@@ -590,7 +590,7 @@ private slots:
         Lines lines(60);
         auto statement = statementPrinter(site, lines);
         TFormF_print &printer = *statement;
-        printer.AddVariable(QStringLiteral("dwmc"), QStringLiteral("杭州建工集团"));
+        printer.AddVariable(QStringLiteral("dwmc"), QStringLiteral("溪岭建工集团"));
         QVERIFY(printer.BuildReport());
         auto dialog = printer.MakePreview();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("打印预览"));

@@ -2,12 +2,14 @@
 #include "credentialcipher.h"
 #include "gbk.h"
 #include "guide.h"
+#include "helpviewer.h"
 #include "inifile.h"
 #include "loginform.h"
 #include "loginpassword.h"
 #include "menuregistry.h"
 #include "messages.h"
 #include "popups.h"
+#include "screenshotfolder.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
 #include "testregistry.h"
@@ -19,14 +21,20 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace
@@ -599,7 +607,35 @@ void TestMainWindow::creationSequence()
     QVERIFY(main.FirstActivate);
     QVERIFY(main.tmr1->isActive());
     QVERIFY(main.statusPanelText(2).startsWith(QStringLiteral("当前时间：")));
-    QVERIFY(!main.commandAction(u"help")->isEnabled()); // no help.chm
+    QVERIFY(!main.commandAction(u"help")->isEnabled()); // no guide beside this program
+
+    // With the shipped guide beside the program, "使用帮助" opens it in a window of its own,
+    // once however often it is run, and every picture the guide shows is there.
+    QVERIFY(QFile::link(QStringLiteral(QINTRA_HELP_DIR), f.path("help")));
+    Tdata guided;
+    Tmain withGuide(guided, f.folder.path());
+    QVERIFY(withGuide.FormCreate());
+    QAction *help = withGuide.commandAction(u"help");
+    QVERIFY(help->isEnabled());
+    help->trigger();
+    help->trigger();
+    QVERIFY(withGuide.helpViewer());
+    QCOMPARE(withGuide.findChildren<HelpViewer *>().size(), 1);
+    QVERIFY(withGuide.helpViewer()->isVisible());
+    const QTextDocument *guide = withGuide.helpViewer()->browser()->document();
+    QCOMPARE(guide->firstBlock().text().trimmed(),
+             QStringLiteral("Qintra建筑租赁管理系统 使用帮助"));
+    const QString html = QString::fromUtf8(textfiles::read(f.path("help/index.html")));
+    const QRegularExpression picture(QStringLiteral("src=\"([^\"]+)\""));
+    int pictures = 0;
+    for (const QRegularExpressionMatch &m : picture.globalMatch(html)) {
+        ++pictures;
+        QVERIFY2(!QImage(f.path("help/" + m.captured(1))).isNull(), qPrintable(m.captured(1)));
+    }
+    QVERIFY(pictures > 0);
+    const ScreenshotFolder shots;
+    QVERIFY(withGuide.helpViewer()->grab().save(QDir(shots.path()).filePath("help.png")));
+    withGuide.helpViewer()->close();
 
     // The server gone: the program ends after the connection message, without a login.
     ShownMessages boxes;

@@ -38,7 +38,7 @@ void addFixture(ConnectedData &db)
         c.exec(QStringLiteral("insert into yscl(cz,cph,cdw) values(:z,:p,10)"),
                {{"z", owner}, {"p", plate}});
     const int kh = c.exec(QStringLiteral("insert into khda(khdm,khqc,lxr) values('KH1',:q,:l)"),
-                          {{"q", QStringLiteral("南京建工集团")}, {"l", QStringLiteral("陈志刚")}})
+                          {{"q", QStringLiteral("青禾建工集团")}, {"l", QStringLiteral("陈志刚")}})
                        .newId.toInt();
     const int ht =
         c.exec(QStringLiteral("insert into htkzb(htbh,khdabh,gcmc,lxr,zjs) values(:h,:k,:g,:l,0)"),

@@ -5,8 +5,9 @@
 #include "gridprinter.h"
 #include "gridprintsite.h"
 #include "lookupcombo.h"
-#include "materialsummaries.h"
+#include "materialsummarywindow.h"
 #include "menuregistry.h"
+#include "rentvalues.h"
 #include "report.h"
 #include "reportfixture.h"
 #include "reportregistration.h"
@@ -175,6 +176,8 @@ private slots:
     void summaries_data();
     void summaries();
     void summaryPrints();
+    void summaryStatement_data() { addBackendRows(); }
+    void summaryStatement();
     void lists_data();
     void lists();
     void ledgers_data();
@@ -292,6 +295,33 @@ void TestAssetReports::summaryPrints()
              qPrintable(text));
     for (const char *expected : {"出租材料汇总表", "L-1", "鼓楼建设", "2026-03-01", "1.851675"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+}
+
+// The rented material summary's statement and shaping without a window, as its printout
+// takes them: every specification that moved, by name as the database compares names, then
+// specification, each quantity the exact product of pieces and factor.
+void TestAssetReports::summaryStatement()
+{
+    QFETCH(TestServer::Backend, backend);
+    SummaryServer &db = m_summaryServers.of(backend);
+    const materialsummaries::Sums &sums = member(materialSummaries(), "TKHCLHzb").sums;
+    const BoundStatement statement =
+        materialsummaries::statement(sums, int(db.lease), {}, {}, false);
+    ResultSet rows = db.rado().query(statement.sql, statement.params);
+    materialsummaries::shape(sums, rows);
+    QStringList shown;
+    for (const QVariantList &row : std::as_const(rows.rows)) {
+        QStringList cells;
+        for (const char *column : {"clmc", "clgg"})
+            cells << rentvalues::textOf(row[rows.columnIndex(QLatin1String(column))]);
+        for (const char *column : {"fl", "flsl", "sl", "slsl", "zc", "zcsl", "zz", "zzsl"})
+            cells << rentvalues::decimalOf(row[rows.columnIndex(QLatin1String(column))], 11)
+                         .normalized()
+                         .toString();
+        shown << cells.join(u'|');
+    }
+    QCOMPARE(shown, (QStringList{"钢管|3米|0|0|0|0|2|6|0|0", "钢管|6米|10|60|10|60|0|0|0|0",
+                                 "扣件|半套|4|2.4689|1|0.617225|0|0|3|1.851675"}));
 }
 
 void TestAssetReports::lists_data()

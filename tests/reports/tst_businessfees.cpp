@@ -2,6 +2,7 @@
 #include "businessfeewindows.h"
 #include "clock.h"
 #include "decimaltext.h"
+#include "grid.h"
 #include "htzfjs.h"
 #include "pdftext.h"
 #include "popups.h"
@@ -291,6 +292,8 @@ void TestBusinessFees::summaryWindow()
     // The salespersons in pinyin order.
     QCOMPARE(w.ListQuery().fieldByName(QStringLiteral("_ywy"))->asString(), QStringLiteral("李明"));
     QCOMPARE(w.ListQuery().fieldByName(QStringLiteral("_zjdwlx"))->asDecimal(), Decimal());
+    // The salespersons counted under their names.
+    QCOMPARE(w.QLDBGrid1->GetFooterText(0, w.QLDBGrid1->Columns()[0]), QStringLiteral("个数：2"));
 }
 
 // "取消" pressed while the first contract is read: the window is disabled meanwhile, and the

@@ -2,7 +2,7 @@
 #include "grid.h"
 #include "gridprinter.h"
 #include "gridprintsite.h"
-#include "lossstatement.h"
+#include "lossstatementwindow.h"
 #include "losssummary.h"
 #include "marchperiod.h"
 #include "menuregistry.h"
@@ -101,6 +101,8 @@ private slots:
 
     void statement_data() { addBackendRows(); }
     void statement();
+    void rules_data() { addBackendRows(); }
+    void rules();
     void printout();
     void summary_data();
     void summary();
@@ -153,6 +155,30 @@ void TestLossStatement::statement()
     QCOMPARE(shownTable(w.MemData()).mid(2), (QStringList{"2026-03-07|" + twin.left(10) + "|||2",
                                                           "2026-03-07|" + twin.left(10) + "|||1"}));
     db.rado().exec("delete from sldxlclmx where clgg_bh=:s", {{"s", twinSpec}});
+}
+
+// The statement read and built without a window: a row per date and name, each loss type in
+// its column, a type of no category and a bill after the period left out.
+void TestLossStatement::rules()
+{
+    QFETCH(TestServer::Backend, backend);
+    LossStatementServer &db = m_servers.of(backend);
+    const lossstatement::Layout layout = lossstatement::readLayout(db.rado());
+    CrossTab table;
+    lossstatement::layOut(layout, table);
+    lossstatement::build(db.rado(), layout, int(db.lease), march1, march31, table);
+    QStringList shown;
+    for (const CrossTab::Row &row : table.rows()) {
+        QStringList cells{row.date.toString(Qt::ISODate), row.texts.value("_clmc")};
+        for (const CrossTab::Heading &type : layout.types) {
+            const auto cell = row.cells.constFind("F_xl_" + type.key);
+            cells << type.caption + u'=' +
+                         (cell == row.cells.cend() ? QString() : cell->normalized().toString());
+        }
+        shown << cells.join(u'|');
+    }
+    QCOMPARE(shown, (QStringList{"2026-03-05|钢管|赔偿=|丢失=3.5|维修=",
+                                 "2026-03-07|" + longName.left(10) + "|赔偿=|丢失=|维修=1"}));
 }
 
 void TestLossStatement::printout()

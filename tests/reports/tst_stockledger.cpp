@@ -1,25 +1,30 @@
 #include "clock.h"
+#include "decimaltext.h"
 #include "gbk.h"
 #include "grid.h"
 #include "printedpdf.h"
+#include "rentcompany.h"
+#include "rentvalues.h"
 #include "screenshotfolder.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
 #include "showntable.h"
 #include "stockledger.h"
 #include "stockledgerwindow.h"
+#include "stockrule.h"
 #include "testregistry.h"
 #include "warehouselookup.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace
 {
 
-constexpr int EastStore = 1, WestStore = 2;
+constexpr int EastStore = 1, WestStore = 2, SouthStore = 3;
 const QDate ledgerStart(2026, 3, 10), ledgerEnd(2026, 3, 20);
 
 // A project name too long for a summary of 200 GBK bytes.
@@ -68,6 +73,16 @@ const QList<LedgerBill> &ledgerBills()
         {"pcdzz", "pcdmxz", "pcdbh=PD2,ck_bh=1,rq=2026-03-20T15:00:00", {{2, "-3"}}},
         // After it.
         {"csdzz", "csdmxz", "csdbh=CS2,ck_bh=1,rq=2026-03-21,kh_bh=1", {{1, "1"}}},
+        // Formwork in the south store, mostly with nobody: a purchase and a sale without a
+        // customer, an issue and a return of a contract deleted since, a storage bill of a
+        // contract whose customer is gone, a sale to a customer deleted since.
+        {"gmrkd", "gmrkdmxz", "rkdbh=GM5,ck_bh=3,rq=2026-02-10", {{4, "20"}}},
+        {"fldzz", "fldmxz", "fldzbh=FL5,ck_bh=3,rq=2026-02-20,clrq=2026-02-20,ht_bh=9", {{4, "5"}}},
+        {"csdzz", "csdmxz", "csdbh=CS5,ck_bh=3,rq=2026-03-05", {{4, "3"}}},
+        {"sldzz", "sldmxz", "sldbh=SL5,ck_bh=3,rq=2026-03-08,ht_bh=9,dj_lx=0", {{4, "2"}}},
+        {"zcdzz", "zcdmxz", "zcdbh=ZC5,ck_bh=3,rq=2026-03-12,ht_bh=2", {{4, "1"}}},
+        {"gmrkd", "gmrkdmxz", "rkdbh=GM6,ck_bh=3,rq=2026-03-15,kh_bh=1", {{4, "4"}}},
+        {"csdzz", "csdmxz", "csdbh=CS6,ck_bh=3,rq=2026-03-25,kh_bh=5", {{4, "1"}}},
     };
     return bills;
 }
@@ -87,7 +102,8 @@ QVariant valueOf(const QString &column, const QString &text)
 struct StockLedgerServer : ConnectedData {
     explicit StockLedgerServer(TestServer::Backend backend) : ConnectedData(backend, false)
     {
-        rado().exec("insert into ck(ck_bh,ckmc,ckdh) values(1,'东仓','025-1'),(2,'西仓','025-2')");
+        rado().exec("insert into ck(ck_bh,ckmc,ckdh) values(1,'东仓','025-1'),(2,'西仓','025-2'),"
+                    "(3,'南仓','025-3')");
         rado().exec("insert into clmc(cl_bh,clmc,fldw,jsdw) values(1,'钢管','根','米'),"
                     "(2,'扣件','个','套'),(3,'模板','块','平方')");
         rado().exec("insert into clbz(clgg_bh,cl_bh,clgg,cs) values(1,1,'1米',1),"
@@ -96,6 +112,8 @@ struct StockLedgerServer : ConnectedData {
         rado().exec("insert into htkzb(ht_bh,htbh,khdabh,htlx,zjs,gcmc) "
                     "values(1,'R-1',1,1,0,:gcmc)",
                     {{"gcmc", longProject}});
+        rado().exec("insert into htkzb(ht_bh,htbh,khdabh,htlx,zjs,gcmc) "
+                    "values(2,'R-2',7,1,0,'城南工地')");
         int id = 1;
         for (const LedgerBill &b : ledgerBills()) {
             QStringList columns{"dj_bh"};
@@ -124,6 +142,142 @@ struct StockLedgerServer : ConnectedData {
         }
     }
 };
+
+// A company generated from a seed: three stores, four material names of several factors,
+// bills of every kind over four months with contracts and customers that exist, are gone or
+// were never named, transfers between the stores and stock counts both ways. Only the mixed
+// store holds settlement closing bills, compensation receipts and headers of a kind other
+// than 0.
+constexpr int MixedStore = 3;
+
+struct GeneratedStockServer : ConnectedData {
+    QHash<int, std::pair<QString, Decimal>> specifications; // name and factor by clgg_bh
+
+    explicit GeneratedStockServer(TestServer::Backend backend) : ConnectedData(backend, false)
+    {
+        RentCompany c(rado());
+        rado().begin();
+        rado().exec("insert into ck(ck_bh,ckmc) values(1,'一号仓'),(2,'二号仓'),(3,'三号仓')");
+        const QStringList names{"钢管", "扣件", "模板", "顶托"};
+        for (int cl = 1; cl <= names.size(); ++cl)
+            c.insert("clmc",
+                     {{"cl_bh", cl}, {"clmc", names[cl - 1]}, {"fldw", "根"}, {"jsdw", "米"}});
+        const QStringList factors{"1", "2.5", "6", "0.5", "1.5", "3"};
+        for (int spec = 1; spec <= 10; ++spec) {
+            const int cl = 1 + spec % 4;
+            const QString factor = factors[spec % factors.size()];
+            c.insert("clbz", {{"clgg_bh", spec},
+                              {"cl_bh", cl},
+                              {"clgg", QStringLiteral("规格%1").arg(spec)},
+                              {"cs", factor}});
+            specifications.insert(spec, {names[cl - 1], *Decimal::parse(factor)});
+        }
+        for (int kh = 1; kh <= 3; ++kh)
+            c.insert("khda", {{"kh_bh", kh},
+                              {"khdm", QStringLiteral("K%1").arg(kh)},
+                              {"khqc", QStringLiteral("客户%1").arg(kh)}});
+        // The fourth contract's customer is gone; bills also name a fifth, deleted since.
+        for (int ht = 1; ht <= 4; ++ht)
+            c.insert("htkzb", {{"ht_bh", ht},
+                               {"htbh", QStringLiteral("HT%1").arg(ht)},
+                               {"khdabh", ht < 4 ? ht : 9},
+                               {"htlx", 1},
+                               {"zjs", 0},
+                               {"gcmc", QStringLiteral("工程%1").arg(ht)}});
+        QRandomGenerator random(72);
+        const StockRule rule;
+        for (int n = 0; n < 160; ++n)
+            writeBill(c, random, rule.members()[random.bounded(int(rule.members().size()))]);
+        rado().commit();
+    }
+
+    // The stock the stock rule counts in a store at the end of a day, by material name.
+    QMap<QString, Decimal> stockAt(int store, const QDate &day)
+    {
+        const StockRule rule;
+        const ResultSet r = rado().query(StockRule::columnsPerSpecification(rule.stock(
+                                             QStringLiteral("sl"), StockRule::Dates::BeforeStart)),
+                                         {{"ck_bh", store}, {"ksrq", day.addDays(1)}});
+        QMap<QString, Decimal> out;
+        for (const QVariantList &row : r.rows) {
+            const auto &[name, factor] = specifications.value(rentvalues::intOf(row[0]));
+            out[name] += rentvalues::decimalOf(row[1], 4) * factor;
+        }
+        return out;
+    }
+
+private:
+    int m_bill = 0;
+    int m_line = 0;
+
+    void writeBill(RentCompany &c, QRandomGenerator &random, const StockRule::Member &m)
+    {
+        using Test = StockRule::HeaderTest;
+        const int store = 1 + random.bounded(3);
+        const QDate rq = QDate(2026, 1, 1).addDays(random.bounded(120));
+        const bool counted = m.quantity != u"sl";
+        QList<std::pair<int, int>> lines;
+        for (int i = random.bounded(1, 4); i > 0; --i)
+            lines.append(
+                {random.bounded(1, 11), counted ? random.bounded(-5, 6) : random.bounded(1, 21)});
+        QVariantMap header{{"ck_bh", store}, {"rq", rq}};
+        const bool mixed = store == MixedStore;
+        QString number = m.movement.toUpper() + QString::number(m_bill + 1);
+        if (mixed && m.header == u"sldzz" && random.bounded(3) == 0)
+            number = random.bounded(2) ? QStringLiteral("7777777") : QStringLiteral("TP") + number;
+        if (mixed && m.header == u"zcthdzz" && random.bounded(3) == 0)
+            number = QStringLiteral("7777777");
+        header.insert(m.number, number);
+        if (m.test == Test::KindZero)
+            header.insert("dj_lx", mixed ? random.bounded(3) : 0);
+        if (m.header == u"fldzz")
+            header.insert("clrq", rq);
+        if (m.party == StockRule::Party::Contract)
+            header.insert("ht_bh", random.bounded(1, 6));
+        if (m.party == StockRule::Party::Customer && random.bounded(4) > 0)
+            header.insert("kh_bh", random.bounded(4) == 0 ? 9 : random.bounded(1, 4));
+        if (m.test == Test::TransferOut || m.test == Test::TransferIn) {
+            // Out of one store into another, as the transfer bill writes its pair.
+            const int to = 1 + (store + random.bounded(1, 3) - 1) % 3;
+            insertBill(c, m, header, {{"db_lx", 1}}, lines);
+            header.insert("ck_bh", to);
+            insertBill(c, m, header, {{"db_lx", 2}}, lines);
+            return;
+        }
+        insertBill(c, m, header, {}, lines);
+    }
+
+    void insertBill(RentCompany &c, const StockRule::Member &m, QVariantMap header,
+                    const QVariantMap &more, const QList<std::pair<int, int>> &lines)
+    {
+        header.insert(more);
+        header.insert("dj_bh", ++m_bill);
+        c.insert(m.header, header);
+        for (const auto &[spec, pieces] : lines)
+            c.insert(
+                m.lines,
+                {{"dj_bh", m_bill}, {"bh", ++m_line}, {"clgg_bh", spec}, {m.quantity, pieces}});
+    }
+};
+
+// Balances by material name alike, a name missing on one side being 0 there.
+bool sameBalances(const QMap<QString, Decimal> &a, const QMap<QString, Decimal> &b)
+{
+    QMap<QString, Decimal> all = a;
+    all.insert(b);
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        if (a.value(it.key()) != b.value(it.key()))
+            return false;
+    return true;
+}
+
+QString balancesText(const QMap<QString, Decimal> &balances)
+{
+    QStringList out;
+    for (auto it = balances.cbegin(); it != balances.cend(); ++it)
+        out << it.key() + u'=' + it->normalized().toString();
+    return out.join(u' ');
+}
 
 // The ledger's lines as "date|number|summary|in|out|balance".
 QStringList linesOf(DataSet &rows)
@@ -205,12 +359,17 @@ private slots:
     void nextRunOpensAtTheClosing();
     void everyWarehouse_data() { addBackendRows(); }
     void everyWarehouse();
+    void billsWithNobody_data() { addBackendRows(); }
+    void billsWithNobody();
+    void generatedCompany_data() { addBackendRows(); }
+    void generatedCompany();
     void refusals();
     void printout();
     void screenshot();
 
 private:
     ServersByBackend<StockLedgerServer> m_servers;
+    ServersByBackend<GeneratedStockServer> m_generated;
 };
 
 void TestStockLedger::balances_data()
@@ -352,6 +511,81 @@ void TestStockLedger::everyWarehouse()
     QVERIFY(out > 0);
     QCOMPARE(lines[out - 1].section(u'|', 5), QStringLiteral("190"));
     QCOMPARE(lines[out + 1], QStringLiteral("2026-03-14|DB1|调入-钢管-西仓|10||190"));
+}
+
+// A month of the south store, whose bills are mostly with nobody: a sale or purchase without
+// a customer, bills of a contract deleted since or of a customer gone. Every line shows with
+// those names empty and counts in the opening alike, so the month closes at the store's
+// stock.
+void TestStockLedger::billsWithNobody()
+{
+    QFETCH(TestServer::Backend, backend);
+    StockLedgerServer &db = m_servers.of(backend);
+    TCKcljcmx w(*db.data);
+    w.CheckBox2->setChecked(false);
+    pickWarehouse(w, SouthStore);
+    setPeriod(w, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    ShownMessages boxes;
+    w.Run();
+    QVERIFY(boxes.texts.isEmpty());
+    QCOMPARE(linesOf(w.ListQuery()), QStringList({
+                                         "2026-03-01||上期结存-模板|||30",
+                                         "2026-03-05|CS5|出售-模板-||6|24",
+                                         "2026-03-08|SL5|收料-模板-|4||28",
+                                         "2026-03-12|ZC5|暂存-模板-|2||30",
+                                         "2026-03-15|GM6|购买-模板-鼓楼建设|8||38",
+                                         "2026-03-25|CS6|出售-模板-||2|36",
+                                     }));
+    const ResultSet stock =
+        db.rado().query(StockRule().perSpecification(), {{"ck_bh", SouthStore}});
+    QCOMPARE(stock.rows.size(), 1);
+    QCOMPARE(rentvalues::decimalOf(stock.rows[0][1], 4), dec("18"));
+}
+
+// A generated company's ledger, run after run over four months, of each store and of all:
+// each run opens where the last one closed, and in the stores without settlement closing
+// bills, compensation receipts and headers of another kind its closing balance is the stock
+// the stock rule counts up to the end day.
+void TestStockLedger::generatedCompany()
+{
+    QFETCH(TestServer::Backend, backend);
+    GeneratedStockServer &db = m_generated.of(backend);
+    const QList<QDate> bounds{QDate(2025, 12, 20), QDate(2026, 1, 17), QDate(2026, 2, 1),
+                              QDate(2026, 2, 28),  QDate(2026, 3, 15), QDate(2026, 4, 10),
+                              QDate(2026, 5, 5)};
+    int withNobody = 0;
+    for (const std::optional<int> store : {std::optional<int>(1), std::optional<int>(2),
+                                           std::optional<int>(MixedStore), std::optional<int>()}) {
+        QMap<QString, Decimal> closing;
+        for (int i = 0; i + 1 < bounds.size(); ++i) {
+            const QDate start = bounds[i], end = bounds[i + 1].addDays(-1);
+            const BoundStatement statement = stockledger::statement({store, {}, start, end});
+            StockLedger ledger(start);
+            ledger.add(db.rado().query(statement.sql, statement.params));
+            QMap<QString, Decimal> opening;
+            for (const StockLedger::Line &l : ledger.lines()) {
+                if (l.billNumber.isEmpty())
+                    opening[l.material] = l.balance;
+                else if (l.summary.endsWith(u'-'))
+                    ++withNobody;
+            }
+            const QString what = QStringLiteral("store %1, %2 to %3")
+                                     .arg(store ? QString::number(*store) : QStringLiteral("all"),
+                                          start.toString(Qt::ISODate), end.toString(Qt::ISODate));
+            QVERIFY2(
+                sameBalances(opening, closing),
+                qPrintable(what + ": " + balancesText(opening) + " / " + balancesText(closing)));
+            for (const StockLedger::Line &l : ledger.lines())
+                closing[l.material] = l.balance;
+            if (store && *store != MixedStore) {
+                const QMap<QString, Decimal> stock = db.stockAt(*store, end);
+                QVERIFY2(
+                    sameBalances(closing, stock),
+                    qPrintable(what + ": " + balancesText(closing) + " / " + balancesText(stock)));
+            }
+        }
+    }
+    QVERIFY(withNobody > 0);
 }
 
 // The checks in their order, each ending the run with the list as it was.

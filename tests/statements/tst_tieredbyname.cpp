@@ -145,6 +145,25 @@ private slots:
              "12/03/31|钢管||-4|12/03/31 - 12/03/31|0|1|-4"},
             "66");
 
+        // A reversed period from the 21st back to the 1st, left in older data, meets an
+        // opening row of channel steel: its stretch of -19 days is shown as 0 days in the
+        // split, and counts its -19 days in the sum.
+        const Build reversed = [](Contract &k) {
+            const int cl = k.c.material(QStringLiteral("槽钢"));
+            k.c.price(k.ht, cl, dec("0.5552"));
+            pricePeriod(k, cl, march(21), march(1), "0.04");
+            k.bill(StatementBill::Issue, QDate(2012, 2, 15),
+                   k.c.specification(cl, QStringLiteral("10#"), dec("1")), "171");
+        };
+        addRow("split, a reversed period", TierPass::Split, 0, false, reversed,
+               {"12/03/01|槽钢|171||12/03/01 - 12/03/31|31|0.5552|0",
+                "12/03/01|槽钢|171|0|12/03/01 - 12/03/20|20|0.5552|1898.78",
+                "12/03/01|槽钢|171|0|12/03/21 - 12/03/01|0|0.04|0",
+                "12/03/01|槽钢|171|0|12/03/02 - 12/03/31|30|0.5552|2848.18"},
+               "4746.96");
+        addRow("sum, a reversed period", TierPass::Sum, 0, false, reversed,
+               {"12/03/01|槽钢|171||12/03/01 - 12/03/31|31|0.871|4617"}, "4617");
+
         // Material taken in (negative) and sent back (positive) keep their signs.
         const Build sublease = [](Contract &k) {
             doubledMidMarch(k);
@@ -188,26 +207,47 @@ private slots:
         QCOMPARE(voice.texts(), QStringList());
     }
 
-    // The sublease's loss charges of material taken in are negated as in the plain statement,
-    // so a split never flips the sign the plain window shows.
-    void subleaseCharges_data() { backends(); }
+    // A sublease's loss charge on material taken in: the windows with dated prices charge it
+    // as it stands, the plain statement negates it. Tubes of 6 metres at 0.1, 10 taken in on
+    // the 5th under rule 0 (27 days, rent -162) with 2 of them lost at 20.
+    void subleaseCharges_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<byname::TierPass>("pass");
+        QTest::addColumn<QString>("fee");
+        QTest::addColumn<QString>("summary");
+        const QString taken =
+            QStringLiteral("租费合计：-162(元)+杂费40(元)   本期费用合计：-122(元)");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString name = TestServer::backendName(b);
+            QTest::addRow("%s: split", qPrintable(name))
+                << b << byname::TierPass::Split << QStringLiteral("40") << taken;
+            QTest::addRow("%s: sum", qPrintable(name))
+                << b << byname::TierPass::Sum << QStringLiteral("40") << taken;
+            QTest::addRow("%s: plain", qPrintable(name))
+                << b << byname::TierPass::None << QStringLiteral("-40")
+                << QStringLiteral("租费合计：-162(元)+杂费-40(元)   本期费用合计：-202(元)");
+        }
+    }
     void subleaseCharges()
     {
         QFETCH(TestServer::Backend, backend);
+        QFETCH(byname::TierPass, pass);
+        QFETCH(QString, fee);
+        QFETCH(QString, summary);
         RentCompany &company = m_servers.company(backend);
-        Contract k = make(company, "tier sublease fees", true, 2);
-        doubledMidMarch(k);
-        const int bend = k.charge(QStringLiteral("分段弯曲"), "5");
-        const int in = k.bill(StatementBill::SubleaseIn, march(5), k.tube, "10");
-        k.c.chargeLine(StatementBill::SubleaseIn, in, k.tube, bend, dec("1"));
-        for (byname::TierPass pass :
-             {byname::TierPass::None, byname::TierPass::Split, byname::TierPass::Sum}) {
-            ByNameStatement s(company.connection(), 0, pass);
-            calculate(s, k.ht, marchStart, marchEnd);
-            QCOMPARE(s.rows().first().charges.value(bend), dec("-5"));
-            QVERIFY2(s.GetSummaryText().contains(QStringLiteral("+杂费-5(元)")),
-                     qPrintable(s.GetSummaryText()));
-        }
+        Contract k = make(company, QString::fromUtf8(QTest::currentDataTag()).right(20), true, 0);
+        const int sixMetres = company.specification(k.tubeCl, QStringLiteral("6米"), dec("6"));
+        const int lost = k.charge(QStringLiteral("丢失"), "20");
+        const int in = k.bill(StatementBill::SubleaseIn, march(5), sixMetres, "10");
+        k.c.chargeLine(StatementBill::SubleaseIn, in, sixMetres, lost, dec("2"));
+        ByNameStatement s(company.connection(), 0, pass);
+        calculate(s, k.ht, marchStart, marchEnd);
+        QCOMPARE(rowTexts(s), QStringList{QStringLiteral("12/03/05|钢管|-60||-60|27|0.1|-162||||"
+                                                         "丢失=") +
+                                          fee});
+        QCOMPARE(s.totals().lossRepair, dec(fee.toLatin1()));
+        QCOMPARE(s.GetSummaryText(), summary);
     }
 
     // A name longer than the column's 20 bytes finds its periods by the whole name.

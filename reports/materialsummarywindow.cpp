@@ -1,4 +1,4 @@
-#include "materialsummaries.h"
+#include "materialsummarywindow.h"
 
 #include "grid.h"
 #include "messages.h"
@@ -17,7 +17,6 @@ namespace
 using reportrows::FactorScale;
 using reportrows::PiecesScale;
 
-using Member = MaterialSummary::Member;
 using C = ReportWindow::Contracts;
 
 } // namespace
@@ -28,12 +27,12 @@ const QList<MaterialSummary> &materialSummaries()
         {"TKHCLHzb",
          "出租材料汇总表",
          C::LeaseOut,
-         {{"zcdmxz", "zcdzz", "rq", "zc"},
-          {"zcthdmxz", "zcthdzz", "rq", "zcth"},
-          {"fldmxz", "fldzz", "clrq", "fl"},
-          {"sldmxz", "sldzz", "rq", "sl"}},
-         {{"zc", "zc", "zcth"}, {"zz", "fl", "sl"}},
-         {{"fl", "flsl"}, {"sl", "slsl"}, {"zc", "zcsl"}, {"zz", "zzsl"}},
+         {{{"zcdmxz", "zcdzz", "rq", "zc"},
+           {"zcthdmxz", "zcthdzz", "rq", "zcth"},
+           {"fldmxz", "fldzz", "clrq", "fl"},
+           {"sldmxz", "sldzz", "rq", "sl"}},
+          {{"zc", "zc", "zcth"}, {"zz", "fl", "sl"}},
+          {{"fl", "flsl"}, {"sl", "slsl"}, {"zc", "zcsl"}, {"zz", "zzsl"}}},
          1301,
          1301111,
          "统计所有当前在租材料",
@@ -43,9 +42,9 @@ const QList<MaterialSummary> &materialSummaries()
         {"TKhHzbzrgh",
          "转租材料汇总表",
          C::Sublease,
-         {{"zrdmxz", "zrdzz", "rq", "fl"}, {"zrghdmxz", "zrghdzz", "rq", "sl"}},
-         {{"zz", "sl", "fl"}},
-         {{"fl", "f"}, {"sl", "s"}, {"zz", "z"}},
+         {{{"zrdmxz", "zrdzz", "rq", "fl"}, {"zrghdmxz", "zrghdzz", "rq", "sl"}},
+          {{"zz", "sl", "fl"}},
+          {{"fl", "f"}, {"sl", "s"}, {"zz", "z"}}},
          1303,
          1303333,
          "统计所有当前出租材料",
@@ -54,9 +53,9 @@ const QList<MaterialSummary> &materialSummaries()
         {"TKhHzbzcth",
          "暂存退回汇总表",
          C::LeaseOut,
-         {{"zcdmxz", "zcdzz", "rq", "fl"}, {"zcthdmxz", "zcthdzz", "rq", "sl"}},
-         {{"zz", "fl", "sl"}},
-         {{"fl", "f"}, {"sl", "s"}, {"zz", "z"}},
+         {{{"zcdmxz", "zcdzz", "rq", "fl"}, {"zcthdmxz", "zcthdzz", "rq", "sl"}},
+          {{"zz", "fl", "sl"}},
+          {{"fl", "f"}, {"sl", "s"}, {"zz", "z"}}},
          1304,
          0,
          nullptr,
@@ -65,75 +64,6 @@ const QList<MaterialSummary> &materialSummaries()
     };
     return summaries;
 }
-
-namespace materialsummaries
-{
-
-BoundStatement statement(const MaterialSummary &summary, int htBh, QDate start, QDate end,
-                         bool settledHidden)
-{
-    // One member per kind of bill, each summing its lines into its own column; built from
-    // the table's fixed names only. The contract is tested before the dates.
-    const bool period = start.isValid();
-    SqlParams params;
-    QStringList members;
-    QStringList sums;
-    for (int m = 0; m < summary.members.size(); ++m) {
-        const Member &member = summary.members.at(m);
-        const QString n = QString::number(m + 1);
-        QStringList values;
-        for (const Member &other : summary.members)
-            values << (&other == &member ? QStringLiteral("d.sl") : QStringLiteral("0")) +
-                          QStringLiteral(" as ") + QLatin1String(other.column);
-        QString dates;
-        if (period) {
-            dates = QStringLiteral(" and z.%1>=:k%2ssj and z.%1<:j%2ssj")
-                        .arg(QLatin1String(member.date), n);
-            params.insert(QStringLiteral("k") + n + QStringLiteral("ssj"), start);
-            params.insert(QStringLiteral("j") + n + QStringLiteral("ssj"), end.addDays(1));
-        }
-        members << QStringLiteral("select d.clgg_bh,%1 from %2 d where exists "
-                                  "(select 1 from %3 z where z.dj_bh=d.dj_bh and "
-                                  "z.ht_bh=:ht%4_bh%5)")
-                       .arg(values.join(u','), QLatin1String(member.lines),
-                            QLatin1String(member.header), n, dates);
-        params.insert(QStringLiteral("ht") + n + QStringLiteral("_bh"), htBh);
-        sums << QStringLiteral("sum(u.%1) as %1").arg(QLatin1String(member.column));
-    }
-    QStringList shown{QStringLiteral("dj.fl"), QStringLiteral("dj.sl")};
-    QStringList having;
-    for (const MaterialSummary::Net &net : summary.nets) {
-        shown << QStringLiteral("coalesce(dj.%1,0)-coalesce(dj.%2,0) as %3")
-                     .arg(QLatin1String(net.plus), QLatin1String(net.minus),
-                          QLatin1String(net.column));
-        having << QStringLiteral("(sum(u.%1)-sum(u.%2)<>0)")
-                      .arg(QLatin1String(net.plus), QLatin1String(net.minus));
-    }
-    const QString sql =
-        QStringLiteral("select clmc.clmc,clbz.clgg,%1,clmc.fldw,clmc.jsdw,clbz.cs "
-                       "from clmc,clbz,(select u.clgg_bh,%2 from (%3) u group by u.clgg_bh%4) dj "
-                       "where dj.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh "
-                       "order by clmc.clmc,clbz.clgg,dj.clgg_bh")
-            .arg(shown.join(u','), sums.join(u','), members.join(QStringLiteral(" union all ")),
-                 settledHidden ? QStringLiteral(" having ") + having.join(QStringLiteral(" or "))
-                               : QString());
-    return {sql, params};
-}
-
-void shape(const MaterialSummary &summary, ResultSet &rows)
-{
-    const int cs = rows.columnIndex(QStringLiteral("cs"));
-    for (const MaterialSummary::Product &p : summary.products) {
-        const int of = rows.columnIndex(QLatin1String(p.of));
-        reportrows::addColumn(rows, QLatin1String(p.column), PiecesScale + FactorScale, [&](int r) {
-            return rentvalues::decimalOf(rows.rows[r][of], PiecesScale) *
-                   rentvalues::decimalOf(rows.rows[r][cs], FactorScale);
-        });
-    }
-    reportrows::cutTexts(rows, {{"clmc", 30}, {"clgg", 30}, {"fldw", 30}, {"jsdw", 20}});
-}
-
-} // namespace materialsummaries
 
 namespace
 {
@@ -258,13 +188,13 @@ void MaterialSummaryWindow::designIfShown(int reportTemplate)
 
 BoundStatement MaterialSummaryWindow::statement(const Conditions &conditions) const
 {
-    return materialsummaries::statement(m_summary, conditions.contract.id, conditions.start,
+    return materialsummaries::statement(m_summary.sums, conditions.contract.id, conditions.start,
                                         conditions.end, CheckBox1->isChecked());
 }
 
 ResultSet MaterialSummaryWindow::worked(ResultSet rows, const Conditions &) const
 {
-    materialsummaries::shape(m_summary, rows);
+    materialsummaries::shape(m_summary.sums, rows);
     m_statementOrder = rows;
     // The grid of the rented material lists the largest issues first; its printout keeps
     // the statement's order.

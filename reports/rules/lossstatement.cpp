@@ -1,10 +1,8 @@
 #include "lossstatement.h"
 
 #include "gbk.h"
-#include "messages.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
-#include "tdata.h"
 
 namespace lossstatement
 {
@@ -49,6 +47,15 @@ Layout readLayout(RemoteConnection &rado)
     return layout;
 }
 
+void layOut(const Layout &layout, CrossTab &table)
+{
+    table.clear(true);
+    table.addKeyColumns({});
+    table.addTextColumn(QStringLiteral("_clmc"), QStringLiteral("材料名称"));
+    table.addFamily(QStringLiteral("F_xl_"), layout.types);
+    table.setBands(layout.bands);
+}
+
 void build(RemoteConnection &rado, const Layout &layout, int htBh, QDate start, QDate end,
            CrossTab &table)
 {
@@ -89,38 +96,3 @@ void build(RemoteConnection &rado, const Layout &layout, int htBh, QDate start, 
 }
 
 } // namespace lossstatement
-
-TFormCltsdzd::TFormCltsdzd(Tdata &data, QWidget *parent)
-    : CrossTabWindow(
-          data, QStringLiteral("材料丢损对帐单"),
-          {ReportWindow::Period::WholeMonth, ReportWindow::Contracts::Any, "cltsdzd_rept", false},
-          parent),
-      m_layout(lossstatement::readLayout(data.RADO()))
-{
-    CrossTab empty;
-    layOut(empty);
-    showTable(empty);
-    resize(1000, 560);
-}
-
-void TFormCltsdzd::layOut(CrossTab &table) const
-{
-    // One row per date and material name: the name tells the rows of a date apart.
-    table.clear(true);
-    table.addKeyColumns({});
-    table.addTextColumn(QStringLiteral("_clmc"), QStringLiteral("材料名称"));
-    table.addFamily(QStringLiteral("F_xl_"), m_layout.types);
-    table.setBands(m_layout.bands);
-}
-
-bool TFormCltsdzd::build(CrossTab &table, const ReportConditions &conditions)
-{
-    layOut(table);
-    if (conditions.contract.htlx == QStringLiteral("转租")) {
-        Messages::error(this, QStringLiteral("对不起，你输入的合同是租入合同，不能统计！"));
-        return true;
-    }
-    lossstatement::build(m_data.RADO(), m_layout, conditions.contract.id, conditions.start,
-                         conditions.end, table);
-    return true;
-}

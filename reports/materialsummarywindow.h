@@ -1,33 +1,20 @@
 #pragma once
 
+#include "materialsummaries.h"
 #include "reportwindow.h"
 
 #include <QList>
 
 class QCheckBox;
 
-// The material summaries of a contract: per specification the pieces that moved under it, in
-// pieces and in settlement units, with their nets. Three windows of one design, one row of
-// materialSummaries() each; two of them count either a period or every movement.
+// The windows of the material summaries of a contract (materialsummaries.h): three of one
+// design, one row of materialSummaries() each; two of them count either a period or every
+// movement.
 struct MaterialSummary {
-    // One kind of bill summed into a column: its lines, its header, the header's date.
-    struct Member {
-        const char *lines, *header, *date, *column;
-    };
-    // A net shown: `plus` − `minus` into `column`.
-    struct Net {
-        const char *column, *plus, *minus;
-    };
-    // A column also shown in settlement units: `of` × the factor.
-    struct Product {
-        const char *of, *column;
-    };
     const char *windowClass; // as the menu table names it
     const char *caption;
     ReportWindow::Contracts contracts;
-    QList<Member> members;
-    QList<Net> nets; // their non-zero sums keep a row under "已结清不显示"
-    QList<Product> products;
+    materialsummaries::Sums sums; // its nets' non-zero sums keep a row under "已结清不显示"
     int allTemplate;
     int periodTemplate; // 0: the window counts every movement only
     const char *allRunCaption;
@@ -38,17 +25,6 @@ struct MaterialSummary {
 };
 
 const QList<MaterialSummary> &materialSummaries();
-
-namespace materialsummaries
-{
-
-// The statement of a summary of contract `htBh`; a null period counts every movement.
-BoundStatement statement(const MaterialSummary &summary, int htBh, QDate start, QDate end,
-                         bool settledHidden);
-// The rows as the window shows them: each product column exact, texts cut to their sizes.
-void shape(const MaterialSummary &summary, ResultSet &rows);
-
-} // namespace materialsummaries
 
 class MaterialSummaryWindow : public ReportWindow
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "crosstabwindow.h"
+#include "crosstab.h"
 
+#include <QDate>
 #include <QList>
 
 class RemoteConnection;
@@ -20,6 +21,9 @@ struct Layout {
     QList<qint64> typeKeys; // `zflx.bh` of each type, in column order
 };
 Layout readLayout(RemoteConnection &rado);
+// The table emptied and given the columns of `layout`: one row per date and material name,
+// the name telling the rows of a date apart.
+void layOut(const Layout &layout, CrossTab &table);
 
 // The statement of contract `htBh` over `start`..`end` into `table`, with the columns of
 // `layout`. A value of a type the layout lacks is dropped.
@@ -27,19 +31,3 @@ void build(RemoteConnection &rado, const Layout &layout, int htBh, QDate start, 
            CrossTab &table);
 
 } // namespace lossstatement
-
-class TFormCltsdzd : public CrossTabWindow
-{
-    Q_OBJECT
-
-public:
-    explicit TFormCltsdzd(Tdata &data, QWidget *parent = nullptr);
-
-protected:
-    bool build(CrossTab &table, const ReportConditions &conditions) override;
-
-private:
-    void layOut(CrossTab &table) const;
-
-    lossstatement::Layout m_layout;
-};
