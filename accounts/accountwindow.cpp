@@ -16,22 +16,12 @@
 namespace
 {
 
-struct CommandButton {
-    AccountWindow::Command command;
-    const char *caption;
-    void (AccountWindow::*click)();
-};
-
 // The commands in their order: the first three above the fields, the others beside them.
-const CommandButton commandButtons[] = {
-    {AccountWindow::Command::Find, "查询", &AccountWindow::findClick},
-    {AccountWindow::Command::New, "新单", &AccountWindow::newClick},
-    {AccountWindow::Command::Remove, "删除", &AccountWindow::removeClick},
-    {AccountWindow::Command::Save, "保存", &AccountWindow::saveClick},
-    {AccountWindow::Command::Modify, "修改", &AccountWindow::modifyClick},
-    {AccountWindow::Command::Preview, "打印预览", &AccountWindow::previewClick},
-    {AccountWindow::Command::Close, "关闭", &AccountWindow::closeClick},
-    {AccountWindow::Command::Design, "报表设计", &AccountWindow::designClick},
+const std::pair<DocumentWindow::Command, const char *> commandButtons[] = {
+    {DocumentWindow::Command::Find, "查询"},   {DocumentWindow::Command::New, "新单"},
+    {DocumentWindow::Command::Remove, "删除"}, {DocumentWindow::Command::Save, "保存"},
+    {DocumentWindow::Command::Modify, "修改"}, {DocumentWindow::Command::Preview, "打印预览"},
+    {DocumentWindow::Command::Close, "关闭"},  {DocumentWindow::Command::Design, "报表设计"},
 };
 constexpr int topCommands = 3;
 
@@ -39,12 +29,11 @@ constexpr int topCommands = 3;
 
 AccountWindow::AccountWindow(std::unique_ptr<AccountFrame> frame, const QString &numberCaption,
                              QWidget *parent)
-    : QWidget(parent), m_frame(std::move(frame))
+    : DocumentWindow(*frame, frame->document().reportTemplate, parent), m_frame(std::move(frame))
 {
     const AccountDocument &document = m_frame->document();
     setWindowTitle(QString::fromUtf8(document.caption));
-    m_frame->setVoice(m_voice);
-    m_frame->stateShown = [this] { applyState(); };
+    setCloseQuestion(document.asksBeforeClosing ? CloseQuestion::ButtonOnly : CloseQuestion::Never);
     m_links = new FieldLinks(
         m_frame->header(), [this] { m_frame->editHeader(); }, this);
 
@@ -64,30 +53,23 @@ AccountWindow::AccountWindow(std::unique_ptr<AccountFrame> frame, const QString 
     m_side = new QVBoxLayout;
     middle->addLayout(m_side);
     layout->addLayout(middle, 1);
+    addEditablePart(m_panel);
+    addEditablePart(m_number);
 
     for (int i = 0; i < int(std::size(commandButtons)); ++i) {
-        const CommandButton &c = commandButtons[i];
-        auto *b = new QPushButton(QString::fromUtf8(c.caption));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, click = c.click] { (this->*click)(); });
+        QPushButton *b =
+            addCommand(commandButtons[i].first, QString::fromUtf8(commandButtons[i].second));
         if (i < topCommands)
             top->insertWidget(top->count() - 1, b);
         else
             m_side->addWidget(b);
-        m_buttons << b;
     }
     m_side->addStretch();
     button(Command::New)->setText(QString::fromUtf8(document.newCaption));
     button(Command::Modify)->setVisible(document.hasModify);
-    button(Command::Design)->setVisible(data().loginState().isAdministrator());
 }
 
 AccountWindow::~AccountWindow() = default;
-
-QPushButton *AccountWindow::button(Command command) const
-{
-    return m_buttons.value(int(command));
-}
 
 QWidget *AccountWindow::editOf(const QString &column) const
 {
@@ -117,26 +99,15 @@ AccountWindow::PickRow AccountWindow::pickRow(const std::function<void()> &pick)
     return row;
 }
 
-int AccountWindow::modal(QDialog &dialog)
-{
-    return showModal ? showModal(dialog) : dialog.exec();
-}
-
 void AccountWindow::start()
 {
     m_frame->Load(0);
 }
 
-void AccountWindow::applyState()
+DocumentFrame::Buttons AccountWindow::enabled() const
 {
     const AccountFrame::Commands c = m_frame->commands();
-    m_panel->setEnabled(c.fields);
-    m_number->setEnabled(c.fields);
-    button(Command::Save)->setEnabled(c.save);
-    button(Command::Modify)->setEnabled(c.modify);
-    button(Command::Remove)->setEnabled(c.remove);
-    button(Command::Preview)->setEnabled(c.preview);
-    showState();
+    return {c.save, c.modify, c.remove, c.preview, c.preview, c.fields, c.fields};
 }
 
 void AccountWindow::reloadFinder()
@@ -145,7 +116,7 @@ void AccountWindow::reloadFinder()
         m_finder->Reload();
 }
 
-void AccountWindow::findClick()
+void AccountWindow::find()
 {
     if (!m_finder) {
         m_finder = new AccountFinder(data(), *m_frame->document().finder, this);
@@ -160,60 +131,25 @@ void AccountWindow::findClick()
     showState();
 }
 
-void AccountWindow::newClick()
+void AccountWindow::saved()
 {
-    m_frame->Load(0);
-}
-
-void AccountWindow::removeClick()
-{
-    if (m_frame->remove())
+    if (m_frame->document().closesOnSave)
+        close();
+    else if (saveReloadsFinder())
         reloadFinder();
 }
 
-void AccountWindow::saveClick()
+void AccountWindow::removed()
 {
-    if (m_frame->save()) {
-        if (m_frame->document().closesOnSave)
-            close();
-        else if (saveReloadsFinder())
-            reloadFinder();
-        return;
-    }
-    if (QWidget *edit = m_links->editOf(m_frame->refusedColumn()))
-        edit->setFocus();
+    reloadFinder();
 }
 
-void AccountWindow::modifyClick()
+QWidget *AccountWindow::refusedControl() const
 {
-    m_frame->beginEditing();
+    return m_links->editOf(m_frame->refusedColumn());
 }
 
-void AccountWindow::previewClick()
+bool AccountWindow::previewable() const
 {
-    if (!m_frame->header().active())
-        return;
-    m_frame->handReport();
-    data().PreviewReport(m_frame->document().reportTemplate, this);
-}
-
-void AccountWindow::designClick()
-{
-    m_frame->handReport(true);
-    data().DesignReport(m_frame->document().reportTemplate, this);
-}
-
-void AccountWindow::closeClick()
-{
-    if (m_frame->document().asksBeforeClosing && m_frame->asksBeforeClosing() &&
-        !m_voice.ask(QStringLiteral("数据已改变，是否不保存直接退出？"),
-                     OperatorVoice::Tone::Warning))
-        return;
-    close();
-}
-
-// Every frame of the family is made on the data module its window is given.
-Tdata &AccountWindow::data()
-{
-    return static_cast<Tdata &>(m_frame->data());
+    return m_frame->header().active();
 }

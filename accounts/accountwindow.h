@@ -1,17 +1,14 @@
 #pragma once
 
 #include "accountframe.h"
-#include "messageboxvoice.h"
+#include "documentwindow.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 
-class Tdata;
-
 class AccountFinder;
 class FieldLinks;
-class QDialog;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -23,37 +20,22 @@ class QVBoxLayout;
 // "新单" and "删除" at the top, the field panel, and "保存", "修改", "打印预览", "关闭" and
 // "报表设计" beside it with the notes. The rules are the AccountFrame's; a kind's window adds
 // its fields to fieldGrid() through links(), fills the hooks and calls start() last.
-class AccountWindow : public QWidget
+class AccountWindow : public DocumentWindow
 {
     Q_OBJECT
 public:
-    enum class Command { Find, New, Remove, Save, Modify, Preview, Close, Design };
-
     ~AccountWindow() override;
 
     AccountFrame &frame() { return *m_frame; }
-    QPushButton *button(Command command) const;
     QLineEdit *numberEdit() const { return m_number; }
     // The edit linked to a column of the document, null when none.
     QWidget *editOf(const QString &column) const;
     // The finder, once the first "查询" made it.
     AccountFinder *finder() const { return m_finder; }
 
-    void findClick();    // "查询"
-    void newClick();     // "新单"
-    void removeClick();  // "删除"
-    void saveClick();    // "保存"
-    void modifyClick();  // "修改"
-    void previewClick(); // "打印预览"
-    void designClick();  // "报表设计"
-    void closeClick();   // "关闭": asks first when the operator may lose a change
-
-    // How dialogs are shown; tests answer them in place of an operator.
-    std::function<int(QDialog &)> showModal;
+    void findClick() { find(); } // "查询"
 
 protected:
-    // The data module as the window holds it, with its screens.
-    Tdata &data();
     // `numberCaption`: the red caption of the number box.
     AccountWindow(std::unique_ptr<AccountFrame> frame, const QString &numberCaption,
                   QWidget *parent);
@@ -73,28 +55,29 @@ protected:
         QHBoxLayout *layout;
     };
     PickRow pickRow(const std::function<void()> &pick);
-    int modal(QDialog &dialog);
     // Shows the new document; the kind's constructor calls it last.
     void start();
 
     // The document chosen in the finder is loaded: the kind shows what it takes from the row.
     virtual void found(AccountFinder &finder) { static_cast<void>(finder); }
-    // The frame's controls follow a load, save or state change: the kind's displays too.
-    virtual void showState() {}
     // Whether a save reads the finder's list again (a delete always does).
     virtual bool saveReloadsFinder() const { return true; }
 
+    DocumentFrame::Buttons enabled() const override;
+    void find() override;
+    void saved() override;
+    void removed() override;
+    QWidget *refusedControl() const override;
+    bool previewable() const override;
+
 private:
-    void applyState();
     void reloadFinder();
 
-    MessageBoxVoice m_voice{this};
     std::unique_ptr<AccountFrame> m_frame;
     FieldLinks *m_links = nullptr;
     QWidget *m_panel = nullptr;
     QGridLayout *m_fields = nullptr;
     QVBoxLayout *m_side = nullptr;
     QLineEdit *m_number = nullptr;
-    QList<QPushButton *> m_buttons;
     AccountFinder *m_finder = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "customerpicker.h"
 #include "devicepicker.h"
 #include "discardquestion.h"
+#include "editright.h"
 #include "fieldlinks.h"
 #include "messages.h"
 #include "printedtemplates.h"
@@ -428,9 +429,7 @@ void TFormdeviceht::Design(int templateNumber)
 // documents; the title bar closes at once.
 void TFormdeviceht::CloseClick()
 {
-    const bool mayAsk =
-        m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator();
-    if (m_contract.dataChanged() && mayAsk &&
+    if (m_contract.dataChanged() && editright::granted(m_data, editright::Flag::Bill) &&
         !Messages::askDiscard(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
                               Messages::Icon::None))
         return;

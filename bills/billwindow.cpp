@@ -4,7 +4,6 @@
 #include "cataloguechanges.h"
 #include "contractpickers.h"
 #include "dataseterror.h"
-#include "discardquestion.h"
 #include "fieldlinks.h"
 #include "grid.h"
 #include "gridcolumnsetup.h"
@@ -19,7 +18,6 @@
 #include "tmain.h"
 #include "vehiclepicker.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -30,6 +28,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <optional>
+#include <tuple>
 
 namespace
 {
@@ -85,17 +85,18 @@ std::pair<QStringList, QList<int>> loadingTeams(Query &zxd)
 
 BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption,
                        QWidget *parent, const Parts &parts)
-    : QWidget(parent), m_bill(std::move(bill))
+    : DocumentWindow(*bill, bill->kind().reportTemplate, parent), m_bill(std::move(bill))
 {
     const BillKind &kind = m_bill->kind();
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kind.text(kind.caption));
     setMinimumSize(623, 497);
     resize(1060, 660);
-    showModal = [](QDialog &dialog) { return dialog.exec(); };
+    // The warehouse bills ask on "关闭" only; their close box closes without a question.
+    setCloseQuestion(kind.warehouseBill() ? CloseQuestion::ButtonOnly
+                                          : CloseQuestion::ButtonAndBox);
     if (kind.contractKind >= 0)
         m_contracts.offerType(kind.contractKind);
-    m_bill->setVoice(m_voice);
     m_bill->openLists();
     m_links = new FieldLinks(
         m_bill->ADO_zz(), [this] { m_bill->editHeader(); }, this);
@@ -111,7 +112,6 @@ BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCap
     buildGrid(parts.columns);
     layout->addWidget(QLDBGrid1, 1);
 
-    m_bill->stateShown = [this] { showState(); };
     m_bill->showOverQuantity = [this](Query &check) { showOverQuantity(check); };
     CatalogueChanges &changes = data().catalogueChanges();
     const int subscriptions[] = {
@@ -261,7 +261,7 @@ QWidget *BillWindow::buildTitlePanel(const QString &personCaption, const Parts &
     connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
     connect(btn2, &QPushButton::clicked, this, [this] { btn2Click(); });
     connect(btn3, &QPushButton::clicked, this, [this] { btn3Click(); });
-    m_editableParts << panel;
+    addEditablePart(panel);
     return panel;
 }
 
@@ -296,7 +296,9 @@ QWidget *BillWindow::buildFeePanel()
     row->addWidget(inner, 2);
     row->addWidget(outer, 3);
     row->addWidget(cxButton4);
-    m_editableParts << inner << outer << cxButton4;
+    for (QWidget *part : {static_cast<QWidget *>(inner), static_cast<QWidget *>(outer),
+                          static_cast<QWidget *>(cxButton4)})
+        addEditablePart(part);
     return panel;
 }
 
@@ -305,34 +307,28 @@ QWidget *BillWindow::buildCommands(const Parts &parts)
     auto *panel = new QWidget;
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
-    const QList<std::tuple<QPushButton **, const char *, void (BillWindow::*)()>> commands{
-        {&cxButton1, "保存", &BillWindow::cxButton1Click},
-        {&tcxbutton1, "修改", &BillWindow::tcxbutton1Click},
-        {&cxButton2, "打印预览", &BillWindow::cxButton2Click},
-        {&cxButton7, "打印", &BillWindow::cxButton7Click},
-        {&cxButton3, "报表设计", &BillWindow::cxButton3Click},
-        {&cxButton6, "关闭", nullptr},
-        {&cxButton5, "计算器", &BillWindow::cxButton5Click},
-        {&SpeedButton3, "查询", &BillWindow::SpeedButton3Click},
-        {&SpeedButton10, "新单", &BillWindow::SpeedButton10Click},
-        {&SpeedButton9, "删除", &BillWindow::SpeedButton9Click},
-        {&SpeedButton5, "增加明细", nullptr},
-        {&SpeedButton4, "删除明细", nullptr}};
+    // The document's commands, and the window's own (nothing: made here).
+    const std::tuple<QPushButton **, const char *, std::optional<Command>> commands[] = {
+        {&cxButton1, "保存", Command::Save},        {&tcxbutton1, "修改", Command::Modify},
+        {&cxButton2, "打印预览", Command::Preview}, {&cxButton7, "打印", Command::Print},
+        {&cxButton3, "报表设计", Command::Design},  {&cxButton6, "关闭", Command::Close},
+        {&cxButton5, "计算器", std::nullopt},       {&SpeedButton3, "查询", Command::Find},
+        {&SpeedButton10, "新单", Command::New},     {&SpeedButton9, "删除", Command::Remove},
+        {&SpeedButton5, "增加明细", std::nullopt},  {&SpeedButton4, "删除明细", std::nullopt}};
     int i = 0;
-    for (const auto &[button, text, handler] : commands) {
-        *button = new QPushButton(QString::fromUtf8(text));
+    for (const auto &[button, text, command] : commands) {
+        const QString caption = QString::fromUtf8(text);
+        *button = command ? addCommand(*command, caption) : new QPushButton(caption);
         grid->addWidget(*button, i / 3, i % 3);
-        if (handler)
-            connect(*button, &QPushButton::clicked, this, handler);
         ++i;
     }
-    connect(cxButton6, &QPushButton::clicked, this, [this] { closeButtonClick(); });
+    connect(cxButton5, &QPushButton::clicked, this, &BillWindow::cxButton5Click);
     connect(SpeedButton5, &QPushButton::clicked, this, [this] { m_bill->addLine(); });
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { m_bill->removeLine(); });
-    cxButton3->setVisible(data().loginState().isAdministrator());
     cxButton7->setVisible(m_bill->kind().printButton);
     cxButton5->setVisible(parts.calculator);
-    m_editableParts << SpeedButton5 << SpeedButton4;
+    addEditablePart(SpeedButton5);
+    addEditablePart(SpeedButton4);
 
     auto *column = new QVBoxLayout;
     for (const QString &n : parts.notes) {
@@ -371,20 +367,17 @@ void BillWindow::start()
     QLDBGrid1->setProperty("Tag", 1);
     if (!m_bill->kind().warehouseBill())
         InstallEnterAsTab(this);
+    setPlace(Place::Contract, edt1);
+    setPlace(Place::InternalFreight, internalFreightEdit);
+    setPlace(Place::Weight, weightEdit);
+    setPlace(Place::Counterpart, links().editOf(QStringLiteral("kh_bh")));
+    setPlace(Place::Warehouse, links().editOf(QStringLiteral("ck_bh")));
     m_bill->LoadBill(0);
 }
 
 void BillWindow::showState()
 {
-    const BillFrame::Buttons b = m_bill->buttons();
-    cxButton1->setEnabled(b.save);
-    tcxbutton1->setEnabled(b.modify);
-    SpeedButton9->setEnabled(b.remove);
-    cxButton2->setEnabled(b.preview);
-    cxButton7->setEnabled(b.print);
-    for (QWidget *w : m_editableParts)
-        w->setEnabled(b.headerEditable);
-    QLDBGrid1->SetReadOnly(!b.gridEditable);
+    QLDBGrid1->SetReadOnly(!m_bill->buttons().gridEditable);
     edt1->setText(m_bill->hasHeaderRow()
                       ? m_bill->ADO_zz().fieldByName(QStringLiteral("F_Ht_bh"))->asString()
                       : QString());
@@ -406,52 +399,28 @@ void BillWindow::contractTyped()
         edt1->setFocus();
 }
 
-void BillWindow::cxButton1Click()
+void BillWindow::reloadPicker()
 {
-    contractTyped();
-    if (m_bill->save()) {
-        if (m_picker)
-            m_picker->Reload();
-        return;
-    }
-    if (m_bill->refusedAt() == BillFrame::Place::Contract)
-        edt1->setFocus();
-    else if (m_bill->refusedAt() == BillFrame::Place::InternalFreight)
-        internalFreightEdit->setFocus();
-    else if (m_bill->refusedAt() == BillFrame::Place::Weight)
-        weightEdit->setFocus();
-    else if (m_bill->refusedAt() == BillFrame::Place::Counterpart &&
-             links().editOf(QStringLiteral("kh_bh")))
-        links().editOf(QStringLiteral("kh_bh"))->setFocus();
-    else if (m_bill->refusedAt() == BillFrame::Place::Warehouse)
-        links().editOf(QStringLiteral("ck_bh"))->setFocus();
+    if (m_picker)
+        m_picker->Reload();
 }
 
-void BillWindow::tcxbutton1Click()
+void BillWindow::saved()
 {
-    m_bill->beginEditing();
+    reloadPicker();
 }
 
-void BillWindow::cxButton2Click()
+void BillWindow::removed()
 {
-    Tdata &module = data();
-    m_bill->handReport();
-    if (m_bill->kind().printButton)
-        module.useNoPrintButtons();
-    module.PreviewReport(m_bill->kind().reportTemplate, this);
-    module.useInitButtons();
+    reloadPicker();
 }
 
-void BillWindow::cxButton7Click()
+void BillWindow::previewing(bool on)
 {
-    m_bill->handReport();
-    data().PrintReport(m_bill->kind().reportTemplate, this);
-}
-
-void BillWindow::cxButton3Click()
-{
-    m_bill->handReport(true);
-    data().DesignReport(m_bill->kind().reportTemplate, this);
+    if (!on)
+        data().useInitButtons();
+    else if (m_bill->kind().printButton)
+        data().useNoPrintButtons();
 }
 
 void BillWindow::cxButton4Click()
@@ -475,7 +444,7 @@ TFormSelectDjbh *BillWindow::billPicker() const
     return qobject_cast<TFormSelectDjbh *>(m_picker);
 }
 
-void BillWindow::SpeedButton3Click()
+void BillWindow::find()
 {
     if (!m_picker) {
         if (m_bill->kind().warehouseBill())
@@ -490,19 +459,12 @@ void BillWindow::SpeedButton3Click()
         m_bill->LoadBill(m_picker->SelectedDjBh);
 }
 
-void BillWindow::SpeedButton10Click()
+void BillWindow::startedNew()
 {
-    m_bill->newBill();
     if (newBillForgetsPicker()) {
         delete m_picker;
         m_picker = nullptr;
     }
-}
-
-void BillWindow::SpeedButton9Click()
-{
-    if (m_bill->remove() && m_picker)
-        m_picker->Reload();
 }
 
 void BillWindow::btn1Click()
@@ -531,39 +493,4 @@ void BillWindow::btn3Click()
     m_bill->ADO_zz()
         .fieldByName(QString::fromLatin1(m_bill->kind().personColumn))
         ->setString(picker.Xm);
-}
-
-void BillWindow::showOverQuantity(Query &check)
-{
-    if (!m_overQuantity) {
-        m_overQuantity = new TFormClhsdy(this);
-        setUpOverQuantityList(*m_overQuantity);
-    }
-    m_overQuantity->showRows(check);
-    modal(*m_overQuantity);
-}
-
-bool BillWindow::closeAgreed()
-{
-    return !m_bill->asksBeforeClosing() ||
-           Messages::askDiscard(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
-                                Messages::Icon::Warning);
-}
-
-void BillWindow::closeButtonClick()
-{
-    // The warehouse bills ask on "关闭" only; their close box closes without a question.
-    if (!m_bill->kind().warehouseBill() || closeAgreed())
-        close();
-}
-
-void BillWindow::closeEvent(QCloseEvent *event)
-{
-    event->setAccepted(m_bill->kind().warehouseBill() || closeAgreed());
-}
-
-// Every frame of the family is made on the data module its window is given.
-Tdata &BillWindow::data()
-{
-    return static_cast<Tdata &>(m_bill->data());
 }

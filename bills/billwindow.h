@@ -4,8 +4,8 @@
 #include "billpickertexts.h"
 #include "contractchoice.h"
 #include "documentopener.h"
+#include "documentwindow.h"
 #include "gridcolumn.h"
-#include "messageboxvoice.h"
 
 #include <QWidget>
 #include <array>
@@ -31,7 +31,7 @@ class TQLDBLookupComboBox;
 // commands, the notes and the line grid over a BillFrame, which holds every rule. A kind's
 // window adds its own fields to `headerGrid()`, sets up the over-quantity list and gives the
 // picker's texts, then calls `start()`.
-class BillWindow : public QWidget, public DocumentShower
+class BillWindow : public DocumentWindow, public DocumentShower
 {
     Q_OBJECT
 public:
@@ -66,22 +66,19 @@ public:
     void showDocument(int djBh) override { LoadBill(djBh); }
 
     // The commands, by the component names of the issue window.
-    void cxButton1Click();     // "保存"
-    void tcxbutton1Click();    // "修改"
-    void cxButton2Click();     // "打印预览"
-    void cxButton7Click();     // "打印"
-    void cxButton3Click();     // "报表设计"
-    void cxButton4Click();     // "结算车费"
-    void cxButton5Click();     // "计算器"
-    void SpeedButton3Click();  // "查询"
-    void SpeedButton10Click(); // "新单"
-    void SpeedButton9Click();  // "删除"
-    void btn1Click();          // contract picker
-    void btn2Click();          // vehicle picker
-    void btn3Click();          // person picker
-
-    // How dialogs are shown; tests answer them in place of an operator.
-    std::function<int(QDialog &)> showModal;
+    void cxButton1Click() { saveClick(); }      // "保存"
+    void tcxbutton1Click() { modifyClick(); }   // "修改"
+    void cxButton2Click() { previewClick(); }   // "打印预览"
+    void cxButton7Click() { printClick(); }     // "打印"
+    void cxButton3Click() { designClick(); }    // "报表设计"
+    void cxButton4Click();                      // "结算车费"
+    void cxButton5Click();                      // "计算器"
+    void SpeedButton3Click() { find(); }        // "查询"
+    void SpeedButton10Click() { newClick(); }   // "新单"
+    void SpeedButton9Click() { removeClick(); } // "删除"
+    void btn1Click();                           // contract picker
+    void btn2Click();                           // vehicle picker
+    void btn3Click();                           // person picker
 
     QPushButton *cxButton1 = nullptr, *tcxbutton1 = nullptr, *cxButton2 = nullptr;
     QPushButton *cxButton7 = nullptr, *cxButton3 = nullptr, *cxButton6 = nullptr;
@@ -94,13 +91,10 @@ public:
     TQLDBGrid *QLDBGrid1 = nullptr;
     QLabel *warehouseCaption = nullptr;         // "仓库"
     TQLDBLookupComboBox *materialBox = nullptr; // "材料名称" of the lines
-    TFormClhsdy *overQuantityList() const { return m_overQuantity; }
     TFormSelectDjbh *billPicker() const;
     BillPickerBase *picker() const { return m_picker; }
 
 protected:
-    // The data module as the window holds it, with its screens.
-    Tdata &data();
     BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption, QWidget *parent,
                const Parts &parts);
     BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCaption, QWidget *parent);
@@ -123,8 +117,6 @@ protected:
     // Opens the first bill; called last by the kind's constructor.
     void start();
 
-    // The kind's over-quantity list settings.
-    virtual void setUpOverQuantityList(TFormClhsdy &list) { Q_UNUSED(list); }
     // The texts of the bill picker, which the first "查询" makes: the warehouse bills' picker
     // for the transfer and the stock count, the customer bills' for the others.
     virtual billpicker::Texts pickerTexts() = 0;
@@ -136,29 +128,27 @@ protected:
     // The labour contracts changed: the loading teams are offered anew.
     virtual void labourContractsChanged();
 
-    void closeEvent(QCloseEvent *event) override;
+    void find() override;
+    void beforeSave() override { contractTyped(); }
+    void saved() override;
+    void removed() override;
+    void startedNew() override;
+    void previewing(bool on) override;
+    void showState() override;
 
 private:
     QWidget *buildTitlePanel(const QString &personCaption, const Parts &parts);
     QWidget *buildFeePanel();
     QWidget *buildCommands(const Parts &parts);
     void buildGrid(const QList<GridColumn> &columns);
-    // Whether the window may close: changes not saved are left only when the operator agrees.
-    bool closeAgreed();
-    void closeButtonClick();
-    void showState();
     void contractTyped();
-    void showOverQuantity(Query &check);
-    int modal(QDialog &dialog) { return showModal(dialog); }
+    void reloadPicker();
 
-    MessageBoxVoice m_voice{this};
     std::unique_ptr<BillFrame> m_bill;
     FieldLinks *m_links = nullptr;
     QComboBox *m_loadingTeam = nullptr;
     QGridLayout *m_headerGrid = nullptr;
-    QList<QWidget *> m_editableParts;
     bool m_contractTyped = false;
-    TFormClhsdy *m_overQuantity = nullptr;
     BillPickerBase *m_picker = nullptr;
     ContractPicking m_contracts{data(), this};
 };

@@ -10,7 +10,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -62,12 +61,8 @@ TFormPcjgl::TFormPcjgl(QWidget *parent) : QDialog(parent)
     auto *form = new QFormLayout(fee);
     cbbClmc = new QComboBox;
     cbbClmc->setEditable(true);
-    edtDj = new QDoubleSpinBox;
-    edtDj->setDecimals(4);
-    edtSl = new QDoubleSpinBox;
-    edtSl->setDecimals(4);
-    for (QDoubleSpinBox *box : {edtDj, edtSl})
-        box->setRange(-1e12, 1e12);
+    edtDj = new DecimalEdit(WriteOffFee::PriceScale);
+    edtSl = new DecimalEdit(WriteOffFee::QuantityScale);
     edtJe = new QLineEdit;
     form->addRow(QStringLiteral("材料名称"), cbbClmc);
     form->addRow(QStringLiteral("单价"), edtDj);
@@ -91,11 +86,16 @@ TFormPcjgl::TFormPcjgl(QWidget *parent) : QDialog(parent)
 }
 
 TFormClzsgl::TFormClzsgl(Tdata &data, QWidget *parent)
-    : QWidget(parent), m_writeOff(data), m_data(data)
+    : TFormClzsgl(std::make_unique<MaterialWriteOff>(data), data, parent)
+{
+}
+
+// The write-off prints through the grid printer and asks nothing before it closes.
+TFormClzsgl::TFormClzsgl(std::unique_ptr<MaterialWriteOff> writeOff, Tdata &data, QWidget *parent)
+    : DocumentWindow(*writeOff, 0, parent), m_writeOff(std::move(writeOff)), m_contracts(data, this)
 {
     setWindowTitle(QStringLiteral("材料折算管理"));
-    m_writeOff.setVoice(m_voice);
-    m_writeOff.stateShown = [this] { showState(); };
+    setCloseQuestion(CloseQuestion::Never);
 
     auto *layout = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
@@ -208,31 +208,31 @@ void TFormClzsgl::takeContract(int htBh, const QString &htbh, const QString &khq
     edtHtbh->setText(htbh);
     lblDwmc->setText(khqc);
     lblGcmc->setText(gcmc);
-    m_writeOff.takeContract({htBh, htlx == u"租出"}, htbh, khqc, gcmc);
+    m_writeOff->takeContract({htBh, htlx == u"租出"}, htbh, khqc, gcmc);
 }
 
 void TFormClzsgl::LoadOutstanding()
 {
-    m_writeOff.loadOutstanding();
+    m_writeOff->loadOutstanding();
 }
 
 void TFormClzsgl::btn1Click()
 {
-    m_writeOff.switchLeftMode();
+    m_writeOff->switchLeftMode();
 }
 
 // After every reading of the grids.
 void TFormClzsgl::showState()
 {
-    const WriteOffHeader &header = m_writeOff.writeOffHeader();
+    const WriteOffHeader &header = m_writeOff->writeOffHeader();
     // A new number is a new write-off: its date and warehouse are proposed again.
     if (lblZsdbh->text() != header.zsdbh) {
         lblZsdbh->setText(header.zsdbh);
         datebox::setDay(edtRq, header.rq);
         cbbCk->SetKeyValue(header.ckBh);
     }
-    const bool stored = m_writeOff.leftMode() == LeftMode::Stored;
-    const bool leaseOut = m_writeOff.contract().leaseOut;
+    const bool stored = m_writeOff->leftMode() == LeftMode::Stored;
+    const bool leaseOut = m_writeOff->contract().leaseOut;
     QLDBGrid1->Columns()[2]->SetTitleCaption(stored ? QStringLiteral("暂存件数")
                                                     : QStringLiteral("多收件数"));
     QLDBGrid1->Columns()[3]->SetTitleCaption(stored ? QStringLiteral("暂存数量")
@@ -267,84 +267,83 @@ void TFormClzsgl::select(MemTable &table, int index)
     if (index < 0)
         return;
     if (index <= 1)
-        m_writeOff.tickAll(table, index == 1);
+        m_writeOff->tickAll(table, index == 1);
     else
-        m_writeOff.tickMaterial(table, (&table == &dxMem_Zc ? cbb1 : cbb2)->itemText(index));
+        m_writeOff->tickMaterial(table, (&table == &dxMem_Zc ? cbb1 : cbb2)->itemText(index));
 }
 
 void TFormClzsgl::ToggleLeftCheck(int row)
 {
-    m_writeOff.toggle(dxMem_Zc, row);
+    m_writeOff->toggle(dxMem_Zc, row);
 }
 
 void TFormClzsgl::ToggleRightCheck(int row)
 {
-    m_writeOff.toggle(dxMem_wh, row);
+    m_writeOff->toggle(dxMem_wh, row);
 }
 
 void TFormClzsgl::ApplyWriteOff(bool move)
 {
-    if (!m_writeOff.haveContract())
+    if (!m_writeOff->haveContract())
         return;
-    const WriteOffPreset preset = m_writeOff.preset();
+    const WriteOffPreset preset = m_writeOff->preset();
     if (preset.isEmpty())
         return;
     TFormPcjgl dialog(this);
     dialog.cbbClmc->addItems(preset.names);
     dialog.cbbClmc->setCurrentIndex(0);
     dialog.Label1->setText(preset.prompt());
-    dialog.edtDj->setValue(preset.price.toDouble());
-    dialog.edtSl->setValue(preset.quantity.toDouble());
+    dialog.edtDj->setValue(preset.price);
+    dialog.edtSl->setValue(preset.quantity);
     dialog.edtJe->setText(Money::fromDecimal(preset.amount()).roundedToFen().toString());
     const int answer = runDialog(dialog);
     std::optional<WriteOffFee> fee;
     if (answer == TFormPcjgl::Charge)
         fee = WriteOffFee{
-            0, dialog.cbbClmc->currentText(), Decimal::fromDouble(dialog.edtSl->value(), 4),
-            Decimal::fromDouble(dialog.edtDj->value(), 7),
+            0, dialog.cbbClmc->currentText(), dialog.edtSl->value(), dialog.edtDj->value(),
             Money::fromDecimal(Decimal::parse(dialog.edtJe->text().trimmed()).value_or(Decimal()))
                 .roundedToFen()};
-    m_writeOff.recordGroup(
+    m_writeOff->recordGroup(
         fee, move && (answer == TFormPcjgl::Charge || answer == TFormPcjgl::NoCharge));
 }
 
 void TFormClzsgl::cxButton2Click()
 {
-    m_writeOff.saveWriteOff(datebox::day(edtRq), cbbCk->warehouseId());
+    m_writeOff->saveWriteOff(datebox::day(edtRq), cbbCk->warehouseId());
 }
 
 void TFormClzsgl::cxButton5Click()
 {
-    m_writeOff.undoAll();
+    m_writeOff->undoAll();
 }
 
 void TFormClzsgl::cxButton3Click()
 {
-    TFormF_print printer(m_data, this);
+    TFormF_print printer(data(), this);
     if (PreparePrint(printer))
         printer.Preview();
 }
 
 bool TFormClzsgl::PreparePrint(TFormF_print &printer)
 {
-    if (!m_writeOff.preparePrint())
+    if (!m_writeOff->preparePrint())
         return false;
     printer.SetReportName(QStringLiteral("993823"));
     printer.SetTitle(QStringLiteral("材料折算单"));
-    printer.AddVariable(QStringLiteral("htbh"), m_writeOff.contractNumber());
-    printer.AddVariable(QStringLiteral("dwmc"), m_writeOff.customer());
-    printer.AddVariable(QStringLiteral("gcmc"), m_writeOff.project());
-    printer.AddVariable(QStringLiteral("fy"), m_writeOff.printedFee());
+    printer.AddVariable(QStringLiteral("htbh"), m_writeOff->contractNumber());
+    printer.AddVariable(QStringLiteral("dwmc"), m_writeOff->customer());
+    printer.AddVariable(QStringLiteral("gcmc"), m_writeOff->project());
+    printer.AddVariable(QStringLiteral("fy"), m_writeOff->printedFee());
     if (!m_printGrid) {
         // The printout's columns: a grid that is never shown.
         m_printGrid = new TQLDBGrid(this);
         m_printGrid->hide();
-        m_printGrid->SetDataSet(&m_writeOff.printRows());
+        m_printGrid->SetDataSet(&m_writeOff->printRows());
         m_printGrid->BeginLoading();
         addGridColumns(*m_printGrid, printColumns);
         m_printGrid->Loaded();
     }
-    m_printGrid->SetDataSet(&m_writeOff.printRows());
+    m_printGrid->SetDataSet(&m_writeOff->printRows());
     printer.LoadGridView(*m_printGrid);
     return printer.BuildReport();
 }

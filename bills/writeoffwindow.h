@@ -1,16 +1,16 @@
 #pragma once
 
 #include "contractchoice.h"
+#include "decimaledit.h"
+#include "documentwindow.h"
 #include "materialwriteoff.h"
-#include "messageboxvoice.h"
 
 #include <QDialog>
-#include <QWidget>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QDateEdit;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,21 +31,18 @@ public:
 
     explicit TFormPcjgl(QWidget *parent = nullptr);
 
-    QLabel *Label1 = nullptr;        // the prompt
-    QComboBox *cbbClmc = nullptr;    // "材料名称"
-    QDoubleSpinBox *edtDj = nullptr; // "单价"
-    QDoubleSpinBox *edtSl = nullptr; // "数量"
-    QLineEdit *edtJe = nullptr;      // "金额", as the operator leaves it
+    QLabel *Label1 = nullptr;     // the prompt
+    QComboBox *cbbClmc = nullptr; // "材料名称"
+    DecimalEdit *edtDj = nullptr; // "单价", at the price's scale
+    DecimalEdit *edtSl = nullptr; // "数量", at the quantity's scale
+    QLineEdit *edtJe = nullptr;   // "金额", as the operator leaves it
 };
 
 // "材料折算管理": the write-offs of one contract, from the outstanding quantities on both
 // sides to the saved write-off with its generated bills. MaterialWriteOff holds the rules.
-class TFormClzsgl : public QWidget
+class TFormClzsgl : public DocumentWindow
 {
     Q_OBJECT
-
-    MessageBoxVoice m_voice{this};
-    MaterialWriteOff m_writeOff;
 
 public:
     explicit TFormClzsgl(Tdata &data, QWidget *parent = nullptr);
@@ -71,8 +68,21 @@ public:
     void selectLeft(int index) { select(dxMem_Zc, index); }
     void selectRight(int index) { select(dxMem_wh, index); }
 
-    MemTable &dxMem_Zc = m_writeOff.leftRows();  // left: over-returned or stored
-    MemTable &dxMem_wh = m_writeOff.rightRows(); // right: still out
+    LeftMode leftMode() const { return m_writeOff->leftMode(); }
+    int groupNo() const { return m_writeOff->groupNo(); }
+    const WriteOffPending &pending() const { return m_writeOff->pending(); }
+
+protected:
+    void showState() override;
+
+private:
+    TFormClzsgl(std::unique_ptr<MaterialWriteOff> writeOff, Tdata &data, QWidget *parent);
+
+    std::unique_ptr<MaterialWriteOff> m_writeOff;
+
+public:
+    MemTable &dxMem_Zc = m_writeOff->leftRows();  // left: over-returned or stored
+    MemTable &dxMem_wh = m_writeOff->rightRows(); // right: still out
     TQLDBGrid *QLDBGrid1 = nullptr;
     TQLDBGrid *QLDBGrid2 = nullptr;
     QDateEdit *edtRq = nullptr;        // "折算日期"
@@ -90,18 +100,12 @@ public:
     QPushButton *cxButton2 = nullptr;  // "保存折算"
     QPushButton *cxButton3 = nullptr;  // "打印折算单"
 
-    LeftMode leftMode() const { return m_writeOff.leftMode(); }
-    int groupNo() const { return m_writeOff.groupNo(); }
-    const WriteOffPending &pending() const { return m_writeOff.pending(); }
-
 private:
     void pickContract();
-    void showState();
     void setCommandsEnabled(bool enabled);
     void fillSelectCombos();
     void select(MemTable &table, int index);
 
-    Tdata &m_data;
-    ContractPicking m_contracts{m_data, this};
+    ContractPicking m_contracts;
     TQLDBGrid *m_printGrid = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "datasetsource.h"
 #include "datebox.h"
 #include "discardquestion.h"
+#include "editright.h"
 #include "fieldlinks.h"
 #include "grid.h"
 #include "gridcolumnsetup.h"
@@ -528,9 +529,7 @@ void TFormhtList::DesignClick()
 // The question about unsaved changes follows the bill edit right, as the settings promise.
 void TFormhtList::closeEvent(QCloseEvent *event)
 {
-    const bool mayAsk =
-        m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator();
-    if (m_contract.dataChanged() && mayAsk &&
+    if (m_contract.dataChanged() && editright::granted(m_data, editright::Flag::Bill) &&
         !Messages::askDiscard(this, QStringLiteral("数据已改变，是否不保存直接退出？"))) {
         event->ignore();
         return;

@@ -4,7 +4,6 @@
 #include "clock.h"
 #include "contractpickers.h"
 #include "datebox.h"
-#include "discardquestion.h"
 #include "field.h"
 #include "grid.h"
 #include "gridcolumns.h"
@@ -21,7 +20,6 @@
 #include "warehouselookup.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -34,7 +32,7 @@
 namespace
 {
 
-QPushButton *button(const char *caption, QBoxLayout *row)
+QPushButton *plainButton(const char *caption, QBoxLayout *row)
 {
     auto *b = new QPushButton(QString::fromUtf8(caption));
     b->setAutoDefault(false);
@@ -42,43 +40,36 @@ QPushButton *button(const char *caption, QBoxLayout *row)
     return b;
 }
 
-// The bill picker's texts: every loss bill of the chosen dates and contract texts, one number,
-// or the operator's own bills of a period.
-QString pickerSql(const QString &filter, bool customerRequired)
-{
-    return QStringLiteral("select djbh,dj.rq,kpr,htkzb.htbh,khqc as khmc,gcmc,dj_bh from "
-                          "(select rq,kpr,tpbh as djbh,dj_bh,ht_bh from tpdzz where %1) dj "
-                          "inner join htkzb on dj.ht_bh=htkzb.ht_bh %2 join khda on "
-                          "htkzb.khdabh=khda.kh_bh ")
-        .arg(filter, customerRequired ? QStringLiteral("inner") : QStringLiteral("left"));
-}
-
 } // namespace
 
 TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
-    : QWidget(parent), showModal([](QDialog &dialog) { return dialog.exec(); }),
-      showPrinter([](TFormF_print &printer) { printer.Preview(); }), m_data(data), m_bill(data),
-      m_lossList(&data.RADO())
+    : TFormDpgl(std::make_unique<LossBill>(data), data, parent)
+{
+}
+
+TFormDpgl::TFormDpgl(std::unique_ptr<LossBill> bill, Tdata &data, QWidget *parent)
+    : DocumentWindow(*bill, printedtemplates::LossBill, parent),
+      showPrinter([](TFormF_print &printer) { printer.Preview(); }), m_bill(std::move(bill)),
+      m_lossList(&data.RADO()), m_contracts(data, this)
 {
     setWindowTitle(QStringLiteral("丢赔管理"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_bill.setVoice(m_voice);
-    m_bill.onOverQuantity = [this](const QList<LossBill::OverQuantity> &lines) {
-        MemTable rows;
-        rows.addDataField(QStringLiteral("clmc"), FieldType::Text, 40);
-        rows.addDataField(QStringLiteral("clgg"), FieldType::Text, 40);
-        rows.addDataField(QStringLiteral("zcjs"), FieldType::Decimal, 4);
-        rows.addDataField(QStringLiteral("js"), FieldType::Integer);
-        rows.open();
+    setCloseQuestion(CloseQuestion::ButtonAndBox, Messages::Icon::Question);
+    m_overRows.addDataField(QStringLiteral("clmc"), FieldType::Text, 40);
+    m_overRows.addDataField(QStringLiteral("clgg"), FieldType::Text, 40);
+    m_overRows.addDataField(QStringLiteral("zcjs"), FieldType::Decimal, 4);
+    m_overRows.addDataField(QStringLiteral("js"), FieldType::Integer);
+    m_bill->onOverQuantity = [this](const QList<LossBill::OverQuantity> &lines) {
+        m_overRows.close();
+        m_overRows.open();
         for (const LossBill::OverQuantity &l : lines)
-            rows.appendRecord({l.clmc, l.clgg, QVariant::fromValue(l.zcjs), l.js});
-        TFormClhsdy list(this);
-        list.setWindowTitle(QStringLiteral("丢赔材料数量"));
-        list.Label1->setText(QStringLiteral("丢赔材料数量大于在租数量！"));
-        list.setColumns(
-            {{"clmc", "材料名称"}, {"clgg", "材料规格"}, {"zcjs", "在租件数"}, {"js", "丢赔件数"}});
-        list.showRows(rows);
-        showModal(list);
+            m_overRows.appendRecord({l.clmc, l.clgg, QVariant::fromValue(l.zcjs), l.js});
+        showOverQuantity(m_overRows);
+    };
+    const auto command = [this](Command c, const char *caption, QBoxLayout *row) {
+        QPushButton *b = addCommand(c, QString::fromUtf8(caption));
+        row->addWidget(b);
+        return b;
     };
     auto *layout = new QVBoxLayout(this);
 
@@ -89,7 +80,7 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
     EditHtbh = new QLineEdit;
     EditHtbh->setReadOnly(true);
     contractRow->addWidget(EditHtbh);
-    connect(button("...", contractRow), &QPushButton::clicked, this, &TFormDpgl::PickContract);
+    connect(plainButton("...", contractRow), &QPushButton::clicked, this, &TFormDpgl::PickContract);
     form->addRow(fieldCaption(QStringLiteral("合同编号")), contractRow);
     EditDwmc = new QLineEdit;
     EditGcmc = new QLineEdit;
@@ -98,13 +89,13 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
     form->addRow(QStringLiteral("单位名称"), EditDwmc);
     form->addRow(QStringLiteral("工程名称"), EditGcmc);
     ComboCk = new WarehouseLookup(data);
-    ComboCk->SetDataSource(&m_bill.ADO_zz());
+    ComboCk->SetDataSource(&m_bill->ADO_zz());
     ComboCk->SetDataField(QStringLiteral("ck_bh"));
     form->addRow(fieldCaption(QStringLiteral("仓库")), ComboCk);
     auto *personRow = new QHBoxLayout;
     EditJsr = new QLineEdit;
     personRow->addWidget(EditJsr);
-    connect(button("...", personRow), &QPushButton::clicked, this, &TFormDpgl::PickPerson);
+    connect(plainButton("...", personRow), &QPushButton::clicked, this, &TFormDpgl::PickPerson);
     form->addRow(QStringLiteral("经手人"), personRow);
     DateRq = datebox::create();
     form->addRow(QStringLiteral("日期"), DateRq);
@@ -120,9 +111,9 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
     numberRow->addWidget(EditTpbh);
     side->addLayout(numberRow);
     auto *billRow = new QHBoxLayout;
-    btnQuery = button("查询", billRow);
-    btnNew = button("新单", billRow);
-    btnDelete = button("删除", billRow);
+    btnQuery = command(Command::Find, "查询", billRow);
+    btnNew = command(Command::New, "新单", billRow);
+    btnDelete = command(Command::Remove, "删除", billRow);
     side->addLayout(billRow);
     side->addStretch();
     top->addLayout(side);
@@ -130,7 +121,7 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
 
     Grid = new TQLDBGrid;
     Grid->setProperty("Tag", 1); // Enter moves between the grid's own cells
-    Grid->SetDataSet(&m_bill.ADO_mxz_x());
+    Grid->SetDataSet(&m_bill->ADO_mxz_x());
     const struct {
         const char *field, *caption;
         bool editable;
@@ -154,13 +145,12 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
     layout->addWidget(Grid, 1);
 
     auto *commands = new QHBoxLayout;
-    btnSave = button("保存", commands);
-    btnClose = button("关闭", commands);
-    btnPreview = button("打印预览", commands);
-    btnList = button("丢赔清单", commands);
-    btnDesign = button("报表设计", commands);
-    btnDesign->setVisible(data.loginState().isAdministrator());
-    btnChange = button("修改", commands);
+    btnSave = command(Command::Save, "保存", commands);
+    btnClose = command(Command::Close, "关闭", commands);
+    btnPreview = command(Command::Preview, "打印预览", commands);
+    btnList = plainButton("丢赔清单", commands);
+    btnDesign = command(Command::Design, "报表设计", commands);
+    btnChange = command(Command::Modify, "修改", commands);
     auto *notes = new QVBoxLayout;
     notes->addWidget(fieldCaption(QStringLiteral("红色栏目为必填")));
     notes->addWidget(new QLabel(QStringLiteral("先保存后打印！")));
@@ -172,17 +162,9 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
     commands->addStretch();
     layout->addLayout(commands);
 
-    connect(btnSave, &QPushButton::clicked, this, &TFormDpgl::Save);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(btnPreview, &QPushButton::clicked, this, &TFormDpgl::Preview);
     connect(btnList, &QPushButton::clicked, this, &TFormDpgl::LossList);
-    connect(btnDesign, &QPushButton::clicked, this, &TFormDpgl::Design);
-    connect(btnChange, &QPushButton::clicked, this, &TFormDpgl::Change);
-    connect(btnQuery, &QPushButton::clicked, this, &TFormDpgl::QueryBills);
-    connect(btnNew, &QPushButton::clicked, this, &TFormDpgl::NewBill);
-    connect(btnDelete, &QPushButton::clicked, this, &TFormDpgl::Delete);
     connect(CheckAll, &QCheckBox::clicked, this,
-            [this](bool checked) { m_bill.compensateAll(checked); });
+            [this](bool checked) { m_bill->compensateAll(checked); });
     connect(EditJsr, &QLineEdit::textEdited, this,
             [this](const QString &text) { takeHeader("jsr", text); });
     connect(EditBz, &QLineEdit::textEdited, this,
@@ -191,14 +173,10 @@ TFormDpgl::TFormDpgl(Tdata &data, QWidget *parent)
             [this](QDate date) { takeHeader("rq", date); });
     // The box writes the header itself; a blank bill's row is started by that write.
     ComboCk->OnClick = [this](TQLDBLookupControl &) { showHeader(); };
-    // Any edit of the bill while it may be saved counts as a change.
-    for (DataSet *d :
-         {static_cast<DataSet *>(&m_bill.ADO_zz()), static_cast<DataSet *>(&m_bill.ADO_mxz_x())})
-        d->events().stateChanged.add([this](DataSet &changed) {
-            if (btnSave->isEnabled() &&
-                (changed.state() == DataSetState::Edit || changed.state() == DataSetState::Insert))
-                m_changed = true;
-        });
+    addEditablePart(HeaderGroup);
+    addEditablePart(CheckAll);
+    setPlace(Place::Contract, EditHtbh);
+    setPlace(Place::Warehouse, ComboCk);
 
     InstallEnterAsTab(this);
     resize(1000, 600);
@@ -209,31 +187,36 @@ TFormDpgl::~TFormDpgl() = default;
 
 void TFormDpgl::LoadBill(int djBh)
 {
-    m_bill.LoadBill(djBh);
+    m_bill->LoadBill(djBh);
     CheckAll->setChecked(false);
-    setEditable(djBh == 0);
-    showHeader();
-    m_changed = false;
 }
 
-void TFormDpgl::setEditable(bool editable)
+void TFormDpgl::startedNew()
 {
-    const bool saved = m_bill.isSaved();
-    const bool may = m_bill.mayChange();
-    btnPreview->setEnabled(saved);
-    btnList->setEnabled(saved);
-    btnSave->setEnabled(editable);
-    HeaderGroup->setEnabled(editable);
-    Grid->SetReadOnly(!editable);
-    CheckAll->setEnabled(editable);
-    btnChange->setEnabled(saved && !editable && may);
-    btnDelete->setEnabled(saved && may);
+    CheckAll->setChecked(false);
+}
+
+// "修改" and "删除" follow the maker too.
+DocumentFrame::Buttons TFormDpgl::enabled() const
+{
+    DocumentFrame::Buttons b = m_bill->buttons();
+    const bool may = m_bill->isSaved() && m_bill->mayChange();
+    b.modify = b.modify && may;
+    b.remove = may;
+    return b;
+}
+
+void TFormDpgl::showState()
+{
+    btnList->setEnabled(m_bill->isSaved());
+    Grid->SetReadOnly(!m_bill->buttons().gridEditable);
+    showHeader();
 }
 
 void TFormDpgl::showHeader()
 {
     m_showing = true;
-    Query &h = m_bill.ADO_zz();
+    Query &h = m_bill->ADO_zz();
     const bool has = !h.isEmpty() || h.state() == DataSetState::Insert;
     const auto text = [&](const char *name) {
         return has ? h.fieldByName(QLatin1String(name))->asString().trimmed() : QString();
@@ -252,21 +235,21 @@ void TFormDpgl::takeHeader(const char *column, const QVariant &value)
 {
     if (m_showing)
         return;
-    m_bill.editHeader();
-    m_bill.ADO_zz().fieldByName(QLatin1String(column))->setValue(value);
+    m_bill->editHeader();
+    m_bill->ADO_zz().fieldByName(QLatin1String(column))->setValue(value);
     showHeader();
 }
 
 void TFormDpgl::PickContract()
 {
     const PickedContract picked = m_contracts.pick(showModal);
-    m_bill.setContract(picked.id, picked.htbh, picked.khqc, picked.gcmc);
+    m_bill->setContract(picked.id, picked.htbh, picked.khqc, picked.gcmc);
     showHeader();
 }
 
 void TFormDpgl::PickPerson()
 {
-    TFormRsdaList picker(m_data, this);
+    TFormRsdaList picker(data(), this);
     const bool picked = showModal(picker) == PickerDialog::Picked && picker.RsBh >= 1;
     if (!picked || picker.Xm.isEmpty())
         return;
@@ -274,94 +257,48 @@ void TFormDpgl::PickPerson()
     EditJsr->setFocus();
 }
 
-void TFormDpgl::Save()
+void TFormDpgl::reloadPicker()
 {
-    switch (m_bill.save()) {
-    case LossBill::Refusal::None:
-        setEditable(false);
-        showHeader();
-        if (m_billPicker)
-            m_billPicker->OpenList();
-        m_changed = false;
-        break;
-    case LossBill::Refusal::Contract:
-        EditHtbh->setFocus();
-        break;
-    case LossBill::Refusal::Warehouse:
-        ComboCk->setFocus();
-        break;
-    case LossBill::Refusal::NoRight:
-    case LossBill::Refusal::Failed:
-        break;
-    }
-}
-
-void TFormDpgl::Delete()
-{
-    if (!m_bill.remove())
-        return;
     if (m_billPicker)
         m_billPicker->OpenList();
-    LoadBill(0);
 }
 
-void TFormDpgl::Change()
+void TFormDpgl::saved()
 {
-    setEditable(true);
-    btnPreview->setEnabled(true);
-    btnList->setEnabled(true);
-    btnChange->setEnabled(false);
+    reloadPicker();
 }
 
-void TFormDpgl::NewBill()
+void TFormDpgl::removed()
 {
-    LoadBill(0);
+    reloadPicker();
+    CheckAll->setChecked(false);
 }
 
-void TFormDpgl::QueryBills()
+void TFormDpgl::find()
 {
     if (!m_billPicker) {
-        m_billPicker = new TFormSelectDjbh(m_data, this);
-        const QString like =
-            QStringLiteral(" like %1 ") + SearchPattern::escapeClause() + QStringLiteral(" ");
-        m_billPicker->AdvancedSql =
-            pickerSql(QStringLiteral("(rq between :kssj and :jssj)"), true) +
-            QStringLiteral("where htkzb.htbh") + like.arg(QStringLiteral(":_htbh")) +
-            QStringLiteral("and htkzb.gcmc") + like.arg(QStringLiteral(":_gcmc")) +
-            QStringLiteral("and htkzb.lxr") + like.arg(QStringLiteral(":_lxr")) +
-            QStringLiteral("and khqc") + like.arg(QStringLiteral(":_khqc")) +
-            QStringLiteral("order by dj.rq desc,djbh desc");
-        m_billPicker->NumberSql =
-            pickerSql(QStringLiteral("tpbh") + like.arg(QStringLiteral(":djbh")), false) +
-            QStringLiteral("order by dj.rq desc,djbh desc");
-        m_billPicker->ListSql =
-            pickerSql(QStringLiteral("(kpr") + like.arg(QStringLiteral(":kpr")) +
-                          QStringLiteral(") and (rq between :kss and :jssj)"),
-                      false) +
-            QStringLiteral("order by dj.rq desc,djbh desc");
+        m_billPicker = new TFormSelectDjbh(data(), this);
+        const LossBill::PickerSql sql = LossBill::pickerSql();
+        m_billPicker->AdvancedSql = sql.advanced;
+        m_billPicker->NumberSql = sql.number;
+        m_billPicker->ListSql = sql.list;
         m_billPicker->OpenList();
     }
-    if (showModal(*m_billPicker) == PickerDialog::Picked && m_billPicker->SelectedDjBh != 0)
+    if (modal(*m_billPicker) == PickerDialog::Picked && m_billPicker->SelectedDjBh != 0)
         LoadBill(m_billPicker->SelectedDjBh);
 }
 
-void TFormDpgl::Preview()
+void TFormDpgl::setUpOverQuantityList(TFormClhsdy &list)
 {
-    if (m_bill.ADO_zz().isEmpty())
-        return;
-    m_bill.handReport();
-    m_data.PreviewReport(printedtemplates::LossBill, this);
-}
-
-void TFormDpgl::Design()
-{
-    m_bill.handReport();
-    m_data.DesignReport(printedtemplates::LossBill, this);
+    list.setWindowTitle(QStringLiteral("丢赔材料数量"));
+    list.Label1->setText(QStringLiteral("丢赔材料数量大于在租数量！"));
+    list.setColumns(
+        {{"clmc", "材料名称"}, {"clgg", "材料规格"}, {"zcjs", "在租件数"}, {"js", "丢赔件数"}});
 }
 
 void TFormDpgl::LossList()
 {
-    Query &h = m_bill.ADO_zz();
+    Query &h = m_bill->ADO_zz();
     if (h.isEmpty())
         return;
     const BoundStatement list =
@@ -376,7 +313,7 @@ void TFormDpgl::LossList()
                        Messages::Icon::Information, Messages::Buttons::YesNo);
         return;
     }
-    TFormF_print printer(m_data, this);
+    TFormF_print printer(data(), this);
     printer.SetReportName(QStringLiteral("88011"));
     printer.SetTitle(QStringLiteral("丢赔清单"));
     printer.AddVariable(QStringLiteral("htbh"), EditHtbh->text());
@@ -385,16 +322,4 @@ void TFormDpgl::LossList()
     printer.SetDataSet(&m_lossList);
     if (printer.BuildReport())
         showPrinter(printer);
-}
-
-void TFormDpgl::closeEvent(QCloseEvent *event)
-{
-    const bool may =
-        m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator();
-    if (m_changed && may &&
-        !Messages::askDiscard(this, QStringLiteral("数据已改变，是否不保存直接退出？"))) {
-        event->ignore();
-        return;
-    }
-    event->accept();
 }

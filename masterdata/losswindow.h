@@ -1,15 +1,15 @@
 #pragma once
 
 #include "contractchoice.h"
+#include "documentwindow.h"
 #include "lossbill.h"
-#include "messageboxvoice.h"
+#include "memtable.h"
 
-#include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QDateEdit;
-class QDialog;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -20,14 +20,14 @@ class TQLDBGrid;
 class WarehouseLookup;
 
 // "丢赔管理": one contract's loss and compensation bill; the rules live in LossBill.
-class TFormDpgl : public QWidget
+class TFormDpgl : public DocumentWindow
 {
     Q_OBJECT
 public:
     explicit TFormDpgl(Tdata &data, QWidget *parent = nullptr);
     ~TFormDpgl() override;
 
-    LossBill &bill() { return m_bill; }
+    LossBill &bill() { return *m_bill; }
     void LoadBill(int djBh);
 
     QGroupBox *HeaderGroup = nullptr;
@@ -45,38 +45,42 @@ public:
     QCheckBox *CheckAll = nullptr; // "全部赔偿"
     TQLDBGrid *Grid = nullptr;
 
-    bool dataChanged() const { return m_changed; }
+    bool dataChanged() const { return m_bill->changed(); }
 
     void PickContract();
     void PickPerson();
-    void Save();
-    void Delete();
-    void Change();
-    void NewBill();
-    void QueryBills();
-    void Preview();
-    void Design();
+    void Save() { saveClick(); }
+    void Delete() { removeClick(); }
+    void Change() { modifyClick(); }
+    void NewBill() { newClick(); }
+    void QueryBills() { find(); }
+    void Preview() { previewClick(); }
+    void Design() { designClick(); }
     void LossList();
 
-    // How the pickers, the over-quantity list and the grid printer's preview are shown; tests
-    // answer in place of the operator.
-    std::function<int(QDialog &)> showModal;
+    // How the grid printer's preview is shown; tests answer in place of the operator.
     std::function<void(TFormF_print &)> showPrinter;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    DocumentFrame::Buttons enabled() const override;
+    void showState() override;
+    void find() override;
+    void saved() override;
+    void removed() override;
+    void startedNew() override;
+    bool previewable() const override { return !m_bill->ADO_zz().isEmpty(); }
+    void setUpOverQuantityList(TFormClhsdy &list) override;
 
 private:
+    TFormDpgl(std::unique_ptr<LossBill> bill, Tdata &data, QWidget *parent);
     void showHeader();
-    void setEditable(bool editable);
     void takeHeader(const char *column, const QVariant &value);
+    void reloadPicker();
 
-    Tdata &m_data;
-    MessageBoxVoice m_voice{this};
-    LossBill m_bill;
+    std::unique_ptr<LossBill> m_bill;
     Query m_lossList;
-    ContractPicking m_contracts{m_data, this};
+    MemTable m_overRows; // the lines a save refused, while their list shows them
+    ContractPicking m_contracts;
     TFormSelectDjbh *m_billPicker = nullptr;
-    bool m_changed = false;
     bool m_showing = false;
 };

@@ -1,7 +1,6 @@
 #include "arrearstable.h"
 
 #include "arrearssummary.h"
-#include "clock.h"
 #include "feeledgerarrears.h"
 #include "htzfjs.h"
 #include "latefeewalk.h"
@@ -92,25 +91,14 @@ QList<int> numbersOf(const QList<Contract> &contracts)
 std::optional<Row> row(THtzfjs &ledger, const Contract &contract, const QDate &settlement,
                        const QList<latefeewalk::ReceiptRow> &receipts, QString *refusal)
 {
-    ledger.LoadContract(contract.ht_bh);
-    ledger.SetDetailOptions(true, false);
-    ledger.SetIncludeStorage(true);
-    ledger.SetStartFromFirstBill(true);
-    ledger.SetPeriod(Clock::today(), settlement);
-    ledger.Calculate();
-    const latefeewalk::Terms terms = ledgerTerms(ledger);
-    const latefeewalk::Variant variant = latefeewalk::arrearsSummary();
-    const auto walk =
-        latefeewalk::walk(terms, LedgerMonths(ledger),
-                          latefeewalk::countedReceipts(receipts, variant.receipts, settlement),
-                          settlement, variant.rules);
-    if (!walk) {
-        if (refusal)
-            *refusal = latefeewalk::cycleRefusal(contract.htbh);
+    const auto settled = settledLedger(ledger, receipts, contract.ht_bh, contract.htbh, settlement,
+                                       true, latefeewalk::arrearsSummary(), refusal);
+    if (!settled)
         return std::nullopt;
-    }
+    const latefeewalk::Terms &terms = settled->terms;
+    const latefeewalk::Walk &walk = settled->walk;
     Kinds month, toDate;
-    for (const latefeewalk::Cycle &c : walk->cycles) {
+    for (const latefeewalk::Cycle &c : walk.cycles) {
         for (const latefeewalk::MonthVisit &m : c.months) {
             const Kinds k = monthKinds(ledger, terms, m);
             toDate += k;
@@ -135,11 +123,11 @@ std::optional<Row> row(THtzfjs &ledger, const Contract &contract, const QDate &s
     r.jtzzf = toDate.raise;
     r.qt = toDate.trade;
     r.ljzh = toDate.total();
-    r.yszf = walk->receipts;
+    r.yszf = walk.receipts;
     r.cqzf = r.ljzh + r.yszf;
     r.ysyj = sumOf(latefeewalk::countedReceipts(receipts, deposits, settlement));
     r.czzf = ledger.GetStorageRent().toDecimal();
-    r.wyj = walk->lateFees + walk->receiptCredit;
+    r.wyj = walk.lateFees + walk.receiptCredit;
     r.gddz = contract.gcmc;
     r.gsdz = contract.gcdz;
     return r;

@@ -1,5 +1,6 @@
 #include "feeledgerarrears.h"
 
+#include "clock.h"
 #include "htzfjs.h"
 #include "rentvalues.h"
 
@@ -34,6 +35,32 @@ std::optional<latefeewalk::Walk> ledgerWalk(RemoteConnection &connection, const 
         latefeewalk::countedReceipts(arrearssummary::storedReceipts(connection, ht_bh, settlement),
                                      variant.receipts, settlement),
         settlement, variant.rules);
+}
+
+std::optional<SettledLedger> settledLedger(THtzfjs &ledger,
+                                           const QList<latefeewalk::ReceiptRow> &stored, int htBh,
+                                           const QString &htbh, const QDate &settlement,
+                                           bool withStorage, const latefeewalk::Variant &variant,
+                                           QString *refusal)
+{
+    ledger.LoadContract(htBh);
+    ledger.SetDetailOptions(true, false);
+    ledger.SetIncludeStorage(withStorage);
+    ledger.SetStartFromFirstBill(true);
+    ledger.SetPeriod(Clock::today(), settlement);
+    ledger.Calculate();
+    SettledLedger settled{ledgerTerms(ledger), stored, {}};
+    const auto walk = latefeewalk::walk(
+        settled.terms, LedgerMonths(ledger),
+        latefeewalk::countedReceipts(settled.receipts, variant.receipts, settlement), settlement,
+        variant.rules);
+    if (!walk) {
+        if (refusal)
+            *refusal = latefeewalk::cycleRefusal(htbh);
+        return std::nullopt;
+    }
+    settled.walk = *walk;
+    return settled;
 }
 
 namespace

@@ -26,6 +26,23 @@ std::optional<latefeewalk::Walk> ledgerWalk(RemoteConnection &connection, const 
                                             int ht_bh, const QDate &settlement,
                                             const latefeewalk::Variant &variant);
 
+// A contract's ledger calculated from its first bill to the settlement day, walked for late
+// fees over `stored`, the receipts stored up to that day.
+struct SettledLedger {
+    latefeewalk::Terms terms;
+    QList<latefeewalk::ReceiptRow> receipts;
+    latefeewalk::Walk walk;
+};
+
+// Loads contract `htBh` (number `htbh`) on `ledger`, its storage rent included where
+// `withStorage`, calculates it up to `settlement` and walks it by `variant`; nothing, with the
+// refusal that names the contract in `refusal`, when its cycle is below one month.
+std::optional<SettledLedger> settledLedger(THtzfjs &ledger,
+                                           const QList<latefeewalk::ReceiptRow> &stored, int htBh,
+                                           const QString &htbh, const QDate &settlement,
+                                           bool withStorage, const latefeewalk::Variant &variant,
+                                           QString *refusal);
+
 // The arrears summary's ledger for the statement windows: the contract's monthly fee ledger
 // `THtzfjs`, under the company's rule for the day the rent increase starts.
 ArrearsLedgerFactory feeLedgerArrears(int raiseStartRule);

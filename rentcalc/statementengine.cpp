@@ -29,8 +29,8 @@ void StatementEngine::Calculate()
 
 void StatementEngine::tell(const QString &message) const
 {
-    if (m_message)
-        m_message(message);
+    if (m_voice)
+        m_voice->tell(message, OperatorVoice::Tone::Error);
 }
 
 void StatementEngine::fillReport(StatementReport &report) const

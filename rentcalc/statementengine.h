@@ -3,6 +3,7 @@
 #include "contractheader.h"
 #include "daycount.h"
 #include "decimal.h"
+#include "operatorvoice.h"
 #include "statementreport.h"
 
 #include <QDate>
@@ -29,9 +30,6 @@ struct EngineTraits {
 class StatementEngine
 {
 public:
-    // Shows a message to the operator (the window turns it into a message box).
-    using MessageCallback = std::function<void(const QString &)>;
-
     virtual ~StatementEngine() = default;
     StatementEngine(const StatementEngine &) = delete;
     StatementEngine &operator=(const StatementEngine &) = delete;
@@ -41,7 +39,8 @@ public:
     void SetEndDate(const QDate &date) { m_end = date; }
     // Maps a day-count rule to the two day offsets of the engine's own table.
     void SetSettleMode(int jsfs) { m_mode.apply(jsfs); }
-    void setMessageCallback(MessageCallback callback) { m_message = std::move(callback); }
+    // Whom the engine's messages go to; none: they are dropped.
+    void setVoice(OperatorVoice &voice) { m_voice = &voice; }
 
     void Calculate();
     // Appends every result row to the caller's table, rounded as the engine's columns say.
@@ -85,7 +84,7 @@ private:
     RemoteConnection &m_connection;
     EngineTraits m_traits;
     SettleMode m_mode;
-    MessageCallback m_message;
+    OperatorVoice *m_voice = nullptr;
     int m_htBh = 0;
     QDate m_start;
     QDate m_end;

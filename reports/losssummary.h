@@ -1,18 +1,7 @@
 #pragma once
 
+#include "losssummaryqueries.h"
 #include "reportwindow.h"
-
-// "材料丢损汇总表": what a contract's loss lines of a period come to, per charge category,
-// material name, charge type and the contract's own price, with the subtotal at four
-// decimals. A lease-out contract counts its storage and return bills' lines; a sublease its
-// sublease-in lines less its sublease-return lines. A line the contract has no price for is
-// not counted.
-namespace losssummary
-{
-
-BoundStatement statement(int htBh, bool sublease, QDate start, QDate end);
-
-} // namespace losssummary
 
 class TFormCltshzb1 : public ReportWindow
 {

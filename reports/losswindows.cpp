@@ -112,10 +112,8 @@ WarehouseLossWindow::WarehouseLossWindow(Tdata &data, const WarehouseLossReport 
       m_report(report)
 {
     if (report.kind == LossKind::LossList) {
-        // Every charge type with its category, deleted ones too.
         m_chargeTypes = std::make_unique<Query>(&data.RADO());
-        m_chargeTypes->setSql(QStringLiteral("select bh,zflx,zflb from zflx,zflb "
-                                             "where zflx.zflb_bh=zflb.zflb_bh order by bh"));
+        m_chargeTypes->setSql(losslists::chargeTypes());
         m_chargeTypes->open();
         for (const auto &[field, label] : {std::pair{"bh", "编号"}, std::pair{"zflb", "丢损类别"},
                                            std::pair{"zflx", "丢损类型"}})

@@ -19,49 +19,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace
-{
-
-// A grouping's part of the statement and the column it adds, in the grid's order.
-struct GroupPart {
-    bool specusage::Grouping::*chosen;
-    const char *select;
-    const char *groupBy;
-    const char *field;
-};
-const GroupPart groupParts[] = {
-    {&specusage::Grouping::byDate, "dj.rq", "dj.rq", "rq"},
-    {&specusage::Grouping::byBill, "dj.djbh", "dj.djbh", "djbh"},
-    // A contract without a project still names its customer.
-    {&specusage::Grouping::bySite, "khda.khqc || '(' || coalesce(htkzb.gcmc,'') || ')' as kh",
-     "khda.khqc,htkzb.gcmc", "kh"},
-};
-
-// The bills of every kind that move the specification: out to customers and back to
-// suppliers, in from customers and from suppliers, into storage and back out of it.
-const char *const movements =
-    "select z.ht_bh,z.fldzbh as djbh,z.rq,m.clgg_bh,m.sl as fl,0 as sl,0 as zc "
-    "from fldzz z,fldmxz m where m.dj_bh=z.dj_bh "
-    "union all select z.ht_bh,z.sldbh as djbh,z.rq,m.clgg_bh,0 as fl,m.sl as sl,0 as zc "
-    "from sldzz z,sldmxz m where m.dj_bh=z.dj_bh "
-    "union all select z.ht_bh,z.zrghdbh as djbh,z.rq,m.clgg_bh,m.sl as fl,0 as sl,0 as zc "
-    "from zrghdzz z,zrghdmxz m where m.dj_bh=z.dj_bh "
-    "union all select z.ht_bh,z.zrdbh as djbh,z.rq,m.clgg_bh,0 as fl,m.sl as sl,0 as zc "
-    "from zrdzz z,zrdmxz m where m.dj_bh=z.dj_bh "
-    "union all select z.ht_bh,z.zcdbh as djbh,z.rq,m.clgg_bh,0 as fl,0 as sl,m.sl as zc "
-    "from zcdzz z,zcdmxz m where m.dj_bh=z.dj_bh "
-    "union all select z.ht_bh,z.zcthdbh as djbh,z.rq,m.clgg_bh,0 as fl,0 as sl,(0-m.sl) as zc "
-    "from zcthdzz z,zcthdmxz m where m.dj_bh=z.dj_bh";
-
-constexpr double PrintMargin = 20; // mm
-
-} // namespace
-
 SpecificationLookup::SpecificationLookup(Tdata &data) : m_list(&data.RADO())
 {
-    m_list.setSql(QStringLiteral("select clbz.clgg,clbz.clgg_bh,clmc.clmc,clmc.jsdw,"
-                                 "clmc.fldw,clmc.rzj from clbz,clmc "
-                                 "where clbz.cl_bh=clmc.cl_bh order by clbz.clgg_bh"));
+    m_list.setSql(specusage::specificationList());
     m_list.open();
     const char *const labels[][2] = {{"clgg_bh", "编号"},
                                      {"clmc", "名称"},
@@ -91,52 +51,6 @@ void SpecificationLookup::KeyValueChanged()
     if (OnChange)
         OnChange();
 }
-
-namespace specusage
-{
-
-BoundStatement statement(const Grouping &grouping, int clggBh, QDate start, QDate end)
-{
-    QString select, group, order;
-    for (const GroupPart &part : groupParts) {
-        if (!(grouping.*part.chosen))
-            continue;
-        select += u',' + QLatin1String(part.select);
-        group += u',' + QLatin1String(part.groupBy);
-    }
-    const QString sql =
-        QStringLiteral("select sum(dj.fl) as fl,sum(dj.sl) as sl,sum(coalesce(dj.zc,0)) as zc,"
-                       "sum(coalesce(dj.fl,0)-coalesce(dj.sl,0)) as zz%1 "
-                       "from (%2) dj,htkzb,khda "
-                       "where htkzb.zjs<>1 and htkzb.khdabh=khda.kh_bh and dj.ht_bh=htkzb.ht_bh "
-                       "and dj.clgg_bh=:_clgg_bh and dj.rq>=:kssj and dj.rq<:jssj "
-                       "group by dj.clgg_bh%3 order by dj.clgg_bh%3")
-            .arg(select, QLatin1String(movements), group);
-    return {sql,
-            {{QStringLiteral("_clgg_bh"), clggBh},
-             {QStringLiteral("kssj"), start},
-             {QStringLiteral("jssj"), end.addDays(1)}}};
-}
-
-QStringList shownFields(const Grouping &grouping)
-{
-    QStringList fields;
-    for (const GroupPart &part : groupParts)
-        if (grouping.*part.chosen)
-            fields << QLatin1String(part.field);
-    return fields + QStringList{"fl", "sl", "zz", "zc"};
-}
-
-gridprint::Settings printSettings()
-{
-    gridprint::Settings s;
-    s.paper = QStringLiteral("A4");
-    s.landscape = false;
-    s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = PrintMargin;
-    return s;
-}
-
-} // namespace specusage
 
 TFormclggfbhzb::TFormclggfbhzb(Tdata &data, QWidget *parent)
     : ListReportWindow(data, {"材料规格使用一缆表", "统计", "关闭"},
@@ -193,12 +107,9 @@ void TFormclggfbhzb::showSpecification()
         lbl5->clear();
         return;
     }
-    const ResultSet rows = m_data.RADO().query(
-        QStringLiteral("select clmc.clmc,clbz.clgg from clbz,clmc "
-                       "where clbz.cl_bh=clmc.cl_bh and clbz.clgg_bh=:_clgg_bh"),
-        {{QStringLiteral("_clgg_bh"), cxLookupComboBox1->KeyValue().toInt()}});
-    if (!rows.rows.isEmpty())
-        lbl5->setText(rentvalues::textOf(rows.rows.first().first()).trimmed());
+    if (const auto name =
+            specusage::materialName(m_data.RADO(), cxLookupComboBox1->KeyValue().toInt()))
+        lbl5->setText(*name);
 }
 
 std::optional<BoundStatement> TFormclggfbhzb::prepareRun()

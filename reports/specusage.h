@@ -1,37 +1,14 @@
 #pragma once
 
-#include "gridprinterlayout.h"
 #include "listreportwindow.h"
 #include "lookupcombo.h"
 #include "query.h"
-
-#include <QDate>
-#include <QList>
+#include "specusagequeries.h"
 
 class QCheckBox;
 class QDateEdit;
 class QLabel;
 class TFormF_print;
-
-// The specification usage list: where one specification went in a period over the contracts
-// not finally settled, grouped by date, by customer and project, by bill, or any of these.
-namespace specusage
-{
-
-struct Grouping {
-    bool byDate = false;
-    bool bySite = true; // customer and project
-    bool byBill = false;
-};
-
-// The statement of specification `clggBh` from `start` to `end`, both days included.
-BoundStatement statement(const Grouping &grouping, int clggBh, QDate start, QDate end);
-// The grid's fields in the order it shows them, for `grouping`.
-QStringList shownFields(const Grouping &grouping);
-// The page the list prints on, whatever config_print.ini says.
-gridprint::Settings printSettings();
-
-} // namespace specusage
 
 // The specification box: every specification, listed with its name and units, shown by its
 // name, its key `clgg_bh`.

@@ -78,7 +78,7 @@ StatementWindow::StatementWindow(Tdata &data, const StatementWindowSpec &spec, Q
       m_table(withAdded(spec.fields, m_added))
 {
     setWindowTitle(spec.commands.first().windowCaption);
-    m_run.engine().setMessageCallback([this](const QString &text) { Messages::error(this, text); });
+    m_run.engine().setVoice(m_voice);
     auto *layout = new QVBoxLayout(this);
 
     auto *head = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menuregistry.h"
+#include "messageboxvoice.h"
 #include "statementrun.h"
 #include "windowtable.h"
 
@@ -56,6 +57,7 @@ private:
     void printGrid();
 
     Tdata &m_data;
+    MessageBoxVoice m_voice{this};
     const StatementWindowSpec &m_spec;
     StatementRun m_run;
     QList<std::pair<TableField, QString>> m_added; // columns after the fixed ones

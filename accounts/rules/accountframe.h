@@ -29,27 +29,27 @@ struct RequiredField {
 // starts, what a save writes and checks, who may change it, what a delete says and its
 // printout. A window of the family is such a row plus the hooks of AccountFrame.
 struct AccountDocument {
-    const char *windowClass;
-    const char *caption;
-    const char *table;
-    const char *key;
-    const char *keyParam;  // of the statement that reads one document
-    const char *selectSql; // nullptr: every column of the table for the key
-    const char *numberColumn;
-    const char *numberType;  // of Get_djbh; nullptr: the document draws no number
-    const char *dateColumn;  // today on a new document; nullptr: none
-    const char *makerColumn; // the operator on a new document, kept on later saves, read by
-                             // the edit right; nullptr: the document keeps no maker
-    QList<SavedColumn> saved;
-    QList<RequiredField> required; // checked in this order
-    QList<std::pair<const char *, QVariant>> defaults;
-    bool hasModify; // "修改": a saved document opens read-only
-    editright::Flag editRight;
-    bool asksBeforeRemove;
-    const char *removed; // said after a delete; nullptr: nothing
-    int reportTemplate;
-    const char *reportDataSet;
-    const FinderMember *finder; // how "查询" finds a saved one
+    const char *windowClass = nullptr;
+    const char *caption = nullptr;
+    const char *table = nullptr;
+    const char *key = nullptr;
+    const char *keyParam = nullptr;  // of the statement that reads one document
+    const char *selectSql = nullptr; // nullptr: every column of the table for the key
+    const char *numberColumn = nullptr;
+    const char *numberType = nullptr;  // of Get_djbh; nullptr: the document draws no number
+    const char *dateColumn = nullptr;  // today on a new document; nullptr: none
+    const char *makerColumn = nullptr; // the operator on a new document, kept on later saves, read
+                                       // by the edit right; nullptr: the document keeps no maker
+    QList<SavedColumn> saved = {};
+    QList<RequiredField> required = {}; // checked in this order
+    QList<std::pair<const char *, QVariant>> defaults = {};
+    bool hasModify = false; // "修改": a saved document opens read-only
+    editright::Flag editRight = editright::Flag::Bill;
+    bool asksBeforeRemove = false;
+    const char *removed = nullptr; // said after a delete; nullptr: nothing
+    int reportTemplate = 0;
+    const char *reportDataSet = nullptr;
+    const FinderMember *finder = nullptr; // how "查询" finds a saved one
 
     // Where a kind goes its own way (the labour contract); the defaults are the family's.
     const char *newCaption = "新单";

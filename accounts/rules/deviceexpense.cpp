@@ -7,39 +7,40 @@
 const AccountDocument &DeviceExpense::document()
 {
     static const AccountDocument expenses{
-        "TFormDevice_cfgl",
-        "大型设备内部杂费管理",
-        "device_cf",
-        "bh",
-        "_djbh",
+        .windowClass = "TFormDevice_cfgl",
+        .caption = "大型设备内部杂费管理",
+        .table = "device_cf",
+        .key = "bh",
+        .keyParam = "_djbh",
         // The printout names the device and the type beside the record's own columns.
-        "select device_cf.bh,device_cf.pzh,device_cf.rq,device_cf.cflx,device_cf.fy,device_cf.bz,"
-        "device_cf.device_bh,device_no,clmc,clgg,zflx "
-        "from device_cf left join device_hao on device_hao.device_bh=device_cf.device_bh "
-        "left join clmc on clmc.cl_bh=device_hao.cl_bh left join clbz on clbz.cl_bh=clmc.cl_bh "
-        "left join device_cflx on device_cflx.bh=device_cf.cflx where device_cf.bh=:_djbh",
-        "pzh",
-        "JF",
-        "rq",
-        nullptr,
-        {{"pzh", ParamType::Text},
-         {"rq", ParamType::Date},
-         {"cflx", ParamType::Integer},
-         {"fy", ParamType::Money},
-         {"bz", ParamType::Text},
-         {"device_bh", ParamType::Integer}},
-        {{"device_bh", "设备管理号", true},
-         {"rq", "日期"},
-         {"cflx", "杂费类型", true},
-         {"fy", "费用"}},
-        {},
-        true,
-        editright::Flag::Bill,
-        true,
-        "删除表单成功！",
-        printedtemplates::DeviceExpense,
-        "大型设备内部杂费管理",
-        &findermembers::deviceExpenses()};
+        .selectSql =
+            "select "
+            "device_cf.bh,device_cf.pzh,device_cf.rq,device_cf.cflx,device_cf.fy,device_cf.bz,"
+            "device_cf.device_bh,device_no,clmc,clgg,zflx "
+            "from device_cf left join device_hao on device_hao.device_bh=device_cf.device_bh "
+            "left join clmc on clmc.cl_bh=device_hao.cl_bh left join clbz on clbz.cl_bh=clmc.cl_bh "
+            "left join device_cflx on device_cflx.bh=device_cf.cflx where device_cf.bh=:_djbh",
+        .numberColumn = "pzh",
+        .numberType = "JF",
+        .dateColumn = "rq",
+        .saved = {{"pzh", ParamType::Text},
+                  {"rq", ParamType::Date},
+                  {"cflx", ParamType::Integer},
+                  {"fy", ParamType::Money},
+                  {"bz", ParamType::Text},
+                  {"device_bh", ParamType::Integer}},
+        .required = {{"device_bh", "设备管理号", true},
+                     {"rq", "日期"},
+                     {"cflx", "杂费类型", true},
+                     {"fy", "费用"}},
+        .hasModify = true,
+        .editRight = editright::Flag::Bill,
+        .asksBeforeRemove = true,
+        .removed = "删除表单成功！",
+        .reportTemplate = printedtemplates::DeviceExpense,
+        .reportDataSet = "大型设备内部杂费管理",
+        .finder = &findermembers::deviceExpenses(),
+    };
     return expenses;
 }
 

@@ -4,6 +4,7 @@
 #include "catalogueuse.h"
 #include "datamodule.h"
 #include "dataseterror.h"
+#include "editright.h"
 #include "rowediting.h"
 
 using rowediting::isEditing;
@@ -105,8 +106,7 @@ void DeviceModelEditor::edit()
 
 bool DeviceModelEditor::asksBeforeLeaving() const
 {
-    return m_dirty &&
-           (m_data.companySettings().BillEditRight == 1 || m_data.loginState().isAdministrator());
+    return m_dirty && editright::granted(m_data, editright::Flag::Bill);
 }
 
 void DeviceModelEditor::check()

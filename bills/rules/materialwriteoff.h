@@ -65,6 +65,9 @@ struct WriteOffHeader {
 };
 
 struct WriteOffFee {
+    static constexpr int QuantityScale = 4;
+    static constexpr int PriceScale = 7;
+
     int group = 0;
     QString fymc;
     Decimal sl;

@@ -5,6 +5,7 @@
 #include "datamodule.h"
 #include "dataseterror.h"
 #include "documentheader.h"
+#include "editright.h"
 
 namespace
 {
@@ -273,7 +274,7 @@ void LeaseContract::setGuarantor(int khBh)
 
 bool LeaseContract::mayChangeSaved() const
 {
-    return m_data.companySettings().ContractEditRight == 1 || m_data.loginState().isAdministrator();
+    return editright::granted(m_data, editright::Flag::Contract);
 }
 
 void LeaseContract::checkHeader(DataSet &d)

@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "documentheader.h"
 #include "field.h"
+#include "searchpattern.h"
 
 #include <QHash>
 
@@ -51,7 +52,34 @@ DocumentKind lossKind()
     return d;
 }
 
+QString pickerStatement(const QString &filter, bool customerRequired)
+{
+    return QStringLiteral("select djbh,dj.rq,kpr,htkzb.htbh,khqc as khmc,gcmc,dj_bh from "
+                          "(select rq,kpr,tpbh as djbh,dj_bh,ht_bh from tpdzz where %1) dj "
+                          "inner join htkzb on dj.ht_bh=htkzb.ht_bh %2 join khda on "
+                          "htkzb.khdabh=khda.kh_bh ")
+        .arg(filter, customerRequired ? QStringLiteral("inner") : QStringLiteral("left"));
+}
+
 } // namespace
+
+LossBill::PickerSql LossBill::pickerSql()
+{
+    const QString like =
+        QStringLiteral(" like %1 ") + SearchPattern::escapeClause() + QStringLiteral(" ");
+    const QString order = QStringLiteral("order by dj.rq desc,djbh desc");
+    return {pickerStatement(QStringLiteral("(rq between :kssj and :jssj)"), true) +
+                QStringLiteral("where htkzb.htbh") + like.arg(QStringLiteral(":_htbh")) +
+                QStringLiteral("and htkzb.gcmc") + like.arg(QStringLiteral(":_gcmc")) +
+                QStringLiteral("and htkzb.lxr") + like.arg(QStringLiteral(":_lxr")) +
+                QStringLiteral("and khqc") + like.arg(QStringLiteral(":_khqc")) + order,
+            pickerStatement(QStringLiteral("tpbh") + like.arg(QStringLiteral(":djbh")), false) +
+                order,
+            pickerStatement(QStringLiteral("(kpr") + like.arg(QStringLiteral(":kpr")) +
+                                QStringLiteral(") and (rq between :kss and :jssj)"),
+                            false) +
+                order};
+}
 
 LossBill::LossBill(DataModule &data) : DocumentFrame(data, lossKind())
 {

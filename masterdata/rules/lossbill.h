@@ -58,8 +58,16 @@ public:
     // The contract's loss lines of all its loss bills, for "丢赔清单".
     static BoundStatement contractLossList(int htBh);
 
+    // The bill picker's statements: every loss bill of the chosen dates and contract texts,
+    // one number, or the operator's own bills of a period.
+    struct PickerSql {
+        QString advanced, number, list;
+    };
+    static PickerSql pickerSql();
+
 private:
     void load(int id) override { LoadBill(id); }
+    bool previewsNewBill() const override { return false; }
     bool readyToWrite() override;
     void writeDocument(int &id) override;
     void deleteDocument(int id) override;

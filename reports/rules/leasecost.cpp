@@ -1,7 +1,6 @@
 #include "leasecost.h"
 
 #include "arrearssummary.h"
-#include "clock.h"
 #include "feeledgerarrears.h"
 #include "htzfjs.h"
 #include "latefeewalk.h"
@@ -109,33 +108,24 @@ std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection,
                        const arrearstable::Contract &contract, const QDate &settlement,
                        const QList<latefeewalk::ReceiptRow> &stored, QString *refusal)
 {
-    ledger.LoadContract(contract.ht_bh);
-    ledger.SetDetailOptions(true, false);
-    ledger.SetStartFromFirstBill(true);
-    ledger.SetPeriod(Clock::today(), settlement);
-    ledger.Calculate();
-    const latefeewalk::Terms terms = ledgerTerms(ledger);
     const latefeewalk::Variant variant = latefeewalk::leaseCostStatistics();
-    const auto walk =
-        latefeewalk::walk(terms, LedgerMonths(ledger),
-                          latefeewalk::countedReceipts(stored, variant.receipts, settlement),
-                          settlement, variant.rules);
-    if (!walk) {
-        if (refusal)
-            *refusal = latefeewalk::cycleRefusal(contract.htbh);
+    const auto settled = settledLedger(ledger, stored, contract.ht_bh, contract.htbh, settlement,
+                                       false, variant, refusal);
+    if (!settled)
         return std::nullopt;
-    }
+    const latefeewalk::Terms &terms = settled->terms;
+    const latefeewalk::Walk &walk = settled->walk;
     Row r;
     r.dwmc = ledger.GetCustomerName();
     r.htbh = contract.htbh;
     r.zlqx = shortSpanText(ledger.GetLeaseStart(), ledger.GetLeaseEnd());
     r.lxdh = contract.lxdh;
-    for (const latefeewalk::Cycle &c : walk->cycles)
+    for (const latefeewalk::Cycle &c : walk.cycles)
         for (const latefeewalk::MonthVisit &m : c.months)
             if (m.year == settlement.year() && m.month == settlement.month())
                 settlementMonth(ledger, terms, m, r);
-    r.sslj = walk->receipts + walk->receiptCredit;
-    r.yszf = walk->owed();
+    r.sslj = walk.receipts + walk.receiptCredit;
+    r.yszf = walk.owed();
     const latefeewalk::ReceiptRules rent{{1}, variant.receipts.sign};
     for (const latefeewalk::Receipt &x : latefeewalk::countedReceipts(stored, rent, settlement))
         if (x.date.year() == settlement.year() && x.date.month() == settlement.month())

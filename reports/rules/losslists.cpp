@@ -178,4 +178,10 @@ void shapeCompensationSummary(ResultSet &rows)
     rows = out;
 }
 
+QString chargeTypes()
+{
+    return QStringLiteral("select bh,zflx,zflb from zflx,zflb "
+                          "where zflx.zflb_bh=zflb.zflb_bh order by bh");
+}
+
 } // namespace losslists

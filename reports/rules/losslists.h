@@ -28,6 +28,8 @@ void refreshUnitNames(RemoteConnection &connection);
 // exists): the loss lines of the return bills of every kind, summed per group; a line without
 // a price standard stays, with empty price and unit. `hj` = `sl` × `xljg` at four decimals.
 BoundStatement lossLines(const Period &period, std::optional<int> chargeType);
+// The charge types the loss list offers: every one with its category, deleted ones too.
+QString chargeTypes();
 void shapeLossLines(ResultSet &rows);
 
 // "材料丢赔清单（包括折算）" (one row per source line, pieces of the offset side negative) or

@@ -288,8 +288,8 @@ QList<FiguredReport> statementReports()
                         QStringList out;
                         for (const int ht : keys(db, "select ht_bh from htkzb order by ht_bh")) {
                             StatementEngineParts parts = spec.engine(db, settings);
-                            parts.engine->setMessageCallback(
-                                [&out](const QString &text) { out << text; });
+                            VoiceRecorder voice;
+                            parts.engine->setVoice(voice);
                             parts.engine->SetContract(ht);
                             parts.engine->SetStartDate(QDate(2024, 3, 1));
                             parts.engine->SetEndDate(yearEnd);
@@ -298,6 +298,7 @@ QList<FiguredReport> statementReports()
                             } catch (const OperatorError &e) {
                                 out << e.message();
                             }
+                            out += voice.texts();
                             CopiedRows rows;
                             parts.engine->CopyResultTo(rows);
                             out += lines(rows.rows);

@@ -34,9 +34,8 @@ struct WindowSite {
     void answer(int answer)
     {
         window->runDialog = [this, answer](TFormPcjgl &d) {
-            shown << QStringList{d.Label1->text(), d.cbbClmc->currentText(),
-                                 QString::number(d.edtDj->value()),
-                                 QString::number(d.edtSl->value()), d.edtJe->text()};
+            shown << QStringList{d.Label1->text(), d.cbbClmc->currentText(), d.edtDj->text(),
+                                 d.edtSl->text(), d.edtJe->text()};
             return answer;
         };
     }

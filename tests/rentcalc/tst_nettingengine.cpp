@@ -11,6 +11,7 @@
 #include "rentservers.h"
 #include "tableledger.h"
 #include "testregistry.h"
+#include "voicerecorder.h"
 
 #include <QTest>
 
@@ -284,10 +285,10 @@ private slots:
         TableLedger ledger = scenarioLedger();
         ledger.terms->cycleMonths = 0;
         THtzfjs_zfqdJ statement(company.connection(), ledger.factory());
-        QStringList messages;
-        statement.setMessageCallback([&](const QString &m) { messages << m; });
+        VoiceRecorder voice;
+        statement.setVoice(voice);
         run(statement, ids.ht_bh);
-        QCOMPARE(messages, QStringList{latefeewalk::cycleRefusal()});
+        QCOMPARE(voice.texts(), QStringList{latefeewalk::cycleRefusal()});
         QCOMPARE(nettingTexts(statement.rows()), leaseRent + leaseFees);
     }
 
@@ -366,8 +367,8 @@ private slots:
         company.bill(StatementBill::Issue, ht, march(1), {{tubeSpec, dec("10"), {}}});
         company.bill(StatementBill::Issue, ht, march(3), {{couplerSpec, dec("1"), {}}});
         THtzfjs_zfqdJJ statement(company.connection(), TableLedger().factory());
-        QStringList messages;
-        statement.setMessageCallback([&](const QString &m) { messages << m; });
+        VoiceRecorder voice;
+        statement.setVoice(voice);
         run(statement, ht);
         QCOMPARE(nettingTexts(statement.rows().mid(0, 5)),
                  (QStringList{"1.发料|钢管|24/03/01 |10|31|0|0",
@@ -375,7 +376,7 @@ private slots:
                               "1.发料-分段24/03/14|钢管|24/03/06-24/03/14|10|9|9|9",
                               "1.发料-分段24/03/31|钢管|24/03/15-24/03/31|10|17|8.5|8.5",
                               "1.发料|扣件|24/03/03 |1|29|2.9|2.9"}));
-        QCOMPARE(messages, QStringList{THtzfjs_zfqdJJ::anomalyMessage()});
+        QCOMPARE(voice.texts(), QStringList{THtzfjs_zfqdJJ::anomalyMessage()});
         QVERIFY(statement.rows().contains([] {
             NettingRow r;
             r.XM = QStringLiteral("8.小计");

@@ -5,6 +5,7 @@
 #include "rentscenario.h"
 #include "rentservers.h"
 #include "testregistry.h"
+#include "voicerecorder.h"
 
 #include <QTest>
 
@@ -265,13 +266,13 @@ private slots:
     {
         RentCompany &company = m_servers.company(TestServer::Backend::Sqlite);
         THtzfjs_zfqdAA statement(company.connection());
-        QStringList messages;
-        statement.setMessageCallback([&messages](const QString &m) { messages << m; });
+        VoiceRecorder voice;
+        statement.setVoice(voice);
         statement.SetContract(rentscenario::leaseOut(company, "reversed").ht_bh);
         statement.SetStartDate(rentscenario::end);
         statement.SetEndDate(rentscenario::start);
         statement.Calculate();
-        QCOMPARE(messages,
+        QCOMPARE(voice.texts(),
                  QStringList{QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！")});
         QVERIFY(statement.rows().isEmpty());
         QCOMPARE(statement.rentTotal(), Decimal());

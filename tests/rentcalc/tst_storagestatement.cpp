@@ -2,6 +2,7 @@
 #include "rentservers.h"
 #include "storagestatement.h"
 #include "testregistry.h"
+#include "voicerecorder.h"
 
 #include <QTest>
 
@@ -269,10 +270,10 @@ private slots:
         RentCompany &c = m_servers.company(backend);
         const int ht = contract(c, 2, {in(may(10), "10")}, "0.1", true);
         TZczfQD statement(c.connection());
-        QStringList told;
-        statement.setMessageCallback([&told](const QString &text) { told << text; });
+        VoiceRecorder voice;
+        statement.setVoice(voice);
         calculate(statement, ht);
-        QCOMPARE(told, QStringList{QStringLiteral("租入合同，没有暂存材料")});
+        QCOMPARE(voice.texts(), QStringList{QStringLiteral("租入合同，没有暂存材料")});
         QVERIFY(statement.rows().isEmpty());
     }
 

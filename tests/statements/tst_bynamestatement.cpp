@@ -8,6 +8,7 @@
 #include "rentservers.h"
 #include "rentvalues.h"
 #include "testregistry.h"
+#include "voicerecorder.h"
 
 #include <QTest>
 #include <functional>
@@ -329,8 +330,8 @@ private slots:
                                   {"szfs", direction},
                                   {"fy", QVariant::fromValue(dec(amount))}});
         ByNameStatement s(c);
-        QStringList messages;
-        s.setMessageCallback([&messages](const QString &m) { messages << m; });
+        VoiceRecorder voice;
+        s.setVoice(voice);
         calculate(s, k.ht, QDate(2012, 4, 1), QDate(2012, 4, 30));
         QCOMPARE(s.GetArrearsText(), QStringLiteral("累计：61.65  已付:15.18  应付：46.48"));
 
@@ -338,7 +339,7 @@ private slots:
         c.exec("update htkzb set jszq=0 where ht_bh=:h", {{"h", k.ht}});
         calculate(s, k.ht, QDate(2012, 4, 1), QDate(2012, 4, 30));
         Clock::setFixed({});
-        QCOMPARE(messages, QStringList{latefeewalk::cycleRefusal()});
+        QCOMPARE(voice.texts(), QStringList{latefeewalk::cycleRefusal()});
         QCOMPARE(s.GetArrearsText(), QString());
         QCOMPARE(s.rows().size(), 1);
     }

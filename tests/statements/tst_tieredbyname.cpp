@@ -3,6 +3,7 @@
 #include "htzfjs_zfqdjj.h"
 #include "rentservers.h"
 #include "testregistry.h"
+#include "voicerecorder.h"
 
 #include <QTest>
 #include <functional>
@@ -197,13 +198,13 @@ private slots:
             make(company, QString::fromUtf8(QTest::currentDataTag()).right(20), sublease, jsfs);
         build(k);
         ByNameStatement s(company.connection(), 0, pass);
-        QStringList messages;
-        s.setMessageCallback([&messages](const QString &m) { messages << m; });
+        VoiceRecorder voice;
+        s.setVoice(voice);
         calculate(s, k.ht, marchStart, marchEnd);
         QCOMPARE(tierTexts(s), rows);
         QCOMPARE(s.rentTotal(), dec(rent.toLatin1()));
         QCOMPARE(s.GetArrearsText(), QString());
-        QCOMPARE(messages, QStringList());
+        QCOMPARE(voice.texts(), QStringList());
     }
 
     // A sublease's loss charge on material taken in: the windows with dated prices charge it
@@ -281,10 +282,10 @@ private slots:
         k.bill(StatementBill::Issue, march(2), k.tube, "1");
         k.bill(StatementBill::Issue, march(3), k.tube, "1");
         ByNameStatement s(company.connection(), 0, byname::TierPass::Split);
-        QStringList messages;
-        s.setMessageCallback([&messages](const QString &m) { messages << m; });
+        VoiceRecorder voice;
+        s.setVoice(voice);
         calculate(s, k.ht, marchStart, marchEnd);
-        QCOMPARE(messages, QStringList{THtzfjs_zfqdJJ::anomalyMessage()});
+        QCOMPARE(voice.texts(), QStringList{THtzfjs_zfqdJJ::anomalyMessage()});
         QCOMPARE(tierTexts(s), (QStringList{"12/03/02|钢管|1||12/03/02 - 12/03/31|30|0.1|3",
                                             "12/03/03|钢管|1||12/03/03 - 12/03/31|29|0.1|2.9"}));
     }

@@ -2,6 +2,7 @@
 
 #include "contractchoice.h"
 #include "listreportwindow.h"
+#include "reportcontracts.h"
 
 #include <QDate>
 
@@ -43,8 +44,7 @@ class ReportWindow : public ListReportWindow
 public:
     // The period boxes' first days, counted from today.
     enum class Period { MonthToDate, WholeMonth, Today, FiveYearsBack, NoPeriod };
-    // Which contracts the picker offers; NoContract: the window has no contract box.
-    enum class Contracts { NoContract, Any, LeaseOut, Sublease };
+    using Contracts = ReportContracts;
     // How the report is given its warehouse: not at all, from the list of every warehouse
     // (first selected), or in a lookup box over every warehouse, empty or on the first one.
     // CheckedList: the list behind a ticked check box "仓库名称"; cleared, every warehouse.

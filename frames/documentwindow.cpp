@@ -1,0 +1,141 @@
+#include "documentwindow.h"
+
+#include "discardquestion.h"
+#include "overquantitylist.h"
+#include "tdata.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+
+DocumentWindow::DocumentWindow(DocumentFrame &document, int reportTemplate, QWidget *parent)
+    : QWidget(parent), showModal([](QDialog &dialog) { return dialog.exec(); }),
+      m_document(document), m_reportTemplate(reportTemplate)
+{
+    m_document.setVoice(m_voice);
+    m_document.stateShown = [this] { applyState(); };
+}
+
+DocumentWindow::~DocumentWindow() = default;
+
+// Every frame is made on the data module its window is given.
+Tdata &DocumentWindow::data() const
+{
+    return static_cast<Tdata &>(m_document.data());
+}
+
+QPushButton *DocumentWindow::addCommand(Command command, const QString &caption)
+{
+    auto *button = new QPushButton(caption);
+    button->setAutoDefault(false);
+    m_buttons.insert(command, button);
+    void (DocumentWindow::*const clicks[])() = {
+        &DocumentWindow::find,       &DocumentWindow::newClick,    &DocumentWindow::removeClick,
+        &DocumentWindow::saveClick,  &DocumentWindow::modifyClick, &DocumentWindow::previewClick,
+        &DocumentWindow::printClick, &DocumentWindow::designClick, &DocumentWindow::closeClick};
+    connect(button, &QPushButton::clicked, this,
+            [this, click = clicks[int(command)]] { (this->*click)(); });
+    if (command == Command::Design)
+        button->setVisible(data().loginState().isAdministrator());
+    return button;
+}
+
+void DocumentWindow::setCloseQuestion(CloseQuestion where, Messages::Icon icon)
+{
+    m_closeQuestion = where;
+    m_closeIcon = icon;
+}
+
+void DocumentWindow::applyState()
+{
+    const DocumentFrame::Buttons b = enabled();
+    const std::pair<Command, bool> commands[] = {{Command::Save, b.save},
+                                                 {Command::Modify, b.modify},
+                                                 {Command::Remove, b.remove},
+                                                 {Command::Preview, b.preview},
+                                                 {Command::Print, b.print}};
+    for (const auto &[command, on] : commands)
+        if (QPushButton *button = m_buttons.value(command))
+            button->setEnabled(on);
+    for (QWidget *part : std::as_const(m_editableParts))
+        part->setEnabled(b.headerEditable);
+    showState();
+}
+
+void DocumentWindow::saveClick()
+{
+    beforeSave();
+    if (m_document.save()) {
+        saved();
+        return;
+    }
+    if (QWidget *control = refusedControl())
+        control->setFocus();
+}
+
+void DocumentWindow::modifyClick()
+{
+    m_document.beginEditing();
+}
+
+void DocumentWindow::newClick()
+{
+    m_document.newDocument();
+    startedNew();
+}
+
+void DocumentWindow::removeClick()
+{
+    if (m_document.remove())
+        removed();
+}
+
+void DocumentWindow::previewClick()
+{
+    if (!previewable())
+        return;
+    m_document.handReport();
+    previewing(true);
+    data().PreviewReport(m_reportTemplate, this);
+    previewing(false);
+}
+
+void DocumentWindow::printClick()
+{
+    m_document.handReport();
+    data().PrintReport(m_reportTemplate, this);
+}
+
+void DocumentWindow::designClick()
+{
+    m_document.handReport(true);
+    data().DesignReport(m_reportTemplate, this);
+}
+
+void DocumentWindow::showOverQuantity(DataSet &rows)
+{
+    if (!m_overQuantity) {
+        m_overQuantity = new TFormClhsdy(this);
+        setUpOverQuantityList(*m_overQuantity);
+    }
+    m_overQuantity->showRows(rows);
+    modal(*m_overQuantity);
+}
+
+bool DocumentWindow::closeAgreed()
+{
+    return !m_document.asksBeforeClosing() ||
+           Messages::askDiscard(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
+                                m_closeIcon);
+}
+
+void DocumentWindow::closeClick()
+{
+    // Where the close box asks too, the close itself asks.
+    if (m_closeQuestion != CloseQuestion::ButtonOnly || closeAgreed())
+        close();
+}
+
+void DocumentWindow::closeEvent(QCloseEvent *event)
+{
+    event->setAccepted(m_closeQuestion != CloseQuestion::ButtonAndBox || closeAgreed());
+}
