@@ -15,18 +15,6 @@ StatementStopped::StatementStopped()
 {
 }
 
-qint64 approximateSize(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::QString:
-        return 8 + value.toString().size() * 2;
-    case QMetaType::QByteArray:
-        return 8 + value.toByteArray().size();
-    default:
-        return 16;
-    }
-}
-
 ResultSet Backend::query(const QString &sql, const SqlParams &params, qint64 maxBytes)
 {
     CollectedResult result(maxBytes);

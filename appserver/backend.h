@@ -53,9 +53,6 @@ public:
 
 std::unique_ptr<Backend> openBackend(const CompanyConfig &company, const ServerConfig &server);
 
-// Rough size of a value in a result, for the result-size limit.
-qint64 approximateSize(const QVariant &value);
-
 // A query's rows held whole, as the server's own work and the procedures need them.
 class CollectedResult : public RowSink
 {

@@ -1,6 +1,6 @@
 #include "request.h"
 
-#include "backend.h"
+#include "valuesize.h"
 #include "wireformat.h"
 
 #include <QCborArray>

@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "remoteerror.h"
+#include "valuesize.h"
 
 #include <atomic>
 
