@@ -27,8 +27,9 @@ void offerDesign(QPushButton *button, QWidget *window, const std::function<void(
 void withdrawDesign(QPushButton *button)
 {
     if (auto *split = qobject_cast<SplitButton *>(button)) {
-        delete split->dropDownMenu();
+        QMenu *menu = split->dropDownMenu();
         split->setDropDownMenu(nullptr);
+        delete menu;
     }
 }
 

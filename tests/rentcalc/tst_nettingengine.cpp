@@ -9,6 +9,7 @@
 #include "rentcases.h"
 #include "rentscenario.h"
 #include "rentservers.h"
+#include "rowcontract.h"
 #include "tableledger.h"
 #include "testregistry.h"
 #include "voicerecorder.h"
@@ -170,7 +171,7 @@ private slots:
         QFETCH(bool, sublease);
         QFETCH(QStringList, expected);
         RentCompany &company = m_servers.company(backend);
-        const QString htbh = QString::fromUtf8(QTest::currentDataTag());
+        const QString htbh = rowContractNumber();
         const rentscenario::Ids ids = sublease ? rentscenario::sublease(company, htbh)
                                                : rentscenario::leaseOut(company, htbh);
         scenarioReceipts(company, ids.ht_bh);

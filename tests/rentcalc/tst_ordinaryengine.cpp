@@ -4,6 +4,7 @@
 #include "rentcases.h"
 #include "rentscenario.h"
 #include "rentservers.h"
+#include "rowcontract.h"
 #include "testregistry.h"
 #include "voicerecorder.h"
 
@@ -137,7 +138,7 @@ private slots:
         QFETCH(bool, sublease);
         QFETCH(QStringList, expected);
         RentCompany &company = m_servers.company(backend);
-        const QString htbh = QString::fromUtf8(QTest::currentDataTag());
+        const QString htbh = rowContractNumber();
         const rentscenario::Ids ids = sublease ? rentscenario::sublease(company, htbh)
                                                : rentscenario::leaseOut(company, htbh);
         auto statement = engineOf(engine, company.connection());

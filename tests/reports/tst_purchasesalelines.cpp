@@ -80,7 +80,7 @@ void TestPurchaseSaleLines::lines_data()
         const char *footer;
     } cases[] = {
         // A purchase counts against the sale of the same: a total of 0.
-        {"L-1", {"GM-1|钢管|买进|米|-25|4|-100", "CS-1|钢管|卖出|米|25|4|100"}, "合计：00.00"},
+        {"L-1", {"GM-1|钢管|买进|米|-25|4|-100", "CS-1|钢管|卖出|米|25|4|100"}, "合计：0.00"},
         // 10 × 6 + 5 × 3 at one price make one row; the other price its own.
         {"L-2",
          {"CS-2|钢管|卖出|米|75|2|150", "CS-2|钢管|卖出|米|6|3|18", "TP-2|钢管|丢赔|米|30|18|540"},

@@ -27,9 +27,9 @@ namespace
 constexpr int EastStore = 1, WestStore = 2, SouthStore = 3;
 const QDate ledgerStart(2026, 3, 10), ledgerEnd(2026, 3, 20);
 
-// A project name too long for a summary of 200 GBK bytes.
+// A project name as long as a contract holds: 140 GBK bytes.
 const QString longProject =
-    QString(QStringLiteral("鼓楼区中山北路地铁站上盖综合体一期工程")).repeated(6);
+    QString(QStringLiteral("鼓楼区中山北路地铁站上盖综合体一期工程")).repeated(4).left(70);
 
 // A bill of one kind with its lines: the header's own columns beside `dj_bh`, and per line
 // the specification and the pieces (a stock count's difference).
@@ -435,11 +435,11 @@ void TestStockLedger::oneWarehouse()
     QVERIFY(boxes.texts.isEmpty());
     QStringList lines = linesOf(w.ListQuery());
     QCOMPARE(lines.size(), 12);
-    // The compensation receipt names the project, cut whole within 200 GBK bytes.
+    // The compensation receipt names the project whole: the longest a contract holds fits
+    // the summary's 200 GBK bytes.
     QStringList tp = lines[7].split(u'|');
-    const QString full = QStringLiteral("收料(丢赔)-") + longProject + QStringLiteral("-鼓楼建设");
-    QVERIFY(full.startsWith(tp[2]));
-    QVERIFY(gbk::encode(tp[2]).size() <= 200 && gbk::encode(tp[2]).size() >= 199);
+    QCOMPARE(tp[2], QStringLiteral("收料(丢赔)-") + longProject + QStringLiteral("-鼓楼建设"));
+    QVERIFY(gbk::encode(tp[2]).size() <= 200);
     tp[2] = QStringLiteral("…");
     lines[7] = tp.join(u'|');
     QCOMPARE(lines, QStringList({

@@ -7,6 +7,7 @@
 #include "latefeewalk.h"
 #include "rentservers.h"
 #include "rentvalues.h"
+#include "rowcontract.h"
 #include "testregistry.h"
 #include "voicerecorder.h"
 
@@ -239,8 +240,7 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QString, summary);
         RentCompany &company = m_servers.company(backend);
-        Contract k =
-            make(company, QString::fromUtf8(QTest::currentDataTag()).right(20), sublease, jsfs);
+        Contract k = make(company, rowContractNumber(), sublease, jsfs);
         build(k);
         ByNameStatement s(company.connection());
         calculate(s, k.ht, start, end);

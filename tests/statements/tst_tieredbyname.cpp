@@ -2,6 +2,7 @@
 #include "contractgenerator.h"
 #include "htzfjs_zfqdjj.h"
 #include "rentservers.h"
+#include "rowcontract.h"
 #include "testregistry.h"
 #include "voicerecorder.h"
 
@@ -194,8 +195,7 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QString, rent);
         RentCompany &company = m_servers.company(backend);
-        Contract k =
-            make(company, QString::fromUtf8(QTest::currentDataTag()).right(20), sublease, jsfs);
+        Contract k = make(company, rowContractNumber(), sublease, jsfs);
         build(k);
         ByNameStatement s(company.connection(), 0, pass);
         VoiceRecorder voice;
@@ -236,7 +236,7 @@ private slots:
         QFETCH(QString, fee);
         QFETCH(QString, summary);
         RentCompany &company = m_servers.company(backend);
-        Contract k = make(company, QString::fromUtf8(QTest::currentDataTag()).right(20), true, 0);
+        Contract k = make(company, rowContractNumber(), true, 0);
         const int sixMetres = company.specification(k.tubeCl, QStringLiteral("6米"), dec("6"));
         const int lost = k.charge(QStringLiteral("丢失"), "20");
         const int in = k.bill(StatementBill::SubleaseIn, march(5), sixMetres, "10");
