@@ -26,15 +26,30 @@ latefeewalk::Terms ledgerTerms(const THtzfjs &ledger)
     return t;
 }
 
+namespace
+{
+
+// The walk of a calculated ledger under `terms`, crediting the `stored` receipts the
+// variant counts up to the settlement day.
+std::optional<latefeewalk::Walk> walkOf(const THtzfjs &ledger, const latefeewalk::Terms &terms,
+                                        const QList<latefeewalk::ReceiptRow> &stored,
+                                        const QDate &settlement,
+                                        const latefeewalk::Variant &variant)
+{
+    return latefeewalk::walk(terms, LedgerMonths(ledger),
+                             latefeewalk::countedReceipts(stored, variant.receipts, settlement),
+                             settlement, variant.rules);
+}
+
+} // namespace
+
 std::optional<latefeewalk::Walk> ledgerWalk(RemoteConnection &connection, const THtzfjs &ledger,
                                             int ht_bh, const QDate &settlement,
                                             const latefeewalk::Variant &variant)
 {
-    return latefeewalk::walk(
-        ledgerTerms(ledger), LedgerMonths(ledger),
-        latefeewalk::countedReceipts(arrearssummary::storedReceipts(connection, ht_bh, settlement),
-                                     variant.receipts, settlement),
-        settlement, variant.rules);
+    return walkOf(ledger, ledgerTerms(ledger),
+                  arrearssummary::storedReceipts(connection, ht_bh, settlement), settlement,
+                  variant);
 }
 
 std::optional<SettledLedger> settledLedger(THtzfjs &ledger,
@@ -49,18 +64,14 @@ std::optional<SettledLedger> settledLedger(THtzfjs &ledger,
     ledger.SetStartFromFirstBill(true);
     ledger.SetPeriod(Clock::today(), settlement);
     ledger.Calculate();
-    SettledLedger settled{ledgerTerms(ledger), stored, {}};
-    const auto walk = latefeewalk::walk(
-        settled.terms, LedgerMonths(ledger),
-        latefeewalk::countedReceipts(settled.receipts, variant.receipts, settlement), settlement,
-        variant.rules);
+    const latefeewalk::Terms terms = ledgerTerms(ledger);
+    auto walk = walkOf(ledger, terms, stored, settlement, variant);
     if (!walk) {
         if (refusal)
             *refusal = latefeewalk::cycleRefusal(htbh);
         return std::nullopt;
     }
-    settled.walk = *walk;
-    return settled;
+    return SettledLedger{terms, std::move(*walk)};
 }
 
 namespace

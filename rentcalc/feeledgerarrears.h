@@ -30,7 +30,6 @@ std::optional<latefeewalk::Walk> ledgerWalk(RemoteConnection &connection, const 
 // fees over `stored`, the receipts stored up to that day.
 struct SettledLedger {
     latefeewalk::Terms terms;
-    QList<latefeewalk::ReceiptRow> receipts;
     latefeewalk::Walk walk;
 };
 
