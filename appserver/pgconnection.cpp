@@ -257,7 +257,10 @@ constexpr qint64 CancelGraceMs = 1000;
 
 // libpq reads its socket for as long as bytes keep coming, however large the message it
 // waits for: while nextResult() counts a row, its reads take no more than was counted.
+// What waits in the socket may be many rows of a result the client takes slowly, so a
+// read takes no more than a slice: rows complete within it end the count.
 thread_local int slicedSocket = -1;
+constexpr qint64 SliceBytes = 64 * 1024;
 thread_local qint64 sliceLeft = 0;
 
 // Bytes that the TLS library has read and libpq has not taken yet: the socket knows
@@ -480,8 +483,9 @@ pg_result *PgConnection::nextResult(IncomingRow &row)
         }
         int waiting = 0;
         ::ioctl(socket, FIONREAD, &waiting);
+        const qint64 slice = std::min<qint64>(waiting, SliceBytes);
         // A row's bytes count as the text they become, two bytes each.
-        QString refusal = row.add(2 * qint64(waiting));
+        QString refusal = row.add(2 * slice);
         if (refusal.isEmpty() && m_cancelSent.load()) {
             if (grace.isForever())
                 grace.setRemainingTime(CancelGraceMs);
@@ -493,7 +497,7 @@ pg_result *PgConnection::nextResult(IncomingRow &row)
             break;
         }
         slicedSocket = socket;
-        sliceLeft = waiting;
+        sliceLeft = slice;
         const bool consumed = PQconsumeInput(m_conn) == 1;
         slicedSocket = -1;
         if (!consumed)
