@@ -1,6 +1,8 @@
 #include "requestbudget.h"
 
-#include <atomic>
+#include "memorybudget.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -8,8 +10,7 @@ namespace
 constexpr qint64 UncountedRequestBytes = 64 * 1024;
 constexpr qint64 RequestStep = 64 * 1024; // taken from the budget at a time
 
-std::atomic<qint64> requestTotal{0};
-std::atomic<qint64> requestRoom{0};
+MemoryBudget requests;
 
 // The budget a session holding `bytes` needs, in whole steps.
 qint64 requestNeeded(qint64 bytes)
@@ -23,19 +24,16 @@ qint64 requestNeeded(qint64 bytes)
 
 void requestbudget::setTotal(qint64 bytes)
 {
-    requestRoom.fetch_add(bytes - requestTotal.exchange(bytes));
+    requests.setTotal(bytes);
 }
 
 qint64 requestbudget::Share::grant(qint64 held, qint64 wanted)
 {
     const qint64 more = requestNeeded(held + wanted) - m_taken;
-    if (more <= 0 || requestTotal.load(std::memory_order_relaxed) == 0)
+    if (more <= 0 || !requests.limited())
         return wanted;
-    qint64 left = requestRoom.load(std::memory_order_relaxed);
-    do {
-        if (left < more) // what the share covers already may still be read
-            return std::max<qint64>(0, UncountedRequestBytes + m_taken - held);
-    } while (!requestRoom.compare_exchange_weak(left, left - more, std::memory_order_relaxed));
+    if (!requests.take(more)) // what the share covers already may still be read
+        return std::max<qint64>(0, UncountedRequestBytes + m_taken - held);
     m_taken += more;
     return wanted;
 }
@@ -46,5 +44,5 @@ void requestbudget::Share::fit(qint64 held)
     if (back <= 0)
         return;
     m_taken -= back;
-    requestRoom.fetch_add(back, std::memory_order_relaxed);
+    requests.giveBack(back);
 }

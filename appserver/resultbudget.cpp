@@ -1,10 +1,9 @@
 #include "resultbudget.h"
 
 #include "backend.h"
+#include "memorybudget.h"
 #include "remoteerror.h"
 #include "valuesize.h"
-
-#include <atomic>
 
 namespace
 {
@@ -12,8 +11,7 @@ namespace
 constexpr qint64 Uncounted = 1024 * 1024;
 constexpr qint64 Step = 1024 * 1024; // taken from the budget at a time
 
-std::atomic<qint64> total{0};
-std::atomic<qint64> available{0};
+MemoryBudget results;
 // What the request the current thread runs has taken; -1 outside a request.
 thread_local qint64 takenByRequest = -1;
 // The largest row the request's statements may read in; -1 outside a request.
@@ -21,24 +19,21 @@ thread_local qint64 rowLimit = -1;
 
 bool take(qint64 bytes)
 {
-    qint64 left = available.load(std::memory_order_relaxed);
-    do {
-        if (left < bytes)
-            return false;
-    } while (!available.compare_exchange_weak(left, left - bytes, std::memory_order_relaxed));
+    if (!results.take(bytes))
+        return false;
     takenByRequest += bytes;
     return true;
 }
 
 void giveBack(qint64 bytes)
 {
-    available.fetch_add(bytes, std::memory_order_relaxed);
+    results.giveBack(bytes);
     takenByRequest -= bytes;
 }
 
 bool budgeted()
 {
-    return takenByRequest >= 0 && total.load(std::memory_order_relaxed) > 0;
+    return takenByRequest >= 0 && results.limited();
 }
 
 QString tooLarge(qint64 maxBytes)
@@ -56,7 +51,7 @@ QString noRoom()
 
 void resultbudget::setTotal(qint64 bytes)
 {
-    available.fetch_add(bytes - total.exchange(bytes));
+    results.setTotal(bytes);
 }
 
 resultbudget::Scope::Scope(qint64 maxResultBytes)
@@ -67,7 +62,7 @@ resultbudget::Scope::Scope(qint64 maxResultBytes)
 
 resultbudget::Scope::~Scope()
 {
-    available.fetch_add(takenByRequest, std::memory_order_relaxed);
+    results.giveBack(takenByRequest);
     takenByRequest = -1;
     rowLimit = -1;
 }

@@ -149,6 +149,10 @@ int boundedOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int fl
 
 void sqlitebounds::apply(qint64 maxHeapBytes, qint64 maxTempBytes)
 {
+    // Each connection's page cache would begin with a block of twenty pages, all of it
+    // touched at once, however few pages its idle session reads: pages are taken one by
+    // one as they are read instead.
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     sqlite3_initialize();
     sqlite3_hard_heap_limit64(maxHeapBytes);
     // The page caches shrink before a statement fails for want of memory.
