@@ -9,6 +9,7 @@
 #include "wireformat.h"
 
 #include <QCborMap>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -150,6 +151,9 @@ QThread *Server::oldestOfTheLargestCrowd(const QString &newcomer) const
 
 void Server::incomingConnection(qintptr socketDescriptor)
 {
+    // Logins and ends that sessions told of before this client came are counted first: a
+    // busy event loop may hand over the new connection before their news.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     const QString address = addressOf(socketDescriptor);
     if (const QString reason = admissionRefusal(address); !reason.isEmpty()) {
         refuse(socketDescriptor, reason);
