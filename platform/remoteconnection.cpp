@@ -12,9 +12,14 @@
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -132,17 +137,17 @@ public:
             awaitEncryption(options);
         m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         watchLiveness();
+        if (!options.usesTls())
+            takeOverPlainSocket();
     }
+
+    ~Channel() { close(); }
 
     // Waits for the answer up to `answerTimeoutMs`; writing keeps the usual limit.
     // Pieces of a result before it go to `pieces`.
     QCborMap roundTrip(const QCborMap &request, int answerTimeoutMs, wire::ResultReader *pieces)
     {
-        m_socket.write(wire::encodeFrame(request));
-        while (m_socket.bytesToWrite() > 0) {
-            if (!m_socket.waitForBytesWritten(m_timeoutMs))
-                fail();
-        }
+        send(wire::encodeFrame(request));
         for (;;) {
             if (std::optional<QCborMap> frame = m_reader.next()) {
                 const QCborValue piece = frame->value(QStringLiteral("part"));
@@ -157,13 +162,14 @@ public:
             }
             if (m_reader.failed())
                 throw ConnectionLost(QStringLiteral("应用服务器的回答无法识别"), m_reader.error());
-            if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(answerTimeoutMs))
-                fail();
-            m_reader.append(m_socket.readAll());
+            receive(answerTimeoutMs);
         }
     }
 
-    bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool isOpen() const
+    {
+        return m_plain >= 0 || m_socket.state() == QAbstractSocket::ConnectedState;
+    }
 
     // Whether the server is still there between requests: a server that went away
     // (restarted, closed an idle session) has closed the socket by now, and one
@@ -172,15 +178,115 @@ public:
     {
         if (!isOpen())
             return false;
+        if (m_plain >= 0) {
+            char byte = 0;
+            if (::recv(m_plain, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 &&
+                (errno == EAGAIN || errno == EWOULDBLOCK))
+                return true;
+            close();
+            return false;
+        }
         m_socket.waitForReadyRead(0);
         if (isOpen() && m_socket.bytesAvailable() == 0)
             return true;
         m_socket.abort();
         return false;
     }
-    void close() { m_socket.abort(); }
+
+    void close()
+    {
+        if (m_plain >= 0)
+            ::close(m_plain);
+        m_plain = -1;
+        m_socket.abort();
+    }
 
 private:
+    // A plain connection is written and read here directly, a request in one system call
+    // and its answer mostly in two: the socket classes' buffers and notifiers cost a round
+    // trip more calls than the server's answer takes. The socket object gives up a copy of
+    // its descriptor, so that its event handling never reads what an answer needs.
+    void takeOverPlainSocket()
+    {
+        m_plain = ::fcntl(int(m_socket.socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        if (m_plain < 0)
+            fail();
+        m_socket.abort();
+    }
+
+    void send(const QByteArray &frame)
+    {
+        if (m_plain < 0) {
+            m_socket.write(frame);
+            while (m_socket.bytesToWrite() > 0) {
+                if (!m_socket.waitForBytesWritten(m_timeoutMs))
+                    fail();
+            }
+            return;
+        }
+        for (qsizetype sent = 0; sent < frame.size();) {
+            const ssize_t n = ::send(m_plain, frame.constData() + sent, size_t(frame.size() - sent),
+                                     MSG_NOSIGNAL);
+            if (n > 0)
+                sent += n;
+            else if (errno == EAGAIN || errno == EWOULDBLOCK)
+                awaitPlain(POLLOUT, m_timeoutMs);
+            else if (errno != EINTR)
+                failPlain(QAbstractSocket::RemoteHostClosedError, errno);
+        }
+    }
+
+    // Reads what has come, waiting up to `timeoutMs` for the first of it.
+    void receive(int timeoutMs)
+    {
+        if (m_plain < 0) {
+            if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(timeoutMs))
+                fail();
+            m_reader.append(m_socket.readAll());
+            return;
+        }
+        awaitPlain(POLLIN, timeoutMs);
+        for (;;) {
+            const ssize_t n = ::recv(m_plain, m_received.data(), size_t(m_received.size()), 0);
+            if (n > 0) {
+                m_reader.append(m_received.first(n));
+                if (n < m_received.size())
+                    return;
+            } else if (n == 0) {
+                failPlain(QAbstractSocket::RemoteHostClosedError, 0);
+            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                return;
+            } else if (errno != EINTR) {
+                failPlain(QAbstractSocket::RemoteHostClosedError, errno);
+            }
+        }
+    }
+
+    void awaitPlain(short events, int timeoutMs)
+    {
+        pollfd p{m_plain, events, 0};
+        int ready = 0;
+        do
+            ready = ::poll(&p, 1, timeoutMs);
+        while (ready < 0 && errno == EINTR);
+        if (ready == 0)
+            failPlain(QAbstractSocket::SocketTimeoutError, 0);
+        if (ready < 0)
+            failPlain(QAbstractSocket::NetworkError, errno);
+    }
+
+    [[noreturn]] void failPlain(QAbstractSocket::SocketError error, int systemError)
+    {
+        const QString detail =
+            systemError ? QString::fromLocal8Bit(std::strerror(systemError))
+                        : QString::fromLatin1(error == QAbstractSocket::SocketTimeoutError
+                                                  ? "timed out"
+                                                  : "closed by the server");
+        close();
+        throw ConnectionLost(QStringLiteral("与应用服务器的连接中断：%1").arg(socketProblem(error)),
+                             detail);
+    }
+
     // A server whose machine or network dies answers nothing more, not even a long
     // call's end: probing the silent connection finds out within a minute or two.
     void watchLiveness()
@@ -250,6 +356,8 @@ private:
     }
 
     QSslSocket m_socket;
+    int m_plain = -1;
+    QByteArray m_received{64 * 1024, Qt::Uninitialized};
     wire::FrameReader m_reader;
     int m_timeoutMs;
     QByteArray m_pin;
