@@ -22,6 +22,7 @@ ContractWindow::ContractWindow(Tdata &data, ContractDocument &contract, const Se
     setWindowTitle(setup.title);
     resize(setup.size);
     m_contract.setVoice(m_voice);
+    m_contracts.offerClass(m_contract.contractClass());
     m_links = new FieldLinks(
         m_contract.header(), [this] { m_contract.editHeader(); }, this);
 

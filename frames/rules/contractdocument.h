@@ -16,6 +16,10 @@ public:
 
     virtual ~ContractDocument() = default;
 
+    // The class of contract this kind is (`htkzb.sbht`: 1 material, 2 equipment); its window
+    // offers only contracts of it, since a save writes the contract as its own class.
+    virtual int contractClass() const = 0;
+
     // Whom the contract speaks to; the data module's voice until the window gives its own.
     virtual void setVoice(OperatorVoice &voice) = 0;
     // The header and terms as one row, and that row put in edit state (a blank contract gets

@@ -43,6 +43,8 @@ public:
     Query &materials() { return m_materials; }
     Query &catalogue() { return m_catalogue; }
 
+    int contractClass() const override { return m_class; }
+
     // Shows contract `id` (0: a blank new contract); the lists open on first use.
     void load(int id) override;
     int id() const { return m_id; }

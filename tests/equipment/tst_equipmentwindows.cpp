@@ -4,6 +4,7 @@
 #include "equipmentcontractwindow.h"
 #include "equipmentfixture.h"
 #include "fieldlinks.h"
+#include "offeredcontracts.h"
 #include "pdftext.h"
 #include "printedtemplates.h"
 #include "reportservice.h"
@@ -100,6 +101,57 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("HT-QTZ63-01")));
         QVERIFY(text.contains(QStringLiteral("江宁科学园塔吊租赁")));
         QVERIFY(!text.contains(QStringLiteral("mima8817")));
+    }
+
+    // Only "关闭" asks about unsaved changes, by the bill edit right and without an icon; the
+    // close box closes at once.
+    void closeAsksOnTheButtonOnly_data()
+    {
+        QTest::addColumn<int>("djgx");
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("关闭, bill right") << 1 << true << true;
+        QTest::newRow("关闭, no bill right") << 0 << true << false;
+        QTest::newRow("close box, bill right") << 1 << false << false;
+    }
+    void closeAsksOnTheButtonOnly()
+    {
+        QFETCH(int, djgx);
+        QFETCH(bool, button);
+        QFETCH(bool, asked);
+        EquipmentData d(TestServer::Backend::Sqlite);
+        ShownMessages shown;
+        shown.answer = Messages::Answer::No;
+        d.data->loginState().setOperator(5, "李明", -1, QString(), QString(), QString());
+        d.data->companySettings().BillEditRight = djgx;
+        TFormdeviceht window(*d.data);
+        window.show();
+        qobject_cast<QLineEdit *>(window.links().editOf("gcmc"))->insert(QStringLiteral("新街口"));
+        if (button)
+            window.btnClose->click();
+        else
+            window.close();
+        QCOMPARE(window.isVisible(), asked); // "否" keeps the window open
+        QCOMPARE(shown.texts,
+                 asked ? QStringList{"数据已改变，是否不保存直接退出？"} : QStringList());
+        if (asked)
+            QCOMPARE(shown.shown.first().icon, Messages::Icon::None);
+    }
+
+    // A material contract opened here would be saved back as one of equipment, with one rent
+    // row: "查询" offers equipment contracts only.
+    void queryOffersEquipmentContracts_data() { addBackendRows(); }
+    void queryOffersEquipmentContracts()
+    {
+        QFETCH(TestServer::Backend, backend);
+        EquipmentData d(backend);
+        ShownMessages shown;
+        TFormdeviceht window(*d.data);
+        const OfferedContracts offered(window);
+        QVERIFY(offered.numbers.contains("HT260062"));
+        QVERIFY(!offered.numbers.contains("HT240301001"));
+        QCOMPARE(offered.classes.count("2"), offered.classes.size());
+        QVERIFY(shown.texts.isEmpty());
     }
 };
 
