@@ -90,7 +90,6 @@ protected:
 
     // The column under the commands, for the window's hints.
     QVBoxLayout *commandColumn() { return m_commandColumn; }
-    MessageBoxVoice &voice() { return m_voice; }
     // A part enabled while the contract is open for entry (new, or after "修改").
     void addEditablePart(QWidget *part) { m_editableParts << part; }
     // A part enabled only while "保存" is (a grid's own row commands).

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 class DataSet;
 class FieldLinks;

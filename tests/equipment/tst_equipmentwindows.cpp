@@ -12,6 +12,7 @@
 #include "shownmessages.h"
 #include "testregistry.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,6 +102,57 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("HT-QTZ63-01")));
         QVERIFY(text.contains(QStringLiteral("江宁科学园塔吊租赁")));
         QVERIFY(!text.contains(QStringLiteral("mima8817")));
+    }
+
+    // A refused save shows the page of what is missing, with the focus on its edit.
+    void refusalShowsItsPage_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("project name") << "gcmc"
+                                      << "  " << int(TFormdeviceht::Project) << "gcmc";
+        QTest::newRow("cycle") << "jszq"
+                               << "0" << int(TFormdeviceht::Other) << "jszq";
+        QTest::newRow("no lessee") << "khdabh"
+                                   << "" << int(TFormdeviceht::Lessee) << "";
+        QTest::newRow("no device") << "device_no"
+                                   << "" << int(TFormdeviceht::Device) << "";
+    }
+    void refusalShowsItsPage()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, page);
+        QFETCH(QString, focused);
+        EquipmentData d(TestServer::Backend::Sqlite);
+        ShownMessages shown;
+        TFormdeviceht window(*d.data);
+        window.showModal = [](QDialog &dialog) { return answer(dialog, "HT-QTZ63-01"); };
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto type = [&](const char *name, const QString &text) {
+            auto *edit = qobject_cast<QLineEdit *>(window.links().editOf(name));
+            edit->selectAll();
+            edit->insert(text);
+        };
+        type("gcmc", QStringLiteral("江宁科学园塔吊租赁"));
+        type("gcdz", QStringLiteral("南京市江宁区科学园"));
+        if (field != "khdabh")
+            window.PickLessee();
+        if (field != "device_no")
+            window.PickDevice();
+        if (!typed.isEmpty())
+            type(qPrintable(field), typed);
+        window.pages->setCurrentIndex(TFormdeviceht::Guarantor);
+        window.SaveClick();
+        QCOMPARE(shown.texts.size(), 1);
+        QCOMPARE(window.pages->currentIndex(), page);
+        if (!focused.isEmpty())
+            QCOMPARE(QApplication::focusWidget(), window.links().editOf(focused));
+        QVERIFY(window.btnSave->isEnabled());
+        QVERIFY(!window.contract().isSaved());
     }
 
     // Only "关闭" asks about unsaved changes, by the bill edit right and without an icon; the
