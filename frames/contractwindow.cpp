@@ -207,16 +207,6 @@ void ContractWindow::Design(int reportTemplate)
     m_data.DesignReport(reportTemplate, this);
 }
 
-void ContractWindow::PreviewClick()
-{
-    Preview(m_setup.printouts.first().reportTemplate);
-}
-
-void ContractWindow::DesignClick()
-{
-    Design(m_setup.printouts.first().reportTemplate);
-}
-
 bool ContractWindow::closeAgreed()
 {
     return !m_contract.dataChanged() || !editright::granted(m_data, editright::Flag::Bill) ||

@@ -66,12 +66,9 @@ public:
     void SaveClick();   // "保存"
     void ModifyClick(); // "修改"
     void CloseClick();  // "关闭"
-    // The preview and design of template `reportTemplate`; the Click ones of the first
-    // printout.
+    // The preview and design of template `reportTemplate`.
     void Preview(int reportTemplate);
     void Design(int reportTemplate);
-    void PreviewClick();
-    void DesignClick();
     // Hands the printout the contract's data sets.
     void handReport();
 
