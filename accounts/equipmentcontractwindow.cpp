@@ -4,8 +4,6 @@
 #include "contractpickers.h"
 #include "customerpicker.h"
 #include "devicepicker.h"
-#include "discardquestion.h"
-#include "editright.h"
 #include "fieldlinks.h"
 #include "messages.h"
 #include "printedtemplates.h"
@@ -68,115 +66,82 @@ protected:
 } // namespace
 
 TFormdeviceht::TFormdeviceht(Tdata &data, QWidget *parent)
-    : QWidget(parent), m_data(data), m_contract(data)
+    : TFormdeviceht(data, std::make_unique<EquipmentContract>(data), parent)
 {
-    setWindowTitle(QStringLiteral("大型设备租赁合同--试用阶段-"));
-    resize(960, 600);
-    showModal = [](QDialog &dialog) { return dialog.exec(); };
-    m_contract.setVoice(m_voice);
+}
+
+// The contract is made before the window, which keeps a reference to it.
+TFormdeviceht::TFormdeviceht(Tdata &data, std::unique_ptr<EquipmentContract> contract,
+                             QWidget *parent)
+    : ContractWindow(data, *contract,
+                     {QStringLiteral("大型设备租赁合同--试用阶段-"),
+                      {960, 600},
+                      QStringLiteral("承租单位"),
+                      false,
+                      {{QStringLiteral("预览设备"), QStringLiteral("设计设备"),
+                        printedtemplates::EquipmentContract},
+                       {QStringLiteral("预览机具"), QStringLiteral("设计机具"),
+                        printedtemplates::MachineryContract}},
+                      AfterSave::Locked,
+                      DocumentWindow::CloseQuestion::ButtonOnly,
+                      Messages::Icon::None},
+                     parent),
+      m_contract(std::move(contract))
+{
+    btnPreviewDevice = previewButtons.at(0);
+    btnPreviewMachinery = previewButtons.at(1);
+    btnDesignDevice = designButtons.at(0);
+    btnDesignMachinery = designButtons.at(1);
     try {
-        m_contract.paymentMethods().open();
+        m_contract->paymentMethods().open();
     } catch (const RemoteError &e) {
         Messages::warning(this, e.message());
     }
-    m_links = new FieldLinks(
-        m_contract.header(), [this] { m_contract.editHeader(); }, this);
     m_rentLinks = new FieldLinks(
-        m_contract.rents(), [this] { m_contract.editRent(); }, this);
+        m_contract->rents(), [this] { m_contract->editRent(); }, this);
     m_deviceLinks = new FieldLinks(
-        m_contract.deviceTerms(), [this] { m_contract.editDeviceTerms(); }, this);
+        m_contract->deviceTerms(), [this] { m_contract->editDeviceTerms(); }, this);
 
-    auto *top = new QHBoxLayout;
-    editHtbh = m_links->text(QStringLiteral("htbh"));
-    top->addWidget(fieldCaption(QStringLiteral("合同编号")));
-    top->addWidget(editHtbh);
-    top->addWidget(fieldCaption(QStringLiteral("承租单位"), false));
-    top->addWidget(m_links->display(QStringLiteral("F_C_dwmc")), 1);
-    btnQuery = new QPushButton(QStringLiteral("查询"));
-    btnNew = new QPushButton(QStringLiteral("订合同"));
-    btnDelete = new QPushButton(QStringLiteral("删除"));
-    for (QPushButton *b : {btnQuery, btnNew, btnDelete})
-        top->addWidget(b);
-
-    pages = new QTabWidget;
-    pages->setTabPosition(QTabWidget::South);
     pages->addTab(buildProjectPage(), QStringLiteral("工程资料"));
     pages->addTab(buildDevicePage(), QStringLiteral("设备信息"));
-    pages->addTab(contractpages::partyPage(*m_links, QStringLiteral("承租单位"),
-                                           QStringLiteral("F_C_"), [this] { PickLessee(); }),
-                  QStringLiteral("承租人资料"));
-    pages->addTab(contractpages::partyPage(*m_links, QStringLiteral("担保单位"),
-                                           QStringLiteral("F_D_"), [this] { PickGuarantor(); }),
-                  QStringLiteral("担保人资料"));
+    contractpages::addPartyPages(*pages, links(), m_parties);
     pages->addTab(buildOtherPage(), QStringLiteral("其它"));
     for (int p = Project; p <= Other; ++p)
-        m_panels << pages->widget(p);
+        addEditablePart(pages->widget(p));
+    setPlace(EquipmentContract::Place::ProjectName, Project,
+             links().editOf(QStringLiteral("gcmc")));
+    setPlace(EquipmentContract::Place::ProjectAddress, Project,
+             links().editOf(QStringLiteral("gcdz")));
+    setPlace(EquipmentContract::Place::Lessee, Lessee);
+    setPlace(EquipmentContract::Place::Cycle, Other, links().editOf(QStringLiteral("jszq")));
+    // The device checks are the only others a save makes.
+    setPlace(EquipmentContract::Place::ReturnRule, Device);
+    setPlace(EquipmentContract::Place::None, Device);
 
-    auto *commands = new QVBoxLayout;
-    btnSave = new QPushButton(QStringLiteral("保存"));
-    btnModify = new QPushButton(QStringLiteral("修改"));
-    btnPreviewDevice = new QPushButton(QStringLiteral("预览设备"));
-    btnPreviewMachinery = new QPushButton(QStringLiteral("预览机具"));
-    btnClose = new QPushButton(QStringLiteral("关闭"));
-    btnDesignDevice = new QPushButton(QStringLiteral("设计设备"));
-    btnDesignMachinery = new QPushButton(QStringLiteral("设计机具"));
-    for (QPushButton *b : {btnSave, btnModify, btnPreviewDevice, btnPreviewMachinery, btnClose,
-                           btnDesignDevice, btnDesignMachinery})
-        commands->addWidget(b);
-    for (QPushButton *b : {btnDesignDevice, btnDesignMachinery})
-        b->setVisible(m_data.loginState().isAdministrator());
-    commands->addWidget(fieldCaption(QStringLiteral("红色字段表示必填")));
-    auto *attention = contractpages::note(
+    contractpages::addAttention(
+        *commandColumn(),
         QStringLiteral("注意：\n     你如果设置权限为只有系统管理员可以修改，那么其它用户在查看"
                        "合同时，不能修改合同，如果你想让每个具有查看功能的人，都可以修改合同，"
                        "请设置合同修改权限"));
-    attention->setFixedWidth(130);
-    commands->addWidget(attention);
-    commands->addStretch();
-
-    auto *body = new QHBoxLayout;
-    body->addWidget(pages, 1);
-    body->addLayout(commands);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(body, 1);
-
-    connect(btnQuery, &QPushButton::clicked, this, &TFormdeviceht::QueryClick);
-    connect(btnNew, &QPushButton::clicked, this, &TFormdeviceht::NewClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TFormdeviceht::DeleteClick);
-    connect(btnSave, &QPushButton::clicked, this, &TFormdeviceht::SaveClick);
-    connect(btnModify, &QPushButton::clicked, this, &TFormdeviceht::ModifyClick);
-    connect(btnPreviewDevice, &QPushButton::clicked, this,
-            [this] { Preview(printedtemplates::EquipmentContract); });
-    connect(btnPreviewMachinery, &QPushButton::clicked, this,
-            [this] { Preview(printedtemplates::MachineryContract); });
-    connect(btnDesignDevice, &QPushButton::clicked, this,
-            [this] { Design(printedtemplates::EquipmentContract); });
-    connect(btnDesignMachinery, &QPushButton::clicked, this,
-            [this] { Design(printedtemplates::MachineryContract); });
-    connect(btnClose, &QPushButton::clicked, this, &TFormdeviceht::CloseClick);
 
     auto *enter = new EnterMovesFocus(this);
     for (QWidget *w : findChildren<QWidget *>())
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w))
             w->installEventFilter(enter);
 
-    LoadContract(0);
+    start();
 }
 
-TFormdeviceht::~TFormdeviceht()
-{
-    contractpages::reopenContractList(m_data);
-}
+TFormdeviceht::~TFormdeviceht() = default;
 
 QWidget *TFormdeviceht::buildProjectPage()
 {
     auto make = [this](const QString &field) -> QWidget * {
         if (isDateField(field))
-            return m_links->date(field);
+            return links().date(field);
         if (field == QLatin1String("htlx"))
-            return m_links->choice(field, {QStringLiteral("转租"), QStringLiteral("租出")});
-        return m_links->text(field);
+            return links().choice(field, {QStringLiteral("转租"), QStringLiteral("租出")});
+        return links().text(field);
     };
     return contractpages::linesPage(
         {{"签订日期", "qdsj"},
@@ -198,7 +163,7 @@ QWidget *TFormdeviceht::buildDevicePage()
 {
     QStringList methods;
     QList<int> keys;
-    Query &payment = m_contract.paymentMethods();
+    Query &payment = m_contract->paymentMethods();
     if (payment.active())
         for (int i = 0; i < payment.recordCount(); ++i) {
             DataSet::RecordScope scope(payment, i);
@@ -253,10 +218,10 @@ QWidget *TFormdeviceht::buildOtherPage()
 {
     auto make = [this](const QString &field) -> QWidget * {
         if (field == QLatin1String("zdtdfs"))
-            return m_links->choice(field, contractpages::deliveryItems);
+            return links().choice(field, contractpages::deliveryItems);
         if (field == QLatin1String("jsfs"))
-            return m_links->choice(field, dayCountItems);
-        QLineEdit *edit = m_links->text(field, field == QLatin1String("fwmm"));
+            return links().choice(field, dayCountItems);
+        QLineEdit *edit = links().text(field, field == QLatin1String("fwmm"));
         // The shortest lease is shown, never set here.
         if (field == QLatin1String("zlztts"))
             edit->setReadOnly(true);
@@ -277,49 +242,10 @@ QWidget *TFormdeviceht::buildOtherPage()
         redCaptions, make);
 }
 
-void TFormdeviceht::setEditable(bool editable)
+void TFormdeviceht::showState()
 {
-    for (QWidget *panel : std::as_const(m_panels))
-        panel->setEnabled(editable);
-    editHtbh->setEnabled(editable);
-    btnSave->setEnabled(editable);
-    m_contract.setEditing(editable);
-}
-
-void TFormdeviceht::LoadContract(int id)
-{
-    try {
-        m_contract.load(id);
-    } catch (const std::exception &e) {
-        Messages::warning(this, QString::fromStdString(e.what()));
-    }
-    const bool saved = m_contract.isSaved();
-    setEditable(!saved);
-    btnModify->setEnabled(saved && m_contract.mayChangeSaved());
-    btnDelete->setEnabled(saved && m_contract.mayChangeSaved());
-    btnPreviewDevice->setEnabled(saved);
-    btnPreviewMachinery->setEnabled(saved);
-    for (FieldLinks *links : {m_links, m_rentLinks, m_deviceLinks})
+    for (FieldLinks *links : {m_rentLinks, m_deviceLinks})
         links->refresh();
-}
-
-void TFormdeviceht::QueryClick()
-{
-    const PickedContract picked = m_contracts.pick(showModal);
-    if (picked.id != 0)
-        LoadContract(picked.id);
-}
-
-void TFormdeviceht::NewClick()
-{
-    LoadContract(0);
-}
-
-void TFormdeviceht::ModifyClick()
-{
-    setEditable(true);
-    btnPreviewMachinery->setEnabled(true);
-    btnModify->setEnabled(false);
 }
 
 void TFormdeviceht::PickDevice()
@@ -331,12 +257,11 @@ void TFormdeviceht::PickDevice()
     if (showModal(*m_devicePicker) != PickerDialog::Picked)
         return;
     try {
-        m_contract.pickDevice(m_devicePicker->ClBh, m_devicePicker->DeviceBh);
+        m_contract->pickDevice(m_devicePicker->ClBh, m_devicePicker->DeviceBh);
     } catch (const std::exception &e) {
         Messages::warning(this, QString::fromStdString(e.what()));
     }
-    for (FieldLinks *links : {m_rentLinks, m_deviceLinks})
-        links->refresh();
+    showState();
 }
 
 void TFormdeviceht::PickLessee()
@@ -347,91 +272,4 @@ void TFormdeviceht::PickLessee()
 void TFormdeviceht::PickGuarantor()
 {
     m_parties.guarantor();
-}
-
-void TFormdeviceht::showRefusal()
-{
-    using P = LeaseContract::Place;
-    switch (m_contract.refusedAt()) {
-    case P::ProjectName:
-    case P::ProjectAddress:
-        pages->setCurrentIndex(Project);
-        if (QWidget *edit =
-                m_links->editOf(m_contract.refusedAt() == P::ProjectName ? QStringLiteral("gcmc")
-                                                                         : QStringLiteral("gcdz")))
-            edit->setFocus();
-        return;
-    case P::Lessee:
-        pages->setCurrentIndex(Lessee);
-        return;
-    case P::Cycle:
-        pages->setCurrentIndex(Other);
-        if (QWidget *edit = m_links->editOf(QStringLiteral("jszq")))
-            edit->setFocus();
-        return;
-    case P::ReturnRule:
-    case P::None:
-        break;
-    }
-    // The device checks are the only others a save makes.
-    pages->setCurrentIndex(Device);
-}
-
-void TFormdeviceht::SaveClick()
-{
-    const bool saved = m_contract.save();
-    if (!saved)
-        showRefusal();
-    else {
-        // Saved is saved: the fields lock until "修改", as on every document window.
-        setEditable(false);
-        btnPreviewDevice->setEnabled(true);
-        btnPreviewMachinery->setEnabled(true);
-        btnModify->setEnabled(m_contract.mayChangeSaved());
-        btnDelete->setEnabled(m_contract.mayChangeSaved());
-    }
-    for (FieldLinks *links : {m_links, m_rentLinks, m_deviceLinks})
-        links->refresh();
-}
-
-void TFormdeviceht::DeleteClick()
-{
-    if (!m_contract.remove())
-        return;
-    LoadContract(0);
-    m_contracts.reload();
-}
-
-void TFormdeviceht::handReport()
-{
-    Report &report = m_data.NewReport();
-    report.addDataSet(QStringLiteral("合同基本资料"),
-                      contractpages::withoutPassword(m_contract.header()));
-    report.addDataSet(QStringLiteral("租费标准"), reportSourceOf(m_contract.rents()));
-    report.addDataSet(QStringLiteral("设备信息"), reportSourceOf(m_contract.deviceTerms()));
-}
-
-void TFormdeviceht::Preview(int templateNumber)
-{
-    if (!m_contract.header().active())
-        return;
-    handReport();
-    m_data.PreviewReport(templateNumber, this);
-}
-
-void TFormdeviceht::Design(int templateNumber)
-{
-    handReport();
-    m_data.DesignReport(templateNumber, this);
-}
-
-// Only "关闭" asks about unsaved changes, and only an operator who may change saved
-// documents; the title bar closes at once.
-void TFormdeviceht::CloseClick()
-{
-    if (m_contract.dataChanged() && editright::granted(m_data, editright::Flag::Bill) &&
-        !Messages::askDiscard(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
-                              Messages::Icon::None))
-        return;
-    close();
 }

@@ -9,7 +9,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace contractpages
 {
@@ -72,26 +74,7 @@ QWidget *partyPage(FieldLinks &links, const QString &title, const QString &prefi
 
 const QStringList deliveryItems{"普通邮件", "传真", "短信", "电子邮件", "不投递"};
 const QStringList dayCountItems{"算头不算尾", "算尾不算头", "算头又算尾", "头尾都不算"};
-// The header row without the customer's self-service password: a printout never shows it.
-std::shared_ptr<const ReportDataSource> withoutPassword(DataSet &header)
-{
-    const std::shared_ptr<MemoryDataSource> all = reportSourceOf(header);
-    QStringList fields = all->fieldNames();
-    const int hidden = all->fieldIndex(QStringLiteral("fwmm"));
-    if (hidden >= 0)
-        fields.removeAt(hidden);
-    auto out = std::make_shared<MemoryDataSource>(fields);
-    for (int r = 0; r < all->rowCount(); ++r) {
-        QVariantList values;
-        for (int f = 0; f < all->fieldNames().size(); ++f)
-            if (f != hidden)
-                values << all->value(r, f);
-        out->appendRow(values);
-    }
-    return out;
-}
-
-PartyPicks::PartyPicks(Tdata &data, QWidget *owner, LeaseContract &contract, FieldLinks *&links,
+PartyPicks::PartyPicks(Tdata &data, QWidget *owner, LeaseContract &contract, FieldLinks &links,
                        std::function<int(QDialog &)> &showModal)
     : m_data(data), m_owner(owner), m_contract(contract), m_links(links), m_showModal(showModal)
 {
@@ -108,26 +91,32 @@ int PartyPicks::pick()
 void PartyPicks::lessee()
 {
     m_contract.setLessee(pick());
-    m_links->refresh();
+    m_links.refresh();
 }
 
 void PartyPicks::guarantor()
 {
     m_contract.setGuarantor(pick());
-    m_links->refresh();
+    m_links.refresh();
 }
 
-void reopenContractList(Tdata &data)
+void addPartyPages(QTabWidget &pages, FieldLinks &links, PartyPicks &parties)
 {
-    Query &list = data.ADO_htzl();
-    if (!list.active())
-        return;
-    try {
-        list.close();
-        list.open();
-    } catch (const std::exception &) {
-        // The list opens again with the next window that uses it.
-    }
+    pages.addTab(partyPage(links, QStringLiteral("承租单位"), QStringLiteral("F_C_"),
+                           [&parties] { parties.lessee(); }),
+                 QStringLiteral("承租人资料"));
+    pages.addTab(partyPage(links, QStringLiteral("担保单位"), QStringLiteral("F_D_"),
+                           [&parties] { parties.guarantor(); }),
+                 QStringLiteral("担保人资料"));
+}
+
+void addAttention(QVBoxLayout &column, const QString &attention)
+{
+    column.addWidget(fieldCaption(QStringLiteral("红色字段表示必填")));
+    QLabel *label = note(attention);
+    label->setFixedWidth(130);
+    column.addWidget(label);
+    column.addStretch();
 }
 
 } // namespace contractpages

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "datasetsource.h"
-
 #include <QList>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 class DataSet;
 class FieldLinks;
@@ -14,6 +11,8 @@ class QDialog;
 class TFormKhDialog;
 class Tdata;
 class QLabel;
+class QTabWidget;
+class QVBoxLayout;
 class QWidget;
 
 // The pieces the contract windows (material and equipment) lay their pages out with.
@@ -43,15 +42,12 @@ QWidget *partyPage(FieldLinks &links, const QString &title, const QString &prefi
 extern const QStringList deliveryItems; // 帐单投递方式
 extern const QStringList dayCountItems; // 结算方式
 
-// The header row without the customer's self-service password: a printout never shows it.
-std::shared_ptr<const ReportDataSource> withoutPassword(DataSet &header);
-
 // The lessee and guarantor picks of a contract window: one customer picker, made on first
 // use and owned by the window; a cancelled pick clears the party.
 class PartyPicks
 {
 public:
-    PartyPicks(Tdata &data, QWidget *owner, LeaseContract &contract, FieldLinks *&links,
+    PartyPicks(Tdata &data, QWidget *owner, LeaseContract &contract, FieldLinks &links,
                std::function<int(QDialog &)> &showModal);
     void lessee();
     void guarantor();
@@ -62,13 +58,16 @@ private:
     Tdata &m_data;
     QWidget *m_owner;
     LeaseContract &m_contract;
-    FieldLinks *&m_links;
+    FieldLinks &m_links;
     std::function<int(QDialog &)> &m_showModal;
     TFormKhDialog *m_picker = nullptr;
 };
 
-// Closes and opens the data module's contract list, so the bill windows pick from what the
-// contract windows saved.
-void reopenContractList(Tdata &data);
+// The lessee's page and the guarantor's, one after the other, picking through `parties`.
+void addPartyPages(QTabWidget &pages, FieldLinks &links, PartyPicks &parties);
+
+// Under a contract window's commands: the hint that red captions must be filled and the
+// note `attention` on the edit right.
+void addAttention(QVBoxLayout &column, const QString &attention);
 
 } // namespace contractpages

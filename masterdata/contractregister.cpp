@@ -1,29 +1,19 @@
 #include "contractregister.h"
 
-#include "contractpages.h"
-
 #include "clock.h"
-#include "customerpicker.h"
 #include "dataseterror.h"
-#include "datasetsource.h"
 #include "datebox.h"
-#include "discardquestion.h"
-#include "editright.h"
 #include "fieldlinks.h"
 #include "grid.h"
 #include "gridcolumnsetup.h"
 #include "gridlookup.h"
 #include "messages.h"
 #include "printedtemplates.h"
-#include "requiredcaption.h"
 #include "tdata.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -39,16 +29,10 @@ const QStringList redCaptions{"合同编号", "单位名称", "签订日期", "�
                               "上车费",   "卸车费",   "运费",     "最低运输", "袋费",
                               "递增租费", "材料押金", "滞纳金",   "结算周期"};
 
-QLabel *caption(const QString &text)
-{
-    return fieldCaption(text, redCaptions.contains(text));
-}
-
 using contractpages::dayCountItems;
 using contractpages::deliveryItems;
 using contractpages::Line;
 using contractpages::note;
-using contractpages::withoutPassword;
 
 QWidget *linesPage(const QList<Line> &lines, const std::function<QWidget *(const QString &)> &make,
                    const QString &footer = QString())
@@ -64,96 +48,64 @@ const QStringList returnRuleItems{
 } // namespace
 
 TFormhtList::TFormhtList(Tdata &data, QWidget *parent)
-    : QWidget(parent), m_data(data), m_contract(data)
+    : TFormhtList(data, std::make_unique<LeaseContract>(data), parent)
 {
-    setWindowTitle(QStringLiteral("租赁合同"));
-    resize(1000, 640);
-    showModal = [](QDialog &dialog) { return dialog.exec(); };
-    m_contract.setVoice(m_voice);
-    m_links = new FieldLinks(
-        m_contract.header(), [this] { m_contract.editHeader(); }, this);
+}
 
-    auto *top = new QHBoxLayout;
-    editHtbh = m_links->text(QStringLiteral("htbh"));
-    top->addWidget(caption(QStringLiteral("合同编号")));
-    top->addWidget(editHtbh);
-    top->addWidget(caption(QStringLiteral("单位名称")));
-    top->addWidget(m_links->display(QStringLiteral("F_C_dwmc")), 1);
-    btnQuery = new QPushButton(QStringLiteral("查询"));
-    btnNew = new QPushButton(QStringLiteral("订合同"));
-    btnDelete = new QPushButton(QStringLiteral("删除"));
-    for (QPushButton *b : {btnQuery, btnNew, btnDelete})
-        top->addWidget(b);
-
-    pages = new QTabWidget;
-    pages->setTabPosition(QTabWidget::South);
+// The contract is made before the window, which keeps a reference to it.
+TFormhtList::TFormhtList(Tdata &data, std::unique_ptr<LeaseContract> contract, QWidget *parent)
+    : ContractWindow(
+          data, *contract,
+          {QStringLiteral("租赁合同"),
+           {1000, 640},
+           QStringLiteral("单位名称"),
+           true,
+           {{QStringLiteral("打印预览"), QStringLiteral("报表设计"), printedtemplates::Contract}},
+           AfterSave::PagesOpen,
+           DocumentWindow::CloseQuestion::ButtonAndBox,
+           Messages::Icon::Question},
+          parent),
+      m_contract(std::move(contract))
+{
+    btnPreview = previewButtons.first();
+    btnDesign = designButtons.first();
     pages->addTab(buildProjectPage(), QStringLiteral("工程资料"));
     pages->addTab(buildFeesPage(), QStringLiteral("杂费"));
     pages->addTab(buildPricesPage(), QStringLiteral("租、修、赔偿标准"));
-    pages->addTab(buildPartyPage(QStringLiteral("承租单位"), QStringLiteral("F_C_"),
-                                 &TFormhtList::PickLessee),
-                  QStringLiteral("承租人资料"));
-    pages->addTab(buildPartyPage(QStringLiteral("担保单位"), QStringLiteral("F_D_"),
-                                 &TFormhtList::PickGuarantor),
-                  QStringLiteral("担保人资料"));
+    contractpages::addPartyPages(*pages, links(), m_parties);
     pages->addTab(buildOtherPage(), QStringLiteral("其它"));
     pages->addTab(buildDatedPage(), QStringLiteral("分段租、修、赔偿标准"));
     for (int p : {Project, Fees, Lessee, Guarantor, Other})
-        m_panels << pages->widget(p);
+        addEditablePart(pages->widget(p));
+    for (QWidget *bar : std::as_const(navigators))
+        addSavingPart(bar);
+    setPlace(LeaseContract::Place::ProjectName, Project, links().editOf(QStringLiteral("gcmc")));
+    setPlace(LeaseContract::Place::ProjectAddress, Project, links().editOf(QStringLiteral("gcdz")));
+    setPlace(LeaseContract::Place::Lessee, Lessee);
+    setPlace(LeaseContract::Place::Cycle, Fees, links().editOf(QStringLiteral("jszq")));
+    setPlace(LeaseContract::Place::ReturnRule, Other, links().editOf(QStringLiteral("sl_clxt")));
 
-    auto *commands = new QVBoxLayout;
-    btnSave = new QPushButton(QStringLiteral("保存"));
-    btnModify = new QPushButton(QStringLiteral("修改"));
-    btnPreview = new QPushButton(QStringLiteral("打印预览"));
-    btnClose = new QPushButton(QStringLiteral("关闭"));
-    btnDesign = new QPushButton(QStringLiteral("报表设计"));
-    for (QPushButton *b : {btnSave, btnModify, btnPreview, btnClose, btnDesign})
-        commands->addWidget(b);
-    btnDesign->setVisible(m_data.loginState().isAdministrator());
-    commands->addWidget(new QLabel(QStringLiteral("提示：")));
-    commands->addWidget(new QLabel(QStringLiteral("Ctrl+d   删除行")));
-    commands->addWidget(fieldCaption(QStringLiteral("红色字段表示必填")));
-    auto *attention =
-        note(QStringLiteral("注意：\n你如果设置权限为只有系统管理员可以修改，那么其它用户在查看合同"
-                            "时，不能修改合同，如果你想让每个具有查看功能的人，都可以修改合同，"
-                            "请设置合同修改权限"));
-    attention->setFixedWidth(130);
-    commands->addWidget(attention);
-    commands->addStretch();
-
-    auto *body = new QHBoxLayout;
-    body->addWidget(pages, 1);
-    body->addLayout(commands);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(body, 1);
-
-    connect(btnQuery, &QPushButton::clicked, this, &TFormhtList::QueryClick);
-    connect(btnNew, &QPushButton::clicked, this, &TFormhtList::NewClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TFormhtList::DeleteClick);
-    connect(btnSave, &QPushButton::clicked, this, &TFormhtList::SaveClick);
-    connect(btnModify, &QPushButton::clicked, this, &TFormhtList::ModifyClick);
-    connect(btnPreview, &QPushButton::clicked, this, &TFormhtList::PreviewClick);
-    connect(btnDesign, &QPushButton::clicked, this, &TFormhtList::DesignClick);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-
-    LoadContract(0);
+    commandColumn()->addWidget(new QLabel(QStringLiteral("提示：")));
+    commandColumn()->addWidget(new QLabel(QStringLiteral("Ctrl+d   删除行")));
+    contractpages::addAttention(
+        *commandColumn(),
+        QStringLiteral("注意：\n你如果设置权限为只有系统管理员可以修改，那么其它用户在查看合同"
+                       "时，不能修改合同，如果你想让每个具有查看功能的人，都可以修改合同，"
+                       "请设置合同修改权限"));
+    start();
 }
 
-TFormhtList::~TFormhtList()
-{
-    contractpages::reopenContractList(m_data);
-}
+TFormhtList::~TFormhtList() = default;
 
 QWidget *TFormhtList::buildProjectPage()
 {
     auto make = [this](const QString &field) -> QWidget * {
         if (field == QLatin1String("qdsj") || field == QLatin1String("czsj") ||
             field == QLatin1String("jssj"))
-            return m_links->date(field);
+            return links().date(field);
         if (field == QLatin1String("htlx"))
-            return m_links->choice(field, {QStringLiteral("转租"), QStringLiteral("租出")});
-        return m_links->text(field);
+            return links().choice(field, {QStringLiteral("转租"), QStringLiteral("租出")});
+        return links().text(field);
     };
     return linesPage(
         {{"签订日期", "qdsj"},
@@ -185,7 +137,7 @@ QWidget *TFormhtList::buildFeesPage()
          {"滞纳金", "znjbfb"},
          {"从次月第", "znjqsrq", "日算起"},
          {"结算周期", "jszq", "月，（该参数跟滞纳金相关）"}},
-        [this](const QString &field) { return m_links->text(field); },
+        [this](const QString &field) { return links().text(field); },
         QStringLiteral("结算周期，跟租费结算有关，如果跟客户二个月算一次租费，那么需要"
                        "填写2，如果是一个月结算一次，那么需要填写1！注意：不管是选择周"
                        "期几，还是一样可以打印租费单清单，但会影响滞纳金的计算与欠汇总"
@@ -196,14 +148,14 @@ QWidget *TFormhtList::buildOtherPage()
 {
     auto make = [this](const QString &field) -> QWidget * {
         if (field == QLatin1String("zdtdfs"))
-            return m_links->choice(field, deliveryItems);
+            return links().choice(field, deliveryItems);
         if (field == QLatin1String("jsfs"))
-            return m_links->choice(field, dayCountItems);
+            return links().choice(field, dayCountItems);
         if (field == QLatin1String("sl_clxt"))
-            return m_links->choice(field, returnRuleItems);
+            return links().choice(field, returnRuleItems);
         if (field == QLatin1String("F_dq_mc"))
-            return m_links->display(field);
-        return m_links->text(field, field == QLatin1String("fwmm"));
+            return links().display(field);
+        return links().text(field, field == QLatin1String("fwmm"));
     };
     return linesPage(
         {{"帐单投递方式", "zdtdfs"},
@@ -221,12 +173,6 @@ QWidget *TFormhtList::buildOtherPage()
             "根据公司实际情况，定义合同可收材料，如果公司规定，只收跟发料相同的规格，那么"
             "只需要选择规格相同；如果充许收跟发料名称相同的材料，但规格可以不同，那么就"
             "需要选择名称相同。"));
-}
-
-QWidget *TFormhtList::buildPartyPage(const QString &title, const QString &prefix,
-                                     void (TFormhtList::*pick)())
-{
-    return contractpages::partyPage(*m_links, title, prefix, [this, pick] { (this->*pick)(); });
 }
 
 TQLDBGrid *TFormhtList::buildGrid(Query &rows, const QList<GridColumn> &columns)
@@ -284,17 +230,17 @@ QWidget *TFormhtList::buildNavigator(Query &rows, const std::function<void()> &r
 
 QWidget *TFormhtList::buildPricesPage()
 {
-    QLDBGrid1 = buildGrid(m_contract.rents(), {{"F_clmc", "材料名称"},
-                                               {"zjjg", "日租金"},
-                                               {"yzlsl", "约租量"},
-                                               {"jz", "单位价值"},
-                                               {"F_jsdw", "单位"},
-                                               {"mdsl", "每吨数量"}});
-    QLDBGrid2 = buildGrid(m_contract.lossPrices(), {{"F_clmc", "材料名称"},
-                                                    {"F_xlxm", "收费类型"},
-                                                    {"xljg", "单价"},
-                                                    {"F_dw", "单位"},
-                                                    {"F_lbmc", "类别"}});
+    QLDBGrid1 = buildGrid(m_contract->rents(), {{"F_clmc", "材料名称"},
+                                                {"zjjg", "日租金"},
+                                                {"yzlsl", "约租量"},
+                                                {"jz", "单位价值"},
+                                                {"F_jsdw", "单位"},
+                                                {"mdsl", "每吨数量"}});
+    QLDBGrid2 = buildGrid(m_contract->lossPrices(), {{"F_clmc", "材料名称"},
+                                                     {"F_xlxm", "收费类型"},
+                                                     {"xljg", "单价"},
+                                                     {"F_dw", "单位"},
+                                                     {"F_lbmc", "类别"}});
     for (TQLDBGrid *grid : {QLDBGrid1, QLDBGrid2})
         grid->SetOptionsEx(grid->OptionsEx() | dgAutoWidth);
     // Materials are found by their initials; a charge of the catalogue shows its type, unit
@@ -304,9 +250,9 @@ QWidget *TFormhtList::buildPricesPage()
     auto *splitter = new QSplitter(Qt::Vertical);
     const QList<std::tuple<QString, TQLDBGrid *, std::function<void()>>> parts{
         {QStringLiteral("租费标准（每吨数量不输时，取基础数据中材料件重量）"), QLDBGrid1,
-         [this] { m_contract.removeRent(LeaseContract::Removal::Navigator); }},
+         [this] { m_contract->removeRent(LeaseContract::Removal::Navigator); }},
         {QStringLiteral("修理费及材料费标准"), QLDBGrid2,
-         [this] { m_contract.lossPrices().deleteRecord(); }}};
+         [this] { m_contract->lossPrices().deleteRecord(); }}};
     for (const auto &[title, grid, remove] : parts) {
         auto *part = new QWidget;
         auto *layout = new QVBoxLayout(part);
@@ -327,7 +273,7 @@ QDateEdit *TFormhtList::buildDatePicker(const QString &field)
     picker->installEventFilter(this);
     picker->hide();
     connect(picker, &QDateEdit::userDateChanged, this, [this, field](const QDate &day) {
-        Query &rows = m_contract.datedRents();
+        Query &rows = m_contract->datedRents();
         try {
             if (rows.state() == DataSetState::Browse)
                 rows.edit();
@@ -345,17 +291,17 @@ QWidget *TFormhtList::buildDatedPage()
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(
         note(QStringLiteral("如果设置分段计费时间请先点击修改，修改完成后保存(测试)")));
-    layout->addWidget(buildNavigator(m_contract.datedRents(), [this] {
-        m_contract.removeDatedRent(LeaseContract::Removal::Navigator);
+    layout->addWidget(buildNavigator(m_contract->datedRents(), [this] {
+        m_contract->removeDatedRent(LeaseContract::Removal::Navigator);
     }));
-    QLDBGrid3 = buildGrid(m_contract.datedRents(), {{"F_clmc", "材料名称"},
-                                                    {"ksrq", "开始日期"},
-                                                    {"jsrq", "结束日期"},
-                                                    {"zjjg", "日租金"},
-                                                    {"yzlsl", "约租量"},
-                                                    {"jz", "单位价值"},
-                                                    {"F_jsdw", "单位"},
-                                                    {"mdsl", "每吨数量"}});
+    QLDBGrid3 = buildGrid(m_contract->datedRents(), {{"F_clmc", "材料名称"},
+                                                     {"ksrq", "开始日期"},
+                                                     {"jsrq", "结束日期"},
+                                                     {"zjjg", "日租金"},
+                                                     {"yzlsl", "约租量"},
+                                                     {"jz", "单位价值"},
+                                                     {"F_jsdw", "单位"},
+                                                     {"mdsl", "每吨数量"}});
     ColumnLookup(QLDBGrid3, 0, QStringLiteral("F_clmc"), QStringLiteral("clmc;jsdw"), 15);
     for (int c : {1, 2}) {
         TQLColumn *column = QLDBGrid3->Columns().GetColumn(c);
@@ -371,7 +317,7 @@ bool TFormhtList::eventFilter(QObject *watched, QEvent *event)
 {
     auto *picker = qobject_cast<QDateEdit *>(watched);
     if (picker && event->type() == QEvent::Show) {
-        Query &rows = m_contract.datedRents();
+        Query &rows = m_contract->datedRents();
         const Field *field = rows.active() ? rows.findField(picker->objectName()) : nullptr;
         const QSignalBlocker quiet(picker);
         picker->setDate(field && !field->isNull() ? field->asDate() : Clock::today());
@@ -386,62 +332,26 @@ void TFormhtList::ctrlD(TQLCustomDBGrid &grid, int &key, Qt::KeyboardModifiers m
     key = 0;
     try {
         if (&grid == QLDBGrid1)
-            m_contract.removeRent(LeaseContract::Removal::CtrlD);
+            m_contract->removeRent(LeaseContract::Removal::CtrlD);
         else if (&grid == QLDBGrid3)
-            m_contract.removeDatedRent(LeaseContract::Removal::CtrlD);
-        else if (!m_contract.lossPrices().isEmpty())
-            m_contract.lossPrices().deleteRecord();
+            m_contract->removeDatedRent(LeaseContract::Removal::CtrlD);
+        else if (!m_contract->lossPrices().isEmpty())
+            m_contract->lossPrices().deleteRecord();
     } catch (const std::exception &e) {
         Messages::warning(this, QString::fromStdString(e.what()));
     }
 }
 
-void TFormhtList::setEditable(bool editable)
+void TFormhtList::opened(bool open)
 {
-    for (QWidget *panel : std::as_const(m_panels))
-        panel->setEnabled(editable);
     for (TQLDBGrid *grid : {QLDBGrid1, QLDBGrid2, QLDBGrid3})
-        grid->SetReadOnly(!editable);
-    for (QWidget *bar : std::as_const(navigators))
-        bar->setEnabled(editable);
-    editHtbh->setEnabled(editable);
-    btnSave->setEnabled(editable);
-    m_contract.setEditing(editable);
+        grid->SetReadOnly(!open);
 }
 
-void TFormhtList::LoadContract(int id)
+// The internal freight region is shown, never chosen here.
+void TFormhtList::showState()
 {
-    try {
-        m_contract.load(id);
-    } catch (const std::exception &e) {
-        Messages::warning(this, QString::fromStdString(e.what()));
-    }
-    const bool saved = m_contract.isSaved();
-    setEditable(!saved);
-    // The internal freight region is shown, never chosen here.
-    m_links->editOf(QStringLiteral("F_dq_mc"))->setEnabled(false);
-    btnModify->setEnabled(saved && m_contract.mayChangeSaved());
-    btnDelete->setEnabled(saved && m_contract.mayChangeSaved());
-    btnPreview->setEnabled(saved);
-    m_links->refresh();
-}
-
-void TFormhtList::QueryClick()
-{
-    const PickedContract picked = m_contracts.pick(showModal);
-    if (picked.id != 0)
-        LoadContract(picked.id);
-}
-
-void TFormhtList::NewClick()
-{
-    LoadContract(0);
-}
-
-void TFormhtList::ModifyClick()
-{
-    setEditable(true);
-    btnModify->setEnabled(false);
+    links().editOf(QStringLiteral("F_dq_mc"))->setEnabled(false);
 }
 
 void TFormhtList::PickLessee()
@@ -452,87 +362,4 @@ void TFormhtList::PickLessee()
 void TFormhtList::PickGuarantor()
 {
     m_parties.guarantor();
-}
-
-void TFormhtList::showRefusal()
-{
-    using P = LeaseContract::Place;
-    const std::pair<Page, const char *> target = [&]() -> std::pair<Page, const char *> {
-        switch (m_contract.refusedAt()) {
-        case P::ProjectName:
-            return {Project, "gcmc"};
-        case P::ProjectAddress:
-            return {Project, "gcdz"};
-        case P::Lessee:
-            return {Lessee, nullptr};
-        case P::Cycle:
-            return {Fees, "jszq"};
-        case P::ReturnRule:
-            return {Other, "sl_clxt"};
-        case P::None:
-            break;
-        }
-        return {Page(pages->currentIndex()), nullptr};
-    }();
-    pages->setCurrentIndex(target.first);
-    if (target.second)
-        if (QWidget *edit = m_links->editOf(QString::fromLatin1(target.second)))
-            edit->setFocus();
-}
-
-void TFormhtList::SaveClick()
-{
-    if (!m_contract.save()) {
-        showRefusal();
-        m_links->refresh();
-        return;
-    }
-    btnPreview->setEnabled(true);
-    btnModify->setEnabled(true);
-    btnSave->setEnabled(false);
-    for (QWidget *bar : std::as_const(navigators))
-        bar->setEnabled(false);
-    m_contract.setEditing(false);
-    m_links->refresh();
-}
-
-void TFormhtList::DeleteClick()
-{
-    if (!m_contract.remove())
-        return;
-    LoadContract(0);
-    m_contracts.reload();
-}
-
-void TFormhtList::registerReportData()
-{
-    Report &report = m_data.NewReport();
-    report.addDataSet(QStringLiteral("合同基本资料"), withoutPassword(m_contract.header()));
-    report.addDataSet(QStringLiteral("租费标准"), reportSourceOf(m_contract.rents()));
-    report.addDataSet(QStringLiteral("修理赔偿标准"), reportSourceOf(m_contract.lossPrices()));
-}
-
-void TFormhtList::PreviewClick()
-{
-    if (!m_contract.header().active())
-        return;
-    registerReportData();
-    m_data.PreviewReport(printedtemplates::Contract, this);
-}
-
-void TFormhtList::DesignClick()
-{
-    registerReportData();
-    m_data.DesignReport(printedtemplates::Contract, this);
-}
-
-// The question about unsaved changes follows the bill edit right, as the settings promise.
-void TFormhtList::closeEvent(QCloseEvent *event)
-{
-    if (m_contract.dataChanged() && editright::granted(m_data, editright::Flag::Bill) &&
-        !Messages::askDiscard(this, QStringLiteral("数据已改变，是否不保存直接退出？"))) {
-        event->ignore();
-        return;
-    }
-    event->accept();
 }

@@ -145,3 +145,8 @@ void EquipmentContract::writeRows()
                {QStringLiteral("_ht_bh"), id()},
                {QStringLiteral("_js_dw"), integer(rents(), "js_dw")}});
 }
+
+std::pair<QString, Query *> EquipmentContract::printedTerms()
+{
+    return {QStringLiteral("设备信息"), &m_device};
+}

@@ -27,6 +27,7 @@ protected:
     QList<Query *> documentQueries() override;
     void prepareRows() override;
     void writeRows() override;
+    std::pair<QString, Query *> printedTerms() override;
 
 private:
     Query m_device;

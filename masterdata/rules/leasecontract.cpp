@@ -4,6 +4,7 @@
 #include "contractcascade.h"
 #include "datamodule.h"
 #include "dataseterror.h"
+#include "datasetsource.h"
 #include "documentheader.h"
 #include "editright.h"
 
@@ -692,6 +693,44 @@ void LeaseContract::writeRows()
                rentNumbers, materialColumn, {QStringLiteral("ksrq"), QStringLiteral("jsrq")});
     insertRows(m_datedLossPrices, lossInsert.arg(QStringLiteral("fdzxpcbz")), lossNumbers,
                catalogueColumn, {});
+}
+
+namespace
+{
+
+// The header row without the customer's self-service password: a printout never shows it.
+std::shared_ptr<const ReportDataSource> withoutPassword(DataSet &header)
+{
+    const std::shared_ptr<MemoryDataSource> all = reportSourceOf(header);
+    QStringList fields = all->fieldNames();
+    const int hidden = all->fieldIndex(QStringLiteral("fwmm"));
+    if (hidden >= 0)
+        fields.removeAt(hidden);
+    auto out = std::make_shared<MemoryDataSource>(fields);
+    for (int r = 0; r < all->rowCount(); ++r) {
+        QVariantList values;
+        for (int f = 0; f < all->fieldNames().size(); ++f)
+            if (f != hidden)
+                values << all->value(r, f);
+        out->appendRow(values);
+    }
+    return out;
+}
+
+} // namespace
+
+std::pair<QString, Query *> LeaseContract::printedTerms()
+{
+    return {QStringLiteral("修理赔偿标准"), &m_lossPrices};
+}
+
+void LeaseContract::handReport()
+{
+    Report &report = m_data.NewReport();
+    report.addDataSet(QStringLiteral("合同基本资料"), withoutPassword(m_header));
+    report.addDataSet(QStringLiteral("租费标准"), reportSourceOf(m_rents));
+    const auto [name, rows] = printedTerms();
+    report.addDataSet(name, reportSourceOf(*rows));
 }
 
 bool LeaseContract::remove()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contractdocument.h"
 #include "operatorvoice.h"
 #include "query.h"
 
@@ -13,26 +14,25 @@ class DataModule;
 // writes the whole contract in one transaction. The price rules run on the data sets' own
 // events, so a grid bound to them and a test calling them see the same behaviour. Messages
 // and questions go to the operator through voice().
-class LeaseContract
+class LeaseContract : public ContractDocument
 {
 public:
-    // Where a refused save wants the operator to look.
-    enum class Place { None, ProjectName, ProjectAddress, Lessee, Cycle, ReturnRule };
+    using Place = ContractDocument::Place;
     // Which command removes a rent row: Ctrl+D also refuses a material that has moved.
     enum class Removal { Navigator, CtrlD };
 
     explicit LeaseContract(DataModule &data);
-    virtual ~LeaseContract() = default;
+    ~LeaseContract() override = default;
     LeaseContract(const LeaseContract &) = delete;
     LeaseContract &operator=(const LeaseContract &) = delete;
 
     // Whom the contract speaks to; the data module's voice until the window gives its own.
-    void setVoice(OperatorVoice &voice) { m_voice = &voice; }
+    void setVoice(OperatorVoice &voice) override { m_voice = &voice; }
     OperatorVoice &voice() const { return *m_voice; }
 
     // Header and terms as one row (`ADOhtzl`), rent rows (`ADO_zfbz`), loss and repair prices
     // (`ADO_xlbz`), dated rent rows (`ADO_fdzfbz`) and dated loss prices (`ADO_fdxlbz`).
-    Query &header() { return m_header; }
+    Query &header() override { return m_header; }
     Query &rents() { return m_rents; }
     Query &lossPrices() { return m_lossPrices; }
     Query &datedRents() { return m_datedRents; }
@@ -43,24 +43,26 @@ public:
     Query &materials() { return m_materials; }
     Query &catalogue() { return m_catalogue; }
 
+    int contractClass() const override { return m_class; }
+
     // Shows contract `id` (0: a blank new contract); the lists open on first use.
-    void load(int id);
+    void load(int id) override;
     int id() const { return m_id; }
-    bool isSaved() const { return m_id != 0; }
+    bool isSaved() const override { return m_id != 0; }
 
     // Puts the header row in edit state; a blank contract gets its row with the defaults.
-    void editHeader();
+    void editHeader() override;
     // Sets the lessee (`khdabh`) or the guarantor (`db_bh`); 0 clears it.
     void setLessee(int khBh);
     void setGuarantor(int khBh);
 
     // Whether the operator may change or delete a saved contract.
-    bool mayChangeSaved() const;
+    bool mayChangeSaved() const override;
 
     // Changes count while editing is on (the window's "保存" enabled).
-    void setEditing(bool editing) { m_editing = editing; }
+    void setEditing(bool editing) override { m_editing = editing; }
     bool editing() const { return m_editing; }
-    bool dataChanged() const { return m_changed; }
+    bool dataChanged() const override { return m_changed; }
 
     // Removes the current rent (dated rent) row with the loss prices of its material; false
     // when refused or when the operator answers No.
@@ -72,10 +74,13 @@ public:
 
     // Checks and writes the whole contract; shows its message and answers false when refused
     // or failed (then `refusedAt` says where to look). A new contract that fails stays new.
-    bool save();
-    Place refusedAt() const { return m_refusedAt; }
+    bool save() override;
+    Place refusedAt() const override { return m_refusedAt; }
     // Asks, then removes the contract with all its bills, receipts and prices; logs it.
-    bool remove();
+    bool remove() override;
+    // The printout's data sets: the header without the password, the rent rows, and the
+    // terms of the class (the loss and repair prices here).
+    void handReport() override;
 
     // Three calendar months after `from`, the day clamped to the month's last day.
     static QDate defaultLeaseEnd(const QDate &from);
@@ -93,6 +98,8 @@ protected:
     virtual void prepareRows();
     // Inside the transaction, after the header and terms are written under `id()`.
     virtual void writeRows();
+    // The printout's third data set: its name and rows.
+    virtual std::pair<QString, Query *> printedTerms();
 
     void watchChanges(DataSet &dataSet);
     // Posts a row being edited; a refusal stops the save with the rule's message.

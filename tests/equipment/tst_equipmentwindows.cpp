@@ -4,6 +4,7 @@
 #include "equipmentcontractwindow.h"
 #include "equipmentfixture.h"
 #include "fieldlinks.h"
+#include "offeredcontracts.h"
 #include "pdftext.h"
 #include "printedtemplates.h"
 #include "reportservice.h"
@@ -11,6 +12,7 @@
 #include "shownmessages.h"
 #include "testregistry.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,6 +102,108 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("HT-QTZ63-01")));
         QVERIFY(text.contains(QStringLiteral("江宁科学园塔吊租赁")));
         QVERIFY(!text.contains(QStringLiteral("mima8817")));
+    }
+
+    // A refused save shows the page of what is missing, with the focus on its edit.
+    void refusalShowsItsPage_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("project name") << "gcmc"
+                                      << "  " << int(TFormdeviceht::Project) << "gcmc";
+        QTest::newRow("cycle") << "jszq"
+                               << "0" << int(TFormdeviceht::Other) << "jszq";
+        QTest::newRow("no lessee") << "khdabh"
+                                   << "" << int(TFormdeviceht::Lessee) << "";
+        QTest::newRow("no device") << "device_no"
+                                   << "" << int(TFormdeviceht::Device) << "";
+    }
+    void refusalShowsItsPage()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, page);
+        QFETCH(QString, focused);
+        EquipmentData d(TestServer::Backend::Sqlite);
+        ShownMessages shown;
+        TFormdeviceht window(*d.data);
+        window.showModal = [](QDialog &dialog) { return answer(dialog, "HT-QTZ63-01"); };
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto type = [&](const char *name, const QString &text) {
+            auto *edit = qobject_cast<QLineEdit *>(window.links().editOf(name));
+            edit->selectAll();
+            edit->insert(text);
+        };
+        type("gcmc", QStringLiteral("江宁科学园塔吊租赁"));
+        type("gcdz", QStringLiteral("南京市江宁区科学园"));
+        if (field != "khdabh")
+            window.PickLessee();
+        if (field != "device_no")
+            window.PickDevice();
+        if (!typed.isEmpty())
+            type(qPrintable(field), typed);
+        window.pages->setCurrentIndex(TFormdeviceht::Guarantor);
+        window.SaveClick();
+        QCOMPARE(shown.texts.size(), 1);
+        QCOMPARE(window.pages->currentIndex(), page);
+        if (!focused.isEmpty())
+            QCOMPARE(QApplication::focusWidget(), window.links().editOf(focused));
+        QVERIFY(window.btnSave->isEnabled());
+        QVERIFY(!window.contract().isSaved());
+    }
+
+    // Only "关闭" asks about unsaved changes, by the bill edit right and without an icon; the
+    // close box closes at once.
+    void closeAsksOnTheButtonOnly_data()
+    {
+        QTest::addColumn<int>("djgx");
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("关闭, bill right") << 1 << true << true;
+        QTest::newRow("关闭, no bill right") << 0 << true << false;
+        QTest::newRow("close box, bill right") << 1 << false << false;
+    }
+    void closeAsksOnTheButtonOnly()
+    {
+        QFETCH(int, djgx);
+        QFETCH(bool, button);
+        QFETCH(bool, asked);
+        EquipmentData d(TestServer::Backend::Sqlite);
+        ShownMessages shown;
+        shown.answer = Messages::Answer::No;
+        d.data->loginState().setOperator(5, "李明", -1, QString(), QString(), QString());
+        d.data->companySettings().BillEditRight = djgx;
+        TFormdeviceht window(*d.data);
+        window.show();
+        qobject_cast<QLineEdit *>(window.links().editOf("gcmc"))->insert(QStringLiteral("新街口"));
+        if (button)
+            window.btnClose->click();
+        else
+            window.close();
+        QCOMPARE(window.isVisible(), asked); // "否" keeps the window open
+        QCOMPARE(shown.texts,
+                 asked ? QStringList{"数据已改变，是否不保存直接退出？"} : QStringList());
+        if (asked)
+            QCOMPARE(shown.shown.first().icon, Messages::Icon::None);
+    }
+
+    // A material contract opened here would be saved back as one of equipment, with one rent
+    // row: "查询" offers equipment contracts only.
+    void queryOffersEquipmentContracts_data() { addBackendRows(); }
+    void queryOffersEquipmentContracts()
+    {
+        QFETCH(TestServer::Backend, backend);
+        EquipmentData d(backend);
+        ShownMessages shown;
+        TFormdeviceht window(*d.data);
+        const OfferedContracts offered(window);
+        QVERIFY(offered.numbers.contains("HT260062"));
+        QVERIFY(!offered.numbers.contains("HT240301001"));
+        QCOMPARE(offered.classes.count("2"), offered.classes.size());
+        QVERIFY(shown.texts.isEmpty());
     }
 };
 

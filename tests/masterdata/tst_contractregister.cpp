@@ -4,6 +4,7 @@
 #include "fieldlinks.h"
 #include "grid.h"
 #include "lookupcombo.h"
+#include "offeredcontracts.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
@@ -77,6 +78,8 @@ private slots:
     void ctrlDOnMovedMaterial();
     void closeAsksAboutChanges_data();
     void closeAsksAboutChanges();
+    void queryOffersMaterialContracts_data() { addBackendRows(); }
+    void queryOffersMaterialContracts();
     void datesReachTheContractWhole();
     void materialsAreFoundByInitials();
     void screenshots();
@@ -253,6 +256,21 @@ void TestContractRegister::closeAsksAboutChanges()
         type(w, "gcmc", "新街口");
     QCOMPARE(w.close(), !asked); // "No" keeps the window open
     QCOMPARE(boxes.texts.contains("数据已改变，是否不保存直接退出？"), asked);
+}
+
+// An equipment contract opened here would be saved back as one of material, its device terms
+// orphaned: "查询" offers material contracts only.
+void TestContractRegister::queryOffersMaterialContracts()
+{
+    QFETCH(TestServer::Backend, backend);
+    ContractServer db(backend);
+    ShownMessages boxes;
+    TFormhtList w(*db.data);
+    const OfferedContracts offered(w);
+    QVERIFY(offered.numbers.contains("HT240301001"));
+    QVERIFY(!offered.numbers.contains("HT260062")); // the demonstration's tower crane
+    QCOMPARE(offered.classes.count("1"), offered.classes.size());
+    QVERIFY(boxes.texts.isEmpty());
 }
 
 // A new contract's date boxes are blank; a date typed over one reaches the contract only when

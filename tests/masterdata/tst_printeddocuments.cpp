@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -102,7 +103,7 @@ private slots:
         TFormhtList w(*db.data);
         w.LoadContract(1);
         const QString text =
-            previewedText(db.data->ACReport(), [&] { return (w.PreviewClick(), true); });
+            previewedText(db.data->ACReport(), [&] { return (w.btnPreview->click(), true); });
         for (const char *expected : {"材料租赁合同", "HT240301001", "南京宁泰建工集团有限公司",
                                      "南京瑞丰建筑设备租赁有限公司", "南京江北新区人才公寓二期工程",
                                      "钢模板", "0.012", "2024年3月5日", "30.00%"})
