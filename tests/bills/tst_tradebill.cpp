@@ -192,7 +192,7 @@ void TestTradeBill::refused()
     }
     QVERIFY(!bill.save());
     QCOMPARE(boxes.texts.last(), message);
-    QCOMPARE(int(bill.refusedAt()), place);
+    QCOMPARE(int(bill.refusal().place), place);
     QCOMPARE(db.billRows(bill.kind()), rows);
 }
 
