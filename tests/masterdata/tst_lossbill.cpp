@@ -594,6 +594,10 @@ void TestLossBill::windowSavesAndPrints()
 
     const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
     if (!dir.isEmpty()) {
+        TFormDpgl blank(*db.data);
+        blank.setAttribute(Qt::WA_DeleteOnClose, false);
+        blank.show();
+        QVERIFY(blank.grab().save(dir + "/lossbill-new-" + QTest::currentDataTag() + ".png"));
         window.show();
         QVERIFY(window.grab().save(dir + "/lossbill-" + QTest::currentDataTag() + ".png"));
     }
