@@ -433,6 +433,7 @@ void TestIssueBill::typedNumbersChecked()
     QVERIFY(!bill.save());
     QCOMPARE(boxes.texts, QStringList{message});
     QCOMPARE(int(bill.refusal().place), place);
+    QCOMPARE(bill.refusal().message, message);
     QCOMPARE(db.bills(), bills);
 }
 

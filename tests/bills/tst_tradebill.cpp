@@ -193,6 +193,7 @@ void TestTradeBill::refused()
     QVERIFY(!bill.save());
     QCOMPARE(boxes.texts.last(), message);
     QCOMPARE(int(bill.refusal().place), place);
+    QCOMPARE(bill.refusal().message, message);
     QCOMPARE(db.billRows(bill.kind()), rows);
 }
 
