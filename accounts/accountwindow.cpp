@@ -146,7 +146,7 @@ void AccountWindow::removed()
 
 QWidget *AccountWindow::refusedControl() const
 {
-    return m_links->editOf(m_frame->refusedColumn());
+    return m_links->editOf(m_frame->refusal().column);
 }
 
 bool AccountWindow::previewable() const

@@ -112,7 +112,6 @@ BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCap
     buildGrid(parts.columns);
     layout->addWidget(QLDBGrid1, 1);
 
-    m_bill->showOverQuantity = [this](Query &check) { showOverQuantity(check); };
     CatalogueChanges &changes = data().catalogueChanges();
     const int subscriptions[] = {
         changes.subscribe(CatalogueChanges::Catalogue::Specifications, kind.listsOrder(),
@@ -342,12 +341,9 @@ QWidget *BillWindow::buildCommands(const Parts &parts)
 
 void BillWindow::buildGrid(const QList<GridColumn> &columns)
 {
-    QLDBGrid1 = new TQLDBGrid;
-    QLDBGrid1->SetDataSet(&m_bill->ADO_mx());
-    addGridColumns(*QLDBGrid1, columns);
-    QLDBGrid1->SetFooterRowCount(1);
-    QLDBGrid1->SetOptionsEx(QLDBGrid1->OptionsEx() | dgEnterToTab | dgAllowInsert | dgAllowDelete |
-                            dgControlArrowKeys | dgCurrencyView | dgAutoWidth);
+    QLDBGrid1 = addLinesGrid(m_bill->ADO_mx(), columns);
+    QLDBGrid1->SetOptionsEx(QLDBGrid1->OptionsEx() | dgAllowInsert | dgAllowDelete |
+                            dgControlArrowKeys | dgCurrencyView);
     // The lines fill the window's width, each column as its caption and the bill's texts and
     // amounts need.
     KeepColumnsFitted(*QLDBGrid1);
@@ -363,8 +359,6 @@ void BillWindow::buildGrid(const QList<GridColumn> &columns)
 
 void BillWindow::start()
 {
-    // The grid moves on Enter itself.
-    QLDBGrid1->setProperty("Tag", 1);
     if (!m_bill->kind().warehouseBill())
         InstallEnterAsTab(this);
     setPlace(Place::Contract, edt1);
@@ -480,8 +474,7 @@ void BillWindow::btn2Click()
     TFormYscl_list picker(data(), this);
     if (modal(picker) != PickerDialog::Picked || picker.Cph.isEmpty())
         return;
-    m_bill->editHeader();
-    m_bill->ADO_zz().fieldByName(QStringLiteral("Cph"))->setString(picker.Cph);
+    m_bill->setHeaderValue(QStringLiteral("Cph"), picker.Cph);
 }
 
 void BillWindow::btn3Click()
@@ -489,8 +482,5 @@ void BillWindow::btn3Click()
     TFormRsdaList picker(data(), this);
     if (modal(picker) != PickerDialog::Picked || picker.RsBh < 1)
         return;
-    m_bill->editHeader();
-    m_bill->ADO_zz()
-        .fieldByName(QString::fromLatin1(m_bill->kind().personColumn))
-        ->setString(picker.Xm);
+    m_bill->setHeaderValue(QString::fromLatin1(m_bill->kind().personColumn), picker.Xm);
 }

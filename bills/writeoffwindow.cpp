@@ -10,8 +10,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,44 +44,6 @@ TQLDBGrid *gridOver(MemTable &table, const char *pieces, const char *quantity)
 }
 
 } // namespace
-
-TFormPcjgl::TFormPcjgl(QWidget *parent) : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("赔偿金"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    auto *layout = new QVBoxLayout(this);
-    auto *hint = new QGroupBox(QStringLiteral("提示"));
-    Label1 = new QLabel;
-    (new QVBoxLayout(hint))->addWidget(Label1);
-    layout->addWidget(hint);
-
-    auto *fee = new QGroupBox(QStringLiteral("收赔偿金"));
-    auto *form = new QFormLayout(fee);
-    cbbClmc = new QComboBox;
-    cbbClmc->setEditable(true);
-    edtDj = new DecimalEdit(WriteOffFee::PriceScale);
-    edtSl = new DecimalEdit(WriteOffFee::QuantityScale);
-    edtJe = new QLineEdit;
-    form->addRow(QStringLiteral("材料名称"), cbbClmc);
-    form->addRow(QStringLiteral("单价"), edtDj);
-    form->addRow(QStringLiteral("数量"), edtSl);
-    form->addRow(QStringLiteral("金额"), edtJe);
-    layout->addWidget(fee);
-
-    auto *buttons = new QHBoxLayout;
-    const struct {
-        const char *caption;
-        int result;
-    } commands[] = {{"收赔偿金", Charge}, {"不收赔偿金", NoCharge}, {"取消", Cancel}};
-    for (const auto &c : commands) {
-        auto *button = new QPushButton(QString::fromUtf8(c.caption));
-        const int result = c.result;
-        connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-}
 
 TFormClzsgl::TFormClzsgl(Tdata &data, QWidget *parent)
     : TFormClzsgl(std::make_unique<MaterialWriteOff>(data), data, parent)
@@ -122,23 +82,19 @@ TFormClzsgl::TFormClzsgl(std::unique_ptr<MaterialWriteOff> writeOff, Tdata &data
     QLDBGrid2 = gridOver(dxMem_wh, "未还件数", "未还数量");
     cbb1 = new QComboBox;
     cbb2 = new QComboBox;
-    btn1 = new QPushButton(QStringLiteral("折算暂存材料"));
-    btnMove = new QPushButton(QStringLiteral("折算材料，并收赔偿费"));
-    btnFeeOnly = new QPushButton(QStringLiteral("只收赔偿费，不折算材料"));
     auto *grids = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     left->addWidget(QLDBGrid1);
     auto *leftBar = new QHBoxLayout;
     leftBar->addWidget(new QLabel(QStringLiteral("选择折算")));
     leftBar->addWidget(cbb1);
-    leftBar->addWidget(btn1);
-    leftBar->addWidget(btnMove);
+    addCommands(leftBar, {{&btn1, "折算暂存材料"}, {&btnMove, "折算材料，并收赔偿费"}});
     left->addLayout(leftBar);
     auto *right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("未还材料")));
     right->addWidget(QLDBGrid2);
     auto *rightBar = new QHBoxLayout;
-    rightBar->addWidget(btnFeeOnly);
+    addCommands(rightBar, {{&btnFeeOnly, "只收赔偿费，不折算材料"}});
     rightBar->addWidget(new QLabel(QStringLiteral("选择折算")));
     rightBar->addWidget(cbb2);
     right->addLayout(rightBar);
@@ -148,22 +104,22 @@ TFormClzsgl::TFormClzsgl(std::unique_ptr<MaterialWriteOff> writeOff, Tdata &data
 
     auto *commands = new QHBoxLayout;
     commands->addStretch();
-    cxButton5 = new QPushButton(QStringLiteral("撤消折算"));
-    cxButton2 = new QPushButton(QStringLiteral("保存折算"));
-    cxButton3 = new QPushButton(QStringLiteral("打印折算单"));
-    auto *close = new QPushButton(QStringLiteral("关闭"));
-    for (QPushButton *b : {cxButton5, cxButton2, cxButton3, close})
-        commands->addWidget(b);
+    QPushButton *close = nullptr;
+    addCommands(commands, {{&cxButton5, "撤消折算"},
+                           {&cxButton2, "保存折算", Command::Save},
+                           {&cxButton3, "打印折算单"},
+                           {&close, "关闭", Command::Close}});
     layout->addLayout(commands);
 
-    connect(pick, &QPushButton::clicked, this, &TFormClzsgl::pickContract);
+    connect(pick, &QPushButton::clicked, this, [this] {
+        const PickedContract c = m_contracts.pick(ModalRun::exec);
+        takeContract(c.id, c.htbh, c.khqc, c.gcmc, c.htlx);
+    });
     connect(btn1, &QPushButton::clicked, this, &TFormClzsgl::btn1Click);
     connect(btnMove, &QPushButton::clicked, this, [this] { ApplyWriteOff(true); });
     connect(btnFeeOnly, &QPushButton::clicked, this, [this] { ApplyWriteOff(false); });
-    connect(cxButton2, &QPushButton::clicked, this, &TFormClzsgl::cxButton2Click);
     connect(cxButton5, &QPushButton::clicked, this, &TFormClzsgl::cxButton5Click);
     connect(cxButton3, &QPushButton::clicked, this, &TFormClzsgl::cxButton3Click);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(cbb1, &QComboBox::activated, this, &TFormClzsgl::selectLeft);
     connect(cbb2, &QComboBox::activated, this, &TFormClzsgl::selectRight);
     // "选中" ticks and unticks on a click or on Space.
@@ -196,12 +152,6 @@ TFormClzsgl::~TFormClzsgl()
     delete m_printGrid;
 }
 
-void TFormClzsgl::pickContract()
-{
-    const PickedContract c = m_contracts.pick(ModalRun::exec);
-    takeContract(c.id, c.htbh, c.khqc, c.gcmc, c.htlx);
-}
-
 void TFormClzsgl::takeContract(int htBh, const QString &htbh, const QString &khqc,
                                const QString &gcmc, const QString &htlx)
 {
@@ -209,16 +159,6 @@ void TFormClzsgl::takeContract(int htBh, const QString &htbh, const QString &khq
     lblDwmc->setText(khqc);
     lblGcmc->setText(gcmc);
     m_writeOff->takeContract({htBh, htlx == u"租出"}, htbh, khqc, gcmc);
-}
-
-void TFormClzsgl::LoadOutstanding()
-{
-    m_writeOff->loadOutstanding();
-}
-
-void TFormClzsgl::btn1Click()
-{
-    m_writeOff->switchLeftMode();
 }
 
 // After every reading of the grids.
@@ -241,45 +181,18 @@ void TFormClzsgl::showState()
                                       : QStringLiteral("折算多收材料"));
     btn1->setEnabled(leaseOut);
     setCommandsEnabled(true);
-    fillSelectCombos();
+    for (auto [box, table] : {std::pair{cbb1, &dxMem_Zc}, std::pair{cbb2, &dxMem_wh}}) {
+        const QStringList choices = MaterialWriteOff::selectChoices(*table);
+        box->clear();
+        box->addItems(choices);
+        box->setEnabled(!choices.isEmpty());
+    }
 }
 
 void TFormClzsgl::setCommandsEnabled(bool enabled)
 {
     for (QPushButton *b : {cxButton5, cxButton2, cxButton3, btnMove, btnFeeOnly})
         b->setEnabled(enabled);
-}
-
-void TFormClzsgl::fillSelectCombos()
-{
-    for (auto [box, table] : {std::pair{cbb1, &dxMem_Zc}, std::pair{cbb2, &dxMem_wh}}) {
-        box->clear();
-        box->setEnabled(!table->isEmpty());
-        if (table->isEmpty())
-            continue;
-        box->addItems(QStringList{QStringLiteral("取消选中"), QStringLiteral("全部选中")} +
-                      MaterialWriteOff::materialNames(*table));
-    }
-}
-
-void TFormClzsgl::select(MemTable &table, int index)
-{
-    if (index < 0)
-        return;
-    if (index <= 1)
-        m_writeOff->tickAll(table, index == 1);
-    else
-        m_writeOff->tickMaterial(table, (&table == &dxMem_Zc ? cbb1 : cbb2)->itemText(index));
-}
-
-void TFormClzsgl::ToggleLeftCheck(int row)
-{
-    m_writeOff->toggle(dxMem_Zc, row);
-}
-
-void TFormClzsgl::ToggleRightCheck(int row)
-{
-    m_writeOff->toggle(dxMem_wh, row);
 }
 
 void TFormClzsgl::ApplyWriteOff(bool move)
@@ -290,31 +203,16 @@ void TFormClzsgl::ApplyWriteOff(bool move)
     if (preset.isEmpty())
         return;
     TFormPcjgl dialog(this);
-    dialog.cbbClmc->addItems(preset.names);
-    dialog.cbbClmc->setCurrentIndex(0);
-    dialog.Label1->setText(preset.prompt());
-    dialog.edtDj->setValue(preset.price);
-    dialog.edtSl->setValue(preset.quantity);
-    dialog.edtJe->setText(Money::fromDecimal(preset.amount()).roundedToFen().toString());
+    dialog.preset(preset);
     const int answer = runDialog(dialog);
-    std::optional<WriteOffFee> fee;
-    if (answer == TFormPcjgl::Charge)
-        fee = WriteOffFee{
-            0, dialog.cbbClmc->currentText(), dialog.edtSl->value(), dialog.edtDj->value(),
-            Money::fromDecimal(Decimal::parse(dialog.edtJe->text().trimmed()).value_or(Decimal()))
-                .roundedToFen()};
-    m_writeOff->recordGroup(
-        fee, move && (answer == TFormPcjgl::Charge || answer == TFormPcjgl::NoCharge));
+    m_writeOff->recordGroup(dialog.fee(answer), move && (answer == TFormPcjgl::Charge ||
+                                                         answer == TFormPcjgl::NoCharge));
 }
 
-void TFormClzsgl::cxButton2Click()
+// "保存折算" writes the write-off on the date and in the warehouse shown.
+void TFormClzsgl::beforeSave()
 {
-    m_writeOff->saveWriteOff(datebox::day(edtRq), cbbCk->warehouseId());
-}
-
-void TFormClzsgl::cxButton5Click()
-{
-    m_writeOff->undoAll();
+    m_writeOff->takeDayAndWarehouse(datebox::day(edtRq), cbbCk->warehouseId());
 }
 
 void TFormClzsgl::cxButton3Click()
@@ -330,9 +228,8 @@ bool TFormClzsgl::PreparePrint(TFormF_print &printer)
         return false;
     printer.SetReportName(QStringLiteral("993823"));
     printer.SetTitle(QStringLiteral("材料折算单"));
-    printer.AddVariable(QStringLiteral("htbh"), m_writeOff->contractNumber());
-    printer.AddVariable(QStringLiteral("dwmc"), m_writeOff->customer());
-    printer.AddVariable(QStringLiteral("gcmc"), m_writeOff->project());
+    addContractVariables(printer, m_writeOff->contractNumber(), m_writeOff->customer(),
+                         m_writeOff->project());
     printer.AddVariable(QStringLiteral("fy"), m_writeOff->printedFee());
     if (!m_printGrid) {
         // The printout's columns: a grid that is never shown.

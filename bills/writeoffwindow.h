@@ -1,15 +1,14 @@
 #pragma once
 
 #include "contractchoice.h"
-#include "decimaledit.h"
 #include "documentwindow.h"
 #include "materialwriteoff.h"
+#include "writeofffeedialog.h"
 
-#include <QDialog>
+#include <QComboBox>
 #include <functional>
 #include <memory>
 
-class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -18,25 +17,6 @@ class TFormF_print;
 class TQLDBGrid;
 class Tdata;
 class WarehouseLookup;
-
-// "赔偿金": the fee agreed for a group of ticked rows. It has no behaviour of its own: the
-// write-off window presets its fields and reads them afterwards.
-class TFormPcjgl : public QDialog
-{
-    Q_OBJECT
-public:
-    static constexpr int Charge = 6;   // "收赔偿金"
-    static constexpr int NoCharge = 7; // "不收赔偿金"
-    static constexpr int Cancel = 3;   // "取消"
-
-    explicit TFormPcjgl(QWidget *parent = nullptr);
-
-    QLabel *Label1 = nullptr;     // the prompt
-    QComboBox *cbbClmc = nullptr; // "材料名称"
-    DecimalEdit *edtDj = nullptr; // "单价", at the price's scale
-    DecimalEdit *edtSl = nullptr; // "数量", at the quantity's scale
-    QLineEdit *edtJe = nullptr;   // "金额", as the operator leaves it
-};
 
 // "材料折算管理": the write-offs of one contract, from the outstanding quantities on both
 // sides to the saved write-off with its generated bills. MaterialWriteOff holds the rules.
@@ -54,19 +34,19 @@ public:
     // The contract as the picker hands it over; 0 clears it. Loads the grids.
     void takeContract(int htBh, const QString &htbh, const QString &khqc, const QString &gcmc,
                       const QString &htlx);
-    void LoadOutstanding();
-    void btn1Click();              // the left grid's mode
-    void ApplyWriteOff(bool move); // the two write-off commands
-    void cxButton2Click();         // "保存折算"
-    void cxButton5Click();         // "撤消折算"
-    void cxButton3Click();         // "打印折算单"
+    void LoadOutstanding() { m_writeOff->loadOutstanding(); }
+    void btn1Click() { m_writeOff->switchLeftMode(); } // the left grid's mode
+    void ApplyWriteOff(bool move);                     // the two write-off commands
+    void cxButton2Click() { saveClick(); }             // "保存折算"
+    void cxButton5Click() { m_writeOff->undoAll(); }   // "撤消折算"
+    void cxButton3Click();                             // "打印折算单"
     // The grid printer "993823" made ready with the contract's write-off lines; false when
     // there is nothing to print.
     bool PreparePrint(TFormF_print &printer);
-    void ToggleLeftCheck(int row);
-    void ToggleRightCheck(int row);
-    void selectLeft(int index) { select(dxMem_Zc, index); }
-    void selectRight(int index) { select(dxMem_wh, index); }
+    void ToggleLeftCheck(int row) { m_writeOff->toggle(dxMem_Zc, row); }
+    void ToggleRightCheck(int row) { m_writeOff->toggle(dxMem_wh, row); }
+    void selectLeft(int index) { m_writeOff->select(dxMem_Zc, index, cbb1->itemText(index)); }
+    void selectRight(int index) { m_writeOff->select(dxMem_wh, index, cbb2->itemText(index)); }
 
     LeftMode leftMode() const { return m_writeOff->leftMode(); }
     int groupNo() const { return m_writeOff->groupNo(); }
@@ -74,6 +54,7 @@ public:
 
 protected:
     void showState() override;
+    void beforeSave() override;
 
 private:
     TFormClzsgl(std::unique_ptr<MaterialWriteOff> writeOff, Tdata &data, QWidget *parent);
@@ -101,10 +82,7 @@ public:
     QPushButton *cxButton3 = nullptr;  // "打印折算单"
 
 private:
-    void pickContract();
     void setCommandsEnabled(bool enabled);
-    void fillSelectCombos();
-    void select(MemTable &table, int index);
 
     ContractPicking m_contracts;
     TQLDBGrid *m_printGrid = nullptr;

@@ -1,6 +1,7 @@
 #include "contractchoice.h"
 
 #include "contractpickers.h"
+#include "gridprinter.h"
 #include "messages.h"
 #include "popups.h"
 #include "report.h"
@@ -105,4 +106,12 @@ void setContractVariables(Report &report, const PickedContract &contract)
     report.setVariable(QStringLiteral("工程名称"), contract.gcmc);
     report.setVariable(QStringLiteral("合同编号"), contract.htbh);
     report.setVariable(QStringLiteral("合同类型"), contract.htlx);
+}
+
+void addContractVariables(TFormF_print &printer, const QString &htbh, const QString &dwmc,
+                          const QString &gcmc)
+{
+    printer.AddVariable(QStringLiteral("htbh"), htbh);
+    printer.AddVariable(QStringLiteral("dwmc"), dwmc);
+    printer.AddVariable(QStringLiteral("gcmc"), gcmc);
 }

@@ -12,6 +12,7 @@ class QLineEdit;
 class QToolButton;
 class QWidget;
 class Report;
+class TFormF_print;
 class TFormHtDialog;
 class Tdata;
 
@@ -87,3 +88,6 @@ private:
 
 // The contract's report variables "单位名称", "工程名称", "合同编号" and "合同类型".
 void setContractVariables(Report &report, const PickedContract &contract);
+// The grid printer's contract variables "htbh", "dwmc" and "gcmc": number, customer, project.
+void addContractVariables(TFormF_print &printer, const QString &htbh, const QString &dwmc,
+                          const QString &gcmc);

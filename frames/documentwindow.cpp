@@ -4,6 +4,7 @@
 #include "overquantitylist.h"
 #include "tdata.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QPushButton>
 
@@ -13,6 +14,7 @@ DocumentWindow::DocumentWindow(DocumentFrame &document, int reportTemplate, QWid
 {
     m_document.setVoice(m_voice);
     m_document.stateShown = [this] { applyState(); };
+    m_document.showOverQuantity = [this](DataSet &rows) { showOverQuantity(rows); };
 }
 
 DocumentWindow::~DocumentWindow() = default;
@@ -37,6 +39,20 @@ QPushButton *DocumentWindow::addCommand(Command command, const QString &caption)
     if (command == Command::Design)
         button->setVisible(data().loginState().isAdministrator());
     return button;
+}
+
+void DocumentWindow::addCommands(QBoxLayout *row, std::initializer_list<CommandButton> buttons)
+{
+    for (const CommandButton &b : buttons) {
+        const QString caption = QString::fromUtf8(b.caption);
+        if (b.command) {
+            *b.button = addCommand(*b.command, caption);
+        } else {
+            *b.button = new QPushButton(caption);
+            (*b.button)->setAutoDefault(false);
+        }
+        row->addWidget(*b.button);
+    }
 }
 
 void DocumentWindow::setCloseQuestion(CloseQuestion where, Messages::Icon icon)

@@ -8,8 +8,11 @@
 #include <QMap>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 
 class DataSet;
+class QBoxLayout;
 class QDialog;
 class QPushButton;
 class TFormClhsdy;
@@ -63,6 +66,14 @@ protected:
     // A button captioned `caption` that runs `command`; "报表设计" is shown to the
     // administrator only. The window lays it out.
     QPushButton *addCommand(Command command, const QString &caption);
+    // A button of a row that addCommands() lays out: it runs its command, or, without one, is
+    // one of the window's own, which the window connects.
+    struct CommandButton {
+        QPushButton **button;
+        const char *caption;
+        std::optional<Command> command = std::nullopt;
+    };
+    void addCommands(QBoxLayout *row, std::initializer_list<CommandButton> buttons);
     // A control enabled only while the document may be edited.
     void addEditablePart(QWidget *part) { m_editableParts << part; }
     // The control a save refused at `place` sends the operator to.
@@ -82,7 +93,7 @@ protected:
     virtual void removed() {}
     virtual void startedNew() {}
     // The control of the last refused save; by default that of its place.
-    virtual QWidget *refusedControl() const { return m_places.value(m_document.refusedAt()); }
+    virtual QWidget *refusedControl() const { return m_places.value(m_document.refusal().place); }
     // Whether there is something to preview.
     virtual bool previewable() const { return true; }
     // Before and after the preview: a kind whose printout has its own print button hides the
@@ -92,7 +103,7 @@ protected:
     virtual void setUpOverQuantityList(TFormClhsdy &list) { static_cast<void>(list); }
 
     // Lists the rows that exceeded a quantity check, in the list the kind set up; the frame's
-    // over-quantity hook calls it after the rollback.
+    // over-quantity hook is this, after the rollback.
     void showOverQuantity(DataSet &rows);
 
     void closeEvent(QCloseEvent *event) override;

@@ -41,3 +41,14 @@ void addTableColumns(TQLCustomDBGrid &grid, const QList<TableColumn> &columns)
         if (!c.column.caption.isEmpty())
             addGridColumn(grid, c.column);
 }
+
+TQLDBGrid *addLinesGrid(DataSet &lines, const QList<GridColumn> &columns)
+{
+    auto *grid = new TQLDBGrid;
+    grid->setProperty("Tag", 1);
+    grid->SetDataSet(&lines);
+    addGridColumns(*grid, columns);
+    grid->SetFooterRowCount(1);
+    grid->SetOptionsEx(grid->OptionsEx() | dgEnterToTab | dgAutoWidth);
+    return grid;
+}

@@ -3,7 +3,6 @@
 #include "contractchoice.h"
 #include "documentwindow.h"
 #include "lossbill.h"
-#include "memtable.h"
 
 #include <functional>
 #include <memory>
@@ -25,7 +24,7 @@ class TFormDpgl : public DocumentWindow
     Q_OBJECT
 public:
     explicit TFormDpgl(Tdata &data, QWidget *parent = nullptr);
-    ~TFormDpgl() override;
+    ~TFormDpgl() override = default;
 
     LossBill &bill() { return *m_bill; }
     void LoadBill(int djBh);
@@ -62,7 +61,6 @@ public:
     std::function<void(TFormF_print &)> showPrinter;
 
 protected:
-    DocumentFrame::Buttons enabled() const override;
     void showState() override;
     void find() override;
     void saved() override;
@@ -73,14 +71,9 @@ protected:
 
 private:
     TFormDpgl(std::unique_ptr<LossBill> bill, Tdata &data, QWidget *parent);
-    void showHeader();
-    void takeHeader(const char *column, const QVariant &value);
-    void reloadPicker();
+    void showDay();
 
     std::unique_ptr<LossBill> m_bill;
-    Query m_lossList;
-    MemTable m_overRows; // the lines a save refused, while their list shows them
     ContractPicking m_contracts;
     TFormSelectDjbh *m_billPicker = nullptr;
-    bool m_showing = false;
 };

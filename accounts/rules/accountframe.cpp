@@ -97,8 +97,7 @@ QVariant AccountFrame::value(const char *column) const
 
 void AccountFrame::setValue(const char *column, const QVariant &value)
 {
-    editHeader();
-    m_header.fieldByName(QLatin1String(column))->setValue(value);
+    setHeaderValue(QLatin1String(column), value);
 }
 
 bool AccountFrame::readyToSave()
@@ -112,15 +111,11 @@ bool AccountFrame::readyToSave()
 // the document keeps its key.
 bool AccountFrame::readyToWrite()
 {
-    m_refusedColumn.clear();
     for (const RequiredField &r : m_document.required) {
         const QVariant v = value(r.column);
-        const bool empty = v.isNull() || (r.zeroIsEmpty && v.toLongLong() == 0);
-        if (empty) {
-            m_refusedColumn = QLatin1String(r.column);
-            voice().tell(QString::fromUtf8(r.caption) + QStringLiteral("不能为空！"));
-            return false;
-        }
+        if (v.isNull() || (r.zeroIsEmpty && v.toLongLong() == 0))
+            return stopSave({.message = QString::fromUtf8(r.caption) + QStringLiteral("不能为空！"),
+                             .column = QLatin1String(r.column)});
     }
     return readyToWriteMore();
 }

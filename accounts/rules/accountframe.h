@@ -96,8 +96,6 @@ public:
     QVariant value(const char *column) const;
     // Writes a column of the document, starting a new one's row first.
     void setValue(const char *column, const QVariant &value);
-    // The column of the required field the last save stopped at; empty when none.
-    QString refusedColumn() const { return m_refusedColumn; }
 
 protected:
     // Whether the document shown may only be read and printed here.
@@ -127,5 +125,4 @@ private:
     void startRow(DataSet &row);
 
     const AccountDocument &m_document;
-    QString m_refusedColumn;
 };

@@ -286,8 +286,8 @@ bool LabourContract::duplicateLines()
         if (line == std::pair<qint64, qint64>{0, 0})
             continue; // a blank row prices nothing
         if (seen.contains(line)) {
-            voice().tell(duplicateLine(textOf(m_lines, "F_clmc"), textOf(m_lines, "_fy_lb_mc")),
-                         OperatorVoice::Tone::Error);
+            stopSave({duplicateLine(textOf(m_lines, "F_clmc"), textOf(m_lines, "_fy_lb_mc"))},
+                     OperatorVoice::Tone::Error);
             return true;
         }
         seen.insert(line);
@@ -297,10 +297,8 @@ bool LabourContract::duplicateLines()
 
 bool LabourContract::readyToWriteMore()
 {
-    if (kind() <= 0) {
-        voice().tell(noKind(), OperatorVoice::Tone::Error);
-        return false;
-    }
+    if (kind() <= 0)
+        return stopSave({noKind()}, OperatorVoice::Tone::Error);
     if (rowediting::isEditing(m_lines))
         m_lines.post();
     return !duplicateLines();

@@ -388,21 +388,15 @@ bool BillFrame::warehouseShown() const
 bool BillFrame::readyToWrite()
 {
     const QString personMessage = m_kind.text(m_kind.personMessage);
-    if (!personMessage.isEmpty() && headerText(m_kind.personColumn).trimmed().isEmpty()) {
-        voice().tell(personMessage);
-        return false;
-    }
-    if (!m_kind.warehouseBill() && !warehouseShown()) {
-        voice().tell(QStringLiteral("请选择仓库！"));
-        return false;
-    }
+    if (!personMessage.isEmpty() && headerText(m_kind.personColumn).trimmed().isEmpty())
+        return stopSave({personMessage});
+    if (!m_kind.warehouseBill() && !warehouseShown())
+        return stopSave({QStringLiteral("请选择仓库！")});
     return true;
 }
 
-void BillFrame::rolledBack(bool overQuantity)
+void BillFrame::rolledBack()
 {
-    if (overQuantity && showOverQuantity)
-        showOverQuantity(m_check);
     m_check.close();
 }
 
@@ -497,15 +491,10 @@ void BillFrame::postLines()
         if (isEditing(m_lines) && !dropEmptyLine(m_lines))
             m_lines.post();
     } catch (const DataSetError &e) {
-        if (!e.message().isEmpty())
-            voice().tell(e.message());
-        throw SaveRefused();
+        throw SaveRefused(e.message());
     }
-    if (m_lines.isEmpty()) {
-        voice().tell(
-            marked(QStringLiteral("你没有输入材料明细，本单据无法保存，请正确填写后再保存!")));
-        throw SaveRefused();
-    }
+    if (m_lines.isEmpty())
+        refuse(QStringLiteral("你没有输入材料明细，本单据无法保存，请正确填写后再保存!"));
 }
 
 void BillFrame::writeBill(int &djBh)
@@ -530,7 +519,7 @@ void BillFrame::writeBill(int &djBh)
     writeTransport(djBh);
     writeLines(djBh);
     if (!checkQuantities(djBh, htBh))
-        refuseOverQuantity();
+        refuseOverQuantity(m_check);
     writeCompanion(djBh, wasSaved);
     if (m_kind.freightAndLog)
         m_data.WriteOperLog(djBh, m_kind.text(m_kind.caption),

@@ -54,9 +54,6 @@ public:
     void removeLine();   // "删除明细"
     void priceFreight(); // "结算车费"
 
-    // Shows the over-quantity list on the check query after a failed check; set by the window.
-    std::function<void(Query &)> showOverQuantity;
-
     // Sum of a numeric field over all rows, keeping the current row, which is left in edit (an
     // empty data set with a new row, which its post drops again).
     static Decimal SumField(DataSet &dataSet, const QString &fieldName);
@@ -154,7 +151,7 @@ private:
     bool readyToWrite() override;
     void writeDocument(int &id) override { writeBill(id); }
     void deleteDocument(int id) override;
-    void rolledBack(bool overQuantity) override;
+    void rolledBack() override;
     void documentVariables(bool designing) override;
 
     void defineFields();

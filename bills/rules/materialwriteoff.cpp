@@ -390,8 +390,10 @@ void MaterialWriteOff::load(int id)
     loadOutstanding();
 }
 
-QStringList MaterialWriteOff::materialNames(MemTable &rows)
+QStringList MaterialWriteOff::selectChoices(MemTable &rows)
 {
+    if (rows.isEmpty())
+        return {};
     QStringList names;
     for (int i = 0; i < rows.recordCount(); ++i) {
         DataSet::RecordScope scope(rows, i);
@@ -399,7 +401,17 @@ QStringList MaterialWriteOff::materialNames(MemTable &rows)
         if (!names.contains(name))
             names << name;
     }
-    return names;
+    return QStringList{QStringLiteral("取消选中"), QStringLiteral("全部选中")} + names;
+}
+
+void MaterialWriteOff::select(MemTable &rows, int index, const QString &name)
+{
+    if (index < 0)
+        return;
+    if (index <= 1)
+        tickAll(rows, index == 1);
+    else
+        tickMaterial(rows, name);
 }
 
 void MaterialWriteOff::tickAll(MemTable &rows, bool ticked)
@@ -480,17 +492,20 @@ void MaterialWriteOff::recordGroup(const std::optional<WriteOffFee> &fee, bool m
     ++m_groupNo;
 }
 
-bool MaterialWriteOff::saveWriteOff(const QDate &day, int warehouse)
+void MaterialWriteOff::takeDayAndWarehouse(const QDate &day, int warehouse)
 {
-    if (!haveContract())
-        return false;
-    if (!day.isValid()) {
-        voice().tell(QStringLiteral("对不起，你没有输入折算日期！"), OperatorVoice::Tone::Error);
-        return false;
-    }
     m_header.rq = day;
     m_header.ckBh = warehouse;
-    return save();
+}
+
+bool MaterialWriteOff::readyToSave()
+{
+    if (m_contract.htBh <= 0)
+        return stopSave({noContract}, OperatorVoice::Tone::Error);
+    if (!m_header.rq.isValid())
+        return stopSave({QStringLiteral("对不起，你没有输入折算日期！")},
+                        OperatorVoice::Tone::Error);
+    return true;
 }
 
 void MaterialWriteOff::writeDocument(int &id)

@@ -149,10 +149,12 @@ public:
     const WriteOffPending &pending() const { return m_pending; }
     const WriteOffHeader &writeOffHeader() const { return m_header; }
 
-    // The material names of a grid's rows, each once, in the order of the rows.
-    static QStringList materialNames(MemTable &rows);
-    void tickAll(MemTable &rows, bool ticked);
-    void tickMaterial(MemTable &rows, const QString &name);
+    // What a grid's "选择折算" offers: "取消选中", "全部选中" and every material name of its
+    // rows once, in the order of the rows; nothing for a grid without rows.
+    static QStringList selectChoices(MemTable &rows);
+    // Choice `index` of selectChoices(), `name` its text: every row unticked or ticked, or the
+    // rows of that material ticked and the others left as they are.
+    void select(MemTable &rows, int index, const QString &name);
     void toggle(MemTable &rows, int row);
     // What the fee dialog opens with, from the ticked rows of both grids.
     WriteOffPreset preset();
@@ -160,8 +162,8 @@ public:
     // the grids when `moved`. The next group follows in any case.
     void recordGroup(const std::optional<WriteOffFee> &fee, bool moved);
 
-    // "保存折算" on the date and in the warehouse shown.
-    bool saveWriteOff(const QDate &day, int warehouse);
+    // The date and warehouse shown, which "保存折算" (the frame's save) writes.
+    void takeDayAndWarehouse(const QDate &day, int warehouse);
     // "撤消折算": every write-off of the contract with the bills it generated, after a yes.
     bool undoAll();
 
@@ -172,12 +174,15 @@ public:
     QString printedFee() const { return m_printedFee; }
 
 private:
+    bool readyToSave() override;
     void load(int id) override;
     void writeDocument(int &id) override;
     void deleteDocument(int id) override;
     QString failureReason(const QString &error) override;
 
     void loadGrids(WriteOffGrid left);
+    void tickAll(MemTable &rows, bool ticked);
+    void tickMaterial(MemTable &rows, const QString &name);
     QList<WriteOffTick> ticked(MemTable &rows, bool left);
     void takeTicked(MemTable &rows, int lx);
 

@@ -45,8 +45,7 @@ void TransferBill::loaded()
 bool TransferBill::readyToSave()
 {
     const auto refused = [this](const char *message) {
-        voice().tell(QString::fromUtf8(message));
-        return false;
+        return stopSave({QString::fromUtf8(message)});
     };
     if (!hasHeaderRow())
         return refused("请选择出库仓库。");

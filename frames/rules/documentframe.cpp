@@ -90,6 +90,12 @@ void DocumentFrame::editHeader()
         m_header.edit();
 }
 
+void DocumentFrame::setHeaderValue(const QString &column, const QVariant &value)
+{
+    editHeader();
+    m_header.fieldByName(column)->setValue(value);
+}
+
 bool DocumentFrame::mayChange() const
 {
     return m_id == 0 || mayChangeShown();
@@ -132,30 +138,40 @@ DocumentFrame::Buttons DocumentFrame::buttons() const
 
 void DocumentFrame::refuse(const QString &message, Place place)
 {
-    m_refusedAt = place;
-    voice().refuse(marked(message), place);
+    stopSave({marked(message), place});
     throw SaveRefused();
 }
 
-void DocumentFrame::refuseOverQuantity()
+bool DocumentFrame::stopSave(const Refusal &refusal, OperatorVoice::Tone tone)
 {
-    m_overQuantity = true;
+    m_refusal = refusal;
+    if (tone == OperatorVoice::Tone::Warning)
+        voice().refuse(refusal.message, refusal.place);
+    else
+        voice().tell(refusal.message, tone);
+    return false;
+}
+
+void DocumentFrame::refuseOverQuantity(DataSet &rows)
+{
+    m_overQuantity = &rows;
     throw SaveRefused();
 }
 
 bool DocumentFrame::save()
 {
+    m_refusal = {};
+    m_overQuantity = nullptr;
     if (!readyToSave())
         return false;
     if (isSaved() && !mayChange()) {
+        m_refusal = {m_kind.noRightToSave};
         if (!m_kind.noRightToSave.isEmpty())
             voice().tell(m_kind.noRightToSave);
         return false;
     }
     if (!readyToWrite())
         return false;
-    m_refusedAt = Place::None;
-    m_overQuantity = false;
     m_header.disableControls();
     m_lines.disableControls();
     const int idBefore = m_id;
@@ -163,14 +179,23 @@ bool DocumentFrame::save()
     const bool saved = m_data.RunSave(
         [&] {
             id = idBefore;
-            if (id != 0)
-                documentheader::take(
-                    m_data.RADO(), m_kind.header, m_kind.key, id, m_kind.takenColumn,
-                    m_kind.deleted.isEmpty() ? documentheader::deletedDocument() : m_kind.deleted);
-            writeDocument(id);
+            try {
+                if (id != 0)
+                    documentheader::take(
+                        m_data.RADO(), m_kind.header, m_kind.key, id, m_kind.takenColumn,
+                        m_kind.deleted.isEmpty() ? documentheader::deletedDocument()
+                                                 : m_kind.deleted);
+                writeDocument(id);
+            } catch (const SaveRefused &refused) {
+                // Told after the rollback, in the words it carries.
+                if (!refused.message().isEmpty())
+                    m_refusal = {refused.message()};
+                throw;
+            }
         },
         [this](const QString &error) {
-            voice().tell(marked(m_kind.saveFailed) + failureReason(error));
+            m_refusal = {marked(m_kind.saveFailed) + failureReason(error)};
+            voice().tell(m_refusal.message);
         },
         Transaction::Mode::JoinOpen, voice(),
         [&] {
@@ -180,7 +205,9 @@ bool DocumentFrame::save()
     m_header.enableControls();
     m_lines.enableControls();
     if (!saved) {
-        rolledBack(m_overQuantity);
+        if (m_overQuantity && showOverQuantity)
+            showOverQuantity(*m_overQuantity);
+        rolledBack();
         return false;
     }
     load(id);

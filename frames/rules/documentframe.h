@@ -40,6 +40,16 @@ struct DocumentKind {
     bool commandsFollowMaker = false;
 };
 
+// Why a save wrote nothing, as every document answers it: what the operator was told (empty
+// where nothing was said, as when a list of what exceeded a quantity check is shown), and where
+// to look before trying again: one of the places every document shares, or the header column of
+// a field of the kind's own.
+struct Refusal {
+    QString message = {};
+    Place place = Place::None;
+    QString column = {};
+};
+
 // One document as its window edits it: a header row with its lines, numbered when started,
 // new, saved or being edited. A save or delete runs in one transaction: on a saved document
 // it first takes the header row, so two saves of one document follow each other and a header
@@ -87,15 +97,18 @@ public:
     bool hasHeaderRow() const;
     // The header in edit state, a new document's row started first.
     void editHeader();
+    // Writes a header column, the header put in edit state first.
+    void setHeaderValue(const QString &column, const QVariant &value);
     void beginEditing(); // "修改"
     // A new, empty document.
     void newDocument();
 
+    // False when nothing was written; refusal() then says why.
     bool save();
     // Asks first; true when the document was deleted (an unsaved one is only cleared).
     bool remove();
-    // Where the last refused save sent the operator.
-    Place refusedAt() const { return m_refusedAt; }
+    // Why the last save wrote nothing; empty after a committed one.
+    const Refusal &refusal() const { return m_refusal; }
 
     // Hands the shared report the document's variables and its header and lines, for the
     // preview, the print and the design (`designing`) of its template.
@@ -103,6 +116,8 @@ public:
 
     // Told after every load, save and state change, for the window's controls.
     std::function<void()> stateShown;
+    // Shown the rows that exceeded a quantity check, after the save's rollback.
+    std::function<void(DataSet &rows)> showOverQuantity;
 
 protected:
     // Shows document `id`, or a new one for 0; ends with shown().
@@ -117,8 +132,8 @@ protected:
     virtual bool readyToSave() { return true; }
     // The checks after the edit right, before the transaction.
     virtual bool readyToWrite() { return true; }
-    // After a save was rolled back; `overQuantity` when the kind's quantity check refused it.
-    virtual void rolledBack(bool overQuantity) { static_cast<void>(overQuantity); }
+    // After a save was rolled back, and its over-quantity rows were shown.
+    virtual void rolledBack() {}
     // The kind's report variables.
     virtual void documentVariables(bool designing) { static_cast<void>(designing); }
     // Whether "打印预览" serves a document not saved yet.
@@ -135,10 +150,14 @@ protected:
     // Ends a load: the document counts as shown and unchanged.
     void shown();
     void setState(State state);
-    // Stops the save with the message, the operator sent to `place`.
-    [[noreturn]] void refuse(const QString &message, Place place);
-    // Stops the save because lines exceed what may move; rolledBack() lists them.
-    [[noreturn]] void refuseOverQuantity();
+    // Stops the save inside its transaction with the message, the operator sent to `place`.
+    [[noreturn]] void refuse(const QString &message, Place place = Place::None);
+    // Stops a save before its transaction: the operator hears the refusal in `tone`; answers
+    // false, for readyToSave() and readyToWrite().
+    bool stopSave(const Refusal &refusal, OperatorVoice::Tone tone = OperatorVoice::Tone::Warning);
+    // Stops the save because lines exceed what may move: `rows` (which outlive the rollback)
+    // go to showOverQuantity.
+    [[noreturn]] void refuseOverQuantity(DataSet &rows);
     QString headerText(const char *field) const;
 
     DataModule &m_data;
@@ -157,6 +176,6 @@ private:
     QString m_drawnNumber;
     bool m_changed = false;
     State m_state = State::New;
-    Place m_refusedAt = Place::None;
-    bool m_overQuantity = false;
+    Refusal m_refusal;
+    DataSet *m_overQuantity = nullptr;
 };

@@ -49,6 +49,7 @@ DocumentKind lossKind()
     d.removeQuestion = QStringLiteral("你真的要删除这份丢赔单吗？");
     d.removed = QStringLiteral("删除成功！");
     d.removeFailed = QStringLiteral("删除失败！");
+    d.commandsFollowMaker = true;
     return d;
 }
 
@@ -81,8 +82,12 @@ LossBill::PickerSql LossBill::pickerSql()
                 order};
 }
 
-LossBill::LossBill(DataModule &data) : DocumentFrame(data, lossKind())
+LossBill::LossBill(DataModule &data) : DocumentFrame(data, lossKind()), m_lossList(&data.RADO())
 {
+    m_overRows.addDataField(QStringLiteral("clmc"), FieldType::Text, 40);
+    m_overRows.addDataField(QStringLiteral("clgg"), FieldType::Text, 40);
+    m_overRows.addDataField(QStringLiteral("zcjs"), FieldType::Decimal, 4);
+    m_overRows.addDataField(QStringLiteral("js"), FieldType::Integer);
     m_header.setSql(QStringLiteral(
         "select tpdzz.*,htkzb.htbh as F_htbh,khda.khqc as F_kh_qc,htkzb.gcmc as F_gcmc,"
         "htkzb.htlx as F_htlx,ck.ckmc as F_ck_mc from tpdzz "
@@ -174,6 +179,11 @@ void LossBill::LoadBill(int djBh)
     shown();
 }
 
+QDate LossBill::shownDay() const
+{
+    return hasHeaderRow() ? m_header.fieldByName(QStringLiteral("rq"))->asDate() : Clock::today();
+}
+
 void LossBill::startHeader(DataSet &header)
 {
     header.fieldByName(QStringLiteral("ck_bh"))->setInteger(m_data.GetFirstCkBh());
@@ -226,22 +236,6 @@ void LossBill::postPending()
             d->post();
 }
 
-LossBill::Refusal LossBill::save()
-{
-    if (isSaved() && !mayChange())
-        return Refusal::NoRight;
-    if (DocumentFrame::save())
-        return Refusal::None;
-    switch (refusedAt()) {
-    case Place::Contract:
-        return Refusal::Contract;
-    case Place::Warehouse:
-        return Refusal::Warehouse;
-    default:
-        return Refusal::Failed;
-    }
-}
-
 bool LossBill::readyToWrite()
 {
     postPending();
@@ -261,20 +255,13 @@ void LossBill::writeDocument(int &djBh)
     if (m_lines.isEmpty())
         throw SaveRefused(QStringLiteral("该合同材料丢赔明细为空,不需要做丢赔处理！"));
     documentheader::takeContract(m_data.RADO(), field("ht_bh"), documentheader::deletedContract());
-    m_over = overQuantities();
-    if (!m_over.isEmpty())
-        refuseOverQuantity();
+    if (listOverQuantities())
+        refuseOverQuantity(m_overRows);
     int sldDjBh = m_sldDjBh;
     writeBill(djBh, sldDjBh);
 }
 
-void LossBill::rolledBack(bool overQuantity)
-{
-    if (overQuantity && onOverQuantity)
-        onOverQuantity(m_over);
-}
-
-QList<LossBill::OverQuantity> LossBill::overQuantities()
+bool LossBill::listOverQuantities()
 {
     // The quantity out as the database holds it now, not as typed over in the grid.
     Query current(&m_data.RADO());
@@ -290,7 +277,8 @@ QList<LossBill::OverQuantity> LossBill::overQuantities()
                    current.fieldByName(QStringLiteral("zcjs"))->asDecimal());
     }
     const int natural = m_sublease ? -1 : 1;
-    QList<OverQuantity> refused;
+    m_overRows.close();
+    m_overRows.open();
     for (int i = 0; i < m_lines.recordCount(); ++i) {
         DataSet::RecordScope row(m_lines, i);
         const qint64 js = m_lines.fieldByName(QStringLiteral("js"))->asInteger();
@@ -300,10 +288,11 @@ QList<LossBill::OverQuantity> LossBill::overQuantities()
         if (sign(pieces) != direction)
             continue;
         if ((direction > 0 && pieces > zcjs) || (direction < 0 && pieces < zcjs))
-            refused.append({m_lines.fieldByName(QStringLiteral("clmc"))->asString(),
-                            m_lines.fieldByName(QStringLiteral("clgg"))->asString(), zcjs, js});
+            m_overRows.appendRecord({m_lines.fieldByName(QStringLiteral("clmc"))->asString(),
+                                     m_lines.fieldByName(QStringLiteral("clgg"))->asString(),
+                                     QVariant::fromValue(zcjs), js});
     }
-    return refused;
+    return !m_overRows.isEmpty();
 }
 
 void LossBill::dropReceipt(bool sublease, int sldDjBh)
@@ -414,12 +403,22 @@ void LossBill::deleteDocument(int djBh)
             {{QStringLiteral("djbh"), djBh}});
 }
 
-BoundStatement LossBill::contractLossList(int htBh)
+bool LossBill::openLossList()
 {
-    return {QStringLiteral("select clmc,clgg,jsdw,(coalesce(js,0)*coalesce(cs,0)) as sl,tpjg,"
-                           "((coalesce(js,0)*coalesce(cs,0))*coalesce(tpjg,0)) as hj "
-                           "from tpdmxz,clbz,clmc where tpdmxz.clgg_bh=clbz.clgg_bh "
-                           "and clbz.cl_bh=clmc.cl_bh and exists (select 1 from tpdzz "
-                           "where tpdmxz.dj_bh=tpdzz.dj_bh and ht_bh=:_dj_bh) order by clmc,clgg"),
-            {{QStringLiteral("_dj_bh"), htBh}}};
+    if (m_header.isEmpty())
+        return false;
+    m_lossList.close();
+    m_lossList.setSql(
+        QStringLiteral("select clmc,clgg,jsdw,(coalesce(js,0)*coalesce(cs,0)) as sl,tpjg,"
+                       "((coalesce(js,0)*coalesce(cs,0))*coalesce(tpjg,0)) as hj "
+                       "from tpdmxz,clbz,clmc where tpdmxz.clgg_bh=clbz.clgg_bh "
+                       "and clbz.cl_bh=clmc.cl_bh and exists (select 1 from tpdzz "
+                       "where tpdmxz.dj_bh=tpdzz.dj_bh and ht_bh=:_dj_bh) order by clmc,clgg"));
+    m_lossList.setParam(QStringLiteral("_dj_bh"), field("ht_bh"));
+    m_lossList.open();
+    if (!m_lossList.isEmpty())
+        return true;
+    // A box with Yes and No, as the company's operators know it; the answer changes nothing.
+    voice().ask(QStringLiteral("对不起，本合同没有丢赔记录！"), OperatorVoice::Tone::Information);
+    return false;
 }

@@ -2,6 +2,7 @@
 
 #include "decimal.h"
 #include "documentframe.h"
+#include "memtable.h"
 #include "query.h"
 
 #include <QDate>
@@ -19,18 +20,7 @@ class DataModule;
 class LossBill : public DocumentFrame
 {
 public:
-    // A line refused because its pieces exceed the quantity out in the same direction.
-    struct OverQuantity {
-        QString clmc;
-        QString clgg;
-        Decimal zcjs;
-        qint64 js = 0;
-    };
-
     explicit LossBill(DataModule &data);
-
-    // Shown with the lines that refused a save; nothing is written then.
-    std::function<void(const QList<OverQuantity> &)> onOverQuantity;
 
     // The header row `ADO_zz` with the contract's number, customer, project and kind beside
     // the bill's own columns; empty until a new bill is first edited.
@@ -45,18 +35,18 @@ public:
     int receiptId() const { return m_sldDjBh; }
     bool isSublease() const { return m_sublease; }
 
+    // The bill's date; today until a new bill is first edited.
+    QDate shownDay() const;
+
     // A contract taken from the picker (0: none); the lines follow the contract's kind.
     void setContract(int htBh, const QString &htbh, const QString &khmc, const QString &gcmc);
     // "全部赔偿": every line's pieces to its quantity out, rounded, or all to 0.
     void compensateAll(bool all);
 
-    // Why a save wrote nothing; the window puts the focus where the operator must act.
-    enum class Refusal { None, NoRight, Contract, Warehouse, Failed };
-    // The frame's save, answered as one reason; None when committed.
-    Refusal save();
-
-    // The contract's loss lines of all its loss bills, for "丢赔清单".
-    static BoundStatement contractLossList(int htBh);
+    // The contract's loss lines of all its loss bills, for "丢赔清单"; false when the bill
+    // shows none or the contract has none (told).
+    bool openLossList();
+    Query &lossList() { return m_lossList; }
 
     // The bill picker's statements: every loss bill of the chosen dates and contract texts,
     // one number, or the operator's own bills of a period.
@@ -71,7 +61,6 @@ private:
     bool readyToWrite() override;
     void writeDocument(int &id) override;
     void deleteDocument(int id) override;
-    void rolledBack(bool overQuantity) override;
 
     void startHeader(DataSet &header);
     QString linesSql() const;
@@ -79,14 +68,17 @@ private:
     void takeUnitValues();
     void postPending();
     int field(const char *name) const;
-    QList<OverQuantity> overQuantities();
+    // Lists in m_overRows the lines whose pieces exceed the quantity out in the same direction;
+    // false when none does.
+    bool listOverQuantities();
     // The lines of pieces other than 0, with their position in the grid.
     void
     forEachLoss(const std::function<void(int position, qint64 js, const QVariant &spec)> &write);
     void writeBill(int &djBh, int &sldDjBh);
     void dropReceipt(bool sublease, int sldDjBh);
 
-    QList<OverQuantity> m_over;
+    MemTable m_overRows;
+    Query m_lossList;
     int m_sldDjBh = 0;
     bool m_sublease = false;
     bool m_receiptSublease = false; // the tables the loaded receipt lives in

@@ -162,7 +162,8 @@ private slots:
         v.voucher.setValue(qPrintable(emptied), QVariant());
         QVERIFY(!v.voucher.save());
         QCOMPARE(v.voice.texts(), QStringList{message});
-        QCOMPARE(v.voucher.refusedColumn(), emptied);
+        QCOMPARE(v.voucher.refusal().column, emptied);
+        QCOMPARE(v.voucher.refusal().message, message);
         QCOMPARE(v.voucher.documentId(), 0);
         QCOMPARE(db.receipts(), 0);
         QVERIFY(!db.rado().inTransaction());

@@ -157,7 +157,7 @@ Document lossBill()
         [](Tdata &data) -> std::function<bool()> {
             auto bill = std::make_shared<LossBill>(data);
             bill->LoadBill(Saved);
-            return [bill] { return bill->save() == LossBill::Refusal::None; };
+            return [bill] { return bill->save(); };
         },
         documentheader::deletedDocument()};
 }

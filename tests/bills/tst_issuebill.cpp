@@ -12,7 +12,7 @@ namespace
 {
 
 // What the over-quantity list showed: one "material|contract|issued|this|over" per row.
-QStringList overIssued(Query &check)
+QStringList overIssued(DataSet &check)
 {
     return listed(check, {"clmc", "htsl", "lssl", "bcfl", "bz"});
 }
@@ -141,7 +141,7 @@ void TestIssueBill::overIssueRefusedWholly()
     ShownMessages boxes;
     IssueBill bill(*db.data);
     QStringList shown;
-    bill.showOverQuantity = [&](Query &check) { shown = overIssued(check); };
+    bill.showOverQuantity = [&](DataSet &check) { shown = overIssued(check); };
     db.fillNew(bill, {{IssueServer::Tube3m, "10"}, {IssueServer::Coupler, "10"}});
     const qint64 bills = db.bills(), logs = db.logRows(), transport = db.transportRows();
     QVERIFY(!bill.save());
@@ -201,7 +201,7 @@ void TestIssueBill::closedContractRefused()
     const qint64 bills = db.bills();
     QVERIFY(!bill.save());
     QCOMPARE(boxes.texts, QStringList{message});
-    QCOMPARE(bill.refusedAt(), BillFrame::Place::Contract);
+    QCOMPARE(bill.refusal().place, BillFrame::Place::Contract);
     QCOMPARE(db.bills(), bills);
     QCOMPARE(bill.ADO_zz().fieldByName("ht_bh")->asInteger(), IssueServer::Contract);
 }
@@ -432,7 +432,8 @@ void TestIssueBill::typedNumbersChecked()
     const qint64 bills = db.bills();
     QVERIFY(!bill.save());
     QCOMPARE(boxes.texts, QStringList{message});
-    QCOMPARE(int(bill.refusedAt()), place);
+    QCOMPARE(int(bill.refusal().place), place);
+    QCOMPARE(bill.refusal().message, message);
     QCOMPARE(db.bills(), bills);
 }
 

@@ -11,7 +11,7 @@ namespace
 using SpecLines = QList<std::pair<int, QString>>;
 
 // What the over-quantity list showed: "material|specification|issued|back|this|over" a row.
-QStringList overReturnedSpecs(Query &check)
+QStringList overReturnedSpecs(DataSet &check)
 {
     return listed(check, {"clmc", "clgg", "fl", "ys", "bcs", "cz"});
 }
@@ -106,7 +106,7 @@ void TestReturnBill::returnRuleChecked()
     ShownMessages boxes;
     ReturnBill bill(*db.data);
     QStringList shown;
-    bill.showOverQuantity = [&](Query &check) { shown = overReturnedSpecs(check); };
+    bill.showOverQuantity = [&](DataSet &check) { shown = overReturnedSpecs(check); };
     db.fillNew(bill, lines);
     const bool saved = bill.save();
     if (expected.isEmpty()) {

@@ -38,7 +38,7 @@ void addKindRows()
 }
 
 // What the over-return list showed: one "name|in|back|this|left" per row.
-QStringList overSentBack(Query &check)
+QStringList overSentBack(DataSet &check)
 {
     return listed(check, {"clmc", "fl", "ys", "bcs", "cz"});
 }
@@ -254,7 +254,7 @@ void TestSendBackBills::checkedBeforeCommit()
     ShownMessages boxes;
     const std::unique_ptr<BillFrame> bill = billOf(*db.data, BillKind::Id(kind));
     QStringList shown;
-    bill->showOverQuantity = [&](Query &check) { shown = overSentBack(check); };
+    bill->showOverQuantity = [&](DataSet &check) { shown = overSentBack(check); };
     SendBackServer::fillNew(*bill, lines);
     bill->internalFreight = QStringLiteral("10");
     const QString everything = QStringLiteral(
@@ -305,7 +305,7 @@ void TestSendBackBills::wrongContractKindRefused()
     const qint64 bills = db.count(QStringLiteral("select count(*) from %1").arg(header));
     QVERIFY(!bill->save());
     QCOMPARE(boxes.texts, QStringList{expected.arg(wrongNumber)});
-    QCOMPARE(bill->refusedAt(), BillFrame::Place::Contract);
+    QCOMPARE(bill->refusal().place, BillFrame::Place::Contract);
     QCOMPARE(db.count(QStringLiteral("select count(*) from %1").arg(header)), bills);
 }
 

@@ -192,7 +192,8 @@ void TestTradeBill::refused()
     }
     QVERIFY(!bill.save());
     QCOMPARE(boxes.texts.last(), message);
-    QCOMPARE(int(bill.refusedAt()), place);
+    QCOMPARE(int(bill.refusal().place), place);
+    QCOMPARE(bill.refusal().message, message);
     QCOMPARE(db.billRows(bill.kind()), rows);
 }
 

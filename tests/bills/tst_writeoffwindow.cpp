@@ -207,11 +207,14 @@ void TestWriteOffWindow::refusesWithoutContractOrPending()
     QCOMPARE(messages.texts,
              (QStringList{"对不起，你没有输入合同编号！", "对不起，你没有输入合同编号！"}));
     QCOMPARE(messages.shown.first().icon, Messages::Icon::Error);
+    QCOMPARE(messages.shown.last().icon, Messages::Icon::Error);
+    QCOMPARE(w.document().refusal().message, QStringLiteral("对不起，你没有输入合同编号！"));
 
     messages.texts.clear();
     site.leaseOut();
     w.cxButton2Click();
     QCOMPARE(messages.texts, QStringList{"客户没有折算过，不需要保存！"});
+    QCOMPARE(w.document().refusal().message, QStringLiteral("客户没有折算过，不需要保存！"));
     QCOMPARE(site.db.count("select count(*) from clzsgl where ht_bh=901"), 0);
     // Nothing ticked: no dialog, nothing recorded.
     site.answer(TFormPcjgl::Charge);

@@ -192,7 +192,7 @@ void TestLossBill::leaseOutLossWritesReceipt()
     setPieces(bill, 2, 3);
     QCOMPARE(lines.fieldByName("hj")->asDecimal(), Decimal(225));
     setPieces(bill, 2, 10);
-    QCOMPARE(bill.save(), LossBill::Refusal::None);
+    QVERIFY(bill.save());
     QCOMPARE(boxes.texts, QStringList{"保存成功！"});
 
     const QString number = text(bill.ADO_zz(), "tpbh");
@@ -235,7 +235,7 @@ void TestLossBill::subleaseLossWritesSubleaseReceipt()
     QCOMPARE(bill.ADO_mxz_x().recordCount(), 1);
     QCOMPARE(bill.ADO_mxz_x().fieldByName("zcjs")->asDecimal(), Decimal(-30));
     setPieces(bill, 2, -10);
-    QCOMPARE(bill.save(), LossBill::Refusal::None);
+    QVERIFY(bill.save());
     QCOMPARE(db.count("select count(*) from zrdzz,zrdmxz where zrdzz.dj_bh=zrdmxz.dj_bh "
                       "and zrdzz.dj_bh=:r and dj_lx=1 and sl=-10",
                       {{"r", bill.receiptId()}}),
@@ -260,7 +260,7 @@ void TestLossBill::linesWithoutALossKeepTheirPrice()
     LossBill bill(*db.data);
     pick(bill, key, "L-KEEP");
     setPieces(bill, 1, 2);
-    QCOMPARE(bill.save(), LossBill::Refusal::None);
+    QVERIFY(bill.save());
     QVERIFY(toSpec(bill.ADO_mxz_x(), 2));
     QCOMPARE(bill.ADO_mxz_x().fieldByName("tpjg")->asDecimal(), dec("12.5"));
     LossBill reopened(*db.data);
@@ -279,7 +279,7 @@ void TestLossBill::ownLinesStayWhenNothingIsOut()
     LossBill bill(*db.data);
     pick(bill, key, "L-BACK");
     setPieces(bill, 2, 10);
-    QCOMPARE(bill.save(), LossBill::Refusal::None);
+    QVERIFY(bill.save());
     db.bill("sldzz", "sldmxz", key, 2, 40); // every other tube comes back
 
     LossBill reopened(*db.data);
@@ -315,8 +315,20 @@ void TestLossBill::piecesBeyondQuantityOut()
     const int key = sublease ? db.sublease(number) : db.leaseOut(number);
     ShownMessages boxes;
     LossBill bill(*db.data);
-    QList<LossBill::OverQuantity> listed;
-    bill.onOverQuantity = [&](const QList<LossBill::OverQuantity> &lines) { listed = lines; };
+    struct Listed {
+        QString clgg;
+        qint64 js;
+        Decimal zcjs;
+    };
+    QList<Listed> listed;
+    bill.showOverQuantity = [&](DataSet &rows) {
+        for (int i = 0; i < rows.recordCount(); ++i) {
+            DataSet::RecordScope row(rows, i);
+            listed.append({rows.fieldByName("clgg")->asString(),
+                           rows.fieldByName("js")->asInteger(),
+                           rows.fieldByName("zcjs")->asDecimal()});
+        }
+    };
     pick(bill, key, number);
     // A quantity out typed over in the grid changes nothing in the check.
     QVERIFY(toSpec(bill.ADO_mxz_x(), 2));
@@ -324,8 +336,7 @@ void TestLossBill::piecesBeyondQuantityOut()
     bill.ADO_mxz_x().fieldByName("zcjs")->setInteger(1000);
     bill.ADO_mxz_x().post();
     setPieces(bill, 2, pieces);
-    const LossBill::Refusal result = bill.save();
-    QCOMPARE(result == LossBill::Refusal::Failed, refused);
+    QCOMPARE(bill.save(), !refused);
     QCOMPARE(db.count("select count(*) from tpdzz where ht_bh=:h", {{"h", key}}), refused ? 0 : 1);
     QCOMPARE(db.count("select count(*) from sldzz where ht_bh=:h and dj_lx=1", {{"h", key}}) +
                  db.count("select count(*) from zrdzz where ht_bh=:h and dj_lx=1", {{"h", key}}),
@@ -336,6 +347,9 @@ void TestLossBill::piecesBeyondQuantityOut()
         QCOMPARE(listed.first().js, pieces);
         QCOMPARE(listed.first().zcjs, Decimal(sublease ? -30 : 40));
         QVERIFY(boxes.texts.isEmpty());
+        // The list says why: the refusal names no place and no message of its own.
+        QCOMPARE(bill.refusal().place, Place::None);
+        QVERIFY(bill.refusal().message.isEmpty());
     }
 }
 
@@ -344,19 +358,18 @@ void TestLossBill::refusals_data()
     QTest::addColumn<TestServer::Backend>("backend");
     QTest::addColumn<int>("fault");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("refusal");
+    QTest::addColumn<int>("place");
     for (TestServer::Backend b : TestServer::backends()) {
         const QString name = TestServer::backendName(b);
         QTest::newRow(qPrintable(name + " contract"))
             << b << 0 << "对不起，你没有选择合同，发料单必须选择合同！\n请选择正确的合同后再保存!"
-            << int(LossBill::Refusal::Contract);
+            << int(Place::Contract);
         QTest::newRow(qPrintable(name + " warehouse"))
             << b << 1
             << "对不起，你没有选择仓库，所有的单据都必须填写仓库！\n请选择正确的仓库后再保存!"
-            << int(LossBill::Refusal::Warehouse);
+            << int(Place::Warehouse);
         QTest::newRow(qPrintable(name + " nothing out"))
-            << b << 2 << "该合同材料丢赔明细为空,不需要做丢赔处理！"
-            << int(LossBill::Refusal::Failed);
+            << b << 2 << "该合同材料丢赔明细为空,不需要做丢赔处理！" << int(Place::None);
     }
 }
 
@@ -365,7 +378,7 @@ void TestLossBill::refusals()
     LossServer &db = server();
     QFETCH(int, fault);
     QFETCH(QString, message);
-    QFETCH(int, refusal);
+    QFETCH(int, place);
     const int key = fault == 2 ? db.contract("R-EMPTY", 1) : db.leaseOut("R-" + message.left(4));
     ShownMessages boxes;
     LossBill bill(*db.data);
@@ -373,7 +386,9 @@ void TestLossBill::refusals()
     if (fault == 1)
         bill.ADO_zz().fieldByName("ck_bh")->setInteger(0);
     const int before = db.count("select count(*) from tpdzz");
-    QCOMPARE(int(bill.save()), refusal);
+    QVERIFY(!bill.save());
+    QCOMPARE(int(bill.refusal().place), place);
+    QCOMPARE(bill.refusal().message, message);
     QCOMPARE(boxes.texts, QStringList{message});
     QCOMPARE(db.count("select count(*) from tpdzz"), before);
     QCOMPARE(db.rado().transactionCount(), 0);
@@ -392,7 +407,7 @@ void TestLossBill::refusalNamesItsPlaceToTheVoice()
     pick(bill, fault == 0 ? 0 : key, "V");
     if (fault == 1)
         bill.ADO_zz().fieldByName("ck_bh")->setInteger(0);
-    QVERIFY(bill.save() != LossBill::Refusal::None);
+    QVERIFY(!bill.save());
     // Everything the rules say reaches the voice, nothing a box of its own.
     QVERIFY(boxes.texts.isEmpty());
     QCOMPARE(voice.texts(), QStringList{message});
@@ -400,7 +415,7 @@ void TestLossBill::refusalNamesItsPlaceToTheVoice()
                            : fault == 1 ? Place::Warehouse
                                         : Place::None;
     QCOMPARE(voice.said.first().place, expected);
-    QCOMPARE(bill.refusedAt(), expected);
+    QCOMPARE(bill.refusal().place, expected);
 }
 
 void TestLossBill::failingLastStatementLeavesNothing()
@@ -423,19 +438,20 @@ void TestLossBill::failingLastStatementLeavesNothing()
     const int sld = db.count("select count(*) from sldzz");
     const int sldLines = db.count("select count(*) from sldmxz");
     const int headers = db.count("select count(*) from tpdzz");
-    QCOMPARE(bill.save(), LossBill::Refusal::Failed);
+    QVERIFY(!bill.save());
     db.rado().exec(backend == TestServer::Backend::Sqlite
                        ? "drop trigger tpdmxz_refuse"
                        : "alter table tpdmxz drop constraint tpdmxz_refuse");
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY(!boxes.texts.contains("保存成功！"));
+    QCOMPARE(bill.refusal().message, boxes.texts.first());
     QCOMPARE(db.count("select count(*) from sldzz"), sld);
     QCOMPARE(db.count("select count(*) from sldmxz"), sldLines);
     QCOMPARE(db.count("select count(*) from tpdzz"), headers);
     QCOMPARE(bill.billId(), 0);
     QCOMPARE(bill.ADO_mxz_x().fieldByName("js")->asInteger(), 5);
     // The same bill saves once the database takes it.
-    QCOMPARE(bill.save(), LossBill::Refusal::None);
+    QVERIFY(bill.save());
     QCOMPARE(db.count("select count(*) from sldzz"), sld + 1);
 }
 
@@ -578,6 +594,10 @@ void TestLossBill::windowSavesAndPrints()
 
     const QString dir = qEnvironmentVariable("QINTRA_SCREENSHOTS");
     if (!dir.isEmpty()) {
+        TFormDpgl blank(*db.data);
+        blank.setAttribute(Qt::WA_DeleteOnClose, false);
+        blank.show();
+        QVERIFY(blank.grab().save(dir + "/lossbill-new-" + QTest::currentDataTag() + ".png"));
         window.show();
         QVERIFY(window.grab().save(dir + "/lossbill-" + QTest::currentDataTag() + ".png"));
     }

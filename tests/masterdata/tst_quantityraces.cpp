@@ -85,7 +85,7 @@ public:
     };
     Outcome save()
     {
-        const bool saved = m_loss ? m_loss->save() == LossBill::Refusal::None : m_bill->save();
+        const bool saved = m_loss ? m_loss->save() : m_bill->save();
         return {saved, m_listed, m_voice.texts()};
     }
 
@@ -99,7 +99,7 @@ private:
         else
             m_bill = std::make_unique<SubleaseBill>(m_data, BillKind::SubleaseReturn);
         m_bill->setVoice(m_voice);
-        m_bill->showOverQuantity = [this](Query &check) { m_listed = overRows(check); };
+        m_bill->showOverQuantity = [this](DataSet &check) { m_listed = overRows(check); };
         m_bill->LoadBill(0);
         m_bill->editHeader();
         m_bill->ADO_zz()
@@ -115,7 +115,7 @@ private:
 
     // Each kind's list names the material and what is left after the bill (negative: over), the
     // issue bill's in settlement units, the others' in pieces.
-    QStringList overRows(Query &check) const
+    QStringList overRows(DataSet &check) const
     {
         const char *left = m_kind == RaceKind::Issue ? "bz" : "cz";
         QStringList rows;
@@ -133,12 +133,15 @@ private:
     {
         m_loss = std::make_unique<LossBill>(m_data);
         m_loss->setVoice(m_voice);
-        m_loss->onOverQuantity = [this](const QList<LossBill::OverQuantity> &lines) {
-            for (const LossBill::OverQuantity &l : lines)
+        m_loss->showOverQuantity = [this](DataSet &lines) {
+            for (int i = 0; i < lines.recordCount(); ++i) {
+                DataSet::RecordScope row(lines, i);
                 m_listed << QStringLiteral("%1|%2|%3")
-                                .arg(l.clgg)
-                                .arg(l.js)
-                                .arg(l.zcjs.normalized().toString());
+                                .arg(lines.fieldByName("clgg")->asString())
+                                .arg(lines.fieldByName("js")->asInteger())
+                                .arg(
+                                    lines.fieldByName("zcjs")->asDecimal().normalized().toString());
+            }
         };
         m_loss->LoadBill(0);
         m_loss->setContract(RaceLeaseOut, QStringLiteral("HT9051"), QStringLiteral("客户"),
