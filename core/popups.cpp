@@ -230,8 +230,12 @@ bool ProgressRun::next(int done, int total)
         return false;
     // The bar shows how far the batch is, whatever its length: 40 of 200 is 20 %.
     const int percent = total > 0 ? int(std::clamp<qint64>(qint64(done) * 100 / total, 0, 100)) : 0;
+    // Seen at the next turn of the event loop: the bar would otherwise repaint the popup at
+    // once on every new value, which costs more than many a batch's item.
+    m_popup->setUpdatesEnabled(false);
     m_popup->ProgressBar1->setValue(percent);
     m_popup->Label1->setText(statusText(done, total));
+    m_popup->setUpdatesEnabled(true);
     return true;
 }
 

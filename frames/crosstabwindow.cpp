@@ -165,8 +165,12 @@ void CrossTabWindow::showTable(const CrossTab &table)
         fresh->first();
     fresh->enableControls();
     m_table = std::move(fresh);
+    // Laid out once for all the columns, not once per column added: a wide table has
+    // hundreds.
+    Grid1DB->BeginLoading();
     for (const CrossTab::Column &c : columns)
         addGridColumn(*Grid1DB, c);
+    Grid1DB->Loaded();
     m_bands = table.bands();
     QList<TQLBand> bands;
     for (const CrossTab::Band &b : m_bands)

@@ -185,13 +185,14 @@ bool TFormZlfytjb::build(CrossTab &table, const ReportConditions &conditions)
         ProgressRun progress(this, ProgressRun::statusText(0, total));
         for (int i = 0; i < total && progress.next(i + 1, total); ++i) {
             QString refusal;
-            if (const auto row = leasecost::row(ledger, connection, contracts[i], conditions.end,
+            if (const auto row = leasecost::row(ledger, contracts[i], conditions.end,
                                                 receipts.value(contracts[i].ht_bh), &refusal))
                 rows.append(*row);
             else
                 refusals.append(refusal);
         }
     }
+    leasecost::addMaterials(connection, rows, conditions.end);
     QStringList names = leasecost::pricedNames(connection);
     names += leasecost::namesBeyond(rows, names);
     layOut(table, names);

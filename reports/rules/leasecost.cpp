@@ -29,46 +29,66 @@ struct Movement {
 constexpr Movement leaseOut{"fldmxz", "fldzz", "sldmxz", "sldzz"};
 constexpr Movement sublease{"zrghdmxz", "zrghdzz", "zrdmxz", "zrdzz"};
 
-// Issued less returned per material name up to the day, in settlement units, every bill
-// kind counted.
-QHash<QString, Decimal> quantities(RemoteConnection &connection, int ht_bh, bool leasedOut,
-                                   const QDate &settlement)
+// ":NAME0,:NAME1,…", one parameter per contract, added to `params`.
+QString contractList(const QList<int> &ht_bhs, const QString &name, SqlParams &params)
 {
-    const Movement &m = leasedOut ? leaseOut : sublease;
-    const ResultSet r = connection.query(
-        QStringLiteral(
-            "select clmc,sum((fl-sl)*cs) as sl from ("
-            " select clgg_bh,0 as fl,sum(sl) as sl from %3,%4 "
-            " where %3.dj_bh=%4.dj_bh and ht_bh=:a_ht_bh and rq<=:_a_rq group by clgg_bh "
-            " union all "
-            " select clgg_bh,sum(sl) as fl,0 as sl from %1,%2 "
-            " where %1.dj_bh=%2.dj_bh and ht_bh=:b_ht_bh and rq<=:_b_rq group by clgg_bh) "
-            " dj,clmc,clbz where dj.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh "
-            "group by clmc")
-            .arg(QLatin1String(m.outLines), QLatin1String(m.outHeaders), QLatin1String(m.backLines),
-                 QLatin1String(m.backHeaders)),
-        {{QStringLiteral("a_ht_bh"), ht_bh},
-         {QStringLiteral("_a_rq"), settlement},
-         {QStringLiteral("b_ht_bh"), ht_bh},
-         {QStringLiteral("_b_rq"), settlement}});
-    QHash<QString, Decimal> out;
-    for (int i = 0; i < r.rows.size(); ++i)
-        out[textOf(r.value(i, QStringLiteral("clmc"))).trimmed()] +=
-            decimalOf(r.value(i, QStringLiteral("sl")), QuantityScale);
-    return out;
+    QStringList markers;
+    for (qsizetype i = 0; i < ht_bhs.size(); ++i) {
+        const QString parameter = name + QString::number(i);
+        markers.append(u':' + parameter);
+        params.insert(parameter, ht_bhs[i]);
+    }
+    return markers.join(u',');
 }
 
-// The contract's daily price of each material name: of two rows of one name, the older.
-QHash<QString, Decimal> prices(RemoteConnection &connection, int ht_bh)
+using ByContract = QHash<int, QHash<QString, Decimal>>;
+
+// Issued less returned per contract and material name up to the day, in settlement units,
+// every bill kind counted.
+ByContract quantities(RemoteConnection &connection, const QList<int> &ht_bhs, bool leasedOut,
+                      const QDate &settlement)
 {
+    ByContract held;
+    if (ht_bhs.isEmpty())
+        return held;
+    const Movement &m = leasedOut ? leaseOut : sublease;
+    SqlParams params{{QStringLiteral("_a_rq"), settlement}, {QStringLiteral("_b_rq"), settlement}};
+    const QString backList = contractList(ht_bhs, QStringLiteral("a_ht_bh"), params);
+    const QString outList = contractList(ht_bhs, QStringLiteral("b_ht_bh"), params);
     const ResultSet r = connection.query(
-        QStringLiteral("select zjjg,clmc from zfbz,clmc where clmc.cl_bh=zfbz.cl_bh "
-                       "and ht_bh=:_ht_bh order by zfbz.bh"),
-        {{QStringLiteral("_ht_bh"), ht_bh}});
-    QHash<QString, Decimal> out;
-    for (int i = 0; i < r.rows.size(); ++i)
-        out.insert(textOf(r.value(i, QStringLiteral("clmc"))).trimmed(),
-                   decimalOf(r.value(i, QStringLiteral("zjjg")), PriceScale));
+        QStringLiteral("select dj.ht_bh,clmc,sum((fl-sl)*cs) as sl from ("
+                       " select %4.ht_bh,clgg_bh,0 as fl,sum(sl) as sl from %3,%4 "
+                       " where %3.dj_bh=%4.dj_bh and %4.ht_bh in (%5) and rq<=:_a_rq "
+                       " group by %4.ht_bh,clgg_bh "
+                       " union all "
+                       " select %2.ht_bh,clgg_bh,sum(sl) as fl,0 as sl from %1,%2 "
+                       " where %1.dj_bh=%2.dj_bh and %2.ht_bh in (%6) and rq<=:_b_rq "
+                       " group by %2.ht_bh,clgg_bh) "
+                       " dj,clmc,clbz where dj.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh "
+                       "group by dj.ht_bh,clmc")
+            .arg(QLatin1String(m.outLines), QLatin1String(m.outHeaders), QLatin1String(m.backLines),
+                 QLatin1String(m.backHeaders), backList, outList),
+        params);
+    for (const QVariantList &cells : r.rows)
+        held[intOf(cells[0])][textOf(cells[1]).trimmed()] += decimalOf(cells[2], QuantityScale);
+    return held;
+}
+
+// Each contract's daily price of each material name: of two rows of one name, the older.
+ByContract prices(RemoteConnection &connection, const QList<int> &ht_bhs)
+{
+    ByContract out;
+    if (ht_bhs.isEmpty())
+        return out;
+    SqlParams params;
+    const QString contracts = contractList(ht_bhs, QStringLiteral("_ht_bh"), params);
+    const ResultSet r =
+        connection.query(QStringLiteral("select ht_bh,zjjg,clmc from zfbz,clmc where "
+                                        "clmc.cl_bh=zfbz.cl_bh and ht_bh in (%1) order by zfbz.bh")
+                             .arg(contracts),
+                         params);
+    for (const QVariantList &cells : r.rows)
+        out[intOf(cells[0])].insert(textOf(cells[2]).trimmed(), decimalOf(cells[1], PriceScale));
     return out;
 }
 
@@ -104,9 +124,9 @@ QStringList pricedNames(RemoteConnection &connection)
     return out;
 }
 
-std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection,
-                       const arrearstable::Contract &contract, const QDate &settlement,
-                       const QList<latefeewalk::ReceiptRow> &stored, QString *refusal)
+std::optional<Row> row(THtzfjs &ledger, const arrearstable::Contract &contract,
+                       const QDate &settlement, const QList<latefeewalk::ReceiptRow> &stored,
+                       QString *refusal)
 {
     const latefeewalk::Variant variant = latefeewalk::leaseCostStatistics();
     const auto settled = settledLedger(ledger, stored, contract.ht_bh, contract.htbh, settlement,
@@ -116,6 +136,8 @@ std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection,
     const latefeewalk::Terms &terms = settled->terms;
     const latefeewalk::Walk &walk = settled->walk;
     Row r;
+    r.ht_bh = contract.ht_bh;
+    r.leasedOut = ledger.IsLeaseOut();
     r.dwmc = ledger.GetCustomerName();
     r.htbh = contract.htbh;
     r.zlqx = shortSpanText(ledger.GetLeaseStart(), ledger.GetLeaseEnd());
@@ -130,9 +152,23 @@ std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection,
     for (const latefeewalk::Receipt &x : latefeewalk::countedReceipts(stored, rent, settlement))
         if (x.date.year() == settlement.year() && x.date.month() == settlement.month())
             r.byss += x.amount;
-    r.quantities = quantities(connection, contract.ht_bh, ledger.IsLeaseOut(), settlement);
-    r.prices = prices(connection, contract.ht_bh);
     return r;
+}
+
+void addMaterials(RemoteConnection &connection, QList<Row> &rows, const QDate &settlement)
+{
+    QList<int> all, leasedOut, subleased;
+    for (const Row &r : rows) {
+        all.append(r.ht_bh);
+        (r.leasedOut ? leasedOut : subleased).append(r.ht_bh);
+    }
+    ByContract held = quantities(connection, leasedOut, true, settlement);
+    held.insert(quantities(connection, subleased, false, settlement));
+    const ByContract priced = prices(connection, all);
+    for (Row &r : rows) {
+        r.quantities = held.value(r.ht_bh);
+        r.prices = priced.value(r.ht_bh);
+    }
 }
 
 QStringList namesBeyond(const QList<Row> &rows, const QStringList &names)

@@ -21,6 +21,8 @@ namespace leasecost
 
 // One contract's row, every amount to 1/10000.
 struct Row {
+    int ht_bh = 0;
+    bool leasedOut = true; // as its ledger read it: which bills move its material
     QString dwmc, htbh, zlqx, lxdh;
     QHash<QString, Decimal> quantities; // by trimmed material name, settlement units
     QHash<QString, Decimal> prices;     // by trimmed material name
@@ -34,11 +36,16 @@ struct Row {
 QStringList pricedNames(RemoteConnection &connection);
 
 // The row of `contract` on settlement day `settlement`, calculated on `ledger` with the
-// contract's `stored` receipts (arrearssummary::storedReceipts); nothing, with the refusal
-// naming the contract in `refusal`, when its cycle is below one month.
-std::optional<Row> row(THtzfjs &ledger, RemoteConnection &connection,
-                       const arrearstable::Contract &contract, const QDate &settlement,
-                       const QList<latefeewalk::ReceiptRow> &stored, QString *refusal);
+// contract's `stored` receipts (arrearssummary::storedReceipts), its quantities and prices
+// left to addMaterials; nothing, with the refusal naming the contract in `refusal`, when its
+// cycle is below one month.
+std::optional<Row> row(THtzfjs &ledger, const arrearstable::Contract &contract,
+                       const QDate &settlement, const QList<latefeewalk::ReceiptRow> &stored,
+                       QString *refusal);
+
+// The quantities out on settlement day `settlement` and the prices of every row, read for
+// all of them at once: one query per contract kind for the quantities, one for the prices.
+void addMaterials(RemoteConnection &connection, QList<Row> &rows, const QDate &settlement);
 
 // The names of `rows` beyond `names`, in collated order: materials on rent or priced under
 // a contract although no contract prices them now, or priced since the names were read.

@@ -6,9 +6,10 @@
 
 #include <QHash>
 #include <algorithm>
-#include <map>
+#include <numeric>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace byname
 {
@@ -34,14 +35,112 @@ QString slashDate(const QDate &d)
 
 } // namespace
 
-QList<Movement> movements(const QList<Line> &lines, const DayOffsets &offsets, const QDate &start)
+namespace
 {
-    // The database groups by the name as it compares text; of names it holds equal, the
-    // smallest spelling is shown, so both backends show the same one.
-    using Key = std::tuple<QString, QDate, Decimal::Units, int, int>;
-    std::map<Key, Movement> groups;
-    // A contract has few names over many lines: each name's key is worked out once.
-    QHash<QString, QString> keys;
+
+// Lines summed into groups per name as the database compares it, day, price and kind: of
+// names it holds equal, the smallest spelling is shown, so both backends show the same one.
+class MovementGroups
+{
+public:
+    explicit MovementGroups(qsizetype lines)
+    {
+        m_groups.reserve(lines);
+        m_index.reserve(lines);
+    }
+
+    void add(const Line &line, const QDate &rq, int djlx)
+    {
+        const int name = nameOf(line.clmc);
+        const Decimal price = line.zjjg.withScale(7);
+        const Key key{name, rq.toJulianDay(), price.units(), price.scale(), djlx};
+        auto at = m_index.constFind(key);
+        if (at == m_index.cend()) {
+            at = m_index.insert(key, m_groups.size());
+            m_groups.append(Movement{line.clmc, rq, price, djlx, {}, {}});
+            m_names.push_back(name);
+        }
+        Movement &m = m_groups[*at];
+        if (line.clmc.constData() != m.clmc.constData() && line.clmc < m.clmc)
+            m.clmc = line.clmc;
+        (line.issue ? m.fl : m.sl) += line.units;
+    }
+
+    QList<Movement> unordered() { return std::move(m_groups); }
+
+    // By name as the database compares text, then date, kind and price. Names are ranked
+    // once, as a contract has few names over many groups.
+    QList<Movement> ordered()
+    {
+        std::vector<int> byText(size_t(m_spellings.size()));
+        std::iota(byText.begin(), byText.end(), 0);
+        std::sort(byText.begin(), byText.end(),
+                  [&](int a, int b) { return compareText(m_spellings[a], m_spellings[b]) < 0; });
+        std::vector<int> rank(byText.size());
+        for (size_t i = 1, r = 0; i < byText.size(); ++i) {
+            if (compareText(m_spellings[byText[i - 1]], m_spellings[byText[i]]) < 0)
+                ++r;
+            rank[size_t(byText[i])] = int(r);
+        }
+        std::vector<qsizetype> order(size_t(m_groups.size()));
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            const Movement &x = m_groups[a], &y = m_groups[b];
+            const int rx = rank[size_t(m_names[size_t(a)])], ry = rank[size_t(m_names[size_t(b)])];
+            if (rx != ry)
+                return rx < ry;
+            return std::tie(x.rq, x.djlx, x.zjjg) < std::tie(y.rq, y.djlx, y.zjjg);
+        });
+        QList<Movement> out;
+        out.reserve(m_groups.size());
+        for (const qsizetype i : order)
+            out.append(std::move(m_groups[i]));
+        return out;
+    }
+
+private:
+    struct Key {
+        int name;
+        qint64 day;
+        Decimal::Units price;
+        int scale;
+        int djlx;
+        bool operator==(const Key &) const = default;
+        friend size_t qHash(const Key &k, size_t seed)
+        {
+            return qHashMulti(seed, k.name, k.day, quint64(k.price), quint64(k.price >> 64),
+                              k.scale, k.djlx);
+        }
+    };
+
+    // The number of a name as the database compares it; each spelling's key worked out once.
+    int nameOf(const QString &clmc)
+    {
+        auto spelling = m_nameOfSpelling.constFind(clmc);
+        if (spelling != m_nameOfSpelling.cend())
+            return *spelling;
+        const QString key = rentvalues::collatedKey(clmc);
+        auto known = m_nameOfKey.constFind(key);
+        if (known == m_nameOfKey.cend()) {
+            known = m_nameOfKey.insert(key, int(m_spellings.size()));
+            m_spellings.append(clmc);
+        }
+        m_nameOfSpelling.insert(clmc, *known);
+        return *known;
+    }
+
+    QList<Movement> m_groups;
+    std::vector<int> m_names; // per group
+    QHash<Key, qsizetype> m_index;
+    QHash<QString, int> m_nameOfSpelling;
+    QHash<QString, int> m_nameOfKey;
+    QStringList m_spellings; // the first met of each name, by its number
+};
+
+// The lines moved by the day offsets into their groups.
+MovementGroups grouped(const QList<Line> &lines, const DayOffsets &offsets, const QDate &start)
+{
+    MovementGroups groups(lines.size());
     for (const Line &line : lines) {
         int djlx = 1;
         QDate rq = line.rq;
@@ -54,27 +153,21 @@ QList<Movement> movements(const QList<Line> &lines, const DayOffsets &offsets, c
         } else {
             djlx = 2;
         }
-        const Decimal price = line.zjjg.withScale(7);
-        auto name = keys.constFind(line.clmc);
-        if (name == keys.cend())
-            name = keys.insert(line.clmc, rentvalues::collatedKey(line.clmc));
-        const Key key{*name, rq, price.units(), price.scale(), djlx};
-        auto [at, added] = groups.try_emplace(key, Movement{line.clmc, rq, price, djlx, {}, {}});
-        Movement &m = at->second;
-        if (!added && line.clmc < m.clmc)
-            m.clmc = line.clmc;
-        (line.issue ? m.fl : m.sl) += line.units;
+        groups.add(line, rq, djlx);
     }
-    QList<Movement> out;
-    out.reserve(qsizetype(groups.size()));
-    for (auto &group : groups)
-        out.append(std::move(group.second));
-    std::sort(out.begin(), out.end(), [](const Movement &a, const Movement &b) {
-        if (const int byName = compareText(a.clmc, b.clmc))
-            return byName < 0;
-        return std::tie(a.rq, a.djlx, a.zjjg) < std::tie(b.rq, b.djlx, b.zjjg);
-    });
-    return out;
+    return groups;
+}
+
+} // namespace
+
+QList<Movement> movements(const QList<Line> &lines, const DayOffsets &offsets, const QDate &start)
+{
+    return grouped(lines, offsets, start).ordered();
+}
+
+QList<Movement> ledgerMovements(const QList<Line> &lines)
+{
+    return grouped(lines, DayOffsets{}, QDate(1, 1, 1)).unordered();
 }
 
 void Row::post()
@@ -101,6 +194,8 @@ void Table::build(const QList<Movement> &movements, bool sublease, const DayOffs
     m_rows.clear();
     m_rentTotal = Decimal();
     m_created = 0;
+    // Names are cut once each: a long contract has many rows of few names.
+    QHash<QString, QString> cutNames;
     for (const Movement &m : movements) {
         const Decimal net = sublease ? m.sl - m.fl : m.fl - m.sl;
         if (m.djlx == 1 && net.isZero())
@@ -108,7 +203,10 @@ void Table::build(const QList<Movement> &movements, bool sublease, const DayOffs
         Row &row = newRow();
         row.rq = m.rq;
         row.fullName = m.clmc;
-        row.clmc = gbk::truncateToBytes(m.clmc, NameBytes);
+        auto cut = cutNames.constFind(m.clmc);
+        if (cut == cutNames.cend())
+            cut = cutNames.insert(m.clmc, gbk::truncateToBytes(m.clmc, NameBytes));
+        row.clmc = *cut;
         if (m.djlx == 1)
             row.cjs = net;
         else

@@ -2,6 +2,7 @@
 
 #include "daycount.h"
 #include "decimal.h"
+#include "ledgerqueries.h"
 #include "tiercut.h"
 
 #include <QDate>
@@ -30,21 +31,18 @@ struct Line {
 };
 
 // A statement row: summed per material name, date, price and kind (1 issues and the opening
-// row, 2 returns in the period).
-struct Movement {
-    QString clmc;
-    QDate rq;
-    Decimal zjjg;
-    int djlx = 1;
-    Decimal fl; // issued units
-    Decimal sl; // returned units
-};
+// row, 2 returns in the period), fl the issued and sl the returned units. The fee ledger's
+// own movements, so that the arrears text's ledger posts the statement's lines as they are.
+using Movement = ledgerqueries::Movement;
 
 // The lines moved by the day offsets and summed: an issue moves by the issue offset, and
 // becomes opening (kind 1, dated the start) when that lands before the start; a return
 // keeps its date and is opening when its date plus the return offset lies before the start.
 // Ordered by name as the database compares text, then date, kind and price.
 QList<Movement> movements(const QList<Line> &lines, const DayOffsets &offsets, const QDate &start);
+// The lines summed as the fee ledger groups its own movements: per name, day, kind and
+// price, without day offsets, in no particular order (the ledger sums them alike in any).
+QList<Movement> ledgerMovements(const QList<Line> &lines);
 
 // A row of the statement table `MemZfd`; an empty optional is an empty cell.
 struct Row {

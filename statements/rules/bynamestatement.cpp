@@ -235,12 +235,7 @@ QString ByNameStatement::arrearsText(const QList<byname::Line> &lines) const
 {
     THtzfjs ledger(connection(), m_raiseStartRule);
     ledger.LoadContract(contract());
-    const QList<byname::Movement> grouped = byname::movements(lines, DayOffsets{}, QDate(1, 1, 1));
-    QList<ledgerqueries::Movement> movements;
-    movements.reserve(grouped.size());
-    for (const byname::Movement &m : grouped)
-        movements.append({m.clmc, m.rq, m.zjjg, m.djlx, m.fl, m.sl});
-    ledger.SetMovements(std::move(movements));
+    ledger.SetMovements(byname::ledgerMovements(lines));
     ledger.SetDetailOptions(true, false);
     ledger.SetIncludeStorage(false);
     ledger.SetStartFromFirstBill(true);

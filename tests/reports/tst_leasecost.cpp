@@ -100,9 +100,14 @@ struct LeaseCostServer : ConnectedData {
         if (found.isEmpty())
             return std::nullopt;
         THtzfjs ledger(rado(), 0);
-        return leasecost::row(
-            ledger, rado(), found.first(), costSettlement,
+        const auto row = leasecost::row(
+            ledger, found.first(), costSettlement,
             arrearssummary::storedReceipts(rado(), found.first().ht_bh, costSettlement), refusal);
+        if (!row)
+            return std::nullopt;
+        QList<leasecost::Row> rows{*row};
+        leasecost::addMaterials(rado(), rows, costSettlement);
+        return rows.first();
     }
 };
 

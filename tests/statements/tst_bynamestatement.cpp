@@ -368,6 +368,49 @@ private slots:
         QCOMPARE(shown, (QStringList{"䶮板", "alpha", "Beta", "beta2", "Zinc", "钢板", "扣板"}));
     }
 
+    // Names that differ only in letter case are one name to the database: the lines of one
+    // day and price make one row under the smallest spelling, ordered among the other names
+    // by day and price, and the arrears text's ledger, which posts the lines the statement
+    // read, sums them as a ledger reading the contract does.
+    void namesHeldEqual_data() { unknownRuleKeepsOffsets_data(); }
+    void namesHeldEqual()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        RemoteConnection &c = company.connection();
+        Contract k = make(company, "equal names", false, 2);
+        c.exec("update htkzb set jszq=1,znjqsrq=10 where ht_bh=:h", {{"h", k.ht}});
+        c.exec("update htzl set znjbfb=0.001 where ht_bh=:h", {{"h", k.ht}});
+        const std::tuple<const char *, const char *, const char *> materials[] = {
+            {"bEta", "0.1", "1"},
+            {"Gamma", "0.1", "2"},
+            {"Beta", "0.1", "4"},
+            {"BETA", "0.03", "8"},
+            {"alpha", "0.1", "16"}};
+        QList<BillLine> lines;
+        for (const auto &[name, price, pieces] : materials) {
+            const int cl = company.material(QString::fromUtf8(name));
+            company.price(k.ht, cl, dec(price));
+            lines.append(
+                {company.specification(cl, QStringLiteral("1"), dec("1")), dec(pieces), {}});
+        }
+        company.bill(StatementBill::Issue, k.ht, march(1), lines);
+        company.bill(StatementBill::Issue, k.ht, march(2), lines.mid(2, 2));
+        company.bill(StatementBill::Return, k.ht, march(20), lines.mid(0, 1));
+        Clock::setFixed(QDateTime(QDate(2012, 6, 1), QTime(9, 0)));
+        ByNameStatement s(c);
+        calculate(s, k.ht, march(2), QDate(2012, 4, 30));
+        const QString arrears = arrearsOfOwnLedger(c, k.ht, QDate(2012, 4, 30));
+        Clock::setFixed({});
+        QCOMPARE(rowTexts(s), (QStringList{"12/03/02|alpha|16||16|60|0.1|96|||",
+                                           "12/03/02|BETA|16||32|60|0.03|28.8|||",
+                                           "12/03/02|Beta|9||41|60|0.1|54|||",
+                                           "12/03/20|bEta||-1|40|41|0.1|-4.1|||",
+                                           "12/03/02|Gamma|2||42|60|0.1|12|||"}));
+        QCOMPARE(s.GetArrearsText(), arrears);
+        QVERIFY(!arrears.isEmpty());
+    }
+
     // Over generated contracts with fees on their bills: each footer equals its total up to
     // the rounding of its rows; on a lease-out contract without over-returns the last
     // balance is what is out at the end; rows come nameless first, then by name, then in
