@@ -7,6 +7,7 @@
 #include "exactsums.h"
 #include "lineartext.h"
 #include "remoteerror.h"
+#include "sqlitebounds.h"
 #include "sqlparams.h"
 
 #include <QDate>
@@ -33,9 +34,10 @@ class StatementClock
 {
 public:
     StatementClock(sqlite3 *db, std::atomic<bool> &stopped, qint64 limitMs)
-        : m_watch(interrupter(db, stopped), QDeadlineTimer(limitMs))
+        : m_db(db), m_watch(interrupter(db, stopped), QDeadlineTimer(limitMs))
     {
     }
+    ~StatementClock() { sqlitebounds::giveBackWhenNearlyFull(m_db); }
     StatementClock(const StatementClock &) = delete;
     StatementClock &operator=(const StatementClock &) = delete;
 
@@ -49,6 +51,7 @@ private:
         };
     }
 
+    sqlite3 *m_db;
     clientwatch::CancelWhileRunning m_watch;
 };
 

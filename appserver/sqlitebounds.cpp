@@ -1,6 +1,8 @@
 #include "sqlitebounds.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <malloc.h>
 #include <sqlite3.h>
 
 namespace
@@ -17,6 +19,75 @@ struct TempFile {
     sqlite3_int64 size;
     sqlite3_file *real() { return reinterpret_cast<sqlite3_file *>(this + 1); }
 };
+
+// The heap all SQLite connections hold together, counted here rather than by SQLite's own
+// statistics: those take one lock for the whole process on every allocation, and dozens
+// of sessions opening their databases at once queued on it for seconds.
+std::atomic<qint64> heapUsed{0};
+qint64 heapBound = 0;      // an allocation past it fails: the statement ends short of memory
+qint64 heapNearlyFull = 0; // past it a connection gives back its cache after each statement
+
+qint64 heldBy(void *p)
+{
+    return qint64(::malloc_usable_size(p));
+}
+
+// Takes `bytes` from the bound, or answers false when the heap would pass it.
+bool takeHeap(qint64 bytes)
+{
+    if (heapUsed.fetch_add(bytes, std::memory_order_relaxed) + bytes <= heapBound)
+        return true;
+    heapUsed.fetch_sub(bytes, std::memory_order_relaxed);
+    return false;
+}
+
+void *boundedMalloc(int bytes)
+{
+    if (!takeHeap(bytes))
+        return nullptr;
+    void *p = ::malloc(size_t(bytes));
+    heapUsed.fetch_add(p ? heldBy(p) - bytes : -qint64(bytes), std::memory_order_relaxed);
+    return p;
+}
+
+void boundedFree(void *p)
+{
+    if (!p)
+        return;
+    heapUsed.fetch_sub(heldBy(p), std::memory_order_relaxed);
+    ::free(p);
+}
+
+void *boundedRealloc(void *p, int bytes)
+{
+    const qint64 before = heldBy(p);
+    const qint64 growth = std::max<qint64>(0, bytes - before);
+    if (!takeHeap(growth))
+        return nullptr;
+    void *q = ::realloc(p, size_t(bytes));
+    heapUsed.fetch_add(q ? heldBy(q) - before - growth : -growth, std::memory_order_relaxed);
+    return q;
+}
+
+int heldSize(void *p)
+{
+    return int(heldBy(p));
+}
+
+int roundUp(int bytes)
+{
+    return (bytes + 7) & ~7;
+}
+
+int noSetUp(void *)
+{
+    return SQLITE_OK;
+}
+
+void noTearDown(void *) {}
+
+const sqlite3_mem_methods BoundedHeap{boundedMalloc, boundedFree, boundedRealloc, heldSize,
+                                      roundUp,       noSetUp,     noTearDown,     nullptr};
 
 sqlite3_vfs *systemVfs = nullptr;
 sqlite3_vfs boundedVfs;
@@ -153,10 +224,11 @@ void sqlitebounds::apply(qint64 maxHeapBytes, qint64 maxTempBytes)
     // touched at once, however few pages its idle session reads: pages are taken one by
     // one as they are read instead.
     sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    sqlite3_config(SQLITE_CONFIG_MALLOC, &BoundedHeap);
     sqlite3_initialize();
-    sqlite3_hard_heap_limit64(maxHeapBytes);
-    // The page caches shrink before a statement fails for want of memory.
-    sqlite3_soft_heap_limit64(maxHeapBytes / 4 * 3);
+    heapBound = maxHeapBytes;
+    heapNearlyFull = maxHeapBytes / 4 * 3;
     ::maxTempBytes = maxTempBytes;
     if (systemVfs)
         return;
@@ -166,4 +238,11 @@ void sqlitebounds::apply(qint64 maxHeapBytes, qint64 maxTempBytes)
     boundedVfs.szOsFile = int(sizeof(TempFile)) + systemVfs->szOsFile;
     boundedVfs.xOpen = boundedOpen;
     sqlite3_vfs_register(&boundedVfs, 1);
+}
+
+// The page caches shrink before a statement fails for want of memory.
+void sqlitebounds::giveBackWhenNearlyFull(sqlite3 *db)
+{
+    if (heapUsed.load(std::memory_order_relaxed) > heapNearlyFull)
+        sqlite3_db_release_memory(db);
 }
