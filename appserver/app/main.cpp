@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <openssl/crypto.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -94,6 +95,11 @@ int heapsWanted()
 
 int main(int argc, char **argv)
 {
+    // The crypto library frees its global state when the process ends; a session thread
+    // that has just finished may still be clearing its own state in that library then
+    // (its connection to PostgreSQL over TLS), and would meet freed memory. The process's
+    // end frees everything anyway.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     // Each session's thread runs Qt's own event loop rather than GLib's, which costs
     // every request more system calls and every thread a context of its own.
     qputenv("QT_NO_GLIB", "1");
