@@ -24,6 +24,9 @@ public:
         return true;
     }
     void giveBack(qint64 bytes) { m_room.fetch_add(bytes, std::memory_order_relaxed); }
+    // Counts `bytes` already held, room or not (what an allocator rounded a block up to).
+    void takeHeld(qint64 bytes) { m_room.fetch_sub(bytes, std::memory_order_relaxed); }
+    qint64 room() const { return m_room.load(std::memory_order_relaxed); }
 
 private:
     std::atomic<qint64> m_total{0};

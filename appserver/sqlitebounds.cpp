@@ -1,5 +1,8 @@
 #include "sqlitebounds.h"
 
+#include "memorybudget.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <malloc.h>
@@ -22,31 +25,26 @@ struct TempFile {
 
 // The heap all SQLite connections hold together, counted here rather than by SQLite's own
 // statistics: those take one lock for the whole process on every allocation, and dozens
-// of sessions opening their databases at once queued on it for seconds.
-std::atomic<qint64> heapUsed{0};
-qint64 heapBound = 0;      // an allocation past it fails: the statement ends short of memory
-qint64 heapNearlyFull = 0; // past it a connection gives back its cache after each statement
+// of sessions opening their databases at once queued on it for seconds. An allocation
+// the budget has no room for fails: the statement ends short of memory.
+MemoryBudget heap;
+qint64 nearlyFullRoom = 0; // below it a connection gives back its cache after each statement
 
 qint64 heldBy(void *p)
 {
     return qint64(::malloc_usable_size(p));
 }
 
-// Takes `bytes` from the bound, or answers false when the heap would pass it.
-bool takeHeap(qint64 bytes)
-{
-    if (heapUsed.fetch_add(bytes, std::memory_order_relaxed) + bytes <= heapBound)
-        return true;
-    heapUsed.fetch_sub(bytes, std::memory_order_relaxed);
-    return false;
-}
-
 void *boundedMalloc(int bytes)
 {
-    if (!takeHeap(bytes))
+    if (!heap.take(bytes))
         return nullptr;
     void *p = ::malloc(size_t(bytes));
-    heapUsed.fetch_add(p ? heldBy(p) - bytes : -qint64(bytes), std::memory_order_relaxed);
+    if (!p) {
+        heap.giveBack(bytes);
+        return nullptr;
+    }
+    heap.takeHeld(heldBy(p) - bytes);
     return p;
 }
 
@@ -54,7 +52,7 @@ void boundedFree(void *p)
 {
     if (!p)
         return;
-    heapUsed.fetch_sub(heldBy(p), std::memory_order_relaxed);
+    heap.giveBack(heldBy(p));
     ::free(p);
 }
 
@@ -62,10 +60,14 @@ void *boundedRealloc(void *p, int bytes)
 {
     const qint64 before = heldBy(p);
     const qint64 growth = std::max<qint64>(0, bytes - before);
-    if (!takeHeap(growth))
+    if (growth > 0 && !heap.take(growth))
         return nullptr;
     void *q = ::realloc(p, size_t(bytes));
-    heapUsed.fetch_add(q ? heldBy(q) - before - growth : -growth, std::memory_order_relaxed);
+    if (!q) {
+        heap.giveBack(growth);
+        return nullptr;
+    }
+    heap.takeHeld(heldBy(q) - before - growth);
     return q;
 }
 
@@ -226,9 +228,9 @@ void sqlitebounds::apply(qint64 maxHeapBytes, qint64 maxTempBytes)
     sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     sqlite3_config(SQLITE_CONFIG_MALLOC, &BoundedHeap);
+    heap.setTotal(maxHeapBytes);
+    nearlyFullRoom = maxHeapBytes / 4;
     sqlite3_initialize();
-    heapBound = maxHeapBytes;
-    heapNearlyFull = maxHeapBytes / 4 * 3;
     ::maxTempBytes = maxTempBytes;
     if (systemVfs)
         return;
@@ -243,6 +245,6 @@ void sqlitebounds::apply(qint64 maxHeapBytes, qint64 maxTempBytes)
 // The page caches shrink before a statement fails for want of memory.
 void sqlitebounds::giveBackWhenNearlyFull(sqlite3 *db)
 {
-    if (heapUsed.load(std::memory_order_relaxed) > heapNearlyFull)
+    if (heap.room() < nearlyFullRoom)
         sqlite3_db_release_memory(db);
 }

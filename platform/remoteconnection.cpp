@@ -282,9 +282,7 @@ private:
                         : QString::fromLatin1(error == QAbstractSocket::SocketTimeoutError
                                                   ? "timed out"
                                                   : "closed by the server");
-        close();
-        throw ConnectionLost(QStringLiteral("与应用服务器的连接中断：%1").arg(socketProblem(error)),
-                             detail);
+        lose(error, detail);
     }
 
     // A server whose machine or network dies answers nothing more, not even a long
@@ -347,12 +345,13 @@ private:
         return secretproof::equalConstantTime(certificateDigest(m_socket.peerCertificate()), m_pin);
     }
 
-    [[noreturn]] void fail()
+    [[noreturn]] void fail() { lose(m_socket.error(), m_socket.errorString()); }
+
+    [[noreturn]] void lose(QAbstractSocket::SocketError error, const QString &detail)
     {
-        const QString reason = socketProblem(m_socket.error());
-        const QString detail = m_socket.errorString();
-        m_socket.abort();
-        throw ConnectionLost(QStringLiteral("与应用服务器的连接中断：%1").arg(reason), detail);
+        close();
+        throw ConnectionLost(QStringLiteral("与应用服务器的连接中断：%1").arg(socketProblem(error)),
+                             detail);
     }
 
     QSslSocket m_socket;
