@@ -207,22 +207,20 @@ void ContractWindow::Design(int reportTemplate)
     m_data.DesignReport(reportTemplate, this);
 }
 
-bool ContractWindow::closeAgreed()
+bool ContractWindow::changesToLose() const
 {
-    return !m_contract.dataChanged() || !editright::granted(m_data, editright::Flag::Bill) ||
-           Messages::askDiscard(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
-                                m_setup.closeIcon);
+    return m_contract.dataChanged() && editright::granted(m_data, editright::Flag::Bill);
 }
 
 void ContractWindow::CloseClick()
 {
-    // Where the close box asks too, the close itself asks.
-    if (m_setup.closeQuestion != DocumentWindow::CloseQuestion::ButtonOnly || closeAgreed())
+    if (DocumentWindow::mayClose(this, m_setup.closeQuestion, true, changesToLose(),
+                                 m_setup.closeIcon))
         close();
 }
 
 void ContractWindow::closeEvent(QCloseEvent *event)
 {
-    event->setAccepted(m_setup.closeQuestion != DocumentWindow::CloseQuestion::ButtonAndBox ||
-                       closeAgreed());
+    event->setAccepted(DocumentWindow::mayClose(this, m_setup.closeQuestion, false, changesToLose(),
+                                                m_setup.closeIcon));
 }

@@ -111,7 +111,7 @@ private:
     void allowSave(bool on);
     void showLocked();
     void showRefusal();
-    bool closeAgreed();
+    bool changesToLose() const;
 
     ContractDocument &m_contract;
     const Setup m_setup;

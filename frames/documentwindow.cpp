@@ -137,21 +137,23 @@ void DocumentWindow::showOverQuantity(DataSet &rows)
     modal(*m_overQuantity);
 }
 
-bool DocumentWindow::closeAgreed()
+bool DocumentWindow::mayClose(QWidget *window, CloseQuestion where, bool byButton, bool changed,
+                              Messages::Icon icon)
 {
-    return !m_document.asksBeforeClosing() ||
-           Messages::askDiscard(this, QStringLiteral("数据已改变，是否不保存直接退出？"),
-                                m_closeIcon);
+    // Where the close box asks, "关闭" closes through it and the close itself asks.
+    const bool asks = where == (byButton ? CloseQuestion::ButtonOnly : CloseQuestion::ButtonAndBox);
+    return !asks || !changed ||
+           Messages::askDiscard(window, QStringLiteral("数据已改变，是否不保存直接退出？"), icon);
 }
 
 void DocumentWindow::closeClick()
 {
-    // Where the close box asks too, the close itself asks.
-    if (m_closeQuestion != CloseQuestion::ButtonOnly || closeAgreed())
+    if (mayClose(this, m_closeQuestion, true, m_document.asksBeforeClosing(), m_closeIcon))
         close();
 }
 
 void DocumentWindow::closeEvent(QCloseEvent *event)
 {
-    event->setAccepted(m_closeQuestion != CloseQuestion::ButtonAndBox || closeAgreed());
+    event->setAccepted(
+        mayClose(this, m_closeQuestion, false, m_document.asksBeforeClosing(), m_closeIcon));
 }

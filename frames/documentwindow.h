@@ -54,6 +54,11 @@ public:
     // How dialogs are shown; tests answer them in place of an operator.
     std::function<int(QDialog &)> showModal;
 
+    // Whether a window may close by "关闭" (`byButton`) or by its close box, asking the
+    // operator where `where` says that way asks and there are changes to lose.
+    static bool mayClose(QWidget *window, CloseQuestion where, bool byButton, bool changed,
+                         Messages::Icon icon);
+
 protected:
     // `reportTemplate`: the printout's template number.
     DocumentWindow(DocumentFrame &document, int reportTemplate, QWidget *parent);
@@ -110,7 +115,6 @@ protected:
 
 private:
     void applyState();
-    bool closeAgreed();
 
     DocumentFrame &m_document;
     const int m_reportTemplate;
