@@ -28,21 +28,70 @@ QString headerCondition(StockRule::HeaderTest test)
     return t.isEmpty() ? t : QStringLiteral(" and ") + t;
 }
 
-QString signedSum(const StockRule::Member &m)
+QString piecesSum(const StockRule::Member &m, int sign)
 {
     const QString sum = QStringLiteral("sum(m.%1)").arg(m.quantity);
-    return m.sign < 0 ? QStringLiteral("(0-%1)").arg(sum) : sum;
+    return sign < 0 ? QStringLiteral("(0-%1)").arg(sum) : sum;
 }
 
-// The lines first, in the order of their stock index, each joined to its header by the
-// header's key: SQLite then sums each specification as it reads the index, looking up one
-// header row per line, which is much cheaper than running a subquery per line. A line's header
-// is unique, so the join counts each line once, and a line without a header not at all.
+QString signedSum(const StockRule::Member &m)
+{
+    return piecesSum(m, m.sign);
+}
+
+// A member's signed pieces `sl` per specification with the lines they stand for, `n`, and
+// those of them with pieces, `nsl`; all negated for lines taken back out (`taken` -1).
+QString memberFigures(const StockRule::Member &m, int taken)
+{
+    const QString count = taken < 0 ? QStringLiteral("0-count") : QStringLiteral("count");
+    return QStringLiteral("m.clgg_bh,%1 as sl,%2(*) as n,%2(m.%3) as nsl")
+        .arg(piecesSum(m, m.sign * taken), count, m.quantity);
+}
+
+// A transfer table holds both directions, so that about half the lines of each direction's
+// member belong to bills that do not count.
+bool fewUncountedBills(const StockRule::Member &m)
+{
+    return m.test != StockRule::HeaderTest::TransferOut &&
+           m.test != StockRule::HeaderTest::TransferIn;
+}
+
+// Closed ranges `lo`..`hi` of the line keys that no bill of the member's kind has: the keys
+// below a bill whose key before it has no bill, down to the bill before (where some line key
+// lies below), and those above the last bill up to the greatest line key. The tests are
+// written as cases for PostgreSQL: it cannot tell how rare such gaps are and, planning for
+// thousands, would compile the statement before running it, which costs more than the run.
+QString keysWithoutBill(const StockRule::Member &m)
+{
+    const QString first = QStringLiteral("(select min(dj_bh) from %1)").arg(m.lines);
+    return QStringLiteral(
+               "select coalesce((select max(q.dj_bh) from %1 q where q.dj_bh<h.dj_bh),%2-1)+1 "
+               "as lo,h.dj_bh-1 as hi from %1 h left join %1 p on p.dj_bh=h.dj_bh-1 where "
+               "case when p.dj_bh is null then 1 else 0 end=1 and "
+               "case when h.dj_bh>%2 then 1 else 0 end=1 union all "
+               "select coalesce(max(h.dj_bh),%2-1)+1,(select max(dj_bh) from %3) from %1 h")
+        .arg(m.header, first, m.lines);
+}
+
+// The member's rows per specification, of the lines of the bills that count. Looking up each
+// line's header costs SQLite a search per line, far more than the line itself: where few
+// bills fall out, every line with a bill key is summed as the stock index is read, and the
+// lines of the bills that do not count, and those without a bill, found by the bill index,
+// are taken back out. A line counts once, and a line without a bill not at all, either way; a
+// bill whose warehouse or kind is empty does not count, as in the join.
 QString memberSql(const StockRule::Member &m)
 {
-    return QStringLiteral("select m.clgg_bh,%1 as sl from %2 m cross join %3 h "
-                          "where h.dj_bh=m.dj_bh and h.ck_bh=:ck_bh%4 group by m.clgg_bh")
-        .arg(signedSum(m), m.lines, m.header, headerCondition(m.test));
+    if (!fewUncountedBills(m))
+        return QStringLiteral("select %1 from %2 m cross join %3 h where h.dj_bh=m.dj_bh and "
+                              "h.ck_bh=:ck_bh%4 group by m.clgg_bh")
+            .arg(memberFigures(m, 1), m.lines, m.header, headerCondition(m.test));
+    return QStringLiteral("select %1 from %2 m where m.dj_bh is not null group by m.clgg_bh "
+                          "union all select %3 from %4 h cross join %2 m where "
+                          "m.dj_bh=h.dj_bh and case when h.ck_bh=:ck_bh%5 then 0 else 1 end=1 "
+                          "group by m.clgg_bh union all select %3 from (%6) g cross join %2 m "
+                          "where m.dj_bh>=g.lo and m.dj_bh<=g.hi group by m.clgg_bh")
+        .arg(memberFigures(m, 1), m.lines, memberFigures(m, -1), m.header, headerCondition(m.test),
+             keysWithoutBill(m));
 }
 
 QString datesCondition(const StockRule::Branch &b)
@@ -129,9 +178,10 @@ QString StockRule::perSpecification(bool nonZeroOnly) const
     QStringList parts;
     for (const Member &m : m_members)
         parts << memberSql(m);
-    return QStringLiteral("select clgg_bh,sum(sl) as sl from (%1) ckdj group by clgg_bh%2")
+    return QStringLiteral("select clgg_bh,case when sum(nsl)>0 then sum(sl) end as sl from (%1) "
+                          "ckdj group by clgg_bh having sum(n)>0%2")
         .arg(parts.join(QStringLiteral(" union all ")),
-             nonZeroOnly ? QStringLiteral(" having sum(sl)<>0") : QString());
+             nonZeroOnly ? QStringLiteral(" and sum(sl)<>0") : QString());
 }
 
 QString StockRule::perWarehouse() const

@@ -67,9 +67,9 @@ public:
     // The member whose lines a movement report shows in `movement`.
     const Member &member(const QString &movement) const;
 
-    // "select clgg_bh,sum(sl) as sl from (...) ckdj group by clgg_bh": the stock of every
-    // specification with a counted line in the warehouse bound as `:ck_bh`. Each member is summed
-    // by specification before the union, each line joined to its header by the header's key.
+    // "select clgg_bh,... as sl from (...) ckdj group by clgg_bh ...": the stock of every
+    // specification with a counted line in the warehouse bound as `:ck_bh`, empty where no
+    // counted line has pieces. Each member is summed by specification before the union.
     // `nonZeroOnly` drops specifications that net to zero.
     QString perSpecification(bool nonZeroOnly = false) const;
     // "select ck_bh,clgg_bh,sum(sl) as sl ...": the stock of every warehouse at once, one row per
