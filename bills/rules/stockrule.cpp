@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 QString StockRule::headerTest(HeaderTest test)
@@ -56,6 +58,26 @@ bool fewUncountedBills(const StockRule::Member &m)
            m.test != StockRule::HeaderTest::TransferIn;
 }
 
+// The members of one line table whose bills pass one test each, none two (the directions of a
+// transfer), each line joined to its bill by the bill's key and signed by the test it passes:
+// one pass over the lines for all of them.
+QString joinedMembersSql(const QList<StockRule::Member> &members)
+{
+    QStringList pieces, tests;
+    for (const StockRule::Member &m : members) {
+        const QString test = StockRule::headerTest(m.test);
+        const QString quantity = QStringLiteral("m.") + m.quantity;
+        pieces << QStringLiteral("when %1 then %2")
+                      .arg(test, m.sign < 0 ? QStringLiteral("0-") + quantity : quantity);
+        tests << test;
+    }
+    const StockRule::Member &m = members.first();
+    return QStringLiteral("select m.clgg_bh,sum(case %1 end) as sl,count(*) as n,count(m.%2) "
+                          "as nsl from %3 m cross join %4 h where h.dj_bh=m.dj_bh and "
+                          "h.ck_bh=:ck_bh and (%5) group by m.clgg_bh")
+        .arg(pieces.join(u' '), m.quantity, m.lines, m.header, tests.join(QStringLiteral(" or ")));
+}
+
 // Closed ranges `lo`..`hi` of the line keys that no bill of the member's kind has: the keys
 // below a bill whose key before it has no bill, down to the bill before (where some line key
 // lies below), and those above the last bill up to the greatest line key. The tests are
@@ -74,17 +96,13 @@ QString keysWithoutBill(const StockRule::Member &m)
 }
 
 // The member's rows per specification, of the lines of the bills that count. Looking up each
-// line's header costs SQLite a search per line, far more than the line itself: where few
-// bills fall out, every line with a bill key is summed as the stock index is read, and the
-// lines of the bills that do not count, and those without a bill, found by the bill index,
-// are taken back out. A line counts once, and a line without a bill not at all, either way; a
-// bill whose warehouse or kind is empty does not count, as in the join.
+// line's header costs SQLite a search per line, far more than the line itself: so every line
+// with a bill key is summed as the stock index is read, and the lines of the bills that do not
+// count, and those without a bill, found by the bill index, are taken back out. A line counts
+// once, and a line without a bill not at all, either way; a bill whose warehouse or kind is
+// empty does not count, as in a join.
 QString memberSql(const StockRule::Member &m)
 {
-    if (!fewUncountedBills(m))
-        return QStringLiteral("select %1 from %2 m cross join %3 h where h.dj_bh=m.dj_bh and "
-                              "h.ck_bh=:ck_bh%4 group by m.clgg_bh")
-            .arg(memberFigures(m, 1), m.lines, m.header, headerCondition(m.test));
     return QStringLiteral("select %1 from %2 m where m.dj_bh is not null group by m.clgg_bh "
                           "union all select %3 from %4 h cross join %2 m where "
                           "m.dj_bh=h.dj_bh and case when h.ck_bh=:ck_bh%5 then 0 else 1 end=1 "
@@ -176,8 +194,22 @@ StockRule &StockRule::countEveryKind(const QString &header)
 QString StockRule::perSpecification(bool nonZeroOnly) const
 {
     QStringList parts;
-    for (const Member &m : m_members)
-        parts << memberSql(m);
+    QList<QList<Member>> joined; // by line table
+    for (const Member &m : m_members) {
+        if (fewUncountedBills(m)) {
+            parts << memberSql(m);
+            continue;
+        }
+        const auto table = std::find_if(joined.begin(), joined.end(), [&m](const auto &members) {
+            return members.first().lines == m.lines;
+        });
+        if (table == joined.end())
+            joined.append({m});
+        else
+            table->append(m);
+    }
+    for (const QList<Member> &members : joined)
+        parts << joinedMembersSql(members);
     return QStringLiteral("select clgg_bh,case when sum(nsl)>0 then sum(sl) end as sl from (%1) "
                           "ckdj group by clgg_bh having sum(n)>0%2")
         .arg(parts.join(QStringLiteral(" union all ")),
