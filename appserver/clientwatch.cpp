@@ -3,13 +3,33 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+namespace clientwatch
+{
+
+// What one running statement asks the watcher for. A thread keeps its slots (one for
+// each statement it runs inside another) from its first statement to its end, so that
+// arming one costs the thread its own lock only, not a lock every session shares.
+struct Slot {
+    std::mutex mutex; // its thread's, and the watcher's while it looks or fires
+    bool armed = false;
+    bool fired = false;
+    quint64 generation = 0; // a new one for each statement
+    int descriptor = -1;    // -1: the deadline alone
+    std::function<void()> cancel;
+    QDeadlineTimer deadline;
+    std::atomic<bool> threadEnded{false};
+    bool taken = false; // by a statement of its thread: only that thread uses it
+};
+
+} // namespace clientwatch
 
 namespace
 {
@@ -22,6 +42,8 @@ constexpr short Hangup = POLLRDHUP | POLLHUP | POLLERR;
 // and cost it nothing: it is neither woken for them nor polls their sockets.
 constexpr qint64 TickMs = 100;
 
+using clientwatch::Slot;
+
 // One thread for the whole server waits on the sockets of the clients whose
 // statements run, and cancels a statement when its client hangs up.
 class Watcher
@@ -33,49 +55,40 @@ public:
         return watcher;
     }
 
-    quint64 add(int descriptor, std::function<void()> cancel, QDeadlineTimer deadline)
+    void enlist(std::shared_ptr<Slot> slot)
     {
         std::lock_guard lock(m_mutex);
-        const quint64 id = ++m_lastId;
-        m_entries.emplace(id, Entry{descriptor, std::move(cancel), deadline});
-        if (m_sleeping) {
-            m_sleeping = false;
-            wake();
-        }
-        return id;
+        m_slots.push_back(std::move(slot));
     }
 
-    // Once this returns, the entry's cancel is not running and never runs.
-    void remove(quint64 id)
+    void armed()
     {
-        std::lock_guard lock(m_mutex);
-        m_entries.erase(id);
+        if (m_sleeping.load() && m_sleeping.exchange(false))
+            wake();
     }
 
     void cancelAll()
     {
         std::lock_guard lock(m_mutex);
-        for (auto &[id, entry] : m_entries)
-            fire(entry);
+        for (const auto &slot : m_slots) {
+            std::lock_guard slotLock(slot->mutex);
+            fire(*slot);
+        }
     }
 
 private:
-    struct Entry {
-        int descriptor; // -1: the deadline alone
-        std::function<void()> cancel;
-        QDeadlineTimer deadline;
-        bool fired = false;
+    // A slot being looked at: which of its statements, and where its socket was polled.
+    struct Looked {
+        std::shared_ptr<Slot> slot;
+        quint64 generation;
     };
 
     Watcher() : m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_thread([this] { run(); }) {}
 
     ~Watcher()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_quit = true;
-            wake();
-        }
+        m_quit = true;
+        wake();
         m_thread.join();
         ::close(m_wake);
     }
@@ -86,40 +99,49 @@ private:
         [[maybe_unused]] auto written = ::write(m_wake, &one, sizeof one);
     }
 
-    static void fire(Entry &entry)
+    static void fire(Slot &slot)
     {
-        if (entry.fired)
+        if (!slot.armed || slot.fired)
             return;
-        entry.fired = true;
-        entry.cancel();
+        slot.fired = true;
+        slot.cancel();
+    }
+
+    // The slots whose statements run, with their sockets to poll; the deadlines passed
+    // fire at once. Slots of threads that ended are dropped.
+    QDeadlineTimer look(std::vector<pollfd> &fds, std::vector<Looked> &looked)
+    {
+        QDeadlineTimer next(QDeadlineTimer::Forever);
+        fds.assign(1, pollfd{m_wake, POLLIN, 0});
+        looked.clear();
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_slots, [](const auto &slot) { return slot->threadEnded.load(); });
+        for (const auto &slot : m_slots) {
+            std::lock_guard slotLock(slot->mutex);
+            if (slot->armed && !slot->fired && slot->deadline.hasExpired())
+                fire(*slot);
+            if (!slot->armed || slot->fired)
+                continue;
+            next = std::min(next, slot->deadline);
+            // Only a hang-up counts: a client's next request waiting to be read is no
+            // reason to wake. (poll() passes over -1.)
+            fds.push_back(pollfd{slot->descriptor, POLLRDHUP, 0});
+            looked.push_back({slot, slot->generation});
+        }
+        return next;
     }
 
     void run()
     {
         std::vector<pollfd> fds;
-        std::vector<quint64> ids;
-        for (;;) {
-            QDeadlineTimer next(QDeadlineTimer::Forever);
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_quit)
-                    return;
-                fds.assign(1, pollfd{m_wake, POLLIN, 0});
-                ids.assign(1, 0);
-                for (auto &[id, entry] : m_entries) {
-                    if (!entry.fired && entry.deadline.hasExpired())
-                        fire(entry);
-                    if (entry.fired)
-                        continue;
-                    next = std::min(next, entry.deadline);
-                    // Only a hang-up counts: a client's next request waiting to be
-                    // read is no reason to wake. (poll() passes over -1.)
-                    fds.push_back(pollfd{entry.descriptor, POLLRDHUP, 0});
-                    ids.push_back(id);
-                }
-                m_sleeping = m_entries.empty();
-                if (!m_sleeping)
-                    next = std::min(next, QDeadlineTimer(TickMs));
+        std::vector<Looked> looked;
+        while (!m_quit) {
+            // Asleep unless a statement is seen running below; one armed meanwhile wakes it.
+            m_sleeping.store(true);
+            QDeadlineTimer next = look(fds, looked);
+            if (!looked.empty()) {
+                m_sleeping.store(false);
+                next = std::min(next, QDeadlineTimer(TickMs));
             }
             const qint64 waitMs = next.isForever() ? -1 : std::max<qint64>(1, next.remainingTime());
             if (::poll(fds.data(), fds.size(), int(std::min<qint64>(waitMs, INT_MAX))) <= 0)
@@ -128,24 +150,54 @@ private:
                 quint64 count = 0;
                 [[maybe_unused]] auto read = ::read(m_wake, &count, sizeof count);
             }
-            std::lock_guard lock(m_mutex);
             for (size_t i = 1; i < fds.size(); ++i) {
-                auto it = m_entries.find(ids[i]);
-                // An entry removed meanwhile may have had its socket closed and reused.
-                if ((fds[i].revents & Hangup) && it != m_entries.end())
-                    fire(it->second);
+                if (!(fds[i].revents & Hangup))
+                    continue;
+                Slot &slot = *looked[i - 1].slot;
+                std::lock_guard slotLock(slot.mutex);
+                // A statement ended meanwhile may have had its socket closed and reused.
+                if (slot.generation == looked[i - 1].generation)
+                    fire(slot);
             }
         }
     }
 
-    std::mutex m_mutex;
-    std::map<quint64, Entry> m_entries;
-    quint64 m_lastId = 0;
-    bool m_quit = false;
-    bool m_sleeping = false; // until a statement comes: add() wakes it
+    std::mutex m_mutex; // the list of slots
+    std::vector<std::shared_ptr<Slot>> m_slots;
+    std::atomic<bool> m_quit{false};
+    std::atomic<bool> m_sleeping{false};
     int m_wake;
     std::thread m_thread;
 };
+
+// This thread's slots, one for each statement running inside another.
+class ThreadSlots
+{
+public:
+    ~ThreadSlots()
+    {
+        for (const auto &slot : m_slots)
+            slot->threadEnded.store(true);
+    }
+
+    Slot &take()
+    {
+        auto free = std::find_if(m_slots.cbegin(), m_slots.cend(),
+                                 [](const auto &slot) { return !slot->taken; });
+        if (free == m_slots.cend()) {
+            m_slots.push_back(std::make_shared<Slot>());
+            Watcher::instance().enlist(m_slots.back());
+            free = m_slots.cend() - 1;
+        }
+        (*free)->taken = true;
+        return **free;
+    }
+
+private:
+    std::vector<std::shared_ptr<Slot>> m_slots;
+};
+
+thread_local ThreadSlots threadSlots;
 
 } // namespace
 
@@ -183,12 +235,29 @@ bool clientwatch::stopping()
 clientwatch::CancelWhileRunning::CancelWhileRunning(std::function<void()> cancel,
                                                     QDeadlineTimer deadline)
 {
-    if (watchedSocket >= 0 || !deadline.isForever())
-        m_id = Watcher::instance().add(watchedSocket, std::move(cancel), deadline);
+    if (watchedSocket < 0 && deadline.isForever())
+        return;
+    m_slot = &threadSlots.take();
+    {
+        std::lock_guard lock(m_slot->mutex);
+        m_slot->armed = true;
+        m_slot->fired = false;
+        ++m_slot->generation;
+        m_slot->descriptor = watchedSocket;
+        m_slot->cancel = std::move(cancel);
+        m_slot->deadline = deadline;
+    }
+    Watcher::instance().armed();
 }
 
 clientwatch::CancelWhileRunning::~CancelWhileRunning()
 {
-    if (m_id)
-        Watcher::instance().remove(m_id);
+    if (!m_slot)
+        return;
+    {
+        std::lock_guard lock(m_slot->mutex);
+        m_slot->armed = false;
+        m_slot->cancel = nullptr;
+    }
+    m_slot->taken = false;
 }

@@ -10,6 +10,8 @@
 namespace clientwatch
 {
 
+struct Slot;
+
 // Set by the session around each request; -1 when no client waits.
 void setSocket(int descriptor);
 // True once the client has closed its side or the connection broke, or the
@@ -47,7 +49,7 @@ public:
     CancelWhileRunning &operator=(const CancelWhileRunning &) = delete;
 
 private:
-    quint64 m_id = 0; // 0: nothing watched
+    Slot *m_slot = nullptr; // none: nothing watched
 };
 
 } // namespace clientwatch

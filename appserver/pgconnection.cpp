@@ -16,7 +16,6 @@
 #include <libpq-fe.h>
 #include <openssl/ssl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <utility>
 #include <vector>
@@ -256,9 +255,9 @@ constexpr int WaitTickMs = 100;
 constexpr qint64 CancelGraceMs = 1000;
 
 // libpq reads its socket for as long as bytes keep coming, however large the message it
-// waits for: while nextResult() counts a row, its reads take no more than was counted.
-// What waits in the socket may be many rows of a result the client takes slowly, so a
-// read takes no more than a slice: rows complete within it end the count.
+// waits for: while nextResult() counts a row, its reads take no more than a slice, and
+// each slice is counted before the next is read. What waits in the socket may be many
+// rows of a result the client takes slowly: rows complete within a slice end the count.
 thread_local int slicedSocket = -1;
 constexpr qint64 SliceBytes = 64 * 1024;
 thread_local qint64 sliceLeft = 0;
@@ -481,11 +480,12 @@ pg_result *PgConnection::nextResult(IncomingRow &row)
             pollfd p{socket, POLLIN, 0};
             ::poll(&p, 1, WaitTickMs);
         }
-        int waiting = 0;
-        ::ioctl(socket, FIONREAD, &waiting);
-        const qint64 slice = std::min<qint64>(waiting, SliceBytes);
+        slicedSocket = socket;
+        sliceLeft = SliceBytes;
+        const bool consumed = PQconsumeInput(m_conn) == 1;
+        slicedSocket = -1;
         // A row's bytes count as the text they become, two bytes each.
-        QString refusal = row.add(2 * slice);
+        QString refusal = row.add(2 * (SliceBytes - sliceLeft));
         if (refusal.isEmpty() && m_cancelSent.load()) {
             if (grace.isForever())
                 grace.setRemainingTime(CancelGraceMs);
@@ -496,10 +496,6 @@ pg_result *PgConnection::nextResult(IncomingRow &row)
             abandon(refusal);
             break;
         }
-        slicedSocket = socket;
-        sliceLeft = slice;
-        const bool consumed = PQconsumeInput(m_conn) == 1;
-        slicedSocket = -1;
         if (!consumed)
             break; // the failure is the result
     }
