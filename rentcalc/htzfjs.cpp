@@ -278,16 +278,20 @@ void THtzfjs::PostRent(const Movement &m, bool issue, const Decimal &quantity, i
             p = Money::fromDecimal(Decimal(days) * signedPerDay);
         return *p;
     };
+    // Each part of a date is worked out from the whole date: take them all at once.
+    int year = 0, month = 0, day = 0, endYear = 0, endMonth = 0, endDay = 0;
+    s.getDate(&year, &month, &day);
+    m_end.getDate(&endYear, &endMonth, &endDay);
     if (!m_keepDetails) {
         // Its first and last months here; the whole months between start a posting per
         // month length that runs on to the period end, summed once for every movement.
-        const int first = monthIndex(s.year(), s.month());
-        const int last = monthIndex(m_end.year(), m_end.month());
-        const int firstDays = (first == last ? m_end.day() : daysInMonth(s.year(), s.month()));
-        m_rent.add(s.year(), s.month(), posting(firstDays - s.day() + 1));
+        const int first = monthIndex(year, month);
+        const int last = monthIndex(endYear, endMonth);
+        const int firstDays = (first == last ? endDay : daysInMonth(year, month));
+        m_rent.add(year, month, posting(firstDays - day + 1));
         if (first == last)
             return;
-        m_rent.add(m_end.year(), m_end.month(), posting(m_end.day()));
+        m_rent.add(endYear, endMonth, posting(endDay));
         if (first + 1 < last) {
             std::array<Money, 4> &starts = m_wholeMonthStarts[first + 1];
             for (int length = 28; length <= 31; ++length)
@@ -295,14 +299,9 @@ void THtzfjs::PostRent(const Movement &m, bool issue, const Decimal &quantity, i
         }
         return;
     }
-    int year = s.year();
-    int month = s.month();
-    int day = s.day();
-    const int endYear = m_end.year();
-    const int endMonth = m_end.month();
     for (;;) {
         const bool lastMonth = year == endYear && month == endMonth;
-        const int lastDay = lastMonth ? m_end.day() : daysInMonth(year, month);
+        const int lastDay = lastMonth ? endDay : daysInMonth(year, month);
         const int days = lastDay - day + 1;
         m_rent.add(year, month, posting(days));
         if (m_keepDetails) {
