@@ -94,7 +94,7 @@ void THtzfjs::reset(int ht_bh)
     m_startFromFirstBill = true;
     m_includeStorage = false;
     m_storageRent = Money();
-    m_givenMovements.reset();
+    m_givenMovements = nullptr;
 }
 
 bool THtzfjs::LoadContract(int ht_bh)
@@ -171,7 +171,7 @@ int THtzfjs::RequireSettleCycle() const
     return m_terms.jszq;
 }
 
-void THtzfjs::SetMovements(QList<ledgerqueries::Movement> movements)
+void THtzfjs::SetMovements(MovementSource movements)
 {
     m_givenMovements = std::move(movements);
 }
@@ -209,11 +209,8 @@ void THtzfjs::CalcRent(bool sublease)
     // A lease-out contract charges what goes out and credits what comes back; a sublease
     // costs what is taken in and saves what is sent back.
     const int outSign = sublease ? -1 : 1;
-    const QList<Movement> movements =
-        m_givenMovements ? *m_givenMovements
-                         : ledgerqueries::movements(m_connection, m_htBh, sublease);
     m_wholeMonthStarts.clear();
-    for (const Movement &m : movements) {
+    const auto post = [&](const Movement &m) {
         if (m.djlx == 1) {
             const Decimal quantity = m.fl - m.sl;
             if (!quantity.isZero())
@@ -221,7 +218,12 @@ void THtzfjs::CalcRent(bool sublease)
         } else if (m.djlx == 2) {
             PostRent(m, false, m.sl, -outSign);
         }
-    }
+    };
+    if (m_givenMovements)
+        m_givenMovements(post);
+    else
+        for (const Movement &m : ledgerqueries::movements(m_connection, m_htBh, sublease))
+            post(m);
     postWholeMonths();
 }
 

@@ -102,13 +102,10 @@ Movement LineSums::movementOf(const Sum &sum) const
             sum.sl};
 }
 
-QList<Movement> LineSums::ledgerMovements() const
+void LineSums::forEachLedgerMovement(const std::function<void(const Movement &)> &post) const
 {
-    QList<Movement> out;
-    out.reserve(m_sums.size());
     for (const Sum &sum : m_sums)
-        out.append(movementOf(sum));
-    return out;
+        post(movementOf(sum));
 }
 
 QList<Movement> LineSums::movements(const DayOffsets &offsets, const QDate &start) const
@@ -412,11 +409,24 @@ void Table::orderForDisplay()
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(),
               [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)] < keys[size_t(b)]; });
-    QList<Row> ordered;
-    ordered.reserve(m_rows.size());
-    for (const qsizetype i : order)
-        ordered.append(std::move(m_rows[i]));
-    m_rows = std::move(ordered);
+    // Moved in place, cycle by cycle: a second table as large would cost more than the moves.
+    std::vector<bool> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start] || size_t(order[start]) == start)
+            continue;
+        Row held = std::move(m_rows[qsizetype(start)]);
+        size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const size_t from = size_t(order[at]);
+            if (from == start) {
+                m_rows[qsizetype(at)] = std::move(held);
+                break;
+            }
+            m_rows[qsizetype(at)] = std::move(m_rows[qsizetype(from)]);
+            at = from;
+        }
+    }
 }
 
 namespace

@@ -42,8 +42,9 @@ public:
     void add(int m, bool issue, const QDate &rq, const Decimal &units);
     void reserve(qsizetype lines);
 
-    // The ledger's movements, in no particular order (the ledger sums them alike in any).
-    QList<Movement> ledgerMovements() const;
+    // The ledger's movements, one by one to `post`, in no particular order (the ledger sums
+    // them alike in any).
+    void forEachLedgerMovement(const std::function<void(const Movement &)> &post) const;
     // The statement's: an issue moves by the issue offset, and becomes opening (kind 1, dated
     // the start) when that lands before the start; a return keeps its date and is opening
     // when its date plus the return offset lies before the start. Ordered by name as the

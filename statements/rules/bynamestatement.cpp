@@ -118,19 +118,13 @@ QString perBill(bool sublease, const char *columns, const char *contract)
     return parts.join(QStringLiteral("\n union all \n"));
 }
 
-QString bagsSql(bool sublease)
+// Per date the bags with the contract's bag price, and the loading, freight and unloading.
+QString feesSql(bool sublease)
 {
     return QStringLiteral("select rq,sum(ds) as fysl,(select coalesce(df,0) as df from htkzb "
-                          "where ht_bh=:ht_bh) jg from (\n") +
-           perBill(sublease, "coalesce(cld,0) as ds", "ht_bh") +
-           QStringLiteral("\n) dj group by rq order by rq");
-}
-
-QString carriageSql(bool sublease)
-{
-    return QStringLiteral("select rq,sum(coalesce(scf,0)) as scf,sum(coalesce(yf,0)) as yf,"
-                          "sum(coalesce(xcf,0)) as xcf from (\n") +
-           perBill(sublease, "yf,xcf,scf", "Fhtbh") +
+                          "where ht_bh=:ht_bh) jg,sum(coalesce(scf,0)) as scf,"
+                          "sum(coalesce(yf,0)) as yf,sum(coalesce(xcf,0)) as xcf from (\n") +
+           perBill(sublease, "coalesce(cld,0) as ds,yf,xcf,scf", "ht_bh") +
            QStringLiteral("\n) dj group by rq order by rq");
 }
 
@@ -233,7 +227,9 @@ QString ByNameStatement::arrearsText(const byname::LineSums &lines) const
 {
     THtzfjs ledger(connection(), m_raiseStartRule);
     ledger.LoadContract(contract());
-    ledger.SetMovements(lines.ledgerMovements());
+    ledger.SetMovements([&lines](const std::function<void(const byname::Movement &)> &post) {
+        lines.forEachLedgerMovement(post);
+    });
     ledger.SetDetailOptions(true, false);
     ledger.SetIncludeStorage(false);
     ledger.SetStartFromFirstBill(true);
@@ -284,21 +280,20 @@ void ByNameStatement::addFees(bool sublease)
         columns.insert(column.bh);
     m_table.addCharges(dated, columns, m_totals);
 
+    // The bags and the carriage come in one statement, each date in both.
     QList<byname::DatedBags> bags;
-    const ResultSet b = c.query(bagsSql(sublease), params);
-    for (int i = 0; i < b.rows.size(); ++i)
-        bags.append({dateOf(b.value(i, QStringLiteral("rq"))),
-                     Decimal(decimalOf(b.value(i, QStringLiteral("fysl")), 0).toInt64Truncated()),
-                     decimalOf(b.value(i, QStringLiteral("jg")), 4)});
-    m_table.addBags(bags, m_totals);
-
     QList<byname::DatedCarriage> carriage;
-    const ResultSet f = c.query(carriageSql(sublease), params);
-    for (int i = 0; i < f.rows.size(); ++i)
-        carriage.append({dateOf(f.value(i, QStringLiteral("rq"))),
-                         decimalOf(f.value(i, QStringLiteral("scf")), 4),
+    const ResultSet f = c.query(feesSql(sublease), params);
+    for (int i = 0; i < f.rows.size(); ++i) {
+        const QDate rq = dateOf(f.value(i, QStringLiteral("rq")));
+        bags.append({rq,
+                     Decimal(decimalOf(f.value(i, QStringLiteral("fysl")), 0).toInt64Truncated()),
+                     decimalOf(f.value(i, QStringLiteral("jg")), 4)});
+        carriage.append({rq, decimalOf(f.value(i, QStringLiteral("scf")), 4),
                          decimalOf(f.value(i, QStringLiteral("yf")), 4),
                          decimalOf(f.value(i, QStringLiteral("xcf")), 4)});
+    }
+    m_table.addBags(bags, m_totals);
     m_table.addCarriage(carriage, m_totals);
 }
 
