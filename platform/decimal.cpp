@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -36,14 +37,21 @@ Units multiply(Units a, Units b)
     return checked(overflowed, r);
 }
 
+// Looked up rather than multiplied out: every sum, rounding and comparison of two scales
+// takes one, and the long statements take millions.
+constexpr std::array<Units, 39> Powers10 = [] {
+    std::array<Units, 39> powers{};
+    powers[0] = 1;
+    for (size_t i = 1; i < powers.size(); ++i)
+        powers[i] = powers[i - 1] * 10;
+    return powers;
+}();
+
 Units pow10(int n)
 {
     if (n > 38)
         throw DecimalOverflow();
-    Units r = 1;
-    for (int i = 0; i < n; ++i)
-        r *= 10;
-    return r;
+    return n < 0 ? 1 : Powers10[size_t(n)];
 }
 
 // Divides with rounding: half to even when `halfEven`, else half away from zero.

@@ -94,7 +94,7 @@ void THtzfjs::reset(int ht_bh)
     m_startFromFirstBill = true;
     m_includeStorage = false;
     m_storageRent = Money();
-    m_givenMovements.reset();
+    m_givenMovements = nullptr;
 }
 
 bool THtzfjs::LoadContract(int ht_bh)
@@ -171,7 +171,7 @@ int THtzfjs::RequireSettleCycle() const
     return m_terms.jszq;
 }
 
-void THtzfjs::SetMovements(QList<ledgerqueries::Movement> movements)
+void THtzfjs::SetMovements(MovementSource movements)
 {
     m_givenMovements = std::move(movements);
 }
@@ -209,11 +209,8 @@ void THtzfjs::CalcRent(bool sublease)
     // A lease-out contract charges what goes out and credits what comes back; a sublease
     // costs what is taken in and saves what is sent back.
     const int outSign = sublease ? -1 : 1;
-    const QList<Movement> movements =
-        m_givenMovements ? *m_givenMovements
-                         : ledgerqueries::movements(m_connection, m_htBh, sublease);
     m_wholeMonthStarts.clear();
-    for (const Movement &m : movements) {
+    const auto post = [&](const Movement &m) {
         if (m.djlx == 1) {
             const Decimal quantity = m.fl - m.sl;
             if (!quantity.isZero())
@@ -221,7 +218,12 @@ void THtzfjs::CalcRent(bool sublease)
         } else if (m.djlx == 2) {
             PostRent(m, false, m.sl, -outSign);
         }
-    }
+    };
+    if (m_givenMovements)
+        m_givenMovements(post);
+    else
+        for (const Movement &m : ledgerqueries::movements(m_connection, m_htBh, sublease))
+            post(m);
     postWholeMonths();
 }
 
@@ -278,16 +280,20 @@ void THtzfjs::PostRent(const Movement &m, bool issue, const Decimal &quantity, i
             p = Money::fromDecimal(Decimal(days) * signedPerDay);
         return *p;
     };
+    // Each part of a date is worked out from the whole date: take them all at once.
+    int year = 0, month = 0, day = 0, endYear = 0, endMonth = 0, endDay = 0;
+    s.getDate(&year, &month, &day);
+    m_end.getDate(&endYear, &endMonth, &endDay);
     if (!m_keepDetails) {
         // Its first and last months here; the whole months between start a posting per
         // month length that runs on to the period end, summed once for every movement.
-        const int first = monthIndex(s.year(), s.month());
-        const int last = monthIndex(m_end.year(), m_end.month());
-        const int firstDays = (first == last ? m_end.day() : daysInMonth(s.year(), s.month()));
-        m_rent.add(s.year(), s.month(), posting(firstDays - s.day() + 1));
+        const int first = monthIndex(year, month);
+        const int last = monthIndex(endYear, endMonth);
+        const int firstDays = (first == last ? endDay : daysInMonth(year, month));
+        m_rent.add(year, month, posting(firstDays - day + 1));
         if (first == last)
             return;
-        m_rent.add(m_end.year(), m_end.month(), posting(m_end.day()));
+        m_rent.add(endYear, endMonth, posting(endDay));
         if (first + 1 < last) {
             std::array<Money, 4> &starts = m_wholeMonthStarts[first + 1];
             for (int length = 28; length <= 31; ++length)
@@ -295,14 +301,9 @@ void THtzfjs::PostRent(const Movement &m, bool issue, const Decimal &quantity, i
         }
         return;
     }
-    int year = s.year();
-    int month = s.month();
-    int day = s.day();
-    const int endYear = m_end.year();
-    const int endMonth = m_end.month();
     for (;;) {
         const bool lastMonth = year == endYear && month == endMonth;
-        const int lastDay = lastMonth ? m_end.day() : daysInMonth(year, month);
+        const int lastDay = lastMonth ? endDay : daysInMonth(year, month);
         const int days = lastDay - day + 1;
         m_rent.add(year, month, posting(days));
         if (m_keepDetails) {

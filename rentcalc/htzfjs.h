@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -61,9 +62,12 @@ public:
     void SetStartFromFirstBill(bool on);
     void SetIncludeStorage(bool on);
     // The contract's movements as a caller has read them already (every line up to the
-    // period end, grouped per name as the database compares it, day, kind and price): the
-    // next Calculate posts these instead of reading them again. LoadContract forgets them.
-    void SetMovements(QList<ledgerqueries::Movement> movements);
+    // period end, grouped per name as the database compares it, day, kind and price), handed
+    // one by one to the function it is given: the next Calculate posts these instead of
+    // reading them again, with no list of its own. LoadContract forgets them.
+    using MovementSource =
+        std::function<void(const std::function<void(const ledgerqueries::Movement &)> &)>;
+    void SetMovements(MovementSource movements);
     void Calculate();
 
     QDate GetStartDate() const { return m_start; }
@@ -176,7 +180,7 @@ private:
     QList<Money> m_materialTotals;
     Money m_storageRent;
     QList<LedgerDetailRow> m_details;
-    std::optional<QList<ledgerqueries::Movement>> m_givenMovements;
+    MovementSource m_givenMovements;
     // Per month (from year 0): what the movements starting their whole months there post in
     // a month of 28, 29, 30 and 31 days.
     std::map<int, std::array<Money, 4>> m_wholeMonthStarts;

@@ -35,116 +35,87 @@ QString slashDate(const QDate &d)
 
 } // namespace
 
-namespace
+int LineSums::material(const QString &clmc, const Decimal &zjjg)
 {
+    const Decimal price = zjjg.withScale(7);
+    for (qsizetype m = 0; m < m_materials.size(); ++m)
+        if (m_materials[m].clmc == clmc && m_priced[m_materials[m].priced].zjjg == price)
+            return int(m);
+    const QString key = rentvalues::collatedKey(clmc);
+    auto name = m_nameOfKey.constFind(key);
+    if (name == m_nameOfKey.cend()) {
+        name = m_nameOfKey.insert(key, int(m_firstSpelling.size()));
+        m_firstSpelling.append(-1);
+    }
+    qsizetype priced = 0;
+    while (priced < m_priced.size() &&
+           (m_priced[priced].name != *name || m_priced[priced].zjjg != price))
+        ++priced;
+    if (priced == m_priced.size())
+        m_priced.append({*name, price});
+    m_materials.append({clmc, int(priced)});
+    return int(m_materials.size() - 1);
+}
 
-// Lines summed into groups per name as the database compares it, day, price and kind: of
-// names it holds equal, the smallest spelling is shown, so both backends show the same one.
-class MovementGroups
+void LineSums::reserve(qsizetype lines)
 {
-public:
-    explicit MovementGroups(qsizetype lines)
-    {
-        m_groups.reserve(lines);
-        m_index.reserve(lines);
-    }
+    m_sums.reserve(lines);
+    m_index.reserve(lines);
+}
 
-    void add(const Line &line, const QDate &rq, int djlx)
-    {
-        const int name = nameOf(line.clmc);
-        const Decimal price = line.zjjg.withScale(7);
-        const Key key{name, rq.toJulianDay(), price.units(), price.scale(), djlx};
-        auto at = m_index.constFind(key);
-        if (at == m_index.cend()) {
-            at = m_index.insert(key, m_groups.size());
-            m_groups.append(Movement{line.clmc, rq, price, djlx, {}, {}});
-            m_names.push_back(name);
-        }
-        Movement &m = m_groups[*at];
-        if (line.clmc.constData() != m.clmc.constData() && line.clmc < m.clmc)
-            m.clmc = line.clmc;
-        (line.issue ? m.fl : m.sl) += line.units;
-    }
-
-    QList<Movement> unordered() { return std::move(m_groups); }
-
-    // By name as the database compares text, then date, kind and price. Names are ranked
-    // once, as a contract has few names over many groups.
-    QList<Movement> ordered()
-    {
-        std::vector<int> byText(size_t(m_spellings.size()));
-        std::iota(byText.begin(), byText.end(), 0);
-        std::sort(byText.begin(), byText.end(),
-                  [&](int a, int b) { return compareText(m_spellings[a], m_spellings[b]) < 0; });
-        std::vector<int> rank(byText.size());
-        for (size_t i = 1, r = 0; i < byText.size(); ++i) {
-            if (compareText(m_spellings[byText[i - 1]], m_spellings[byText[i]]) < 0)
-                ++r;
-            rank[size_t(byText[i])] = int(r);
-        }
-        std::vector<qsizetype> order(size_t(m_groups.size()));
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            const Movement &x = m_groups[a], &y = m_groups[b];
-            const int rx = rank[size_t(m_names[size_t(a)])], ry = rank[size_t(m_names[size_t(b)])];
-            if (rx != ry)
-                return rx < ry;
-            return std::tie(x.rq, x.djlx, x.zjjg) < std::tie(y.rq, y.djlx, y.zjjg);
-        });
-        QList<Movement> out;
-        out.reserve(m_groups.size());
-        for (const qsizetype i : order)
-            out.append(std::move(m_groups[i]));
-        return out;
-    }
-
-private:
-    struct Key {
-        int name;
-        qint64 day;
-        Decimal::Units price;
-        int scale;
-        int djlx;
-        bool operator==(const Key &) const = default;
-        friend size_t qHash(const Key &k, size_t seed)
-        {
-            return qHashMulti(seed, k.name, k.day, quint64(k.price), quint64(k.price >> 64),
-                              k.scale, k.djlx);
-        }
-    };
-
-    // The number of a name as the database compares it; each spelling's key worked out once.
-    int nameOf(const QString &clmc)
-    {
-        auto spelling = m_nameOfSpelling.constFind(clmc);
-        if (spelling != m_nameOfSpelling.cend())
-            return *spelling;
-        const QString key = rentvalues::collatedKey(clmc);
-        auto known = m_nameOfKey.constFind(key);
-        if (known == m_nameOfKey.cend()) {
-            known = m_nameOfKey.insert(key, int(m_spellings.size()));
-            m_spellings.append(clmc);
-        }
-        m_nameOfSpelling.insert(clmc, *known);
-        return *known;
-    }
-
-    QList<Movement> m_groups;
-    std::vector<int> m_names; // per group
-    QHash<Key, qsizetype> m_index;
-    QHash<QString, int> m_nameOfSpelling;
-    QHash<QString, int> m_nameOfKey;
-    QStringList m_spellings; // the first met of each name, by its number
-};
-
-// The lines moved by the day offsets into their groups.
-MovementGroups grouped(const QList<Line> &lines, const DayOffsets &offsets, const QDate &start)
+void LineSums::add(int m, bool issue, const QDate &rq, const Decimal &units)
 {
-    MovementGroups groups(lines.size());
-    for (const Line &line : lines) {
+    const Material &material = m_materials[m];
+    int &first = m_firstSpelling[m_priced[material.priced].name];
+    if (first < 0)
+        first = m;
+    const int djlx = issue ? 1 : 2;
+    Sum sum{material.priced, m, rq, djlx, {}, {}};
+    (issue ? sum.fl : sum.sl) = units;
+    merge(m_sums, m_index, {material.priced, rq.toJulianDay(), djlx}, sum);
+}
+
+void LineSums::merge(QList<Sum> &sums, Index &index, const Key &key, const Sum &sum) const
+{
+    auto at = index.constFind(key);
+    if (at == index.cend()) {
+        index.insert(key, sums.size());
+        sums.append(sum);
+        sums.last().rq = QDate::fromJulianDay(key.day);
+        sums.last().djlx = key.djlx;
+        return;
+    }
+    Sum &s = sums[*at];
+    if (sum.material != s.material && m_materials[sum.material].clmc < m_materials[s.material].clmc)
+        s.material = sum.material;
+    s.fl += sum.fl;
+    s.sl += sum.sl;
+}
+
+Movement LineSums::movementOf(const Sum &sum) const
+{
+    return {m_materials[sum.material].clmc,
+            sum.rq,
+            m_priced[sum.priced].zjjg,
+            sum.djlx,
+            sum.fl,
+            sum.sl};
+}
+
+void LineSums::forEachLedgerMovement(const std::function<void(const Movement &)> &post) const
+{
+    for (const Sum &sum : m_sums)
+        post(movementOf(sum));
+}
+
+QList<Movement> LineSums::movements(const DayOffsets &offsets, const QDate &start) const
+{
+    QList<Sum> moved;
+    Index index;
+    for (const Sum &sum : m_sums) {
         int djlx = 1;
-        QDate rq = line.rq;
-        if (line.issue) {
+        QDate rq = sum.rq;
+        if (sum.djlx == 1) {
             rq = rq.addDays(offsets.issue);
             if (rq < start)
                 rq = start;
@@ -153,21 +124,42 @@ MovementGroups grouped(const QList<Line> &lines, const DayOffsets &offsets, cons
         } else {
             djlx = 2;
         }
-        groups.add(line, rq, djlx);
+        merge(moved, index, {sum.priced, rq.toJulianDay(), djlx}, sum);
     }
-    return groups;
-}
 
-} // namespace
-
-QList<Movement> movements(const QList<Line> &lines, const DayOffsets &offsets, const QDate &start)
-{
-    return grouped(lines, offsets, start).ordered();
-}
-
-QList<Movement> ledgerMovements(const QList<Line> &lines)
-{
-    return grouped(lines, DayOffsets{}, QDate(1, 1, 1)).unordered();
+    // Names ranked once by their first spelling met, as a contract has few names over many
+    // rows.
+    std::vector<int> names;
+    for (qsizetype n = 0; n < m_firstSpelling.size(); ++n)
+        if (m_firstSpelling[n] >= 0)
+            names.push_back(int(n));
+    const auto spelling = [this](int name) -> const QString & {
+        return m_materials[m_firstSpelling[name]].clmc;
+    };
+    std::sort(names.begin(), names.end(),
+              [&](int a, int b) { return compareText(spelling(a), spelling(b)) < 0; });
+    std::vector<int> rank(size_t(m_firstSpelling.size()));
+    for (size_t i = 1, r = 0; i < names.size(); ++i) {
+        if (compareText(spelling(names[i - 1]), spelling(names[i])) < 0)
+            ++r;
+        rank[size_t(names[i])] = int(r);
+    }
+    const auto rankOf = [&](const Sum &s) { return rank[size_t(m_priced[s.priced].name)]; };
+    std::vector<qsizetype> order(size_t(moved.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const Sum &x = moved[a], &y = moved[b];
+        const int rx = rankOf(x), ry = rankOf(y);
+        if (rx != ry)
+            return rx < ry;
+        return std::tie(x.rq, x.djlx, m_priced[x.priced].zjjg) <
+               std::tie(y.rq, y.djlx, m_priced[y.priced].zjjg);
+    });
+    QList<Movement> out;
+    out.reserve(moved.size());
+    for (const qsizetype i : order)
+        out.append(movementOf(moved[i]));
+    return out;
 }
 
 void Row::post()
@@ -182,16 +174,16 @@ void Row::post()
 
 Row &Table::newRow()
 {
-    Row row;
+    Row &row = m_rows.emplaceBack();
     row.created = ++m_created;
-    m_rows.append(row);
-    return m_rows.last();
+    return row;
 }
 
 void Table::build(const QList<Movement> &movements, bool sublease, const DayOffsets &offsets,
                   const QDate &end)
 {
     m_rows.clear();
+    m_rows.reserve(movements.size());
     m_rentTotal = Decimal();
     m_created = 0;
     // Names are cut once each: a long contract has many rows of few names.
@@ -310,14 +302,17 @@ Decimal Table::postedRentTotal() const
 }
 
 // One fee statement's pass over the table ordered by date: a cursor that only moves forward,
-// so the rows of a date take the statement's values in one pass.
+// so the rows of a date take the statement's values in one pass. The rows stay where they
+// are, being many and large; the pass orders their numbers.
 class Table::DatePass
 {
 public:
-    explicit DatePass(Table &table) : m_table(table)
+    explicit DatePass(Table &table) : m_table(table), m_order(size_t(table.m_rows.size()))
     {
-        std::sort(table.m_rows.begin(), table.m_rows.end(), [](const Row &a, const Row &b) {
-            return std::tie(a.rq, a.created) < std::tie(b.rq, b.created);
+        const QList<Row> &rows = table.m_rows;
+        std::iota(m_order.begin(), m_order.end(), 0);
+        std::sort(m_order.begin(), m_order.end(), [&rows](qsizetype a, qsizetype b) {
+            return std::tie(rows[a].rq, rows[a].created) < std::tie(rows[b].rq, rows[b].created);
         });
     }
 
@@ -326,23 +321,24 @@ public:
     Row &rowOf(const QDate &d)
     {
         QList<Row> &rows = m_table.m_rows;
-        while (m_at < rows.size() - 1 && rows[m_at].rq < d)
+        const auto dateAt = [&](size_t at) { return rows[m_order[at]].rq; };
+        while (m_at + 1 < m_order.size() && dateAt(m_at) < d)
             ++m_at;
-        if (rows.isEmpty() || rows[m_at].rq < d) {
+        if (m_order.empty() || dateAt(m_at) < d) {
             m_table.newRow().rq = d;
-            m_at = rows.size() - 1;
-        } else if (rows[m_at].rq > d) {
-            Row row;
-            row.created = ++m_table.m_created;
-            row.rq = d;
-            rows.insert(m_at, row);
+            m_order.push_back(rows.size() - 1);
+            m_at = m_order.size() - 1;
+        } else if (dateAt(m_at) > d) {
+            m_table.newRow().rq = d;
+            m_order.insert(m_order.begin() + qsizetype(m_at), rows.size() - 1);
         }
-        return rows[m_at];
+        return rows[m_order[m_at]];
     }
 
 private:
     Table &m_table;
-    qsizetype m_at = 0;
+    std::vector<qsizetype> m_order; // the rows' numbers by date, then creation
+    size_t m_at = 0;
 };
 
 void Table::addCharges(const QList<DatedCharge> &charges, const QSet<int> &columns, Totals &totals)
@@ -387,13 +383,50 @@ void Table::addCarriage(const QList<DatedCarriage> &carriage, Totals &totals)
 
 void Table::orderForDisplay()
 {
-    std::sort(m_rows.begin(), m_rows.end(), [](const Row &a, const Row &b) {
-        if (a.clmc.isEmpty() != b.clmc.isEmpty())
-            return a.clmc.isEmpty();
-        if (const int byName = compareText(a.clmc, b.clmc))
-            return byName < 0;
-        return a.created < b.created;
-    });
+    // Each name ranked once, as the database compares text: a long contract has many rows of
+    // few names. Nameless rows rank first.
+    QHash<QString, int> rankOfName;
+    QStringList names;
+    for (const Row &row : std::as_const(m_rows))
+        if (!row.clmc.isEmpty() && !rankOfName.contains(row.clmc)) {
+            rankOfName.insert(row.clmc, 0);
+            names.append(row.clmc);
+        }
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return compareText(a, b) < 0; });
+    for (qsizetype i = 1, rank = 0; i < names.size(); ++i) {
+        if (compareText(names[i - 1], names[i]) < 0)
+            ++rank;
+        rankOfName[names[i]] = int(rank) + 1;
+    }
+    if (!names.isEmpty())
+        rankOfName[names.first()] = 1;
+    std::vector<std::pair<int, int>> keys; // per row: rank and creation
+    keys.reserve(size_t(m_rows.size()));
+    for (const Row &row : std::as_const(m_rows))
+        keys.emplace_back(row.clmc.isEmpty() ? 0 : rankOfName.value(row.clmc), row.created);
+    std::vector<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    // Moved in place, cycle by cycle: a second table as large would cost more than the moves.
+    std::vector<bool> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start] || size_t(order[start]) == start)
+            continue;
+        Row held = std::move(m_rows[qsizetype(start)]);
+        size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const size_t from = size_t(order[at]);
+            if (from == start) {
+                m_rows[qsizetype(at)] = std::move(held);
+                break;
+            }
+            m_rows[qsizetype(at)] = std::move(m_rows[qsizetype(from)]);
+            at = from;
+        }
+    }
 }
 
 namespace

@@ -6,6 +6,7 @@
 #include "tiercut.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -19,30 +20,78 @@
 namespace byname
 {
 
-// The pieces of one specification on one bill date, times its factor, with the contract's
-// price for its material: the issue side (lease-out issues, sublease material taken in) or
-// the return side (returns, material sent back).
-struct Line {
-    bool issue = true;
-    QDate rq; // bill date
-    QString clmc;
-    Decimal zjjg;
-    Decimal units;
-};
-
 // A statement row: summed per material name, date, price and kind (1 issues and the opening
 // row, 2 returns in the period), fl the issued and sl the returned units. The fee ledger's
 // own movements, so that the arrears text's ledger posts the statement's lines as they are.
 using Movement = ledgerqueries::Movement;
 
-// The lines moved by the day offsets and summed: an issue moves by the issue offset, and
-// becomes opening (kind 1, dated the start) when that lands before the start; a return
-// keeps its date and is opening when its date plus the return offset lies before the start.
-// Ordered by name as the database compares text, then date, kind and price.
-QList<Movement> movements(const QList<Line> &lines, const DayOffsets &offsets, const QDate &start);
-// The lines summed as the fee ledger groups its own movements: per name, day, kind and
-// price, without day offsets, in no particular order (the ledger sums them alike in any).
-QList<Movement> ledgerMovements(const QList<Line> &lines);
+// The contract's lines as they are read, summed at once as the fee ledger groups its own
+// movements: per name as the database compares it, bill day, kind (1 issues, 2 returns) and
+// price. The statement's movements are these sums moved by the day offsets and summed again,
+// so each line is met once. Of names the database holds equal, a sum shows the smallest
+// spelling of its lines, so both backends show the same one.
+class LineSums
+{
+public:
+    // A material that gives lines, by its name and the contract's price for it: the number
+    // that `add` takes.
+    int material(const QString &clmc, const Decimal &zjjg);
+    // The pieces of one specification of material `m` on one bill date, times its factor:
+    // the issue side (lease-out issues, sublease material taken in) or the return side
+    // (returns, material sent back).
+    void add(int m, bool issue, const QDate &rq, const Decimal &units);
+    void reserve(qsizetype lines);
+
+    // The ledger's movements, one by one to `post`, in no particular order (the ledger sums
+    // them alike in any).
+    void forEachLedgerMovement(const std::function<void(const Movement &)> &post) const;
+    // The statement's: an issue moves by the issue offset, and becomes opening (kind 1, dated
+    // the start) when that lands before the start; a return keeps its date and is opening
+    // when its date plus the return offset lies before the start. Ordered by name as the
+    // database compares text, then date, kind and price.
+    QList<Movement> movements(const DayOffsets &offsets, const QDate &start) const;
+
+private:
+    // A name and price: the lines of one such pair and day and kind make one sum.
+    struct Priced {
+        int name; // as the database compares it
+        Decimal zjjg;
+    };
+    struct Material {
+        QString clmc;
+        int priced;
+    };
+    struct Sum {
+        int priced;
+        int material; // of the smallest spelling met
+        QDate rq;
+        int djlx;
+        Decimal fl;
+        Decimal sl;
+    };
+    struct Key {
+        int priced;
+        qint64 day;
+        int djlx;
+        bool operator==(const Key &) const = default;
+        friend size_t qHash(const Key &k, size_t seed)
+        {
+            return qHashMulti(seed, k.priced, k.day, k.djlx);
+        }
+    };
+    using Index = QHash<Key, qsizetype>;
+
+    // Sums `sum` into the one of `key` in `sums`, under the smaller spelling of the two.
+    void merge(QList<Sum> &sums, Index &index, const Key &key, const Sum &sum) const;
+    Movement movementOf(const Sum &sum) const;
+
+    QList<Material> m_materials;
+    QList<Priced> m_priced;
+    QHash<QString, int> m_nameOfKey;
+    QList<int> m_firstSpelling; // per name: the material of the first line met, or -1
+    QList<Sum> m_sums;
+    Index m_index;
+};
 
 // A row of the statement table `MemZfd`; an empty optional is an empty cell.
 struct Row {

@@ -40,7 +40,7 @@ constexpr Side leaseOutSide{"fldzz", "fldmxz", "sldzz", "sldmxz"};
 constexpr Side subleaseSide{"zrdzz", "zrdmxz", "zrghdzz", "zrghdmxz"};
 
 // The lines up to the period end per side and bill date; the date shifts and the regrouping
-// they cause are left to byname::movements, so no date arithmetic runs in SQL.
+// they cause are left to byname::LineSums, so no date arithmetic runs in SQL.
 QString linesSql(const Side &side)
 {
     return QStringLiteral("select 2 as k,z.rq,m.clgg_bh,m.sl from %1 m,%2 z \n"
@@ -118,19 +118,13 @@ QString perBill(bool sublease, const char *columns, const char *contract)
     return parts.join(QStringLiteral("\n union all \n"));
 }
 
-QString bagsSql(bool sublease)
+// Per date the bags with the contract's bag price, and the loading, freight and unloading.
+QString feesSql(bool sublease)
 {
     return QStringLiteral("select rq,sum(ds) as fysl,(select coalesce(df,0) as df from htkzb "
-                          "where ht_bh=:ht_bh) jg from (\n") +
-           perBill(sublease, "coalesce(cld,0) as ds", "ht_bh") +
-           QStringLiteral("\n) dj group by rq order by rq");
-}
-
-QString carriageSql(bool sublease)
-{
-    return QStringLiteral("select rq,sum(coalesce(scf,0)) as scf,sum(coalesce(yf,0)) as yf,"
-                          "sum(coalesce(xcf,0)) as xcf from (\n") +
-           perBill(sublease, "yf,xcf,scf", "Fhtbh") +
+                          "where ht_bh=:ht_bh) jg,sum(coalesce(scf,0)) as scf,"
+                          "sum(coalesce(yf,0)) as yf,sum(coalesce(xcf,0)) as xcf from (\n") +
+           perBill(sublease, "coalesce(cld,0) as ds,yf,xcf,scf", "ht_bh") +
            QStringLiteral("\n) dj group by rq order by rq");
 }
 
@@ -174,18 +168,19 @@ void ByNameStatement::clearResult()
     m_arrears.clear();
 }
 
-QList<byname::Line> ByNameStatement::readLines(bool sublease) const
+byname::LineSums ByNameStatement::readLines(bool sublease) const
 {
     struct Priced {
-        QString clmc;
+        int material;
         Decimal cs;
-        Decimal zjjg;
     };
+    byname::LineSums lines;
     QHash<int, Priced> priced;
     const ResultSet specs =
         connection().query(pricedSpecsSql, {{QStringLiteral("_ht_bh"), contract()}});
     for (const QVariantList &c : specs.rows)
-        priced.insert(intOf(c[0]), {textOf(c[1]), decimalOf(c[2], 7), decimalOf(c[3], 7)});
+        priced.insert(intOf(c[0]),
+                      {lines.material(textOf(c[1]), decimalOf(c[3], 7)), decimalOf(c[2], 7)});
 
     const QDate end = endDate();
     const ResultSet r = connection().query(linesSql(sublease ? subleaseSide : leaseOutSide),
@@ -193,23 +188,20 @@ QList<byname::Line> ByNameStatement::readLines(bool sublease) const
                                             {QStringLiteral("fl_ht_bh"), contract()},
                                             {QStringLiteral("_sl_jssj"), end},
                                             {QStringLiteral("_fl_jssj"), end}});
-    QList<byname::Line> lines;
     lines.reserve(r.rows.size());
     for (const QVariantList &c : r.rows) {
         const auto spec = priced.constFind(intOf(c[2]));
-        if (spec == priced.cend())
-            continue;
-        lines.append({intOf(c[0]) == 1, dateOf(c[1]), spec->clmc, spec->zjjg,
-                      spec->cs * decimalOf(c[3], 4)});
+        if (spec != priced.cend())
+            lines.add(spec->material, intOf(c[0]) == 1, dateOf(c[1]),
+                      spec->cs * decimalOf(c[3], 4));
     }
     return lines;
 }
 
 void ByNameStatement::buildRows(bool sublease)
 {
-    const QList<byname::Line> lines = readLines(sublease);
-    m_table.build(byname::movements(lines, dayOffsets(), startDate()), sublease, dayOffsets(),
-                  endDate());
+    const byname::LineSums lines = readLines(sublease);
+    m_table.build(lines.movements(dayOffsets(), startDate()), sublease, dayOffsets(), endDate());
     if (m_tierPass == byname::TierPass::None) {
         addRent(m_table.rentTotal());
     } else {
@@ -231,11 +223,13 @@ void ByNameStatement::buildRows(bool sublease)
 // A ledger of its own for each calculation, over the contract's whole life up to the end. It
 // posts the lines the statement has read (a line after the end posts nothing there), grouped
 // as the ledger groups its own: per name, day, kind and price, without the day offsets.
-QString ByNameStatement::arrearsText(const QList<byname::Line> &lines) const
+QString ByNameStatement::arrearsText(const byname::LineSums &lines) const
 {
     THtzfjs ledger(connection(), m_raiseStartRule);
     ledger.LoadContract(contract());
-    ledger.SetMovements(byname::ledgerMovements(lines));
+    ledger.SetMovements([&lines](const std::function<void(const byname::Movement &)> &post) {
+        lines.forEachLedgerMovement(post);
+    });
     ledger.SetDetailOptions(true, false);
     ledger.SetIncludeStorage(false);
     ledger.SetStartFromFirstBill(true);
@@ -286,21 +280,20 @@ void ByNameStatement::addFees(bool sublease)
         columns.insert(column.bh);
     m_table.addCharges(dated, columns, m_totals);
 
+    // The bags and the carriage come in one statement, each date in both.
     QList<byname::DatedBags> bags;
-    const ResultSet b = c.query(bagsSql(sublease), params);
-    for (int i = 0; i < b.rows.size(); ++i)
-        bags.append({dateOf(b.value(i, QStringLiteral("rq"))),
-                     Decimal(decimalOf(b.value(i, QStringLiteral("fysl")), 0).toInt64Truncated()),
-                     decimalOf(b.value(i, QStringLiteral("jg")), 4)});
-    m_table.addBags(bags, m_totals);
-
     QList<byname::DatedCarriage> carriage;
-    const ResultSet f = c.query(carriageSql(sublease), params);
-    for (int i = 0; i < f.rows.size(); ++i)
-        carriage.append({dateOf(f.value(i, QStringLiteral("rq"))),
-                         decimalOf(f.value(i, QStringLiteral("scf")), 4),
+    const ResultSet f = c.query(feesSql(sublease), params);
+    for (int i = 0; i < f.rows.size(); ++i) {
+        const QDate rq = dateOf(f.value(i, QStringLiteral("rq")));
+        bags.append({rq,
+                     Decimal(decimalOf(f.value(i, QStringLiteral("fysl")), 0).toInt64Truncated()),
+                     decimalOf(f.value(i, QStringLiteral("jg")), 4)});
+        carriage.append({rq, decimalOf(f.value(i, QStringLiteral("scf")), 4),
                          decimalOf(f.value(i, QStringLiteral("yf")), 4),
                          decimalOf(f.value(i, QStringLiteral("xcf")), 4)});
+    }
+    m_table.addBags(bags, m_totals);
     m_table.addCarriage(carriage, m_totals);
 }
 

@@ -49,10 +49,10 @@ protected:
     void addReportVariables(StatementReport &report) const override;
 
 private:
-    QList<byname::Line> readLines(bool sublease) const;
+    byname::LineSums readLines(bool sublease) const;
     void addFees(bool sublease);
     void sumOtherItems();
-    QString arrearsText(const QList<byname::Line> &lines) const;
+    QString arrearsText(const byname::LineSums &lines) const;
 
     QList<ChargeColumn> m_columns;
     byname::Table m_table;
