@@ -41,6 +41,8 @@ constexpr short Hangup = POLLRDHUP | POLLHUP | POLLERR;
 // How often the watcher looks at the statements that run. Most end well within it
 // and cost it nothing: it is neither woken for them nor polls their sockets.
 constexpr qint64 TickMs = 100;
+// How long after the last statement it saw the watcher goes on looking before it sleeps.
+constexpr qint64 StayAwakeMs = 2000;
 
 using clientwatch::Slot;
 
@@ -135,11 +137,16 @@ private:
     {
         std::vector<pollfd> fds;
         std::vector<Looked> looked;
+        QDeadlineTimer awake;
         while (!m_quit) {
-            // Asleep unless a statement is seen running below; one armed meanwhile wakes it.
+            // Asleep unless a statement is seen running below or was lately; one armed
+            // meanwhile wakes it. Most statements end before the watcher could look: were
+            // it to sleep whenever it saw none, each of them would have to wake it.
             m_sleeping.store(true);
             QDeadlineTimer next = look(fds, looked);
-            if (!looked.empty()) {
+            if (!looked.empty())
+                awake.setRemainingTime(StayAwakeMs);
+            if (!awake.hasExpired()) {
                 m_sleeping.store(false);
                 next = std::min(next, QDeadlineTimer(TickMs));
             }
