@@ -33,6 +33,24 @@ QString slashDate(const QDate &d)
         .arg(d.day(), 2, 10, zero);
 }
 
+// Each text's rank as the database orders text, texts it holds equal sharing one: a long
+// contract has many rows of few names, so its names are ranked once rather than compared
+// row by row.
+std::vector<int> textRanks(const QStringList &texts)
+{
+    std::vector<int> byText(size_t(texts.size()));
+    std::iota(byText.begin(), byText.end(), 0);
+    std::sort(byText.begin(), byText.end(),
+              [&texts](int a, int b) { return compareText(texts[a], texts[b]) < 0; });
+    std::vector<int> rank(byText.size());
+    for (size_t i = 1, r = 0; i < byText.size(); ++i) {
+        if (compareText(texts[byText[i - 1]], texts[byText[i]]) < 0)
+            ++r;
+        rank[size_t(byText[i])] = int(r);
+    }
+    return rank;
+}
+
 } // namespace
 
 int LineSums::material(const QString &clmc, const Decimal &zjjg)
@@ -127,23 +145,11 @@ QList<Movement> LineSums::movements(const DayOffsets &offsets, const QDate &star
         merge(moved, index, {sum.priced, rq.toJulianDay(), djlx}, sum);
     }
 
-    // Names ranked once by their first spelling met, as a contract has few names over many
-    // rows.
-    std::vector<int> names;
-    for (qsizetype n = 0; n < m_firstSpelling.size(); ++n)
-        if (m_firstSpelling[n] >= 0)
-            names.push_back(int(n));
-    const auto spelling = [this](int name) -> const QString & {
-        return m_materials[m_firstSpelling[name]].clmc;
-    };
-    std::sort(names.begin(), names.end(),
-              [&](int a, int b) { return compareText(spelling(a), spelling(b)) < 0; });
-    std::vector<int> rank(size_t(m_firstSpelling.size()));
-    for (size_t i = 1, r = 0; i < names.size(); ++i) {
-        if (compareText(spelling(names[i - 1]), spelling(names[i])) < 0)
-            ++r;
-        rank[size_t(names[i])] = int(r);
-    }
+    // Names ranked by their first spelling met (a name no line gave has none, and no sum).
+    QStringList spellings;
+    for (const int first : m_firstSpelling)
+        spellings.append(first >= 0 ? m_materials[first].clmc : QString());
+    const std::vector<int> rank = textRanks(spellings);
     const auto rankOf = [&](const Sum &s) { return rank[size_t(m_priced[s.priced].name)]; };
     std::vector<qsizetype> order(size_t(moved.size()));
     std::iota(order.begin(), order.end(), 0);
@@ -383,8 +389,7 @@ void Table::addCarriage(const QList<DatedCarriage> &carriage, Totals &totals)
 
 void Table::orderForDisplay()
 {
-    // Each name ranked once, as the database compares text: a long contract has many rows of
-    // few names. Nameless rows rank first.
+    // Nameless rows rank first.
     QHash<QString, int> rankOfName;
     QStringList names;
     for (const Row &row : std::as_const(m_rows))
@@ -392,15 +397,9 @@ void Table::orderForDisplay()
             rankOfName.insert(row.clmc, 0);
             names.append(row.clmc);
         }
-    std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return compareText(a, b) < 0; });
-    for (qsizetype i = 1, rank = 0; i < names.size(); ++i) {
-        if (compareText(names[i - 1], names[i]) < 0)
-            ++rank;
-        rankOfName[names[i]] = int(rank) + 1;
-    }
-    if (!names.isEmpty())
-        rankOfName[names.first()] = 1;
+    const std::vector<int> ranks = textRanks(names);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        rankOfName[names[i]] = ranks[size_t(i)] + 1;
     std::vector<std::pair<int, int>> keys; // per row: rank and creation
     keys.reserve(size_t(m_rows.size()));
     for (const Row &row : std::as_const(m_rows))
