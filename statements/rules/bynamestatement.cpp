@@ -63,10 +63,10 @@ const QString pricedSpecsSql =
                    " where clbz.cl_bh=clmc.cl_bh and clbz.cl_bh=zfbz.cl_bh");
 
 // A bill kind's rows of the contract in the period, under a parameter prefix.
-QString inPeriod(const char *table, const char *prefix, const char *contract)
+QString inPeriod(const char *table, const char *prefix)
 {
-    return QStringLiteral("%1.ht_bh=:%2%3 and (%1.rq between :%2kssj and :%2jssj)")
-        .arg(QLatin1String(table), QLatin1String(prefix), QLatin1String(contract));
+    return QStringLiteral("%1.ht_bh=:%2ht_bh and (%1.rq between :%2kssj and :%2jssj)")
+        .arg(QLatin1String(table), QLatin1String(prefix));
 }
 
 QString chargeLines(const char *lines, const char *header, bool negative, const char *prefix)
@@ -76,7 +76,7 @@ QString chargeLines(const char *lines, const char *header, bool negative, const 
         .arg(QLatin1String(lines), QLatin1String(header),
              negative ? QStringLiteral("(0-%1.sl)").arg(QLatin1String(lines))
                       : QStringLiteral("%1.sl").arg(QLatin1String(lines)),
-             inPeriod(header, prefix, "ht_bh"));
+             inPeriod(header, prefix));
 }
 
 // Per date, charge type and contract price: the pieces of the loss and repair lines of the
@@ -108,13 +108,13 @@ QList<std::pair<const char *, const char *>> feeBills(bool sublease)
     return {{"sldzz", "a"}, {"fldzz", "b"}, {"zcdzz", "c"}, {"zcthdzz", "d"}};
 }
 
-QString perBill(bool sublease, const char *columns, const char *contract)
+QString perBill(bool sublease, const char *columns)
 {
     QStringList parts;
     for (const auto &[table, prefix] : feeBills(sublease))
         parts << QStringLiteral(" select rq,%1 from %2 where %3")
                      .arg(QLatin1String(columns), QLatin1String(table),
-                          inPeriod(table, prefix, contract));
+                          inPeriod(table, prefix));
     return parts.join(QStringLiteral("\n union all \n"));
 }
 
@@ -124,7 +124,7 @@ QString feesSql(bool sublease)
     return QStringLiteral("select rq,sum(ds) as fysl,(select coalesce(df,0) as df from htkzb "
                           "where ht_bh=:ht_bh) jg,sum(coalesce(scf,0)) as scf,"
                           "sum(coalesce(yf,0)) as yf,sum(coalesce(xcf,0)) as xcf from (\n") +
-           perBill(sublease, "coalesce(cld,0) as ds,yf,xcf,scf", "ht_bh") +
+           perBill(sublease, "coalesce(cld,0) as ds,yf,xcf,scf") +
            QStringLiteral("\n) dj group by rq order by rq");
 }
 
