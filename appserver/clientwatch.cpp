@@ -120,7 +120,7 @@ private:
         std::erase_if(m_slots, [](const auto &slot) { return slot->threadEnded.load(); });
         for (const auto &slot : m_slots) {
             std::lock_guard slotLock(slot->mutex);
-            if (slot->armed && !slot->fired && slot->deadline.hasExpired())
+            if (slot->deadline.hasExpired())
                 fire(*slot);
             if (!slot->armed || slot->fired)
                 continue;
