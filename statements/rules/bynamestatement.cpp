@@ -113,8 +113,7 @@ QString perBill(bool sublease, const char *columns)
     QStringList parts;
     for (const auto &[table, prefix] : feeBills(sublease))
         parts << QStringLiteral(" select rq,%1 from %2 where %3")
-                     .arg(QLatin1String(columns), QLatin1String(table),
-                          inPeriod(table, prefix));
+                     .arg(QLatin1String(columns), QLatin1String(table), inPeriod(table, prefix));
     return parts.join(QStringLiteral("\n union all \n"));
 }
 
