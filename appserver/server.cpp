@@ -49,7 +49,10 @@ QString addressOf(qintptr socketDescriptor)
 Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration> &tls,
                QObject *parent)
     : QTcpServer(parent), m_config(config), m_tls(tls), m_throttle(throttleSettings(config.limits)),
-      m_shares(config.limits.maxConnectionsPerCompany)
+      m_shares(config.limits.maxConnectionsPerCompany),
+      m_slots({config.limits.maxConnections, config.limits.maxPreloginConnections,
+               config.limits.maxPreloginPerAddress},
+              [this] { return m_clock.elapsed(); })
 {
     // Sessions free their database connections in threads of their own, and
     // the allocator keeps what each thread freed: hand it back to the system
@@ -66,11 +69,11 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
         m_refusalsNotLogged = 0;
         m_refusalLogTimer.start(RefusalLogMs);
     });
+    m_clock.start();
     TransferFolder::removeLeftovers(m_config.transferDir);
     resultbudget::setTotal(m_config.limits.maxResultsInFlightBytes);
     requestbudget::setTotal(m_config.limits.maxUnfinishedRequestsBytes);
     sqlitebounds::apply(m_config.limits.maxSqliteHeapBytes, m_config.limits.maxTempBytes);
-    m_clock.start();
 }
 
 Server::~Server()
@@ -98,77 +101,27 @@ bool Server::listen()
     return QTcpServer::listen(QHostAddress(m_config.address), quint16(m_config.port));
 }
 
-// Why a new client from `address` cannot be taken now; empty when it can. When the
-// slots of clients logging in are all taken, a newcomer from an address that holds
-// fewer of them takes the slot of the oldest client of the address that holds most:
-// silent sockets from a few machines cannot keep every other machine from logging in.
-QString Server::admissionRefusal(const QString &address)
-{
-    const ServerLimits &l = m_config.limits;
-    if (m_sessions.size() >= l.maxConnections)
-        return QStringLiteral("limit of %1 connections reached").arg(l.maxConnections);
-    if (m_preloginByAddress.value(address) >= l.maxPreloginPerAddress)
-        return QStringLiteral("%1 clients of %2 are logging in")
-            .arg(l.maxPreloginPerAddress)
-            .arg(address);
-    const qint64 prelogin =
-        std::min(l.maxPreloginConnections, std::max<qint64>(1, l.maxConnections / 2));
-    if (m_prelogin >= prelogin) {
-        QThread *giving = oldestOfTheLargestCrowd(address);
-        if (!giving)
-            return QStringLiteral("%1 clients are logging in").arg(prelogin);
-        const Slot &slot = m_sessions[giving];
-        emit slot.login->giveWay();
-        countLoggedIn(giving);
-    }
-    return {};
-}
-
-// The client logging in the longest from the address that holds the most slots of those
-// logging in, when that address holds at least two more than the newcomer's would.
-QThread *Server::oldestOfTheLargestCrowd(const QString &newcomer) const
-{
-    QString crowd;
-    int largest = m_preloginByAddress.value(newcomer) + 1;
-    for (auto it = m_preloginByAddress.cbegin(); it != m_preloginByAddress.cend(); ++it) {
-        if (it.value() > largest) {
-            largest = it.value();
-            crowd = it.key();
-        }
-    }
-    QThread *oldest = nullptr;
-    qint64 since = 0;
-    if (crowd.isNull())
-        return oldest;
-    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
-        if (!it->loggedIn && it->address == crowd && (!oldest || it->admittedMs < since)) {
-            oldest = it.key();
-            since = it->admittedMs;
-        }
-    }
-    return oldest;
-}
-
 void Server::incomingConnection(qintptr socketDescriptor)
 {
     // Logins and ends that sessions told of before this client came are counted first: a
     // busy event loop may hand over the new connection before their news.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    const QString address = addressOf(socketDescriptor);
-    if (const QString reason = admissionRefusal(address); !reason.isEmpty()) {
-        refuse(socketDescriptor, reason);
+    auto *thread = new QThread;
+    const ConnectionSlots::Admission admission = m_slots.admit(thread, addressOf(socketDescriptor));
+    if (!admission.refusal.isEmpty()) {
+        delete thread;
+        refuse(socketDescriptor, admission.refusal);
         return;
     }
-    auto *thread = new QThread;
+    if (admission.givesWay)
+        emit m_sessions.value(admission.givesWay)->giveWay();
     thread->setStackSize(Session::StackSize);
     auto *session = new Session(socketDescriptor, m_config, m_throttle, m_shares, m_tls);
     session->moveToThread(thread);
     auto login = std::make_shared<LoginSlot>();
     connect(login.get(), &LoginSlot::giveWay, session, &Session::giveWay);
-    m_sessions.insert(thread, {address, false, m_clock.elapsed(), login});
-    ++m_prelogin;
-    ++m_preloginByAddress[address];
-    connect(session, &Session::loggedIn, this, [this, thread] { countLoggedIn(thread); });
+    m_sessions.insert(thread, login);
+    connect(session, &Session::loggedIn, this, [this, thread] { m_slots.loggedIn(thread); });
     connect(thread, &QThread::started, session, &Session::start);
     connect(this, &Server::stopping, session, &Session::stop);
     connect(session, &Session::databaseReleased, &m_trimTimer, qOverload<>(&QTimer::start));
@@ -187,20 +140,9 @@ void Server::incomingConnection(qintptr socketDescriptor)
     thread->start();
 }
 
-void Server::countLoggedIn(QThread *thread)
-{
-    auto it = m_sessions.find(thread);
-    if (it == m_sessions.end() || it->loggedIn)
-        return;
-    it->loggedIn = true;
-    --m_prelogin;
-    if (--m_preloginByAddress[it->address] <= 0)
-        m_preloginByAddress.remove(it->address);
-}
-
 void Server::countEnded(QThread *thread)
 {
-    countLoggedIn(thread); // a client that never logged in leaves the count too
+    m_slots.ended(thread);
     m_sessions.remove(thread);
 }
 

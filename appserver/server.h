@@ -1,6 +1,7 @@
 #pragma once
 
 #include "companyshares.h"
+#include "connectionslots.h"
 #include "loginthrottle.h"
 #include "serverconfig.h"
 
@@ -34,7 +35,6 @@ public:
            QObject *parent = nullptr);
     ~Server() override; // ends every session, rolling back what they left open
     bool listen();
-    int sessionCount() const { return int(m_sessions.size()); }
 
 signals:
     // Asks every session to end; a session that has ended already never hears it.
@@ -44,29 +44,16 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    struct Slot {
-        QString address;       // counted per AddressLoginThrottle::addressKey
-        bool loggedIn = false; // or given way: not among the clients logging in
-        qint64 admittedMs = 0;
-        std::shared_ptr<LoginSlot> login;
-    };
-
-    QString admissionRefusal(const QString &address);
-    QThread *oldestOfTheLargestCrowd(const QString &newcomer) const;
     void refuse(qintptr socketDescriptor, const QString &reason);
-    void countLoggedIn(QThread *thread);
     void countEnded(QThread *thread);
 
     ServerConfig m_config;
     std::optional<QSslConfiguration> m_tls;
     AddressLoginThrottle m_throttle;
     CompanyShares m_shares;
-    QHash<QThread *, Slot> m_sessions;
-    // Clients not logged in yet, in all and per address: silent or reconnecting
-    // sockets never take the slots of the clients that log in.
-    int m_prelogin = 0;
-    QHash<QString, int> m_preloginByAddress;
     QElapsedTimer m_clock;
+    ConnectionSlots m_slots;
+    QHash<QThread *, std::shared_ptr<LoginSlot>> m_sessions;
     QTimer m_trimTimer;
     // A flood of refused connections is logged once a minute, as a count.
     QTimer m_refusalLogTimer;

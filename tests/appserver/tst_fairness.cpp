@@ -1,3 +1,4 @@
+#include "loginflood.h"
 #include "rawclient.h"
 #include "testregistry.h"
 #include "testserver.h"
@@ -23,6 +24,25 @@ QString refusalOfOpening(const ConnectionOptions &options)
         return e.message();
     }
     return {};
+}
+
+// How many of `tries` logins, one after the other, got in within `withinMs` each; the
+// others' refusals or times in `failures`.
+int loginsGotIn(const ConnectionOptions &options, int tries, qint64 withinMs, QStringList &failures)
+{
+    int in = 0;
+    for (int i = 0; i < tries; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        const QString refused = refusalOfOpening(options);
+        if (!refused.isEmpty())
+            failures << refused;
+        else if (clock.elapsed() > withinMs)
+            failures << QStringLiteral("took %1 ms").arg(clock.elapsed());
+        else
+            ++in;
+    }
+    return in;
 }
 
 } // namespace
@@ -85,6 +105,36 @@ private slots:
             open += s->waitUntilClosed(20) ? 0 : 1;
         QCOMPARE(open, Machines * SocketsEach - 1);
         QVERIFY(server.log().contains(QStringLiteral("its slot given to another client")));
+    }
+
+    void operatorsGetPastAnyCrowd_data()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::addColumn<int>("kind");
+        for (int addresses : {64, 200}) {
+            QTest::addRow("%d silent", addresses) << addresses << int(LoginFlood::Kind::Silent);
+            QTest::addRow("%d hello only", addresses)
+                << addresses << int(LoginFlood::Kind::HelloOnly);
+        }
+    }
+    // One socket from each of many addresses, opened again as soon as it is closed, holds
+    // every slot of the clients logging in, with the usual settings: an operator logs in
+    // all the same, every time, at once.
+    void operatorsGetPastAnyCrowd()
+    {
+        QFETCH(int, addresses);
+        QFETCH(int, kind);
+        constexpr int Tries = 10;
+        constexpr qint64 WithinMs = 2000;
+        TestServer server(TestServer::Backend::Sqlite);
+        LoginFlood flood(server.port(), addresses, LoginFlood::Kind(kind), server.connectionName());
+        QTRY_VERIFY_WITH_TIMEOUT(flood.connected() >= addresses, 20000);
+        QTest::qWait(300); // for the server to take them all in
+        QStringList failures;
+        const int in = loginsGotIn(server.options(), Tries, WithinMs, failures);
+        qInfo("%d of %d logins got in past %d sockets (%d connections made)", in, Tries, addresses,
+              flood.connected());
+        QVERIFY2(in == Tries, qPrintable(failures.join(QStringLiteral("; "))));
     }
 
     // A socket that sends nothing is let go well before the login's own time is up.

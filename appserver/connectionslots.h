@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+class QThread;
+
+// The server's connections, and who gives way when they are all taken. A client that
+// has not logged in yet holds one of the slots kept for logging in; when those are all
+// taken (or every connection is), a newcomer takes the slot of a client still logging
+// in, chosen by its address's record: addresses whose clients lately left without
+// logging in (given way, timed out, refused) give way first, then the address holding
+// the most slots, then the client waiting longest. An operator's address keeps a clean
+// record, so however many addresses a crowd of silent or reconnecting sockets comes
+// from, the crowd gives way to the operator and never takes the operator's slot.
+class ConnectionSlots
+{
+public:
+    using Clock = std::function<qint64()>; // monotonic milliseconds
+    using Key = QThread *;                 // the connection's session thread
+
+    struct Settings {
+        qint64 maxConnections = 1000;
+        qint64 maxPrelogin = 64; // at most half of maxConnections (one at least)
+        qint64 maxPreloginPerAddress = 32;
+    };
+    struct Admission {
+        QString refusal;      // empty: admitted
+        Key givesWay = {};    // the client logging in whose slot the newcomer took
+        QString givingReason; // why it gives way, for the log
+    };
+
+    ConnectionSlots(const Settings &settings, Clock clock);
+
+    // Takes a newcomer from `address` (counted per AddressLoginThrottle::addressKey) as
+    // `key`, unless refused; the client that gives way to it is told by the caller.
+    Admission admit(Key key, const QString &address);
+    void loggedIn(Key key);
+    void ended(Key key);
+
+private:
+    enum class Stage { LoggingIn, LoggedIn, GivenWay };
+    struct Slot {
+        QString address;
+        Stage stage = Stage::LoggingIn;
+        qint64 admittedMs = 0;
+    };
+    // Clients of an address that left without logging in, halved every minute.
+    struct Record {
+        qint64 unfinished = 0;
+        qint64 atMs = 0;
+    };
+    struct Rank {
+        qint64 unfinished;
+        int held;
+        auto operator<=>(const Rank &) const = default;
+    };
+
+    qint64 unfinished(const QString &address, qint64 now) const;
+    void markUnfinished(const QString &address, qint64 now);
+    Rank rankOf(const QString &address, qint64 now, int heldMore) const;
+    Key firstToGiveWay(qint64 now, Rank *rank) const;
+    void leaveLoggingIn(Slot &slot, Stage to);
+
+    Settings m_settings;
+    qint64 m_preloginSlots;
+    Clock m_clock;
+    QHash<Key, Slot> m_slots;
+    QHash<QString, int> m_loggingInByAddress;
+    QHash<QString, Record> m_records;
+    int m_loggingIn = 0;
+    int m_loggedIn = 0;
+};
