@@ -96,7 +96,7 @@ ConnectionSlots::Admission ConnectionSlots::admit(Key key, const QString &addres
         leaveLoggingIn(slot, Stage::GivenWay);
         admission.givesWay = giving;
     }
-    m_slots.insert(key, {address, Stage::LoggingIn, now});
+    m_slots.insert(key, {address, Stage::LoggingIn, now, false});
     ++m_loggingIn;
     ++m_loggingInByAddress[address];
     return admission;
@@ -110,6 +110,15 @@ void ConnectionSlots::leaveLoggingIn(Slot &slot, Stage to)
         m_loggingInByAddress.remove(slot.address);
 }
 
+void ConnectionSlots::proved(Key key)
+{
+    auto it = m_slots.find(key);
+    if (it == m_slots.end())
+        return;
+    it->proved = true;
+    m_records.remove(it->address);
+}
+
 void ConnectionSlots::loggedIn(Key key)
 {
     auto it = m_slots.find(key);
@@ -120,7 +129,6 @@ void ConnectionSlots::loggedIn(Key key)
         leaveLoggingIn(*it, Stage::LoggedIn);
     it->stage = Stage::LoggedIn;
     ++m_loggedIn;
-    m_records.remove(it->address);
 }
 
 void ConnectionSlots::ended(Key key)
@@ -129,7 +137,8 @@ void ConnectionSlots::ended(Key key)
     if (it == m_slots.end())
         return;
     if (it->stage == Stage::LoggingIn) {
-        markUnfinished(it->address, m_clock());
+        if (!it->proved)
+            markUnfinished(it->address, m_clock());
         leaveLoggingIn(*it, Stage::GivenWay);
     } else if (it->stage == Stage::LoggedIn) {
         --m_loggedIn;

@@ -36,6 +36,9 @@ public:
     // Takes a newcomer from `address` (counted per AddressLoginThrottle::addressKey) as
     // `key`, unless refused; the client that gives way to it is told by the caller.
     Admission admit(Key key, const QString &address);
+    // The client proved its company's secret: its address's record is clean, whether or
+    // not the company has a connection free for it.
+    void proved(Key key);
     void loggedIn(Key key);
     void ended(Key key);
 
@@ -45,6 +48,7 @@ private:
         QString address;
         Stage stage = Stage::LoggingIn;
         qint64 admittedMs = 0;
+        bool proved = false;
     };
     // Clients of an address that left without logging in, halved every minute.
     struct Record {

@@ -49,7 +49,8 @@ QString addressOf(qintptr socketDescriptor)
 Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration> &tls,
                QObject *parent)
     : QTcpServer(parent), m_config(config), m_tls(tls), m_throttle(throttleSettings(config.limits)),
-      m_shares(config.limits.maxConnectionsPerCompany),
+      m_shares({config.limits.maxConnections, config.limits.maxConnectionsPerCompany,
+                std::max<qint64>(1, config.companies.size())}),
       m_slots({config.limits.maxConnections, config.limits.maxPreloginConnections,
                config.limits.maxPreloginPerAddress},
               [this] { return m_clock.elapsed(); })
@@ -121,6 +122,7 @@ void Server::incomingConnection(qintptr socketDescriptor)
     auto login = std::make_shared<LoginSlot>();
     connect(login.get(), &LoginSlot::giveWay, session, &Session::giveWay);
     m_sessions.insert(thread, login);
+    connect(session, &Session::secretProved, this, [this, thread] { m_slots.proved(thread); });
     connect(session, &Session::loggedIn, this, [this, thread] { m_slots.loggedIn(thread); });
     connect(thread, &QThread::started, session, &Session::start);
     connect(this, &Server::stopping, session, &Session::stop);

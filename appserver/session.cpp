@@ -234,6 +234,7 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
         return;
     }
     m_throttle.recordSuccess(m_throttleKey);
+    emit secretProved();
     // The database itself is opened by the first request that needs it; a
     // company file that is gone is told now rather than created empty.
     if (!company->isPostgres() && !QFileInfo(company->sqlitePath).isFile()) {
@@ -241,11 +242,21 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
         closeWithReason(QStringLiteral("database file of %1 missing").arg(company->name));
         return;
     }
-    if (!m_shares.take(company->name)) {
+    switch (m_shares.take(company->name)) {
+    case CompanyShares::Refusal::None:
+        break;
+    case CompanyShares::Refusal::ShareFull:
         replyError(id, QStringLiteral("连接 %1 的连接数已满（每个连接名最多 %2 个），请稍后再试")
                            .arg(company->name)
                            .arg(m_shares.perCompany()));
         closeWithReason(QStringLiteral("%1 holds its share of connections").arg(company->name));
+        return;
+    case CompanyShares::Refusal::KeptForOthers:
+        replyError(id,
+                   QStringLiteral("应用服务器的连接数已满（其余连接留给其他连接名），请稍后再试"));
+        closeWithReason(
+            QStringLiteral("the free connections are kept for companies with fewer than %1")
+                .arg(m_shares.firstConnections()));
         return;
     }
     m_shareHeld = company->name;

@@ -14,16 +14,21 @@ namespace
 
 const QString Other = QStringLiteral("other");
 
-// The refusal of opening a connection with `options`; empty when it opened.
-QString refusalOfOpening(const ConnectionOptions &options)
+// The refusal of opening `c` with `options`; empty when it opened.
+QString refusalOfOpening(const ConnectionOptions &options, RemoteConnection &c)
 {
-    RemoteConnection c;
     try {
         c.open(options);
     } catch (const RemoteError &e) {
         return e.message();
     }
     return {};
+}
+
+QString refusalOfOpening(const ConnectionOptions &options)
+{
+    RemoteConnection c;
+    return refusalOfOpening(options, c);
 }
 
 // How many of `tries` logins, one after the other, got in within `withinMs` each; the
@@ -81,6 +86,62 @@ private slots:
         QVERIFY2(again.isEmpty(), qPrintable(again));
         QVERIFY(server.admin({QStringLiteral("show")})
                     .contains(QStringLiteral("max_connections_per_company = %1").arg(Share)));
+    }
+
+    void aCompanyWithoutSessionsGetsIn_data()
+    {
+        QTest::addColumn<int>("companies");
+        QTest::addColumn<int>("connections");
+        QTest::newRow("three companies") << 3 << 12;
+        QTest::newRow("five companies") << 5 << 10;
+        QTest::newRow("three companies, four connections") << 3 << 4;
+        QTest::newRow("two companies, two connections") << 2 << 2;
+    }
+    // The other companies take every connection they can get while silent sockets from
+    // many addresses keep coming: a company with no session still logs its first
+    // operators in (one at least, and a connection for each of its operators in every
+    // twice as many as there are companies).
+    void aCompanyWithoutSessionsGetsIn()
+    {
+        QFETCH(int, companies);
+        QFETCH(int, connections);
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("max_connections"), connections}}));
+        QStringList others;
+        for (int i = 1; i < companies; ++i) {
+            others << QStringLiteral("other%1").arg(i);
+            server.addCompany(others.last());
+        }
+        LoginFlood flood(server.port(), 16, LoginFlood::Kind::Silent, server.connectionName());
+        QTRY_VERIFY(flood.connected() >= 16);
+        std::vector<std::unique_ptr<RemoteConnection>> held;
+        for (const QString &other : std::as_const(others)) {
+            const size_t before = held.size();
+            for (int i = 0; i < connections; ++i) {
+                auto c = std::make_unique<RemoteConnection>();
+                try {
+                    c->open(server.options(other));
+                } catch (const RemoteError &) {
+                    break;
+                }
+                held.push_back(std::move(c));
+            }
+            QVERIFY2(held.size() > before, qPrintable(other)); // each company its first
+        }
+        const int first = std::max(1, connections / (2 * companies));
+        std::vector<std::unique_ptr<RemoteConnection>> mine;
+        QStringList failures;
+        for (int i = 0; i < first; ++i) {
+            mine.push_back(std::make_unique<RemoteConnection>());
+            const QString refused = refusalOfOpening(server.options(), *mine.back());
+            if (!refused.isEmpty())
+                failures << refused;
+        }
+        qInfo("%d of %d first operators got in beside %d connections of %d other companies",
+              first - int(failures.size()), first, int(held.size()), companies - 1);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
+        for (auto &c : held)
+            QVERIFY(c->ping() >= 0);
     }
 
     // Silent sockets from a few machines fill every slot kept for logging in; an
