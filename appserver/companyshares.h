@@ -4,33 +4,33 @@
 #include <QMutex>
 #include <QString>
 
-// The logged-in clients of each company, each company within its share of the
-// server's connections, and never so many that a company with fewer than its first
-// connections finds none free: the clients of one company, or of two, cannot take
-// every connection and lock the others out. Shared by all sessions, whatever their
-// threads.
+// What the server has for all companies together (connections, memory for requests)
+// shared out among them: each company within its share, and never so much taken that a
+// company with less than its first part finds none free. The clients of one company, or
+// of two, cannot take it all and lock the others out. Shared by all sessions, whatever
+// their threads.
 class CompanyShares
 {
 public:
     struct Settings {
-        qint64 connections = 1000; // logged-in clients of all companies together
+        qint64 total = 1000; // for all companies together
         qint64 perCompany = 500;
         qint64 companies = 1; // the companies the server offers
     };
     enum class Refusal {
         None,
         ShareFull,    // the company holds its whole share
-        KeptForOthers // what is free is kept for companies with fewer connections
+        KeptForOthers // what is free is kept for companies holding less than their first part
     };
 
     explicit CompanyShares(const Settings &settings);
 
-    // Takes a connection for the company, or answers why not.
-    Refusal take(const QString &company);
-    void giveBack(const QString &company);
+    // Takes `amount` for the company, or answers why not.
+    Refusal take(const QString &company, qint64 amount = 1);
+    void giveBack(const QString &company, qint64 amount = 1);
     qint64 perCompany() const { return m_settings.perCompany; }
-    // Connections kept for each company until it holds them: its first ones.
-    qint64 firstConnections() const { return m_first; }
+    // What is kept for each company until it holds that much: total ÷ (2 × companies).
+    qint64 firstPart() const { return m_first; }
 
 private:
     static QString key(const QString &company) { return company.trimmed().toLower(); }

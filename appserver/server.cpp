@@ -44,13 +44,28 @@ QString addressOf(qintptr socketDescriptor)
         Session::peerName(QHostAddress(reinterpret_cast<const sockaddr *>(&peer))));
 }
 
+qint64 companiesOf(const ServerConfig &config)
+{
+    return std::max<qint64>(1, config.companies.size());
+}
+
+// The memory for unfinished requests shared out as the connections are, the clients not
+// logged in yet as one company more; a company's share holds a whole frame at least.
+CompanyShares::Settings requestShares(const ServerConfig &config)
+{
+    const ServerLimits &l = config.limits;
+    const qint64 total = l.maxUnfinishedRequestsBytes;
+    const qint64 perCompany = total / l.maxConnections * l.maxConnectionsPerCompany;
+    return {total, std::clamp(perCompany, l.maxFrame, total), companiesOf(config) + 1};
+}
+
 } // namespace
 
 Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration> &tls,
                QObject *parent)
     : QTcpServer(parent), m_config(config), m_tls(tls), m_throttle(throttleSettings(config.limits)),
       m_shares({config.limits.maxConnections, config.limits.maxConnectionsPerCompany,
-                std::max<qint64>(1, config.companies.size())}),
+                companiesOf(config)}),
       m_slots({config.limits.maxConnections, config.limits.maxPreloginConnections,
                config.limits.maxPreloginPerAddress},
               [this] { return m_clock.elapsed(); })
@@ -73,7 +88,7 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
     m_clock.start();
     TransferFolder::removeLeftovers(m_config.transferDir);
     resultbudget::setTotal(m_config.limits.maxResultsInFlightBytes);
-    requestbudget::setTotal(m_config.limits.maxUnfinishedRequestsBytes);
+    requestbudget::setTotal(requestShares(m_config));
     sqlitebounds::apply(m_config.limits.maxSqliteHeapBytes, m_config.limits.maxTempBytes);
 }
 

@@ -256,10 +256,11 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
                    QStringLiteral("应用服务器的连接数已满（其余连接留给其他连接名），请稍后再试"));
         closeWithReason(
             QStringLiteral("the free connections are kept for companies with fewer than %1")
-                .arg(m_shares.firstConnections()));
+                .arg(m_shares.firstPart()));
         return;
     }
     m_shareHeld = company->name;
+    m_requestShare.moveTo(company->name);
     m_runner = std::make_unique<RequestRunner>(*company, m_config);
     m_state = State::Ready;
     emit loggedIn();

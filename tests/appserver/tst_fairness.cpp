@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QtEndian>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,52 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
         for (auto &c : held)
             QVERIFY(c->ping() >= 0);
+    }
+
+    // One company's clients each hold most of a large request, as much of the server's
+    // memory for unfinished requests as they can get: another company's large request
+    // still goes through at once, not after their frames time out.
+    void aCompanysUnfinishedRequestsLeaveRoomForOthers()
+    {
+        constexpr qint64 KiB = 1024, MiB = 1024 * KiB;
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("max_frame"), MiB},
+                                        {QStringLiteral("max_unfinished_requests_bytes"), 4 * MiB},
+                                        {QStringLiteral("frame_timeout_s"), 60}}));
+        server.addCompany(Other);
+        std::vector<std::unique_ptr<RawClient>> hoarders;
+        QByteArray length(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(MiB - KiB), length.data());
+        qint64 held = 0;
+        for (int i = 0; i < 8; ++i) {
+            hoarders.push_back(std::make_unique<RawClient>(server.port()));
+            QVERIFY(hoarders.back()->logIn(Other, server.options(Other).secret));
+            hoarders.back()->sendBytes(length);
+            held += hoarders.back()->sendWhileTaken(QByteArray(64 * KiB, 'x'), 900 * KiB, 300);
+        }
+        ConnectionOptions options = server.options();
+        options.timeoutMs = 10000;
+        RemoteConnection mine;
+        mine.open(options);
+        const QString text(500 * 1000, u'x');
+        QElapsedTimer clock;
+        clock.start();
+        QString refused;
+        try {
+            QCOMPARE(mine.query(QStringLiteral("select length(:t)"), {{QStringLiteral("t"), text}})
+                         .rows.value(0)
+                         .value(0)
+                         .toLongLong(),
+                     qint64(text.size()));
+        } catch (const RemoteError &e) {
+            refused = e.message();
+        }
+        qInfo("a 500 KB request answered after %lld ms beside %lld KiB of another company's "
+              "unfinished requests%s",
+              clock.elapsed(), held / KiB,
+              qPrintable(refused.isEmpty() ? QString() : QStringLiteral(": ") + refused));
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // Silent sockets from a few machines fill every slot kept for logging in; an
