@@ -259,6 +259,7 @@ PgTarget pgTarget(const CompanyConfig &company, const QString &options = QString
 struct ToolOutput {
     QString path;
     qint64 maxBytes = -1; // -1: no file watched
+    QString shownAs;      // the file the operator asked for, which `path` becomes
 };
 
 // Runs a PostgreSQL client program with an argument list; answers its output.
@@ -290,7 +291,7 @@ QByteArray runTool(const QString &tool, const QStringList &args, const PgTarget 
         if (output.maxBytes >= 0 && QFileInfo(output.path).size() > output.maxBytes) {
             process.kill();
             process.waitForFinished();
-            noRoomFor(output.path);
+            noRoomFor(output.shownAs);
         }
     }
     if (!started || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
@@ -317,7 +318,7 @@ void writePostgres(const CompanyConfig &company, const ServerLimits &limits, con
                  QStringLiteral("--lock-wait-timeout=%1").arg(limits.busyTimeoutMs),
                  QStringLiteral("--file=") + writing,
                  QStringLiteral("--dbname=") + target.connInfo},
-                target, {writing, maxBytes});
+                target, {writing, maxBytes, path});
         if (QFileInfo(writing).size() > maxBytes)
             noRoomFor(path);
     } catch (...) {

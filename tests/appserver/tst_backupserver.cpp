@@ -685,6 +685,32 @@ private slots:
         QVERIFY2(refusal.contains(QStringLiteral("传输文件夹")), qPrintable(refusal));
     }
 
+    // A backup that outgrows the room left while it is written is refused under the
+    // name the operator gave it, not under the file the server writes it to meanwhile.
+    void aBackupTooLargeIsRefusedUnderItsName_data() { addBackendRows(); }
+    void aBackupTooLargeIsRefusedUnderItsName()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend,
+                          withSettings({{QStringLiteral("max_transfer_folder_bytes"), 1 << 20}}));
+        auto c = server.connect();
+        c->exec(QStringLiteral("create table bulk (t varchar(200))"));
+        c->exec(QStringLiteral("with recursive r(n) as (select 1 union all select n + 1 from r "
+                               "where n < 400000) insert into bulk (t) select "
+                               "'abcdefghijklmnopqrstuvwxyz0123456789' || n from r"));
+        QString refusal;
+        try {
+            plugin(*c, QStringLiteral("Backup"),
+                   {{QStringLiteral("Database"), QStringLiteral("test")},
+                    {QStringLiteral("FileName"), QStringLiteral("d:\\Download\\asked")}});
+        } catch (const RemoteError &e) {
+            refusal = e.message();
+        }
+        QVERIFY2(refusal.contains(QStringLiteral("传输文件夹")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("备份文件asked，")), qPrintable(refusal));
+        QVERIFY(QDir(server.transferDir()).entryList(QDir::Files).isEmpty());
+    }
+
     // A folder holds a bounded number of files, empty ones too.
     void theFilesOfAFolderAreCounted()
     {
