@@ -36,8 +36,9 @@ public:
     virtual void beginTransaction() = 0;
     virtual void commitTransaction() = 0;
     virtual void rollbackTransaction() = 0;
-    // The connection holds temporary tables, which would go with it.
-    virtual bool holdsTemporaryTables() = 0;
+    // The connection holds what would go with it: temporary tables, and on PostgreSQL
+    // advisory locks.
+    virtual bool holdsSessionState() = 0;
     virtual bool isPostgres() const = 0;
 };
 

@@ -90,7 +90,7 @@ public:
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
-    bool holdsTemporaryTables() override { return m_inner && m_inner->holdsTemporaryTables(); }
+    bool holdsSessionState() override { return m_inner && m_inner->holdsSessionState(); }
     bool isPostgres() const override { return m_session.company().isPostgres(); }
 
     CompanySession &session() { return m_session; }

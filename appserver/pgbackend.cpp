@@ -41,19 +41,21 @@ void PgBackend::setAsideUnlessInTransaction()
         m_loan->setAside();
 }
 
-bool PgBackend::holdsTemporaryTables()
+bool PgBackend::holdsSessionState()
 {
-    // Temporary tables live on a connection: one given back took none along.
+    // Temporary tables and advisory locks live on a connection: one given back took none
+    // along.
     if (!m_loan || !m_loan->takeUp())
         return false;
     const auto done = qScopeGuard([this] { setAsideUnlessInTransaction(); });
-    return m_loan->connection()
-               .query(QStringLiteral("select count(*) from pg_class "
-                                     "where relnamespace = pg_my_temp_schema()"),
-                      {}, 1024)
-               .rows.value(0)
-               .value(0)
-               .toLongLong() > 0;
+    return PgPool::holdsAdvisoryLocks(m_loan->connection()) ||
+           m_loan->connection()
+                   .query(QStringLiteral("select count(*) from pg_class "
+                                         "where relnamespace = pg_my_temp_schema()"),
+                          {}, 1024)
+                   .rows.value(0)
+                   .value(0)
+                   .toLongLong() > 0;
 }
 
 template <typename Work> auto PgBackend::cancellable(PgConnection &c, Work work)

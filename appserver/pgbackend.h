@@ -26,7 +26,7 @@ public:
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
-    bool holdsTemporaryTables() override;
+    bool holdsSessionState() override;
     bool isPostgres() const override { return true; }
 
 private:

@@ -3,6 +3,7 @@
 #include "remoteerror.h"
 #include "serverconfig.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMap>
 #include <QMutexLocker>
@@ -63,22 +64,26 @@ std::unique_ptr<PgPool::Loan> PgPool::borrow()
     bool takenBack = false;
     {
         std::unique_lock lock(m_mutex);
-        m_line.wait(
-            lock, m_settings.waitMs, [this] { return m_free > 0 || !m_setAside.empty(); },
-            QStringLiteral("数据库连接都在使用中，等待 %1 秒后仍未轮到，请稍后再试")
-                .arg(m_settings.waitMs / 1000.0, 0, 'f', 1));
-        if (m_free > 0) {
-            --m_free;
-            if (!m_idle.empty()) {
-                connection = std::move(m_idle.front());
-                m_idle.pop_front();
+        const QDeadlineTimer deadline(m_settings.waitMs);
+        for (;;) {
+            m_line.wait(
+                lock, std::max<qint64>(0, deadline.remainingTime()),
+                [this] { return m_free > 0 || !m_setAside.empty(); },
+                QStringLiteral("数据库连接都在使用中，等待 %1 秒后仍未轮到，请稍后再试")
+                    .arg(m_settings.waitMs / 1000.0, 0, 'f', 1));
+            if (m_free > 0) {
+                --m_free;
+                if (!m_idle.empty()) {
+                    connection = std::move(m_idle.front());
+                    m_idle.pop_front();
+                }
+                break;
             }
-        } else {
-            Loan *owner = m_setAside.front();
-            m_setAside.pop_front();
-            owner->m_place = {};
-            connection = std::move(owner->m_connection);
-            takenBack = true;
+            connection = takeBack(lock);
+            if (connection) {
+                takenBack = true;
+                break;
+            }
         }
         if (m_free > 0 || !m_setAside.empty())
             m_line.wakeFirst();
@@ -106,6 +111,42 @@ std::unique_ptr<PgPool::Loan> PgPool::borrow()
         }
     }
     return std::make_unique<Loan>(shared_from_this(), std::move(connection));
+}
+
+std::unique_ptr<PgConnection> PgPool::takeBack(std::unique_lock<std::mutex> &lock)
+{
+    while (!m_setAside.empty()) {
+        Loan *owner = m_setAside.front();
+        m_setAside.pop_front();
+        owner->m_beingChecked = true;
+        std::unique_ptr<PgConnection> connection = std::move(owner->m_connection);
+        lock.unlock();
+        const bool holds = holdsAdvisoryLocks(*connection);
+        lock.lock();
+        owner->m_beingChecked = false;
+        m_checked.notify_all();
+        if (!holds)
+            return connection;
+        owner->m_connection = std::move(connection);
+        owner->m_holdsLocks = true;
+        owner->m_place = m_holdingLocks.insert(m_holdingLocks.end(), owner);
+    }
+    return nullptr;
+}
+
+bool PgPool::holdsAdvisoryLocks(PgConnection &connection)
+{
+    try {
+        return connection
+            .query(QStringLiteral("select exists (select 1 from pg_locks where "
+                                  "locktype = 'advisory' and pid = pg_backend_pid())"),
+                   {}, 1024)
+            .rows.value(0)
+            .value(0)
+            .toBool();
+    } catch (const RemoteError &) {
+        return false; // a connection that cannot answer is reset or dropped
+    }
 }
 
 void PgPool::putBack(std::unique_ptr<PgConnection> connection, bool reuse)
@@ -143,29 +184,37 @@ PgPool::Loan::Loan(std::shared_ptr<PgPool> pool, std::unique_ptr<PgConnection> c
 PgPool::Loan::~Loan()
 {
     {
-        const std::lock_guard lock(m_pool->m_mutex);
+        std::unique_lock lock(m_pool->m_mutex);
+        awaitCheck(lock);
         if (!m_taken && m_connection)
-            m_pool->m_setAside.erase(m_place);
+            list().erase(m_place);
     }
     // A connection that broke or still holds a transaction is closed, never lent again.
     if (m_connection)
         m_pool->putBack(std::move(m_connection), m_giveBack);
 }
 
+std::list<PgPool::Loan *> &PgPool::Loan::list() const
+{
+    return m_holdsLocks ? m_pool->m_holdingLocks : m_pool->m_setAside;
+}
+
+void PgPool::Loan::awaitCheck(std::unique_lock<std::mutex> &lock) const
+{
+    m_pool->m_checked.wait(lock, [this] { return !m_beingChecked; });
+}
+
+// Set aside even while others wait: the first of them takes it back, unless its session
+// holds an advisory lock on it.
 void PgPool::Loan::setAside()
 {
     if (!m_taken || !m_connection)
         return;
-    {
-        const std::lock_guard lock(m_pool->m_mutex);
-        // While nobody waits no session is kept waiting (a waiter takes one set aside).
-        if (m_pool->m_line.empty()) {
-            m_taken = false;
-            m_place = m_pool->m_setAside.insert(m_pool->m_setAside.end(), this);
-            return;
-        }
-    }
-    m_pool->putBack(std::move(m_connection), m_giveBack);
+    const std::lock_guard lock(m_pool->m_mutex);
+    m_taken = false;
+    m_holdsLocks = false;
+    m_place = m_pool->m_setAside.insert(m_pool->m_setAside.end(), this);
+    m_pool->m_line.wakeFirst();
 }
 
 bool PgPool::Loan::takeUp()
@@ -173,11 +222,12 @@ bool PgPool::Loan::takeUp()
     if (m_taken)
         return m_connection != nullptr;
     {
-        const std::lock_guard lock(m_pool->m_mutex);
+        std::unique_lock lock(m_pool->m_mutex);
+        awaitCheck(lock);
         m_taken = true;
         if (!m_connection)
             return false;
-        m_pool->m_setAside.erase(m_place);
+        list().erase(m_place);
     }
     if (m_connection->quietSinceLent())
         return true;

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <condition_variable>
 #include <deque>
 #include <list>
 #include <memory>
@@ -17,6 +18,8 @@ struct ServerConfig;
 // stays with it between its requests, as it left it, for as long as the pool has room;
 // a session that finds the pool full takes back the one set aside longest, and only
 // then is that connection reset, so what one session left on it never reaches another.
+// A connection whose session holds an advisory lock on it stays with that session: the
+// reset would let the lock go behind the session's back.
 // A session beyond the pool waits its turn, in the order it came, and is told in plain
 // words when the wait runs out. Connections are libpq's own and have no thread: a
 // session of any thread may borrow any of them.
@@ -62,10 +65,16 @@ public:
 
     private:
         friend class PgPool;
+        std::list<Loan *> &list() const;
+        // Under the pool's lock: once no other session looks at the connection.
+        void awaitCheck(std::unique_lock<std::mutex> &lock) const;
+
         std::shared_ptr<PgPool> m_pool;
         std::unique_ptr<PgConnection> m_connection; // gone once back in the pool
         bool m_taken = true;                        // not set aside
         std::list<Loan *>::iterator m_place;        // among those set aside
+        bool m_holdsLocks = false;   // set aside among those that hold advisory locks
+        bool m_beingChecked = false; // another session asks the connection for its locks
         bool m_giveBack = true;
     };
 
@@ -74,11 +83,16 @@ public:
     // Draws from a counter on a connection of its own, outside every session's
     // transaction: one draw at a time, never behind another operator's save.
     ResultSet drawFromCounter(const QString &sql, const SqlParams &params);
+    // Whether the connection's session holds an advisory lock, which a reset lets go.
+    static bool holdsAdvisoryLocks(PgConnection &connection);
 
 private:
     // The connection's place is free again; the connection is lent again, reset, when
     // `reuse` and it can be, else closed.
     void putBack(std::unique_ptr<PgConnection> connection, bool reuse);
+    // The connection of the loan set aside longest that holds no advisory lock, taken from
+    // it; none when every one set aside holds one. Called with `lock` held, and returns so.
+    std::unique_ptr<PgConnection> takeBack(std::unique_lock<std::mutex> &lock);
     std::unique_ptr<PgConnection> connect() const;
 
     const Settings m_settings;
@@ -90,6 +104,10 @@ private:
     std::deque<std::unique_ptr<PgConnection>> m_idle;
     // Loans set aside between their sessions' requests, the longest set aside first.
     std::list<Loan *> m_setAside;
+    // Loans set aside whose sessions held advisory locks when last asked: theirs until
+    // they come back.
+    std::list<Loan *> m_holdingLocks;
+    std::condition_variable m_checked; // a loan's connection is back from a check
     QMutex m_counterMutex;
     std::unique_ptr<PgConnection> m_counter;
 };

@@ -119,7 +119,7 @@ bool RequestRunner::releaseDatabase()
     if (!m_backend || m_transactionCount > 0 || m_pluginCalled)
         return false;
     try {
-        if (m_backend->holdsTemporaryTables())
+        if (m_backend->holdsSessionState())
             return false;
     } catch (const RemoteError &) {
         // a connection that cannot even answer this is best let go

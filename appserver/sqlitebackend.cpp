@@ -717,7 +717,7 @@ void SqliteBackend::rollbackTransaction()
         query(sql, params, 64 * 1024);
 }
 
-bool SqliteBackend::holdsTemporaryTables()
+bool SqliteBackend::holdsSessionState()
 {
     return query(QStringLiteral("select count(*) from temp.sqlite_master where type='table'"), {},
                  1024)

@@ -29,7 +29,7 @@ public:
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
-    bool holdsTemporaryTables() override;
+    bool holdsSessionState() override;
     bool isPostgres() const override { return false; }
 
     sqlite3 *handle() const { return m_db; }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -129,19 +130,46 @@ private slots:
         auto first = server.connect();
         first->exec(QStringLiteral("create table notes (t varchar(20))"));
         // The time limit last: the session's own statements after it would run under it.
-        for (const char *sql :
-             {"select set_config('search_path', 'pg_catalog', false)",
-              "select set_config('default_transaction_read_only', 'on', false)",
-              "select pg_advisory_lock(7)", "declare held cursor with hold for select 1",
-              "select set_config('statement_timeout', '1', false)"})
+        for (const char *sql : {"select set_config('search_path', 'pg_catalog', false)",
+                                "select set_config('default_transaction_read_only', 'on', false)",
+                                "declare held cursor with hold for select 1",
+                                "select set_config('statement_timeout', '1', false)"})
             first->exec(QString::fromLatin1(sql));
         auto next = server.connect();
         QCOMPARE(next->exec(QStringLiteral("insert into notes (t) values ('x')")).rowsAffected, 1);
-        QCOMPARE(next->query(QStringLiteral("select pg_try_advisory_lock(7), "
-                                            "current_setting('statement_timeout') <> '1'"))
+        QCOMPARE(next->query(QStringLiteral("select current_setting('statement_timeout') <> '1'"))
                      .rows.value(0),
-                 (QVariantList{true, true}));
+                 (QVariantList{true}));
         QVERIFY(!refusalOf([&] { next->exec(QStringLiteral("close held")); }).isEmpty());
+    }
+
+    // An advisory lock a session holds stays the session's: its connection is neither let
+    // go while the session is idle nor passed to another session, until the lock is let go.
+    void anAdvisoryLockStaysWithItsSession()
+    {
+        if (!TestServer::backends().contains(TestServer::Backend::Postgres))
+            QSKIP("PostgreSQL is not configured");
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("pg_pool_size"), 1},
+                                        {QStringLiteral("busy_timeout_ms"), 1000},
+                                        {QStringLiteral("db_release_idle_s"), 1}}));
+        auto holder = server.connect();
+        holder->query(QStringLiteral("select pg_advisory_lock(7)"));
+        QTest::qWait(2500); // past the idle session's release of its connection
+        auto next = server.connect();
+        const QString waited = refusalOf([&] { next->query(QStringLiteral("select 1")); });
+        {
+            QSqlDatabase watcher = server.pgAdminDatabase(QStringLiteral("lock-watcher"));
+            QSqlQuery tryLock(QStringLiteral("select pg_try_advisory_lock(7)"), watcher);
+            QVERIFY(tryLock.next());
+            QVERIFY2(!tryLock.value(0).toBool(), "the session's lock was let go");
+            watcher.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("lock-watcher"));
+        QVERIFY2(waited.contains(QStringLiteral("数据库连接都在使用中")), qPrintable(waited));
+        QVERIFY(holder->query(QStringLiteral("select pg_advisory_unlock(7)")).rows[0][0].toBool());
+        QCOMPARE(next->query(QStringLiteral("select pg_try_advisory_lock(7)")).rows[0][0], true);
+        QVERIFY(holder->ping() >= 0);
     }
 
     // The server reads a statement's text once before the database gets it, and a
