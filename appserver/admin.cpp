@@ -6,6 +6,7 @@
 #include "pgtempfiles.h"
 #include "remoteerror.h"
 #include "schema.h"
+#include "sqlitebounds.h"
 #include "secretproof.h"
 
 #include <QDir>
@@ -304,6 +305,9 @@ void Admin::dropCompany(const QString &name)
 QString Admin::show() const
 {
     QString out = m_config.describe();
+    out += QStringLiteral("sqlite heap: %1 of %2 bytes free\n")
+               .arg(sqlitebounds::heapRoom())
+               .arg(m_config.limits.maxSqliteHeapBytes);
     for (const QString &line : temporaryFileLimits(m_config, false))
         out += line + u'\n';
     return out;

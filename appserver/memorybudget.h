@@ -13,9 +13,14 @@ public:
         m_room.fetch_add(bytes - m_total.exchange(bytes), std::memory_order_relaxed);
     }
     bool limited() const { return m_total.load(std::memory_order_relaxed) > 0; }
-    // Takes `bytes` when the budget has room for them all.
+    // Takes `bytes` when the budget has room for them all (always, unbudgeted: the room
+    // then counts down what is held).
     bool take(qint64 bytes)
     {
+        if (!limited()) {
+            takeHeld(bytes);
+            return true;
+        }
         qint64 left = m_room.load(std::memory_order_relaxed);
         do {
             if (left < bytes)

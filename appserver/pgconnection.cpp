@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "decimal.h"
+#include "processhooks.h"
 #include "remoteerror.h"
 #include "schema.h"
 #include "sqlparams.h"
@@ -9,10 +10,8 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QScopeGuard>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -258,9 +257,7 @@ constexpr qint64 CancelGraceMs = 1000;
 // waits for: while nextResult() counts a row, its reads take no more than a slice, and
 // each slice is counted before the next is read. What waits in the socket may be many
 // rows of a result the client takes slowly: rows complete within a slice end the count.
-thread_local int slicedSocket = -1;
 constexpr qint64 SliceBytes = 64 * 1024;
-thread_local qint64 sliceLeft = 0;
 
 // Bytes that the TLS library has read and libpq has not taken yet: the socket knows
 // nothing of them.
@@ -283,24 +280,6 @@ template <typename Work> void beforeStatement(Work work)
 }
 
 } // namespace
-
-// Every read of a socket in the process comes here; only libpq's reads of the socket a
-// row is counted on are held to their slice.
-extern "C" ssize_t recv(int socket, void *buffer, size_t length, int flags)
-{
-    using Recv = ssize_t (*)(int, void *, size_t, int);
-    static const Recv system = reinterpret_cast<Recv>(::dlsym(RTLD_NEXT, "recv"));
-    if (socket != slicedSocket)
-        return system(socket, buffer, length, flags);
-    if (sliceLeft <= 0) {
-        errno = EAGAIN;
-        return -1;
-    }
-    const ssize_t read = system(socket, buffer, std::min<size_t>(length, size_t(sliceLeft)), flags);
-    if (read > 0)
-        sliceLeft -= read;
-    return read;
-}
 
 PgConnection::PgConnection(const QString &connectionKeys, const QString &database,
                            qint64 statementTimeoutMs)
@@ -480,12 +459,10 @@ pg_result *PgConnection::nextResult(IncomingRow &row)
             pollfd p{socket, POLLIN, 0};
             ::poll(&p, 1, WaitTickMs);
         }
-        slicedSocket = socket;
-        sliceLeft = SliceBytes;
+        const processhooks::RecvSlice slice(socket, SliceBytes);
         const bool consumed = PQconsumeInput(m_conn) == 1;
-        slicedSocket = -1;
         // A row's bytes count as the text they become, two bytes each.
-        QString refusal = row.add(2 * (SliceBytes - sliceLeft));
+        QString refusal = row.add(2 * slice.taken());
         if (refusal.isEmpty() && m_cancelSent.load()) {
             if (grace.isForever())
                 grace.setRemainingTime(CancelGraceMs);

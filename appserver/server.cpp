@@ -5,7 +5,6 @@
 #include "requestbudget.h"
 #include "resultbudget.h"
 #include "session.h"
-#include "sqlitebounds.h"
 #include "wireformat.h"
 
 #include <QCborMap>
@@ -89,7 +88,6 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
     TransferFolder::removeLeftovers(m_config.transferDir);
     resultbudget::setTotal(m_config.limits.maxResultsInFlightBytes);
     requestbudget::setTotal(requestShares(m_config));
-    sqlitebounds::apply(m_config.limits.maxSqliteHeapBytes, m_config.limits.maxTempBytes);
 }
 
 Server::~Server()

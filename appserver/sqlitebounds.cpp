@@ -220,26 +220,48 @@ int boundedOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int fl
 
 } // namespace
 
-void sqlitebounds::apply(qint64 maxHeapBytes, qint64 maxTempBytes)
+QString sqlitebounds::install(qint64 maxHeapBytes, qint64 maxTempBytes)
 {
+    heap.setTotal(maxHeapBytes);
+    nearlyFullRoom = maxHeapBytes / 4;
+    ::maxTempBytes = maxTempBytes;
+    if (systemVfs)
+        return {};
     // Each connection's page cache would begin with a block of twenty pages, all of it
     // touched at once, however few pages its idle session reads: pages are taken one by
     // one as they are read instead.
-    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    sqlite3_config(SQLITE_CONFIG_MALLOC, &BoundedHeap);
-    heap.setTotal(maxHeapBytes);
-    nearlyFullRoom = maxHeapBytes / 4;
-    sqlite3_initialize();
-    ::maxTempBytes = maxTempBytes;
-    if (systemVfs)
-        return;
-    systemVfs = sqlite3_vfs_find(nullptr);
-    boundedVfs = *systemVfs;
+    if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) != SQLITE_OK ||
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK ||
+        sqlite3_config(SQLITE_CONFIG_MALLOC, &BoundedHeap) != SQLITE_OK)
+        return QStringLiteral("SQLite 在应用服务器设置它的内存之前已经启用，"
+                              "无法按 max_sqlite_heap_bytes 限制它的内存");
+    if (sqlite3_initialize() != SQLITE_OK)
+        return QStringLiteral("SQLite 无法启动");
+    const qint64 before = heap.room();
+    void *probe = sqlite3_malloc(4096);
+    const bool counted = probe && heap.room() <= before - 4096;
+    sqlite3_free(probe);
+    if (!counted)
+        return QStringLiteral("SQLite 的内存没有经过应用服务器的计数，"
+                              "无法按 max_sqlite_heap_bytes 限制它的内存");
+    sqlite3_vfs *system = sqlite3_vfs_find(nullptr);
+    if (!system)
+        return QStringLiteral("SQLite 没有可用的文件系统");
+    boundedVfs = *system;
     boundedVfs.zName = "appserver-bounded";
-    boundedVfs.szOsFile = int(sizeof(TempFile)) + systemVfs->szOsFile;
+    boundedVfs.szOsFile = int(sizeof(TempFile)) + system->szOsFile;
     boundedVfs.xOpen = boundedOpen;
-    sqlite3_vfs_register(&boundedVfs, 1);
+    systemVfs = system;
+    if (sqlite3_vfs_register(&boundedVfs, 1) != SQLITE_OK ||
+        sqlite3_vfs_find(nullptr) != &boundedVfs)
+        return QStringLiteral("SQLite 的临时文件没有经过应用服务器的计数，"
+                              "无法按 max_temp_bytes 限制它们");
+    return {};
+}
+
+qint64 sqlitebounds::heapRoom()
+{
+    return heap.room();
 }
 
 // The page caches shrink before a statement fails for want of memory.

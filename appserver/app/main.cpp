@@ -1,6 +1,7 @@
 #include "admin.h"
 #include "pgpool.h"
 #include "pgtempfiles.h"
+#include "processhooks.h"
 #include "secretproof.h"
 #include "server.h"
 #include "serverconfig.h"
@@ -91,6 +92,12 @@ int heapsWanted()
     return int(std::max(2U, std::thread::hardware_concurrency()));
 }
 
+void printWarnings(const QStringList &warnings)
+{
+    for (const QString &warning : warnings)
+        std::fprintf(stderr, "appserver: %s\n", qPrintable(warning));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,15 +125,21 @@ int main(int argc, char **argv)
         return 1;
     }
     ServerConfig config = ServerConfig::load(iniPath);
-    for (const QString &warning : std::as_const(config.warnings))
-        std::fprintf(stderr, "appserver: %s\n", qPrintable(warning));
-    if (!args.isEmpty() && args.first() != QLatin1String("serve"))
+    // Before anything uses SQLite or reads a socket: the bounds rest on both.
+    if (const QString refusal = processhooks::install(config.limits); !refusal.isEmpty()) {
+        std::fprintf(stderr, "appserver: 无法启动：%s\n", qPrintable(refusal));
+        return 1;
+    }
+    if (!args.isEmpty() && args.first() != QLatin1String("serve")) {
+        printWarnings(config.warnings);
         return runAdminCommand(config, args);
+    }
     if (const QString exposure = config.exposure(); !exposure.isEmpty()) {
         std::fprintf(stderr, "appserver: %s\n", qPrintable(exposure));
         return 1;
     }
     restartWithSmallThreadCaches(argv);
+    printWarnings(config.warnings); // by the process that goes on, once
     ::mallopt(M_TRIM_THRESHOLD, HeapTopKept);
     ::mallopt(M_ARENA_MAX, heapsWanted());
 
@@ -144,10 +157,8 @@ int main(int argc, char **argv)
     raiseFileLimit();
     QStringList poolWarnings;
     fitPoolsToDatabaseServers(config, poolWarnings);
-    for (const QString &warning : std::as_const(poolWarnings))
-        std::fprintf(stderr, "appserver: %s\n", qPrintable(warning));
-    for (const QString &line : temporaryFileLimits(config, true))
-        std::fprintf(stderr, "appserver: %s\n", qPrintable(line));
+    printWarnings(poolWarnings);
+    printWarnings(temporaryFileLimits(config, true));
     Server server(config, tls);
     if (!server.listen()) {
         std::fprintf(stderr, "appserver: cannot listen on %s:%d: %s\n", qPrintable(config.address),

@@ -284,8 +284,11 @@ private slots:
         TestServer server(TestServer::Backend::Sqlite, withSettings({{key, value}}));
         const QString shown = server.admin({QStringLiteral("show")});
         QVERIFY2(shown.contains(key + QStringLiteral(" = ") + inForce + u'\n'), qPrintable(shown));
-        QCOMPARE(shown.contains(key + QStringLiteral(" = ") + value + QStringLiteral(" is not")),
-                 value != inForce);
+        const QString warning = key + QStringLiteral(" = ") + value + QStringLiteral(" is not");
+        QCOMPARE(shown.contains(warning), value != inForce);
+        // Said once at the server's start, though the server starts itself once more.
+        QCOMPARE(server.log().count(warning), value != inForce ? 1 : 0);
+        QVERIFY2(shown.contains(QStringLiteral("sqlite heap: ")), qPrintable(shown));
     }
 };
 
