@@ -6,8 +6,8 @@
 #include "pgtempfiles.h"
 #include "remoteerror.h"
 #include "schema.h"
-#include "sqlitebounds.h"
 #include "secretproof.h"
+#include "sqlitebounds.h"
 
 #include <QDir>
 #include <QFile>
