@@ -96,7 +96,7 @@ ConnectionSlots::Admission ConnectionSlots::admit(Key key, const QString &addres
         leaveLoggingIn(slot, Stage::GivenWay);
         admission.givesWay = giving;
     }
-    m_slots.insert(key, {address, Stage::LoggingIn, now, false});
+    m_slots.insert(key, {address, Stage::LoggingIn, now});
     ++m_loggingIn;
     ++m_loggingInByAddress[address];
     return admission;
@@ -115,7 +115,8 @@ void ConnectionSlots::proved(Key key)
     auto it = m_slots.find(key);
     if (it == m_slots.end())
         return;
-    it->proved = true;
+    if (it->stage == Stage::LoggingIn)
+        leaveLoggingIn(*it, Stage::Proved);
     m_records.remove(it->address);
 }
 
@@ -137,8 +138,7 @@ void ConnectionSlots::ended(Key key)
     if (it == m_slots.end())
         return;
     if (it->stage == Stage::LoggingIn) {
-        if (!it->proved)
-            markUnfinished(it->address, m_clock());
+        markUnfinished(it->address, m_clock());
         leaveLoggingIn(*it, Stage::GivenWay);
     } else if (it->stage == Stage::LoggedIn) {
         --m_loggedIn;

@@ -36,19 +36,19 @@ public:
     // Takes a newcomer from `address` (counted per AddressLoginThrottle::addressKey) as
     // `key`, unless refused; the client that gives way to it is told by the caller.
     Admission admit(Key key, const QString &address);
-    // The client proved its company's secret: its address's record is clean, whether or
-    // not the company has a connection free for it.
+    // The client proved its company's secret: its address's record is clean, and it holds
+    // no slot of the clients logging in, whether or not its company has a connection free
+    // for it (one that has none ends at once).
     void proved(Key key);
     void loggedIn(Key key);
     void ended(Key key);
 
 private:
-    enum class Stage { LoggingIn, LoggedIn, GivenWay };
+    enum class Stage { LoggingIn, Proved, LoggedIn, GivenWay };
     struct Slot {
         QString address;
         Stage stage = Stage::LoggingIn;
         qint64 admittedMs = 0;
-        bool proved = false;
     };
     // Clients of an address that left without logging in, halved every minute.
     struct Record {

@@ -118,16 +118,15 @@ private slots:
         std::vector<std::unique_ptr<RemoteConnection>> held;
         for (const QString &other : std::as_const(others)) {
             const size_t before = held.size();
-            for (int i = 0; i < connections; ++i) {
+            QString refused;
+            for (int i = 0; i < connections && refused.isEmpty(); ++i) {
                 auto c = std::make_unique<RemoteConnection>();
-                try {
-                    c->open(server.options(other));
-                } catch (const RemoteError &) {
-                    break;
-                }
-                held.push_back(std::move(c));
+                refused = refusalOfOpening(server.options(other), *c);
+                if (refused.isEmpty())
+                    held.push_back(std::move(c));
             }
-            QVERIFY2(held.size() > before, qPrintable(other)); // each company its first
+            // Each company its first.
+            QVERIFY2(held.size() > before, qPrintable(other + QStringLiteral(": ") + refused));
         }
         const int first = std::max(1, connections / (2 * companies));
         std::vector<std::unique_ptr<RemoteConnection>> mine;
