@@ -1,3 +1,5 @@
+#include "clock.h"
+#include "datebox.h"
 #include "gridprinter.h"
 #include "pdftext.h"
 #include "screenshotfolder.h"
@@ -200,6 +202,8 @@ void TestWriteOffWindow::refusesWithoutContractOrPending()
     QFETCH(TestServer::Backend, backend);
     WindowSite site(backend);
     TFormClzsgl &w = *site.window;
+    // Before a contract is picked the box proposes the day a write-off starts with.
+    QCOMPARE(datebox::day(w.edtRq), Clock::today());
     QVERIFY(!w.cxButton2->isEnabled());
     ShownMessages messages;
     w.takeContract(0, {}, {}, {}, {});
