@@ -29,7 +29,7 @@ struct WindowSite {
     }
     void leaseOut()
     {
-        window->takeContract(901, QStringLiteral("HT-ZS-901"), QStringLiteral("南京建工"),
+        window->takeContract(901, QStringLiteral("HT-ZS-901"), QStringLiteral("宁泰建工"),
                              QStringLiteral("折算工地"), QStringLiteral("租出"));
     }
     // Answers the next dialogs with `answer`, keeping what each showed.
