@@ -199,7 +199,8 @@ QWidget *BillWindow::buildTitlePanel(const QString &personCaption, const Parts &
     grid->addWidget(caption(QStringLiteral("编号"), true), 1, 0);
     grid->addWidget(m_links->text(QString::fromLatin1(kind.numberColumn)), 1, 1);
     grid->addWidget(caption(QStringLiteral("日期"), true), 1, 2);
-    grid->addWidget(m_links->date(QStringLiteral("rq")), 1, 3);
+    billDateEdit = m_links->date(QStringLiteral("rq"));
+    grid->addWidget(billDateEdit, 1, 3);
     warehouseCaption = caption(QStringLiteral("仓库"), true);
     grid->addWidget(warehouseCaption, 1, 4);
     const auto [warehouses, warehouseIds] = entries(b.data().ADO_CK(), "ck_bh", "ckmc");

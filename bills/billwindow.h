@@ -17,6 +17,7 @@ class Tdata;
 class BillPickerBase;
 class FieldLinks;
 class QComboBox;
+class QDateEdit;
 class QDialog;
 class QGridLayout;
 class QLabel;
@@ -86,6 +87,7 @@ public:
     QPushButton *SpeedButton10 = nullptr, *SpeedButton9 = nullptr, *SpeedButton5 = nullptr;
     QPushButton *SpeedButton4 = nullptr, *btn1 = nullptr, *btn2 = nullptr, *btn3 = nullptr;
     QLineEdit *edt1 = nullptr;                // contract number
+    QDateEdit *billDateEdit = nullptr;        // "日期"
     QLineEdit *internalFreightEdit = nullptr; // "内部" "运费"
     QLineEdit *weightEdit = nullptr;          // "重量"
     TQLDBGrid *QLDBGrid1 = nullptr;

@@ -16,7 +16,7 @@ TFormFld::TFormFld(Tdata &data, QWidget *parent)
     : BillWindow(std::make_unique<IssueBill>(data), QStringLiteral("发料员"), parent)
 {
     QGridLayout *grid = headerGrid();
-    QDateEdit *materialDate = links().date(QStringLiteral("clrq"));
+    materialDate = links().date(QStringLiteral("clrq"));
     materialDate->setEnabled(false);
     grid->addWidget(caption(QStringLiteral("材料记帐"), true), 0, 0);
     grid->addWidget(materialDate, 0, 1);

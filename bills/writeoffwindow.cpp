@@ -1,5 +1,6 @@
 #include "writeoffwindow.h"
 
+#include "clock.h"
 #include "datebox.h"
 #include "grid.h"
 #include "gridcolumnsetup.h"
@@ -59,7 +60,9 @@ TFormClzsgl::TFormClzsgl(std::unique_ptr<MaterialWriteOff> writeOff, Tdata &data
 
     auto *layout = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
+    // The day a write-off starts with, until a contract is picked and one starts.
     edtRq = datebox::createOptional();
+    datebox::setDay(edtRq, Clock::today());
     lblZsdbh = new QLabel;
     cbbCk = new WarehouseLookup(data);
     cbbCk->setMinimumWidth(120);

@@ -309,6 +309,7 @@ QDateEdit *createOptional()
     QDateEdit *box = create();
     box->setMinimumDate(None);
     box->setSpecialValueText(QStringLiteral(" "));
+    setDay(box, QDate());
     return box;
 }
 

@@ -58,6 +58,8 @@ const ButtonInfo buttonInfo[3] = {
 TQLCustomDBLookupComboBox::TQLCustomDBLookupComboBox(QWidget *parent) : TQLDBLookupControl(parent)
 {
     setAttribute(Qt::WA_Hover);
+    // One line of text high, as a combo box: a bar taller than its line leaves it so.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     resize(145, sizeHint().height());
 }
 

@@ -3,8 +3,11 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHBoxLayout>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,6 +17,46 @@ namespace
 
 const QString BackupCaption = QStringLiteral("备份");
 const QString RestoreCaption = QStringLiteral("恢复");
+
+// The columns of the file dialog's details in Chinese: Qt fills them in the computer's
+// language, the type of a backup archive as a zip file's.
+class BackupFileColumns : public QIdentityProxyModel
+{
+public:
+    BackupFileColumns(const QString &typeName, QObject *parent)
+        : QIdentityProxyModel(parent), m_typeName(typeName)
+    {
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const QStringList captions{QStringLiteral("名称"), QStringLiteral("大小"),
+                                          QStringLiteral("类型"), QStringLiteral("修改日期")};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < captions.size())
+            return captions[section];
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() == 0)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 3)
+            return files->lastModified(source).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (files->isDir(source))
+            return QIdentityProxyModel::data(index, role);
+        if (index.column() == 1) {
+            const qint64 kb = (files->size(source) + 1023) / 1024;
+            return QLocale(QLocale::Chinese, QLocale::China).toString(kb) + QStringLiteral(" KB");
+        }
+        return m_typeName;
+    }
+
+private:
+    QString m_typeName;
+};
 
 } // namespace
 
@@ -117,17 +160,27 @@ void showBackupDialog(QWidget *parent, RemoteConnection &rado, const QString &da
     dialog->exec();
 }
 
+std::unique_ptr<QFileDialog> backupFileDialog(QWidget *parent, const BackupFileRequest &request)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, QString(), request.folder, request.filter);
+    // Qt's own dialog: its columns can be given in Chinese, a desktop's cannot.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    const QString typeName = request.filter.section(QStringLiteral(" ("), 0, 0);
+    dialog->setProxyModel(new BackupFileColumns(typeName, dialog.get()));
+    const bool save = request.direction == BackupDirection::Backup;
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(request.defaultSuffix);
+    if (save)
+        dialog->selectFile(request.proposedName);
+    return dialog;
+}
+
 QString chooseBackupFile(QWidget *parent, const BackupFileRequest &request)
 {
     QDir().mkpath(request.folder);
-    QFileDialog dialog(parent, QString(), request.folder, request.filter);
-    const bool save = request.direction == BackupDirection::Backup;
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    if (save)
-        dialog.selectFile(request.proposedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = backupFileDialog(parent, request);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }

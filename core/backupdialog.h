@@ -3,7 +3,9 @@
 #include "backupsteps.h"
 
 #include <QDialog>
+#include <memory>
 
+class QFileDialog;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -81,3 +83,7 @@ void showBackupDialog(QWidget *parent, RemoteConnection &rado, const QString &da
 
 // The file dialog the steps use unless a test sets its own chooser.
 QString chooseBackupFile(QWidget *parent, const BackupFileRequest &request);
+// That dialog, not yet shown: Qt's own, whose details speak Chinese whatever the computer's
+// language: the backup's type by the request's name for it, sizes in KB, days as the program
+// writes them.
+std::unique_ptr<QFileDialog> backupFileDialog(QWidget *parent, const BackupFileRequest &request);

@@ -77,7 +77,7 @@ double run(TestServer::Backend backend)
     const billstatements::Queries queries{returns, true};
     const SqlParams params{{QStringLiteral("ht_bh"), 1},
                            {QStringLiteral("kss"), first},
-                           {QStringLiteral("jssj"), first.addDays(Days - 1)}};
+                           {QStringLiteral("jssj"), first.addDays(Days)}};
     int plainRows = 0;
     const double plainSeconds = medianSeconds([&] {
         plainRows = 0;

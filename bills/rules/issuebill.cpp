@@ -26,6 +26,11 @@ const char *overIssue =
 IssueBill::IssueBill(DataModule &data) : BillFrame(data, BillKind::Issue)
 {
     m_check.setSql(QLatin1String(overIssue));
+    // Until the first save the material accounting date is the bill date the save will write.
+    m_header.events().fieldChanged.add([this](DataSet &header, Field &f) {
+        if (CurDjBh() == 0 && f.name() == u"rq")
+            header.fieldByName(QStringLiteral("clrq"))->setValue(f.value());
+    });
 }
 
 billpicker::Texts IssueBill::pickerTexts()

@@ -145,10 +145,7 @@ void DocumentFrame::refuse(const QString &message, Place place)
 bool DocumentFrame::stopSave(const Refusal &refusal, OperatorVoice::Tone tone)
 {
     m_refusal = refusal;
-    if (tone == OperatorVoice::Tone::Warning)
-        voice().refuse(refusal.message, refusal.place);
-    else
-        voice().tell(refusal.message, tone);
+    voice().tell(refusal.message, tone);
     return false;
 }
 

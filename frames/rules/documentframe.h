@@ -8,6 +8,10 @@
 #include <QString>
 #include <functional>
 
+// Where a refused save sends the operator: the window puts the focus on the control that
+// holds it. One list for every document, so windows of every kind read it alike.
+enum class Place { None, Contract, InternalFreight, Weight, Counterpart, Warehouse };
+
 // Where a document lives and what the operator hears around its save and delete.
 struct DocumentKind {
     QString header; // the header table

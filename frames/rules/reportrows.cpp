@@ -30,7 +30,7 @@ SqlParams contractPeriodParams(const QList<const char *> &prefixes, const QStrin
         const QString p = QLatin1String(prefix);
         params.insert(p + contract, htBh);
         params.insert(p + QStringLiteral("kssj"), start);
-        params.insert(p + QStringLiteral("jssj"), end);
+        params.insert(p + QStringLiteral("jssj"), end.addDays(1));
     }
     return params;
 }

@@ -36,7 +36,8 @@ struct TextSize {
 };
 
 // The parameters of a statement that reads several kinds of bill of one contract in one
-// period: for each prefix p, p + `contract` = `htBh`, p + "kssj" = `start`, p + "jssj" = `end`.
+// period: for each prefix p, p + `contract` = `htBh`, p + "kssj" = `start`, p + "jssj" = the day
+// after `end`, compared `>=` and `<` so that a bill of the last day counts at any time of day.
 SqlParams contractPeriodParams(const QList<const char *> &prefixes, const QString &contract,
                                int htBh, QDate start, QDate end);
 

@@ -36,8 +36,8 @@ BoundStatement statement(const BillLineList &list, int htBh, QDate start, QDate 
                        "clmc.fldw,clbz.cs "
                        "from %1 m,clbz,clmc,(select z.%2 as djbh,z.%3 as rq,z.kpr,z.cph,ck.ckmc,"
                        "z.dj_bh from %4 z,ck "
-                       "where z.ck_bh=ck.ck_bh and z.ht_bh=:ht_bh and (z.%3 between :kss and "
-                       ":jssj)) zz "
+                       "where z.ck_bh=ck.ck_bh and z.ht_bh=:ht_bh and z.%3>=:kss and "
+                       "z.%3<:jssj) zz "
                        "where m.dj_bh=zz.dj_bh and clbz.clgg_bh=m.clgg_bh and "
                        "clbz.cl_bh=clmc.cl_bh "
                        "order by zz.rq desc,m.dj_bh,m.bh")
@@ -45,7 +45,7 @@ BoundStatement statement(const BillLineList &list, int htBh, QDate start, QDate 
     return {sql,
             {{QStringLiteral("ht_bh"), htBh},
              {QStringLiteral("kss"), start},
-             {QStringLiteral("jssj"), end}}};
+             {QStringLiteral("jssj"), end.addDays(1)}}};
 }
 
 void shape(ResultSet &rows)

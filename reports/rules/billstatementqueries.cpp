@@ -57,7 +57,7 @@ QString keyText(const QVariant &cell)
 QString Queries::bills() const
 {
     return QStringLiteral("(select rq,dj_bh,%1 as djbh from %2 "
-                          "where ht_bh=:ht_bh and rq between :kss and :jssj) z")
+                          "where ht_bh=:ht_bh and rq>=:kss and rq<:jssj) z")
         .arg(byBill ? QLatin1String(member.numberColumn) : QLatin1String("''"),
              QLatin1String(member.headerTable));
 }
@@ -89,7 +89,7 @@ QString Queries::feeSums() const
 {
     return QStringLiteral("select sum(coalesce(yf,0)) as yf,sum(coalesce(xcf,0)) as xcf,"
                           "sum(coalesce(scf,0)) as scf,sum(coalesce(cld,0)) as cld from %1 "
-                          "where ht_bh=:ht_bh and rq between :kss and :jssj")
+                          "where ht_bh=:ht_bh and rq>=:kss and rq<:jssj")
         .arg(QLatin1String(member.headerTable));
 }
 
@@ -102,8 +102,8 @@ QString Queries::values() const
                "group by %1,clbz.cl_bh,clbz.cs) mx,"
                "(select %1,sum(coalesce(z.yf,0)) as yf,sum(coalesce(z.xcf,0)) as xcf,"
                "sum(coalesce(z.scf,0)) as scf,sum(coalesce(z.cld,0)) as cld from "
-               "(select h.*,%4 as djbh from %5 h where ht_bh=:ht_bh and rq between :kss "
-               "and :jssj) z group by %1) mz "
+               "(select h.*,%4 as djbh from %5 h where ht_bh=:ht_bh and rq>=:kss "
+               "and rq<:jssj) z group by %1) mz "
                "where mx.rq=mz.rq and mx.djbh=mz.djbh order by mx.rq,mx.djbh,mx.cl_bh,mx.cs")
         .arg(rowKey(), QLatin1String(member.lineTable), bills(),
              byBill ? QLatin1String(member.numberColumn) : QLatin1String("''"),
@@ -124,7 +124,7 @@ void build(RemoteConnection &rado, const BillStatement &member, const Options &o
     const Queries sql{member, options.byBill};
     const SqlParams params{{QStringLiteral("ht_bh"), htBh},
                            {QStringLiteral("kss"), start},
-                           {QStringLiteral("jssj"), end}};
+                           {QStringLiteral("jssj"), end.addDays(1)}};
     table.clear(options.byBill);
 
     const ResultSet materials = rado.query(sql.materials(), params);

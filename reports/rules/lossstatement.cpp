@@ -16,11 +16,11 @@ constexpr int NameBytes = 20;
 // kind.
 const char *const lossLines =
     "select sz.rq,sm.clgg_bh,sm.xlbz_bh,sm.sl from sldxlclmx sm,"
-    "(select rq,dj_bh from sldzz where ht_bh=:s_htbh and rq between :sl_kssj and :sl_jssj) sz "
+    "(select rq,dj_bh from sldzz where ht_bh=:s_htbh and rq>=:sl_kssj and rq<:sl_jssj) sz "
     "where sm.dj_bh=sz.dj_bh "
     "union all "
     "select sz.rq,sm.clgg_bh,sm.xlbz_bh,sm.sl from zcdxlclmx sm,"
-    "(select rq,dj_bh from zcdzz where ht_bh=:z_htbh and rq between :zc_kssj and :zc_jssj) sz "
+    "(select rq,dj_bh from zcdzz where ht_bh=:z_htbh and rq>=:zc_kssj and rq<:zc_jssj) sz "
     "where sm.dj_bh=sz.dj_bh";
 
 } // namespace
@@ -69,9 +69,9 @@ void build(RemoteConnection &rado, const Layout &layout, int htBh, QDate start, 
                    {{QStringLiteral("s_htbh"), htBh},
                     {QStringLiteral("z_htbh"), htBh},
                     {QStringLiteral("sl_kssj"), start},
-                    {QStringLiteral("sl_jssj"), end},
+                    {QStringLiteral("sl_jssj"), end.addDays(1)},
                     {QStringLiteral("zc_kssj"), start},
-                    {QStringLiteral("zc_jssj"), end}});
+                    {QStringLiteral("zc_jssj"), end.addDays(1)}});
     // A row per date and material name id, in the statement's order (by name as the
     // database compares names): two names alike in their first 20 bytes keep rows of their
     // own, though both show the same cut name. The rows of one date and id come together.

@@ -11,7 +11,7 @@ BoundStatement statement(int htBh, bool sublease, QDate start, QDate end)
     // back what it took in, so its return lines count negative.
     const QString kind = QStringLiteral(
         "select clgg_bh,xlbz_bh,%1 as sl from %2 where exists (select 1 from %3 where "
-        "%3.dj_bh=%2.dj_bh and ht_bh=:%4ht_bh and (rq between :%4kssj and :%4jssj))");
+        "%3.dj_bh=%2.dj_bh and ht_bh=:%4ht_bh and rq>=:%4kssj and rq<:%4jssj)");
     const QString lines =
         sublease ? kind.arg(QStringLiteral("sl"), QStringLiteral("zrdxlclmx"),
                             QStringLiteral("zrdzz"), QStringLiteral("a")) +

@@ -2,6 +2,7 @@
 
 #include "remoteconnection.h"
 #include "rentvalues.h"
+#include "stockrule.h"
 
 namespace
 {
@@ -21,21 +22,35 @@ const GroupPart groupParts[] = {
      "khda.khqc,htkzb.gcmc", "kh"},
 };
 
-// The bills of every kind that move the specification: out to customers and back to
-// suppliers, in from customers and from suppliers, into storage and back out of it.
-const char *const movements =
-    "select z.ht_bh,z.fldzbh as djbh,z.rq,m.clgg_bh,m.sl as fl,0 as sl,0 as zc "
-    "from fldzz z,fldmxz m where m.dj_bh=z.dj_bh "
-    "union all select z.ht_bh,z.sldbh as djbh,z.rq,m.clgg_bh,0 as fl,m.sl as sl,0 as zc "
-    "from sldzz z,sldmxz m where m.dj_bh=z.dj_bh "
-    "union all select z.ht_bh,z.zrghdbh as djbh,z.rq,m.clgg_bh,m.sl as fl,0 as sl,0 as zc "
-    "from zrghdzz z,zrghdmxz m where m.dj_bh=z.dj_bh "
-    "union all select z.ht_bh,z.zrdbh as djbh,z.rq,m.clgg_bh,0 as fl,m.sl as sl,0 as zc "
-    "from zrdzz z,zrdmxz m where m.dj_bh=z.dj_bh "
-    "union all select z.ht_bh,z.zcdbh as djbh,z.rq,m.clgg_bh,0 as fl,0 as sl,m.sl as zc "
-    "from zcdzz z,zcdmxz m where m.dj_bh=z.dj_bh "
-    "union all select z.ht_bh,z.zcthdbh as djbh,z.rq,m.clgg_bh,0 as fl,0 as sl,(0-m.sl) as zc "
-    "from zcthdzz z,zcthdmxz m where m.dj_bh=z.dj_bh";
+// The column of the statement a bill kind's lines go to: `fl` out, `sl` back, `zc` stored.
+enum MovementColumn { Out = 1, Back = 2, StoredIn = 3, StoredOut = 4 };
+
+// The bills that move the specification to or from a contract, of every bill kind `dj_lx` and
+// each by its bill date: out to customers and back to suppliers, in from customers and from
+// suppliers, into storage and back out of it.
+QList<StockRule::UnionMember> movementMembers()
+{
+    const StockRule rule;
+    const std::pair<const char *, MovementColumn> kinds[] = {
+        {"fl", Out}, {"sl", Back}, {"gh", Out}, {"zr", Back}, {"zc", StoredIn}, {"th", StoredOut}};
+    QList<StockRule::UnionMember> members;
+    for (const auto &[movement, column] : kinds) {
+        const StockRule::Member &m = rule.member(QLatin1String(movement));
+        members.append({QString(), m.header, m.lines, m.number, column});
+    }
+    return members;
+}
+
+QString movements()
+{
+    return StockRule::unionOf(
+        movementMembers(),
+        {QStringLiteral("h.ht_bh,{number} as djbh,h.rq,m.clgg_bh,"
+                        "case {kind} when 1 then m.sl else 0 end as fl,"
+                        "case {kind} when 2 then m.sl else 0 end as sl,"
+                        "case {kind} when 3 then m.sl when 4 then 0-m.sl else 0 end as zc"),
+         QString()});
+}
 
 constexpr double PrintMargin = 20; // mm
 
@@ -60,7 +75,7 @@ BoundStatement statement(const Grouping &grouping, int clggBh, QDate start, QDat
                        "where htkzb.zjs<>1 and htkzb.khdabh=khda.kh_bh and dj.ht_bh=htkzb.ht_bh "
                        "and dj.clgg_bh=:_clgg_bh and dj.rq>=:kssj and dj.rq<:jssj "
                        "group by dj.clgg_bh%3 order by dj.clgg_bh%3")
-            .arg(select, QLatin1String(movements), group);
+            .arg(select, movements(), group);
     return {sql,
             {{QStringLiteral("_clgg_bh"), clggBh},
              {QStringLiteral("kssj"), start},

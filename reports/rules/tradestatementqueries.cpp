@@ -37,7 +37,7 @@ bool build(RemoteConnection &rado, const TradeStatement &statement, int htBh, in
     // Both keys are compared: a customer's bills outside any contract hold contract key 0.
     const QString bills =
         QStringLiteral("(select rq,dj_bh from %1 where ht_bh=:ht_bh and kh_bh=:kh_bh and "
-                       "rq between :kss and :jssj) z")
+                       "rq>=:kss and rq<:jssj) z")
             .arg(QLatin1String(statement.headerTable));
     const QString joined = QStringLiteral("from %1 m,%2,clbz,clmc where z.dj_bh=m.dj_bh and "
                                           "m.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh ")
@@ -45,7 +45,7 @@ bool build(RemoteConnection &rado, const TradeStatement &statement, int htBh, in
     const SqlParams params{{QStringLiteral("ht_bh"), htBh},
                            {QStringLiteral("kh_bh"), khBh},
                            {QStringLiteral("kss"), start},
-                           {QStringLiteral("jssj"), end}};
+                           {QStringLiteral("jssj"), end.addDays(1)}};
     table.clear(false);
     materialNames.clear();
     const ResultSet materials =

@@ -166,6 +166,27 @@ private slots:
         QCOMPARE(footers(w).at(4), QStringLiteral("合计：3,700.00"));
     }
 
+    // The subject's box of every window that has one is drawn as tall as a line of text, no
+    // taller than the period boxes beside it, however high the bar of conditions is.
+    void subjectBoxIsOneLineTall()
+    {
+        ConnectedData &db = company(TestServer::Backend::Sqlite);
+        QStringList tooTall;
+        for (const AccountReportWindow::Row &report : AccountReportWindow::reports()) {
+            if (report.subject == AccountReportWindow::Subject::None)
+                continue;
+            AccountReportWindow w(*db.data, report);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            const int height = w.ObjectBox->height();
+            if (height != w.ObjectBox->sizeHint().height() || height > w.StartBox->height())
+                tooTall << QStringLiteral("%1: %2 px")
+                               .arg(QString::fromUtf8(report.caption))
+                               .arg(height);
+        }
+        QCOMPARE(tooTall, QStringList());
+    }
+
     void salarySummaryOfToday_data() { addBackendRows(); }
     void salarySummaryOfToday()
     {

@@ -207,9 +207,9 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         TestServer server(backend);
         auto c = server.connect();
-        const QStringList names{QStringLiteral("中建三局"), QStringLiteral("abc"),
-                                QStringLiteral("阿里建筑"), QStringLiteral("Bcd"),
-                                QStringLiteral("北京城建")};
+        const QStringList names{QStringLiteral("众衡建设"), QStringLiteral("abc"),
+                                QStringLiteral("安禾建筑"), QStringLiteral("Bcd"),
+                                QStringLiteral("北澜建工")};
         for (int i = 0; i < names.size(); ++i)
             c->exec(
                 QStringLiteral("insert into khda (kh_bh, khdm, khqc) values (:id, :code, :name)"),
@@ -220,8 +220,8 @@ private slots:
         for (const QVariantList &row : sorted.rows)
             order << row[0].toString().trimmed();
         QCOMPARE(order, (QStringList{QStringLiteral("abc"), QStringLiteral("Bcd"),
-                                     QStringLiteral("阿里建筑"), QStringLiteral("北京城建"),
-                                     QStringLiteral("中建三局")}));
+                                     QStringLiteral("安禾建筑"), QStringLiteral("北澜建工"),
+                                     QStringLiteral("众衡建设")}));
         ResultSet same = c->query(QStringLiteral("select kh_bh from khda where khqc = :name"),
                                   {{"name", QStringLiteral("ABC  ")}});
         QCOMPARE(same.rows.size(), 1);

@@ -1,4 +1,5 @@
 #include "billpicker.h"
+#include "clock.h"
 #include "contractpickers.h"
 #include "grid.h"
 #include "issuebillwindow.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +69,8 @@ class TestIssueBillWindow : public QObject
 private slots:
     void newBillThroughTheWindow_data() { addBackendRows(); }
     void newBillThroughTheWindow();
+    void materialDateShowsWhatIsStored_data() { addBackendRows(); }
+    void materialDateShowsWhatIsStored();
     void overIssueListed();
     void cancelledPickerClearsContract();
     void searchLoadsThePickedBill();
@@ -114,6 +118,48 @@ void TestIssueBillWindow::newBillThroughTheWindow()
     QCOMPARE(bill.CurDjBh(), 0);
     QVERIFY(w.edt1->text().isEmpty());
     QVERIFY(w.internalFreightEdit->text().isEmpty());
+}
+
+// The greyed "材料记帐" of a new bill shows the day its save will store, the bill's date; a saved
+// bill keeps its own when its date moves afterwards.
+void TestIssueBillWindow::materialDateShowsWhatIsStored()
+{
+    QFETCH(TestServer::Backend, backend);
+    IssueServer db(backend);
+    ShownMessages boxes;
+    TFormFld w(*db.data);
+    QDateEdit *billDate = w.billDateEdit;
+    QVERIFY(!w.materialDate->isEnabled());
+    typeContract(w, QStringLiteral("HT9001"));
+    BillFrame &bill = w.bill();
+    bill.ADO_zz().fieldByName("fhr")->setString(QStringLiteral("刘芳"));
+    fillLines(bill, {{IssueServer::Tube4m, "5"}});
+
+    const QDate billDay = Clock::today().addDays(-3);
+    billDate->setDate(billDay);
+    QCOMPARE(bill.ADO_zz().fieldByName("rq")->asDate(), billDay);
+    QCOMPARE(w.materialDate->date(), billDay);
+    w.cxButton1Click();
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功!")});
+    const int id = bill.CurDjBh();
+    const auto stored = [&db, id](const char *column) {
+        return db
+            .scalar(
+                QStringLiteral("select %1 from fldzz where dj_bh=:id").arg(QLatin1String(column)),
+                {{"id", id}})
+            .toDate();
+    };
+    QCOMPARE(stored("clrq"), billDay);
+    QCOMPARE(w.materialDate->date(), billDay);
+
+    // The rent accounting date of a saved bill moves alone.
+    w.tcxbutton1Click();
+    billDate->setDate(billDay.addDays(1));
+    QCOMPARE(w.materialDate->date(), billDay);
+    w.cxButton1Click();
+    QCOMPARE(stored("rq"), billDay.addDays(1));
+    QCOMPARE(stored("clrq"), billDay);
+    QCOMPARE(w.materialDate->date(), billDay);
 }
 
 void TestIssueBillWindow::overIssueListed()

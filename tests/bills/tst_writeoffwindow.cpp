@@ -1,3 +1,5 @@
+#include "clock.h"
+#include "datebox.h"
 #include "gridprinter.h"
 #include "pdftext.h"
 #include "screenshotfolder.h"
@@ -27,7 +29,7 @@ struct WindowSite {
     }
     void leaseOut()
     {
-        window->takeContract(901, QStringLiteral("HT-ZS-901"), QStringLiteral("南京建工"),
+        window->takeContract(901, QStringLiteral("HT-ZS-901"), QStringLiteral("宁泰建工"),
                              QStringLiteral("折算工地"), QStringLiteral("租出"));
     }
     // Answers the next dialogs with `answer`, keeping what each showed.
@@ -200,6 +202,8 @@ void TestWriteOffWindow::refusesWithoutContractOrPending()
     QFETCH(TestServer::Backend, backend);
     WindowSite site(backend);
     TFormClzsgl &w = *site.window;
+    // Before a contract is picked the box proposes the day a write-off starts with.
+    QCOMPARE(datebox::day(w.edtRq), Clock::today());
     QVERIFY(!w.cxButton2->isEnabled());
     ShownMessages messages;
     w.takeContract(0, {}, {}, {}, {});

@@ -20,6 +20,7 @@ private slots:
     void dayShownAsWritten();
     void optionalBoxKeepsItsDay_data();
     void optionalBoxKeepsItsDay();
+    void newOptionalBoxHoldsNoDay();
     void typedDatesAreTakenAsTyped_data();
     void typedDatesAreTakenAsTyped();
     void halfADateIsNotTakenUntilTheBoxIsLeft();
@@ -71,6 +72,14 @@ void TestDateBox::optionalBoxKeepsItsDay()
     QCOMPARE(box->text(), shown);
     QCOMPARE(datebox::day(box.get()), read);
     QVERIFY(box->calendarPopup());
+}
+
+// A box made without a day shows none until one is given, not QDateEdit's own first day.
+void TestDateBox::newOptionalBoxHoldsNoDay()
+{
+    const std::unique_ptr<QDateEdit> box(datebox::createOptional());
+    QCOMPARE(box->text(), QStringLiteral(" "));
+    QCOMPARE(datebox::day(box.get()), QDate());
 }
 
 namespace

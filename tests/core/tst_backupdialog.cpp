@@ -5,8 +5,11 @@
 #include "testregistry.h"
 #include "testserver.h"
 
+#include <QAbstractProxyModel>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -136,10 +139,13 @@ private slots:
         QTest::addColumn<BackupMode>("mode");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("saveSuffix");
+        QTest::addColumn<QString>("typeName"); // in the file dialog's details
         QTest::newRow("archive") << BackupMode::Archive << "备份文件 (*.thr)"
-                                 << "thr";
+                                 << "thr"
+                                 << "备份文件";
         QTest::newRow("single") << BackupMode::Single << "单机版数据备份文件 (*.BAK *.bak)"
-                                << "bak";
+                                << "bak"
+                                << "单机版数据备份文件";
     }
     void proposesTheFileAndItsFolder()
     {
@@ -159,6 +165,47 @@ private slots:
         QCOMPARE(open.folder, save.folder);
         QVERIFY(open.proposedName.isEmpty());
         QCOMPARE(open.filter, filter);
+    }
+
+    // The file dialog names the backup's type, size and day in Chinese, where Qt's own columns
+    // follow the computer's language ("Zip archive", "14 Dec 2026 17:15:54").
+    void fileDialogSpeaksChinese_data() { proposesTheFileAndItsFolder_data(); }
+    void fileDialogSpeaksChinese()
+    {
+        QFETCH(BackupMode, mode);
+        QFETCH(QString, saveSuffix);
+        QFETCH(QString, typeName);
+        const QString fileName = QStringLiteral("公司_202403051407.") + saveSuffix;
+        QTemporaryDir dir;
+        QFile backup(dir.filePath(fileName));
+        QVERIFY(backup.open(QIODevice::WriteOnly));
+        backup.write(QByteArray("PK\x03\x04", 4) + QByteArray(2996, '\0'));
+        backup.close();
+        const QDateTime written = QFileInfo(backup).lastModified();
+        RemoteConnection rado;
+        BackupSteps steps(mode, rado, QStringLiteral("test"));
+        BackupFileRequest request = steps.fileRequest(BackupDirection::Restore);
+        request.folder = dir.path();
+
+        const std::unique_ptr<QFileDialog> dialog = backupFileDialog(nullptr, request);
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        auto *files = dialog->findChild<QFileSystemModel *>();
+        QVERIFY(files);
+        const QAbstractProxyModel *shown = dialog->proxyModel();
+        QVERIFY(shown);
+        const QModelIndex folder = shown->mapFromSource(files->index(dir.path()));
+        QTRY_COMPARE(shown->rowCount(folder), 1);
+        const auto cell = [&](int column) {
+            return shown->index(0, column, folder).data().toString();
+        };
+        const auto caption = [&](int column) {
+            return shown->headerData(column, Qt::Horizontal).toString();
+        };
+        QCOMPARE(cell(0), fileName);
+        QCOMPARE((QStringList{caption(1), caption(2), caption(3)}),
+                 (QStringList{"大小", "类型", "修改日期"}));
+        QCOMPARE((QStringList{cell(1), cell(2), cell(3)}),
+                 (QStringList{"3 KB", typeName, written.toString("yyyy-MM-dd HH:mm")}));
     }
 
     void dialogCaptionsFollowTheCommand_data()

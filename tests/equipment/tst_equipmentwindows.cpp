@@ -178,7 +178,8 @@ private slots:
         d.data->companySettings().BillEditRight = djgx;
         TFormdeviceht window(*d.data);
         window.show();
-        qobject_cast<QLineEdit *>(window.links().editOf("gcmc"))->insert(QStringLiteral("新街口"));
+        qobject_cast<QLineEdit *>(window.links().editOf("gcmc"))
+            ->insert(QStringLiteral("瑞景工地"));
         if (button)
             window.btnClose->click();
         else

@@ -167,8 +167,8 @@ void TestContractRegister::refusalShowsItsPage()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.showModal = pickCustomer(field == "khdabh" ? 0 : 2);
-    type(w, "gcmc", "河西万达广场");
-    type(w, "gcdz", "南京市建邺区江东中路98号");
+    type(w, "gcmc", "河西瑞景广场");
+    type(w, "gcdz", "南京市建邺区瑞景路98号");
     w.PickLessee();
     w.contract().rents().append();
     setField(w.contract().rents(), "cl_bh", 1);
@@ -253,7 +253,7 @@ void TestContractRegister::closeAsksAboutChanges()
     TFormhtList w(*db.data);
     w.show();
     if (change)
-        type(w, "gcmc", "新街口");
+        type(w, "gcmc", "瑞景工地");
     QCOMPARE(w.close(), !asked); // "No" keeps the window open
     QCOMPARE(boxes.texts.contains("数据已改变，是否不保存直接退出？"), asked);
 }

@@ -101,9 +101,9 @@ void fillFullContract(LeaseContract &c)
     c.editHeader();
     const QVariantMap values{{"yb", "210008"},
                              {"lxr", "赵工"},
-                             {"lxdh", "025-83304321"},
-                             {"lxsj", "13905190001"},
-                             {"fax", "025-83304322"},
+                             {"lxdh", "025-06330321"},
+                             {"lxsj", "10000101090"},
+                             {"fax", "025-06330322"},
                              {"ywfzr", "张伟"},
                              {"fwmm", "k'9\"x"},
                              {"email", "zhao@example.cn"},

@@ -38,7 +38,7 @@ struct WatchServer : ConnectedData {
         const QVariant key =
             rado()
                 .exec("insert into htkzb(htbh,khdabh,htlx,gcmc,lxr,lxdh,is_delete,zjs) "
-                      "values(:n,:k,:t,:g,'王工','13800000000',:d,:z)",
+                      "values(:n,:k,:t,:g,'王工','10000101099',:d,:z)",
                       {{"n", number},
                        {"k", customer},
                        {"t", type},

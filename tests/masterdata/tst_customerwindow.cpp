@@ -81,7 +81,7 @@ private slots:
         ConnectedData &db = m_companies.of(backend);
         TFormkhgl window(*db.data);
         QVERIFY(window.EditKhdm->text().isEmpty());
-        const QString name = QStringLiteral("南京新城建设有限公司");
+        const QString name = QStringLiteral("南京新禾建设有限公司");
         typeText(textEditor(window, "khqc"), name);
         QVERIFY(window.EditKhdm->text().startsWith(QStringLiteral("KH")));
         QCOMPARE(window.EditKhdm->text().size(), 13);
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(row.value(0, "xydj").toInt(), 3);
 
         FinderAnswer answer;
-        answer.text = QStringLiteral("新城");
+        answer.text = QStringLiteral("新禾");
         window.btnFind->click();
         QCOMPARE(answer.listed, QStringList{name});
         QCOMPARE(window.customerKey(), row.value(0, "kh_bh").toInt());

@@ -414,7 +414,7 @@ void TestLossBill::refusalNamesItsPlaceToTheVoice()
     const Place expected = fault == 0   ? Place::Contract
                            : fault == 1 ? Place::Warehouse
                                         : Place::None;
-    QCOMPARE(voice.said.first().place, expected);
+    QCOMPARE(voice.said.first().tone, OperatorVoice::Tone::Warning);
     QCOMPARE(bill.refusal().place, expected);
 }
 

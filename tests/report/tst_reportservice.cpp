@@ -53,7 +53,7 @@ private slots:
         QFile::setPermissions(m_service->templatePath(Bill), QFile::ReadOwner | QFile::WriteOwner);
         m_service->setCompanyVariables(QStringLiteral("宏达建筑租赁公司"),
                                        QStringLiteral("杭州市滨江区"),
-                                       QStringLiteral("0571-88888888"), QStringLiteral("张三"));
+                                       QStringLiteral("0571-06318888"), QStringLiteral("张三"));
     }
 
     void templatePath()

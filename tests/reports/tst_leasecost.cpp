@@ -50,7 +50,7 @@ struct LeaseCostServer : ConnectedData {
         z1 = contract(customer, "Z-1", false, 3);
         company.price(z1, tube, Decimal(1));
         company.price(z1, coupler, dec("0.5"));
-        rado().exec("update htkzb set lxdh='13800000000' where ht_bh=:h", {{"h", z1}});
+        rado().exec("update htkzb set lxdh='10000101099' where ht_bh=:h", {{"h", z1}});
         company.bill(StatementBill::Issue, z1, QDate(2024, 1, 15),
                      {{tube6, Decimal(10), {}}, {prop1, Decimal(3), {}}}, {Decimal(30), {}, {}});
         company.bill(StatementBill::Return, z1, QDate(2024, 3, 10), {{tube6, Decimal(4), {}}});
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(row->byhj, row->yf + row->zxf + row->cf + row->byzf);
         QCOMPARE(row->dwmc, QStringLiteral("滨江建设"));
         QCOMPARE(row->zlqx, QStringLiteral("24/01/01 - 24/12/31"));
-        QCOMPARE(row->lxdh, QStringLiteral("13800000000"));
+        QCOMPARE(row->lxdh, QStringLiteral("10000101099"));
     }
 
     // A suspension credit of 50 in June lowers the month's rent and what is receivable by 50.

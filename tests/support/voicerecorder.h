@@ -11,7 +11,6 @@ struct VoiceRecorder : OperatorVoice {
     struct Said {
         QString text;
         Tone tone;
-        Place place; // None unless refused
     };
     QList<Said> said;
     bool answer = true;
@@ -23,17 +22,10 @@ struct VoiceRecorder : OperatorVoice {
             t << s.text;
         return t;
     }
-    void tell(const QString &text, Tone tone = Tone::Warning) override
-    {
-        said << Said{text, tone, Place::None};
-    }
+    void tell(const QString &text, Tone tone = Tone::Warning) override { said << Said{text, tone}; }
     bool ask(const QString &question, Tone tone = Tone::Question) override
     {
-        said << Said{question, tone, Place::None};
+        said << Said{question, tone};
         return answer;
-    }
-    void refuse(const QString &text, Place place) override
-    {
-        said << Said{text, Tone::Warning, place};
     }
 };

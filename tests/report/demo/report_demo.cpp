@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     ReportService service(QStringLiteral(QINTRA_REPORT_SAMPLES));
     service.setCompanyVariables(QStringLiteral("宏达建筑租赁公司"), QStringLiteral("杭州市滨江区"),
-                                QStringLiteral("0571-88888888"), QStringLiteral("张三"));
+                                QStringLiteral("0571-06318888"), QStringLiteral("张三"));
     Report &report = service.report();
     reportfixture::fillBill(report);
     report.setFileName(service.templatePath(1003));
