@@ -49,12 +49,13 @@ bool moneyText(const QString &text)
 }
 
 // A column of money: a money field, or a caption that names an amount. A price or a rate is no
-// amount: it may hold more places.
+// amount (it may hold more places), nor is a date, a kind or a choice about one.
 bool moneyColumn(const TQLCustomDBGrid &grid, int column)
 {
     static const QRegularExpression amount(
         QStringLiteral("金额|租费|费用|运费|杂费|押金|违约金|收款|付款|欠款|合计$|小计$"));
-    static const QRegularExpression price(QStringLiteral("标准|价|率|天违约金"));
+    static const QRegularExpression price(
+        QStringLiteral("标准|价|率|天违约金|日期$|类别$|类型$|^是否"));
     const QString caption = grid.Columns().GetColumn(column)->TitleCaption();
     return grid.IsMoneyColumn(column) ||
            (amount.match(caption).hasMatch() && !price.match(caption).hasMatch());
@@ -122,6 +123,8 @@ private slots:
                         wrong << QStringLiteral("%1 footer %2").arg(column->TitleCaption(), footer);
                 }
                 const Field *field = column->GetField();
+                if (field && field->type() == FieldType::Text)
+                    wrong << QStringLiteral("%1 held as text").arg(column->TitleCaption());
                 if (!field || field->type() == FieldType::Text || field->currency())
                     continue;
                 const Decimal sample = Decimal::fromUnits(12345000, 4);
