@@ -229,7 +229,7 @@ QString formatDateTime(const QDateTime &value, const QString &pattern)
 
 QString formatMoney(const Decimal &value)
 {
-    return formatNumber(value, QStringLiteral("0.00"));
+    return formatNumber(value, QStringLiteral("0.00##"));
 }
 
 QString formatCurrency(const Decimal &value)

@@ -305,7 +305,8 @@ private slots:
     }
 
     // Money shows its two decimals wherever the window gives it no format of its own, in its
-    // cells and its footer; a sum footer with a format shows 0 in it before any row is read.
+    // cells and its footer, and any further places it holds; a sum footer with a format shows
+    // 0 in it before any row is read.
     void moneyShowsTwoDecimals_data()
     {
         QTest::addColumn<QString>("value");
@@ -318,8 +319,8 @@ private slots:
                                   << "-26.40";
         QTest::newRow("zero") << "0"
                               << "0.00";
-        QTest::newRow("a tie") << "0.125"
-                               << "0.12";
+        QTest::newRow("further places") << "12.3456"
+                                        << "12.3456";
     }
     void moneyShowsTwoDecimals()
     {
