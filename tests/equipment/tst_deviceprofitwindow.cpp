@@ -19,10 +19,7 @@ namespace
 // An expense of a new type for `device`, dated in June 2024.
 void addJuneExpense(EquipmentData &d, const char *typeName, int amount, int device)
 {
-    const int type = d.rado()
-                         .exec(QStringLiteral("insert into device_cflx(zflx) values(:n)"),
-                               {{"n", QString::fromUtf8(typeName)}})
-                         .newId.toInt();
+    const int type = d.addExpenseType(QString::fromUtf8(typeName));
     d.rado().exec(QStringLiteral("insert into device_cf(pzh,rq,cflx,fy,device_bh) "
                                  "values('JF-W','2024-06-01',:t,:f,:d)"),
                   {{"t", type}, {"f", amount}, {"d", device}});
