@@ -13,14 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace
-{
-
-// Money, to the fen.
-constexpr const char *FooterFormat = "#,##0.00";
-
-} // namespace
-
 TFormDxsbxyb::TFormDxsbxyb(Tdata &data, QWidget *parent)
     : QWidget(parent), m_data(data), m_table(data.RADO())
 {
@@ -72,7 +64,7 @@ void TFormDxsbxyb::showColumns()
             field, title,
             field == QLatin1String("hj") ? -1 : DeviceProfitTable::columnWidth(title));
         column->Footer()->SetValueType(fvtSum);
-        column->Footer()->SetDisplayFormat(QLatin1String(FooterFormat));
+        column->Footer()->SetDisplayFormat(QLatin1String(DeviceProfitTable::MoneyFormat));
     }
     Grid1DB->SetDataSet(&m_table.rows());
     Grid1DB->RecalcFooters();

@@ -1,6 +1,7 @@
 #include "devicewindows.h"
 
 #include "dataseterror.h"
+#include "documentwindow.h"
 #include "fieldlinks.h"
 #include "grid.h"
 #include "gridcolumnsetup.h"
@@ -165,11 +166,12 @@ void TFORMdevice::focusRefused()
         edit->setFocus();
 }
 
+// "关闭", Esc and the close box all end here: each asks as every document window does.
 void TFORMdevice::done(int result)
 {
-    if (result != QDialog::Accepted && m_editor.asksBeforeLeaving() &&
-        !m_voice.ask(QStringLiteral("数据已改变，是否不保存直接退出？"),
-                     OperatorVoice::Tone::Warning))
+    if (result != QDialog::Accepted &&
+        !DocumentWindow::mayClose(this, DocumentWindow::CloseQuestion::ButtonOnly, true,
+                                  m_editor.asksBeforeLeaving(), Messages::Icon::Warning))
         return;
     QDialog::done(result);
 }

@@ -34,7 +34,7 @@ TClkc::TClkc(Tdata &data, QWidget *parent)
                           {"jsdw", "单位", Footer::Text, "累计吨数："},
                           {"zl", "重量(吨)", Footer::Sum},
                           {"cljz", "单价", Footer::Text, "合计："},
-                          {"fy", "金额", Footer::Sum}},
+                          {"fy", "金额", Footer::Sum, nullptr, "0.00"}},
                          printedtemplates::StockSummary, parent)
 {
     filterBar()->addStretch();
@@ -75,7 +75,7 @@ TinputClmc::TinputClmc(Tdata &data, QWidget *parent)
                           {"jsdw", "单位"},
                           {"zl", "重量(吨)", Footer::Sum},
                           {"cljz", "单价"},
-                          {"fy", "费用", Footer::Sum}},
+                          {"fy", "费用", Footer::Sum, nullptr, "0.00"}},
                          printedtemplates::StockDetail, parent)
 {
     filterBar()->addWidget(new QLabel(QStringLiteral("材料名称")));

@@ -22,6 +22,8 @@ QString SumText(const Field &field, qint64 total)
             return displayformat::formatNumber(value, field.displayFormat());
         if (field.currency())
             return displayformat::formatCurrency(value);
+        if (field.type() == FieldType::Money)
+            return displayformat::formatMoney(value);
         return value.toGeneralString();
     default:
         return QStringLiteral("0");

@@ -11,7 +11,7 @@ namespace footertext
 
 // A sum of `field`, shown by the field's type: whole numbers for integer
 // fields, the field's display format when it has one, else the currency format
-// for a currency field or the general number format. Fields that hold no
+// for a currency field, two decimals for money, or the general number format. Fields that hold no
 // numbers give "0".
 QString SumText(const Field &field, qint64 total);
 // A record count: 12 records give "12".

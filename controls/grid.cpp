@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 
 using namespace gridparts;
@@ -599,6 +600,21 @@ void TQLCustomDBGrid::AutoSizeColumns()
     }
 }
 
+QSize TQLCustomDBGrid::sizeHint() const
+{
+    QSize hint = QTableView::sizeHint();
+    int wanted = 2 * frameWidth() + verticalScrollBar()->sizeHint().width() +
+                 qMax(viewportMargins().left(),
+                      m_options.testFlag(dgIndicator) ? gridparts::IndicatorHeader::Width : 0);
+    for (int c = 0; c < m_columns.Count(); ++c)
+        if (m_columns.GetColumn(c)->Showing())
+            wanted += m_columns.GetColumn(c)->Width();
+    if (const QScreen *shownOn = screen())
+        wanted = qMin(wanted, shownOn->availableGeometry().width());
+    hint.setWidth(qMax(hint.width(), wanted));
+    return hint;
+}
+
 void TQLCustomDBGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
@@ -836,16 +852,15 @@ QString TQLCustomDBGrid::GetFooterText(int footerIndex, TQLColumn *column) const
     case fvtSum: {
         const QString name =
             footer->FieldName().isEmpty() ? column->FieldName() : footer->FieldName();
+        // A sum of nothing yet (no rows read, or none) is 0 in the footer's own format.
         const Field *field = m_dataSet ? m_dataSet->findField(name) : nullptr;
-        if (!field)
-            return QStringLiteral("0");
-        const TQLAggregate *sum = aggregates.Find(atSum, name);
-        if (!sum)
+        const TQLAggregate *sum = field ? aggregates.Find(atSum, name) : nullptr;
+        if (field && !sum)
             sum = aggregates.Find(atSum, field->name());
         if (!footer->DisplayFormat().isEmpty())
             return displayformat::formatNumber(Decimal::fromUnits(sum ? sum->Total : 0, 4),
                                                footer->DisplayFormat());
-        return sum ? footertext::SumText(*field, sum->Total) : QStringLiteral("0");
+        return field ? footertext::SumText(*field, sum ? sum->Total : 0) : QStringLiteral("0");
     }
     case fvtCount: {
         const TQLAggregate *count = aggregates.Find(atCount, QString());

@@ -179,6 +179,9 @@ public:
 
     // ---- column widths
     virtual void AutoSizeColumns();
+    // Wide enough to show every column at its own width (as wide as the screen allows), so
+    // a window laid out around the grid opens showing all its figures.
+    QSize sizeHint() const override;
     const std::vector<int> &DesignWidths() const { return m_designWidths; }
 
     // ---- columns edited through a control of the window

@@ -6,11 +6,13 @@
 #include "grid.h"
 #include "gridmodel.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QToolTip>
 
 namespace gridparts
 {
@@ -104,7 +106,7 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         painter->setPen(text);
         painter->setClipRect(inner);
         painter->drawText(inner.adjusted(2, 0, -2, 0), int(c->Alignment() | Qt::AlignVCenter),
-                          index.data(Qt::DisplayRole).toString());
+                          ShownText(index, inner.width()));
         painter->setClipping(false);
     }
     PaintLines(*painter, rect);
@@ -113,6 +115,31 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         painter->drawRect(inner.adjusted(0, 0, -1, -1));
     }
     painter->restore();
+}
+
+QString CellDelegate::ShownText(const QModelIndex &index, int width) const
+{
+    return FittedText(m_grid->Columns().GetColumn(index.column())->Font(),
+                      index.data(Qt::DisplayRole).toString(), width);
+}
+
+bool CellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                             const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip || index.column() >= m_grid->Columns().Count())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString whole = index.data(Qt::DisplayRole).toString();
+    if (ShownText(index, option.rect.width() - 1) != whole) {
+        QToolTip::showText(event->globalPos(), whole, view);
+        return true;
+    }
+    QToolTip::hideText();
+    return true;
+}
+
+QString FittedText(const QFont &font, const QString &text, int width)
+{
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width - 4);
 }
 
 void CellDelegate::PaintEmptyCell(QPainter &painter, const QRect &rect, int column,
@@ -337,6 +364,31 @@ QRect FooterBar::CellRect(int column) const
     return QRect(x, 0, m_grid->columnWidth(column), height());
 }
 
+QString FooterBar::ShownText(int column) const
+{
+    TQLColumn *c = m_grid->Columns().GetColumn(column);
+    return FittedText(c->Footer()->Font(), m_grid->GetFooterText(0, c),
+                      CellRect(column).width() - 1);
+}
+
+bool FooterBar::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    for (int c = 0; c < m_grid->Columns().Count(); ++c) {
+        if (!CellRect(c).contains(help->pos()))
+            continue;
+        const QString whole = m_grid->GetFooterText(0, m_grid->Columns().GetColumn(c));
+        if (ShownText(c) != whole) {
+            QToolTip::showText(help->globalPos(), whole, this);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    return true;
+}
+
 void FooterBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -371,7 +423,8 @@ void FooterBar::paintEvent(QPaintEvent *)
             painter.setFont(footer->Font());
             painter.setPen(footer->FontColor());
             painter.drawText(inner.adjusted(2, 0, -2, 0),
-                             int(footer->Alignment() | Qt::AlignVCenter), text);
+                             int(footer->Alignment() | Qt::AlignVCenter),
+                             FittedText(footer->Font(), text, inner.width()));
         }
         painter.setPen(LineColor);
         painter.drawLine(cell.topRight(), cell.bottomRight());

@@ -23,6 +23,12 @@ public:
     explicit CellDelegate(TQLCustomDBGrid *grid);
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // The text a cell of `width` pixels shows: its whole text, or where that is wider, its
+    // start with "…", never a figure cut short unseen.
+    QString ShownText(const QModelIndex &index, int width) const;
+    // A cell showing less than its text tells the whole text in its tooltip.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
     // An empty cell of a row past the last record.
     void PaintEmptyCell(QPainter &painter, const QRect &rect, int column, bool alternate) const;
@@ -31,6 +37,10 @@ public:
 private:
     TQLCustomDBGrid *m_grid;
 };
+
+// `text` in `font` within `width` pixels of a cell, less its margins: whole, or cut at its end
+// with "…".
+QString FittedText(const QFont &font, const QString &text, int width);
 
 // Fills the rows of `view` below its last record down to `bottom` with empty
 // cells, so that the grid always shows as many rows as fit.
@@ -86,8 +96,11 @@ public:
     explicit FooterBar(TQLCustomDBGrid *grid);
     // The left edge of `column`'s footer cell in the bar, and whether it shows.
     QRect CellRect(int column) const;
+    // The text the footer of `column` shows, as a cell shows its own.
+    QString ShownText(int column) const;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

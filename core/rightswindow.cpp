@@ -93,6 +93,9 @@ TFormGxgl::TFormGxgl(Tdata &data, QWidget *parent)
     bindings->addWidget(cbEmployee, 1, 1);
     bindings->addWidget(clearButton(cbEmployee), 1, 2);
     grid->addLayout(bindings, 1, 0, 1, 2);
+    auto *startingHint = new QLabel(RightsAdmin::startingCommandsHint());
+    startingHint->setWordWrap(true);
+    grid->addWidget(startingHint, 2, 0, 1, 2);
     auto *row = new QHBoxLayout;
     btnAdd = new QPushButton(QStringLiteral("添加用户"));
     btnPassword = new QPushButton(QStringLiteral("修改密码"));
@@ -101,7 +104,7 @@ TFormGxgl::TFormGxgl(Tdata &data, QWidget *parent)
     btnClose = new QPushButton(QStringLiteral("关闭"));
     for (QPushButton *b : {btnAdd, btnPassword, btnDelete, btnSave.first(), btnClose})
         row->addWidget(b);
-    grid->addLayout(row, 2, 0, 1, 2);
+    grid->addLayout(row, 3, 0, 1, 2);
     PageControl1->addTab(page1, QStringLiteral("功能权限"));
 
     auto *page2 = new QWidget;

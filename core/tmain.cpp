@@ -337,15 +337,21 @@ QWidget *Tmain::OpenChild(QStringView commandId, QWidget *owner)
     return form;
 }
 
-// A child opens at the size the operator left it, else at the size its form asks for (its own
-// resize, or its layout's hint), within the MDI area; the size it is closed at is kept.
+QSize Tmain::openingSize(const QWidget &form)
+{
+    const QSize hint = form.sizeHint();
+    return form.testAttribute(Qt::WA_Resized) ? form.size().expandedTo({hint.width(), 0}) : hint;
+}
+
+// A child opens at the size the operator left it, else at its opening size, within the MDI
+// area; the size it is closed at is kept.
 void Tmain::placeChild(QMdiSubWindow *sub, QWidget *form, const QString &windowClass)
 {
     const QMargins margins = sub->contentsMargins(); // the frame and the title bar
     const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
     QSize size = m_windowSizes.remembered(windowClass);
     if (!size.isValid())
-        size = (form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint()) + frame;
+        size = openingSize(*form) + frame;
     if (m_mdi->isVisible())
         size = size.boundedTo(m_mdi->viewport()->size());
     sub->resize(size.expandedTo(sub->minimumSizeHint()));

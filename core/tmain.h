@@ -37,6 +37,10 @@ public:
 
     Tdata &data() { return m_data; }
     Startup &startup() { return m_startup; }
+
+    // The size a child's form opens at when the operator left it at none: its own resize or
+    // its layout's hint, never narrower than the hint, which holds its grids' columns.
+    static QSize openingSize(const QWidget &form);
     QString programFolder() const { return m_programFolder; }
 
     // The creation sequence: Config.dat, the connection, the schema upgrade, the company

@@ -24,8 +24,12 @@ TQLColumn *addGridColumn(TQLCustomDBGrid &grid, const GridColumn &c)
         footer->SetValue(c.footerText);
         break;
     }
+    // A sum of the column's own field shows in the cells' format unless it has its own, also
+    // before any row is read; a sum of another field shows in that field's.
     if (!c.footerFormat.isEmpty())
         footer->SetDisplayFormat(c.footerFormat);
+    else if (c.footer == GridColumn::Footer::Sum && c.sumField.isEmpty() && !c.format.isEmpty())
+        footer->SetDisplayFormat(c.format);
     return column;
 }
 

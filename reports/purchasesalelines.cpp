@@ -40,6 +40,7 @@ TFormXlclfqd::TFormXlclfqd(Tdata &data, QWidget *parent)
         d.fieldByName(FooterField)->setValue(QVariant::fromValue(hj));
     });
     QLDBGrid1->Columns()[7]->Footer()->SetFieldName(FooterField);
+    QLDBGrid1->Columns()[7]->Footer()->SetDisplayFormat(FooterFormat);
     RunButton->setDefault(true);
     resize(1000, 520);
 }

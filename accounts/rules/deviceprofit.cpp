@@ -59,9 +59,11 @@ void DeviceProfitTable::rebuild()
     rows.addDataField(QStringLiteral("device_clmc"), FieldType::Text, 40);
     rows.addDataField(QStringLiteral("device_lx"), FieldType::Text, 40);
     rows.addDataField(QStringLiteral("device_bh"), FieldType::Integer);
+    // Money, to the fen and grouped, in the cells as in their footers and the printout.
     for (const ExpenseType &t : m_types)
-        rows.addDataField(fieldOf(t.bh), FieldType::Decimal, 4);
-    rows.addDataField(kHj, FieldType::Decimal, 4);
+        rows.addDataField(fieldOf(t.bh), FieldType::Decimal, 4)
+            ->setDisplayFormat(QLatin1String(MoneyFormat));
+    rows.addDataField(kHj, FieldType::Decimal, 4)->setDisplayFormat(QLatin1String(MoneyFormat));
     rows.open();
 }
 

@@ -1,18 +1,10 @@
-#include "accountregistration.h"
 #include "appconfig.h"
 #include "application.h"
-#include "backupregistration.h"
-#include "billregistration.h"
 #include "credentialcipher.h"
-#include "equipmentregistration.h"
-#include "internalaccountsregistration.h"
-#include "masterdataregistration.h"
+#include "everywindow.h"
 #include "programicon.h"
 #include "qttranslations.h"
-#include "reportregistration.h"
-#include "rightsregistration.h"
 #include "splash.h"
-#include "statementregistration.h"
 #include "tdata.h"
 #include "tmain.h"
 
@@ -65,16 +57,7 @@ int main(int argc, char **argv)
     // WindowRegistry before the main window builds its menu; then the main window,
     // whose creation connects to the server.
     Tdata data;
-    registerAdministrationWindows();
-    registerBackupWindows(data);
-    registerMasterdataWindows();
-    registerBillWindows();
-    registerReportWindows();
-    registerStatementWindows();
-    // The internal accounts.
-    registerAccountWindows();
-    registerInternalAccountWindows();
-    registerEquipmentWindows();
+    registerEveryWindow(data);
     Tmain main(data, QCoreApplication::applicationDirPath());
     if (!main.FormCreate())
         return 0;

@@ -25,6 +25,14 @@ OperatorRecord recordAt(const ResultSet &rows, int row)
     return r;
 }
 
+void insertGrant(RemoteConnection &connection, int userNo, const MenuGrant &grant)
+{
+    connection.exec(QStringLiteral("insert into user_grant(user_no,x,y) values(:_user_no,:_x,:_y)"),
+                    {{QStringLiteral("_user_no"), userNo},
+                     {QStringLiteral("_x"), grant.x},
+                     {QStringLiteral("_y"), grant.y}});
+}
+
 // The columns a list or a form may see: never `pass`.
 const char OperatorColumns[] = "select bh,name,ck_bh,rsbh,rsxm from password";
 
@@ -80,13 +88,8 @@ void RightsAdmin::save(const RightsSave &s)
     if (s.userNo > 0) {
         const SqlParams user{{QStringLiteral("_user_no"), s.userNo}};
         m_connection.exec(QStringLiteral("delete from user_grant where user_no=:_user_no"), user);
-        for (const MenuGrant &g : s.grants) {
-            m_connection.exec(
-                QStringLiteral("insert into user_grant(user_no,x,y) values(:_user_no,:_x,:_y)"),
-                {{QStringLiteral("_user_no"), s.userNo},
-                 {QStringLiteral("_x"), g.x},
-                 {QStringLiteral("_y"), g.y}});
-        }
+        for (const MenuGrant &g : s.grants)
+            insertGrant(m_connection, s.userNo, g);
         m_connection.exec(QStringLiteral("update password set ck_bh = :ck_bh where bh =:bh"),
                           {{QStringLiteral("ck_bh"), s.ckBh}, {QStringLiteral("bh"), s.userNo}});
         m_connection.exec(
@@ -104,8 +107,26 @@ int RightsAdmin::addOperator(const QString &name, const QString &password)
     const ExecResult r = m_connection.exec(
         QStringLiteral("insert into password(name,pass) values(:_name,:_pass)"),
         {{QStringLiteral("_name"), name}, {QStringLiteral("_pass"), PasswordHash::make(password)}});
+    const int bh = r.newId.toInt();
+    for (const QString &id : startingCommands()) {
+        const MenuEntry *command = m_menu.find(id);
+        insertGrant(m_connection, bh, {command->x, command->y});
+    }
     transaction.commit();
-    return r.newId.toInt();
+    return bh;
+}
+
+QStringList RightsAdmin::startingCommands()
+{
+    return {QStringLiteral("logout"), QStringLiteral("changePassword"), QStringLiteral("exit"),
+            QStringLiteral("help")};
+}
+
+QString RightsAdmin::startingCommandsHint()
+{
+    return QStringLiteral("新添加的用户自带“注销”、“修改密码”、“退出系统”和“使用帮助”四项权限："
+                          "换人登录、修改自己的密码、退出程序和查看使用帮助都要用到。"
+                          "不需要时去掉勾选，再按“保存权限”。");
 }
 
 void RightsAdmin::setPassword(int bh, const QString &password)

@@ -54,8 +54,13 @@ public:
     OperatorGrants grants(int userNo);
 
     void save(const RightsSave &save);
-    // A new operator; answers its id.
+    // A new operator, granted the starting commands; answers its id.
     int addOperator(const QString &name, const QString &password);
+    // The commands every new operator starts with (the administrator may take them away):
+    // "注销" hands the program to the next operator, "修改密码" changes one's own password,
+    // "退出系统" closes the program and "使用帮助" opens the guide.
+    static QStringList startingCommands();
+    static QString startingCommandsHint(); // what the rights window says of them
     void setPassword(int bh, const QString &password);
     void deleteOperator(int bh);
 

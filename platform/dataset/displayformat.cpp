@@ -227,6 +227,11 @@ QString formatDateTime(const QDateTime &value, const QString &pattern)
     return out;
 }
 
+QString formatMoney(const Decimal &value)
+{
+    return formatNumber(value, QStringLiteral("0.00##"));
+}
+
 QString formatCurrency(const Decimal &value)
 {
     return formatNumber(value, QStringLiteral("\"¥\"#,##0.00"));

@@ -149,6 +149,8 @@ QString Field::displayText() const
             return displayformat::formatNumber(fieldvalue::toDecimal(v), m_displayFormat);
         if (m_currency && m_type != FieldType::Integer)
             return displayformat::formatCurrency(fieldvalue::toDecimal(v));
+        if (m_type == FieldType::Money)
+            return displayformat::formatMoney(fieldvalue::toDecimal(v));
         return fieldvalue::toText(v);
     case FieldType::Date:
         if (!m_displayFormat.isEmpty())

@@ -13,6 +13,12 @@ namespace reportoutput
 
 bool writePdf(const PreparedReport &report, const QString &path, QString *error)
 {
+    return writePdfPages(report, path, 0, report.pageCount() - 1, error);
+}
+
+bool writePdfPages(const PreparedReport &report, const QString &path, int first, int last,
+                   QString *error)
+{
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -22,8 +28,8 @@ bool writePdf(const PreparedReport &report, const QString &path, QString *error)
         writer.setCreator(QStringLiteral("Qintra建筑租赁管理系统"));
         QPainter painter(&writer);
         ReportPainter pages(report, painter);
-        for (int i = 0; i < report.pageCount(); ++i) {
-            if (i > 0)
+        for (int i = first; i <= last && i < report.pageCount(); ++i) {
+            if (i > first)
                 writer.newPage();
             pages.paintPage(i);
         }

@@ -49,6 +49,20 @@ QMessageBox::StandardButtons boxButtons(Buttons buttons)
     return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton boxButton(Answer answer)
+{
+    // In the order of Answer.
+    static const QMessageBox::StandardButton buttons[] = {QMessageBox::Ok, QMessageBox::Yes,
+                                                          QMessageBox::No, QMessageBox::Cancel};
+    return buttons[int(answer)];
+}
+
+// The first button of a box, as Enter answers it unless a question says otherwise.
+Answer firstAnswer(Buttons buttons)
+{
+    return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
+}
+
 } // namespace
 
 QString programTitle()
@@ -59,7 +73,7 @@ QString programTitle()
 namespace
 {
 
-Answer run(QWidget *parent, const Shown &shown, bool defaultNo = false)
+Answer run(QWidget *parent, const Shown &shown)
 {
     if (interceptor())
         return interceptor()(shown);
@@ -73,8 +87,7 @@ Answer run(QWidget *parent, const Shown &shown, bool defaultNo = false)
         b->setText(QStringLiteral("确定"));
     if (auto *b = box.button(QMessageBox::Cancel))
         b->setText(QStringLiteral("取消"));
-    if (defaultNo)
-        box.setDefaultButton(QMessageBox::No);
+    box.setDefaultButton(boxButton(shown.defaultButton));
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
@@ -92,12 +105,14 @@ Answer run(QWidget *parent, const Shown &shown, bool defaultNo = false)
 Answer show(QWidget *parent, const QString &text, Icon icon, Buttons buttons,
             const QString &caption)
 {
-    return run(parent, Shown{text, caption.isEmpty() ? programTitle() : caption, icon, buttons});
+    return run(parent, Shown{text, caption.isEmpty() ? programTitle() : caption, icon, buttons,
+                             firstAnswer(buttons)});
 }
 
 bool askDiscard(QWidget *parent, const QString &text, Icon icon)
 {
-    return run(parent, Shown{text, programTitle(), icon, Buttons::YesNo}, true) == Answer::Yes;
+    return run(parent, Shown{text, programTitle(), icon, Buttons::YesNo, Answer::No}) ==
+           Answer::Yes;
 }
 
 void setInterceptor(Interceptor i)

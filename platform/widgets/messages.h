@@ -36,12 +36,13 @@ inline bool askYesNo(QWidget *parent, const QString &text, Icon icon = Icon::Que
     return show(parent, text, icon, Buttons::YesNo) == Answer::Yes;
 }
 
-// A shown box, as the interceptor sees it.
+// A shown box, as the interceptor sees it: `defaultButton` is the answer Enter gives.
 struct Shown {
     QString text;
     QString caption;
     Icon icon;
     Buttons buttons;
+    Answer defaultButton;
 };
 using Interceptor = std::function<Answer(const Shown &)>;
 // While set, boxes are not shown: the interceptor answers them.

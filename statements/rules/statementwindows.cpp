@@ -79,6 +79,9 @@ TableField number(const char *name, const char *format = "")
 {
     return {QString::fromLatin1(name), FieldType::Decimal, 8, QString::fromLatin1(format)};
 }
+// The amounts of the engines' rows, shown to the fen and grouped as their footers are.
+constexpr const char *MoneyFormat = "#,##0.00";
+
 TableField money(const char *name)
 {
     return {QString::fromLatin1(name), FieldType::Money, 0, {}};
@@ -118,7 +121,7 @@ StatementWindowSpec ordinary(const char *windowClass, const QString &caption, En
     w.footers = {{"fy", "js_fy"}};
     w.fields = {text("clmc", 40), text("flrq", 30),         text("slrq", 30),
                 integer("ts"),    text("slsl", 18),         text("flsl", 18),
-                number("ssl"),    text("ljsl", 18),         text("fy", 18),
+                number("ssl"),    text("ljsl", 18),         number("fy", MoneyFormat),
                 text("zjjg", 18), number("js_fy", "0,0.00")};
     return w;
 }
@@ -134,9 +137,10 @@ StatementWindowSpec settlement(const char *windowClass, const QString &caption,
                {"收料", {{"slrq", "日期"}, {"slsl", "数量"}, {"sl_sl", "件数"}}},
                {"租金", {{"zjjg", "日租金"}, {"ts", "天数"}, {"fy", "金额"}}},
                {"累计", {{"ljsl", "在租数量"}}}};
-    w.fields = {text("clmc", 40), text("clgg"),     text("flrq", 30), text("slrq", 30),
-                integer("ts"),    text("flsl", 18), text("slsl", 18), text("ljsl", 18),
-                text("fy", 18),   text("zjjg", 18), text("jsdw"),     number("sjms"),
+    w.fields = {text("clmc", 40), text("clgg"),     text("flrq", 30),
+                text("slrq", 30), integer("ts"),    text("flsl", 18),
+                text("slsl", 18), text("ljsl", 18), number("fy", MoneyFormat),
+                text("zjjg", 18), text("jsdw"),     number("sjms"),
                 number("sl_sl"),  text("fl_fl")};
     w.gridNote = QStringLiteral("本租费单中租费含递增租费");
     return w;
@@ -157,7 +161,7 @@ StatementWindowSpec netting(const char *windowClass, const QString &caption, Eng
                  {"fy", "金额"}}}};
     w.footers = {{"fy", "ljfy"}};
     w.fields = {text("clmc", 40), text("frq", 30), integer("ts"),
-                text("sl", 18),   text("jsdw"),    text("fy", 18),
+                text("sl", 18),   text("jsdw"),    number("fy", MoneyFormat),
                 text("zjjg", 18), text("xm"),      number("ljfy", "0,0.00")};
     w.print = PrintVariant::DisabledMeanwhile;
     return w;
@@ -236,9 +240,10 @@ QList<StatementWindowSpec> makeTable()
     e.bands = {{"租用", {{"clmc", "材料名称"}, {"sflx", "类型"}, {"sfrq", "收发日期"}}},
                {"数量", {{"flsl", "发料"}, {"slsl", "收料"}, {"zzsl", "在租"}}},
                {"租费", {{"ts", "天数"}, {"zjjg", "日租金"}, {"fy", "金额"}}}};
-    e.fields = {text("clmc", 40),          text("sflx", 30), text("sfrq", 30), integer("ts"),
-                text("flsl", 18),          text("slsl", 18), text("zjjg", 18), text("fy", 18),
-                number("zzsl", "0.#####"), text("jsdw")};
+    e.fields = {text("clmc", 40), text("sflx", 30),          text("sfrq", 30),
+                integer("ts"),    text("flsl", 18),          text("slsl", 18),
+                text("zjjg", 18), number("fy", MoneyFormat), number("zzsl", "0.#####"),
+                text("jsdw")};
     table << e;
 
     StatementWindowSpec f =
@@ -248,9 +253,9 @@ QList<StatementWindowSpec> makeTable()
                {"数量", {{"flsl", "发料"}, {"slsl", "收料"}, {"zzsl", "在租"}}},
                {"租赁天数", {{"q", "起"}, {"z", "止"}, {"ts", "天数"}}},
                {"租金", {{"zjjg", "日租金"}, {"fy", "金额"}}}};
-    f.fields = {text("clmc", 40), text("sfrq", 30), integer("ts"),    text("q", 30),
-                text("z", 30),    text("flsl", 18), text("slsl", 18), text("zjjg", 18),
-                text("zzsl", 18), text("fy", 18),   text("jsdw")};
+    f.fields = {text("clmc", 40), text("sfrq", 30),          integer("ts"),    text("q", 30),
+                text("z", 30),    text("flsl", 18),          text("slsl", 18), text("zjjg", 18),
+                text("zzsl", 18), number("fy", MoneyFormat), text("jsdw")};
     table << f;
 
     StatementWindowSpec j =

@@ -8,6 +8,7 @@
 #include "grid.h"
 #include "gridfit.h"
 #include "gridmodel.h"
+#include "gridparts.h"
 #include "memtable.h"
 #include "messages.h"
 #include "resultset.h"
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -259,6 +261,107 @@ private slots:
         QVERIFY(w.grid->VisibleRowCount() > 5);
         QVERIFY(w.grid->IsAlternateRow(1));
         QVERIFY(!w.grid->IsAlternateRow(2));
+    }
+
+    // A money column narrower than its figures never shows a figure other than the one it
+    // holds: 3,200.00 in 48 pixels is cut visibly with "…", not shown as 200.00, and the cell
+    // and its footer tell the whole figure in their tooltips.
+    void aNarrowColumnCutsItsFiguresVisibly()
+    {
+        Lines w(2);
+        w.table.fieldByName(QStringLiteral("je"))->setDisplayFormat(QStringLiteral("#,##0.00"));
+        w.table.first();
+        w.table.edit();
+        w.table.fieldByName(QStringLiteral("je"))->setValue(decimalValue("3200"));
+        w.table.post();
+        w.grid->Columns()[2]->SetWidth(48);
+        QCoreApplication::processEvents();
+        const QModelIndex cell = w.grid->model()->index(0, 2);
+        const QRect rect = w.grid->visualRect(cell);
+        QCOMPARE(rect.width(), 48);
+        const auto cutVisibly = [](const QString &shown, const QString &whole) {
+            return shown == whole || (shown.endsWith(u'…') && whole.startsWith(shown.chopped(1)));
+        };
+        const QString shown = w.grid->Delegate()->ShownText(cell, rect.width() - 1);
+        QVERIFY2(shown != QStringLiteral("3,200.00") && cutVisibly(shown, "3,200.00"),
+                 qPrintable(shown));
+
+        QHelpEvent help(QEvent::ToolTip, rect.center(),
+                        w.grid->viewport()->mapToGlobal(rect.center()));
+        QCoreApplication::sendEvent(w.grid->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("3,200.00"));
+        QToolTip::hideText();
+
+        auto *footer = w.grid->findChild<gridparts::FooterBar *>();
+        QVERIFY(footer);
+        const QString total = w.footer(2);
+        QCOMPARE(total, QStringLiteral("3,201.23"));
+        QVERIFY2(cutVisibly(footer->ShownText(2), total), qPrintable(footer->ShownText(2)));
+        const QPoint at = footer->CellRect(2).center();
+        QHelpEvent footerHelp(QEvent::ToolTip, at, footer->mapToGlobal(at));
+        QCoreApplication::sendEvent(footer, &footerHelp);
+        QTRY_COMPARE(QToolTip::text(), total);
+        QToolTip::hideText();
+    }
+
+    // Money shows its two decimals wherever the window gives it no format of its own, in its
+    // cells and its footer, and any further places it holds; a sum footer with a format shows
+    // 0 in it before any row is read.
+    void moneyShowsTwoDecimals_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << "6400"
+                               << "6400.00";
+        QTest::newRow("one decimal") << "1860.5"
+                                     << "1860.50";
+        QTest::newRow("negative") << "-26.4"
+                                  << "-26.40";
+        QTest::newRow("zero") << "0"
+                              << "0.00";
+        QTest::newRow("further places") << "12.3456"
+                                        << "12.3456";
+    }
+    void moneyShowsTwoDecimals()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        MemTable rows;
+        rows.addDataField(QStringLiteral("fy"), FieldType::Money);
+        rows.open();
+        TQLDBGrid grid;
+        grid.SetDataSet(&rows);
+        grid.Columns()
+            .Add(QStringLiteral("fy"), QStringLiteral("金额"))
+            ->Footer()
+            ->SetValueType(fvtSum);
+        QCOMPARE(grid.GetFooterText(0, grid.Columns()[0]), QStringLiteral("0.00"));
+        rows.appendRecord({decimalValue(qPrintable(value))});
+        grid.RecalcFooters();
+        QCOMPARE(grid.model()->index(0, 0).data(Qt::DisplayRole).toString(), shown);
+        QCOMPARE(grid.GetFooterText(0, grid.Columns()[0]), shown);
+
+        MemTable unread;
+        TQLDBGrid before;
+        before.SetDataSet(&unread);
+        TQLColumnFooter *footer = before.Columns().Add(QStringLiteral("fy"))->Footer();
+        footer->SetValueType(fvtSum);
+        footer->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        QCOMPARE(before.GetFooterText(0, before.Columns()[0]), QStringLiteral("0.00"));
+    }
+
+    // A window laid out around a grid asks to be wide enough for every column of the grid.
+    void theGridAsksForItsColumnsWidth()
+    {
+        Lines w(3);
+        int columns = 0;
+        for (int c = 0; c < w.grid->Columns().Count(); ++c)
+            columns += w.grid->Columns()[c]->Width();
+        QVERIFY2(w.grid->sizeHint().width() > columns,
+                 qPrintable(QString::number(w.grid->sizeHint().width())));
+        QVERIFY(w.window.sizeHint().width() >= w.grid->sizeHint().width());
+        w.grid->Columns().Add(QStringLiteral("bz"), QStringLiteral("备注二"), 400);
+        QVERIFY(w.grid->sizeHint().width() > columns + 400);
     }
 
     void rowsFillTheGridAndTheFooterSitsAtTheBottom()
@@ -946,7 +1049,7 @@ private slots:
         grid.Loaded();
         QCOMPARE(walks, 1);
         QCOMPARE(grid.AggregateList().Aggregates().Count(), 2);
-        QCOMPARE(grid.GetFooterText(0, grid.Columns()[0]), QStringLiteral("10"));
+        QCOMPARE(grid.GetFooterText(0, grid.Columns()[0]), QStringLiteral("10.00"));
         QCOMPARE(grid.GetFooterText(0, grid.Columns()[2]), QStringLiteral("4"));
         // Two sum footers share one aggregate, which goes with the last of them.
         grid.Columns()[0]->Footer()->SetValueType(fvtNon);

@@ -39,6 +39,38 @@ private slots:
         QCOMPARE(shown, text);
         QCOMPARE(yes, answer);
     }
+
+    // What a test's interceptor is shown is the box an operator would see, Enter's answer too.
+    void interceptorSeesTheDefault_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<Messages::Answer>("enter");
+        QTest::newRow("a message") << 0 << Messages::Answer::Ok;
+        QTest::newRow("an ordinary question") << 1 << Messages::Answer::Yes;
+        QTest::newRow("losing the work") << 2 << Messages::Answer::No;
+        QTest::newRow("ok or cancel") << 3 << Messages::Answer::Ok;
+    }
+    void interceptorSeesTheDefault()
+    {
+        QFETCH(int, box);
+        QFETCH(Messages::Answer, enter);
+        QList<Messages::Shown> seen;
+        Messages::setInterceptor([&seen](const Messages::Shown &s) {
+            seen << s;
+            return Messages::Answer::Cancel;
+        });
+        const QString text = QStringLiteral("数据已改变，是否不保存直接退出？");
+        const std::function<void()> shows[] = {
+            [&] { Messages::info(nullptr, text); }, [&] { Messages::askYesNo(nullptr, text); },
+            [&] { Messages::askDiscard(nullptr, text); },
+            [&] {
+                Messages::show(nullptr, text, Messages::Icon::None, Messages::Buttons::OkCancel);
+            }};
+        shows[box]();
+        Messages::setInterceptor({});
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().defaultButton, enter);
+    }
 };
 
 QINTRA_TEST(TestMessages)

@@ -48,9 +48,11 @@ struct DialogAnswers {
     ~DialogAnswers() { ModalRun::setRunner({}); }
 };
 
+// An operator holding exactly `grants`, the starting commands taken away.
 int addOperator(ConnectedData &db, const QString &name, const QList<QPoint> &grants)
 {
     const int bh = RightsAdmin(db.rado()).addOperator(name, QStringLiteral("pw"));
+    db.rado().exec("delete from user_grant where user_no=:u", {{"u", bh}});
     for (const QPoint &g : grants)
         db.rado().exec("insert into user_grant(user_no,x,y) values(:u,:x,:y)",
                        {{"u", bh}, {"x", g.x()}, {"y", g.y()}});
@@ -182,19 +184,22 @@ void TestRights::addGrantAndLogin()
     QVERIFY(PasswordHash::isHash(stored));
     QVERIFY(!stored.contains("zm-123"));
 
+    // A new operator starts with the four commands every clerk needs, ticked in the tree.
     const MenuTable &menu = MenuTable::instance();
-    const QStringList granted{"TFormhtList", "TFormRsda"};
-    for (const QString &id : granted)
+    for (const QString &id : RightsAdmin::startingCommands())
+        QVERIFY2(window.isTicked(menu.find(id)->x, menu.find(id)->y), qPrintable(id));
+    const QStringList ticked{"TFormhtList", "TFormRsda"};
+    for (const QString &id : ticked)
         window.setTicked(menu.find(id)->x, menu.find(id)->y, true);
     window.cbWarehouse->setCurrentIndex(0);
     const int warehouse = window.cbWarehouse->currentData().toInt();
     QVERIFY(window.SaveRights());
     QCOMPARE(boxes.texts.last(), TFormGxgl::savedMessage());
-    QCOMPARE(grantsOf(db, bh), (QList<QPoint>{{1, 1}, {8, 0}}));
+    QCOMPARE(grantsOf(db, bh), (QList<QPoint>{{0, 7}, {0, 8}, {0, 9}, {1, 1}, {8, 0}, {9, 0}}));
     QCOMPARE(db.scalar("select ck_bh from password where bh=:b", {{"b", bh}}).toInt(), warehouse);
     QCOMPARE(db.scalar("select rsbh from password where bh=:b", {{"b", bh}}).toString(), "");
 
-    // The operator logs in and is offered exactly the two commands.
+    // The operator logs in and is offered exactly the two commands and the starting four.
     LoginDialogThrottle throttle(0, 0);
     LoginService login(*db.data, LoginSettings(), throttle);
     QVERIFY(!login.loginOperator(bh, "wrong"));
@@ -215,6 +220,8 @@ void TestRights::addGrantAndLogin()
         if (seen)
             shown << menu.entry(i).id;
     }
+    const QStringList granted{"changePassword", "logout",    "exit",
+                              "TFormhtList",    "TFormRsda", "help"};
     QCOMPARE(flagged, granted);
     QCOMPARE(shown, granted);
 }

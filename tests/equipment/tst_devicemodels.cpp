@@ -176,6 +176,7 @@ private slots:
         window.reject();
         QVERIFY(window.isVisible());
         QCOMPARE(shown.texts.last(), QStringLiteral("数据已改变，是否不保存直接退出？"));
+        QCOMPARE(shown.shown.last().defaultButton, Messages::Answer::No);
         shown.answer = Messages::Answer::Yes;
         window.reject();
         QVERIFY(!window.isVisible());

@@ -2,6 +2,7 @@
 #include "deviceprofitwindow.h"
 #include "equipmentfixture.h"
 #include "grid.h"
+#include "gridparts.h"
 #include "gridprinter.h"
 #include "pdftext.h"
 #include "screenshotfolder.h"
@@ -11,6 +12,27 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace
+{
+
+// An expense of a new type for `device`, dated in June 2024.
+void addJuneExpense(EquipmentData &d, const char *typeName, int amount, int device)
+{
+    const int type = d.addExpenseType(QString::fromUtf8(typeName));
+    d.rado().exec(QStringLiteral("insert into device_cf(pzh,rq,cflx,fy,device_bh) "
+                                 "values('JF-W','2024-06-01',:t,:f,:d)"),
+                  {{"t", type}, {"f", amount}, {"d", device}});
+}
+
+void runJune(TFormDxsbxyb &window)
+{
+    window.StartBox->setDate(QDate(2024, 6, 1));
+    window.EndBox->setDate(QDate(2024, 6, 30));
+    window.RunClick();
+}
+
+} // namespace
 
 class TestDeviceProfitWindow : public QObject
 {
@@ -32,19 +54,17 @@ private slots:
         TFormDxsbxyb window(*d.data);
         window.show();
         const int before = window.Grid1DB->Columns().Count();
-        const int type = d.rado()
-                             .exec(QStringLiteral("insert into device_cflx(zflx) values('大修')"))
-                             .newId.toInt();
-        d.rado().exec(QStringLiteral("insert into device_cf(pzh,rq,cflx,fy,device_bh) "
-                                     "values('JF-W','2024-06-01',:t,4800,:d)"),
-                      {{"t", type}, {"d", device}});
-        window.StartBox->setDate(QDate(2024, 6, 1));
-        window.EndBox->setDate(QDate(2024, 6, 30));
-        window.RunClick();
+        addJuneExpense(d, "大修", 4800, device);
+        runJune(window);
         QCOMPARE(window.Grid1DB->Columns().Count(), before + 1);
         QVERIFY(window.table().rows().locate("device_bh", {device}));
         QCOMPARE(window.table().rows().fieldByName("hj")->asDecimal().rounded(2).toString(),
                  QStringLiteral("4800.00"));
+        // Its money shows to the fen and grouped, as its footers and the printout show it.
+        const int hj = window.Grid1DB->Columns().Count() - 1;
+        const int row = window.Grid1DB->CurrentRecord();
+        QCOMPARE(window.Grid1DB->model()->index(row, hj).data(Qt::DisplayRole).toString(),
+                 QStringLiteral("4,800.00"));
         const ScreenshotFolder shots;
         QVERIFY(window.grab().save(QDir(shots.path()).filePath("device-profit-table.png")));
 
@@ -61,7 +81,37 @@ private slots:
         // The type's column is as wide as its name, 8 pixels a byte.
         QCOMPARE(window.Grid1DB->Columns().GetColumn(before - 1)->Width(),
                  DeviceProfitTable::columnWidth(QStringLiteral("大修")));
-        QVERIFY2(text.contains(QStringLiteral("4800")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("4,800.00")), qPrintable(text));
+    }
+
+    // The depreciation column, 48 pixels for its three characters, never shows 3,200.00 as
+    // 200.00: the figure is cut visibly (its tooltip holds it whole).
+    void aNarrowTypeColumnShowsNoOtherFigure()
+    {
+        EquipmentData d(TestServer::Backend::Sqlite);
+        const int device = d.addDevice(d.addModel("履带吊", 0), "LDD-01");
+        addJuneExpense(d, "折旧费", 3200, device);
+        TFormDxsbxyb window(*d.data);
+        window.resize(900, 400);
+        window.show();
+        runJune(window);
+        int column = -1;
+        for (int c = 0; c < window.Grid1DB->Columns().Count(); ++c)
+            if (window.Grid1DB->Columns().GetColumn(c)->TitleCaption() == QStringLiteral("折旧费"))
+                column = c;
+        QVERIFY(column >= 0);
+        QCOMPARE(window.Grid1DB->columnWidth(column), 48);
+        QVERIFY(window.table().rows().locate("device_bh", {device}));
+        const QModelIndex cell =
+            window.Grid1DB->model()->index(window.Grid1DB->CurrentRecord(), column);
+        QCOMPARE(cell.data(Qt::DisplayRole).toString(), QStringLiteral("3,200.00"));
+        const QString shown = window.Grid1DB->Delegate()->ShownText(cell, 47);
+        QVERIFY2(
+            shown == QStringLiteral("3,200.00") ||
+                (shown.endsWith(u'…') && QStringLiteral("3,200.00").startsWith(shown.chopped(1))),
+            qPrintable(shown));
+        const ScreenshotFolder shots;
+        QVERIFY(window.grab().save(QDir(shots.path()).filePath("device-profit-narrow.png")));
     }
 };
 

@@ -552,11 +552,16 @@ void TestLossBill::windowSavesAndPrints()
     QVERIFY(window.btnChange->isEnabled());
     QVERIFY(!window.dataChanged());
 
+    // The price and the amount show to the fen in the grid and on both printouts.
+    QVERIFY(toSpec(window.bill().ADO_mxz_x(), 2));
+    QCOMPARE(window.bill().ADO_mxz_x().fieldByName("tpjg")->displayText(), QString("12.50"));
+    QCOMPARE(window.bill().ADO_mxz_x().fieldByName("hj")->displayText(), QString("225.00"));
     window.Preview();
     QStringList texts =
         printedTexts(db.data->ACReport(), QStringLiteral(QINTRA_REPORT_DIR "/8801.apt"));
     QVERIFY2(texts.contains("合同编号：W-1"), qPrintable(texts.join('|')));
     QVERIFY(texts.contains("225.00"));
+    QVERIFY2(texts.contains("12.50"), qPrintable(texts.join('|')));
     const QString billPdf = reports.filePath("8801.pdf");
     QVERIFY(db.data->ACReport().exportPdf(billPdf));
     QString read = pdfText(billPdf);
@@ -567,7 +572,7 @@ void TestLossBill::windowSavesAndPrints()
     window.showPrinter = [&](TFormF_print &printer) { QVERIFY(printer.ExportPdf(listPdf)); };
     window.LossList();
     read = pdfText(listPdf);
-    for (const char *expected : {"丢赔清单", "合同编号：W-1", "鼓楼建设", "6米", "225.00"})
+    for (const char *expected : {"丢赔清单", "合同编号：W-1", "鼓楼建设", "6米", "12.50", "225.00"})
         QVERIFY2(read.contains(QString::fromUtf8(expected)), expected);
 
     // More pieces than are out: the save is refused and the bill windows' list shows why.

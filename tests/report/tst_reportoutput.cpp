@@ -1,8 +1,11 @@
+#include "printeroutput.h"
 #include "report.h"
 #include "reportfixture.h"
 #include "templatereader.h"
 #include "testregistry.h"
 
+#include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,24 +59,43 @@ private slots:
     }
 
     // Characters that the CJK font shares with radicals, and digits between Latin letters,
-    // are the ones a PDF reader most easily gets wrong.
+    // are the ones a PDF reader most easily gets wrong: alike whether the preview's "保存"
+    // writes the file or the print dialog's "打印到文件".
     void everyCharacterReadsBack_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("radicals") << QStringLiteral(
-            "工程 人民币 日期 月份 金额 长度 门 马 贝 见 车 鱼 客户 账户");
-        QTest::newRow("latin digits") << QStringLiteral("FL201203050001 Φ48×3.5 abc123 12abc");
-        QTest::newRow("punctuation") << QStringLiteral("（大写）：壹仟零伍元陆角整，第1页/共2页。");
+        QTest::addColumn<bool>("printDialog");
+        const QList<std::pair<const char *, QString>> texts{
+            {"radicals",
+             QStringLiteral("工程 人民币 日期 月份 金额 长度 门 马 贝 见 车 鱼 客户 账户 "
+                            "日 月 金 里 至 小 大 二 角 页 工 户")},
+            {"latin digits", QStringLiteral("FL201203050001 Φ48×3.5 abc123 12abc")},
+            {"punctuation", QStringLiteral("（大写）：壹仟零伍元陆角整，第1页/共2页。")}};
+        for (const auto &[name, text] : texts) {
+            QTest::addRow("%s, saved", name) << text << false;
+            QTest::addRow("%s, printed to a file", name) << text << true;
+        }
     }
     void everyCharacterReadsBack()
     {
         QFETCH(QString, text);
+        QFETCH(bool, printDialog);
         Report report;
         report.setTemplate(*templatereader::read(
             "qintra-report 1\ncolumns 180\nband title\nrow\ncell text=\"[x]\"\n", nullptr));
         report.setVariable(QStringLiteral("x"), text);
         const QString pdf = m_dir.filePath(QStringLiteral("characters.pdf"));
-        QVERIFY(report.exportPdf(pdf));
+        QFile::remove(pdf);
+        if (printDialog) {
+            // What the print dialog leaves the printer set to when "打印到文件(PDF)" is chosen.
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            const PreparedReport prepared = report.prepare();
+            QVERIFY(reportoutput::print(prepared, printer, 0, prepared.pageCount() - 1));
+        } else {
+            QVERIFY(report.exportPdf(pdf));
+        }
         const QString read = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QCOMPARE(read.trimmed(), text);
     }

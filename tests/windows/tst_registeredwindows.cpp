@@ -1,0 +1,192 @@
+#include "displayformat.h"
+#include "everywindow.h"
+#include "field.h"
+#include "grid.h"
+#include "menuregistry.h"
+#include "menutable.h"
+#include "popups.h"
+#include "serverfixture.h"
+#include "shownmessages.h"
+#include "testregistry.h"
+#include "tmain.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace
+{
+
+// The child windows the menu opens, by window class and caption.
+QList<std::pair<QString, QString>> childWindows()
+{
+    QList<std::pair<QString, QString>> windows;
+    const MenuTable &menu = MenuTable::instance();
+    for (int i : menu.commands()) {
+        const MenuEntry &e = menu.entry(i);
+        const bool child = e.pattern == OpenPattern::Single ||
+                           e.pattern == OpenPattern::BringToFront ||
+                           e.pattern == OpenPattern::EveryTime;
+        if (child && !e.windowClass.isEmpty() && WindowRegistry::has(e.windowClass) &&
+            std::none_of(windows.cbegin(), windows.cend(),
+                         [&e](const auto &w) { return w.first == e.windowClass; }))
+            windows.append({e.windowClass, e.caption});
+    }
+    return windows;
+}
+
+// Amounts as a window shows them: two decimals, the thousands grouped or not, after a
+// caption such as "合计：" where the footer has one.
+bool moneyText(const QString &text)
+{
+    static const QRegularExpression money(
+        QStringLiteral("^([^\\d-]*[：:])?-?(\\d+|\\d{1,3}(,\\d{3})+)\\.\\d\\d$"));
+    return money.match(text).hasMatch();
+}
+
+// A column of money: a money field, or a caption that names an amount. A price or a rate is no
+// amount (it may hold more places), nor is a date, a kind or a choice about one.
+bool moneyColumn(const TQLCustomDBGrid &grid, int column)
+{
+    static const QRegularExpression amount(
+        QStringLiteral("金额|租费|费用|运费|杂费|押金|违约金|收款|付款|欠款|合计$|小计$"));
+    static const QRegularExpression price(
+        QStringLiteral("标准|价|率|天违约金|日期$|类别$|类型$|^是否"));
+    const QString caption = grid.Columns().GetColumn(column)->TitleCaption();
+    return grid.IsMoneyColumn(column) ||
+           (amount.match(caption).hasMatch() && !price.match(caption).hasMatch());
+}
+
+// The widest grid of a window: its main one.
+TQLCustomDBGrid *mainGrid(QWidget &form)
+{
+    TQLCustomDBGrid *widest = nullptr;
+    int widestColumns = 0;
+    for (TQLCustomDBGrid *grid : form.findChildren<TQLCustomDBGrid *>()) {
+        int columns = 0;
+        for (int c = 0; c < grid->Columns().Count(); ++c)
+            if (grid->Columns().GetColumn(c)->Showing())
+                columns += grid->Columns().GetColumn(c)->Width();
+        if (grid->isVisibleTo(&form) && columns > widestColumns) {
+            widest = grid;
+            widestColumns = columns;
+        }
+    }
+    return widest;
+}
+
+} // namespace
+
+// Every child window of the menu, made on the demonstration company as the main window makes
+// it, before the operator has run anything.
+class TestRegisteredWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<ConnectedData>(TestServer::Backend::Sqlite);
+        m_db->data->loginState().setAdministrator();
+        registerEveryWindow(*m_db->data);
+        ModalRun::setRunner([](QDialog &) { return int(QDialog::Rejected); });
+        // The windows over the contracts picked in the main window need one.
+        m_main = std::make_unique<Tmain>(*m_db->data, m_folder.path());
+    }
+    void cleanupTestCase()
+    {
+        ModalRun::setRunner({});
+        m_main.reset();
+        m_db.reset();
+    }
+
+    // Every money cell and footer shows two decimals: the sums' footers as they stand, the
+    // cells by the format their field gives them.
+    void moneyShowsTwoDecimals_data() { addWindowRows(); }
+    void moneyShowsTwoDecimals()
+    {
+        const std::unique_ptr<QWidget> form = open();
+        QVERIFY(form);
+        QStringList wrong;
+        for (TQLCustomDBGrid *grid : form->findChildren<TQLCustomDBGrid *>()) {
+            for (int c = 0; c < grid->Columns().Count(); ++c) {
+                if (!moneyColumn(*grid, c))
+                    continue;
+                TQLColumn *column = grid->Columns().GetColumn(c);
+                if (column->Footer()->ValueType() == fvtSum) {
+                    const QString footer = grid->GetFooterText(0, column);
+                    if (!moneyText(footer))
+                        wrong << QStringLiteral("%1 footer %2").arg(column->TitleCaption(), footer);
+                }
+                const Field *field = column->GetField();
+                if (field && field->type() == FieldType::Text)
+                    wrong << QStringLiteral("%1 held as text").arg(column->TitleCaption());
+                if (!field || field->type() == FieldType::Text || field->currency())
+                    continue;
+                const Decimal sample = Decimal::fromUnits(12345000, 4);
+                const QString cell =
+                    field->displayFormat().isEmpty()
+                        ? (field->type() == FieldType::Money ? displayformat::formatMoney(sample)
+                                                             : sample.toGeneralString())
+                        : displayformat::formatNumber(sample, field->displayFormat());
+                if (!moneyText(cell))
+                    wrong << QStringLiteral("%1 cell %2").arg(column->TitleCaption(), cell);
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
+    // Every window opens wide enough to show its main grid's columns, or as wide as the screen.
+    void opensWideEnough_data() { addWindowRows(); }
+    void opensWideEnough()
+    {
+        const std::unique_ptr<QWidget> form = open();
+        QVERIFY(form);
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        form->resize(Tmain::openingSize(*form).boundedTo(screen));
+        form->show();
+        QCoreApplication::processEvents();
+        TQLCustomDBGrid *grid = mainGrid(*form);
+        if (!grid)
+            return;
+        int columns = 0;
+        for (int c = 0; c < grid->Columns().Count(); ++c)
+            if (!grid->isColumnHidden(c))
+                columns += grid->columnWidth(c);
+        QVERIFY2(columns <= grid->viewport()->width() || form->width() >= screen.width(),
+                 qPrintable(QStringLiteral("%1 px of columns in %2 px of grid, the window %3 x %4")
+                                .arg(columns)
+                                .arg(grid->viewport()->width())
+                                .arg(form->width())
+                                .arg(form->height())));
+    }
+
+private:
+    void addWindowRows()
+    {
+        QTest::addColumn<QString>("windowClass");
+        for (const auto &[windowClass, caption] : childWindows())
+            QTest::addRow("%s %s", qPrintable(windowClass), qPrintable(caption)) << windowClass;
+    }
+    std::unique_ptr<QWidget> open()
+    {
+        QFETCH(QString, windowClass);
+        WindowRequest request;
+        request.data = m_db->data.get();
+        request.main = m_main.get();
+        request.entry = MenuTable::instance().find(windowClass);
+        return std::unique_ptr<QWidget>(WindowRegistry::create(windowClass, request));
+    }
+
+    std::unique_ptr<ConnectedData> m_db;
+    QTemporaryDir m_folder;
+    std::unique_ptr<Tmain> m_main;
+    ShownMessages m_boxes;
+};
+
+QINTRA_TEST(TestRegisteredWindows)
+#include "tst_registeredwindows.moc"
