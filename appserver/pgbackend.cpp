@@ -56,6 +56,12 @@ bool PgBackend::holdsTemporaryTables()
                .toLongLong() > 0;
 }
 
+// A failed savepoint leaves the transaction aborted; a connection let go or lost ends it.
+bool PgBackend::transactionEnded()
+{
+    return m_inTransaction && (!m_loan || !m_loan->connection().inTransaction());
+}
+
 template <typename Work> auto PgBackend::cancellable(PgConnection &c, Work work)
 {
     // The time limit is kept here too: the client's SQL can change the database's own.
@@ -86,7 +92,7 @@ template <typename Work> auto PgBackend::statement(Work work)
             auto result = work(c);
             m_savepointSet = true;
             return result;
-        } catch (const StatementStopped &) {
+        } catch (const StatementEndsTransaction &) {
             throw; // its transaction goes whole
         } catch (const PgConnection::NotRun &) {
             throw; // nothing of its own to undo; the savepoint before is the last statement's

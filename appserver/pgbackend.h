@@ -27,6 +27,7 @@ public:
     void commitTransaction() override;
     void rollbackTransaction() override;
     bool holdsTemporaryTables() override;
+    bool transactionEnded() override;
     bool isPostgres() const override { return true; }
 
 private:

@@ -45,6 +45,8 @@ public:
         using RemoteError::RemoteError;
     };
 
+    // Connected, inside a transaction that can go on.
+    bool inTransaction() const;
     // Connected, with no transaction left open: fit to be lent again.
     bool reusable() const;
     // Nothing came from the database while the connection lay idle: a server that

@@ -236,6 +236,7 @@ private slots:
         QVERIFY2(!inTransaction || refusal.contains(QStringLiteral("事务已全部回滚")),
                  qPrintable(refusal));
         QVERIFY2(!ServerMemoryIsMeasured || growth < 80, qPrintable(inMb(growth)));
+        c->rollback();
         QCOMPARE(c->query(QStringLiteral("select count(*) from pg_tables where tablename = "
                                          "'kept'"))
                      .rows.value(0)
