@@ -146,8 +146,9 @@ private slots:
             c->begin();
             const qint64 first = ++key, second = ++key;
             for (qint64 k : {first, second})
-                refused += !refusalIn([&] { c->exec(insert, {{QStringLiteral("k"), k}}); })
-                                .isEmpty();
+                refused += !refusalIn([&] {
+                                c->exec(insert, {{QStringLiteral("k"), k}});
+                            }).isEmpty();
             const bool committed = refusalIn([&] { c->commit(); }).isEmpty();
             if (!committed) {
                 ++failedCommits;
