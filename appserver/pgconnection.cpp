@@ -680,13 +680,16 @@ void PgConnection::query(const QString &sql, const SqlParams &params, RowSink &r
         }
         if (status == PGRES_TUPLES_OK)
             continue;
-        row.clear();
         for (int c = 0; c < n; ++c)
             row.append(
                 PQgetisnull(r.get(), 0, c)
                     ? QVariant()
                     : readValue(PQgetvalue(r.get(), 0, c), PQgetlength(r.get(), 0, c), columns[c]));
+        // Each copy of a row goes as soon as the next one is made: a large row is held
+        // in as few places at once as can be.
+        r.reset();
         rows.row(row);
+        row.clear();
     }
     reading = false;
     throwIfAbandoned();
