@@ -34,10 +34,16 @@ PgConnection &PgBackend::connection()
 }
 
 // Between requests the connection is set aside, still the session's with all it holds
-// (a temporary table among it) until the pool takes it back for another session.
+// (a temporary table among it) until the pool takes it back for another session. One
+// that read a large row keeps the buffer it grew, counted in the budget of results:
+// unless the session holds something on it, it goes at once, and the memory with it.
 void PgBackend::setAsideUnlessInTransaction()
 {
-    if (m_loan && !m_inTransaction)
+    if (!m_loan || m_inTransaction)
+        return;
+    if (m_loan->connection().keepsLargeBuffer() && !holdsTemporaryTables(m_loan->connection()))
+        m_loan.reset();
+    else
         m_loan->setAside();
 }
 
@@ -47,13 +53,21 @@ bool PgBackend::holdsTemporaryTables()
     if (!m_loan || !m_loan->takeUp())
         return false;
     const auto done = qScopeGuard([this] { setAsideUnlessInTransaction(); });
-    return m_loan->connection()
-               .query(QStringLiteral("select count(*) from pg_class "
-                                     "where relnamespace = pg_my_temp_schema()"),
-                      {}, 1024)
-               .rows.value(0)
-               .value(0)
-               .toLongLong() > 0;
+    return holdsTemporaryTables(m_loan->connection());
+}
+
+bool PgBackend::holdsTemporaryTables(PgConnection &c)
+{
+    try {
+        return c.query(QStringLiteral("select count(*) from pg_class "
+                                      "where relnamespace = pg_my_temp_schema()"),
+                       {}, 1024)
+                   .rows.value(0)
+                   .value(0)
+                   .toLongLong() > 0;
+    } catch (const RemoteError &) {
+        return false; // a connection that cannot even answer this holds nothing worth keeping
+    }
 }
 
 // A failed savepoint leaves the transaction aborted; a connection let go or lost ends it.

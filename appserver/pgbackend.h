@@ -33,6 +33,7 @@ public:
 private:
     PgConnection &connection(); // borrowed unless held already
     void setAsideUnlessInTransaction();
+    static bool holdsTemporaryTables(PgConnection &c);
     // Runs a client's statement, cancelled in the database as soon as its client
     // leaves or the server stops.
     template <typename Work> auto cancellable(PgConnection &c, Work work);

@@ -341,6 +341,11 @@ bool PgConnection::inTransaction() const
            PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
 }
 
+bool PgConnection::keepsLargeBuffer() const
+{
+    return m_keptBuffer.counted();
+}
+
 bool PgConnection::reusable() const
 {
     return m_abandoned.isEmpty() && PQstatus(m_conn) == CONNECTION_OK &&
@@ -485,6 +490,7 @@ void PgConnection::forgetIfStale(const QString &text, const pg_result *failure)
 // skipped unread and no bound counts it.
 pg_result *PgConnection::nextResult(IncomingRow &row)
 {
+    m_keptBuffer.fit(row.bytes());
     row.end(); // the row before has been passed on
     const int socket = PQsocket(m_conn);
     QDeadlineTimer grace(QDeadlineTimer::Forever);
@@ -497,8 +503,7 @@ pg_result *PgConnection::nextResult(IncomingRow &row)
         sliceLeft = SliceBytes;
         const bool consumed = PQconsumeInput(m_conn) == 1;
         slicedSocket = -1;
-        // A row's bytes count as the text they become, two bytes each.
-        QString refusal = row.add(2 * (SliceBytes - sliceLeft));
+        QString refusal = row.add(SliceBytes - sliceLeft);
         if (refusal.isEmpty() && m_cancelSent.load()) {
             if (grace.isForever())
                 grace.setRemainingTime(CancelGraceMs);

@@ -110,7 +110,8 @@ std::unique_ptr<PgPool::Loan> PgPool::borrow()
 
 void PgPool::putBack(std::unique_ptr<PgConnection> connection, bool reuse)
 {
-    if (connection && reuse && connection->reusable())
+    // One that keeps a large row's buffer goes, and the memory with it.
+    if (connection && reuse && connection->reusable() && !connection->keepsLargeBuffer())
         connection->startReset();
     else
         connection.reset();

@@ -86,12 +86,13 @@ void measure(TestServer::Backend backend)
 constexpr qint64 InFlightBudget = 256 * MiB;
 constexpr int InFlightClients = 4;
 constexpr int InFlightRounds = 3;
+// What the server counts for each byte of a row on its way (IncomingRow::HeldPerByte).
+constexpr qint64 CountedPerByte = 6;
 
-// Four clients each read one large row at a time, a few times over: rows of an eighth of
-// the budget, which four at once fill as the rows were counted once (each byte as two).
-// The rows the budget has no room for are refused; the peak growth of the server while
-// they run, against the budget, is what the budget is to hold.
-void measureInFlight()
+// Four clients each read one large row at a time, a few times over, while the server's
+// peak growth is measured against its budget of results in flight. Rows the budget has
+// no room for are refused.
+void measureInFlight(const QByteArray &name, qint64 rowBytes)
 {
     TestServer::Setup setup;
     setup.settings = {{QStringLiteral("max_results_in_flight_bytes"), InFlightBudget}};
@@ -108,7 +109,7 @@ void measureInFlight()
             auto c = server.connect();
             for (int round = 0; round < InFlightRounds; ++round) {
                 try {
-                    c->query(QStringLiteral("select repeat('x', %1)").arg(InFlightBudget / 8));
+                    c->query(QStringLiteral("select repeat('x', %1)").arg(rowBytes));
                     delivered.fetchAndAddRelaxed(1);
                 } catch (const RemoteError &) {
                     refused.fetchAndAddRelaxed(1);
@@ -121,13 +122,12 @@ void measureInFlight()
         t->wait();
     const qint64 growth = (peakmemory::statusKb("VmHWM:", pid) - before) / 1024;
     const qint64 budgetMb = InFlightBudget / MiB;
-    std::printf("postgres: %d clients reading rows of %lld MB against a budget of results in "
+    std::printf("postgres: %d clients reading rows of %.1f MB against a budget of results in "
                 "flight of %lld MB: %d delivered, %d refused for room, appserver peak +%lld MB\n",
-                InFlightClients, InFlightBudget / 8 / MiB, budgetMb, delivered.loadRelaxed(),
+                InFlightClients, double(rowBytes) / MiB, budgetMb, delivered.loadRelaxed(),
                 refused.loadRelaxed(), growth);
-    std::printf("memory in flight postgres: %lld MB\n", growth);
-    std::printf("ratio peak growth to in-flight budget postgres: %.2f\n",
-                double(growth) / double(budgetMb));
+    std::printf("memory %s postgres: %lld MB\n", name.constData(), growth);
+    std::printf("ratio %s postgres: %.2f\n", name.constData(), double(growth) / double(budgetMb));
 }
 
 } // namespace
@@ -138,7 +138,12 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     for (TestServer::Backend backend : TestServer::backends())
         measure(backend);
-    if (TestServer::backends().contains(TestServer::Backend::Postgres))
-        measureInFlight();
+    if (TestServer::backends().contains(TestServer::Backend::Postgres)) {
+        // Four rows at once fill the budget as the server counts them.
+        measureInFlight("in-flight peak", InFlightBudget / InFlightClients / CountedPerByte);
+        // Four rows at once as large as the budget was once counted to fit (two bytes
+        // a byte): it has room for one at a time.
+        measureInFlight("in-flight peak large rows", InFlightBudget / InFlightClients / 2);
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <QCborStreamWriter>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 #include <memory>
 #include <vector>
@@ -243,6 +244,51 @@ private slots:
                      .value(0)
                      .toLongLong(),
                  0);
+        companyAnswers(server);
+    }
+
+    // Large rows read at once hold the server's real memory within its budget of results
+    // in flight: a row the budget has no room for is refused for room, the others come
+    // whole.
+    void largePostgresRowsAtOnceKeepWithinTheBudget()
+    {
+        if (!TestServer::backends().contains(TestServer::Backend::Postgres))
+            QSKIP("PostgreSQL is not configured");
+        constexpr qint64 Budget = 48 * MiB;
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("max_results_in_flight_bytes"), Budget}}));
+        QAtomicInteger<int> whole, refusedForRoom, wrong;
+        const qint64 growth = serverGrowthMb(server, [&] {
+            std::vector<std::unique_ptr<QThread>> readers;
+            for (int i = 0; i < 4; ++i)
+                readers.emplace_back(QThread::create([&] {
+                    auto c = server.connect();
+                    for (int round = 0; round < 2; ++round) {
+                        try {
+                            const ResultSet r =
+                                c->query(QStringLiteral("select repeat('x', %1)").arg(6 * MiB));
+                            (r.rows.value(0).value(0).toString().size() == 6 * MiB ? whole : wrong)
+                                .fetchAndAddRelaxed(1);
+                        } catch (const RemoteError &e) {
+                            (e.message().contains(QStringLiteral("服务器正在传送其他大量数据"))
+                                 ? refusedForRoom
+                                 : wrong)
+                                .fetchAndAddRelaxed(1);
+                        }
+                    }
+                }));
+            for (auto &r : readers)
+                r->start();
+            for (auto &r : readers)
+                r->wait();
+        });
+        qInfo("%d rows whole, %d refused for room, server peak +%lld MB", whole.loadRelaxed(),
+              refusedForRoom.loadRelaxed(), growth);
+        QCOMPARE(wrong.loadRelaxed(), 0);
+        QVERIFY(whole.loadRelaxed() > 0);
+        QCOMPARE(whole.loadRelaxed() + refusedForRoom.loadRelaxed(), 8);
+        QVERIFY2(!ServerMemoryIsMeasured || growth <= Budget * 3 / 2 / MiB,
+                 qPrintable(QStringLiteral("%1 MB").arg(growth)));
         companyAnswers(server);
     }
 
