@@ -174,8 +174,10 @@ bool RequestRunner::touchesTransaction(Op op)
 void RequestRunner::loseTransaction()
 {
     m_transactionLost = true;
+    if (!m_backend)
+        return;
     try {
-        backend().rollbackTransaction();
+        m_backend->rollbackTransaction();
     } catch (const RemoteError &) {
         m_backend.reset(); // closing the connection undoes what the rollback could not
     }
