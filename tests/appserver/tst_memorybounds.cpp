@@ -292,6 +292,37 @@ private slots:
         companyAnswers(server);
     }
 
+    // libpq keeps the buffer a large row grew to: the connection that read one is let go
+    // once its statement is over, unless the session keeps a temporary table on it.
+    void aConnectionALargeRowGrewIsLetGo_data()
+    {
+        QTest::addColumn<bool>("temporaryTable");
+        QTest::newRow("nothing kept on it") << false;
+        QTest::newRow("a temporary table on it") << true;
+    }
+    void aConnectionALargeRowGrewIsLetGo()
+    {
+        QFETCH(bool, temporaryTable);
+        if (!TestServer::backends().contains(TestServer::Backend::Postgres))
+            QSKIP("PostgreSQL is not configured");
+        TestServer server(TestServer::Backend::Postgres);
+        auto c = server.connect();
+        const auto backendPid = [&] {
+            return c->query(QStringLiteral("select pg_backend_pid()")).rows.value(0).value(0);
+        };
+        if (temporaryTable)
+            c->exec(QStringLiteral("create temporary table kept (k integer)"));
+        const QVariant before = backendPid();
+        QCOMPARE(backendPid(), before); // the session keeps its connection between requests
+        QCOMPARE(c->query(QStringLiteral("select repeat('x', %1)").arg(4 * MiB))
+                     .rows.value(0)
+                     .value(0)
+                     .toString()
+                     .size(),
+                 4 * MiB);
+        QCOMPARE(backendPid() == before, temporaryTable);
+    }
+
     // A row held whole on its way counts against the server's budget of results.
     void aLargePostgresRowTakesFromTheBudget()
     {
