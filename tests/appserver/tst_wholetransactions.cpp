@@ -34,9 +34,14 @@ QList<qint64> storedKeys(const TestServer &server)
     return keys;
 }
 
-const QString SqliteSort = QStringLiteral(
-    "with recursive r(n) as (select 1 union all select n + 1 from r where n < 100000) "
-    "select 100 + count(*), 'c' from (select n, randomblob(500) b from r order by b)");
+// A select of `columns` over a sort larger than a few MiB of temporary files.
+QString sqliteSortOf(const QString &columns)
+{
+    return QStringLiteral(
+               "with recursive r(n) as (select 1 union all select n + 1 from r where n < 100000) "
+               "select %1 from (select n, randomblob(500) b from r order by b)")
+        .arg(columns);
+}
 
 } // namespace wholetransactions
 
@@ -62,15 +67,25 @@ private slots:
         const QVariantMap heap{{QStringLiteral("max_sqlite_heap_bytes"), 32 * MiB}};
         const QString big = QStringLiteral("printf('%.*c', 12000000, 'x') || "
                                            "printf('%.*c', 12000000, 'y')");
-        QTest::newRow("sqlite heap, insert")
+        QTest::newRow("sqlite heap, insert of one row")
+            << sqlite << heap << QStringLiteral("insert into kept (k, v) values (3, %1)").arg(big)
+            << QStringLiteral("max_sqlite_heap_bytes");
+        QTest::newRow("sqlite heap, insert of a select")
             << sqlite << heap << QStringLiteral("insert into kept (k, v) select 3, ") + big
             << QStringLiteral("max_sqlite_heap_bytes");
         QTest::newRow("sqlite heap, update")
             << sqlite << heap << QStringLiteral("update kept set v = ") + big
             << QStringLiteral("max_sqlite_heap_bytes");
-        QTest::newRow("sqlite temporary files")
-            << sqlite << QVariantMap{{QStringLiteral("max_temp_bytes"), 4 * MiB}}
-            << QStringLiteral("insert into kept (k, v) ") + SqliteSort
+        const QVariantMap temp{{QStringLiteral("max_temp_bytes"), 4 * MiB}};
+        QTest::newRow("sqlite temporary files, insert of one row")
+            << sqlite << temp
+            << QStringLiteral("insert into kept (k, v) values (3, (%1))")
+                   .arg(sqliteSortOf(QStringLiteral("count(*)")))
+            << QStringLiteral("max_temp_bytes");
+        QTest::newRow("sqlite temporary files, insert of a select")
+            << sqlite << temp
+            << QStringLiteral("insert into kept (k, v) ") +
+                   sqliteSortOf(QStringLiteral("100 + count(*), 'c'"))
             << QStringLiteral("max_temp_bytes");
         if (!TestServer::backends().contains(TestServer::Backend::Postgres))
             return;
