@@ -11,7 +11,7 @@ std::unique_ptr<Backend> openBackend(const CompanyConfig &company, const ServerC
 }
 
 StatementStopped::StatementStopped()
-    : RemoteError(QStringLiteral("语句执行时间超过应用服务器的限制，已被停止"))
+    : StatementEndsTransaction(QStringLiteral("语句执行时间超过应用服务器的限制，已被停止"))
 {
 }
 

@@ -39,17 +39,28 @@ public:
     // The connection holds what would go with it: temporary tables, and on PostgreSQL
     // advisory locks.
     virtual bool holdsSessionState() = 0;
+    // After a failed statement: the database ended the open transaction on its own.
+    virtual bool transactionEnded() = 0;
     virtual bool isPostgres() const = 0;
 };
 
+// A statement refused by a bound all the server's clients share (memory, temporary
+// files, disk) or stopped by the server: what the database made of its transaction
+// cannot be trusted, so the transaction it ran in is rolled back whole.
+class StatementEndsTransaction : public RemoteError
+{
+public:
+    using RemoteError::RemoteError;
+};
+
 // A client statement the server stopped: it ran past the time limit, or its
-// client left. A transaction it ran in is rolled back whole.
-class StatementStopped : public RemoteError
+// client left.
+class StatementStopped : public StatementEndsTransaction
 {
 public:
     StatementStopped();
     // Stopped for another reason than time: its connection had to be let go.
-    explicit StatementStopped(const QString &why) : RemoteError(why) {}
+    explicit StatementStopped(const QString &why) : StatementEndsTransaction(why) {}
 };
 
 std::unique_ptr<Backend> openBackend(const CompanyConfig &company, const ServerConfig &server);

@@ -91,6 +91,8 @@ public:
     void commitTransaction() override;
     void rollbackTransaction() override;
     bool holdsSessionState() override { return m_inner && m_inner->holdsSessionState(); }
+    // A connection taken away by another session's restore took its transaction along.
+    bool transactionEnded() override { return !m_inner || m_inner->transactionEnded(); }
     bool isPostgres() const override { return m_session.company().isPostgres(); }
 
     CompanySession &session() { return m_session; }

@@ -34,10 +34,16 @@ PgConnection &PgBackend::connection()
 }
 
 // Between requests the connection is set aside, still the session's with all it holds
-// (a temporary table among it) until the pool takes it back for another session.
+// (a temporary table among it) until the pool takes it back for another session. One
+// that read a large row keeps the buffer it grew, counted in the budget of results:
+// unless the session holds something on it, it goes at once, and the memory with it.
 void PgBackend::setAsideUnlessInTransaction()
 {
-    if (m_loan && !m_inTransaction)
+    if (!m_loan || m_inTransaction)
+        return;
+    if (m_loan->connection().keepsLargeBuffer() && !holdsSessionState(m_loan->connection()))
+        m_loan.reset();
+    else
         m_loan->setAside();
 }
 
@@ -48,14 +54,28 @@ bool PgBackend::holdsSessionState()
     if (!m_loan || !m_loan->takeUp())
         return false;
     const auto done = qScopeGuard([this] { setAsideUnlessInTransaction(); });
-    return PgPool::holdsAdvisoryLocks(m_loan->connection()) ||
-           m_loan->connection()
-                   .query(QStringLiteral("select count(*) from pg_class "
-                                         "where relnamespace = pg_my_temp_schema()"),
-                          {}, 1024)
+    return holdsSessionState(m_loan->connection());
+}
+
+bool PgBackend::holdsSessionState(PgConnection &c)
+{
+    try {
+        return PgPool::holdsAdvisoryLocks(c) ||
+               c.query(QStringLiteral("select count(*) from pg_class "
+                                      "where relnamespace = pg_my_temp_schema()"),
+                       {}, 1024)
                    .rows.value(0)
                    .value(0)
                    .toLongLong() > 0;
+    } catch (const RemoteError &) {
+        return false; // a connection that cannot even answer this holds nothing worth keeping
+    }
+}
+
+// A failed savepoint leaves the transaction aborted; a connection let go or lost ends it.
+bool PgBackend::transactionEnded()
+{
+    return m_inTransaction && (!m_loan || !m_loan->connection().inTransaction());
 }
 
 template <typename Work> auto PgBackend::cancellable(PgConnection &c, Work work)
@@ -88,7 +108,7 @@ template <typename Work> auto PgBackend::statement(Work work)
             auto result = work(c);
             m_savepointSet = true;
             return result;
-        } catch (const StatementStopped &) {
+        } catch (const StatementEndsTransaction &) {
             throw; // its transaction goes whole
         } catch (const PgConnection::NotRun &) {
             throw; // nothing of its own to undo; the savepoint before is the last statement's

@@ -27,11 +27,13 @@ public:
     void commitTransaction() override;
     void rollbackTransaction() override;
     bool holdsSessionState() override;
+    bool transactionEnded() override;
     bool isPostgres() const override { return true; }
 
 private:
     PgConnection &connection(); // borrowed unless held already
     void setAsideUnlessInTransaction();
+    static bool holdsSessionState(PgConnection &c);
     // Runs a client's statement, cancelled in the database as soon as its client
     // leaves or the server stops.
     template <typename Work> auto cancellable(PgConnection &c, Work work);

@@ -200,6 +200,8 @@ struct Parameters {
 
 // The server's own code of a statement cancelled at the time limit.
 constexpr const char *QueryCanceled = "57014";
+// The class of the database's bounds: memory, disk, temporary files.
+constexpr const char *InsufficientResources = "53";
 // A kept statement whose tables changed shape, or that the database no longer has.
 constexpr const char *CachedPlanChanged = "0A000";
 constexpr const char *NoSuchStatement = "26000";
@@ -272,7 +274,7 @@ template <typename Work> void beforeStatement(Work work)
 {
     try {
         work();
-    } catch (const StatementStopped &) {
+    } catch (const StatementEndsTransaction &) {
         throw;
     } catch (const RemoteError &e) {
         throw PgConnection::NotRun(e.message());
@@ -310,6 +312,17 @@ PgConnection::~PgConnection()
     if (m_cancel)
         PQfreeCancel(m_cancel);
     PQfinish(m_conn);
+}
+
+bool PgConnection::inTransaction() const
+{
+    return m_abandoned.isEmpty() && PQstatus(m_conn) == CONNECTION_OK &&
+           PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+}
+
+bool PgConnection::keepsLargeBuffer() const
+{
+    return m_keptBuffer.counted();
 }
 
 bool PgConnection::reusable() const
@@ -373,7 +386,11 @@ PgConnection::Result PgConnection::checked(pg_result *result)
         throw StatementStopped();
     QString text =
         QString::fromUtf8(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(m_conn)).trimmed();
-    throw RemoteError(text.isEmpty() ? QStringLiteral("数据库操作失败") : text);
+    if (text.isEmpty())
+        text = QStringLiteral("数据库操作失败");
+    if (state && qstrncmp(state, InsufficientResources, 2) == 0)
+        throw StatementEndsTransaction(text);
+    throw RemoteError(text);
 }
 
 void PgConnection::command(const char *sql)
@@ -448,9 +465,11 @@ void PgConnection::forgetIfStale(const QString &text, const pg_result *failure)
 // may be, or than the server's budget has room for, and a row the database goes on
 // sending after a cancel, make the connection be let go before libpq holds it whole.
 // A COPY, which has no data to move here, is ended at once, so that the statement's end
-// is still reached.
+// is still reached: one that sends data has its connection let go, as its data cannot be
+// skipped unread and no bound counts it.
 pg_result *PgConnection::nextResult(IncomingRow &row)
 {
+    m_keptBuffer.fit(row.bytes());
     row.end(); // the row before has been passed on
     const int socket = PQsocket(m_conn);
     QDeadlineTimer grace(QDeadlineTimer::Forever);
@@ -461,8 +480,7 @@ pg_result *PgConnection::nextResult(IncomingRow &row)
         }
         const processhooks::RecvSlice slice(socket, SliceBytes);
         const bool consumed = PQconsumeInput(m_conn) == 1;
-        // A row's bytes count as the text they become, two bytes each.
-        QString refusal = row.add(2 * slice.taken());
+        QString refusal = row.add(slice.taken());
         if (refusal.isEmpty() && m_cancelSent.load()) {
             if (grace.isForever())
                 grace.setRemainingTime(CancelGraceMs);
@@ -481,7 +499,8 @@ pg_result *PgConnection::nextResult(IncomingRow &row)
     if (status == PGRES_COPY_IN) {
         PQputCopyEnd(m_conn, "COPY is not available through the application server");
     } else if (status == PGRES_COPY_OUT) {
-        char *data = nullptr;
+        abandon(QStringLiteral("应用服务器不允许执行此语句：COPY 的数据不经过应用服务器"));
+        char *data = nullptr; // only what libpq holds already: the socket is shut
         while (PQgetCopyData(m_conn, &data, 0) > 0)
             PQfreemem(data);
     }
@@ -643,13 +662,16 @@ void PgConnection::query(const QString &sql, const SqlParams &params, RowSink &r
         }
         if (status == PGRES_TUPLES_OK)
             continue;
-        row.clear();
         for (int c = 0; c < n; ++c)
             row.append(
                 PQgetisnull(r.get(), 0, c)
                     ? QVariant()
                     : readValue(PQgetvalue(r.get(), 0, c), PQgetlength(r.get(), 0, c), columns[c]));
+        // Each copy of a row goes as soon as the next one is made: a large row is held
+        // in as few places at once as can be.
+        r.reset();
         rows.row(row);
+        row.clear();
     }
     reading = false;
     throwIfAbandoned();

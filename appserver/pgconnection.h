@@ -1,9 +1,9 @@
 #pragma once
 
 #include "remoteerror.h"
+#include "resultbudget.h"
 #include "resultset.h"
 
-class IncomingRow;
 class RowSink;
 
 #include <QHash>
@@ -45,6 +45,10 @@ public:
         using RemoteError::RemoteError;
     };
 
+    // Connected, inside a transaction that can go on.
+    bool inTransaction() const;
+    // A row it read grew its buffer, which it keeps: closed when given back.
+    bool keepsLargeBuffer() const;
     // Connected, with no transaction left open: fit to be lent again.
     bool reusable() const;
     // Nothing came from the database while the connection lay idle: a server that
@@ -91,6 +95,7 @@ private:
     void setTextLengths(QList<ColumnInfo> &columns, const QList<ColumnOrigin> &origins);
 
     pg_conn *m_conn = nullptr;
+    KeptBuffer m_keptBuffer;
     QByteArray m_settings;    // the server's own, made at the start and after each reset
     bool m_resetting = false; // a reset was begun, its answer not read yet
     bool m_resetSent = false;

@@ -151,7 +151,8 @@ bool PgPool::holdsAdvisoryLocks(PgConnection &connection)
 
 void PgPool::putBack(std::unique_ptr<PgConnection> connection, bool reuse)
 {
-    if (connection && reuse && connection->reusable())
+    // One that keeps a large row's buffer goes, and the memory with it.
+    if (connection && reuse && connection->reusable() && !connection->keepsLargeBuffer())
         connection->startReset();
     else
         connection.reset();

@@ -23,7 +23,8 @@ constexpr qint64 TransferChunk = 256 * 1024;
 //   client that changed them could lock its company out or log in around the server;
 // - code run inside the database (a DO block, a function) could do all of the above
 //   behind a text that does not show it;
-// - notifications cannot reach the client: a listening connection would pile them up.
+// - notifications cannot reach the client: a listening connection would pile them up;
+// - COPY moves data outside rows and results, where no bound of the server counts it.
 struct Refusal {
     QStringList words;
     const char *why;
@@ -33,6 +34,7 @@ const char *const TransactionsOnly = "事务只能通过应用服务器的调用
 const char *const RolesOnly = "登录角色和数据库只能由系统管理员修改";
 const char *const NoCode = "不能通过应用服务器在数据库中创建或运行程序";
 const char *const NoNotifications = "应用服务器不转发数据库通知";
+const char *const NoCopy = "COPY 只能由系统管理员在数据库服务器上执行";
 
 const QList<Refusal> &refusals()
 {
@@ -51,6 +53,7 @@ const QList<Refusal> &refusals()
             out.append({{QStringLiteral("create"), QLatin1String(object)}, NoCode});
         for (const char *word : {"listen", "unlisten"})
             out.append({{QLatin1String(word)}, NoNotifications});
+        out.append({{QStringLiteral("copy")}, NoCopy});
         return out;
     }();
     return list;
@@ -130,20 +133,74 @@ bool RequestRunner::releaseDatabase()
 
 QCborMap RequestRunner::run(const Request &r, const ResultStream::SendPiece &sendPiece)
 {
+    if (m_transactionLost && touchesTransaction(r.op))
+        return transactionAfterLoss(r.op);
     try {
         return dispatch(r, sendPiece);
-    } catch (const StatementStopped &e) {
-        if (m_transactionCount == 0)
+    } catch (const RemoteError &e) {
+        if (m_transactionCount == 0 || (!dynamic_cast<const StatementEndsTransaction *>(&e) &&
+                                        m_backend && !m_backend->transactionEnded()))
             throw;
-        // The stopped statement's transaction goes whole, and its locks with it.
-        m_transactionCount = 0;
-        try {
-            backend().rollbackTransaction();
-        } catch (const RemoteError &) {
-            // a connection let go mid-statement took the transaction with it
-        }
+        loseTransaction();
         throw RemoteError(e.message() + QStringLiteral("，事务已全部回滚"));
     }
+}
+
+bool RequestRunner::touchesTransaction(Op op)
+{
+    switch (op) {
+    case Op::Query:
+    case Op::Exec:
+    case Op::Proc:
+    case Op::Plugin:
+    case Op::Begin:
+    case Op::Commit:
+    case Op::Rollback:
+    case Op::Upgrade:
+        return true;
+    case Op::Download:
+    case Op::Upload:
+    case Op::Delete:
+    case Op::Ping:
+    case Op::Hello:
+    case Op::Login:
+        break;
+    }
+    return false;
+}
+
+// The transaction is undone at once, so its locks go and nothing of it can be stored, but
+// it stays the client's: whatever the client sends on in it assumes what came before.
+void RequestRunner::loseTransaction()
+{
+    m_transactionLost = true;
+    if (!m_backend)
+        return;
+    try {
+        m_backend->rollbackTransaction();
+    } catch (const RemoteError &) {
+        m_backend.reset(); // closing the connection undoes what the rollback could not
+    }
+}
+
+// Until the client ends it, a lost transaction answers every statement with its loss, and
+// its commit with a failure; a rollback ends it as asked.
+QCborMap RequestRunner::transactionAfterLoss(Op op)
+{
+    if (op == Op::Rollback) {
+        m_transactionCount = 0;
+        m_transactionLost = false;
+        QCborMap body;
+        body.insert(QStringLiteral("count"), m_transactionCount);
+        return body;
+    }
+    if (op != Op::Commit)
+        throw RemoteError(QStringLiteral("这个事务已被服务器中止并全部回滚，其中的操作都没有保存，"
+                                         "请先结束这个事务，再重新操作"));
+    if (--m_transactionCount == 0)
+        m_transactionLost = false;
+    throw RemoteError(QStringLiteral("这个事务已被服务器中止并全部回滚，其中的操作都没有保存，"
+                                     "提交没有执行"));
 }
 
 QCborMap RequestRunner::dispatch(const Request &r, const ResultStream::SendPiece &sendPiece)

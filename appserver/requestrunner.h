@@ -32,6 +32,9 @@ private:
     Backend &backend();
     QCborMap dispatch(const Request &request, const ResultStream::SendPiece &sendPiece);
     QCborMap transaction(Op op);
+    static bool touchesTransaction(Op op);
+    void loseTransaction();
+    QCborMap transactionAfterLoss(Op op);
     QCborMap upgrade(const QList<SchemaChange> &changes);
 
     const CompanyConfig &m_company;
@@ -42,5 +45,7 @@ private:
     TransferFolder m_transfer;
     std::unique_ptr<Backend> m_backend;
     int m_transactionCount = 0;
+    // The server or the database ended the client's transaction on its own.
+    bool m_transactionLost = false;
     bool m_pluginCalled = false;
 };

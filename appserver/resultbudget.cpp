@@ -70,9 +70,9 @@ resultbudget::Scope::~Scope()
 QString IncomingRow::add(qint64 bytes)
 {
     m_bytes += bytes;
-    if (rowLimit >= 0 && m_bytes > rowLimit)
+    if (rowLimit >= 0 && 2 * m_bytes > rowLimit)
         return tooLarge(rowLimit);
-    while (budgeted() && m_bytes - Uncounted > m_taken) {
+    while (budgeted() && HeldPerByte * m_bytes - Uncounted > m_taken) {
         if (!take(Step))
             return noRoom();
         m_taken += Step;
@@ -86,6 +86,20 @@ void IncomingRow::end()
         giveBack(m_taken);
     m_taken = 0;
     m_bytes = 0;
+}
+
+KeptBuffer::~KeptBuffer()
+{
+    results.giveBack(m_taken);
+}
+
+void KeptBuffer::fit(qint64 rowBytes)
+{
+    const qint64 kept = 2 * rowBytes - Uncounted;
+    if (!results.limited() || kept <= m_taken)
+        return;
+    results.takeHeld(kept - m_taken);
+    m_taken = kept;
 }
 
 void ResultMeter::add(const QVariantList &row)

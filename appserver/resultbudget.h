@@ -29,23 +29,47 @@ public:
 
 } // namespace resultbudget
 
-// A row on its way in from the database, counted as its bytes arrive: against the
-// request's limit of a result and, beyond its first MiB, against the server's budget,
-// until the row has been passed on. A row too large for either is refused before it is
-// held whole: add() then answers why.
+// A row on its way in from the database, counted as its bytes arrive: as the text they
+// become (two bytes each) against the request's limit of a result, and, beyond its first
+// MiB, as the memory the server holds for it until it has been passed on against the
+// server's budget. A row too large for either is refused before it is held whole: add()
+// then answers why.
 class IncomingRow
 {
 public:
+    // What the server holds for each byte of a row at once, at most: the database
+    // library's buffer (up to twice the row, as it doubles), its result or the row's text
+    // (two bytes a character), and the row encoded for the client with the encoder's own
+    // copy of the text.
+    static constexpr qint64 HeldPerByte = 6;
+
     IncomingRow() = default;
     ~IncomingRow() { end(); }
     IncomingRow(const IncomingRow &) = delete;
     IncomingRow &operator=(const IncomingRow &) = delete;
     QString add(qint64 bytes); // empty while the row may grow
-    void end();                // the row is whole and passed on
+    qint64 bytes() const { return m_bytes; }
+    void end(); // the row is whole and passed on
 
 private:
     qint64 m_bytes = 0;
     qint64 m_taken = 0; // from the budget
+};
+
+// What a database connection keeps of the largest row it read, counted in the server's
+// budget until the connection goes: the library's buffer keeps the size it grew to.
+class KeptBuffer
+{
+public:
+    KeptBuffer() = default;
+    ~KeptBuffer();
+    KeptBuffer(const KeptBuffer &) = delete;
+    KeptBuffer &operator=(const KeptBuffer &) = delete;
+    void fit(qint64 rowBytes); // a row of this size passed through
+    bool counted() const { return m_taken > 0; }
+
+private:
+    qint64 m_taken = 0;
 };
 
 // Counts a result's size as its rows come: against the request's own limit and

@@ -359,47 +359,68 @@ void Session::replyError(qint64 id, const QString &message)
     send(body);
 }
 
-void Session::send(const QCborMap &message)
+bool Session::writable()
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
-        return;
+        return false;
     // Answers pile up only when the client sends requests without reading.
     if (m_socket->bytesToWrite() > m_config.limits.maxBufferedOutput) {
         closeWithReason(QStringLiteral("client does not read its answers"));
-        return;
+        return false;
     }
-    const QByteArray frame = wire::encodeFrame(message);
+    return true;
+}
+
+void Session::send(const QCborMap &message)
+{
+    if (writable())
+        write(wire::encodeFrame(message));
+}
+
+void Session::write(QByteArrayView bytes)
+{
     qint64 sent = 0;
     // Straight to the socket when nothing waits before it: handing it to the socket
     // object first wakes the event loop twice for every answer.
     if (!m_tls && m_socket->bytesToWrite() == 0)
-        sent = std::max<qint64>(0, ::send(int(m_descriptor), frame.constData(), frame.size(),
-                                          MSG_NOSIGNAL | MSG_DONTWAIT));
-    if (sent < frame.size()) { // the rest when the client reads, or the error, as before
-        m_socket->write(frame.constData() + sent, frame.size() - sent);
+        sent = std::max<qint64>(
+            0, ::send(int(m_descriptor), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT));
+    if (sent < bytes.size()) { // the rest when the client reads, or the error, as before
+        m_socket->write(bytes.data() + sent, bytes.size() - sent);
         m_socket->flush();
     }
 }
 
-// A piece of a query's result. The request goes on once the client has taken all
-// but a piece of what it was sent, so a result is held a window at a time; a
-// client that takes nothing for the frame time-out is closed.
+// A piece of a query's result. It goes out as it stands behind the head of its frame,
+// a window at a time: the request goes on once the client has taken all but a window
+// of what it was sent, so neither a frame nor the socket's buffer ever holds a copy of
+// a large piece. A client that takes nothing for the frame time-out is closed.
 void Session::sendPiece(qint64 id, const QByteArray &piece)
 {
-    QCborMap frame;
-    frame.insert(QStringLiteral("id"), id);
-    frame.insert(QStringLiteral("part"), piece);
-    send(frame);
     // Within what a client may leave unread, so that one reading slowly stays.
     const qint64 window = std::min(ResultStream::PieceBytes, m_config.limits.maxBufferedOutput / 2);
+    if (writable()) {
+        write(wire::partFrameHead(id, piece.size()));
+        for (qsizetype at = 0; at < piece.size() && waitUntilTaken(window); at += window)
+            write(QByteArrayView(piece).sliced(at, std::min<qint64>(window, piece.size() - at)));
+        waitUntilTaken(window);
+    }
+    if (m_state == State::Closing || m_socket->state() != QAbstractSocket::ConnectedState)
+        throw StatementStopped();
+}
+
+// True once the client has taken all but `window` of what it was sent; false when it
+// is gone, or took nothing for the frame time-out.
+bool Session::waitUntilTaken(qint64 window)
+{
     const qint64 timeoutMs = 1000 * m_config.limits.frameTimeoutSeconds;
     QDeadlineTimer deadline(timeoutMs);
-    for (qint64 unsent = unsentBytes(); m_state != State::Closing &&
-                                        m_socket->state() == QAbstractSocket::ConnectedState &&
-                                        unsent > window;) {
+    for (qint64 unsent = unsentBytes(); unsent > window;) {
+        if (m_state == State::Closing || m_socket->state() != QAbstractSocket::ConnectedState)
+            return false;
         if (deadline.hasExpired()) {
             closeWithReason(QStringLiteral("client does not read its answers"));
-            break;
+            return false;
         }
         m_socket->waitForBytesWritten(int(std::min<qint64>(deadline.remainingTime(), 1000)));
         if (const qint64 now = unsentBytes(); now < unsent) {
@@ -407,8 +428,7 @@ void Session::sendPiece(qint64 id, const QByteArray &piece)
             deadline.setRemainingTime(timeoutMs);
         }
     }
-    if (m_state == State::Closing || m_socket->state() != QAbstractSocket::ConnectedState)
-        throw StatementStopped();
+    return m_state != State::Closing && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 qint64 Session::unsentBytes() const

@@ -63,8 +63,11 @@ private:
     void checkIdle();
     void reply(qint64 id, QCborMap body);
     void replyError(qint64 id, const QString &message);
+    bool writable();
     void send(const QCborMap &message);
+    void write(QByteArrayView bytes);
     void sendPiece(qint64 id, const QByteArray &piece);
+    bool waitUntilTaken(qint64 window);
     qint64 unsentBytes() const;
     void closeWithReason(const QString &reason);
     void shutdown();

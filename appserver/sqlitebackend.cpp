@@ -474,17 +474,22 @@ int SqliteBackend::step(sqlite3_stmt *stmt)
 void SqliteBackend::fail(const QString &context) const
 {
     QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-    // What the server's bounds refused is said in the operator's words.
+    // What the server's bounds refused is said in the operator's words. Memory and
+    // temporary space are shared by every session: SQLite may or may not have rolled the
+    // transaction back, so the server ends it whole, as on PostgreSQL.
+    bool endsTransaction = false;
     switch (sqlite3_errcode(m_db) & 0xff) {
     case SQLITE_NOMEM:
         message =
             QStringLiteral("服务器上所有数据库语句可用的内存已经用完（max_sqlite_heap_bytes），"
                            "语句没有执行，请缩小查询范围或稍后再试");
+        endsTransaction = true;
         break;
     case SQLITE_FULL:
         message =
             QStringLiteral("服务器上所有数据库语句可用的临时文件空间已经用完"
                            "（max_temp_bytes）或磁盘已满，语句没有执行，请缩小查询范围或稍后再试");
+        endsTransaction = true;
         break;
     case SQLITE_TOOBIG:
         message =
@@ -493,7 +498,11 @@ void SqliteBackend::fail(const QString &context) const
     default:
         break;
     }
-    throw RemoteError(context.isEmpty() ? message : context + QStringLiteral(": ") + message);
+    if (!context.isEmpty())
+        message = context + QStringLiteral(": ") + message;
+    if (endsTransaction)
+        throw StatementEndsTransaction(message);
+    throw RemoteError(message);
 }
 
 SqliteBackend::Prepared &SqliteBackend::prepare(const QString &sql)
@@ -660,12 +669,8 @@ void SqliteBackend::execScript(const QString &sql)
 {
     m_serverStatement = true;
     const auto trusted = qScopeGuard([this] { m_serverStatement = false; });
-    char *err = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        QString message = QString::fromUtf8(err ? err : "");
-        sqlite3_free(err);
-        throw RemoteError(message);
-    }
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QString());
 }
 
 // The file's write lock is the open transaction's, so a draw cannot go to another
@@ -715,6 +720,13 @@ void SqliteBackend::rollbackTransaction()
         execScript(QStringLiteral("ROLLBACK"));
     for (const auto &[sql, params] : std::as_const(m_draws))
         query(sql, params, 64 * 1024);
+}
+
+// SQLite rolls a transaction back by itself after some failures (memory, disk, an
+// interrupt), and goes on with the next statement outside any transaction.
+bool SqliteBackend::transactionEnded()
+{
+    return m_turn && sqlite3_get_autocommit(m_db);
 }
 
 bool SqliteBackend::holdsSessionState()

@@ -30,6 +30,7 @@ public:
     void commitTransaction() override;
     void rollbackTransaction() override;
     bool holdsSessionState() override;
+    bool transactionEnded() override;
     bool isPostgres() const override { return false; }
 
     sqlite3 *handle() const { return m_db; }

@@ -2,6 +2,7 @@
 
 #include "decimal.h"
 
+#include <QBuffer>
 #include <QCborArray>
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
@@ -368,17 +369,29 @@ QVariant readValue(QCborStreamReader &r)
     }
 }
 
-// The head of a CBOR array of `count` items, the items to follow as they are.
-QByteArray arrayHead(quint64 count)
+// The head of a CBOR item of major type `major` (its top three bits) and length `count`,
+// what it holds to follow as it is.
+QByteArray cborHead(quint8 major, quint64 count)
 {
     if (count < 24)
-        return QByteArray(1, char(0x80 | count));
+        return QByteArray(1, char(major | count));
     const int size = count <= 0xff ? 1 : count <= 0xffff ? 2 : count <= 0xffffffff ? 4 : 8;
     QByteArray head(1 + size, Qt::Uninitialized);
-    head[0] = char(0x80 | (size == 1 ? 24 : size == 2 ? 25 : size == 4 ? 26 : 27));
+    head[0] = char(major | (size == 1 ? 24 : size == 2 ? 25 : size == 4 ? 26 : 27));
     for (int i = 0; i < size; ++i)
         head[1 + i] = char(count >> (8 * (size - 1 - i)));
     return head;
+}
+
+constexpr quint8 CborByteString = 0x40;
+constexpr quint8 CborArray = 0x80;
+constexpr quint8 CborMap = 0xa0;
+// The longest head of an array: a byte and a 64-bit count.
+constexpr qsizetype MaxArrayHead = 9;
+
+QByteArray arrayHead(quint64 count)
+{
+    return cborHead(CborArray, count);
 }
 
 // Enters an array of known length that the bytes can hold: every item takes at
@@ -420,14 +433,33 @@ bool readRows(QCborStreamReader &r, qint64 available, qint64 cells, QList<QVaria
 
 } // namespace
 
+QByteArray partFrameHead(qint64 id, qint64 pieceBytes)
+{
+    QByteArray body = cborHead(CborMap, 2);
+    body += QCborValue(QStringLiteral("id")).toCbor();
+    body += QCborValue(id).toCbor();
+    body += QCborValue(QStringLiteral("part")).toCbor();
+    body += cborHead(CborByteString, quint64(pieceBytes));
+    QByteArray head(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(body.size() + pieceBytes), head.data());
+    return head + body;
+}
+
 ResultWriter::ResultWriter() = default;
 
 ResultWriter::~ResultWriter() = default;
 
 void ResultWriter::addRow(const QVariantList &cells)
 {
-    if (!m_writer)
-        m_writer = std::make_unique<QCborStreamWriter>(&m_rows);
+    if (!m_writer) {
+        // The rows are written behind room for the head of their array, so that a piece
+        // (a large row among them) is not copied to put the head before it.
+        m_rows = QByteArray(MaxArrayHead, Qt::Uninitialized);
+        m_device = std::make_unique<QBuffer>(&m_rows);
+        m_device->open(QIODevice::WriteOnly);
+        m_device->seek(MaxArrayHead);
+        m_writer = std::make_unique<QCborStreamWriter>(m_device.get());
+    }
     m_writer->startArray(cells.size());
     for (const QVariant &v : cells)
         writeValue(*m_writer, v);
@@ -436,12 +468,22 @@ void ResultWriter::addRow(const QVariantList &cells)
     ++m_rowCount;
 }
 
+qint64 ResultWriter::buffered() const
+{
+    return std::max<qint64>(0, m_rows.size() - MaxArrayHead);
+}
+
 QByteArray ResultWriter::takePiece()
 {
     m_writer.reset(); // it writes at its own place in the bytes taken
-    QByteArray piece = arrayHead(m_pendingRows) + m_rows;
-    m_rows.clear();
-    m_pendingRows = 0;
+    m_device.reset();
+    const QByteArray head = arrayHead(std::exchange(m_pendingRows, 0));
+    QByteArray piece = std::exchange(m_rows, QByteArray());
+    if (piece.isEmpty())
+        return head;
+    const qsizetype start = MaxArrayHead - head.size();
+    std::copy(head.cbegin(), head.cend(), piece.begin() + start);
+    piece.remove(0, start); // the bytes stay where they are
     return piece;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QBuffer;
 class QCborStreamWriter;
 
 // Frames on the wire: a 4-byte big-endian length, then one CBOR map.
@@ -67,6 +68,9 @@ inline constexpr QLatin1String Failure("failure");
 } // namespace upgrade
 
 QByteArray encodeFrame(const QCborMap &message);
+// The frame of a piece of a result ({"id": id, "part": the piece}) up to the piece's own
+// bytes, which follow it as they are: a large piece is sent without a copy of it.
+QByteArray partFrameHead(qint64 id, qint64 pieceBytes);
 
 // Collects bytes and hands out whole frames. A frame longer than the limit,
 // or one that is not a CBOR map, is a protocol error: the reader stops.
@@ -115,7 +119,7 @@ public:
     ResultWriter();
     ~ResultWriter();
     void addRow(const QVariantList &cells);
-    qint64 buffered() const { return m_rows.size(); } // bytes not taken yet
+    qint64 buffered() const; // bytes not taken yet
     // The rows added since the last piece, as a piece.
     QByteArray takePiece();
     // The result: the columns and the rows not taken in pieces.
@@ -124,7 +128,8 @@ public:
 
 private:
     QByteArray m_rows;
-    std::unique_ptr<QCborStreamWriter> m_writer; // writing m_rows
+    std::unique_ptr<QBuffer> m_device;           // m_rows, behind room for a head
+    std::unique_ptr<QCborStreamWriter> m_writer; // writing m_device
     qint64 m_pendingRows = 0;
     qint64 m_rowCount = 0;
 };

@@ -1,6 +1,8 @@
 // appserver's peak resident memory while clients fetch a result just under
 // `max_result_bytes`: one client, then six at once, on SQLite and on PostgreSQL
-// (when QINTRA_TEST_PG is set), against the size of the result itself.
+// (when QINTRA_TEST_PG is set), against the size of the result itself; and on
+// PostgreSQL, while clients' large rows fill `max_results_in_flight_bytes`, against
+// that budget.
 //
 //   QINTRA_APPSERVER=build/appserver/appserver bench_bigresult
 #include "peakmemory.h"
@@ -80,6 +82,54 @@ void measure(TestServer::Backend backend)
     std::printf("memory six %s: %lld MB\n", qPrintable(name), six);
 }
 
+// The server's budget of results in flight, set small enough for a shared machine.
+constexpr qint64 InFlightBudget = 256 * MiB;
+constexpr int InFlightClients = 4;
+constexpr int InFlightRounds = 3;
+// What the server counts for each byte of a row on its way (IncomingRow::HeldPerByte).
+constexpr qint64 CountedPerByte = 6;
+
+// Four clients each read one large row at a time, a few times over, while the server's
+// peak growth is measured against its budget of results in flight. Rows the budget has
+// no room for are refused.
+void measureInFlight(const QByteArray &name, qint64 rowBytes)
+{
+    TestServer::Setup setup;
+    setup.settings = {{QStringLiteral("max_results_in_flight_bytes"), InFlightBudget}};
+    TestServer server(TestServer::Backend::Postgres, setup);
+    server.connect()->ping();
+    const qint64 pid = server.processId();
+    if (!peakmemory::resetPeak(pid))
+        qFatal("cannot reset the peak memory of appserver");
+    const qint64 before = peakmemory::statusKb("VmRSS:", pid);
+    QAtomicInteger<int> delivered, refused;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < InFlightClients; ++i)
+        threads.emplace_back(QThread::create([&] {
+            auto c = server.connect();
+            for (int round = 0; round < InFlightRounds; ++round) {
+                try {
+                    c->query(QStringLiteral("select repeat('x', %1)").arg(rowBytes));
+                    delivered.fetchAndAddRelaxed(1);
+                } catch (const RemoteError &) {
+                    refused.fetchAndAddRelaxed(1);
+                }
+            }
+        }));
+    for (auto &t : threads)
+        t->start();
+    for (auto &t : threads)
+        t->wait();
+    const qint64 growth = (peakmemory::statusKb("VmHWM:", pid) - before) / 1024;
+    const qint64 budgetMb = InFlightBudget / MiB;
+    std::printf("postgres: %d clients reading rows of %.1f MB against a budget of results in "
+                "flight of %lld MB: %d delivered, %d refused for room, appserver peak +%lld MB\n",
+                InFlightClients, double(rowBytes) / MiB, budgetMb, delivered.loadRelaxed(),
+                refused.loadRelaxed(), growth);
+    std::printf("memory %s postgres: %lld MB\n", name.constData(), growth);
+    std::printf("ratio %s postgres: %.2f\n", name.constData(), double(growth) / double(budgetMb));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -88,5 +138,12 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     for (TestServer::Backend backend : TestServer::backends())
         measure(backend);
+    if (TestServer::backends().contains(TestServer::Backend::Postgres)) {
+        // Four rows at once fill the budget as the server counts them.
+        measureInFlight("in-flight peak", InFlightBudget / InFlightClients / CountedPerByte);
+        // Four rows at once as large as the budget was once counted to fit (two bytes
+        // a byte): it has room for one at a time.
+        measureInFlight("in-flight peak large rows", InFlightBudget / InFlightClients / 2);
+    }
     return 0;
 }

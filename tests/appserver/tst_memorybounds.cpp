@@ -5,6 +5,7 @@
 
 #include <QCborStreamWriter>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 #include <memory>
 #include <vector>
@@ -236,6 +237,7 @@ private slots:
         QVERIFY2(!inTransaction || refusal.contains(QStringLiteral("事务已全部回滚")),
                  qPrintable(refusal));
         QVERIFY2(!ServerMemoryIsMeasured || growth < 80, qPrintable(inMb(growth)));
+        c->rollback();
         QCOMPARE(c->query(QStringLiteral("select count(*) from pg_tables where tablename = "
                                          "'kept'"))
                      .rows.value(0)
@@ -243,6 +245,82 @@ private slots:
                      .toLongLong(),
                  0);
         companyAnswers(server);
+    }
+
+    // Large rows read at once hold the server's real memory within its budget of results
+    // in flight: a row the budget has no room for is refused for room, the others come
+    // whole.
+    void largePostgresRowsAtOnceKeepWithinTheBudget()
+    {
+        if (!TestServer::backends().contains(TestServer::Backend::Postgres))
+            QSKIP("PostgreSQL is not configured");
+        constexpr qint64 Budget = 48 * MiB;
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("max_results_in_flight_bytes"), Budget}}));
+        QAtomicInteger<int> whole, refusedForRoom, wrong;
+        const qint64 growth = serverGrowthMb(server, [&] {
+            std::vector<std::unique_ptr<QThread>> readers;
+            for (int i = 0; i < 4; ++i)
+                readers.emplace_back(QThread::create([&] {
+                    auto c = server.connect();
+                    for (int round = 0; round < 2; ++round) {
+                        try {
+                            const ResultSet r =
+                                c->query(QStringLiteral("select repeat('x', %1)").arg(6 * MiB));
+                            (r.rows.value(0).value(0).toString().size() == 6 * MiB ? whole : wrong)
+                                .fetchAndAddRelaxed(1);
+                        } catch (const RemoteError &e) {
+                            (e.message().contains(QStringLiteral("服务器正在传送其他大量数据"))
+                                 ? refusedForRoom
+                                 : wrong)
+                                .fetchAndAddRelaxed(1);
+                        }
+                    }
+                }));
+            for (auto &r : readers)
+                r->start();
+            for (auto &r : readers)
+                r->wait();
+        });
+        qInfo("%d rows whole, %d refused for room, server peak +%lld MB", whole.loadRelaxed(),
+              refusedForRoom.loadRelaxed(), growth);
+        QCOMPARE(wrong.loadRelaxed(), 0);
+        QVERIFY(whole.loadRelaxed() > 0);
+        QCOMPARE(whole.loadRelaxed() + refusedForRoom.loadRelaxed(), 8);
+        QVERIFY2(!ServerMemoryIsMeasured || growth <= Budget * 3 / 2 / MiB,
+                 qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        companyAnswers(server);
+    }
+
+    // libpq keeps the buffer a large row grew to: the connection that read one is let go
+    // once its statement is over, unless the session keeps a temporary table on it.
+    void aConnectionALargeRowGrewIsLetGo_data()
+    {
+        QTest::addColumn<bool>("temporaryTable");
+        QTest::newRow("nothing kept on it") << false;
+        QTest::newRow("a temporary table on it") << true;
+    }
+    void aConnectionALargeRowGrewIsLetGo()
+    {
+        QFETCH(bool, temporaryTable);
+        if (!TestServer::backends().contains(TestServer::Backend::Postgres))
+            QSKIP("PostgreSQL is not configured");
+        TestServer server(TestServer::Backend::Postgres);
+        auto c = server.connect();
+        const auto backendPid = [&] {
+            return c->query(QStringLiteral("select pg_backend_pid()")).rows.value(0).value(0);
+        };
+        if (temporaryTable)
+            c->exec(QStringLiteral("create temporary table kept (k integer)"));
+        const QVariant before = backendPid();
+        QCOMPARE(backendPid(), before); // the session keeps its connection between requests
+        QCOMPARE(c->query(QStringLiteral("select repeat('x', %1)").arg(4 * MiB))
+                     .rows.value(0)
+                     .value(0)
+                     .toString()
+                     .size(),
+                 4 * MiB);
+        QCOMPARE(backendPid() == before, temporaryTable);
     }
 
     // A row held whole on its way counts against the server's budget of results.

@@ -145,7 +145,8 @@ private slots:
                      qPrintable(e.message()));
         }
         anotherWriterCommits(server);
-        // The stopped client goes on with a new transaction of its own.
+        // The stopped client ends its transaction and goes on with a new one of its own.
+        QCOMPARE(endless->rollback(), 0);
         QCOMPARE(endless->begin(), 1);
         endless->exec(QStringLiteral("insert into stock (k) values (4)"));
         QCOMPARE(endless->commit(), 0);
@@ -206,6 +207,7 @@ private slots:
         } catch (const RemoteError &e) {
             QVERIFY2(e.message().contains(QStringLiteral("已被停止")), qPrintable(e.message()));
         }
+        c->rollback(); // the stopped statement's transaction, if any, is the client's to end
         QCOMPARE(c->query(QStringLiteral("select 1")).rows.size(), 1);
     }
 };

@@ -101,6 +101,13 @@ private slots:
             << QStringLiteral("do $$ begin execute 'alter role current_user password ''x'''; "
                               "end $$")
             << code;
+        // Its data would pass outside the rows and results every bound counts.
+        const QString copy = QStringLiteral("COPY 只能由系统管理员在数据库服务器上执行");
+        QTest::newRow("copy out") << QStringLiteral(
+                                         "copy (select repeat('x', 100000000)) to stdout")
+                                  << copy;
+        QTest::newRow("copy in, after a comment")
+            << QStringLiteral("-- c\n COPY pg_class from stdin") << copy;
         QTest::newRow("function")
             << QStringLiteral("create or replace function f() returns void language sql as "
                               "'select 1'")

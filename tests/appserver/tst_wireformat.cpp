@@ -57,6 +57,42 @@ private slots:
         QCOMPARE(back.rows[1][4], QVariant(QString("")));
     }
 
+    // A result sent in pieces, each behind the head of its frame, reads back as the
+    // rows written, whatever their number and size.
+    void piecesAndTheirFramesComeBackExactly_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("textBytes");
+        QTest::newRow("one row") << 1 << 10;
+        QTest::newRow("a large row") << 1 << 300000;
+        QTest::newRow("30 rows") << 30 << 5;
+        QTest::newRow("70000 rows") << 70000 << 0;
+    }
+    void piecesAndTheirFramesComeBackExactly()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, textBytes);
+        wire::ResultWriter writer;
+        wire::ResultReader reader;
+        for (int piece = 0; piece < 2; ++piece) {
+            for (int r = 0; r < rows; ++r)
+                writer.addRow({qint64(r), QString(textBytes, u'x')});
+            const QByteArray bytes = writer.takePiece();
+            QCborMap frame;
+            frame.insert(QStringLiteral("id"), qint64(1) << 40);
+            frame.insert(QStringLiteral("part"), bytes);
+            QCOMPARE(wire::partFrameHead(qint64(1) << 40, bytes.size()) + bytes,
+                     wire::encodeFrame(frame));
+            QVERIFY(reader.addPiece(bytes));
+        }
+        QVERIFY(reader.finish(writer.finish({{QStringLiteral("k"), ColumnType::Integer, 0},
+                                             {QStringLiteral("t"), ColumnType::Text, 0}})));
+        const ResultSet back = reader.take();
+        QCOMPARE(back.rows.size(), 2 * rows);
+        QCOMPARE(back.rows.last().value(0).toLongLong(), rows - 1);
+        QCOMPARE(back.rows.last().value(1).toString().size(), textBytes);
+    }
+
     void aResultCutShortIsNotWhole()
     {
         const QByteArray bytes = wire::encodeResult(sampleResult());
