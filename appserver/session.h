@@ -61,7 +61,7 @@ private:
     void scheduleIdleCheck(qint64 atMs);
     void checkIdle();
     void reply(qint64 id, QCborMap body);
-    void replyError(qint64 id, const QString &message);
+    void replyError(qint64 id, const QString &message, const QString &detail = {});
     void send(const QCborMap &message);
     void sendPiece(qint64 id, const QByteArray &piece);
     qint64 unsentBytes() const;
