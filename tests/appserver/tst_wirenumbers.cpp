@@ -228,6 +228,33 @@ private slots:
         }
         QCOMPARE(c->query(count).rows.value(0).value(0).toLongLong(), before);
     }
+
+    // One parameter bound into two columns is bound once: where the columns would keep
+    // different numbers of it, the statement is refused rather than kept otherwise on one
+    // backend; where they keep the same, both take it.
+    void oneValueInTwoColumns_data() { addBackendRows(); }
+    void oneValueInTwoColumns()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend);
+        auto c = server.connect();
+        const QString both = QStringLiteral("update gs_tz set clyf=:v, tzzf=:v");
+        try {
+            c->exec(both, {{"v", QVariant::fromValue(*Decimal::parse(u"1.23456789"))}});
+            QFAIL("kept one value as two numbers");
+        } catch (const RemoteError &e) {
+            QCOMPARE(
+                e.message(),
+                QStringLiteral("参数 :v 同时写入“clyf”和“tzzf”，两列保存的数值不同，没有保存"));
+        }
+        c->exec(QStringLiteral("update gs_tz set clyf=:v, jsfs=:v"),
+                {{"v", QVariant::fromValue(*Decimal::parse(u"7.00"))}});
+        c->exec(both, {{"v", QVariant::fromValue(*Decimal::parse(u"1.25"))}});
+        const ResultSet r = c->query(QStringLiteral("select clyf, jsfs, tzzf from gs_tz"));
+        QCOMPARE(r.rows.value(0).value(0).value<Decimal>(), *Decimal::parse(u"1.25"));
+        QCOMPARE(r.rows.value(0).value(1).toLongLong(), 7);
+        QCOMPARE(r.rows.value(0).value(2).value<Decimal>(), *Decimal::parse(u"1.25"));
+    }
 };
 
 QINTRA_TEST(TestWireNumbers)
