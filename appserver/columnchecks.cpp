@@ -448,10 +448,9 @@ SqlParams fittedValues(const QString &sql, const SqlParams &params)
             fitted.insert(name, {value, column->name});
             continue;
         }
-        // One value is bound once: two columns that keep it as different numbers would
-        // each need their own.
-        if (value.isNull() != earlier->value.isNull() ||
-            (!value.isNull() && *numberOf(value) != *numberOf(earlier->value)))
+        // One value is bound once (both are null, or both fitted numbers): two columns that
+        // keep it as different numbers would each need their own.
+        if (!value.isNull() && *numberOf(value) != *numberOf(earlier->value))
             throw RemoteError(
                 QStringLiteral("参数 :%1 同时写入“%2”和“%3”，两列保存的数值不同，没有保存")
                     .arg(name, earlier->column, column->name));
