@@ -4,6 +4,7 @@
 #include "collation.h"
 #include "remoteerror.h"
 #include "sqlitebackend.h"
+#include "sqliteproblem.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -76,9 +77,13 @@ public:
     SqliteFile &operator=(const SqliteFile &) = delete;
     operator sqlite3 *() const { return m_db; }
 
+    // `context` says what failed; the library's text goes with it for the log.
     [[noreturn]] void fail(const QString &context) const
     {
-        throw RemoteError(context + QString::fromUtf8(sqlite3_errmsg(m_db)));
+        throw RemoteError(QStringLiteral("%1：%2").arg(
+                              context.isEmpty() ? QStringLiteral("数据库文件操作失败") : context,
+                              sqliteProblem(sqlite3_errcode(m_db))),
+                          QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
 
     void run(const char *sql, const QString &context = QString()) const
@@ -114,7 +119,7 @@ SqliteFile openPlain(const QString &path, int flags)
         sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     SqliteFile file(db);
     if (rc != SQLITE_OK)
-        file.fail(QStringLiteral("无法打开%1：").arg(QFileInfo(path).fileName()));
+        file.fail(QStringLiteral("无法打开%1").arg(QFileInfo(path).fileName()));
     return file;
 }
 
@@ -141,7 +146,8 @@ void copyDatabase(const SqliteFile &from, const SqliteFile &to, const QString &c
     const int rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-        throw RemoteError(context + QString::fromUtf8(sqlite3_errstr(rc)));
+        throw RemoteError(QStringLiteral("%1：%2").arg(context, sqliteProblem(rc)),
+                          QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 // Bytes 18 and 19 of the file header: 1 for a rollback journal, 2 for a write-ahead log.
@@ -170,7 +176,7 @@ void writeSqlite(const CompanyConfig &company, const ServerLimits &limits, const
             // A half-written copy is thrown away, so it needs neither journal nor syncs.
             target.run("PRAGMA journal_mode=OFF");
             target.run("PRAGMA synchronous=OFF");
-            copyDatabase(source, target, QStringLiteral("备份失败："));
+            copyDatabase(source, target, QStringLiteral("备份失败"));
         }
         // The copied header still names the live database's write-ahead log; the
         // backup is one self-contained file, as a rollback-journal database is.
@@ -191,10 +197,10 @@ void checkSqlite(const QString &path)
     if (start != SqliteMagic)
         notABackup(path);
     SqliteFile backup = openBackupFile(path);
-    const QString damaged = QStringLiteral("备份文件%1已损坏：").arg(QFileInfo(path).fileName());
+    const QString damaged = QStringLiteral("备份文件%1已损坏").arg(QFileInfo(path).fileName());
     const QString check = backup.text("PRAGMA quick_check", damaged);
     if (check != QLatin1String("ok"))
-        throw RemoteError(damaged + check);
+        throw RemoteError(damaged, check);
     for (const char *table : RequiredTables) {
         const QByteArray sql = QByteArray("select count(*) from sqlite_master where type='table' "
                                           "and lower(name)='") +
@@ -211,7 +217,7 @@ void restoreSqlite(const CompanyConfig &company, const ServerLimits &limits, con
     // The checkpoint below syncs the log before it touches the database file, so
     // the commit itself need not: a crash before it leaves the old database whole.
     live.run("PRAGMA synchronous=NORMAL");
-    copyDatabase(backup, live, QStringLiteral("恢复失败："));
+    copyDatabase(backup, live, QStringLiteral("恢复失败"));
     // The restored pages went through the write-ahead log; fold them into the
     // database file now rather than leave a log as large as the database.
     sqlite3_exec(live, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
@@ -298,7 +304,8 @@ QByteArray runTool(const QString &tool, const QStringList &args, const PgTarget 
         QString reason = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
         if (reason.isEmpty())
             reason = process.errorString();
-        throw RemoteError(QStringLiteral("%1：%2").arg(tool, reason));
+        throw RemoteError(QStringLiteral("PostgreSQL 数据库的备份或恢复没有完成"),
+                          QStringLiteral("%1: %2").arg(tool, reason));
     }
     return process.readAllStandardOutput();
 }
@@ -360,8 +367,8 @@ void checkPostgres(const QString &path)
     try {
         entries = restoreList(path);
     } catch (const RemoteError &e) {
-        throw RemoteError(
-            QStringLiteral("备份文件%1已损坏：%2").arg(QFileInfo(path).fileName(), e.message()));
+        throw RemoteError(QStringLiteral("备份文件%1已损坏").arg(QFileInfo(path).fileName()),
+                          e.detail());
     }
     for (const char *table : RequiredTables) {
         const QRegularExpression entry(
@@ -378,7 +385,7 @@ void restorePostgres(const CompanyConfig &company, const ServerLimits &limits, c
     const QByteArray entries = restoreList(path).join(u'\n').toUtf8() + '\n';
     // A list cut short (a full disk) would restore only part of the company.
     if (!list.open() || list.write(entries) != entries.size() || !list.flush())
-        throw RemoteError(QStringLiteral("服务器无法写入临时文件：%1").arg(list.errorString()));
+        throw RemoteError(QStringLiteral("服务器无法写入临时文件"), list.errorString());
     list.close();
     // A lock held elsewhere fails the restore instead of holding it up for ever;
     // the database server ends the restore's transaction soon after the tool is gone.

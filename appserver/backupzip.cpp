@@ -44,7 +44,8 @@ public:
         m_zip = zip_open(QFile::encodeName(path).constData(), flags, &code);
         if (!m_zip)
             throw RemoteError(
-                QStringLiteral("压缩文件%1无法打开：%2").arg(m_name, openMessage(code)));
+                QStringLiteral("压缩文件%1无法打开：文件已损坏或不是压缩文件").arg(m_name),
+                openMessage(code));
     }
     ~Archive()
     {
@@ -57,8 +58,8 @@ public:
 
     [[noreturn]] void fail(const QString &what) const
     {
-        throw RemoteError(
-            QStringLiteral("压缩文件%1%2：%3").arg(m_name, what, zipMessage(zip_get_error(m_zip))));
+        throw RemoteError(QStringLiteral("压缩文件%1%2").arg(m_name, what),
+                          zipMessage(zip_get_error(m_zip)));
     }
 
     void close()
@@ -123,16 +124,18 @@ qint64 extractEntry(const Archive &archive, zip_uint64_t index, const QString &e
         ok = out.write(buffer.constData(), n) == n;
     }
     // The checksum of the entry is tested as its end is read: a damaged entry fails here.
-    QString reason = n < 0 ? zipMessage(zip_file_get_error(in)) : QString();
+    // The library's own text goes to the log only.
+    const QString detail = n < 0 ? zipMessage(zip_file_get_error(in)) : QString();
+    QString reason = detail.isEmpty() ? QString() : QStringLiteral("无法解压");
     if (zip_fclose(in) != 0 && reason.isEmpty())
         reason = QStringLiteral("校验失败");
     if (!ok)
-        reason = out.errorString();
+        throw RemoteError(QStringLiteral("无法写入文件%1").arg(entry), out.errorString());
     const QByteArray expected = packedChecksum(archive, index);
     if (reason.isEmpty() && !expected.isEmpty() && hash.result().toHex() != expected)
         reason = QStringLiteral("文件内容与备份时的校验和不符");
     if (!reason.isEmpty())
-        throw RemoteError(QStringLiteral("压缩文件中的%1已损坏：%2").arg(entry, reason));
+        throw RemoteError(QStringLiteral("压缩文件中的%1已损坏：%2").arg(entry, reason), detail);
     return written;
 }
 

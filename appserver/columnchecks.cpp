@@ -8,7 +8,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
+#include <cmath>
 #include <optional>
 
 // Inside the namespace: the build puts several files in one unit.
@@ -279,43 +281,47 @@ void checkDate(const ColumnDef &column, const QVariant &value)
         QStringLiteral("“%1”日期无效（%2），没有保存").arg(column.name, shown(value)));
 }
 
-// The whole number a value stands for, as the database would round it; none when it is no
-// number.
-std::optional<Decimal> wholeNumber(const QVariant &value)
+// The exact number a value stands for, or none when it is no number: a double stands for
+// the shortest text that reads back as it, the text PostgreSQL is given for it.
+std::optional<Decimal> numberOf(const QVariant &value)
 {
     static const int decimalType = QMetaType::fromType<Decimal>().id();
     const int type = value.metaType().id();
-    try {
-        if (type == decimalType)
-            return value.value<Decimal>().roundedHalfUp(0);
-        switch (type) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            return Decimal(value.toLongLong());
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-            return Decimal::parse(value.toString());
-        case QMetaType::Double:
-            return Decimal::parse(QString::number(value.toDouble(), 'f', 0));
-        case QMetaType::QString: {
-            static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
-            if (whole.match(value.toString()).hasMatch())
-                return Decimal::parse(value.toString().trimmed());
+    if (type == decimalType)
+        return value.value<Decimal>();
+    switch (type) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return Decimal(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return Decimal::parse(value.toString());
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
             return std::nullopt;
-        }
-        default:
-            return std::nullopt;
-        }
-    } catch (const DecimalOverflow &) {
-        return Decimal(std::numeric_limits<qint64>::max()) * Decimal(10); // beyond any column
+        return Decimal::parse(QString::number(d, 'g', QLocale::FloatingPointShortest));
+    }
+    case QMetaType::QString:
+        return Decimal::parse(value.toString());
+    default:
+        return std::nullopt;
     }
 }
 
-void checkInteger(const ColumnDef &column, const QVariant &value)
+[[noreturn]] void refuseBeyondRange(const ColumnDef &column, const QVariant &value)
 {
-    const std::optional<Decimal> number = wholeNumber(value);
-    if (!number)
+    throw RemoteError(
+        QStringLiteral("“%1”数值超出了允许的范围（%2），没有保存").arg(column.name, shown(value)));
+}
+
+// A whole number, bound as one: PostgreSQL reads neither "7.0" nor "true" into an integer
+// column, and SQLite would keep 2.5 in one.
+QVariant fitInteger(const ColumnDef &column, const QVariant &value)
+{
+    const std::optional<Decimal> number = numberOf(value);
+    if (!number || number->normalized().scale() > 0)
         throw RemoteError(
             QStringLiteral("“%1”不是有效的整数（%2），没有保存").arg(column.name, shown(value)));
     const bool small = column.kind == ColumnKind::Integer;
@@ -324,8 +330,45 @@ void checkInteger(const ColumnDef &column, const QVariant &value)
     const Decimal highest(small ? qint64(std::numeric_limits<qint32>::max())
                                 : std::numeric_limits<qint64>::max());
     if (*number < lowest || *number > highest)
-        throw RemoteError(QStringLiteral("“%1”数值超出了允许的范围（%2），没有保存")
-                              .arg(column.name, shown(value)));
+        refuseBeyondRange(column, value);
+    return QVariant(number->normalized().units64());
+}
+
+// SQLite keeps a decimal column's values as doubles, exact to 15 significant digits: a value
+// with more is refused on both backends rather than stored otherwise on one.
+constexpr int ExactDigits = 15;
+
+int significantDigits(const Decimal &value)
+{
+    Decimal::Units units = value.normalized().units();
+    int digits = 0;
+    for (; units != 0; units /= 10)
+        ++digits;
+    return digits;
+}
+
+// The value as the column keeps it: rounded half away from zero onto the column's places,
+// as PostgreSQL rounds a numeric, within the column's precision and exact on both backends.
+QVariant fitDecimal(const ColumnDef &column, const QVariant &value)
+{
+    const std::optional<Decimal> number = numberOf(value);
+    if (!number)
+        throw RemoteError(
+            QStringLiteral("“%1”不是有效的数值（%2），没有保存").arg(column.name, shown(value)));
+    const Decimal kept =
+        number->scale() > column.scale ? number->roundedHalfUp(column.scale) : *number;
+    Decimal::Units wholeLimit = 1;
+    for (int i = column.scale; i < column.precision; ++i)
+        wholeLimit *= 10;
+    const Decimal limit = Decimal::fromUnits(wholeLimit, 0);
+    if (kept <= -limit || kept >= limit)
+        refuseBeyondRange(column, value);
+    if (significantDigits(kept) > ExactDigits)
+        throw RemoteError(QStringLiteral("“%1”的有效数字超过 %2 位，不能准确保存（%3），没有保存")
+                              .arg(column.name)
+                              .arg(ExactDigits)
+                              .arg(shown(value)));
+    return QVariant::fromValue(kept);
 }
 
 void checkText(const ColumnDef &column, const QVariant &value)
@@ -340,49 +383,85 @@ void checkText(const ColumnDef &column, const QVariant &value)
         throw RemoteError(gbk::tooLongMessage(column.name, column.length));
 }
 
-void check(const ColumnDef &column, const QVariant &value)
+// The value to bind in the column's place: the value as given, or the number it stands
+// for as the column keeps it.
+QVariant fit(const ColumnDef &column, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
-        return;
-    switch (column.kind) {
-    case ColumnKind::Text:
-        checkText(column, value);
-        break;
-    case ColumnKind::Date:
-    case ColumnKind::DateTime:
-        checkDate(column, value);
-        break;
-    case ColumnKind::Integer:
-    case ColumnKind::BigInt:
-        checkInteger(column, value);
-        break;
-    case ColumnKind::Decimal:
-        break; // the databases' own bounds
+        return value;
+    try {
+        switch (column.kind) {
+        case ColumnKind::Text:
+            checkText(column, value);
+            break;
+        case ColumnKind::Date:
+        case ColumnKind::DateTime:
+            checkDate(column, value);
+            break;
+        case ColumnKind::Integer:
+        case ColumnKind::BigInt:
+            return fitInteger(column, value);
+        case ColumnKind::Decimal:
+            return fitDecimal(column, value);
+        }
+    } catch (const DecimalOverflow &) {
+        refuseBeyondRange(column, value);
     }
+    return value;
 }
 
 } // namespace
 
-void refuseUnfitValues(const QString &sql, const SqlParams &params)
+SqlParams fittedValues(const QString &sql, const SqlParams &params)
 {
     const QString keyword = leadingKeyword(sql);
     if (keyword != QLatin1String("insert") && keyword != QLatin1String("update"))
-        return;
+        return params;
     const PositionalSql positional = toPositional(sql);
     const QList<Token> all = tokens(positional.sql);
     const auto placeholders = std::count_if(
         all.cbegin(), all.cend(), [](const Token &t) { return t.kind == Token::Placeholder; });
     // A "?" of the statement's own would move the names: nothing is told apart then.
     if (placeholders != positional.names.size())
-        return;
+        return params;
     QList<Assignment> assignments;
     const QString table = StatementReader(all).read(assignments);
     if (table.isEmpty() || assignments.isEmpty())
-        return;
+        return params;
     const QVariantList values = bindOrder(positional, params);
-    for (const Assignment &a : std::as_const(assignments))
-        if (const ColumnDef *column = schema::findColumn(table, a.column))
-            check(*column, values.value(a.placeholder));
+    struct Fitted {
+        QVariant value;
+        QString column;
+    };
+    QHash<QString, Fitted> fitted; // numbers, by the parameter's name
+    for (const Assignment &a : std::as_const(assignments)) {
+        const ColumnDef *column = schema::findColumn(table, a.column);
+        if (!column)
+            continue;
+        const QVariant value = fit(*column, values.value(a.placeholder));
+        if (column->kind == ColumnKind::Text || column->kind == ColumnKind::Date ||
+            column->kind == ColumnKind::DateTime)
+            continue;
+        const QString &name = positional.names[a.placeholder];
+        const auto earlier = fitted.constFind(name);
+        if (earlier == fitted.cend()) {
+            fitted.insert(name, {value, column->name});
+            continue;
+        }
+        // One value is bound once (both are null, or both fitted numbers): two columns that
+        // keep it as different numbers would each need their own.
+        if (!value.isNull() && *numberOf(value) != *numberOf(earlier->value))
+            throw RemoteError(
+                QStringLiteral("参数 :%1 同时写入“%2”和“%3”，两列保存的数值不同，没有保存")
+                    .arg(name, earlier->column, column->name));
+        if (value.metaType().id() == QMetaType::LongLong) // a whole number suits both
+            fitted.insert(name, {value, column->name});
+    }
+    SqlParams out = params;
+    for (auto it = out.begin(); it != out.end(); ++it)
+        if (const auto f = fitted.constFind(parameterName(it.key())); f != fitted.cend())
+            it.value() = f->value;
+    return out;
 }
 
 } // namespace columnchecks

@@ -87,6 +87,11 @@ QVariantMap decodedParams(const QCborMap &map, const RequestBounds &bounds, qint
     for (auto it = map.begin(); it != map.end(); ++it) {
         QString name = it.key().toString();
         QVariant value = wire::decodeValue(it.value());
+        // What the server cannot read is no NULL: a decimal whose units need more than 64
+        // bits, a tag or simple value of no known kind, a list or map.
+        if (!value.isValid() && !it.value().isNull() && !it.value().isUndefined())
+            throw RequestRefused{
+                {QStringLiteral("参数 :%1 的值无法识别，没有执行").arg(name.left(40))}, id};
         bytes += ParamOverhead + 2 * name.size() + approximateSize(value);
         if (bytes > bounds.maxDecodedBytes)
             throw RequestRefused{

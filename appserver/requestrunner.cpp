@@ -209,15 +209,14 @@ QCborMap RequestRunner::dispatch(const Request &r, const ResultStream::SendPiece
     switch (r.op) {
     case Op::Query: {
         refuseServerOnly(r.text, m_company.isPostgres());
-        columnchecks::refuseUnfitValues(r.text, r.params);
+        const SqlParams params = columnchecks::fittedValues(r.text, r.params);
         ResultStream result(m_config.limits.maxResultBytes, sendPiece);
-        backend().streamQuery(r.text, r.params, result);
+        backend().streamQuery(r.text, params, result);
         return result.answer();
     }
     case Op::Exec: {
         refuseServerOnly(r.text, m_company.isPostgres());
-        columnchecks::refuseUnfitValues(r.text, r.params);
-        ExecResult result = backend().exec(r.text, r.params);
+        ExecResult result = backend().exec(r.text, columnchecks::fittedValues(r.text, r.params));
         body.insert(QStringLiteral("affected"), result.rowsAffected);
         body.insert(QStringLiteral("newId"), wire::encodeValue(result.newId));
         break;

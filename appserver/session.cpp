@@ -285,9 +285,13 @@ void Session::run(const Request &request)
     try {
         reply(request.id, m_runner->run(request, sendPiece));
     } catch (const RemoteError &e) {
+        replyError(request.id, e.message(), e.detail());
+    } catch (const OperatorError &e) {
         replyError(request.id, e.message());
     } catch (const std::exception &e) {
-        replyError(request.id, QString::fromLocal8Bit(e.what()));
+        // A library's own words are for the log; the operator hears the server's.
+        replyError(request.id, QStringLiteral("应用服务器内部出错，这项操作没有完成"),
+                   QString::fromLocal8Bit(e.what()));
     }
     m_running = false;
     if (m_state == State::Closing) // the end came while the request ran
@@ -350,12 +354,17 @@ void Session::reply(qint64 id, QCborMap body)
     send(body);
 }
 
-void Session::replyError(qint64 id, const QString &message)
+void Session::replyError(qint64 id, const QString &message, const QString &detail)
 {
     QCborMap body;
     body.insert(QStringLiteral("id"), id);
     body.insert(QStringLiteral("ok"), false);
     body.insert(QStringLiteral("error"), message);
+    // The text behind the operator's message (a database's, a library's) goes to both logs.
+    if (!detail.isEmpty()) {
+        logLine(QStringLiteral("appserver: %1 was told \"%2\": %3").arg(m_peer, message, detail));
+        body.insert(QStringLiteral("detail"), detail);
+    }
     send(body);
 }
 

@@ -62,7 +62,7 @@ private:
     void scheduleIdleCheck(qint64 atMs);
     void checkIdle();
     void reply(qint64 id, QCborMap body);
-    void replyError(qint64 id, const QString &message);
+    void replyError(qint64 id, const QString &message, const QString &detail = {});
     bool writable();
     void send(const QCborMap &message);
     void write(QByteArrayView bytes);

@@ -8,11 +8,13 @@
 #include "lineartext.h"
 #include "remoteerror.h"
 #include "sqlitebounds.h"
+#include "sqliteproblem.h"
 #include "sqlparams.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QUrl>
@@ -362,12 +364,16 @@ sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
                                  SQLITE_OPEN_URI,
                              nullptr);
-    if (rc != SQLITE_OK) {
-        QString message =
-            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    // The operator hears what went wrong in a few words; the library's text and the
+    // file's place on the server are for the log.
+    const auto refuse = [&](int code, const QString &detail) {
         sqlite3_close(db);
-        throw RemoteError(QStringLiteral("无法打开数据库 %1：%2").arg(path, message));
-    }
+        throw RemoteError(QStringLiteral("无法打开数据库%1：%2")
+                              .arg(QFileInfo(path).fileName(), sqliteProblem(code)),
+                          QStringLiteral("%1: %2").arg(path, detail));
+    };
+    if (rc != SQLITE_OK)
+        refuse(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));
     // SQLite gives each connection 120 KiB of small blocks to allocate from, all of it
     // touched at once: hundreds of idle sessions would hold tens of MiB. A few dozen
     // blocks keep most of its speed.
@@ -382,11 +388,10 @@ sqlite3 *openSqliteFile(const QString &path, int busyTimeoutMs)
     for (const char *pragma :
          {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
         char *err = nullptr;
-        if (sqlite3_exec(db, pragma, nullptr, nullptr, &err) != SQLITE_OK) {
-            QString message = QString::fromUtf8(err ? err : "");
+        if (const int code = sqlite3_exec(db, pragma, nullptr, nullptr, &err); code != SQLITE_OK) {
+            const QString message = QString::fromUtf8(err ? err : "");
             sqlite3_free(err);
-            sqlite3_close(db);
-            throw RemoteError(message);
+            refuse(code, message);
         }
     }
     return db;

@@ -14,14 +14,14 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'$' || c == u'#';
 }
 
-QString normaliseName(QString name)
+} // namespace
+
+QString parameterName(QString name)
 {
     while (!name.isEmpty() && (name[0] == u':' || name[0] == u'@'))
         name.remove(0, 1);
     return name.toLower();
 }
-
-} // namespace
 
 PositionalSql toPositional(const QString &sql, Placeholders style)
 {
@@ -63,7 +63,7 @@ PositionalSql toPositional(const QString &sql, Placeholders style)
             qsizetype j = i + 1;
             while (j < n && isNameChar(sql[j]))
                 ++j;
-            out.names.append(normaliseName(sql.mid(i + 1, j - i - 1)));
+            out.names.append(parameterName(sql.mid(i + 1, j - i - 1)));
             if (style == Placeholders::Numbered)
                 out.sql += u'$' + QString::number(out.names.size());
             else
@@ -81,7 +81,7 @@ QVariantList bindOrder(const PositionalSql &statement, const QVariantMap &params
 {
     QVariantMap byName;
     for (auto it = params.begin(); it != params.end(); ++it)
-        byName.insert(normaliseName(it.key()), it.value());
+        byName.insert(parameterName(it.key()), it.value());
     QVariantList values;
     values.reserve(statement.names.size());
     for (const QString &name : statement.names) {

@@ -18,6 +18,8 @@ struct PositionalSql {
 // Placeholders as "?" for Qt's drivers and SQLite, or "$1", "$2" ... for libpq.
 enum class Placeholders { QuestionMarks, Numbered };
 PositionalSql toPositional(const QString &sql, Placeholders style = Placeholders::QuestionMarks);
+// A parameter's name as placeholders are matched with it: no leading ':' or '@', lower case.
+QString parameterName(QString name);
 // The values in placeholder order; a name the caller did not send is an error.
 QVariantList bindOrder(const PositionalSql &statement, const QVariantMap &params);
 // The first word of a statement, lower-cased ("select", "insert", ...).

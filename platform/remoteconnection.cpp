@@ -510,10 +510,15 @@ QCborMap RemoteConnection::exchange(const QString &op, QCborMap body, wire::Resu
     }
     // An error comes first: the server may refuse before it reads a request
     // (too many connections) and then answers no particular one.
+    // The database's own text goes to the log and stays with the error as its detail.
     if (!answer.value(QStringLiteral("ok")).toBool()) {
         const QString error = answer.value(QStringLiteral("error")).toString();
-        if (isChineseText(error))
-            throw RemoteError(error);
+        const QString detail = answer.value(QStringLiteral("detail")).toString();
+        if (isChineseText(error)) {
+            if (!detail.isEmpty())
+                qWarning("application server: %s (%s)", qPrintable(error), qPrintable(detail));
+            throw RemoteError(error, detail);
+        }
         qWarning("application server: %s", qPrintable(error));
         throw RemoteError(databaseProblem(error), error);
     }

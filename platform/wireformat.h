@@ -110,6 +110,8 @@ QVariantMap decodeParams(const QCborMap &map);
 // {id, ok: true, result, rowCount}, whose result holds the columns (their types
 // settled by all the rows) and the last rows. An answer {id, ok: false, error}
 // after pieces means the result failed: the pieces before it count for nothing.
+// A failure's error is the operator's text; a `detail` beside it, when there is
+// one, is the database's or a library's own, for the log.
 //
 // A piece is a CBOR array of rows, each an array of cells; a result is an array
 // of two: the array of columns, the array of rows.

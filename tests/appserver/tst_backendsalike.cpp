@@ -133,51 +133,55 @@ private slots:
         QCOMPARE(c->exec(QStringLiteral("update t set k = k where k > 5")).rowsAffected, 0);
     }
 
-    // A number beyond its column's precision is refused in the database's words on both
-    // backends, and the row keeps what it held; the largest number that fits is kept.
+    // A number beyond its column's precision is refused in the same words on both backends,
+    // naming the column, and the row keeps what it held; the largest number that fits is kept.
     void decimalsBeyondTheirColumnAreRefused_data()
     {
         QTest::addColumn<TestServer::Backend>("backend");
         QTest::addColumn<QString>("write");
         QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("column");
         QTest::addColumn<Decimal>("value");
         QTest::addColumn<bool>("refused");
         struct Case {
             const char *name;
             const char *write;
             const char *read;
+            const char *column;
             const char *value;
             bool refused;
         };
         const char *lineIn = "insert into dbdmxz (dj_bh, sl) values (7, :v)";
         const char *lineRead = "select sl from dbdmxz where dj_bh=7";
         const Case cases[] = {
-            {"quantity fits", lineIn, lineRead, "99999999999999.5", false},
-            {"quantity at its limit", lineIn, lineRead, "100000000000000", true},
-            {"quantity 10^15", lineIn, lineRead, "1000000000000000", true},
-            {"quantity below its negative limit", lineIn, lineRead, "-100000000000000.5", true},
-            {"price fits", "update gs_tz set tzzf=:v", "select tzzf from gs_tz", "99999999999.5",
-             false},
-            {"price at its limit", "update gs_tz set tzzf=:v", "select tzzf from gs_tz",
+            {"quantity fits", lineIn, lineRead, "sl", "99999999999999.5", false},
+            {"quantity at its limit", lineIn, lineRead, "sl", "100000000000000", true},
+            {"quantity 10^15", lineIn, lineRead, "sl", "1000000000000000", true},
+            {"quantity below its negative limit", lineIn, lineRead, "sl", "-100000000000000.5",
+             true},
+            {"price fits", "update gs_tz set tzzf=:v", "select tzzf from gs_tz", "tzzf",
+             "99999999999.5", false},
+            {"price at its limit", "update gs_tz set tzzf=:v", "select tzzf from gs_tz", "tzzf",
              "100000000000", true},
-            {"money fits", "update gs_tz set clyf=:v", "select clyf from gs_tz", "999999999999999",
-             false},
-            {"money at its limit", "update gs_tz set clyf=:v", "select clyf from gs_tz",
+            {"money fits", "update gs_tz set clyf=:v", "select clyf from gs_tz", "clyf",
+             "999999999999999", false},
+            {"money at its limit", "update gs_tz set clyf=:v", "select clyf from gs_tz", "clyf",
              "1000000000000000", true},
             {"three decimals at their limit", "update gs_tz set df=:v", "select df from gs_tz",
-             "-1000000000000000", true},
+             "df", "-1000000000000000", true},
         };
         for (TestServer::Backend b : TestServer::backends())
             for (const Case &c : cases)
                 QTest::newRow(qPrintable(TestServer::backendName(b) + u' ' + QLatin1String(c.name)))
                     << b << QString::fromLatin1(c.write) << QString::fromLatin1(c.read)
-                    << decimal(c.value) << c.refused;
+                    << QString::fromLatin1(c.column) << decimal(c.value) << c.refused;
     }
     void decimalsBeyondTheirColumnAreRefused()
     {
         QFETCH(TestServer::Backend, backend);
         QFETCH(QString, write);
         QFETCH(QString, read);
+        QFETCH(QString, column);
         QFETCH(Decimal, value);
         QFETCH(bool, refused);
         TestServer server(backend);
@@ -188,7 +192,8 @@ private slots:
             QVERIFY2(!refused, "kept a number beyond its column");
         } catch (const RemoteError &e) {
             QVERIFY2(refused, qPrintable(e.detail()));
-            QCOMPARE(e.message(), QStringLiteral("数值超出了允许的范围，没有保存"));
+            QCOMPARE(e.message(), QStringLiteral("“%1”数值超出了允许的范围（%2），没有保存")
+                                      .arg(column, value.toString()));
         }
         const ResultSet after = c->query(read);
         if (refused) {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -259,7 +260,9 @@ private slots:
                                 .arg(written)));
     }
 
-    // Whatever is wrong with the archive, the database stays as it is and online.
+    // Whatever is wrong with the archive, the database stays as it is and online, and the
+    // operator is told so in the system's words: the library's and the database's own
+    // texts go to the log.
     void damagedArchiveLeavesTheDatabaseUntouched_data()
     {
         QTest::addColumn<TestServer::Backend>("backend");
@@ -280,7 +283,7 @@ private slots:
             row("otherBackend", false,
                 pg ? QStringLiteral("是SQLite数据库的备份")
                    : QStringLiteral("是PostgreSQL数据库的备份"));
-            row("halfBackup", false, pg ? QStringLiteral("pg_restore") : QStringLiteral("已损坏"));
+            row("halfBackup", false, QStringLiteral("备份文件bad已损坏"));
             // One character of the backup changed, the archive made anew around it.
             row("altered", true, QStringLiteral("校验和不符"));
         }
@@ -332,17 +335,23 @@ private slots:
 
         auto other = server.connect();
         bool unzipped = true;
+        QString error;
         try {
             unzip(*c, QStringLiteral("bad.zip"));
         } catch (const RemoteError &e) {
             unzipped = false;
-            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+            error = e.message();
         }
         QCOMPARE(!unzipped, unzipFails);
-        if (unzipped) {
-            const QString error = restoreFrom(*c, name);
-            QVERIFY2(error.contains(message), qPrintable(error));
-        }
+        if (unzipped)
+            error = restoreFrom(*c, name);
+        QVERIFY2(error.contains(message), qPrintable(error));
+        // Names of files, entries and databases aside, no English word.
+        static const QRegularExpression names(
+            QStringLiteral("bad\\.zip|bad|good|PostgreSQL|SQLite"));
+        QVERIFY2(
+            !QString(error).remove(names).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+            qPrintable(error));
         QCOMPARE(fingerprint(*c), before);
         QCOMPARE(fingerprint(*server.connect()), before);
         if (unzipFails) // nothing was taken offline: the other operator works on

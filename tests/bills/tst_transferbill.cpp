@@ -180,7 +180,8 @@ void TestTransferBill::refusedBeforeAnythingIsWritten_data()
         for (const char *pieces : {"100000000000000", "1000000000000000"})
             QTest::addRow("%s %s pieces", name.constData(), pieces)
                 << b << int(MaterialBillServer::Pukou) << pieces
-                << QStringLiteral("保存表单失败！\n数值超出了允许的范围，没有保存");
+                << QStringLiteral("保存表单失败！\n“sl”数值超出了允许的范围（%1），没有保存")
+                       .arg(QLatin1String(pieces));
     }
 }
 
