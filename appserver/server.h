@@ -3,6 +3,7 @@
 #include "companyshares.h"
 #include "loginthrottle.h"
 #include "serverconfig.h"
+#include "sessionledger.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -61,6 +62,7 @@ private:
     std::optional<QSslConfiguration> m_tls;
     AddressLoginThrottle m_throttle;
     CompanyShares m_shares;
+    SessionLedger m_ledger;
     QHash<QThread *, Slot> m_sessions;
     // Clients not logged in yet, in all and per address: silent or reconnecting
     // sockets never take the slots of the clients that log in.

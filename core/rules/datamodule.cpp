@@ -191,15 +191,21 @@ bool gaveWay(const RemoteError &error)
 
 } // namespace
 
-DataModule::SaveFound DataModule::lookUpSave(const SaveLookUp &lookUp)
+DataModule::SaveFound DataModule::lostSaveFound(const SaveLookUp &lookUp)
 {
-    if (!lookUp)
-        return SaveFound::Unknown;
     // On a connection made again; a server that is being started again gets a moment.
     constexpr int attempts = 3;
     for (int attempt = 1;; ++attempt) {
         try {
-            return lookUp();
+            switch (m_rado.settleLostCommit()) {
+            case RemoteConnection::LostCommit::Committed:
+                return SaveFound::Saved;
+            case RemoteConnection::LostCommit::RolledBack:
+                return SaveFound::NotSaved;
+            case RemoteConnection::LostCommit::Unknown:
+                break;
+            }
+            return lookUp && lookUp() == SaveFound::Saved ? SaveFound::Saved : SaveFound::Unknown;
         } catch (const RemoteError &) {
             if (attempt == attempts)
                 return SaveFound::Unknown;
@@ -228,7 +234,7 @@ bool DataModule::RunSave(const SaveStatements &statements, const SaveFailure &on
             transaction.commit();
             return true;
         } catch (const CommitUnanswered &unanswered) {
-            switch (lookUpSave(lookUp)) {
+            switch (lostSaveFound(lookUp)) {
             case SaveFound::Saved:
                 return true;
             case SaveFound::NotSaved:

@@ -1,0 +1,43 @@
+#include "savekey.h"
+
+#include "clock.h"
+#include "fieldvalue.h"
+#include "remoteconnection.h"
+
+#include <QUuid>
+
+SaveKey::SaveKey()
+{
+    renew();
+}
+
+void SaveKey::renew()
+{
+    m_key = QUuid::createUuid().toString(QUuid::Id128);
+    m_used = false;
+}
+
+int SaveKey::storedDocument(RemoteConnection &rado) const
+{
+    const ResultSet r = rado.query(QStringLiteral("select doc_id from save_key where skey=:_skey"),
+                                   {{QStringLiteral("_skey"), m_key}});
+    return r.rows.isEmpty() ? 0 : int(fieldvalue::toInteger(r.rows[0].value(0)));
+}
+
+int SaveKey::claim(RemoteConnection &rado, const QString &table)
+{
+    m_used = true;
+    const ExecResult claimed = rado.exec(
+        QStringLiteral("insert into save_key(skey,doc_table,doc_id,saved_at) "
+                       "values(:_skey,:_doc_table,0,:_saved_at) on conflict(skey) do nothing"),
+        {{QStringLiteral("_skey"), m_key},
+         {QStringLiteral("_doc_table"), table},
+         {QStringLiteral("_saved_at"), Clock::now()}});
+    return claimed.rowsAffected == 1 ? 0 : storedDocument(rado);
+}
+
+void SaveKey::bind(RemoteConnection &rado, int id) const
+{
+    rado.exec(QStringLiteral("update save_key set doc_id=:_doc_id where skey=:_skey"),
+              {{QStringLiteral("_doc_id"), id}, {QStringLiteral("_skey"), m_key}});
+}

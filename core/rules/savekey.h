@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class RemoteConnection;
+
+// The key a new document's save carries and writes beside the document, in the same
+// transaction. A save of the same window made again after any answer (a lost one, "may not be
+// done") finds the document its first save stored under the key and writes nothing. A window
+// keeps one key for the new document it shows, across every try of saving it, and takes a new
+// one with each document it shows.
+class SaveKey
+{
+public:
+    SaveKey();
+
+    void renew();
+    // Whether a save has carried the key: only then may a document be stored under it.
+    bool used() const { return m_used; }
+    // The document a save stored under the key; 0 when none did.
+    int storedDocument(RemoteConnection &rado) const;
+    // Inside the save's transaction, before anything is written: takes the key for a new row
+    // of `table`. Answers the document an earlier save stored under it, which the save must
+    // not write again; 0 when this save is the first. Waits for a save under the same key that
+    // is still being committed.
+    int claim(RemoteConnection &rado, const QString &table);
+    // The new document's key, after its rows, in the same transaction.
+    void bind(RemoteConnection &rado, int id) const;
+
+private:
+    QString m_key;
+    bool m_used = false;
+};
