@@ -220,8 +220,8 @@ QCborMap RequestRunner::transaction(Op op)
                 m_lastFate = TransactionFate::Committed;
             } catch (const RemoteError &) {
                 // A PostgreSQL commit whose connection broke may have been done all the same.
-                m_lastFate = m_company.isPostgres() ? TransactionFate::Unknown
-                                                    : TransactionFate::RolledBack;
+                m_lastFate =
+                    m_company.isPostgres() ? TransactionFate::Unknown : TransactionFate::RolledBack;
                 // The client hears of the failure with nothing left open.
                 backend().rollbackTransaction();
                 throw;

@@ -282,8 +282,8 @@ void Session::run(const Request &request)
     try {
         if (request.op == Op::Commit && m_runner->inTransaction())
             commithold::beforeCommit(int(m_descriptor));
-        reply(request.id, request.op == Op::Settle ? settle(request)
-                                                   : m_runner->run(request, sendPiece));
+        reply(request.id,
+              request.op == Op::Settle ? settle(request) : m_runner->run(request, sendPiece));
     } catch (const RemoteError &e) {
         replyError(request.id, e.message());
     } catch (const std::exception &e) {
@@ -302,9 +302,9 @@ QCborMap Session::settle(const Request &request)
 {
     // Below the client's wait for an answer.
     constexpr int SettleWaitMs = 20000;
-    const TransactionFate fate =
-        request.bytes == m_token ? TransactionFate::Unknown
-                                 : m_ledger.settle(m_shareHeld, request.bytes, SettleWaitMs);
+    const TransactionFate fate = request.bytes == m_token
+                                     ? TransactionFate::Unknown
+                                     : m_ledger.settle(m_shareHeld, request.bytes, SettleWaitMs);
     QCborMap body;
     body.insert(wire::settle::Fate, fate == TransactionFate::Committed    ? wire::settle::Committed
                                     : fate == TransactionFate::RolledBack ? wire::settle::RolledBack

@@ -19,6 +19,10 @@ public:
     bool used() const { return m_used; }
     // The document a save stored under the key; 0 when none did.
     int storedDocument(RemoteConnection &rado) const;
+    // Before a save of the window's new document, when an earlier save carried the key: the
+    // document that save stored, which the window shows as saved instead of saving it again;
+    // 0 when there is none or the server cannot tell now (the save itself then finds it).
+    int storedBefore(RemoteConnection &rado) const;
     // Inside the save's transaction, before anything is written: takes the key for a new row
     // of `table`. Answers the document an earlier save stored under it, which the save must
     // not write again; 0 when this save is the first. Waits for a save under the same key that

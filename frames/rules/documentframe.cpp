@@ -234,14 +234,7 @@ DataModule::SaveFound DocumentFrame::newDocumentFound(int &id)
 
 bool DocumentFrame::shownStoredBefore()
 {
-    if (m_id != 0 || !m_saveKey.used())
-        return false;
-    int id = 0;
-    try {
-        id = m_saveKey.storedDocument(m_data.RADO());
-    } catch (const RemoteError &) {
-        return false; // the save itself finds it, or says why not
-    }
+    const int id = m_id == 0 ? m_saveKey.storedBefore(m_data.RADO()) : 0;
     if (id == 0)
         return false;
     load(id);

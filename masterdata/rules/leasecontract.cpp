@@ -537,14 +537,7 @@ void LeaseContract::checkDatedRows()
 
 bool LeaseContract::shownStoredBefore()
 {
-    if (m_id != 0 || !m_saveKey.used())
-        return false;
-    int id = 0;
-    try {
-        id = m_saveKey.storedDocument(m_data.RADO());
-    } catch (const RemoteError &) {
-        return false; // the save itself finds it, or says why not
-    }
+    const int id = m_id == 0 ? m_saveKey.storedBefore(m_data.RADO()) : 0;
     if (id == 0)
         return false;
     load(id);
@@ -587,7 +580,8 @@ bool LeaseContract::save()
     const bool saved = m_data.RunSave(
         [this, idBefore, &storedBefore] {
             m_id = idBefore; // a second run after a deadlock starts from the contract shown
-            if (idBefore == 0 && (m_id = m_saveKey.claim(m_data.RADO(), QStringLiteral("htkzb"))) != 0) {
+            if (idBefore == 0 &&
+                (m_id = m_saveKey.claim(m_data.RADO(), QStringLiteral("htkzb"))) != 0) {
                 storedBefore = true; // by an earlier save whose answer was lost
                 return;
             }

@@ -1,7 +1,7 @@
 #include "commitbreak.h"
 #include "contractfixture.h"
 #include "fieldvalue.h"
-#include "issuebill.h"
+#include "newissuebill.h"
 #include "receiptvoucher.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
@@ -40,18 +40,7 @@ public:
 class NewIssueBill : public NewDocument
 {
 public:
-    explicit NewIssueBill(Tdata &data) : m_bill(data)
-    {
-        m_bill.LoadBill(0);
-        m_bill.editHeader();
-        m_bill.ADO_zz().fieldByName("fhr")->setString(QStringLiteral("刘芳"));
-        m_bill.ADO_zz().fieldByName("ck_bh")->setInteger(1);
-        m_bill.setContract(1);
-        m_bill.addLine();
-        m_bill.ADO_mx().fieldByName("clgg_bh")->setInteger(1);
-        m_bill.ADO_mx().fieldByName("sl")->setText(QStringLiteral("7"));
-        m_bill.ADO_mx().post();
-    }
+    explicit NewIssueBill(Tdata &data) : m_bill(data) { startIssueBill(m_bill, "7"); }
     bool save() override { return m_bill.save(); }
     QString savedText() const override { return QStringLiteral("保存成功!"); }
     const char *headerTable() const override { return "fldzz"; }
