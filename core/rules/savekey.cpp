@@ -35,20 +35,15 @@ int SaveKey::storedBefore(RemoteConnection &rado) const
     }
 }
 
-int SaveKey::claim(RemoteConnection &rado, const QString &table)
+bool SaveKey::record(RemoteConnection &rado, const QString &table, int id)
 {
     m_used = true;
-    const ExecResult claimed = rado.exec(
-        QStringLiteral("insert into save_key(skey,doc_table,doc_id,saved_at) "
-                       "values(:_skey,:_doc_table,0,:_saved_at) on conflict(skey) do nothing"),
-        {{QStringLiteral("_skey"), m_key},
-         {QStringLiteral("_doc_table"), table},
-         {QStringLiteral("_saved_at"), Clock::now()}});
-    return claimed.rowsAffected == 1 ? 0 : storedDocument(rado);
-}
-
-void SaveKey::bind(RemoteConnection &rado, int id) const
-{
-    rado.exec(QStringLiteral("update save_key set doc_id=:_doc_id where skey=:_skey"),
-              {{QStringLiteral("_doc_id"), id}, {QStringLiteral("_skey"), m_key}});
+    return rado.exec(QStringLiteral("insert into save_key(skey,doc_table,doc_id,saved_at) "
+                                    "values(:_skey,:_doc_table,:_doc_id,:_saved_at) "
+                                    "on conflict(skey) do nothing"),
+                     {{QStringLiteral("_skey"), m_key},
+                      {QStringLiteral("_doc_table"), table},
+                      {QStringLiteral("_doc_id"), id},
+                      {QStringLiteral("_saved_at"), Clock::now()}})
+               .rowsAffected == 1;
 }

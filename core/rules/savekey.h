@@ -23,13 +23,11 @@ public:
     // document that save stored, which the window shows as saved instead of saving it again;
     // 0 when there is none or the server cannot tell now (the save itself then finds it).
     int storedBefore(RemoteConnection &rado) const;
-    // Inside the save's transaction, before anything is written: takes the key for a new row
-    // of `table`. Answers the document an earlier save stored under it, which the save must
-    // not write again; 0 when this save is the first. Waits for a save under the same key that
-    // is still being committed.
-    int claim(RemoteConnection &rado, const QString &table);
-    // The new document's key, after its rows, in the same transaction.
-    void bind(RemoteConnection &rado, int id) const;
+    // Inside the save's transaction, after the new document's rows: keeps the key with
+    // document `id` of `table`. False, with nothing kept, when an earlier save under the key
+    // has stored its document already (once it is committed, if it is still being committed):
+    // the save must then be rolled back and that document shown.
+    bool record(RemoteConnection &rado, const QString &table, int id);
 
 private:
     QString m_key;

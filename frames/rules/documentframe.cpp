@@ -187,11 +187,9 @@ bool DocumentFrame::save()
                         m_data.RADO(), m_kind.header, m_kind.key, id, m_kind.takenColumn,
                         m_kind.deleted.isEmpty() ? documentheader::deletedDocument()
                                                  : m_kind.deleted);
-                else if ((id = m_saveKey.claim(m_data.RADO(), m_kind.header)) != 0)
-                    return; // stored by an earlier save whose answer was lost
                 writeDocument(id);
-                if (idBefore == 0)
-                    m_saveKey.bind(m_data.RADO(), id);
+                if (idBefore == 0 && !m_saveKey.record(m_data.RADO(), m_kind.header, id))
+                    throw SaveRefused(); // stored by an earlier save: shown after the rollback
             } catch (const SaveRefused &refused) {
                 // Told after the rollback, in the words it carries.
                 if (!refused.message().isEmpty())
@@ -211,6 +209,8 @@ bool DocumentFrame::save()
     m_header.enableControls();
     m_lines.enableControls();
     if (!saved) {
+        if (shownStoredBefore())
+            return true;
         if (m_overQuantity && showOverQuantity)
             showOverQuantity(*m_overQuantity);
         rolledBack();

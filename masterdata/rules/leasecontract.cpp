@@ -576,19 +576,13 @@ bool LeaseContract::save()
         return false;
     }
     const int idBefore = m_id;
-    bool storedBefore = false;
     const bool saved = m_data.RunSave(
-        [this, idBefore, &storedBefore] {
+        [this, idBefore] {
             m_id = idBefore; // a second run after a deadlock starts from the contract shown
-            if (idBefore == 0 &&
-                (m_id = m_saveKey.claim(m_data.RADO(), QStringLiteral("htkzb"))) != 0) {
-                storedBefore = true; // by an earlier save whose answer was lost
-                return;
-            }
             postPending();
             writeContract();
-            if (idBefore == 0)
-                m_saveKey.bind(m_data.RADO(), m_id);
+            if (idBefore == 0 && !m_saveKey.record(m_data.RADO(), QStringLiteral("htkzb"), m_id))
+                throw SaveRefused(); // stored by an earlier save: shown after the rollback
         },
         [this](const QString &error) { voice().tell(error); }, Transaction::Mode::JoinOpen, voice(),
         [this, idBefore] {
@@ -602,10 +596,8 @@ bool LeaseContract::save()
     if (!saved) {
         // The rollback took back any id the insert gave: the contract is still the one shown.
         m_id = idBefore;
-        return false;
+        return shownStoredBefore();
     }
-    if (storedBefore)
-        load(m_id);
     voice().tell(QStringLiteral("保存成功！"), OperatorVoice::Tone::Information);
     m_changed = false;
     return true;
