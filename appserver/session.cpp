@@ -302,9 +302,10 @@ QCborMap Session::settle(const Request &request)
 {
     // Below the client's wait for an answer.
     constexpr int SettleWaitMs = 20000;
-    const TransactionFate fate = request.bytes == m_token
-                                     ? TransactionFate::Unknown
-                                     : m_ledger.settle(m_shareHeld, request.bytes, SettleWaitMs);
+    const TransactionFate fate =
+        request.bytes == m_token
+            ? TransactionFate::Unknown
+            : m_ledger.settle(m_shareHeld, request.bytes, SettleWaitMs, clientwatch::clientGone);
     QCborMap body;
     body.insert(wire::settle::Fate, fate == TransactionFate::Committed    ? wire::settle::Committed
                                     : fate == TransactionFate::RolledBack ? wire::settle::RolledBack

@@ -2,6 +2,7 @@
 
 #include "secretproof.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace
@@ -41,8 +42,10 @@ void SessionLedger::left(const QByteArray &token, TransactionFate fate)
     m_changed.notify_all();
 }
 
-TransactionFate SessionLedger::settle(const QString &company, const QByteArray &token, int waitMs)
+TransactionFate SessionLedger::settle(const QString &company, const QByteArray &token, int waitMs,
+                                      const std::function<bool()> &giveUp)
 {
+    constexpr auto Look = std::chrono::milliseconds(100);
     std::unique_lock lock(m_mutex);
     auto known = [&] {
         const auto it = m_entries.constFind(token);
@@ -53,11 +56,16 @@ TransactionFate SessionLedger::settle(const QString &company, const QByteArray &
     if (auto &end = m_entries[token].end) {
         std::exchange(end, nullptr)();
     }
-    const bool over = m_changed.wait_for(lock, std::chrono::milliseconds(waitMs),
-                                         [&] { return !known() || m_entries[token].over; });
-    if (!over || !known())
-        return TransactionFate::Unknown;
-    return m_entries[token].fate;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    const auto over = [&] { return !known() || m_entries[token].over; };
+    while (!over()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || giveUp())
+            return TransactionFate::Unknown;
+        m_changed.wait_for(lock,
+                           std::min<std::chrono::steady_clock::duration>(Look, deadline - now));
+    }
+    return known() ? m_entries[token].fate : TransactionFate::Unknown;
 }
 
 void SessionLedger::forgetOld()

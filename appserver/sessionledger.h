@@ -27,8 +27,10 @@ public:
     void left(const QByteArray &token, TransactionFate fate);
     // Ends the session of `company` that `token` names, waits up to `waitMs` for it to be over,
     // and answers its last transaction's fate: Unknown for a session this server does not know
-    // (another company's, or one from before a restart) or one not over in time.
-    TransactionFate settle(const QString &company, const QByteArray &token, int waitMs);
+    // (another company's, or one from before a restart) or one not over in time. The wait ends
+    // early, answering Unknown, once `giveUp` says so (the asking client left, the server stops).
+    TransactionFate settle(const QString &company, const QByteArray &token, int waitMs,
+                           const std::function<bool()> &giveUp);
 
 private:
     struct Entry {
