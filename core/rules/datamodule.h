@@ -111,11 +111,12 @@ public:
     // When the connection broke after the commit went out, the server first ends the lost
     // session and says how its transaction ended, once nothing of it runs any more: committed
     // counts as saved; rolled back goes to `onFailure` with the connection's lost-transaction
-    // text (the input stays for another try). Only where the server cannot say (it restarted
-    // since) does `lookUp` look on the server for the document as the save wrote it, and then
-    // only its Saved counts: an absent row proves nothing while a commit may still be running.
-    // Otherwise, or when nobody can be asked, the operator hears that the operation may not be
-    // done.
+    // text (the input stays for another try). Otherwise `lookUp` then looks on the server for
+    // the document as the save wrote it (a save takes from it what it needs of the stored
+    // document even after a commit the server confirmed); where the server cannot say (it
+    // restarted since) only its Saved counts, as an absent row proves nothing while a commit
+    // may still be running, and the operator hears that the operation may not be done, as
+    // when nobody can be asked.
     enum class SaveFound { Saved, NotSaved, Unknown };
     using SaveStatements = std::function<void()>;
     using SaveFailure = std::function<void(const QString &errorText)>;
