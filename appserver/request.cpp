@@ -36,6 +36,7 @@ const Shape Shapes[] = {
     {wire::op::Delete, Op::Delete, "name", "", false, false, false, false},
     {wire::op::Ping, Op::Ping, "", "", false, false, false, false},
     {wire::op::Upgrade, Op::Upgrade, "", "", false, false, false, true},
+    {wire::op::Settle, Op::Settle, "", "session", false, false, false, false},
 };
 
 QCborValue field(const QCborMap &m, const char *key, bool (QCborValue::*is)() const,

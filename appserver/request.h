@@ -39,7 +39,8 @@ enum class Op {
     Upload,
     Delete,
     Ping,
-    Upgrade
+    Upgrade,
+    Settle
 };
 
 // One change of a schema upgrade step, as the client names it (wire::upgrade).
@@ -56,11 +57,11 @@ struct Request {
     qint64 id = 0;
     Op op = Op::Ping;
     QString opName;
-    QString text;                // hello: connection name; query, exec: SQL; others: a name
-    QByteArray bytes;            // hello: client nonce; login: proof; upload: the chunk
-    qint64 offset = 0;           // download, upload
-    bool last = false;           // upload
-    QVariantMap params;          // query, exec, proc, plugin
+    QString text;       // hello: connection name; query, exec: SQL; others: a name
+    QByteArray bytes;   // hello: client nonce; login: proof; upload: the chunk; settle: a session
+    qint64 offset = 0;  // download, upload
+    bool last = false;  // upload
+    QVariantMap params; // query, exec, proc, plugin
     QList<SchemaChange> changes; // upgrade
 };
 

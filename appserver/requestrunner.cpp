@@ -174,6 +174,7 @@ bool RequestRunner::touchesTransaction(Op op)
 void RequestRunner::loseTransaction()
 {
     m_transactionLost = true;
+    m_lastFate = TransactionFate::RolledBack;
     if (!m_backend)
         return;
     try {
@@ -255,6 +256,7 @@ QCborMap RequestRunner::dispatch(const Request &r, const ResultStream::SendPiece
     case Op::Ping:
     case Op::Hello:
     case Op::Login:
+    case Op::Settle: // the session's own
         break;
     }
     return body;
@@ -271,7 +273,11 @@ QCborMap RequestRunner::transaction(Op op)
             m_transactionCount = 0;
             try {
                 backend().commitTransaction();
+                m_lastFate = TransactionFate::Committed;
             } catch (const RemoteError &) {
+                // A PostgreSQL commit whose connection broke may have been done all the same.
+                m_lastFate =
+                    m_company.isPostgres() ? TransactionFate::Unknown : TransactionFate::RolledBack;
                 // The client hears of the failure with nothing left open.
                 backend().rollbackTransaction();
                 throw;
@@ -283,6 +289,7 @@ QCborMap RequestRunner::transaction(Op op)
         // A rollback undoes the whole transaction at any depth, so a caller deep in a
         // save cannot commit half of it afterwards.
         m_transactionCount = 0;
+        m_lastFate = TransactionFate::RolledBack;
         backend().rollbackTransaction();
     }
     QCborMap body;

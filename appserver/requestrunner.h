@@ -6,6 +6,7 @@
 #include "request.h"
 #include "resultstream.h"
 #include "serverconfig.h"
+#include "sessionledger.h"
 
 #include <QCborMap>
 #include <memory>
@@ -23,6 +24,11 @@ public:
     // A query's rows go out in pieces through `sendPiece` before its answer.
     QCborMap run(const Request &request, const ResultStream::SendPiece &sendPiece);
     bool inTransaction() const { return m_transactionCount > 0; }
+    // How the last transaction ended; one still open is rolled back with the runner.
+    TransactionFate lastFate() const
+    {
+        return inTransaction() ? TransactionFate::RolledBack : m_lastFate;
+    }
     // Closes the database connection unless something depends on it: a
     // transaction, a temporary table, or what a plug-in set up on it (the
     // backup plug-ins keep the session's state there). True when closed.
@@ -47,5 +53,6 @@ private:
     int m_transactionCount = 0;
     // The server or the database ended the client's transaction on its own.
     bool m_transactionLost = false;
+    TransactionFate m_lastFate = TransactionFate::RolledBack;
     bool m_pluginCalled = false;
 };

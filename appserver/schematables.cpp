@@ -456,11 +456,21 @@ TableDef billNumberCounters()
                  {QStringLiteral("djlx"), QStringLiteral("gsbm")});
 }
 
+// The keys that new documents' saves carried, each with the document it wrote: a save whose
+// answer was lost, made again from the same window, finds its document here and writes nothing.
+TableDef saveKeys()
+{
+    return table("save_key",
+                 {required(text("skey", 32)), text("doc_table", 30), integer("doc_id"),
+                  dateTime("saved_at")},
+                 {QStringLiteral("skey")});
+}
+
 QList<TableDef> allCompanyTables()
 {
     return applicationCoreTables() + catalogueTableDefs() + contractTableDefs() +
            billHeaderTables() + billLineTables() + accountsAndEquipmentTables() +
-           QList{billNumberCounters()};
+           QList{billNumberCounters(), saveKeys()};
 }
 
 } // namespace

@@ -130,7 +130,7 @@ void Server::incomingConnection(qintptr socketDescriptor)
     if (admission.givesWay)
         emit m_sessions.value(admission.givesWay)->giveWay();
     thread->setStackSize(Session::StackSize);
-    auto *session = new Session(socketDescriptor, m_config, m_throttle, m_shares, m_tls);
+    auto *session = new Session(socketDescriptor, m_config, m_throttle, m_shares, m_ledger, m_tls);
     session->moveToThread(thread);
     auto login = std::make_shared<LoginSlot>();
     connect(login.get(), &LoginSlot::giveWay, session, &Session::giveWay);

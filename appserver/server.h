@@ -4,6 +4,7 @@
 #include "connectionslots.h"
 #include "loginthrottle.h"
 #include "serverconfig.h"
+#include "sessionledger.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -51,6 +52,7 @@ private:
     std::optional<QSslConfiguration> m_tls;
     AddressLoginThrottle m_throttle;
     CompanyShares m_shares;
+    SessionLedger m_ledger;
     QElapsedTimer m_clock;
     ConnectionSlots m_slots;
     QHash<QThread *, std::shared_ptr<LoginSlot>> m_sessions;

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "clientwatch.h"
+#include "commithold.h"
 #include "remoteerror.h"
 #include "resultbudget.h"
 
@@ -56,9 +57,9 @@ QString Session::peerName(const QHostAddress &address)
 }
 
 Session::Session(qintptr socketDescriptor, const ServerConfig &config,
-                 AddressLoginThrottle &throttle, CompanyShares &shares,
+                 AddressLoginThrottle &throttle, CompanyShares &shares, SessionLedger &ledger,
                  const std::optional<QSslConfiguration> &tls)
-    : m_config(config), m_throttle(throttle), m_shares(shares), m_tls(tls),
+    : m_config(config), m_throttle(throttle), m_shares(shares), m_ledger(ledger), m_tls(tls),
       m_descriptor(socketDescriptor), m_reader(config.limits.maxFrameBeforeLogin),
       m_loginTimer(this), m_idleTimer(this), m_frameTimer(this), m_readRetry(this),
       m_handshake(config)
@@ -262,6 +263,13 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
     m_shareHeld = company->name;
     m_requestShare.moveTo(company->name);
     m_runner = std::make_unique<RequestRunner>(*company, m_config);
+    // A client that reconnects after losing this session's answer may ask the session to end.
+    m_token = m_ledger.enter(company->name, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] { closeWithReason(QStringLiteral("its client gave it up and reconnected")); },
+            Qt::QueuedConnection);
+    });
     m_state = State::Ready;
     emit loggedIn();
     m_reader.setMaxFrameSize(m_config.limits.maxFrame);
@@ -270,6 +278,7 @@ void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
     QCborMap body;
     body.insert(QStringLiteral("sig"), m_handshake.serverSignature());
     body.insert(wire::ProtocolField, wire::ProtocolVersion);
+    body.insert(wire::SessionField, m_token);
     reply(id, body);
     armIdleTimers();
 }
@@ -283,7 +292,10 @@ void Session::run(const Request &request)
         this->sendPiece(id, piece);
     };
     try {
-        reply(request.id, m_runner->run(request, sendPiece));
+        if (request.op == Op::Commit && m_runner->inTransaction())
+            commithold::beforeCommit(int(m_descriptor));
+        reply(request.id,
+              request.op == Op::Settle ? settle(request) : m_runner->run(request, sendPiece));
     } catch (const RemoteError &e) {
         replyError(request.id, e.message(), e.detail());
     } catch (const OperatorError &e) {
@@ -298,6 +310,23 @@ void Session::run(const Request &request)
         shutdown();
     else
         armIdleTimers();
+}
+
+// The client lost another session of its company while that session's commit was out: the
+// answer comes once that session is over, with how its last transaction ended.
+QCborMap Session::settle(const Request &request)
+{
+    // Below the client's wait for an answer.
+    constexpr int SettleWaitMs = 20000;
+    const TransactionFate fate =
+        request.bytes == m_token
+            ? TransactionFate::Unknown
+            : m_ledger.settle(m_shareHeld, request.bytes, SettleWaitMs, clientwatch::clientGone);
+    QCborMap body;
+    body.insert(wire::settle::Fate, fate == TransactionFate::Committed    ? wire::settle::Committed
+                                    : fate == TransactionFate::RolledBack ? wire::settle::RolledBack
+                                                                          : wire::settle::Unknown);
+    return body;
 }
 
 // One timer for the idle limits and the release of the database, not restarted by
@@ -473,7 +502,10 @@ void Session::shutdown()
     if (m_runner && m_runner->inTransaction())
         logLine(QStringLiteral("appserver: rolling back the open transaction of %1").arg(m_peer));
     // A client gone mid-transaction: its work is undone now, so its locks go too.
+    const TransactionFate fate = m_runner ? m_runner->lastFate() : TransactionFate::RolledBack;
     m_runner.reset();
+    if (!m_token.isEmpty())
+        m_ledger.left(m_token, fate);
     if (!m_shareHeld.isEmpty())
         m_shares.giveBack(std::exchange(m_shareHeld, QString()));
     emit finished();

@@ -7,6 +7,7 @@
 #include "requestbudget.h"
 #include "requestrunner.h"
 #include "serverconfig.h"
+#include "sessionledger.h"
 #include "wireformat.h"
 
 #include <QElapsedTimer>
@@ -31,7 +32,8 @@ public:
     static constexpr uint StackSize = 8 * 1024 * 1024;
 
     Session(qintptr socketDescriptor, const ServerConfig &config, AddressLoginThrottle &throttle,
-            CompanyShares &shares, const std::optional<QSslConfiguration> &tls);
+            CompanyShares &shares, SessionLedger &ledger,
+            const std::optional<QSslConfiguration> &tls);
     ~Session() override;
 
     // A client's address as the log and the limits name it (IPv4 as such).
@@ -57,6 +59,7 @@ private:
     void handleLogin(const Request &request);
     void finishLogin(qint64 id, const QByteArray &proof, bool admitted);
     void run(const Request &request);
+    QCborMap settle(const Request &request);
     void armIdleTimers();
     qint64 nextIdleCheckMs(qint64 idleMs) const;
     void scheduleIdleCheck(qint64 atMs);
@@ -76,6 +79,8 @@ private:
     AddressLoginThrottle &m_throttle;
     CompanyShares &m_shares;
     QString m_shareHeld; // the company whose share this session holds a connection of
+    SessionLedger &m_ledger;
+    QByteArray m_token; // this session's in the ledger, told to the client at login
     std::optional<QSslConfiguration> m_tls;
     qintptr m_descriptor;
     QTcpSocket *m_socket = nullptr;

@@ -111,7 +111,8 @@ public:
 // what they do.
 bool repeatable(const QString &op)
 {
-    return op == wire::op::Query || op == wire::op::Ping || op == wire::op::Download;
+    return op == wire::op::Query || op == wire::op::Ping || op == wire::op::Download ||
+           op == wire::op::Settle;
 }
 } // namespace
 
@@ -415,6 +416,7 @@ void RemoteConnection::authenticate()
     // A server that tells no version speaks the first one.
     const QCborValue version = answer.value(wire::ProtocolField);
     m_serverProtocol = version.isInteger() ? int(version.toInteger()) : 1;
+    m_session = answer.value(wire::SessionField).toByteArray();
 }
 
 void RemoteConnection::close()
@@ -424,6 +426,8 @@ void RemoteConnection::close()
     m_channel.reset();
     m_opened = false;
     m_serverProtocol = 0;
+    m_session.clear();
+    m_lostSession.clear();
     m_transactionCount = 0;
     m_transactionLost = false;
 }
@@ -462,6 +466,7 @@ QCborMap RemoteConnection::request(const QString &op, QCborMap body, wire::Resul
                 // The outermost commit went out: the server may have done it before the
                 // connection broke. The transaction is over either way.
                 m_transactionCount = 0;
+                m_lostSession = m_session;
                 throw CommitUnanswered(mayNotBeDoneMessage(), lost.detail());
             }
             if (m_transactionCount > 0) {
@@ -669,6 +674,26 @@ RemoteConnection::UpgradeAnswer RemoteConnection::upgrade(const QCborArray &chan
     const QCborMap answer = request(wire::op::Upgrade, body);
     return {answer.value(wire::upgrade::Applied).toBool(),
             answer.value(wire::upgrade::Failure).toString()};
+}
+
+RemoteConnection::LostCommit RemoteConnection::settleLostCommit()
+{
+    if (m_lostSession.isEmpty())
+        return LostCommit::Unknown;
+    if (!m_channel || !m_channel->stillOpen())
+        reconnect();
+    // A server put back to an older version would take the request for a broken frame.
+    if (m_serverProtocol < wire::FirstVersionWithSettle)
+        return LostCommit::Unknown;
+    QCborMap body;
+    body.insert(wire::SessionField, m_lostSession);
+    const QString fate = request(wire::op::Settle, body).value(wire::settle::Fate).toString();
+    m_lostSession.clear();
+    if (fate == wire::settle::Committed)
+        return LostCommit::Committed;
+    if (fate == wire::settle::RolledBack)
+        return LostCommit::RolledBack;
+    return LostCommit::Unknown;
 }
 
 int RemoteConnection::ping()

@@ -72,6 +72,13 @@ public:
     // kept. A lost answer to the commit itself is a CommitUnanswered instead.
     static QString transactionLostMessage();
 
+    // After a CommitUnanswered: has the server end the session whose commit answer was lost and
+    // tell, once nothing of it runs any more, how its transaction ended. Unknown where nobody
+    // can say: a server that restarted since, or one too old to know its sessions. Throws
+    // RemoteError when the server cannot be reached.
+    enum class LostCommit { Committed, RolledBack, Unknown };
+    LostCommit settleLostCommit();
+
     QVariantMap pluginCall(const QString &plugin, const QVariantMap &params);
 
     void download(const QString &serverName, const QString &localPath,
@@ -106,6 +113,8 @@ private:
     std::unique_ptr<Channel> m_channel;
     bool m_opened = false;
     int m_serverProtocol = 0; // told at each login
+    QByteArray m_session;     // the server's name of this login; empty from older servers
+    QByteArray m_lostSession; // the session whose commit answer was lost last
     int m_transactionCount = 0;
     bool m_transactionLost = false; // the server rolled back; the count still unwinds
     qint64 m_nextId = 1;

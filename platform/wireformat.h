@@ -33,13 +33,28 @@ inline constexpr QLatin1String Upload("upload");
 inline constexpr QLatin1String Delete("delete");
 inline constexpr QLatin1String Ping("ping");
 inline constexpr QLatin1String Upgrade("upgrade");
+inline constexpr QLatin1String Settle("settle");
 } // namespace op
 
 // The version of the protocol, told in the login answer. A server that tells none speaks
 // version 1, which knows no upgrade request: it would close the connection on one.
-inline constexpr int ProtocolVersion = 2;
+inline constexpr int ProtocolVersion = 3;
 inline constexpr QLatin1String ProtocolField("protocol");
 inline constexpr int FirstVersionWithUpgrade = 2;
+
+// From version 3 the login answer names the client's session (bytes under "session"). A client
+// that lost the answer to its commit names that session from a new connection ("settle", the
+// session's bytes under "session"): the server ends the lost session, waits until it is over,
+// and answers how its last transaction ended under "fate". Older servers give no session.
+inline constexpr QLatin1String SessionField("session");
+inline constexpr int FirstVersionWithSettle = 3;
+namespace settle
+{
+inline constexpr QLatin1String Fate("fate");
+inline constexpr QLatin1String Committed("committed");
+inline constexpr QLatin1String RolledBack("rolled back");
+inline constexpr QLatin1String Unknown("unknown");
+} // namespace settle
 
 // One step of a schema upgrade, sent as a list of changes under "changes", each a map with
 // the kind of change under "do". Tables, columns and keys are named as the server's company

@@ -17,8 +17,6 @@ DocumentKind kindOf(const AccountDocument &d)
     k.header = QLatin1String(d.table);
     k.key = QLatin1String(d.key);
     k.takenColumn = QLatin1String(d.numberColumn);
-    if (d.numberType)
-        k.number = QLatin1String(d.numberColumn);
     const auto text = [](const char *t) { return t ? QString::fromUtf8(t) : QString(); };
     k.reportHeader = text(d.reportDataSet);
     k.reportLines = text(d.reportLines);

@@ -52,7 +52,6 @@ DocumentKind documentKindOf(const BillKind &kind)
 {
     DocumentKind d;
     d.header = QString::fromLatin1(kind.header);
-    d.number = QString::fromLatin1(kind.numberColumn);
     d.reportHeader = kind.text(kind.reportHeader);
     d.reportLines = kind.text(kind.reportLines);
     d.saved = QStringLiteral("保存成功!");

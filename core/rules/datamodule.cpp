@@ -191,23 +191,35 @@ bool gaveWay(const RemoteError &error)
 
 } // namespace
 
-DataModule::SaveFound DataModule::lookUpSave(const SaveLookUp &lookUp)
+DataModule::SaveFound DataModule::lostSaveFound(const SaveLookUp &lookUp)
 {
-    if (!lookUp)
-        return SaveFound::Unknown;
     // On a connection made again; a server that is being started again gets a moment.
     constexpr int attempts = 3;
+    RemoteConnection::LostCommit fate = RemoteConnection::LostCommit::Unknown;
     for (int attempt = 1;; ++attempt) {
         try {
-            return lookUp();
+            fate = m_rado.settleLostCommit();
+            break;
         } catch (const RemoteError &) {
             if (attempt == attempts)
                 return SaveFound::Unknown;
             QThread::msleep(1000);
-        } catch (const std::exception &) {
-            return SaveFound::Unknown;
         }
     }
+    if (fate == RemoteConnection::LostCommit::RolledBack)
+        return SaveFound::NotSaved;
+    // Once the lost session is over the look-up finds what it stored; the save takes what it
+    // needs of the stored document from it (its key) even when the server said it committed.
+    SaveFound found = SaveFound::Unknown;
+    try {
+        if (lookUp)
+            found = lookUp();
+    } catch (const std::exception &) {
+        // the server's word stands; without it, nothing is known
+    }
+    if (fate == RemoteConnection::LostCommit::Committed || found == SaveFound::Saved)
+        return SaveFound::Saved;
+    return SaveFound::Unknown;
 }
 
 bool DataModule::RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
@@ -228,7 +240,7 @@ bool DataModule::RunSave(const SaveStatements &statements, const SaveFailure &on
             transaction.commit();
             return true;
         } catch (const CommitUnanswered &unanswered) {
-            switch (lookUpSave(lookUp)) {
+            switch (lostSaveFound(lookUp)) {
             case SaveFound::Saved:
                 return true;
             case SaveFound::NotSaved:

@@ -108,11 +108,15 @@ public:
     // transaction, the statements run once more from their start, so they must not depend on
     // what an earlier run changed outside the database; a second such failure is reported.
     //
-    // When the connection broke after the commit went out, `lookUp` finds on the server again
-    // whether the document is stored as the save wrote it: Saved counts as committed, NotSaved
-    // goes to `onFailure` with the connection's lost-transaction text (the input stays for
-    // another try), and Unknown, a lookup that failed, or none given tells the operator that
-    // the operation may not be done.
+    // When the connection broke after the commit went out, the server first ends the lost
+    // session and says how its transaction ended, once nothing of it runs any more: committed
+    // counts as saved; rolled back goes to `onFailure` with the connection's lost-transaction
+    // text (the input stays for another try). Otherwise `lookUp` then looks on the server for
+    // the document as the save wrote it (a save takes from it what it needs of the stored
+    // document even after a commit the server confirmed); where the server cannot say (it
+    // restarted since) only its Saved counts, as an absent row proves nothing while a commit
+    // may still be running, and the operator hears that the operation may not be done, as
+    // when nobody can be asked.
     enum class SaveFound { Saved, NotSaved, Unknown };
     using SaveStatements = std::function<void()>;
     using SaveFailure = std::function<void(const QString &errorText)>;
@@ -135,7 +139,7 @@ public:
     void UpgradeDatabase(OperatorVoice &voice);
 
 private:
-    static SaveFound lookUpSave(const SaveLookUp &lookUp);
+    SaveFound lostSaveFound(const SaveLookUp &lookUp);
 
     OperatorVoice &m_voice;
     RemoteConnection m_rado;

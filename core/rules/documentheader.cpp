@@ -42,16 +42,11 @@ void takeContract(RemoteConnection &rado, int htBh, const QString &deletedText)
          deletedText);
 }
 
-bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id,
-            const QString &column, const QVariant &value)
+bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id)
 {
-    SqlParams params{{QStringLiteral("_stored"), id}};
-    QString sql = QStringLiteral("select 1 from %1 where %2=:_stored").arg(table, key);
-    if (!column.isEmpty()) {
-        sql += QStringLiteral(" and %1=:_value").arg(column);
-        params.insert(QStringLiteral("_value"), value);
-    }
-    return !rado.query(sql, params).rows.isEmpty();
+    return !rado.query(QStringLiteral("select 1 from %1 where %2=:_stored").arg(table, key),
+                       {{QStringLiteral("_stored"), id}})
+                .rows.isEmpty();
 }
 
 } // namespace documentheader

@@ -34,9 +34,8 @@ void take(RemoteConnection &rado, const QString &table, const QString &key, cons
 // follow each other instead of each passing on what the other has not committed yet.
 void takeContract(RemoteConnection &rado, int htBh, const QString &deletedText);
 
-// Whether row `id` of `table` is stored and, when `column` is given, holds `value` there: how a
-// save whose commit went unanswered finds out whether the document it wrote is on the server.
-bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id,
-            const QString &column = QString(), const QVariant &value = QVariant());
+// Whether row `id` of `table` is stored: how a delete whose commit went unanswered finds out
+// whether the document is gone from the server.
+bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id);
 
 } // namespace documentheader

@@ -171,6 +171,9 @@ QList<Step> makeSteps()
     for (const char *table :
          {"fldzz", "sldzz", "zcdzz", "zcthdzz", "zrdzz", "zrghdzz", "gmrkd", "csdzz", "dbdzz"})
         steps << step(62, {index(table, "rq")});
+    // The keys of new documents' saves, so that a save made again after a lost answer finds
+    // what the first one stored.
+    steps << step(63, {createTable("save_key")});
     return steps;
 }
 

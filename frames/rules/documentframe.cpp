@@ -59,7 +59,7 @@ void DocumentFrame::setState(State state)
 
 void DocumentFrame::newDocument()
 {
-    m_id = 0;
+    setDocumentId(0);
     m_drawnNumber.clear();
     load(0);
 }
@@ -159,6 +159,8 @@ bool DocumentFrame::save()
 {
     m_refusal = {};
     m_overQuantity = nullptr;
+    if (shownStoredBefore())
+        return true;
     if (!readyToSave())
         return false;
     if (isSaved() && !mayChange()) {
@@ -183,6 +185,8 @@ bool DocumentFrame::save()
                         m_kind.deleted.isEmpty() ? documentheader::deletedDocument()
                                                  : m_kind.deleted);
                 writeDocument(id);
+                if (idBefore == 0 && !m_saveKey.record(m_data.RADO(), m_kind.header, id))
+                    throw SaveRefused(); // stored by an earlier save: shown after the rollback
             } catch (const SaveRefused &refused) {
                 // Told after the rollback, in the words it carries.
                 if (!refused.message().isEmpty())
@@ -197,11 +201,13 @@ bool DocumentFrame::save()
         Transaction::Mode::JoinOpen, voice(),
         [&] {
             // A saved document's header is there whether its rewrite was committed or not.
-            return idBefore == 0 && id != 0 ? newDocumentFound(id) : DataModule::SaveFound::Unknown;
+            return idBefore == 0 ? newDocumentFound(id) : DataModule::SaveFound::Unknown;
         });
     m_header.enableControls();
     m_lines.enableControls();
     if (!saved) {
+        if (shownStoredBefore())
+            return true;
         if (m_overQuantity && showOverQuantity)
             showOverQuantity(*m_overQuantity);
         rolledBack();
@@ -213,15 +219,25 @@ bool DocumentFrame::save()
     return true;
 }
 
-DataModule::SaveFound DocumentFrame::newDocumentFound(int id)
+DataModule::SaveFound DocumentFrame::newDocumentFound(int &id)
 {
-    // Where keys are given again after a rollback, another operator's new document may hold
-    // the key by now: its number tells them apart.
-    const bool numbered = !m_kind.number.isEmpty() && hasHeaderRow();
-    const bool found = documentheader::stored(
-        m_data.RADO(), m_kind.header, m_kind.key, id, numbered ? m_kind.number : QString(),
-        numbered ? m_header.fieldByName(m_kind.number)->value() : QVariant());
-    return found ? DataModule::SaveFound::Saved : DataModule::SaveFound::NotSaved;
+    // By the save's key: another operator's new document may hold the id by now.
+    const int stored = m_saveKey.storedDocument(m_data.RADO());
+    if (stored == 0)
+        return DataModule::SaveFound::NotSaved;
+    id = stored;
+    return DataModule::SaveFound::Saved;
+}
+
+bool DocumentFrame::shownStoredBefore()
+{
+    const int id = m_id == 0 ? m_saveKey.storedBefore(m_data.RADO()) : 0;
+    if (id == 0)
+        return false;
+    load(id);
+    if (!m_kind.saved.isEmpty())
+        voice().tell(marked(m_kind.saved), m_kind.savedTone);
+    return true;
 }
 
 bool DocumentFrame::remove()

@@ -4,6 +4,7 @@
 #include "editright.h"
 #include "operatorvoice.h"
 #include "query.h"
+#include "savekey.h"
 
 #include <QString>
 #include <functional>
@@ -16,9 +17,6 @@ enum class Place { None, Contract, InternalFreight, Weight, Counterpart, Warehou
 struct DocumentKind {
     QString header; // the header table
     QString key = QStringLiteral("dj_bh");
-    // The header column of the number a new document draws; empty: it draws none. A new
-    // document looked up after a lost answer must hold it, not only the key.
-    QString number;
     QString takenColumn = QStringLiteral("rq"); // set to itself by a re-save's first statement
     QString reportHeader;                       // the printout's data set names
     QString reportLines;                        // empty: the document has no lines
@@ -149,8 +147,13 @@ protected:
 
     // Draws the next number of document type `type` for a new document.
     QString drawNumber(const QString &type);
-    // The id the document being loaded will have; set before its rows are read.
-    void setDocumentId(int id) { m_id = id; }
+    // The id the document being loaded will have; set before its rows are read. The document
+    // shown from here saves under a key of its own.
+    void setDocumentId(int id)
+    {
+        m_id = id;
+        m_saveKey.renew();
+    }
     // Ends a load: the document counts as shown and unchanged.
     void shown();
     void setState(State state);
@@ -169,14 +172,18 @@ protected:
 
 private:
     void watchChanges(DataSet &dataSet);
-    // Whether the new document whose save's commit went unanswered is stored as key `id`.
-    DataModule::SaveFound newDocumentFound(int id);
+    // Whether the new document whose save's commit went unanswered is stored; `id` receives it.
+    DataModule::SaveFound newDocumentFound(int &id);
+    // A new document that an earlier save of this window stored already, after an answer that
+    // was lost: shown as saved, and true.
+    bool shownStoredBefore();
     bool mayChangeShown() const;
     bool editRightGranted() const;
 
     const DocumentKind m_kind;
     OperatorVoice *m_voice;
     int m_id = 0;
+    SaveKey m_saveKey;
     QString m_drawnNumber;
     bool m_changed = false;
     State m_state = State::New;

@@ -202,6 +202,7 @@ void LeaseContract::load(int id)
 {
     openLists();
     m_id = id;
+    m_saveKey.renew();
     for (Query *q : documentQueries()) {
         q->close();
         q->setParam(kHtBh, id);
@@ -534,9 +535,21 @@ void LeaseContract::checkDatedRows()
     }
 }
 
+bool LeaseContract::shownStoredBefore()
+{
+    const int id = m_id == 0 ? m_saveKey.storedBefore(m_data.RADO()) : 0;
+    if (id == 0)
+        return false;
+    load(id);
+    voice().tell(QStringLiteral("保存成功！"), OperatorVoice::Tone::Information);
+    return true;
+}
+
 bool LeaseContract::save()
 {
     m_refusedAt = Place::None;
+    if (shownStoredBefore())
+        return true;
     if (isSaved() && !mayChangeSaved()) {
         voice().tell(QStringLiteral("对不起，你没有权限修改合同！"));
         return false;
@@ -568,22 +581,22 @@ bool LeaseContract::save()
             m_id = idBefore; // a second run after a deadlock starts from the contract shown
             postPending();
             writeContract();
+            if (idBefore == 0 && !m_saveKey.record(m_data.RADO(), QStringLiteral("htkzb"), m_id))
+                throw SaveRefused(); // stored by an earlier save: shown after the rollback
         },
         [this](const QString &error) { voice().tell(error); }, Transaction::Mode::JoinOpen, voice(),
         [this, idBefore] {
-            // A saved contract's row is there whether its rewrite was committed or not.
-            if (idBefore != 0 || m_id == 0)
+            // A saved contract's row is there whether its rewrite was committed or not; a new
+            // one is found by the save's key, as another operator's may hold its id by now.
+            if (idBefore != 0)
                 return DataModule::SaveFound::Unknown;
-            return documentheader::stored(m_data.RADO(), QStringLiteral("htkzb"),
-                                          QStringLiteral("ht_bh"), m_id, QStringLiteral("htbh"),
-                                          text(m_header, "htbh"))
-                       ? DataModule::SaveFound::Saved
-                       : DataModule::SaveFound::NotSaved;
+            m_id = m_saveKey.storedDocument(m_data.RADO());
+            return m_id != 0 ? DataModule::SaveFound::Saved : DataModule::SaveFound::NotSaved;
         });
     if (!saved) {
         // The rollback took back any id the insert gave: the contract is still the one shown.
         m_id = idBefore;
-        return false;
+        return shownStoredBefore();
     }
     voice().tell(QStringLiteral("保存成功！"), OperatorVoice::Tone::Information);
     m_changed = false;

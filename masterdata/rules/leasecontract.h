@@ -1,5 +1,7 @@
 #pragma once
 
+#include "savekey.h"
+
 #include "contractdocument.h"
 #include "operatorvoice.h"
 #include "query.h"
@@ -126,6 +128,9 @@ private:
     void checkSingleRentPerMaterial();
     void checkDatedRows();
     void writeContract();
+    // A new contract that an earlier save of this window stored already, after an answer that
+    // was lost: shown as saved, and true.
+    bool shownStoredBefore();
 
     DataModule &m_data;
     OperatorVoice *m_voice;
@@ -133,6 +138,7 @@ private:
     Query m_header, m_rents, m_lossPrices, m_datedRents, m_datedLossPrices;
     Query m_customers, m_regions, m_materials, m_catalogue;
     int m_id = 0;
+    SaveKey m_saveKey; // a new contract's, renewed with each contract shown
     bool m_editing = false;
     bool m_changed = false;
     bool m_postingNew = false;

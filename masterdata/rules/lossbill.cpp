@@ -42,7 +42,6 @@ DocumentKind lossKind()
 {
     DocumentKind d;
     d.header = QStringLiteral("tpdzz");
-    d.number = QStringLiteral("tpbh");
     d.reportHeader = QStringLiteral("丢赔主表");
     d.reportLines = QStringLiteral("丢赔明细表");
     d.saved = QStringLiteral("保存成功！");

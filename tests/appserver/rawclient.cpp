@@ -101,6 +101,8 @@ bool RawClient::logIn(const QString &connectionName, const QString &secret)
     QCborMap body;
     body.insert(QStringLiteral("proof"), m_proof);
     const std::optional<QCborMap> answer = request(QStringLiteral("login"), body);
+    if (answer)
+        m_session = answer->value(wire::SessionField).toByteArray();
     return answer && answer->value(QStringLiteral("ok")).toBool();
 }
 

@@ -30,6 +30,8 @@ public:
     std::optional<QCborMap> hello(const QString &connectionName);
     bool logIn(const QString &connectionName, const QString &secret);
     QByteArray lastProof() const { return m_proof; }
+    // The session the login answer named; empty before a login or from an older server.
+    QByteArray session() const { return m_session; }
     // Leaves the answers in the network's buffers, as a client that never reads.
     void stopReading() { m_socket.setReadBufferSize(1); }
     // True once the server has closed the connection; answers are read and dropped.
@@ -42,6 +44,7 @@ private:
     qint64 m_nextId = 1;
     QByteArray m_clientNonce;
     QByteArray m_proof;
+    QByteArray m_session;
 };
 
 // A frame around any bytes: the 4-byte length, then the bytes.

@@ -267,9 +267,9 @@ void TestSchemaUpgrade::stepsTable()
         numbers.insert(step.number);
         QCOMPARE(!step.failureMessage.isEmpty(), step.number == 29);
     }
-    QCOMPARE(numbers.size(), 62);
+    QCOMPARE(numbers.size(), 63);
     QCOMPARE(*std::min_element(numbers.begin(), numbers.end()), 1);
-    QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 62);
+    QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 63);
 }
 
 void TestSchemaUpgrade::addedColumnsGetTheirTypes_data()
@@ -338,6 +338,13 @@ void TestSchemaUpgrade::addedColumnsGetTheirTypes_data()
          "bh",
          "INTEGER|0|<null>",
          "int4|<null>|32|0|NO|<null>|YES"},
+        {"table: a save's key",
+         {"drop table save_key"},
+         false,
+         "save_key",
+         "skey",
+         "VARCHAR(32)|1|<null>",
+         "citext|<null>|<null>|<null>|NO|<null>|NO"},
     };
     for (TestServer::Backend b : TestServer::backends()) {
         const bool sqlite = b == TestServer::Backend::Sqlite;
@@ -503,7 +510,7 @@ void TestSchemaUpgrade::oldestDatabaseBecomesNew()
     // Everything the steps create or add, taken away again.
     QStringList older;
     for (const char *table : {"fdzfbz", "fdzxpcbz", "fdxlbz", "dev_ice", "nbys", "cl_sb",
-                              "device_cf", "device_hao", "device_cflx"})
+                              "device_cf", "device_hao", "device_cflx", "save_key"})
         older << QStringLiteral("drop table %1").arg(QLatin1String(table));
     if (postgres) {
         older << "alter table gs_tz drop constraint gs_tz_pkey"

@@ -3,7 +3,7 @@
 #include "contractfixture.h"
 #include "customerwindow.h"
 #include "fieldvalue.h"
-#include "issuebill.h"
+#include "newissuebill.h"
 #include "recordform.h"
 #include "shownmessages.h"
 #include "testregistry.h"
@@ -20,8 +20,7 @@
 // The connection breaks at a save's commit, once after the server committed it and once before
 // the server got it. On reconnecting, the save tells the operator what the server holds: saved,
 // with the saved document shown, or not saved, with the input kept for another try, which then
-// stores it once; where a lookup cannot tell (a rewrite of a saved document), that it may not
-// be done.
+// stores it once; where nobody can tell (the server was killed), that it may not be done.
 
 namespace
 {
@@ -65,19 +64,6 @@ struct BrokenServer : ConnectedData {
         return fieldvalue::toInteger(scalar(sql, params));
     }
 };
-
-void startIssueBill(IssueBill &bill, const char *pieces)
-{
-    bill.LoadBill(0);
-    bill.editHeader();
-    bill.ADO_zz().fieldByName("fhr")->setString(QStringLiteral("刘芳"));
-    bill.ADO_zz().fieldByName("ck_bh")->setInteger(1);
-    bill.setContract(1);
-    bill.addLine();
-    bill.ADO_mx().fieldByName("clgg_bh")->setInteger(1);
-    bill.ADO_mx().fieldByName("sl")->setText(QString::fromLatin1(pieces));
-    bill.ADO_mx().post();
-}
 
 // A new issue bill of 7 pieces of 6 m tube, ready to save on a broken server; the boxes shown.
 struct BrokenBill : BrokenServer {
@@ -151,7 +137,7 @@ void TestLostCommit::newBill()
     QCOMPARE(db.count("select sum(sl) from fldmxz where dj_bh=:id", {{"id", bill.CurDjBh()}}), 7);
 }
 
-// A saved bill's header is there either way: the operator is told to look.
+// A saved bill's header is there either way: the server's word on the lost session tells.
 void TestLostCommit::changedBill()
 {
     BrokenBill db;
@@ -165,10 +151,12 @@ void TestLostCommit::changedBill()
     bill.ADO_mx().post();
     db.boxes.texts.clear();
     db.relay.arm();
-    QVERIFY(!bill.save());
+    QCOMPARE(bill.save(), db.committed);
     QVERIFY(db.relay.broke());
-    QCOMPARE(db.boxes.texts, QStringList{mayNotBeDone});
-    QCOMPARE(bill.state(), DocumentFrame::State::Editing);
+    QCOMPARE(db.boxes.texts,
+             QStringList{db.committed ? savedBill : QStringLiteral("保存表单失败!\n") + lostSave});
+    QCOMPARE(bill.state(),
+             db.committed ? DocumentFrame::State::Saved : DocumentFrame::State::Editing);
     QCOMPARE(db.count("select sum(sl) from fldmxz where dj_bh=:id", {{"id", id}}),
              db.committed ? 9 : 7);
     QCOMPARE(db.count("select count(*) from fldmxz where dj_bh=:id", {{"id", id}}), 1);

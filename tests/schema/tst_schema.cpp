@@ -169,7 +169,8 @@ private slots:
         for (const QString &name : applicationTables)
             QVERIFY2(schema::findTable(name.toUpper()), qPrintable(name));
         QVERIFY(schema::findTable(u"djbh_counter"));
-        QCOMPARE(schema::companyTables().size(), applicationTables.size() + 1);
+        QVERIFY(schema::findTable(u"save_key"));
+        QCOMPARE(schema::companyTables().size(), applicationTables.size() + 2);
     }
 
     void createsEveryColumn_data()

@@ -56,6 +56,9 @@ public:
     // Runs on the relay's thread once the armed commit was passed on to the server (a test
     // kills the server there, which may or may not have committed by then).
     std::function<void()> afterCommitSent;
+    // Runs on the relay's thread once the server answered the armed commit, before the
+    // program's connection is broken (a test stops the server there, the commit kept).
+    std::function<void()> afterCommitAnswered;
 
 private:
     static sockaddr_in loopback(quint16 port)
@@ -148,8 +151,11 @@ private:
                     continue;
                 }
                 answer.append(QByteArray(buffer, n));
-                if (answer.next())
+                if (answer.next()) {
+                    if (afterCommitAnswered)
+                        afterCommitAnswered();
                     return; // committed; the program never hears it
+                }
             }
         }
     }
