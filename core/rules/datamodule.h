@@ -16,18 +16,21 @@
 
 // A save refused by the window's own rules inside the transaction (an over-issue, a stock
 // check): thrown from the statements of DataModule::RunSave, it rolls the transaction back and
-// shows its text instead of the window's failure message; an empty text shows nothing.
+// then shows its text, pointing at `place`, instead of the window's failure message; an empty
+// text shows nothing.
 class SaveRefused : public std::runtime_error
 {
 public:
-    explicit SaveRefused(const QString &message = QString())
-        : std::runtime_error(message.toStdString()), m_message(message)
+    explicit SaveRefused(const QString &message = QString(), Place place = Place::None)
+        : std::runtime_error(message.toStdString()), m_message(message), m_place(place)
     {
     }
     QString message() const { return m_message; }
+    Place place() const { return m_place; }
 
 private:
     QString m_message;
+    Place m_place;
 };
 
 // The data module: the program's one connection to the application server and the services

@@ -138,8 +138,12 @@ DocumentFrame::Buttons DocumentFrame::buttons() const
 
 void DocumentFrame::refuse(const QString &message, Place place)
 {
-    stopSave({marked(message), place});
-    throw SaveRefused();
+    throw SaveRefused(marked(message), place);
+}
+
+void DocumentFrame::tellAfterSave(const QString &text)
+{
+    m_notices << text;
 }
 
 bool DocumentFrame::stopSave(const Refusal &refusal, OperatorVoice::Tone tone)
@@ -176,9 +180,11 @@ bool DocumentFrame::save()
     m_lines.disableControls();
     const int idBefore = m_id;
     int id = m_id;
+    bool refused = false;
     const bool saved = m_data.RunSave(
         [&] {
             id = idBefore;
+            m_notices.clear();
             try {
                 if (id != 0)
                     documentheader::take(
@@ -186,11 +192,12 @@ bool DocumentFrame::save()
                         m_kind.deleted.isEmpty() ? documentheader::deletedDocument()
                                                  : m_kind.deleted);
                 writeDocument(id);
-            } catch (const SaveRefused &refused) {
-                // Told after the rollback, in the words it carries.
-                if (!refused.message().isEmpty())
-                    m_refusal = {refused.message()};
-                throw;
+            } catch (const SaveRefused &refusal) {
+                // Told after the rollback, in the words and at the place it carries, once
+                // the notices of the entries before it were told.
+                refused = true;
+                m_refusal = {refusal.message(), refusal.place()};
+                throw SaveRefused();
             }
         },
         [this](const QString &error) {
@@ -204,6 +211,11 @@ bool DocumentFrame::save()
         });
     m_header.enableControls();
     m_lines.enableControls();
+    for (const QString &notice : std::as_const(m_notices))
+        voice().tell(notice);
+    m_notices.clear();
+    if (refused && !m_refusal.message.isEmpty())
+        voice().refuse(m_refusal.message, m_refusal.place);
     if (!saved) {
         if (m_overQuantity && showOverQuantity)
             showOverQuantity(*m_overQuantity);

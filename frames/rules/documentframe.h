@@ -6,6 +6,7 @@
 #include "query.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Where a document lives and what the operator hears around its save and delete.
@@ -150,8 +151,11 @@ protected:
     // Ends a load: the document counts as shown and unchanged.
     void shown();
     void setState(State state);
-    // Stops the save inside its transaction with the message, the operator sent to `place`.
+    // Stops the save inside its transaction with the message, the operator sent to `place`
+    // once the transaction is rolled back.
     [[noreturn]] void refuse(const QString &message, Place place = Place::None);
+    // A notice of an entry the save passes over, told once its transaction has ended.
+    void tellAfterSave(const QString &text);
     // Stops a save before its transaction: the operator hears the refusal in `tone`; answers
     // false, for readyToSave() and readyToWrite().
     bool stopSave(const Refusal &refusal, OperatorVoice::Tone tone = OperatorVoice::Tone::Warning);
@@ -177,5 +181,6 @@ private:
     bool m_changed = false;
     State m_state = State::New;
     Refusal m_refusal;
+    QStringList m_notices;
     DataSet *m_overQuantity = nullptr;
 };

@@ -23,16 +23,15 @@ struct VoiceRecorder : OperatorVoice {
             t << s.text;
         return t;
     }
-    void tell(const QString &text, Tone tone = Tone::Warning) override
-    {
-        said << Said{text, tone, Place::None};
-    }
-    bool ask(const QString &question, Tone tone = Tone::Question) override
+
+protected:
+    void say(const QString &text, Tone tone) override { said << Said{text, tone, Place::None}; }
+    bool pose(const QString &question, Tone tone) override
     {
         said << Said{question, tone, Place::None};
         return answer;
     }
-    void refuse(const QString &text, Place place) override
+    void sayRefusal(const QString &text, Place place) override
     {
         said << Said{text, Tone::Warning, place};
     }
