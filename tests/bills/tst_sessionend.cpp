@@ -5,11 +5,11 @@
 #include "issuefixture.h"
 #include "messages.h"
 #include "operatorerror.h"
+#include "shownmessages.h"
 #include "testregistry.h"
 
 #include <QLineEdit>
 #include <QTest>
-#include <QThread>
 
 namespace
 {
@@ -18,25 +18,12 @@ const QString TakenNumber = QStringLiteral("对不起，这个单据编号已经
 // Longer than the server's idle limits of these tests (one second).
 constexpr int SlowReadMs = 2500;
 
-// Answers every box in place of the operator and keeps what each said; a box saying
-// `slowText` is read for longer than the server lets a silent session stand.
-struct SlowReader {
-    QStringList texts;
-    QString slowText;
-
-    explicit SlowReader(QString slow = QString()) : slowText(std::move(slow))
-    {
-        Messages::setInterceptor([this](const Messages::Shown &shown) {
-            texts << shown.text;
-            if (shown.text == slowText)
-                QThread::msleep(SlowReadMs);
-            return Messages::Answer::Ok;
-        });
-    }
-    ~SlowReader() { Messages::setInterceptor({}); }
-    SlowReader(const SlowReader &) = delete;
-    SlowReader &operator=(const SlowReader &) = delete;
-};
+// A clerk who reads `text` for longer than the server lets a silent session stand.
+void readSlowly(ShownMessages &boxes, const QString &text)
+{
+    boxes.slowText = text;
+    boxes.readingMs = SlowReadMs;
+}
 
 // How the server ends the program's session while the operator reads the refusal.
 enum class SessionLimit {
@@ -127,7 +114,8 @@ void TestSessionEnd::refusalReadPastTheIdleLimit()
     QFETCH(SessionLimit, limit);
     IssueServer db(backend, limitSettings(limit));
     const qint64 billsBefore = db.bills();
-    SlowReader boxes(TakenNumber);
+    ShownMessages boxes;
+    readSlowly(boxes, TakenNumber);
     TFormFld w(*db.data);
     typeIssueBill(w);
     BillFrame &bill = w.bill();
@@ -202,7 +190,8 @@ void TestSessionEnd::everyBillKindRefusedAndSavedAgain()
     data.RADO().open(server.options());
     data.loginState().setAdministrator();
     addSubleaseContract(data.RADO());
-    SlowReader boxes(TakenNumber);
+    ShownMessages boxes;
+    readSlowly(boxes, TakenNumber);
     if (stockedBy >= 0) {
         const std::unique_ptr<BillFrame> stocking = frameOf(data, BillKind::Id(stockedBy));
         startBill(*stocking, QStringLiteral("20"), contract);
@@ -235,7 +224,7 @@ void TestSessionEnd::serverStoppedAndStartedBetweenActions()
     QFETCH(TestServer::Backend, backend);
     IssueServer db(backend);
     const qint64 billsBefore = db.bills();
-    SlowReader boxes;
+    ShownMessages boxes;
     TFormFld w(*db.data);
     typeIssueBill(w);
     BillFrame &bill = w.bill();
