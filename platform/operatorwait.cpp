@@ -3,8 +3,10 @@
 #include "remoteconnection.h"
 
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <algorithm>
+#include <thread>
 
 namespace operatorwait
 {
@@ -12,11 +14,24 @@ namespace operatorwait
 namespace
 {
 
-// Per thread: a test's other operators run programs of their own on threads of their own.
-QList<const RemoteConnection *> &watched()
+// The connections of every thread, each with its thread: a test's other operators run programs
+// of their own on threads of their own, and only the transactions of the thread that would wait
+// count. One list for all threads, made before the first connection watched, so it outlives
+// every one of them, also those that end with the program.
+struct Watched {
+    const RemoteConnection *connection;
+    std::thread::id thread;
+};
+
+struct Registry {
+    QMutex lock;
+    QList<Watched> connections;
+};
+
+Registry &registry()
 {
-    thread_local QList<const RemoteConnection *> connections;
-    return connections;
+    static Registry watched;
+    return watched;
 }
 
 bool &checkOn()
@@ -33,19 +48,26 @@ bool &checkOn()
 
 void watch(const RemoteConnection &connection)
 {
-    if (!watched().contains(&connection))
-        watched().append(&connection);
+    Registry &r = registry();
+    const QMutexLocker locker(&r.lock);
+    r.connections.append({&connection, std::this_thread::get_id()});
 }
 
 void unwatch(const RemoteConnection &connection)
 {
-    watched().removeAll(&connection);
+    Registry &r = registry();
+    const QMutexLocker locker(&r.lock);
+    r.connections.removeIf([&](const Watched &w) { return w.connection == &connection; });
 }
 
 bool insideTransaction()
 {
-    return std::any_of(watched().cbegin(), watched().cend(),
-                       [](const RemoteConnection *c) { return c->inTransaction(); });
+    Registry &r = registry();
+    const QMutexLocker locker(&r.lock);
+    const std::thread::id thread = std::this_thread::get_id();
+    return std::any_of(r.connections.cbegin(), r.connections.cend(), [&](const Watched &w) {
+        return w.thread == thread && w.connection->inTransaction();
+    });
 }
 
 void check(const QString &what)
