@@ -181,6 +181,12 @@ bool DocumentFrame::save()
     const int idBefore = m_id;
     int id = m_id;
     bool refused = false;
+    // The notices of the entries come first, as the save met them, then whatever ended it.
+    const auto tellNotices = [this] {
+        for (const QString &notice : std::as_const(m_notices))
+            voice().tell(notice);
+        m_notices.clear();
+    };
     const bool saved = m_data.RunSave(
         [&] {
             id = idBefore;
@@ -200,7 +206,8 @@ bool DocumentFrame::save()
                 throw SaveRefused();
             }
         },
-        [this](const QString &error) {
+        [&](const QString &error) {
+            tellNotices();
             m_refusal = {marked(m_kind.saveFailed) + failureReason(error)};
             voice().tell(m_refusal.message);
         },
@@ -211,9 +218,7 @@ bool DocumentFrame::save()
         });
     m_header.enableControls();
     m_lines.enableControls();
-    for (const QString &notice : std::as_const(m_notices))
-        voice().tell(notice);
-    m_notices.clear();
+    tellNotices();
     if (refused && !m_refusal.message.isEmpty())
         voice().refuse(m_refusal.message, m_refusal.place);
     if (!saved) {
