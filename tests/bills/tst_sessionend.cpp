@@ -245,6 +245,11 @@ void TestSessionEnd::serverStoppedAndStartedBetweenActions()
     w.cxButton1Click();
     QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功!")});
     QCOMPARE(db.count(QStringLiteral("fldmxz"), bill.CurDjBh()), 1);
+    // Made by the operator logged in before the server went away.
+    QCOMPARE(db.scalar("select kpr from fldzz where dj_bh=:id", {{"id", bill.CurDjBh()}})
+                 .toString()
+                 .trimmed(),
+             db.data->loginState().CurUserName);
 
     // Restarted between two actions: the next one simply runs on a new session.
     db.server->restart();
