@@ -1,5 +1,7 @@
 #include "popups.h"
 
+#include "operatorwait.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -60,6 +62,7 @@ namespace ModalRun
 
 int exec(QDialog &dialog)
 {
+    operatorwait::check(dialog.windowTitle());
     if (runner())
         return runner()(dialog);
     return dialog.exec();

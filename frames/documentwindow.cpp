@@ -1,11 +1,13 @@
 #include "documentwindow.h"
 
 #include "discardquestion.h"
+#include "operatorwait.h"
 #include "overquantitylist.h"
 #include "tdata.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QPushButton>
 
 DocumentWindow::DocumentWindow(DocumentFrame &document, int reportTemplate, QWidget *parent)
@@ -23,6 +25,12 @@ DocumentWindow::~DocumentWindow() = default;
 Tdata &DocumentWindow::data() const
 {
     return static_cast<Tdata &>(m_document.data());
+}
+
+int DocumentWindow::modal(QDialog &dialog)
+{
+    operatorwait::check(dialog.windowTitle());
+    return showModal(dialog);
 }
 
 QPushButton *DocumentWindow::addCommand(Command command, const QString &caption)

@@ -66,7 +66,7 @@ protected:
     // The data module as the window holds it, with its screens.
     Tdata &data() const;
     MessageBoxVoice &voice() { return m_voice; }
-    int modal(QDialog &dialog) { return showModal(dialog); }
+    int modal(QDialog &dialog);
 
     // A button captioned `caption` that runs `command`; "报表设计" is shown to the
     // administrator only. The window lays it out.

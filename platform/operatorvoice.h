@@ -1,9 +1,12 @@
 #pragma once
 
+#include "operatorwait.h"
+
 #include <QString>
 
 // How a rules class speaks to the operator without knowing of windows. A window answers with
-// message boxes (MessageBoxVoice), a test with a recorder that keeps what was said.
+// message boxes (MessageBoxVoice), a test with a recorder that keeps what was said. Every word
+// waits on the operator, so none is said while the program holds a transaction open.
 class OperatorVoice
 {
 public:
@@ -12,7 +15,19 @@ public:
     virtual ~OperatorVoice() = default;
 
     // A message the operator acknowledges.
-    virtual void tell(const QString &text, Tone tone = Tone::Warning) = 0;
+    void tell(const QString &text, Tone tone = Tone::Warning)
+    {
+        operatorwait::check(text);
+        say(text, tone);
+    }
     // A yes-or-no question; true for yes.
-    virtual bool ask(const QString &question, Tone tone = Tone::Question) = 0;
+    bool ask(const QString &question, Tone tone = Tone::Question)
+    {
+        operatorwait::check(question);
+        return pose(question, tone);
+    }
+
+protected:
+    virtual void say(const QString &text, Tone tone) = 0;
+    virtual bool pose(const QString &question, Tone tone) = 0;
 };

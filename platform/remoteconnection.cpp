@@ -592,13 +592,21 @@ int RemoteConnection::rollback()
 {
     if (m_transactionCount == 0)
         return 0;
-    if (m_transactionLost) {
-        // Rolled back by the server already: only the caller's count unwinds.
-        m_transactionLost = --m_transactionCount > 0;
-        return m_transactionCount;
+    if (!m_transactionLost) {
+        try {
+            QCborMap answer = request(wire::op::Rollback, {});
+            return m_transactionCount = int(integerIn(answer, "count"));
+        } catch (const RemoteError &) {
+            // A rollback that finds the session ended (the server gave up the silent
+            // transaction, or went away) is done all the same; anything else is not.
+            if (!m_transactionLost)
+                throw;
+        }
     }
-    QCborMap answer = request(wire::op::Rollback, {});
-    return m_transactionCount = int(integerIn(answer, "count"));
+    // Rolled back by the server already: only the caller's count unwinds, and the next
+    // request after it makes a new connection.
+    m_transactionLost = --m_transactionCount > 0;
+    return m_transactionCount;
 }
 
 QVariantMap RemoteConnection::pluginCall(const QString &plugin, const QVariantMap &params)

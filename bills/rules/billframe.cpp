@@ -486,7 +486,7 @@ void BillFrame::postLines()
 {
     try {
         if (isEditing(m_lines) && lineIsEmpty(m_lines) && !emptyLineNotice().isEmpty())
-            voice().tell(emptyLineNotice());
+            tellAfterSave(emptyLineNotice());
         if (isEditing(m_lines) && !dropEmptyLine(m_lines))
             m_lines.post();
     } catch (const DataSetError &e) {

@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "dataseterror.h"
 #include "fieldvalue.h"
+#include "operatorwait.h"
 #include "schemaupgrade.h"
 
 namespace
@@ -72,9 +73,13 @@ DataModule::DataModule(OperatorVoice &voice, const QString &reportDir)
     m_cl.setSql(QStringLiteral("select * from yscl order by cz"));
     m_rAdoTmp.setSql(QStringLiteral("select  ckbh,rtrim(ckmc) as ckmc,ckdh,ck_bh from ck\n"
                                     "where ck_bh = :ckbh"));
+    operatorwait::watch(m_rado);
 }
 
-DataModule::~DataModule() = default;
+DataModule::~DataModule()
+{
+    operatorwait::unwatch(m_rado);
+}
 
 QString DataModule::ADO_CKBeforeOpen()
 {

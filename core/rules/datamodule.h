@@ -16,7 +16,7 @@
 
 // A save refused by the window's own rules inside the transaction (an over-issue, a stock
 // check): thrown from the statements of DataModule::RunSave, it rolls the transaction back and
-// shows its text instead of the window's failure message; an empty text shows nothing.
+// then shows its text instead of the window's failure message; an empty text shows nothing.
 class SaveRefused : public std::runtime_error
 {
 public:

@@ -138,8 +138,13 @@ DocumentFrame::Buttons DocumentFrame::buttons() const
 
 void DocumentFrame::refuse(const QString &message, Place place)
 {
-    stopSave({marked(message), place});
-    throw SaveRefused();
+    m_refusedAt = place;
+    throw SaveRefused(marked(message));
+}
+
+void DocumentFrame::tellAfterSave(const QString &text)
+{
+    m_notices << text;
 }
 
 bool DocumentFrame::stopSave(const Refusal &refusal, OperatorVoice::Tone tone)
@@ -175,9 +180,17 @@ bool DocumentFrame::save()
     m_lines.disableControls();
     const int idBefore = m_id;
     int id = m_id;
+    bool refused = false;
+    // The notices of the entries come first, as the save met them, then whatever ended it.
+    const auto tellNotices = [this] {
+        for (const QString &notice : std::as_const(m_notices))
+            voice().tell(notice);
+        m_notices.clear();
+    };
     const bool saved = m_data.RunSave(
         [&] {
             id = idBefore;
+            m_notices.clear();
             try {
                 if (id != 0)
                     documentheader::take(
@@ -187,14 +200,19 @@ bool DocumentFrame::save()
                 writeDocument(id);
                 if (idBefore == 0 && !m_saveKey.record(m_data.RADO(), m_kind.header, id))
                     throw SaveRefused(); // stored by an earlier save: shown after the rollback
-            } catch (const SaveRefused &refused) {
-                // Told after the rollback, in the words it carries.
-                if (!refused.message().isEmpty())
-                    m_refusal = {refused.message()};
-                throw;
+            } catch (const SaveRefused &refusal) {
+                // Told after the rollback, in the words it carries and at the place the frame
+                // noted, once the notices of the entries before it were told.
+                if (!refusal.message().isEmpty()) {
+                    refused = true;
+                    m_refusal = {refusal.message(), m_refusedAt};
+                }
+                m_refusedAt = Place::None;
+                throw SaveRefused();
             }
         },
-        [this](const QString &error) {
+        [&](const QString &error) {
+            tellNotices();
             m_refusal = {marked(m_kind.saveFailed) + failureReason(error)};
             voice().tell(m_refusal.message);
         },
@@ -205,6 +223,9 @@ bool DocumentFrame::save()
         });
     m_header.enableControls();
     m_lines.enableControls();
+    tellNotices();
+    if (refused && !m_refusal.message.isEmpty())
+        voice().tell(m_refusal.message);
     if (!saved) {
         if (shownStoredBefore())
             return true;

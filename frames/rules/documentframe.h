@@ -7,6 +7,7 @@
 #include "savekey.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Where a refused save sends the operator: the window puts the focus on the control that
@@ -157,8 +158,11 @@ protected:
     // Ends a load: the document counts as shown and unchanged.
     void shown();
     void setState(State state);
-    // Stops the save inside its transaction with the message, the operator sent to `place`.
+    // Stops the save inside its transaction with the message, the operator sent to `place`
+    // once the transaction is rolled back.
     [[noreturn]] void refuse(const QString &message, Place place = Place::None);
+    // A notice of an entry the save passes over, told once its transaction has ended.
+    void tellAfterSave(const QString &text);
     // Stops a save before its transaction: the operator hears the refusal in `tone`; answers
     // false, for readyToSave() and readyToWrite().
     bool stopSave(const Refusal &refusal, OperatorVoice::Tone tone = OperatorVoice::Tone::Warning);
@@ -188,5 +192,7 @@ private:
     bool m_changed = false;
     State m_state = State::New;
     Refusal m_refusal;
+    Place m_refusedAt = Place::None; // where the refusal under way sends the operator
+    QStringList m_notices;
     DataSet *m_overQuantity = nullptr;
 };

@@ -2,6 +2,9 @@
 
 #include "failurereport.h"
 #include "messages.h"
+#include "operatorwait.h"
+
+#include <QWidget>
 
 namespace
 {
@@ -21,6 +24,12 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    // A modal window waits on the operator, whoever opened it.
+    if (event->type() == QEvent::Show && receiver->isWidgetType()) {
+        const auto *widget = static_cast<QWidget *>(receiver);
+        if (widget->isWindow() && widget->isModal())
+            operatorwait::check(widget->windowTitle());
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &error) {

@@ -24,12 +24,12 @@ Messages::Icon iconOf(OperatorVoice::Tone tone)
 
 } // namespace
 
-void MessageBoxVoice::tell(const QString &text, Tone tone)
+void MessageBoxVoice::say(const QString &text, Tone tone)
 {
     Messages::show(m_parent, text, iconOf(tone));
 }
 
-bool MessageBoxVoice::ask(const QString &question, Tone tone)
+bool MessageBoxVoice::pose(const QString &question, Tone tone)
 {
     return Messages::askYesNo(m_parent, question, iconOf(tone));
 }

@@ -12,8 +12,9 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
     QWidget *parent() const { return m_parent; }
 
-    void tell(const QString &text, Tone tone = Tone::Warning) override;
-    bool ask(const QString &question, Tone tone = Tone::Question) override;
+protected:
+    void say(const QString &text, Tone tone) override;
+    bool pose(const QString &question, Tone tone) override;
 
 private:
     QWidget *m_parent;

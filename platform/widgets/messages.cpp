@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "discardquestion.h"
+#include "operatorwait.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -75,6 +76,7 @@ namespace
 
 Answer run(QWidget *parent, const Shown &shown)
 {
+    operatorwait::check(shown.text);
     if (interceptor())
         return interceptor()(shown);
     QMessageBox box(boxIcon(shown.icon), shown.caption, shown.text, boxButtons(shown.buttons),

@@ -19,7 +19,8 @@ struct IssueServer : ConnectedData {
     static constexpr int Coupler = 4;
     static constexpr int Formwork = 7; // no rent row in the contract
 
-    explicit IssueServer(TestServer::Backend backend) : ConnectedData(backend, true)
+    explicit IssueServer(TestServer::Backend backend, QVariantMap settings = {})
+        : ConnectedData(backend, TestServer::Setup{true, std::move(settings), false, false})
     {
         rado().exec("insert into htkzb(ht_bh,htbh,khdabh,gcmc,gcdz,lxr,htlx,sbht,zjs,is_delete) "
                     "values(901,'HT9001',1,'测试工程','南京市测试路1号','测试人',1,1,0,0)");

@@ -1,3 +1,4 @@
+#include "billfill.h"
 #include "billframes.h"
 #include "documentheader.h"
 #include "fieldvalue.h"
@@ -70,26 +71,6 @@ struct Operator {
         data.loginState().setAdministrator();
     }
 };
-
-// Starts a new bill of `kind` in 江宁总仓 with one line of 6 m tubes: a transfer to 浦口分仓,
-// the other kinds on the demonstration company's contract.
-void startBill(BillFrame &bill, const QString &pieces)
-{
-    bill.LoadBill(0);
-    bill.editHeader();
-    DataSet &header = bill.ADO_zz();
-    header.fieldByName(QLatin1String(bill.kind().personColumn))->setString(QStringLiteral("刘芳"));
-    header.fieldByName("ck_bh")->setInteger(1);
-    if (bill.kind().id == BillKind::Transfer)
-        header.fieldByName("ckck_bh")->setInteger(2);
-    else
-        bill.setContract(1);
-    bill.addLine();
-    bill.ADO_mx().fieldByName("clgg_bh")->setInteger(1);
-    bill.ADO_mx().fieldByName("sl")->setText(pieces);
-    bill.ADO_mx().post();
-    bill.internalFreight = QStringLiteral("30");
-}
 
 // Opens saved bill `id` and changes its remark to `tag` and its one line to `pieces`.
 void changeBill(BillFrame &bill, int id, const QString &tag, const QString &pieces)

@@ -13,7 +13,11 @@ struct ConnectedData {
     std::unique_ptr<Tdata> data;
 
     explicit ConnectedData(TestServer::Backend backend, bool withDemo = true)
-        : server(std::make_unique<TestServer>(backend, withDemo)), data(std::make_unique<Tdata>())
+        : ConnectedData(backend, TestServer::Setup{withDemo, {}, false, false})
+    {
+    }
+    ConnectedData(TestServer::Backend backend, const TestServer::Setup &setup)
+        : server(std::make_unique<TestServer>(backend, setup)), data(std::make_unique<Tdata>())
     {
         data->RADO().open(server->options());
     }

@@ -10,7 +10,8 @@
 // The demonstration company on one backend, with its charge catalogue (charges 1 and 2 of
 // 钢管, 3 of 扣件, 4 of 钢模板) and one more material, 木方, that has no charges.
 struct ContractServer : ConnectedData {
-    explicit ContractServer(TestServer::Backend backend) : ConnectedData(backend, true)
+    explicit ContractServer(TestServer::Backend backend, QVariantMap settings = {})
+        : ConnectedData(backend, TestServer::Setup{true, std::move(settings), false, false})
     {
         data->companySettings().load(rado());
         rado().exec("insert into clmc(cl_bh,clmc,jsdw,rzj,cljz,sbht) "

@@ -50,6 +50,8 @@ private slots:
     void newContractDefaults();
     void saveRules_data();
     void saveRules();
+    void refusalReadPastTheIdleLimit_data() { addBackendRows(); }
+    void refusalReadPastTheIdleLimit();
     void rentRowRules_data();
     void rentRowRules();
     void datedRowRules_data();
@@ -218,6 +220,32 @@ void TestLeaseContract::saveRules()
         QCOMPARE(
             db.scalar("select sl_clxt from htkzb where ht_bh=:id", {{"id", c.id()}}).toLongLong(),
             c.header().fieldByName("sl_clxt")->asInteger());
+}
+
+// A contract refused for another contract's number, the refusal read for longer than the server
+// lets a transaction stand silent, saves at the next try with a number of its own.
+void TestLeaseContract::refusalReadPastTheIdleLimit()
+{
+    QFETCH(TestServer::Backend, backend);
+    ContractServer db(backend, {{QStringLiteral("transaction_idle_timeout_s"), 1}});
+    const QString duplicate = QStringLiteral("合同编号重复，不能保存，请正确填写后再保存！");
+    ShownMessages boxes;
+    boxes.slowText = duplicate;
+    boxes.readingMs = 2500;
+    LeaseContract c(*db.data);
+    fillValidContract(c);
+    const QString own = c.header().fieldByName("htbh")->asString();
+    setField(c.header(), "htbh", QStringLiteral("HT240301001"));
+    QVERIFY(!c.save());
+    QCOMPARE(boxes.texts, QStringList{duplicate});
+    QVERIFY(!db.rado().inTransaction());
+
+    c.editHeader();
+    setField(c.header(), "htbh", own);
+    QVERIFY(c.save());
+    QCOMPARE(boxes.texts, (QStringList{duplicate, savedText}));
+    QCOMPARE(contractsNumbered(db, own), 1);
+    QVERIFY(!db.server->log().contains(QStringLiteral("transaction left open too long")));
 }
 
 void TestLeaseContract::rentRowRules_data()

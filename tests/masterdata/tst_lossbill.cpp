@@ -34,7 +34,8 @@ const QDate lossDay(2026, 3, 15);
 // A company without demonstration rows: two warehouses, one customer, and two specifications
 // of one material (factor 6, unit value 12.5 on the contracts that price it).
 struct LossServer : ConnectedData {
-    explicit LossServer(TestServer::Backend backend) : ConnectedData(backend, false)
+    explicit LossServer(TestServer::Backend backend, QVariantMap settings = {})
+        : ConnectedData(backend, TestServer::Setup{false, std::move(settings), false, false})
     {
         rado().exec("insert into ck(ck_bh,ckmc) values(1,'江北仓库'),(2,'城南仓库')");
         rado().exec("insert into khda(kh_bh,khdm,khqc) values(1,'A','鼓楼建设')");
@@ -156,6 +157,8 @@ private slots:
     void refusals();
     void refusalNamesItsPlaceToTheVoice_data() { refusals_data(); }
     void refusalNamesItsPlaceToTheVoice();
+    void refusalReadPastTheIdleLimit_data() { addBackendRows(); }
+    void refusalReadPastTheIdleLimit();
     void failingLastStatementLeavesNothing_data() { addBackendRows(); }
     void failingLastStatementLeavesNothing();
     void compensateAll();
@@ -392,6 +395,35 @@ void TestLossBill::refusals()
     QCOMPARE(boxes.texts, QStringList{message});
     QCOMPARE(db.count("select count(*) from tpdzz"), before);
     QCOMPARE(db.rado().transactionCount(), 0);
+}
+
+// The refusal of a bill without a warehouse, read for longer than the server lets a transaction
+// stand silent, holds none open: the bill saves at the next try, on the session it had.
+void TestLossBill::refusalReadPastTheIdleLimit()
+{
+    QFETCH(TestServer::Backend, backend);
+    LossServer db(backend, {{QStringLiteral("transaction_idle_timeout_s"), 1}});
+    const int key = db.leaseOut("SLOW");
+    const QString noWarehouse = QStringLiteral(
+        "对不起，你没有选择仓库，所有的单据都必须填写仓库！\n请选择正确的仓库后再保存!");
+    ShownMessages boxes;
+    boxes.slowText = noWarehouse;
+    boxes.readingMs = 2500;
+    LossBill bill(*db.data);
+    pick(bill, key, "SLOW");
+    bill.ADO_zz().fieldByName("ck_bh")->setInteger(0);
+    QVERIFY(!bill.save());
+    QCOMPARE(boxes.texts, QStringList{noWarehouse});
+    QCOMPARE(int(bill.refusal().place), int(Place::Warehouse));
+    QVERIFY(!db.rado().inTransaction());
+
+    bill.editHeader();
+    bill.ADO_zz().fieldByName("ck_bh")->setInteger(1);
+    setPieces(bill, 2, 10);
+    QVERIFY(bill.save());
+    QCOMPARE(boxes.texts.last(), QStringLiteral("保存成功！"));
+    QCOMPARE(db.count("select count(*) from tpdzz where ht_bh=:h", {{"h", key}}), 1);
+    QVERIFY(!db.server->log().contains(QStringLiteral("transaction left open too long")));
 }
 
 void TestLossBill::refusalNamesItsPlaceToTheVoice()

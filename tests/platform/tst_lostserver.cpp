@@ -131,6 +131,30 @@ private slots:
         QCOMPARE(lineCount(*c), 6);
     }
 
+    // The session ended while the transaction stood silent, before anything of it failed: its
+    // rollback finds the server gone, counts it done all the same, and the next request runs
+    // on a new session instead of being told of the lost transaction for ever.
+    void rollbackOfAnEndedSessionLetsTheNextRequestRun_data() { addLossRows(); }
+    void rollbackOfAnEndedSessionLetsTheNextRequestRun()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(Loss, loss);
+        TestServer server(backend, setupFor(loss));
+        auto c = server.connect();
+        makeTables(*c);
+        {
+            Transaction save(*c);
+            c->exec(QStringLiteral("insert into ls_line (bh, dj_bh, sl) values (100, 1, 1)"));
+            lose(server, loss);
+        }
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(lineCount(*c), 6);
+        Transaction again(*c);
+        c->exec(QStringLiteral("insert into ls_line (bh, dj_bh, sl) values (101, 1, 1)"));
+        again.commit();
+        QCOMPARE(lineCount(*c), 7);
+    }
+
     void operatorNeverReadsEnglish_data() { addBackendRows(); }
     void operatorNeverReadsEnglish()
     {

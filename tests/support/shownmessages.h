@@ -5,17 +5,21 @@
 #include <QList>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
 
 // What every window says to an operator who lacks the right to use it.
 inline const QString kRightsMessage = QStringLiteral("对不起，你没有这个功能权限，无法操作本功能");
 
 // While alive, answers every message box in place of an operator and keeps
 // what each box showed. A question that throws the operator's work away with Enter fails the
-// test that shows it, whichever window asks.
+// test that shows it, whichever window asks. A box saying `slowText` is read for `readingMs`
+// first, as a clerk may leave it standing.
 struct ShownMessages {
     QList<Messages::Shown> shown;
     QStringList texts;
     Messages::Answer answer = Messages::Answer::Ok;
+    QString slowText;
+    int readingMs = 0;
 
     ShownMessages()
     {
@@ -26,6 +30,8 @@ struct ShownMessages {
                 s.defaultButton != Messages::Answer::No)
                 QTest::qFail("Enter on the close question throws the work away", __FILE__,
                              __LINE__);
+            if (!slowText.isEmpty() && s.text == slowText)
+                QThread::msleep(readingMs);
             return answer;
         });
     }

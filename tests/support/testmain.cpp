@@ -1,4 +1,5 @@
 #include "application.h"
+#include "operatorwait.h"
 #include "testregistry.h"
 #include "testserver.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     Application app(argc, argv);
+    // A test that makes the operator wait inside a transaction fails at that spot.
+    operatorwait::setChecked(true);
     QStringList args = app.arguments();
     QString only;
     int at = int(args.indexOf(QStringLiteral("-class")));

@@ -22,8 +22,10 @@ struct VoiceRecorder : OperatorVoice {
             t << s.text;
         return t;
     }
-    void tell(const QString &text, Tone tone = Tone::Warning) override { said << Said{text, tone}; }
-    bool ask(const QString &question, Tone tone = Tone::Question) override
+
+protected:
+    void say(const QString &text, Tone tone) override { said << Said{text, tone}; }
+    bool pose(const QString &question, Tone tone) override
     {
         said << Said{question, tone};
         return answer;
