@@ -164,6 +164,7 @@ bool RequestRunner::touchesTransaction(Op op)
     case Op::Ping:
     case Op::Hello:
     case Op::Login:
+    case Op::Settle:
         break;
     }
     return false;
