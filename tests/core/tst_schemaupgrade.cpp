@@ -627,9 +627,10 @@ void TestSchemaUpgrade::unitValueStep()
 
     ConnectedData c(backend);
     // A unit value typed as text, as an old database could hold it, and a later step to do.
+    // Written as a literal: the server refuses a text bound into a number column.
     if (backend == TestServer::Backend::Postgres)
         c.rado().exec("alter table clmc alter column cljz type varchar(30)");
-    c.rado().exec("update clmc set cljz = :v where cl_bh = 1", {{"v", value}});
+    c.rado().exec(QStringLiteral("update clmc set cljz = '%1' where cl_bh = 1").arg(value));
     c.rado().exec("alter table gs_tz drop column djgx");
 
     ShownBoxes shown;
