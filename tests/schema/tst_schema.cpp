@@ -168,8 +168,10 @@ private slots:
     {
         for (const QString &name : applicationTables)
             QVERIFY2(schema::findTable(name.toUpper()), qPrintable(name));
+        // The server's own: the number counters and the number locks.
         QVERIFY(schema::findTable(u"djbh_counter"));
-        QCOMPARE(schema::companyTables().size(), applicationTables.size() + 1);
+        QVERIFY(schema::findTable(u"djbh_lock"));
+        QCOMPARE(schema::companyTables().size(), applicationTables.size() + 2);
     }
 
     void createsEveryColumn_data()
