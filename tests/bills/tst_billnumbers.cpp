@@ -62,12 +62,7 @@ void TestBillNumbers::sameNumberSavedOnce()
         makeOlderCompany(server, header, number);
     OperatorBoxes boxes;
     const bool postgres = backend == TestServer::Backend::Postgres;
-    std::unique_ptr<DirectConnection> holder;
-    if (postgres) {
-        holder = std::make_unique<DirectConnection>(server);
-        holder->exec(QStringLiteral("begin"));
-        holder->exec(QStringLiteral("lock table %1 in share mode").arg(header));
-    }
+    TableHold holder(server, header);
     std::atomic<int> saved = 0;
     std::barrier ready(operators);
     std::vector<std::thread> threads;
@@ -81,8 +76,7 @@ void TestBillNumbers::sameNumberSavedOnce()
                 ++saved;
         });
     const bool allWait = !postgres || LockWatch(server).waiting(operators);
-    if (holder)
-        holder->exec(QStringLiteral("rollback"));
+    holder.release();
     for (std::thread &t : threads)
         t.join();
     QVERIFY(allWait);

@@ -4,6 +4,7 @@
 #include "lockwatch.h"
 #include "numberkeys.h"
 #include "operatorboxes.h"
+#include "storagebill.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -55,6 +56,8 @@ private slots:
     void sameNumberSavedOnce();
     void saveAndDeleteFollowEachOther_data() { addBackendRows(); }
     void saveAndDeleteFollowEachOther();
+    void billOfADeletedContractIsNotWritten_data() { addBackendRows(); }
+    void billOfADeletedContractIsNotWritten();
 };
 
 void TestContractRaces::sameNumberSavedOnce_data()
@@ -82,12 +85,7 @@ void TestContractRaces::sameNumberSavedOnce()
         makeOlderCompany(*db.server, QStringLiteral("htkzb"), QStringLiteral("htbh"));
     OperatorBoxes boxes;
     const bool postgres = backend == TestServer::Backend::Postgres;
-    std::unique_ptr<DirectConnection> holder;
-    if (postgres) {
-        holder = std::make_unique<DirectConnection>(*db.server);
-        holder->exec(QStringLiteral("begin"));
-        holder->exec(QStringLiteral("lock table htkzb in share mode"));
-    }
+    TableHold holder(*db.server, QStringLiteral("htkzb"));
     std::atomic<int> saved = 0;
     std::barrier ready(operators);
     std::vector<std::thread> threads;
@@ -102,8 +100,7 @@ void TestContractRaces::sameNumberSavedOnce()
                 ++saved;
         });
     const bool allWait = !postgres || LockWatch(*db.server).waiting(operators);
-    if (holder)
-        holder->exec(QStringLiteral("rollback"));
+    holder.release();
     for (std::thread &t : threads)
         t.join();
     QVERIFY(allWait);
@@ -171,6 +168,64 @@ void TestContractRaces::saveAndDeleteFollowEachOther()
     // The save came first and the delete took what it wrote, or the save heard it was deleted.
     QCOMPARE(boxes.others(),
              saved ? QStringList() : QStringList{documentheader::deletedContract()});
+}
+
+// A new storage bill of the demonstration company's contract is saved while another operator
+// deletes the contract. On PostgreSQL a third connection holds the operation log, the last
+// thing both write, so the save has written its bill when the delete comes. The bill goes with
+// the contract, or the save hears that the contract is gone: no bill outlives its contract.
+void TestContractRaces::billOfADeletedContractIsNotWritten()
+{
+    QFETCH(TestServer::Backend, backend);
+    ContractServer db(backend);
+    OperatorBoxes boxes;
+    const bool postgres = backend == TestServer::Backend::Postgres;
+    TableHold holder(*db.server, QStringLiteral("oper_log"));
+    const LockWatch watch(*db.server);
+    bool saved = false;
+    bool removed = false;
+    std::thread save([&] {
+        ContractOperator op(db.server->options());
+        StorageBill bill(op.data);
+        bill.LoadBill(0);
+        bill.editHeader();
+        bill.ADO_zz().fieldByName("slr")->setString(QStringLiteral("刘芳"));
+        bill.ADO_zz().fieldByName("ck_bh")->setInteger(1);
+        bill.setContract(1);
+        bill.addLine();
+        bill.ADO_mx().fieldByName("clgg_bh")->setInteger(1);
+        bill.ADO_mx().fieldByName("sl")->setInteger(3);
+        bill.ADO_mx().post();
+        saved = bill.save();
+    });
+    const bool saveWaits = !postgres || watch.waiting(1);
+    std::thread remove([&] {
+        ContractOperator op(db.server->options());
+        LeaseContract c(op.data);
+        c.load(1);
+        removed = c.remove();
+    });
+    const bool bothWait = !postgres || watch.waiting(2);
+    holder.release();
+    save.join();
+    remove.join();
+    QVERIFY(saveWaits && bothWait);
+
+    const qint64 bills = fieldvalue::toInteger(db.scalar(
+        QStringLiteral("select count(*) from zcdzz h where not exists (select 1 from htkzb c "
+                       "where c.ht_bh=h.ht_bh)")));
+    const qint64 lines = fieldvalue::toInteger(db.scalar(
+        QStringLiteral("select count(*) from zcdmxz m where not exists (select 1 from zcdzz h "
+                       "where h.dj_bh=m.dj_bh)")));
+    qInfo("save %d, delete %d, bills without their contract %lld, lines without their bill %lld",
+          int(saved), int(removed), bills, lines);
+    QVERIFY(removed);
+    QCOMPARE(bills, 0);
+    QCOMPARE(lines, 0);
+    // On SQLite the delete may come first: the save is then told so.
+    QCOMPARE(boxes.others(),
+             saved ? QStringList()
+                   : QStringList{QStringLiteral("对不起，你选择的合同已经被删除，不能保存！")});
 }
 
 QINTRA_TEST(TestContractRaces)

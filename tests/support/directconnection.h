@@ -38,3 +38,27 @@ public:
 private:
     QString m_name;
 };
+
+// On PostgreSQL, a third connection that holds `table` in share mode (others read it, none
+// writes to it) until release(); on SQLite nothing, where the writers take turns anyway.
+class TableHold
+{
+public:
+    TableHold(const TestServer &server, const QString &table)
+    {
+        if (server.backend() != TestServer::Backend::Postgres)
+            return;
+        m_direct = std::make_unique<DirectConnection>(server);
+        m_direct->exec(QStringLiteral("begin"));
+        m_direct->exec(QStringLiteral("lock table %1 in share mode").arg(table));
+    }
+    void release()
+    {
+        if (m_direct)
+            m_direct->exec(QStringLiteral("rollback"));
+        m_direct.reset();
+    }
+
+private:
+    std::unique_ptr<DirectConnection> m_direct;
+};
