@@ -153,7 +153,7 @@ void TestContractRaces::saveAndDeleteFollowEachOther()
         removed = c.remove();
     });
     const bool bothWait = watch.waiting(2);
-    holder->rollback();
+    releaseHold(*holder);
     save.join();
     remove.join();
     QVERIFY(saveWaits && bothWait);
