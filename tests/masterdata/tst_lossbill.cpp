@@ -379,7 +379,8 @@ void TestLossBill::refusals()
     QFETCH(int, fault);
     QFETCH(QString, message);
     QFETCH(int, place);
-    const int key = fault == 2 ? db.contract("R-EMPTY", 1) : db.leaseOut("R-" + message.left(4));
+    const int key =
+        fault == 2 ? db.contract("R-EMPTY", 1) : db.leaseOut("R-" + QString::number(fault));
     ShownMessages boxes;
     LossBill bill(*db.data);
     pick(bill, fault == 0 ? 0 : key, "R");
@@ -399,7 +400,8 @@ void TestLossBill::refusalNamesItsPlaceToTheVoice()
     LossServer &db = server();
     QFETCH(int, fault);
     QFETCH(QString, message);
-    const int key = fault == 2 ? db.contract("V-EMPTY", 1) : db.leaseOut("V-" + message.left(4));
+    const int key =
+        fault == 2 ? db.contract("V-EMPTY", 1) : db.leaseOut("V-" + QString::number(fault));
     ShownMessages boxes;
     VoiceRecorder voice;
     LossBill bill(*db.data);
