@@ -230,6 +230,9 @@ private:
         header.insert(m.number, number);
         if (m.test == Test::KindZero)
             header.insert("dj_lx", mixed ? random.bounded(3) : 0);
+        // Only the closing bills the program writes itself (kind 1 or 2) share a number.
+        if (number == u"7777777" && header.value("dj_lx").toInt() == 0)
+            header.insert(m.number, number + QString::number(m_bill + 1));
         if (m.header == u"fldzz")
             header.insert("clrq", rq);
         if (m.party == StockRule::Party::Contract)
@@ -241,6 +244,7 @@ private:
             const int to = 1 + (store + random.bounded(1, 3) - 1) % 3;
             insertBill(c, m, header, {{"db_lx", 1}}, lines);
             header.insert("ck_bh", to);
+            header.insert(m.number, number + u'R'); // the in bill draws a number of its own
             insertBill(c, m, header, {{"db_lx", 2}}, lines);
             return;
         }
