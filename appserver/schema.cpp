@@ -104,6 +104,8 @@ QStringList indexStatements(const TableDef &t)
     QStringList out;
     for (const QString &columns : t.indexes)
         out << schema::createIndexStatement(t, columns);
+    for (const UniqueKeyDef &key : t.uniqueKeys)
+        out << schema::createUniqueKeyStatement(t, key);
     return out;
 }
 
@@ -306,4 +308,10 @@ QString schema::createIndexStatement(const TableDef &table, const QString &colum
 {
     return QStringLiteral("create index ix_%1_%2 on %1 (%3)")
         .arg(table.name.toLower(), columns.toLower().replace(u',', u'_'), columns.toLower());
+}
+
+QString schema::createUniqueKeyStatement(const TableDef &table, const UniqueKeyDef &key)
+{
+    return QStringLiteral("create unique index ux_%1_%2 on %1 (%2) where %3")
+        .arg(table.name.toLower(), key.column.toLower(), key.filter);
 }

@@ -33,12 +33,22 @@ struct ForeignKeyDef {
     QString refColumn;
 };
 
+// A document number that must not repeat among the documents of a table. Documents the
+// program writes itself (a final settlement's closing bills, a loss bill's receipt, a
+// write-off's bills) carry a `dj_lx` other than 0 and may share a number; an empty number
+// is no number.
+struct UniqueKeyDef {
+    QString column;
+    QString filter; // SQL condition of the rows the key covers, alike on every database
+};
+
 struct TableDef {
     QString name;
     QList<ColumnDef> columns;
     QStringList primaryKey;
     QStringList indexes; // "column", or "a,b" for one index over several
     QList<ForeignKeyDef> foreignKeys;
+    QList<UniqueKeyDef> uniqueKeys;
 };
 
 namespace schema
@@ -75,5 +85,8 @@ QStringList retypeDecimalStatements(const TableDef &table, const ColumnDef &colu
                                     Dialect dialect);
 // One of the table's indexes, given by its columns as the table lists them ("a,b,c").
 QString createIndexStatement(const TableDef &table, const QString &columns);
+// One of the table's unique keys. It fails where stored rows already repeat a number; the
+// saves of such a company take the table's row of `djbh_lock` before they check a number.
+QString createUniqueKeyStatement(const TableDef &table, const UniqueKeyDef &key);
 
 } // namespace schema

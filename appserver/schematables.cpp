@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include <QHash>
+
 // The tables of a company database. Types: ids and codes int; money
 // Decimal(19,4); quantities (18,4); factors, prices and rates (18,7); text
 // lengths as the windows and reports give them. A table whose key is not
@@ -85,8 +87,8 @@ TableDef table(const char *name, QList<ColumnDef> columns, QStringList primaryKe
             if (c.identity)
                 primaryKey = {c.name};
     }
-    return {QString::fromLatin1(name), std::move(columns), std::move(primaryKey),
-            std::move(indexes), std::move(foreignKeys)};
+    return {QString::fromLatin1(name), std::move(columns),     std::move(primaryKey),
+            std::move(indexes),        std::move(foreignKeys), {}};
 }
 
 ForeignKeyDef toSpecification(const char *name)
@@ -466,11 +468,50 @@ TableDef saveKeys()
                  {QStringLiteral("skey")});
 }
 
+// Where a company's stored documents already repeat a number, so that a table cannot get its
+// unique key, the table's row here is taken by every save before it checks a number.
+TableDef numberLocks()
+{
+    return table("djbh_lock", {required(text("bm", 20)), integer("sd", "0")},
+                 {QStringLiteral("bm")});
+}
+
+// The numbers that must not repeat: the material bills', the contracts' and the labour
+// contracts'.
+QList<TableDef> withNumberKeys(QList<TableDef> tables)
+{
+    static const QHash<QString, QString> numbers{
+        {QStringLiteral("fldzz"), QStringLiteral("fldzbh")},
+        {QStringLiteral("sldzz"), QStringLiteral("sldbh")},
+        {QStringLiteral("zcdzz"), QStringLiteral("zcdbh")},
+        {QStringLiteral("zcthdzz"), QStringLiteral("zcthdbh")},
+        {QStringLiteral("zrdzz"), QStringLiteral("zrdbh")},
+        {QStringLiteral("zrghdzz"), QStringLiteral("zrghdbh")},
+        {QStringLiteral("gmrkd"), QStringLiteral("rkdbh")},
+        {QStringLiteral("csdzz"), QStringLiteral("csdbh")},
+        {QStringLiteral("dbdzz"), QStringLiteral("dbdbh")},
+        {QStringLiteral("pcdzz"), QStringLiteral("pcdbh")},
+        {QStringLiteral("htkzb"), QStringLiteral("htbh")},
+        {QStringLiteral("nblwhtzl"), QStringLiteral("nblwhtbh")},
+    };
+    for (TableDef &t : tables) {
+        const auto number = numbers.constFind(t.name);
+        if (number == numbers.cend())
+            continue;
+        QString filter = *number + QStringLiteral(" <> ''");
+        for (const ColumnDef &c : t.columns)
+            if (c.name == u"dj_lx")
+                filter += QStringLiteral(" and coalesce(dj_lx,0)=0");
+        t.uniqueKeys << UniqueKeyDef{*number, filter};
+    }
+    return tables;
+}
+
 QList<TableDef> allCompanyTables()
 {
-    return applicationCoreTables() + catalogueTableDefs() + contractTableDefs() +
-           billHeaderTables() + billLineTables() + accountsAndEquipmentTables() +
-           QList{billNumberCounters(), saveKeys()};
+    return withNumberKeys(applicationCoreTables() + catalogueTableDefs() + contractTableDefs() +
+                          billHeaderTables() + billLineTables() + accountsAndEquipmentTables() +
+                          QList{billNumberCounters(), saveKeys(), numberLocks()});
 }
 
 } // namespace

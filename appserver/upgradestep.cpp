@@ -45,6 +45,14 @@ const QString &indexOf(const SchemaChange &change)
     refuse(change, QStringLiteral("表中没有索引 %1").arg(change.column));
 }
 
+const UniqueKeyDef &uniqueKeyOf(const SchemaChange &change)
+{
+    for (const UniqueKeyDef &key : tableOf(change).uniqueKeys)
+        if (change.column.compare(key.column, Qt::CaseInsensitive) == 0)
+            return key;
+    refuse(change, QStringLiteral("表中没有唯一索引 %1").arg(change.column));
+}
+
 QStringList statementsOf(const SchemaChange &change, Dialect dialect)
 {
     namespace up = wire::upgrade;
@@ -60,6 +68,8 @@ QStringList statementsOf(const SchemaChange &change, Dialect dialect)
         return schema::addForeignKeyStatements(tableOf(change), foreignKeyOf(change), dialect);
     if (change.what == up::AddIndex)
         return {schema::createIndexStatement(tableOf(change), indexOf(change))};
+    if (change.what == up::AddUniqueKey)
+        return {schema::createUniqueKeyStatement(tableOf(change), uniqueKeyOf(change))};
     if (change.what == up::RetypeDecimal) {
         const ColumnDef &column = columnOf(change);
         if (column.kind != ColumnKind::Decimal)

@@ -32,4 +32,14 @@ QVariant numberOf(const DataSet &d, const char *name)
     return QVariant::fromValue(fieldOf(d, name)->asDecimal());
 }
 
+std::optional<Amount> negativeAmong(const DataSet &d, std::initializer_list<Amount> amounts)
+{
+    for (const Amount &a : amounts) {
+        const Field *f = fieldOf(d, a.column);
+        if (!f->isNull() && f->asDecimal().isNegative())
+            return a;
+    }
+    return std::nullopt;
+}
+
 } // namespace accountfields

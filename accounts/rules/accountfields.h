@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
+#include <optional>
 
 class DataSet;
 
@@ -15,5 +17,13 @@ QString textOf(const DataSet &d, const char *name);
 qint64 integerOf(const DataSet &d, const char *name);
 // An exact figure as the Decimal it is bound as.
 QVariant numberOf(const DataSet &d, const char *name);
+
+// A figure that is a charge or a price and never runs the other way, with its caption.
+struct Amount {
+    const char *column;
+    const char *caption;
+};
+// The first of `amounts` below 0 on the current row of `d`; none when none is.
+std::optional<Amount> negativeAmong(const DataSet &d, std::initializer_list<Amount> amounts);
 
 } // namespace accountfields

@@ -4,6 +4,7 @@
 #include "catalogueuse.h"
 #include "datamodule.h"
 #include "dataseterror.h"
+#include "documentheader.h"
 #include "editright.h"
 #include "rowediting.h"
 
@@ -288,6 +289,11 @@ bool DeviceRegister::removeModel()
         return false;
     const bool removed = m_data.RunSave(
         [this, model] {
+            // The model's row first, as its save takes it: a save and the delete follow each
+            // other instead of each holding rows the other one waits for.
+            const BoundStatement taken = documentheader::take(
+                QStringLiteral("clmc"), QStringLiteral("cl_bh"), model, QStringLiteral("sbht"));
+            m_data.RADO().exec(taken.sql, taken.params);
             // A device saved by another operator since the list was read keeps its model.
             if (!m_data.RADO()
                      .query(QStringLiteral("select 1 from device_hao where cl_bh=:_cl_bh"),

@@ -103,6 +103,15 @@ void EquipmentContract::prepareRows()
     // A contract without its device would rent nothing that a bill or an expense can name.
     if (rents().isEmpty() || integer(rents(), "cl_bh") == 0 || integer(m_device, "device_bh") == 0)
         refuse(QStringLiteral("你没有选择设备，本合同无法保存，请正确填写后再保存！"), Place::None);
+    // The rent and the fees are what the customer pays for the device, never the other way.
+    const auto negative = [this](const std::optional<accountfields::Amount> &amount) {
+        if (amount)
+            refuse(QStringLiteral("对不起，%1不能小于0！").arg(QString::fromUtf8(amount->caption)),
+                   Place::None);
+    };
+    negative(accountfields::negativeAmong(rents(), {{"zjjg", "租费"}}));
+    negative(accountfields::negativeAmong(
+        m_device, {{"tczf", "进退场费"}, {"yj", "设备押金"}, {"gz", "人员工资"}}));
 }
 
 void EquipmentContract::writeRows()

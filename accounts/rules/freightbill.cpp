@@ -1,5 +1,6 @@
 #include "freightbill.h"
 
+#include "accountfields.h"
 #include "datamodule.h"
 #include "decimal.h"
 #include "field.h"
@@ -48,6 +49,17 @@ bool FreightBill::belongsToBill() const
 QString FreightBill::keptByBill()
 {
     return QStringLiteral("这条运输记录由材料单据生成，请在原单据中修改或删除！");
+}
+
+// The freight is what the trip cost the company: a figure below 0 is a typing error.
+bool FreightBill::readyToWriteMore()
+{
+    const auto negative = accountfields::negativeAmong(m_header, {{"yf", "运费"}, {"zl", "重量"}});
+    if (negative)
+        return stopSave(
+            {.message = QString::fromUtf8(negative->caption) + QStringLiteral("不能小于0！"),
+             .column = QLatin1String(negative->column)});
+    return true;
 }
 
 // The weight may stay empty: it is written as 0.

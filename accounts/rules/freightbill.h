@@ -21,6 +21,7 @@ public:
 
 private:
     bool readOnly() const override { return belongsToBill(); }
+    bool readyToWriteMore() override;
     QVariant parameter(const SavedColumn &column) const override;
     void writeDetails(int id) override;
     void deleteDetails(int id) override;

@@ -295,13 +295,33 @@ bool LabourContract::duplicateLines()
     return false;
 }
 
+// A team is paid for its work: a price below 0 would charge the team for it.
+bool LabourContract::negativePrice()
+{
+    for (int i = 0; i < m_lines.recordCount(); ++i) {
+        DataSet::RecordScope scope(m_lines, i);
+        // A repair contract stores no price per piece, whatever the line held.
+        const auto negative = piecePriceReadOnly()
+                                  ? accountfields::negativeAmong(m_lines, {{"js_fybz", "单位价格"}})
+                                  : accountfields::negativeAmong(
+                                        m_lines, {{"fybz", "件价格"}, {"js_fybz", "单位价格"}});
+        if (negative) {
+            stopSave(
+                {QStringLiteral("对不起，%1不能小于0！").arg(QString::fromUtf8(negative->caption))},
+                OperatorVoice::Tone::Error);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool LabourContract::readyToWriteMore()
 {
     if (kind() <= 0)
         return stopSave({noKind()}, OperatorVoice::Tone::Error);
     if (rowediting::isEditing(m_lines))
         m_lines.post();
-    return !duplicateLines();
+    return !duplicateLines() && !negativePrice();
 }
 
 QString LabourContract::freeNumber(const QString &number)

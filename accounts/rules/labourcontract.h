@@ -117,6 +117,7 @@ private:
 
     void rebuildFeeItems();
     bool duplicateLines(); // told to the operator
+    bool negativePrice();  // told to the operator
     QString freeNumber(const QString &number);
 
     Query m_materials, m_units;

@@ -5,6 +5,7 @@
 #include "datamodule.h"
 #include "dataseterror.h"
 #include "documentheader.h"
+#include "documentnumber.h"
 #include "fieldvalue.h"
 #include "missingspecification.h"
 
@@ -405,7 +406,7 @@ void BillFrame::checkEntries()
         m_header.post();
     checkHeader();
     if (numberTaken())
-        refuse(QStringLiteral("对不起，这个单据编号已经存在，请重新输入！"), Place::None);
+        refuse(numberRepeated(), Place::None);
     const QString contractMessage = m_kind.text(m_kind.contractMessage);
     if (!m_kind.warehouseBill()) {
         const int htBh = int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
@@ -435,12 +436,18 @@ void BillFrame::checkEntries()
         refuse(QStringLiteral("对不起，你输入的重量不是有效的数字，请重新输入!"), Place::Weight);
 }
 
+QString BillFrame::numberRepeated()
+{
+    return QStringLiteral("对不起，这个单据编号已经存在，请重新输入！");
+}
+
 // A number typed over the one drawn for the bill may be another bill's of the kind.
 bool BillFrame::numberTaken()
 {
     const QString number = headerText(m_kind.numberColumn).trimmed();
     if (number.isEmpty())
         return false;
+    documentnumber::lock(m_data.RADO(), table(m_kind.header));
     const ResultSet r =
         m_data.RADO().query(QStringLiteral("select count(*) from %1 where %2=:bh and dj_bh<>:dj_bh")
                                 .arg(table(m_kind.header), QLatin1String(m_kind.numberColumn)),
@@ -506,7 +513,10 @@ void BillFrame::writeBill(int &djBh)
     const int htBh = m_kind.warehouseBill()
                          ? 0
                          : int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
-    if (htBh > 0 && measuresAgainstContract())
+    // The contract's header before anything is written: the quantity checks of two bills of
+    // the contract follow each other, and a delete of the contract either waits for the bill
+    // and takes it along, or comes first and the bill is not written.
+    if (htBh > 0)
         documentheader::takeContract(m_data.RADO(), htBh, contractDeleted());
     if (wasSaved) {
         deleteTransport(djBh);
@@ -563,7 +573,9 @@ void BillFrame::writeHeader(int &djBh, bool saved)
             QStringLiteral("insert into %1(%2) values(:_%3) ")
                 .arg(table(m_kind.header), columns.join(u','), columns.join(QStringLiteral(",:_")));
     }
-    const QVariant newId = run(sql, params, Log::Text);
+    QVariant newId;
+    documentnumber::write([&] { newId = run(sql, params, Log::Text); }, table(m_kind.header),
+                          QLatin1String(m_kind.numberColumn), numberRepeated());
     if (!saved)
         djBh = newId.toInt();
 }

@@ -82,9 +82,6 @@ protected:
     virtual void deleteFeeLines(int djBh) { Q_UNUSED(djBh); }
     // Writes the lines (and fee lines) of bill `djBh`.
     virtual void writeLines(int djBh);
-    // Whether checkQuantities() measures the bill against what the contract's other bills hold:
-    // the save then takes the contract's header row before it writes.
-    virtual bool measuresAgainstContract() const { return false; }
     // The kind's check after the writes: fills ADO_CL and answers false when it fails.
     virtual bool checkQuantities(int djBh, int htBh)
     {
@@ -175,4 +172,5 @@ private:
     // The refusal of a contract of another kind than the bill takes; empty when it fits.
     QString wrongContractKind(int htBh);
     bool numberTaken();
+    static QString numberRepeated();
 };

@@ -20,6 +20,5 @@ protected:
     void fillNewHeader(DataSet &header) override;
     QVariant savedValue(const QString &column) override;
     bool alwaysWritesTransport() const override { return true; }
-    bool measuresAgainstContract() const override { return true; }
     bool checkQuantities(int djBh, int htBh) override;
 };

@@ -20,6 +20,5 @@ protected:
     QList<FreightFee> freightFees() const override;
     bool alwaysWritesTransport() const override { return true; }
     QString emptyLineNotice() const override;
-    bool measuresAgainstContract() const override { return true; }
     bool checkQuantities(int djBh, int htBh) override;
 };

@@ -19,6 +19,5 @@ protected:
     QList<FreightFee> freightFees() const override;
     bool previewsNewBill() const override { return false; }
     void loaded() override { showLinesWeight(); }
-    bool measuresAgainstContract() const override { return true; }
     bool checkQuantities(int djBh, int htBh) override;
 };

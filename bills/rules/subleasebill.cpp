@@ -22,14 +22,9 @@ QVariant SubleaseBill::savedValue(const QString &column)
     return FeeBill::savedValue(column);
 }
 
-bool SubleaseBill::measuresAgainstContract() const
-{
-    return kind().id == BillKind::SubleaseReturn;
-}
-
 bool SubleaseBill::checkQuantities(int djBh, int htBh)
 {
-    if (!measuresAgainstContract())
+    if (kind().id != BillKind::SubleaseReturn)
         return true;
     return ReturnCheck::passes(SubleaseReturnCheck, m_data.RADO(), m_check, djBh, htBh);
 }

@@ -22,6 +22,5 @@ protected:
     QVariant savedValue(const QString &column) override;
     void loaded() override { showLinesWeight(); }
     bool piecesAccepted(const Decimal &pieces) const override { return pieces > Decimal(); }
-    bool measuresAgainstContract() const override;
     bool checkQuantities(int djBh, int htBh) override;
 };

@@ -78,6 +78,11 @@ OperatorGrants RightsAdmin::grants(int userNo)
     return result;
 }
 
+QString RightsAdmin::deletedOperatorMessage()
+{
+    return QStringLiteral("对不起，这个操作员已经被删除，不能保存！");
+}
+
 void RightsAdmin::save(const RightsSave &s)
 {
     Transaction transaction(m_connection);
@@ -87,6 +92,11 @@ void RightsAdmin::save(const RightsSave &s)
                        {QStringLiteral("_gsbh"), s.companyId}});
     if (s.userNo > 0) {
         const SqlParams user{{QStringLiteral("_user_no"), s.userNo}};
+        // The operator's row before the grants: an operator deleted meanwhile gets none.
+        if (m_connection
+                .exec(QStringLiteral("update password set name=name where bh=:_user_no"), user)
+                .rowsAffected == 0)
+            throw RemoteError(deletedOperatorMessage());
         m_connection.exec(QStringLiteral("delete from user_grant where user_no=:_user_no"), user);
         for (const MenuGrant &g : s.grants)
             insertGrant(m_connection, s.userNo, g);
@@ -141,6 +151,9 @@ void RightsAdmin::setPassword(int bh, const QString &password)
 void RightsAdmin::deleteOperator(int bh)
 {
     Transaction transaction(m_connection);
+    // The company row first, as a save of the rights takes it: a save and the delete follow
+    // each other, so no grant outlives its operator.
+    m_connection.exec(QStringLiteral("update gs_tz set gsbh=gsbh"));
     const SqlParams user{{QStringLiteral("_user_no"), bh}};
     m_connection.exec(QStringLiteral("delete from user_grant where user_no=:_user_no"), user);
     m_connection.exec(QStringLiteral("delete from password where bh=:_user_no"), user);

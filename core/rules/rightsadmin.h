@@ -80,6 +80,8 @@ public:
     static QString nameTooLongMessage();      // "你输入的用户名超长，请重新输入"
     static QString passwordsDifferMessage();  // "二次密码输入不同，请重新输入"
     static QString wrongOldPasswordMessage(); // "原密码错！"
+    // A save of the rights of an operator another administrator deleted meanwhile.
+    static QString deletedOperatorMessage();
 
 private:
     RemoteConnection &m_connection;

@@ -75,6 +75,11 @@ QCborMap index(const char *table, const char *columns)
     return change(up::AddIndex, table, up::Column, columns);
 }
 
+QCborMap uniqueKey(const char *table, const char *column)
+{
+    return change(up::AddUniqueKey, table, up::Column, column);
+}
+
 QCborMap firstSettingsRow(const char *assignment)
 {
     return sql(QStringLiteral("update gs_tz set %1 where  gsbh=(select gsbh from gs_tz limit 1)")
@@ -174,6 +179,23 @@ QList<Step> makeSteps()
     // The keys of new documents' saves, so that a save made again after a lost answer finds
     // what the first one stored.
     steps << step(63, {createTable("save_key")});
+    // The numbers that must not repeat get their unique keys, one step each. The lock table
+    // is made once, with a row per key: a key that could be made takes its row away with it,
+    // and where the stored documents repeat a number the row stays for the saves to take.
+    const std::pair<const char *, const char *> numbers[]{
+        {"fldzz", "fldzbh"}, {"sldzz", "sldbh"},     {"zcdzz", "zcdbh"}, {"zcthdzz", "zcthdbh"},
+        {"zrdzz", "zrdbh"},  {"zrghdzz", "zrghdbh"}, {"gmrkd", "rkdbh"}, {"csdzz", "csdbh"},
+        {"dbdzz", "dbdbh"},  {"pcdzz", "pcdbh"},     {"htkzb", "htbh"},  {"nblwhtzl", "nblwhtbh"}};
+    Step locks = step(64, {createTable("djbh_lock")});
+    for (const auto &[table, column] : numbers)
+        locks.changes.append(sql(
+            QStringLiteral("insert into djbh_lock(bm) values('%1')").arg(QLatin1String(table))));
+    steps << locks;
+    for (const auto &[table, column] : numbers)
+        steps << step(
+            65,
+            {uniqueKey(table, column),
+             sql(QStringLiteral("delete from djbh_lock where bm='%1'").arg(QLatin1String(table)))});
     return steps;
 }
 

@@ -3,6 +3,7 @@
 #include "billkind.h"
 
 #include "datamodule.h"
+#include "documentheader.h"
 
 namespace
 {
@@ -78,6 +79,12 @@ QList<CascadeStatement> ContractCascade::statements()
 
 void ContractCascade::run(DataModule &data, int htBh)
 {
+    // The header first, as every save of the contract or of one of its bills takes it: a save
+    // and the delete follow each other, so the delete removes what the save wrote whole, or
+    // the save finds the contract gone.
+    const BoundStatement taken = documentheader::take(
+        QStringLiteral("htkzb"), QStringLiteral("ht_bh"), htBh, QStringLiteral("zt"));
+    data.RADO().exec(taken.sql, taken.params);
     for (const CascadeStatement &s : statements()) {
         LogParamList params{{QStringLiteral("ht_bh"), htBh}};
         if (!s.freightKind.isEmpty())

@@ -13,6 +13,12 @@ namespace suspension
 namespace
 {
 
+// The bill was undone by another operator meanwhile.
+QString noSuspension()
+{
+    return QStringLiteral("无报停记录");
+}
+
 QDate dayOf(const QVariant &v)
 {
     return v.toDate();
@@ -154,7 +160,7 @@ int save(RemoteConnection &connection, const Draft &draft, const QString &operat
                                      "ptsfbl=:_ptsfbl where dj_bh=:_dj_bh"),
                       header)
                 .rowsAffected == 0)
-            throw SaveRefused(QStringLiteral("无报停记录"));
+            throw SaveRefused(noSuspension());
     } else {
         header.insert(QStringLiteral("_rq"), b.booked);
         header.insert(QStringLiteral("_kpr"), operatorName);
@@ -176,6 +182,9 @@ int save(RemoteConnection &connection, const Draft &draft, const QString &operat
 
 void undo(RemoteConnection &connection, int billId)
 {
+    // The bill's header first, as its save takes it: a save and the undo follow each other.
+    documentheader::take(connection, QStringLiteral("ptdzz"), QStringLiteral("dj_bh"), billId,
+                         QStringLiteral("rq"), noSuspension());
     const SqlParams p{{QStringLiteral("djbh"), billId}};
     connection.exec(QStringLiteral("delete from ptdmxz where dj_bh=:djbh"), p);
     connection.exec(QStringLiteral("delete from ptdzz where dj_bh=:djbh"), p);

@@ -1,10 +1,9 @@
 #include "finalsettlement.h"
 
-#include "documentheader.h"
-
 #include "arrearssummary.h"
 #include "clock.h"
 #include "datamodule.h"
+#include "documentheader.h"
 #include "feeledgerarrears.h"
 #include "latefeewalk.h"
 #include "remoteconnection.h"
@@ -691,7 +690,9 @@ QList<BoundStatement> cancel(int htBh)
     SqlParams receipts = closing;
     receipts.insert(QStringLiteral("_all_fees"), AllFeesText);
     receipts.insert(QStringLiteral("_deposit"), DepositOffsetText);
-    QList<BoundStatement> statements;
+    // The contract's header first, as the settlement and the contract's other saves take it.
+    QList<BoundStatement> statements{documentheader::take(
+        QStringLiteral("htkzb"), QStringLiteral("ht_bh"), htBh, QStringLiteral("zt"))};
     for (const ClosingBill *bill : {&storageClosing, &returnClosing}) {
         const QString own =
             QStringLiteral("%1.%2=:_number and %1.ht_bh=:_ht_bh and %1.dj_lx=%3")

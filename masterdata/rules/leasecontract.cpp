@@ -6,6 +6,7 @@
 #include "dataseterror.h"
 #include "datasetsource.h"
 #include "documentheader.h"
+#include "documentnumber.h"
 #include "editright.h"
 
 namespace
@@ -623,6 +624,7 @@ void LeaseContract::writeContract()
         if (rado.exec(QStringLiteral("update htkzb set zt=zt where ht_bh=:ht_bh"), self)
                 .rowsAffected == 0)
             refuse(QStringLiteral("对不起，这份合同已经被删除，不能保存！"), Place::None);
+        documentnumber::lock(rado, QStringLiteral("htkzb"));
         if (!rado.query(QStringLiteral("select * from htkzb where ht_bh<>:_ht_bh and "
                                        "htbh=:_htbh"),
                         {{QStringLiteral("_ht_bh"), m_id}, {QStringLiteral("_htbh"), htbh}})
@@ -636,20 +638,29 @@ void LeaseContract::writeContract()
         for (const QStringList *list : {&headerTexts, &headerNumbers, &headerIntegers})
             for (const QString &c : *list)
                 sets << c + QStringLiteral("=:_") + c;
-        rado.exec(QStringLiteral("update htkzb set %1,sbht=:_sbht where ht_bh=:_ht_bh")
-                      .arg(sets.join(QLatin1Char(','))),
-                  header);
+        documentnumber::write(
+            [&] {
+                rado.exec(QStringLiteral("update htkzb set %1,sbht=:_sbht where ht_bh=:_ht_bh")
+                              .arg(sets.join(QLatin1Char(','))),
+                          header);
+            },
+            QStringLiteral("htkzb"), QStringLiteral("htbh"), duplicate);
     } else {
+        documentnumber::lock(rado, QStringLiteral("htkzb"));
         if (!rado.query(QStringLiteral("select * from htkzb where htbh=:_htbh"),
                         {{QStringLiteral("_htbh"), htbh}})
                  .rows.isEmpty())
             refuse(duplicate, Place::None);
         const QStringList columns = headerTexts + headerNumbers + headerIntegers;
-        const ExecResult inserted =
-            rado.exec(QStringLiteral("insert into htkzb(%1,sbht) values(:_%2,:_sbht)")
-                          .arg(columns.join(QLatin1Char(',')), columns.join(QStringLiteral(",:_"))),
-                      header);
-        m_id = inserted.newId.toInt();
+        documentnumber::write(
+            [&] {
+                m_id = rado.exec(QStringLiteral("insert into htkzb(%1,sbht) values(:_%2,:_sbht)")
+                                     .arg(columns.join(QLatin1Char(',')),
+                                          columns.join(QStringLiteral(",:_"))),
+                                 header)
+                           .newId.toInt();
+            },
+            QStringLiteral("htkzb"), QStringLiteral("htbh"), duplicate);
     }
 
     SqlParams terms{{QStringLiteral("_qddd"), text(m_header, "qddd")},

@@ -100,23 +100,32 @@ private slots:
     void cleanup() { Clock::setFixed(QDateTime()); }
 
     // The first entry draws the number and sets freightDay; each missing required field stops the
-    // save with its own words before anything is written.
+    // save with its own words before anything is written. A trip costs the company its freight:
+    // a figure below 0 is refused in the same words.
     void requiredFieldsInTheirOrder_data()
     {
         QTest::addColumn<TestServer::Backend>("backend");
         QTest::addColumn<QStringList>("cleared");
+        QTest::addColumn<QString>("belowZero");
         QTest::addColumn<QString>("said");
         for (TestServer::Backend b : TestServer::backends()) {
-            newBackendRow(b, "number") << QStringList{"djbh", "cph", "yf"} << "单据编号不能为空！";
-            newBackendRow(b, "plate") << QStringList{"cph", "rq", "yf"} << "车牌号不能为空！";
-            newBackendRow(b, "date") << QStringList{"rq", "yf"} << "日期不能为空！";
-            newBackendRow(b, "freight") << QStringList{"yf"} << "运费不能为空！";
+            newBackendRow(b, "number")
+                << QStringList{"djbh", "cph", "yf"} << QString() << "单据编号不能为空！";
+            newBackendRow(b, "plate")
+                << QStringList{"cph", "rq", "yf"} << QString() << "车牌号不能为空！";
+            newBackendRow(b, "date") << QStringList{"rq", "yf"} << QString() << "日期不能为空！";
+            newBackendRow(b, "freight") << QStringList{"yf"} << QString() << "运费不能为空！";
+            newBackendRow(b, "freight below 0") << QStringList() << "yf"
+                                                << "运费不能小于0！";
+            newBackendRow(b, "weight below 0") << QStringList() << "zl"
+                                               << "重量不能小于0！";
         }
     }
     void requiredFieldsInTheirOrder()
     {
         QFETCH(TestServer::Backend, backend);
         QFETCH(QStringList, cleared);
+        QFETCH(QString, belowZero);
         QFETCH(QString, said);
         ConnectedData &db = company(backend);
         FreightBill bill(*db.data);
@@ -128,6 +137,8 @@ private slots:
         bill.setValue("yf", QVariant::fromValue(decimal("120")));
         for (const QString &column : cleared)
             bill.setValue(column.toLatin1().constData(), QVariant());
+        if (!belowZero.isEmpty())
+            bill.setValue(belowZero.toLatin1().constData(), QVariant::fromValue(decimal("-3")));
         QVERIFY(!bill.save());
         QCOMPARE(voice.texts(), QStringList{said});
         QCOMPARE(trips(db), 0);

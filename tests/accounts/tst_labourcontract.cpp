@@ -210,12 +210,28 @@ private slots:
         QTest::addColumn<TestServer::Backend>("backend");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
+        // The second line's fee item and prices; the first line is item 2 at 1 per piece.
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("perPiece");
+        QTest::addColumn<QString>("perUnit");
         for (TestServer::Backend b : TestServer::backends()) {
-            newBackendRow(b, "no header") << -1 << labourcontract::noKind();
-            newBackendRow(b, "kind cleared") << 0 << labourcontract::noKind();
+            newBackendRow(b, "no header") << -1 << labourcontract::noKind() << 2 << "2"
+                                          << "0";
+            newBackendRow(b, "kind cleared") << 0 << labourcontract::noKind() << 2 << "2"
+                                             << "0";
             newBackendRow(b, "one fee item twice")
                 << int(labourcontract::Loading)
-                << labourcontract::duplicateLine(QStringLiteral("钢管"), QStringLiteral("上车费"));
+                << labourcontract::duplicateLine(QStringLiteral("钢管"), QStringLiteral("上车费"))
+                << 2 << "2"
+                << "0";
+            newBackendRow(b, "price per piece below 0")
+                << int(labourcontract::Loading) << QStringLiteral("对不起，件价格不能小于0！") << 3
+                << "-0.5"
+                << "0";
+            newBackendRow(b, "price per unit below 0")
+                << int(labourcontract::Loading) << QStringLiteral("对不起，单位价格不能小于0！")
+                << 3 << "0"
+                << "-2";
         }
     }
     void refusedSavesWriteNothing()
@@ -223,6 +239,9 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         QFETCH(int, kind);
         QFETCH(QString, message);
+        QFETCH(int, item);
+        QFETCH(QString, perPiece);
+        QFETCH(QString, perUnit);
         ConnectedData &db = m_companies.of(backend);
         const int before = db.scalar("select count(*) from nblwhtzl").toInt();
         LabourContract c(*db.data);
@@ -232,7 +251,7 @@ private slots:
             c.editHeader();
             c.ADO_ZZ().fieldByName("ht_lx")->setInteger(kind);
             addLine(c, {1, 2, "1", "0"});
-            addLine(c, {1, 2, "2", "0"});
+            addLine(c, {1, item, qPrintable(perPiece), qPrintable(perUnit)});
         }
         QVERIFY(!c.save());
         QCOMPARE(voice.texts(), QStringList{message});

@@ -23,8 +23,10 @@ inline void fillNewBill(BillFrame &bill, const char *personColumn, int contract,
 
 // Starts a new bill of `kind` in 江宁总仓 with one line of 6 m tubes: a transfer to 浦口分仓,
 // a stock count of what was counted, with no contract, the other kinds on `contract` (by default
-// the demonstration company's); a purchase or a sale with supplier 3, at 1 a piece.
-inline void startBill(BillFrame &bill, const QString &pieces, int contract = 1)
+// the demonstration company's); a purchase or a sale with supplier 3, at 1 a piece. A `number`
+// is typed over the one drawn for the bill.
+inline void startBill(BillFrame &bill, const QString &pieces, int contract = 1,
+                      const QString &number = {})
 {
     bill.LoadBill(0);
     bill.editHeader();
@@ -38,6 +40,8 @@ inline void startBill(BillFrame &bill, const QString &pieces, int contract = 1)
         header.fieldByName(QStringLiteral("ckck_bh"))->setInteger(2);
     else if (!bill.kind().warehouseBill())
         bill.setContract(contract);
+    if (!number.isEmpty())
+        header.fieldByName(QLatin1String(bill.kind().numberColumn))->setString(number);
     bill.addLine();
     bill.ADO_mx().fieldByName(QStringLiteral("clgg_bh"))->setInteger(1);
     // A stock count holds the pieces counted.

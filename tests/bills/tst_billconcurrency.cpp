@@ -1,5 +1,4 @@
-#include "billfill.h"
-#include "billframes.h"
+#include "billoperators.h"
 #include "documentheader.h"
 #include "fieldvalue.h"
 #include "lockwatch.h"
@@ -62,16 +61,6 @@ void runClient(const ConnectionOptions &options, int client, std::atomic<int> &s
     }
 }
 
-// One operator's program on its own connection, as the administrator.
-struct Operator {
-    Tdata data;
-    explicit Operator(const ConnectionOptions &options)
-    {
-        data.RADO().open(options);
-        data.loginState().setAdministrator();
-    }
-};
-
 // Opens saved bill `id` and changes its remark to `tag` and its one line to `pieces`.
 void changeBill(BillFrame &bill, int id, const QString &tag, const QString &pieces)
 {
@@ -84,35 +73,6 @@ void changeBill(BillFrame &bill, int id, const QString &tag, const QString &piec
     bill.ADO_mx().fieldByName("sl")->setText(pieces);
     bill.ADO_mx().post();
 }
-
-// The messages of every client, kept apart from the success messages.
-class Boxes
-{
-public:
-    Boxes()
-    {
-        Messages::setInterceptor([this](const Messages::Shown &s) {
-            if (s.buttons == Messages::Buttons::YesNo)
-                return Messages::Answer::Yes;
-            if (!s.text.startsWith(QStringLiteral("保存成功")) &&
-                !s.text.startsWith(QStringLiteral("删除表单成功"))) {
-                QMutexLocker locker(&m_lock);
-                m_others << s.text;
-            }
-            return Messages::Answer::Ok;
-        });
-    }
-    ~Boxes() { Messages::setInterceptor({}); }
-    QStringList others()
-    {
-        QMutexLocker locker(&m_lock);
-        return m_others;
-    }
-
-private:
-    QMutex m_lock;
-    QStringList m_others;
-};
 
 } // namespace
 
@@ -195,10 +155,10 @@ void TestBillConcurrency::twoSavesOfOneBillFollowEachOther()
     QFETCH(int, kind);
     TestServer server(backend, true);
     const BillKind &k = billkinds::of(BillKind::Id(kind));
-    Boxes boxes;
+    OperatorBoxes boxes;
     int id = 0;
     {
-        Operator first(server.options());
+        BillOperator first(server.options());
         const std::unique_ptr<BillFrame> bill = frameOf(first.data, k.id);
         startBill(*bill, QStringLiteral("5"));
         QVERIFY(bill->save());
@@ -211,7 +171,7 @@ void TestBillConcurrency::twoSavesOfOneBillFollowEachOther()
                  {{"id", id}});
     std::atomic<int> saved = 0;
     const auto resave = [&](const QString &tag, const QString &pieces) {
-        Operator op(server.options());
+        BillOperator op(server.options());
         const std::unique_ptr<BillFrame> bill = frameOf(op.data, k.id);
         changeBill(*bill, id, tag, pieces);
         if (bill->save())
@@ -281,7 +241,7 @@ void fillShared(BillFrame &bill, int client, int n)
 // A client that opens the shared bills in turn and changes or deletes each one it finds.
 void shareBills(const ConnectionOptions &options, int client, const QList<int> &ids)
 {
-    Operator op(options);
+    BillOperator op(options);
     const std::unique_ptr<BillFrame> bill = frameOf(op.data, BillKind::Issue);
     for (int n = 0; n < BillsPerClient; ++n) {
         // Half of the bills are deleted by some client at some point, the others never.
@@ -318,12 +278,12 @@ void TestBillConcurrency::twentyClientsShareBills()
 {
     QFETCH(TestServer::Backend, backend);
     TestServer server(backend, true);
-    Boxes boxes;
+    OperatorBoxes boxes;
     const auto rado = server.connect();
     QMap<int, qint64> stock = stockOf(*rado);
     QList<int> ids;
     {
-        Operator first(server.options());
+        BillOperator first(server.options());
         const std::unique_ptr<BillFrame> bill = frameOf(first.data, BillKind::Issue);
         for (int i = 0; i < SharedBills; ++i) {
             startBill(*bill, QStringLiteral("1"));

@@ -1,3 +1,4 @@
+#include "lockwatch.h"
 #include "loginservice.h"
 #include "menurights.h"
 #include "messages.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <thread>
 
 namespace
 {
@@ -94,6 +96,8 @@ private slots:
     void addGrantAndLogin();
     void deleteOperator_data() { addBackendRows(); }
     void deleteOperator();
+    void saveAndDeleteFollowEachOther_data() { addBackendRows(); }
+    void saveAndDeleteFollowEachOther();
     void failedSaveChangesNothing_data() { addBackendRows(); }
     void failedSaveChangesNothing();
     void staleGrantDeletesNothing_data() { addBackendRows(); }
@@ -245,6 +249,50 @@ void TestRights::deleteOperator()
     QVERIFY(!window.operatorIds().contains(first));
     QCOMPARE(window.ListBox1->currentRow(), 0);
     QCOMPARE(window.isTicked(3, 1), window.selectedOperator() == second);
+}
+
+// One administrator saves an operator's rights while another deletes the operator; a third
+// connection holds the company row, so both wait for it. They follow each other: no grant
+// outlives its operator.
+void TestRights::saveAndDeleteFollowEachOther()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData db(backend, true);
+    prepareCompany(db);
+    const int first = addOperator(db, "甲", {{1, 0}});
+    const LockWatch watch(*db.server);
+    const auto holder = db.server->connect();
+    holder->begin();
+    holder->exec(QStringLiteral("update gs_tz set gsbh=gsbh"));
+    QString refused;
+    std::thread save([&] {
+        const auto connection = db.server->connect();
+        RightsSave s;
+        s.companyId = db.data->companySettings().CompanyId;
+        s.userNo = first;
+        s.grants = {{5, 5}};
+        try {
+            RightsAdmin(*connection).save(s);
+        } catch (const RemoteError &e) {
+            refused = e.message();
+        }
+    });
+    const bool saveWaits = watch.waiting(1);
+    std::thread remove([&] {
+        const auto connection = db.server->connect();
+        RightsAdmin(*connection).deleteOperator(first);
+    });
+    const bool bothWait = watch.waiting(2);
+    releaseHold(*holder);
+    save.join();
+    remove.join();
+    const int orphans = count(db, "select count(*) from user_grant g where not exists "
+                                  "(select 1 from password p where p.bh=g.user_no)");
+    qInfo("grants without their operator: %d", orphans);
+    QVERIFY(saveWaits && bothWait);
+    QCOMPARE(orphans, 0);
+    QCOMPARE(count(db, "select count(*) from password where name='甲'"), 0);
+    QVERIFY(refused.isEmpty() || refused == RightsAdmin::deletedOperatorMessage());
 }
 
 void TestRights::failedSaveChangesNothing()

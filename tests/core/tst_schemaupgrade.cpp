@@ -267,9 +267,9 @@ void TestSchemaUpgrade::stepsTable()
         numbers.insert(step.number);
         QCOMPARE(!step.failureMessage.isEmpty(), step.number == 29);
     }
-    QCOMPARE(numbers.size(), 63);
+    QCOMPARE(numbers.size(), 65);
     QCOMPARE(*std::min_element(numbers.begin(), numbers.end()), 1);
-    QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 63);
+    QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 65);
 }
 
 void TestSchemaUpgrade::addedColumnsGetTheirTypes_data()
@@ -509,6 +509,11 @@ void TestSchemaUpgrade::oldestDatabaseBecomesNew()
 
     // Everything the steps create or add, taken away again.
     QStringList older;
+    for (const char *key : {"fldzz_fldzbh", "sldzz_sldbh", "zcdzz_zcdbh", "zcthdzz_zcthdbh",
+                            "zrdzz_zrdbh", "zrghdzz_zrghdbh", "gmrkd_rkdbh", "csdzz_csdbh",
+                            "dbdzz_dbdbh", "pcdzz_pcdbh", "htkzb_htbh", "nblwhtzl_nblwhtbh"})
+        older << QStringLiteral("drop index ux_%1").arg(QLatin1String(key));
+    older << QStringLiteral("drop table djbh_lock");
     for (const char *table : {"fdzfbz", "fdzxpcbz", "fdxlbz", "dev_ice", "nbys", "cl_sb",
                               "device_cf", "device_hao", "device_cflx", "save_key"})
         older << QStringLiteral("drop table %1").arg(QLatin1String(table));

@@ -149,7 +149,11 @@ private slots:
             {"no device", "你没有选择设备，本合同无法保存，请正确填写后再保存！"},
             {"no device terms", "你没有输入设备信息，本合同无法保存，请正确填写后再保存！"},
             {"duplicate number", "合同编号重复，不能保存，请正确填写后再保存！"},
-            {"no project", "对不起，你没有输入工程名称！"}};
+            {"no project", "对不起，你没有输入工程名称！"},
+            {"negative rent", "对不起，租费不能小于0！"},
+            {"negative entry fee", "对不起，进退场费不能小于0！"},
+            {"negative deposit", "对不起，设备押金不能小于0！"},
+            {"negative wages", "对不起，人员工资不能小于0！"}};
         for (TestServer::Backend b : TestServer::backends())
             for (const auto &[change, message] : cases)
                 QTest::newRow(qPrintable(TestServer::backendName(b) + ": " + change))
@@ -170,7 +174,11 @@ private slots:
             {"no device", [&] { set(c.deviceTerms(), "device_bh", 0); }},
             {"no device terms", [&] { c.deviceTerms().cancel(); }},
             {"duplicate number", [&] { set(c.header(), "htbh", "HT240301001"); }},
-            {"no project", [&] { set(c.header(), "gcmc", " "); }}};
+            {"no project", [&] { set(c.header(), "gcmc", " "); }},
+            {"negative rent", [&] { set(c.rents(), "zjjg", "-300"); }},
+            {"negative entry fee", [&] { set(c.deviceTerms(), "tczf", "-1"); }},
+            {"negative deposit", [&] { set(c.deviceTerms(), "yj", "-20000"); }},
+            {"negative wages", [&] { set(c.deviceTerms(), "gz", "-0.01"); }}};
         fillNew(c);
         changes.at(change)();
         const qint64 contracts = d.count("select count(*) from htkzb");

@@ -186,9 +186,11 @@ private slots:
         const int other = addCustomer(db, name + QStringLiteral("之外"));
         if (role != QLatin1String("none")) {
             const bool guarantor = role == QLatin1String("guarantor");
+            // A number of its own: the data rows share the company.
             db.rado().exec(QStringLiteral("insert into htkzb(htbh,khdabh,db_bh,is_delete,zjs) "
-                                          "values('HT9',:k,:d,:x,0)"),
-                           {{"k", guarantor ? other : key},
+                                          "values(:n,:k,:d,:x,0)"),
+                           {{"n", QStringLiteral("HT9-%1").arg(key)},
+                            {"k", guarantor ? other : key},
                             {"d", guarantor ? key : 0},
                             {"x", role == QLatin1String("deleted") ? 1 : 0}});
         }

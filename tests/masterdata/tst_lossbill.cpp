@@ -48,9 +48,16 @@ struct LossServer : ConnectedData {
     // A contract (1 lease-out, 0 sublease) pricing the tubes at 12.5; answers its key.
     int contract(const QString &number, int type)
     {
+        // The data rows of a test share the company, and a contract number is one contract's:
+        // a number used before gets a serial.
+        QString stored = number;
+        for (int n = 2;
+             !rado().query("select 1 from htkzb where htbh=:n", {{"n", stored}}).rows.isEmpty();
+             ++n)
+            stored = number + QString::number(n);
         const int key = int(rado()
                                 .exec("insert into htkzb(htbh,khdabh,htlx,gcmc) values(:n,1,:t,:g)",
-                                      {{"n", number}, {"t", type}, {"g", number + "工程"}})
+                                      {{"n", stored}, {"t", type}, {"g", number + "工程"}})
                                 .newId.toLongLong());
         rado().exec("insert into zfbz(ht_bh,cl_bh,jz) values(:h,1,'12.5')", {{"h", key}});
         return key;

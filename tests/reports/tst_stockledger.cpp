@@ -62,7 +62,7 @@ const QList<LedgerBill> &ledgerBills()
         {"zcdzz", "zcdmxz", "zcdbh=ZC1,ck_bh=1,rq=2026-03-12,ht_bh=1", {{1, "5"}}},
         {"zrdzz", "zrdmxz", "zrdbh=ZR1,ck_bh=1,rq=2026-03-12,ht_bh=1,dj_lx=1", {{1, "6"}}},
         {"dbdzz", "dbdmxz", "dbdbh=DB1,ck_bh=1,rq=2026-03-14,db_lx=1", {{1, "10"}}},
-        {"dbdzz", "dbdmxz", "dbdbh=DB1,ck_bh=2,rq=2026-03-14,db_lx=2", {{1, "10"}}},
+        {"dbdzz", "dbdmxz", "dbdbh=DB2,ck_bh=2,rq=2026-03-14,db_lx=2", {{1, "10"}}},
         {"sldzz", "sldmxz", "sldbh=TP002,ck_bh=1,rq=2026-03-15,ht_bh=1,dj_lx=1", {{1, "2"}}},
         {"gmrkd", "gmrkdmxz", "rkdbh=GM4,ck_bh=1,rq=2026-03-16,kh_bh=1", {{4, "3"}}},
         {"zcthdzz",
@@ -230,6 +230,9 @@ private:
         header.insert(m.number, number);
         if (m.test == Test::KindZero)
             header.insert("dj_lx", mixed ? random.bounded(3) : 0);
+        // Only the closing bills the program writes itself (kind 1 or 2) share a number.
+        if (number == u"7777777" && header.value("dj_lx").toInt() == 0)
+            header.insert(m.number, number + QString::number(m_bill + 1));
         if (m.header == u"fldzz")
             header.insert("clrq", rq);
         if (m.party == StockRule::Party::Contract)
@@ -241,6 +244,7 @@ private:
             const int to = 1 + (store + random.bounded(1, 3) - 1) % 3;
             insertBill(c, m, header, {{"db_lx", 1}}, lines);
             header.insert("ck_bh", to);
+            header.insert(m.number, number + u'R'); // the in bill draws a number of its own
             insertBill(c, m, header, {{"db_lx", 2}}, lines);
             return;
         }
@@ -510,7 +514,7 @@ void TestStockLedger::everyWarehouse()
     const qsizetype out = lines.indexOf(QStringLiteral("2026-03-14|DB1|调出-钢管-东仓||10|180"));
     QVERIFY(out > 0);
     QCOMPARE(lines[out - 1].section(u'|', 5), QStringLiteral("190"));
-    QCOMPARE(lines[out + 1], QStringLiteral("2026-03-14|DB1|调入-钢管-西仓|10||190"));
+    QCOMPARE(lines[out + 1], QStringLiteral("2026-03-14|DB2|调入-钢管-西仓|10||190"));
 }
 
 // A month of the south store, whose bills are mostly with nobody: a sale or purchase without

@@ -168,9 +168,11 @@ private slots:
     {
         for (const QString &name : applicationTables)
             QVERIFY2(schema::findTable(name.toUpper()), qPrintable(name));
+        // The server's own: the number counters, the save keys and the number locks.
         QVERIFY(schema::findTable(u"djbh_counter"));
         QVERIFY(schema::findTable(u"save_key"));
-        QCOMPARE(schema::companyTables().size(), applicationTables.size() + 2);
+        QVERIFY(schema::findTable(u"djbh_lock"));
+        QCOMPARE(schema::companyTables().size(), applicationTables.size() + 3);
     }
 
     void createsEveryColumn_data()

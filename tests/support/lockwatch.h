@@ -1,5 +1,6 @@
 #pragma once
 
+#include "remoteconnection.h"
 #include "testserver.h"
 
 #include <QSqlDatabase>
@@ -50,3 +51,14 @@ private:
     bool m_sqlite;
     QString m_name;
 };
+
+// Lets go of what a third connection held for the saves to wait on. Where the saves did not
+// wait, the server may have ended the long transaction already: the test then tells what the
+// saves did instead of stopping here.
+inline void releaseHold(RemoteConnection &holder)
+{
+    try {
+        holder.rollback();
+    } catch (const RemoteError &) {
+    }
+}
