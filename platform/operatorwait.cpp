@@ -16,8 +16,8 @@ namespace
 
 // The connections of every thread, each with its thread: a test's other operators run programs
 // of their own on threads of their own, and only the transactions of the thread that would wait
-// count. One list for all threads, made before the first connection watched, so it outlives
-// every one of them, also those that end with the program.
+// count. One list for all threads, never destroyed: a connection held by a static (a test's
+// server kept for the whole run) is unwatched after the program's own statics are gone.
 struct Watched {
     const RemoteConnection *connection;
     std::thread::id thread;
@@ -30,8 +30,8 @@ struct Registry {
 
 Registry &registry()
 {
-    static Registry watched;
-    return watched;
+    static Registry *const watched = new Registry;
+    return *watched;
 }
 
 bool &checkOn()
