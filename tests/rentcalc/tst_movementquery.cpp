@@ -69,6 +69,8 @@ class TestMovementQuery : public QObject
 
     RentServers m_servers;
 
+    int m_contracts = 0;
+
 private slots:
     void cleanupTestCase() { m_servers.stop(); }
 
@@ -152,7 +154,8 @@ private slots:
         QFETCH(MovementQuery::Options, options);
         QFETCH(QStringList, expected);
         RentCompany &company = m_servers.company(backend);
-        const QString htbh = QString::fromUtf8(QTest::currentDataTag()).right(15);
+        // A contract number of its own for each row: numbers do not repeat in a company.
+        const QString htbh = QStringLiteral("MQ%1").arg(++m_contracts);
         const int ht = scenario == Scenario::LeaseOut ? rentscenario::leaseOut(company, htbh).ht_bh
                        : scenario == Scenario::Sublease
                            ? rentscenario::sublease(company, htbh).ht_bh

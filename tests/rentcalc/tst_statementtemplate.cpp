@@ -94,6 +94,7 @@ class TestStatementTemplate : public QObject
     Q_OBJECT
 
     RentServers m_servers;
+    int m_contracts = 0;
 
 private slots:
     void cleanupTestCase() { m_servers.stop(); }
@@ -120,7 +121,9 @@ private slots:
         QFETCH(QString, rowText);
         RentCompany &company = m_servers.company(TestServer::Backend::Sqlite);
         const auto engine = statementOf(statement, company.connection());
-        engine->SetContract(rentscenario::leaseOut(company, "HT2024-031").ht_bh);
+        // Each row a contract of its own: numbers do not repeat in a company.
+        const QString htbh = QStringLiteral("HT2024-03%1").arg(++m_contracts);
+        engine->SetContract(rentscenario::leaseOut(company, htbh).ht_bh);
         engine->SetStartDate(rentscenario::start);
         engine->SetEndDate(rentscenario::end);
         engine->Calculate();
