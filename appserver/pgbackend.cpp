@@ -64,9 +64,9 @@ bool PgBackend::holdsSessionState(PgConnection &c)
                c.query(QStringLiteral("select count(*) from pg_class "
                                       "where relnamespace = pg_my_temp_schema()"),
                        {}, 1024)
-                   .rows.value(0)
-                   .value(0)
-                   .toLongLong() > 0;
+                       .rows.value(0)
+                       .value(0)
+                       .toLongLong() > 0;
     } catch (const RemoteError &) {
         return false; // a connection that cannot even answer this holds nothing worth keeping
     }

@@ -14,4 +14,3 @@ struct BillOperator {
         data.loginState().setAdministrator();
     }
 };
-
