@@ -196,13 +196,12 @@ QCborMap RequestRunner::transactionAfterLoss(Op op)
         body.insert(QStringLiteral("count"), m_transactionCount);
         return body;
     }
+    const QString lost = QStringLiteral("这个事务已被服务器中止并全部回滚，其中的操作都没有保存，");
     if (op != Op::Commit)
-        throw RemoteError(QStringLiteral("这个事务已被服务器中止并全部回滚，其中的操作都没有保存，"
-                                         "请先结束这个事务，再重新操作"));
+        throw RemoteError(lost + QStringLiteral("请先结束这个事务，再重新操作"));
     if (--m_transactionCount == 0)
         m_transactionLost = false;
-    throw RemoteError(QStringLiteral("这个事务已被服务器中止并全部回滚，其中的操作都没有保存，"
-                                     "提交没有执行"));
+    throw RemoteError(lost + QStringLiteral("提交没有执行"));
 }
 
 QCborMap RequestRunner::dispatch(const Request &r, const ResultStream::SendPiece &sendPiece)
