@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// True when a running process's executable is named `name`, in any folder and any letter
-// case: the kernel's short name of the process, or the file its executable link names where
-// that link is readable.
-bool IsProcessRunning(const QString &name);
+// True when a running process executes the file `programFile`: its executable link names
+// that file (also after the file was replaced under it). Where the link of another user's
+// process cannot be read, the first word of its command line counts when it is the file's
+// whole path. A program of the same name in another folder does not count.
+bool IsProcessRunning(const QString &programFile);

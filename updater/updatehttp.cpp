@@ -75,10 +75,10 @@ QByteArray getRequest(const QString &path, const QString &host, qint64 resumeOff
                     "RANGE: bytes=" + QByteArray::number(resumeOffset) + "-", hostLine(host)});
 }
 
-QByteArray signatureRequest(const QString &path, const QString &host)
+QByteArray manifestRequest(const QString &path, const QString &host)
 {
-    return request(
-        {requestLine("GET", path + QStringLiteral(".sig")), acceptLine, userAgent, hostLine(host)});
+    return request({requestLine("GET", path + QStringLiteral(".manifest")), acceptLine, userAgent,
+                    hostLine(host)});
 }
 
 QByteArray ReadUntil(QTcpSocket &socket, int waitMs, const QByteArray &terminator)

@@ -17,8 +17,8 @@ QString UrlPath(const QString &url);
 
 QByteArray headRequest(const QString &path, const QString &host);
 QByteArray getRequest(const QString &path, const QString &host, qint64 resumeOffset);
-// The request of the signature that lies beside the file.
-QByteArray signatureRequest(const QString &path, const QString &host);
+// The request of the signed manifest that lies beside the file.
+QByteArray manifestRequest(const QString &path, const QString &host);
 
 // Reads one byte at a time until the buffer ends with `terminator`, so that whatever follows
 // stays in the socket. Empty when the connection ended, no byte came within `waitMs`, or the

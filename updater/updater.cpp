@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpSocket>
 #include <fcntl.h>
 #include <filesystem>
@@ -15,7 +16,7 @@ namespace
 {
 
 constexpr qint64 BlockSize = 4096;
-constexpr qint64 SignatureReplyLimit = 1024;
+constexpr qint64 ManifestReplyLimit = 4096;
 
 // The temporary file could not be opened: nothing was downloaded, the file stays.
 struct TempFileError {
@@ -98,40 +99,25 @@ bool Updater::Upgrade()
         ShowBox(QStringLiteral("升级程序没有配置签名公钥，不能升级！"), Messages::Icon::Error);
         return false;
     }
-    if (IsProcessRunning(m_settings.programName)) {
+    if (IsProcessRunning(m_settings.programFile())) {
         ShowBox(QStringLiteral("请先退出Qintra建筑租赁管理系统。"), Messages::Icon::Error);
         return false;
     }
     m_memo.clear();
+    m_lastDownload.reset();
     addMemo(QStringLiteral("开始更新......"));
     addMemo(QStringLiteral("开始下载主程序;"));
-    const QString url = m_settings.url();
-    const QString programFile = m_settings.programFile();
     const QString tempFile = m_settings.tempFile();
     try {
-        const DownloadResult result = Download(url, tempFile);
-        bool signatureRejected = false;
-        bool installed = false;
-        if (result != DownloadResult::Complete) {
-            addMemo(failureReason(result));
-        } else {
-            const QByteArray signature =
-                fetchSignature(UpdateHttp::UrlPath(url), UpdateHttp::UrlHost(url));
-            signatureRejected =
-                !UpdateSignature::verifyFile(m_settings.publicKey, tempFile, signature);
-            installed = !signatureRejected && install(tempFile, programFile);
-        }
-        QFile::remove(tempFile);
-        if (installed) {
-            addMemo(QStringLiteral("更新主程序完成!!"));
-            ShowBox(QStringLiteral("Qintra建筑租赁管理系统（网络版）升级成功,请重新启动!"),
-                    Messages::Icon::Warning);
-        } else if (signatureRejected) {
-            ShowBox(QStringLiteral("升级文件签名校验失败，已拒绝安装！"), Messages::Icon::Error);
-        } else {
-            ShowBox(QStringLiteral("升级失败!"), Messages::Icon::Warning);
-        }
-        return installed;
+        const Outcome outcome = fetchAndInstall(m_settings.url(), tempFile);
+        // What a broken connection left is resumed by the next run; any other download
+        // ends with the file gone, and a run that downloaded nothing leaves it as it was.
+        const bool broken =
+            m_lastDownload == DownloadResult::ConnectionLost && QFileInfo(tempFile).size() > 0;
+        if (m_lastDownload && !broken)
+            QFile::remove(tempFile);
+        ShowBox(outcome.text, outcome.error ? Messages::Icon::Error : Messages::Icon::Warning);
+        return outcome.installed;
     } catch (const TempFileError &e) {
         addMemo(e.reason);
         ShowBox(QStringLiteral("软件升级失败,请检查网络!!"), Messages::Icon::Error);
@@ -139,7 +125,71 @@ bool Updater::Upgrade()
     }
 }
 
+Updater::Outcome Updater::fetchAndInstall(const QString &url, const QString &tempFile)
+{
+    const Outcome failed{QStringLiteral("升级失败!")};
+    const Outcome tampered{QStringLiteral("升级文件签名校验失败，已拒绝安装！"), true};
+    const std::optional<QByteArray> published =
+        fetchManifest(UpdateHttp::UrlPath(url), UpdateHttp::UrlHost(url));
+    if (!published)
+        return failed;
+    const std::optional<UpdateManifest> manifest =
+        UpdateManifest::open(m_settings.publicKey, *published);
+    if (!manifest)
+        return tampered;
+    const ProgramMark::Identity &package = manifest->identity;
+    if (package.program != m_settings.programName)
+        return {QStringLiteral("升级文件是其他程序（%1）的，不是Qintra建筑租赁管理系统的主程序，"
+                               "已拒绝安装！")
+                    .arg(package.program),
+                true};
+    const qint64 installed = installedVersion();
+    if (package.version < installed)
+        return {QStringLiteral("升级文件的版本（%1）比已安装的版本（%2）旧，已拒绝安装！")
+                    .arg(package.version)
+                    .arg(installed),
+                true};
+
+    DownloadResult result = Download(url, tempFile);
+    // Bytes an earlier run left of another file: they are dropped and fetched again, once.
+    if (result == DownloadResult::Complete && m_resumeOffset > 0 &&
+        !manifest->describes(tempFile)) {
+        addMemo(QStringLiteral("上次留下的临时文件不属于这次升级，重新下载;"));
+        QFile stale(tempFile);
+        if (!stale.remove())
+            throw TempFileError{stale.errorString()};
+        result = Download(url, tempFile);
+    }
+    if (result != DownloadResult::Complete) {
+        addMemo(failureReason(result));
+        return failed;
+    }
+    if (!manifest->describes(tempFile))
+        return tampered;
+    // What the maker signed must also be the program it names, so that it starts.
+    if (ProgramMark::readFile(tempFile) != package)
+        return {QStringLiteral("升级文件不是Qintra建筑租赁管理系统的主程序，已拒绝安装！"), true};
+    if (!install(tempFile, m_settings.programFile()))
+        return failed;
+    addMemo(QStringLiteral("更新主程序完成!!"));
+    return {QStringLiteral("Qintra建筑租赁管理系统（网络版）升级成功,请重新启动!"), false, true};
+}
+
+// A program without a mark was built before programs carried one: every package is newer.
+qint64 Updater::installedVersion() const
+{
+    const std::optional<ProgramMark::Identity> mark =
+        ProgramMark::readFile(m_settings.programFile());
+    return mark && mark->program == m_settings.programName ? mark->version : 0;
+}
+
 Updater::DownloadResult Updater::Download(const QString &url, const QString &tempFile)
+{
+    m_lastDownload = fetchInto(url, tempFile);
+    return *m_lastDownload;
+}
+
+Updater::DownloadResult Updater::fetchInto(const QString &url, const QString &tempFile)
 {
     m_rangeReply = false;
     m_stopFlag = false;
@@ -158,6 +208,16 @@ Updater::DownloadResult Updater::Download(const QString &url, const QString &tem
     if (!head)
         return connectionLost();
     const qint64 total = head->contentLength;
+    if (acceptedStatus(head->status) && total > 0 && m_resumeOffset >= total) {
+        // Whole already (a run ended before it could install it): there is nothing to ask
+        // for, and the server would refuse a range at the end. The caller checks it.
+        if (m_resumeOffset == total)
+            return DownloadResult::Complete;
+        // Longer than the file on the server: left of another file.
+        if (!file.resize(0))
+            throw TempFileError{file.errorString()};
+        m_resumeOffset = 0;
+    }
     socket.abort();
     const auto get = exchange(socket, UpdateHttp::getRequest(path, host, m_resumeOffset));
     if (!get)
@@ -234,20 +294,24 @@ std::optional<UpdateHttp::ReplyHead> Updater::exchange(QTcpSocket &socket,
     }
 }
 
-QByteArray Updater::fetchSignature(const QString &path, const QString &host) const
+std::optional<QByteArray> Updater::fetchManifest(const QString &path, const QString &host)
 {
     QTcpSocket socket;
-    const auto head = exchange(socket, UpdateHttp::signatureRequest(path, host));
-    if (!head || head->status != 200)
-        return {};
+    const auto head = exchange(socket, UpdateHttp::manifestRequest(path, host));
+    if (!head) {
+        connectionLost();
+        return std::nullopt;
+    }
+    if (head->status != 200)
+        return QByteArray();
     QByteArray body;
-    while (body.size() <= SignatureReplyLimit &&
+    while (body.size() <= ManifestReplyLimit &&
            (head->contentLength == 0 || body.size() < head->contentLength)) {
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(m_settings.blockTimeoutMs))
             break;
-        body += socket.read(SignatureReplyLimit + 1 - body.size());
+        body += socket.read(ManifestReplyLimit + 1 - body.size());
     }
-    return body.size() == UpdateSignature::SignatureSize ? body : QByteArray();
+    return body.size() <= ManifestReplyLimit ? body : QByteArray();
 }
 
 bool Updater::install(const QString &tempFile, const QString &programFile)

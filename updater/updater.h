@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updatehttp.h"
+#include "updatemanifest.h"
 #include "updatesettings.h"
 
 #include <QStringList>
@@ -10,9 +11,11 @@ class QFile;
 class QTcpSocket;
 
 // The updater's work without its window: makes sure the main program is not running,
-// downloads the new one beside it (resuming a left-over temporary file), checks its
-// signature and puts it in place of the old one. The window shows the memo lines and the
-// gauge, and answers after every block whether the operator pressed "停止".
+// fetches the maker's signed manifest and refuses a package of another program or of an
+// older version, downloads the new program beside the old one (resuming a left-over
+// temporary file), checks it against the manifest and puts it in place of the old one. The window
+// shows the memo lines and the gauge, and answers after every block whether the operator pressed
+// "停止".
 class Updater
 {
 public:
@@ -37,6 +40,8 @@ public:
 
     // "升级": true when the main program was replaced. Every outcome has had its box.
     bool Upgrade();
+    // Brings the temporary file to the whole new program: resumes what it holds, asks for
+    // nothing when it is whole already, and starts afresh when it is longer than the file.
     DownloadResult Download(const QString &url, const QString &tempFile);
 
     bool StopFlag() const { return m_stopFlag; }
@@ -50,12 +55,23 @@ public:
     static QStringList welcomeLines();
 
 private:
+    // The box that ends an upgrade.
+    struct Outcome {
+        QString text;
+        bool error = false;
+        bool installed = false;
+    };
+    Outcome fetchAndInstall(const QString &url, const QString &tempFile);
+    qint64 installedVersion() const;
+    DownloadResult fetchInto(const QString &url, const QString &tempFile);
     bool connectTo(QTcpSocket &socket) const;
     std::optional<UpdateHttp::ReplyHead> exchange(QTcpSocket &socket,
                                                   const QByteArray &request) const;
     DownloadResult receiveBody(QTcpSocket &socket, QFile &file, qint64 total, qint64 bodyLength);
     DownloadResult connectionLost();
-    QByteArray fetchSignature(const QString &path, const QString &host) const;
+    // None with "连接断开！" shown when the server could not be asked; an empty reply when it
+    // has no manifest to give.
+    std::optional<QByteArray> fetchManifest(const QString &path, const QString &host);
     bool install(const QString &tempFile, const QString &programFile);
     void addMemo(const QString &line);
 
@@ -66,4 +82,5 @@ private:
     bool m_stopFlag = false;
     bool m_rangeReply = false;
     qint64 m_resumeOffset = 0;
+    std::optional<DownloadResult> m_lastDownload;
 };

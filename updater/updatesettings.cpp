@@ -1,5 +1,7 @@
 #include "updatesettings.h"
 
+#include "programmark.h"
+
 #include <QDir>
 
 UpdateSettings UpdateSettings::builtIn(const QString &folder)
@@ -8,7 +10,7 @@ UpdateSettings UpdateSettings::builtIn(const QString &folder)
     s.host = QStringLiteral(QINTRA_UPDATE_SERVER);
     s.port = QINTRA_UPDATE_PORT;
     s.folder = folder;
-    s.programName = QStringLiteral("print");
+    s.programName = QString::fromLatin1(ProgramMark::MainProgram);
     s.publicKey = QByteArray::fromHex(QINTRA_UPDATE_PUBLIC_KEY);
     return s;
 }

@@ -1,6 +1,5 @@
 #include "updatesignature.h"
 
-#include <QFile>
 #include <sodium.h>
 
 namespace UpdateSignature
@@ -20,18 +19,10 @@ const unsigned char *bytes(const QByteArray &b)
     return reinterpret_cast<const unsigned char *>(b.constData());
 }
 
-bool verifyBytes(const QByteArray &publicKey, const unsigned char *data, qint64 size,
-                 const QByteArray &signature)
-{
-    return ready() && publicKey.size() == crypto_sign_PUBLICKEYBYTES &&
-           signature.size() == crypto_sign_BYTES &&
-           crypto_sign_verify_detached(bytes(signature), data, quint64(size), bytes(publicKey)) ==
-               0;
-}
-
 } // namespace
 
-static_assert(PublicKeySize == crypto_sign_PUBLICKEYBYTES && SignatureSize == crypto_sign_BYTES);
+static_assert(PublicKeySize == crypto_sign_PUBLICKEYBYTES && SignatureSize == crypto_sign_BYTES &&
+              Sha256Size == crypto_hash_sha256_BYTES);
 
 KeyPair generate()
 {
@@ -57,18 +48,20 @@ QByteArray sign(const QByteArray &secretKey, const QByteArray &data)
 
 bool verify(const QByteArray &publicKey, const QByteArray &data, const QByteArray &signature)
 {
-    return verifyBytes(publicKey, bytes(data), data.size(), signature);
+    return ready() && publicKey.size() == crypto_sign_PUBLICKEYBYTES &&
+           signature.size() == crypto_sign_BYTES &&
+           crypto_sign_verify_detached(bytes(signature), bytes(data), quint64(data.size()),
+                                       bytes(publicKey)) == 0;
 }
 
-bool verifyFile(const QByteArray &publicKey, const QString &path, const QByteArray &signature)
+QByteArray sha256(QByteArrayView data)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() == 0) // an empty file cannot be mapped
-        return verify(publicKey, QByteArray(), signature);
-    const uchar *data = file.map(0, file.size());
-    return data && verifyBytes(publicKey, data, file.size(), signature);
+    QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
+    if (!ready())
+        return {};
+    crypto_hash_sha256(reinterpret_cast<unsigned char *>(digest.data()),
+                       reinterpret_cast<const unsigned char *>(data.data()), quint64(data.size()));
+    return digest;
 }
 
 } // namespace UpdateSignature

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
-// Ed25519 detached signatures of update files: the maker signs with the secret key, the
+// Ed25519 detached signatures of update manifests: the maker signs with the secret key, the
 // updater checks with the public key built into it.
 namespace UpdateSignature
 {
@@ -16,10 +17,11 @@ KeyPair generate();
 // Empty when `secretKey` is not a secret key.
 QByteArray sign(const QByteArray &secretKey, const QByteArray &data);
 bool verify(const QByteArray &publicKey, const QByteArray &data, const QByteArray &signature);
-// The same over a file's bytes, without copying them.
-bool verifyFile(const QByteArray &publicKey, const QString &path, const QByteArray &signature);
+// The SHA-256 digest of `data`.
+QByteArray sha256(QByteArrayView data);
 
 constexpr int PublicKeySize = 32;
 constexpr int SignatureSize = 64;
+constexpr int Sha256Size = 32;
 
 } // namespace UpdateSignature

@@ -3,8 +3,10 @@
 #include "credentialcipher.h"
 #include "everywindow.h"
 #include "programicon.h"
+#include "programmark.h"
 #include "qttranslations.h"
 #include "splash.h"
+#include "startup.h"
 #include "tdata.h"
 #include "tmain.h"
 
@@ -15,6 +17,11 @@
 
 namespace
 {
+
+// Tells the updater and the maker's signing tool, which read this file without running it,
+// that it is the main program and which version it carries.
+[[gnu::used]] constexpr ProgramMark::Text programMark =
+    ProgramMark::make(ProgramMark::MainProgram, Startup::ProgramVersion);
 
 // "print --write-config ADDRESS PORT NAME" with the connection secret on standard
 // input points this installation at an application server, for scripted set-ups.

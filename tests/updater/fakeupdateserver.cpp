@@ -10,8 +10,8 @@ using Fault = FakeUpdateServer::Fault;
 class FakeUpdateWorker : public QObject
 {
 public:
-    FakeUpdateWorker(FakeUpdateServer &owner, QByteArray content, QByteArray signature, Fault fault)
-        : m_owner(owner), m_content(std::move(content)), m_signature(std::move(signature)),
+    FakeUpdateWorker(FakeUpdateServer &owner, QByteArray content, QByteArray manifest, Fault fault)
+        : m_owner(owner), m_content(std::move(content)), m_manifest(std::move(manifest)),
           m_fault(fault)
     {
     }
@@ -45,18 +45,20 @@ private:
         const qint64 from = range.hasMatch() ? range.captured(1).toLongLong() : 0;
         if (m_fault == Fault::SilentHeaders)
             return;
-        if (path == "/print-net.dat.sig")
-            return finish(s, signatureReply());
+        if (path == "/print-net.dat.manifest")
+            return finish(s, manifestReply());
         if (path != "/print-net.dat" || m_fault == Fault::NotFound)
             return finish(s, reply("404 Not Found", {}, ""));
         if (method == "HEAD")
             return finish(s, headReply());
         if (m_fault == Fault::PlainReply)
             return finish(s, reply("200 OK", {lengthHeader(m_content.size())}, m_content));
+        const QByteArray content = served();
         const qint64 start = m_fault == Fault::RangeFromStart ? 0 : from;
-        if (start > m_content.size())
+        // As a web server does: a range must start inside the file.
+        if (start >= content.size())
             return finish(s, reply("416 Range Not Satisfiable", {}, ""));
-        sendBody(s, rangeHead(start), m_content.mid(start));
+        sendBody(s, rangeHead(start), content.mid(start));
     }
 
     QByteArray reply(const QByteArray &status, const QList<QByteArray> &headers,
@@ -90,14 +92,24 @@ private:
         return reply("206 Partial Content", {range, lengthHeader(size - start)}, "");
     }
 
-    QByteArray signatureReply() const
+    QByteArray manifestReply() const
     {
-        if (m_fault == Fault::NoSignature)
+        if (m_fault == Fault::NoManifest)
             return reply("404 Not Found", {}, "");
-        QByteArray signature = m_signature;
+        QByteArray manifest = m_manifest;
         if (m_fault == Fault::BadSignature)
-            signature[0] = char(signature[0] ^ 1);
-        return reply("200 OK", {lengthHeader(signature.size())}, signature);
+            manifest[0] = char(manifest[0] ^ 1);
+        return reply("200 OK", {lengthHeader(manifest.size())}, manifest);
+    }
+
+    // The file's bytes as they reach the updater: one of them changed on the way when
+    // tampered with, the length unchanged.
+    QByteArray served() const
+    {
+        QByteArray content = m_content;
+        if (m_fault == Fault::TamperedFile)
+            content[content.size() / 3] = char(content[content.size() / 3] ^ 1);
+        return content;
     }
 
     void sendBody(QTcpSocket *s, const QByteArray &head, const QByteArray &body)
@@ -137,15 +149,15 @@ private:
 
     FakeUpdateServer &m_owner;
     QByteArray m_content;
-    QByteArray m_signature;
+    QByteArray m_manifest;
     Fault m_fault;
     QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, QByteArray> m_pending;
 };
 
-FakeUpdateServer::FakeUpdateServer(const QByteArray &content, const QByteArray &signature,
+FakeUpdateServer::FakeUpdateServer(const QByteArray &content, const QByteArray &manifest,
                                    Fault fault)
-    : m_worker(new FakeUpdateWorker(*this, content, signature, fault))
+    : m_worker(new FakeUpdateWorker(*this, content, manifest, fault))
 {
     m_worker->moveToThread(&m_thread);
     m_thread.start();

@@ -8,8 +8,8 @@
 class FakeUpdateWorker;
 
 // The maker's update server on loopback, on a thread of its own so that the updater's
-// blocking socket can wait for it: serves "/print-net.dat" with ranges, its ".sig" beside it,
-// and misbehaves in one way at a time.
+// blocking socket can wait for it: serves "/print-net.dat" with ranges, its signed
+// ".manifest" beside it, and misbehaves in one way at a time.
 class FakeUpdateServer
 {
 public:
@@ -25,11 +25,12 @@ public:
         CloseMidBody,
         SilentMidBody,
         Trickle,      // the body in small slow pieces
-        NoSignature,  // 404 for the ".sig"
-        BadSignature, // the signature of other bytes
+        NoManifest,   // 404 for the ".manifest"
+        BadSignature, // the manifest's signature changed
+        TamperedFile, // one byte of the file changed on the way
     };
 
-    FakeUpdateServer(const QByteArray &content, const QByteArray &signature,
+    FakeUpdateServer(const QByteArray &content, const QByteArray &manifest,
                      Fault fault = Fault::None);
     ~FakeUpdateServer();
     FakeUpdateServer(const FakeUpdateServer &) = delete;

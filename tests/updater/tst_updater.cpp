@@ -6,6 +6,7 @@
 #include "updatesite.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -23,6 +24,28 @@ const QString badSignature = QStringLiteral("升级文件签名校验失败，�
 const QString noKey = QStringLiteral("升级程序没有配置签名公钥，不能升级！");
 const QString quitFirst = QStringLiteral("请先退出Qintra建筑租赁管理系统。");
 const QString noFile = QStringLiteral("软件升级失败,请检查网络!!");
+const QString notProgram =
+    QStringLiteral("升级文件不是Qintra建筑租赁管理系统的主程序，已拒绝安装！");
+
+QString otherProgram(const QString &name)
+{
+    return QStringLiteral(
+               "升级文件是其他程序（%1）的，不是Qintra建筑租赁管理系统的主程序，已拒绝安装！")
+        .arg(name);
+}
+
+QString olderVersion(qint64 package, qint64 installed)
+{
+    return QStringLiteral("升级文件的版本（%1）比已安装的版本（%2）旧，已拒绝安装！")
+        .arg(package)
+        .arg(installed);
+}
+
+bool refusal(const QString &text)
+{
+    return text.endsWith(QStringLiteral("已拒绝安装！")) ||
+           QStringList{noKey, quitFirst, noFile}.contains(text);
+}
 
 // Every box but "连接断开！" is captioned "提示"; errors bear the error icon, the outcome of a
 // download the warning icon.
@@ -30,7 +53,7 @@ void verifyBoxKinds(const QList<Messages::Shown> &shown)
 {
     for (const Messages::Shown &box : shown) {
         const bool plain = box.text == lost;
-        const bool error = QStringList{badSignature, noKey, quitFirst, noFile}.contains(box.text);
+        const bool error = refusal(box.text);
         QCOMPARE(box.caption, plain ? Updater::applicationTitle() : QStringLiteral("提示"));
         QCOMPARE(box.icon, plain   ? Messages::Icon::None
                            : error ? Messages::Icon::Error
@@ -70,59 +93,88 @@ class TestUpdater : public QObject
 private slots:
     void upgrade_data();
     void upgrade();
+    void refusals_data();
+    void refusals();
+    void brokenDownloadResumes();
     void stopBetweenBlocks();
     void silentServerEndsWithinTheLimit_data();
     void silentServerEndsWithinTheLimit();
     void readOnlyFolder_data();
     void readOnlyFolder();
-    void runningProgramElsewhere();
+    void runningProgram_data();
+    void runningProgram();
     void signTool();
 };
 
 void TestUpdater::upgrade_data()
 {
     QTest::addColumn<Fault>("fault");
-    QTest::addColumn<int>("leftOver"); // bytes of the new program already in "file.tmp"
+    QTest::addColumn<int>("leftOver"); // bytes already in "file.tmp", -1: no such file
+    QTest::addColumn<bool>("foreign"); // those bytes are of another file, not the new program
     QTest::addColumn<bool>("withKey");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QList<qint64>>("ranges");
+    QTest::addColumn<int>("kept"); // bytes of the new program left in "file.tmp", -1: none
 
     const QList<qint64> fresh{0};
-    QTest::newRow("fresh") << Fault::None << -1 << true << QStringList{success} << fresh;
-    QTest::newRow("resumed") << Fault::None << 1000 << true << QStringList{success}
-                             << QList<qint64>{1000};
+    const QList<qint64> none;
+    const QStringList ok{success};
+    QTest::newRow("fresh") << Fault::None << -1 << false << true << ok << fresh << -1;
+    QTest::newRow("resumed") << Fault::None << 1000 << false << true << ok << QList<qint64>{1000}
+                             << -1;
     QTest::newRow("lower-case headers")
-        << Fault::LowerCaseHeaders << -1 << true << QStringList{success} << fresh;
+        << Fault::LowerCaseHeaders << -1 << false << true << ok << fresh << -1;
     QTest::newRow("bad signature")
-        << Fault::BadSignature << -1 << true << QStringList{badSignature} << fresh;
-    QTest::newRow("missing signature")
-        << Fault::NoSignature << -1 << true << QStringList{badSignature} << fresh;
-    QTest::newRow("no key") << Fault::None << -1 << false << QStringList{noKey} << QList<qint64>{};
+        << Fault::BadSignature << -1 << false << true << QStringList{badSignature} << none << -1;
+    QTest::newRow("missing manifest")
+        << Fault::NoManifest << -1 << false << true << QStringList{badSignature} << none << -1;
+    QTest::newRow("no key") << Fault::None << -1 << false << false << QStringList{noKey} << none
+                            << -1;
     QTest::newRow("length without blank")
-        << Fault::LengthWithoutBlank << -1 << true << QStringList{failed} << fresh;
+        << Fault::LengthWithoutBlank << -1 << false << true << QStringList{failed} << fresh << -1;
     QTest::newRow("head without length")
-        << Fault::HeadWithoutLength << -1 << true << QStringList{failed} << fresh;
-    QTest::newRow("plain 200") << Fault::PlainReply << -1 << true << QStringList{failed} << fresh;
-    QTest::newRow("range from the start")
-        << Fault::RangeFromStart << 1000 << true << QStringList{failed} << QList<qint64>{1000};
-    QTest::newRow("not found") << Fault::NotFound << -1 << true << QStringList{failed} << fresh;
+        << Fault::HeadWithoutLength << -1 << false << true << QStringList{failed} << fresh << -1;
+    QTest::newRow("plain 200") << Fault::PlainReply << -1 << false << true << QStringList{failed}
+                               << fresh << -1;
+    QTest::newRow("range from the start") << Fault::RangeFromStart << 1000 << false << true
+                                          << QStringList{failed} << QList<qint64>{1000} << -1;
+    QTest::newRow("not found") << Fault::NotFound << -1 << false << true << QStringList{failed}
+                               << fresh << -1;
+    // A run ended between the download and the copy leaves the whole file: nothing to ask for.
+    QTest::newRow("whole left-over") << Fault::None << 20000 << false << true << ok << none << -1;
+    // Bytes of another file are dropped and the file fetched again, with no word of tampering.
+    QTest::newRow("left-over of another file")
+        << Fault::None << 1000 << true << true << ok << QList<qint64>{1000, 0} << -1;
+    QTest::newRow("whole left-over of another file")
+        << Fault::None << 20000 << true << true << ok << fresh << -1;
     QTest::newRow("left-over beyond the total")
-        << Fault::None << 20001 << true << QStringList{failed} << QList<qint64>{20001};
-    QTest::newRow("closed mid-body")
-        << Fault::CloseMidBody << -1 << true << QStringList{lost, failed} << fresh;
+        << Fault::None << 20001 << false << true << ok << fresh << -1;
+    QTest::newRow("tampered file")
+        << Fault::TamperedFile << -1 << false << true << QStringList{badSignature} << fresh << -1;
+    QTest::newRow("tampered file after a left-over")
+        << Fault::TamperedFile << 1000 << false << true << QStringList{badSignature}
+        << QList<qint64>{1000, 0} << -1;
+    // A broken download keeps what came for the next run to resume.
+    QTest::newRow("closed mid-body") << Fault::CloseMidBody << -1 << false << true
+                                     << QStringList{lost, failed} << fresh << 10000;
 }
 
 void TestUpdater::upgrade()
 {
     QFETCH(Fault, fault);
     QFETCH(int, leftOver);
+    QFETCH(bool, foreign);
     QFETCH(bool, withKey);
     QFETCH(QStringList, boxes);
     QFETCH(QList<qint64>, ranges);
+    QFETCH(int, kept);
     UpdateSite site;
-    if (leftOver >= 0)
-        UpdateSite::writeFile(site.temp(), (site.newProgram + "extra").left(leftOver));
-    FakeUpdateServer server(site.newProgram, site.signature(), fault);
+    if (leftOver >= 0) {
+        const QByteArray bytes =
+            foreign ? UpdateSite::randomBytes(7, leftOver) : site.newProgram + "extra";
+        UpdateSite::writeFile(site.temp(), bytes.left(leftOver));
+    }
+    FakeUpdateServer server(site.newProgram, site.manifest(), fault);
     UpdateSettings settings = site.settings(server.port());
     if (!withKey)
         settings.publicKey.clear();
@@ -140,21 +192,119 @@ void TestUpdater::upgrade()
     verifyBoxKinds(shown.shown);
     QCOMPARE(replaced, boxes == QStringList{success});
     QCOMPARE(server.rangeOffsets(), ranges);
-    QVERIFY(!QFile::exists(site.temp()));
+    QCOMPARE(QFile::exists(site.temp()), kept >= 0);
+    if (kept >= 0)
+        QCOMPARE(UpdateSite::readFile(site.temp()), site.newProgram.left(kept));
     const QByteArray program = UpdateSite::readFile(site.program());
     QCOMPARE(program, replaced ? site.newProgram : site.oldProgram);
     QCOMPARE(QFile::permissions(site.program()), oldMode);
     QCOMPARE(updater.memo().contains(QStringLiteral("更新主程序完成!!")), replaced);
     if (replaced) {
-        QCOMPARE(gauge.last(), 100);
         QCOMPARE(updater.memo().first(), QStringLiteral("开始更新......"));
+        if (!ranges.isEmpty())
+            QCOMPARE(gauge.last(), 100);
     }
+}
+
+enum class Package {
+    OtherProgram,      // signed for another program of the maker
+    OlderVersion,      // this program, older than the installed one
+    TextFile,          // a signed file that is no program
+    OtherMarkInside,   // signed as this program, but the file is another one
+    DetachedSignature, // a file and its bare signature, as the maker once published them
+};
+Q_DECLARE_METATYPE(Package)
+
+void TestUpdater::refusals_data()
+{
+    QTest::addColumn<Package>("package");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QList<qint64>>("ranges");
+    const qint64 older = UpdateSite::InstalledVersion - 1;
+    QTest::newRow("another program")
+        << Package::OtherProgram << otherProgram(QStringLiteral("appserver")) << QList<qint64>{};
+    QTest::newRow("older version")
+        << Package::OlderVersion << olderVersion(older, UpdateSite::InstalledVersion)
+        << QList<qint64>{};
+    QTest::newRow("signed text file") << Package::TextFile << notProgram << QList<qint64>{0};
+    QTest::newRow("another program inside")
+        << Package::OtherMarkInside << notProgram << QList<qint64>{0};
+    QTest::newRow("bare signature of a text file")
+        << Package::DetachedSignature << badSignature << QList<qint64>{};
+}
+
+// Every package the maker signed that is not a newer version of this program is refused,
+// and the installed program stays as it was and still starts.
+void TestUpdater::refusals()
+{
+    QFETCH(Package, package);
+    QFETCH(QString, box);
+    QFETCH(QList<qint64>, ranges);
+    UpdateSite site;
+    const ProgramMark::Identity next{site.programName, UpdateSite::InstalledVersion + 1};
+    const QByteArray text = "echo not a program\n";
+    QByteArray content;
+    QByteArray manifest;
+    switch (package) {
+    case Package::OtherProgram:
+        content = UpdateSite::programBytes(QStringLiteral("appserver"), next.version, 20000);
+        manifest = UpdateManifest::describing(content)->signedWith(site.keys.secretKey);
+        break;
+    case Package::OlderVersion:
+        content = UpdateSite::programBytes(site.programName, next.version - 2, 20000);
+        manifest = UpdateManifest::describing(content)->signedWith(site.keys.secretKey);
+        break;
+    case Package::TextFile:
+        content = text;
+        manifest = site.manifestFor(next, content);
+        break;
+    case Package::OtherMarkInside:
+        content = UpdateSite::programBytes(QStringLiteral("appserver"), next.version, 20000);
+        manifest = site.manifestFor(next, content);
+        break;
+    case Package::DetachedSignature:
+        content = text;
+        manifest = UpdateSignature::sign(site.keys.secretKey, text) + text;
+        break;
+    }
+    FakeUpdateServer server(content, manifest);
+    Updater updater(site.settings(server.port()));
+    ShownMessages shown;
+    QVERIFY(!updater.Upgrade());
+    QCOMPARE(shown.texts, QStringList{box});
+    verifyBoxKinds(shown.shown);
+    QCOMPARE(server.rangeOffsets(), ranges);
+    QCOMPARE(UpdateSite::readFile(site.program()), site.oldProgram);
+    QCOMPARE(site.programOutput(), QByteArray("old\n"));
+    QVERIFY(!QFile::exists(site.temp()));
+}
+
+void TestUpdater::brokenDownloadResumes()
+{
+    UpdateSite site;
+    {
+        FakeUpdateServer broken(site.newProgram, site.manifest(), Fault::CloseMidBody);
+        Updater updater(site.settings(broken.port()));
+        ShownMessages shown;
+        QVERIFY(!updater.Upgrade());
+        QCOMPARE(shown.texts, (QStringList{lost, failed}));
+    }
+    const qint64 received = QFileInfo(site.temp()).size();
+    QVERIFY(received > 0 && received < site.newProgram.size());
+    FakeUpdateServer server(site.newProgram, site.manifest());
+    Updater updater(site.settings(server.port()));
+    ShownMessages shown;
+    QVERIFY(updater.Upgrade());
+    QCOMPARE(shown.texts, QStringList{success});
+    QCOMPARE(server.rangeOffsets(), QList<qint64>{received});
+    QCOMPARE(UpdateSite::readFile(site.program()), site.newProgram);
+    QVERIFY(!QFile::exists(site.temp()));
 }
 
 void TestUpdater::stopBetweenBlocks()
 {
     UpdateSite site(100000);
-    FakeUpdateServer server(site.newProgram, site.signature());
+    FakeUpdateServer server(site.newProgram, site.manifest());
     Updater updater(site.settings(server.port()));
     int blocks = 0;
     updater.setBlockDone([&](int) { return ++blocks == 2; });
@@ -171,15 +321,22 @@ void TestUpdater::stopBetweenBlocks()
 void TestUpdater::silentServerEndsWithinTheLimit_data()
 {
     QTest::addColumn<Fault>("fault");
-    QTest::newRow("silent header") << Fault::SilentHeaders;
-    QTest::newRow("silent body") << Fault::SilentMidBody;
+    QTest::addColumn<int>("leftOver"); // bytes of the new program already in "file.tmp"
+    QTest::addColumn<int>("kept");     // bytes of it there afterwards, -1: no file
+    QTest::newRow("silent header") << Fault::SilentHeaders << -1 << -1;
+    QTest::newRow("silent header, left-over kept") << Fault::SilentHeaders << 1000 << 1000;
+    QTest::newRow("silent body") << Fault::SilentMidBody << -1 << 10000;
 }
 
 void TestUpdater::silentServerEndsWithinTheLimit()
 {
     QFETCH(Fault, fault);
+    QFETCH(int, leftOver);
+    QFETCH(int, kept);
     UpdateSite site;
-    FakeUpdateServer server(site.newProgram, site.signature(), fault);
+    if (leftOver >= 0)
+        UpdateSite::writeFile(site.temp(), site.newProgram.left(leftOver));
+    FakeUpdateServer server(site.newProgram, site.manifest(), fault);
     Updater updater(site.settings(server.port()));
     ShownMessages shown;
     QElapsedTimer clock;
@@ -189,9 +346,10 @@ void TestUpdater::silentServerEndsWithinTheLimit()
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(shown.texts, (QStringList{lost, failed}));
     QCOMPARE(UpdateSite::readFile(site.program()), site.oldProgram);
-    QVERIFY(!QFile::exists(site.temp()));
+    QCOMPARE(QFile::exists(site.temp()), kept >= 0);
+    if (kept >= 0)
+        QCOMPARE(UpdateSite::readFile(site.temp()), site.newProgram.left(kept));
 }
-
 void TestUpdater::readOnlyFolder_data()
 {
     QTest::addColumn<bool>("leftOver");
@@ -208,7 +366,7 @@ void TestUpdater::readOnlyFolder()
     UpdateSite site;
     if (leftOver)
         UpdateSite::writeFile(site.temp(), site.newProgram.left(1000));
-    FakeUpdateServer server(site.newProgram, site.signature());
+    FakeUpdateServer server(site.newProgram, site.manifest());
     Updater updater(site.settings(server.port()));
     if (!makeReadOnly(site.dir.path())) {
         makeWritable(site.dir.path());
@@ -225,28 +383,42 @@ void TestUpdater::readOnlyFolder()
     QCOMPARE(updater.memo().size(), 3);
 }
 
-void TestUpdater::runningProgramElsewhere()
+void TestUpdater::runningProgram_data()
 {
+    QTest::addColumn<bool>("thisProgram");
+    QTest::addColumn<QStringList>("boxes");
+    // Another user's program of the same name, from another folder, is not this one.
+    QTest::newRow("same name in another folder") << false << QStringList{success};
+    QTest::newRow("the program this updater replaces") << true << QStringList{quitFirst};
+}
+
+void TestUpdater::runningProgram()
+{
+    QFETCH(bool, thisProgram);
+    QFETCH(QStringList, boxes);
     UpdateSite site;
     QTemporaryDir elsewhere;
-    const QString copy = QDir(elsewhere.path()).filePath(site.programName.toUpper());
-    QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), copy));
-    QProcess running;
-    running.start(copy, {QStringLiteral("60")});
-    QVERIFY(running.waitForStarted());
-    FakeUpdateServer server(site.newProgram, site.signature());
+    const QString running =
+        thisProgram ? site.program() : QDir(elsewhere.path()).filePath(site.programName);
+    QFile::remove(running);
+    QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), running));
+    const QByteArray installed = UpdateSite::readFile(site.program());
+    QProcess process;
+    process.start(running, {QStringLiteral("60")});
+    QVERIFY(process.waitForStarted());
+    FakeUpdateServer server(site.newProgram, site.manifest());
     Updater updater(site.settings(server.port()));
     ShownMessages shown;
-    QVERIFY(IsProcessRunning(site.programName));
-    QVERIFY(!updater.Upgrade());
-    QCOMPARE(shown.texts, QStringList{quitFirst});
+    QCOMPARE(IsProcessRunning(site.program()), thisProgram);
+    QCOMPARE(updater.Upgrade(), !thisProgram);
+    QCOMPARE(shown.texts, boxes);
     verifyBoxKinds(shown.shown);
-    QVERIFY(server.requests().isEmpty());
-    QCOMPARE(UpdateSite::readFile(site.program()), site.oldProgram);
+    QCOMPARE(server.requests().isEmpty(), thisProgram);
+    QCOMPARE(UpdateSite::readFile(site.program()), thisProgram ? installed : site.newProgram);
 
-    running.kill();
-    running.waitForFinished();
-    QVERIFY(!IsProcessRunning(site.programName));
+    process.kill();
+    process.waitForFinished();
+    QVERIFY(!IsProcessRunning(site.program()));
 }
 
 void TestUpdater::signTool()
@@ -254,7 +426,8 @@ void TestUpdater::signTool()
     QTemporaryDir dir;
     const QString secret = dir.filePath(QStringLiteral("update.key"));
     const QString file = dir.filePath(QStringLiteral("print-net.dat"));
-    UpdateSite::writeFile(file, "the new main program");
+    const QString manifestFile = file + QStringLiteral(".manifest");
+    UpdateSite::writeFile(file, UpdateSite::programBytes(QStringLiteral("print"), 20120010, 5000));
     QProcess keygen;
     keygen.start(QStringLiteral(QINTRA_SIGN_TOOL), {QStringLiteral("keygen"), secret});
     QVERIFY(keygen.waitForFinished());
@@ -268,10 +441,20 @@ void TestUpdater::signTool()
     QCOMPARE(
         QProcess::execute(QStringLiteral(QINTRA_SIGN_TOOL), {QStringLiteral("sign"), secret, file}),
         0);
-    const QByteArray signature = UpdateSite::readFile(file + QStringLiteral(".sig"));
-    QVERIFY(UpdateSignature::verifyFile(publicKey, file, signature));
-    UpdateSite::writeFile(file, "the new main program, changed");
-    QVERIFY(!UpdateSignature::verifyFile(publicKey, file, signature));
+    const auto manifest = UpdateManifest::open(publicKey, UpdateSite::readFile(manifestFile));
+    QVERIFY(manifest);
+    QCOMPARE(manifest->identity, (ProgramMark::Identity{QStringLiteral("print"), 20120010}));
+    QVERIFY(manifest->describes(file));
+    UpdateSite::writeFile(file, UpdateSite::readFile(file) + "changed");
+    QVERIFY(!manifest->describes(file));
+
+    // A file without a program's mark is not signed at all.
+    QFile::remove(manifestFile);
+    UpdateSite::writeFile(file, "a text file\n");
+    QCOMPARE(
+        QProcess::execute(QStringLiteral(QINTRA_SIGN_TOOL), {QStringLiteral("sign"), secret, file}),
+        1);
+    QVERIFY(!QFile::exists(manifestFile));
 }
 
 QINTRA_TEST(TestUpdater)

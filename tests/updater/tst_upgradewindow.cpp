@@ -24,7 +24,7 @@ struct ShownForm {
 
     explicit ShownForm(FakeUpdateServer::Fault fault = FakeUpdateServer::Fault::None,
                        int newSize = 20000)
-        : site(newSize), server(site.newProgram, site.signature(), fault),
+        : site(newSize), server(site.newProgram, site.manifest(), fault),
           form(site.settings(server.port()))
     {
         form.show();

@@ -1,7 +1,11 @@
 // upgrade-sign: the maker's tool for publishing an update.
 //   upgrade-sign keygen SECRET_KEY_FILE     writes a new secret key (readable by its owner only)
 //                                           and prints the public key for the build setting
-//   upgrade-sign sign SECRET_KEY_FILE FILE  writes FILE.sig, the detached signature of FILE
+//   upgrade-sign sign SECRET_KEY_FILE FILE  writes FILE.manifest, the signed manifest of FILE:
+//                                           the program and version its mark names, its size
+//                                           and digest. A file without a mark is no program
+//                                           of this system and is not signed.
+#include "updatemanifest.h"
 #include "updatesignature.h"
 
 #include <QCoreApplication>
@@ -39,13 +43,19 @@ int sign(const QString &secretFile, const QString &dataFile)
         return fail(QStringLiteral("cannot read %1: %2").arg(secretFile, secret.errorString()));
     if (!data.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read %1: %2").arg(dataFile, data.errorString()));
-    const QByteArray signature =
-        UpdateSignature::sign(QByteArray::fromHex(secret.readAll().trimmed()), data.readAll());
-    if (signature.isEmpty())
+    const std::optional<UpdateManifest> manifest = UpdateManifest::describing(data.readAll());
+    if (!manifest)
+        return fail(QStringLiteral("%1 carries no program mark: not a program of this system")
+                        .arg(dataFile));
+    const QByteArray published =
+        manifest->signedWith(QByteArray::fromHex(secret.readAll().trimmed()));
+    if (published.isEmpty())
         return fail(QStringLiteral("%1 holds no secret key").arg(secretFile));
-    QFile out(dataFile + QStringLiteral(".sig"));
-    if (!out.open(QIODevice::WriteOnly) || out.write(signature) != signature.size() || !out.flush())
+    QFile out(dataFile + QStringLiteral(".manifest"));
+    if (!out.open(QIODevice::WriteOnly) || out.write(published) != published.size() || !out.flush())
         return fail(QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
+    std::printf("%s %lld\n", qPrintable(manifest->identity.program),
+                static_cast<long long>(manifest->identity.version));
     return 0;
 }
 

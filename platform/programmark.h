@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+#include <string_view>
+
+// Which program of the system an executable file is, and its version, read from the file's
+// bytes without running it. A program carries one mark, the text
+// "qintra-program-mark NAME VERSION" ended by a NUL or a line end; the updater reads it from
+// the installed program and from a download, the maker's signing tool from the file it signs.
+namespace ProgramMark
+{
+
+struct Identity {
+    QString program;
+    qint64 version = 0;
+    bool operator==(const Identity &) const = default;
+};
+
+// The file name of the main program, which is also the name its mark bears.
+inline constexpr std::string_view MainProgram = "print";
+
+inline constexpr std::string_view Prefix = "qintra-program-mark ";
+
+// The mark's bytes, made by the compiler so that they lie in the program file as they are.
+struct Text {
+    char bytes[64] = {};
+};
+
+constexpr Text make(std::string_view program, qint64 version)
+{
+    Text t;
+    std::size_t i = 0;
+    for (char c : Prefix)
+        t.bytes[i++] = c;
+    for (char c : program)
+        t.bytes[i++] = c;
+    t.bytes[i++] = ' ';
+    char digits[20] = {};
+    int n = 0;
+    do {
+        digits[n++] = char('0' + version % 10);
+        version /= 10;
+    } while (version > 0);
+    while (n > 0)
+        t.bytes[i++] = digits[--n];
+    return t;
+}
+
+// The first well-formed mark in `bytes`.
+std::optional<Identity> find(QByteArrayView bytes);
+// The same for a file; none when it cannot be read.
+std::optional<Identity> readFile(const QString &path);
+
+} // namespace ProgramMark
