@@ -62,6 +62,14 @@ void verifyBoxKinds(const QList<Messages::Shown> &shown)
     }
 }
 
+// "file.tmp" holds the first `kept` bytes of the new program; -1: there is no such file.
+void verifyKept(const UpdateSite &site, int kept)
+{
+    QCOMPARE(QFile::exists(site.temp()), kept >= 0);
+    if (kept >= 0)
+        QCOMPARE(UpdateSite::readFile(site.temp()), site.newProgram.left(kept));
+}
+
 // Makes the folder unwritable even for a user whom permissions do not stop; false when
 // neither way works here.
 bool makeReadOnly(const QString &folder)
@@ -192,9 +200,7 @@ void TestUpdater::upgrade()
     verifyBoxKinds(shown.shown);
     QCOMPARE(replaced, boxes == QStringList{success});
     QCOMPARE(server.rangeOffsets(), ranges);
-    QCOMPARE(QFile::exists(site.temp()), kept >= 0);
-    if (kept >= 0)
-        QCOMPARE(UpdateSite::readFile(site.temp()), site.newProgram.left(kept));
+    verifyKept(site, kept);
     const QByteArray program = UpdateSite::readFile(site.program());
     QCOMPARE(program, replaced ? site.newProgram : site.oldProgram);
     QCOMPARE(QFile::permissions(site.program()), oldMode);
@@ -346,10 +352,9 @@ void TestUpdater::silentServerEndsWithinTheLimit()
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(shown.texts, (QStringList{lost, failed}));
     QCOMPARE(UpdateSite::readFile(site.program()), site.oldProgram);
-    QCOMPARE(QFile::exists(site.temp()), kept >= 0);
-    if (kept >= 0)
-        QCOMPARE(UpdateSite::readFile(site.temp()), site.newProgram.left(kept));
+    verifyKept(site, kept);
 }
+
 void TestUpdater::readOnlyFolder_data()
 {
     QTest::addColumn<bool>("leftOver");
