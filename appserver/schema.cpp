@@ -312,6 +312,7 @@ QString schema::createIndexStatement(const TableDef &table, const QString &colum
 
 QString schema::createUniqueKeyStatement(const TableDef &table, const UniqueKeyDef &key)
 {
-    return QStringLiteral("create unique index ux_%1_%2 on %1 (%2) where %3")
+    // A key already there is kept: the upgrade asks for it at every start.
+    return QStringLiteral("create unique index if not exists ux_%1_%2 on %1 (%2) where %3")
         .arg(table.name.toLower(), key.column.toLower(), key.filter);
 }

@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "documentheader.h"
+#include "documentnumber.h"
 #include "field.h"
 #include "fieldvalue.h"
 #include "findermembers.h"
@@ -134,6 +135,11 @@ void announceChanged(DataModule &data)
         data.ADO_zxd().open();
     }
     data.catalogueChanges().changed(CatalogueChanges::Catalogue::LabourContracts);
+}
+
+QString numberRepeated()
+{
+    return QStringLiteral("合同编号重复，不能保存，请正确填写后再保存！");
 }
 
 QString noKind()
@@ -324,25 +330,23 @@ bool LabourContract::readyToWriteMore()
     return !duplicateLines() && !negativePrice();
 }
 
-QString LabourContract::freeNumber(const QString &number)
-{
-    QString candidate = number;
-    while (!m_data.RADO()
-                .query(QStringLiteral("select 1 from nblwhtzl where nblwhtbh=:n"),
-                       {{QStringLiteral("n"), candidate}})
-                .rows.isEmpty())
-        candidate = nextNumber(candidate);
-    return candidate;
-}
-
 void LabourContract::writing(int id)
 {
-    if (id != 0)
+    RemoteConnection &rado = m_data.RADO();
+    const QString table = QStringLiteral("nblwhtzl");
+    const QString column = QStringLiteral("nblwhtbh");
+    if (id != 0) {
+        // A number changed by hand is checked as every typed number is.
+        if (documentnumber::taken(rado, table, column, textOf(m_header, "nblwhtbh"),
+                                  QStringLiteral("nbht_bh"), id))
+            throw SaveRefused(numberRepeated());
         return;
+    }
     // The company row is taken first, so two contracts started in the same instant pick
     // their numbers one after the other and never share one.
-    m_data.RADO().exec(QStringLiteral("update gs_tz set gsbh=gsbh"));
-    m_number = freeNumber(textOf(m_header, "nblwhtbh"));
+    rado.exec(QStringLiteral("update gs_tz set gsbh=gsbh"));
+    m_number =
+        documentnumber::freeNumber(rado, table, column, textOf(m_header, "nblwhtbh"), nextNumber);
 }
 
 // An empty date is stored as day 0 and an empty count or kind as 0, as stored contracts hold them.

@@ -64,6 +64,7 @@ void announceChanged(DataModule &data);
 
 // What the operator hears.
 QString noKind();
+QString numberRepeated(); // a saved contract given the number of another one
 QString duplicateLine(const QString &material, const QString &feeItem);
 QString removeQuestion();
 QString removed();
@@ -118,7 +119,6 @@ private:
     void rebuildFeeItems();
     bool duplicateLines(); // told to the operator
     bool negativePrice();  // told to the operator
-    QString freeNumber(const QString &number);
 
     Query m_materials, m_units;
     MemTable m_feeItems;

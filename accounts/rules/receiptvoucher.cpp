@@ -1,6 +1,7 @@
 #include "receiptvoucher.h"
 
 #include "datamodule.h"
+#include "documentheader.h"
 #include "findermembers.h"
 #include "receiptsdetail.h"
 #include "report.h"
@@ -72,6 +73,15 @@ void ReceiptVoucher::loaded()
     const QVariantList &row = found.rows.first();
     m_contract = {htBh, row.value(2).toString(), row.value(3).toString(), row.value(0).toString(),
                   row.value(4).toInt() == 0 ? QStringLiteral("转租") : QStringLiteral("租出")};
+}
+
+// The voucher's contract before its row is written: a delete of the contract either waits for
+// the voucher and takes it along, or comes first and the voucher is refused, never left naming
+// no contract.
+void ReceiptVoucher::writing(int id)
+{
+    static_cast<void>(id);
+    documentheader::takeContract(m_data.RADO(), value("ht_bh").toInt());
 }
 
 void ReceiptVoucher::setContract(const Contract &contract)

@@ -2,10 +2,19 @@
 
 #include "clock.h"
 #include "datamodule.h"
+#include "documentheader.h"
 #include "field.h"
 #include "findermembers.h"
 #include "internalaccounts.h"
 #include "report.h"
+
+namespace
+{
+
+// The role whose objects are the work teams' labour contracts.
+constexpr int TeamRole = 3;
+
+} // namespace
 
 const AccountDocument &RewardBill::document()
 {
@@ -66,6 +75,18 @@ void RewardBill::loaded()
 {
     if (internalaccounts::roleKind(role()))
         showRole(role());
+}
+
+// A team's contract before the bill is written: a delete of the contract either finds the bill
+// naming it and keeps the contract, or comes first and the bill is refused.
+void RewardBill::writing(int id)
+{
+    static_cast<void>(id);
+    const int contract = value("fk_id").toInt();
+    if (role() == TeamRole && contract > 0)
+        documentheader::take(m_data.RADO(), QStringLiteral("nblwhtzl"), QStringLiteral("nbht_bh"),
+                             contract, QStringLiteral("nblwhtbh"),
+                             documentheader::deletedChosenContract());
 }
 
 void RewardBill::showRole(int code)

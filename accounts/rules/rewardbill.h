@@ -27,6 +27,7 @@ public:
 private:
     void started(DataSet &row) override;
     void loaded() override;
+    void writing(int id) override;
     QVariant parameter(const SavedColumn &column) const override;
     void documentVariables(bool designing) override;
     void showRole(int code);

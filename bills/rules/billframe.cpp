@@ -447,12 +447,9 @@ bool BillFrame::numberTaken()
     const QString number = headerText(m_kind.numberColumn).trimmed();
     if (number.isEmpty())
         return false;
-    documentnumber::lock(m_data.RADO(), table(m_kind.header));
-    const ResultSet r =
-        m_data.RADO().query(QStringLiteral("select count(*) from %1 where %2=:bh and dj_bh<>:dj_bh")
-                                .arg(table(m_kind.header), QLatin1String(m_kind.numberColumn)),
-                            {{QStringLiteral("bh"), number}, {QStringLiteral("dj_bh"), CurDjBh()}});
-    return !r.rows.isEmpty() && fieldvalue::toInteger(r.rows.first().value(0)) > 0;
+    return documentnumber::taken(m_data.RADO(), table(m_kind.header),
+                                 QLatin1String(m_kind.numberColumn), number,
+                                 QStringLiteral("dj_bh"), CurDjBh());
 }
 
 QString BillFrame::wrongContractKind(int htBh)
@@ -471,11 +468,6 @@ QString BillFrame::wrongContractKind(int htBh)
                                       : QStringLiteral("租出合同"));
 }
 
-QString BillFrame::contractDeleted()
-{
-    return QStringLiteral("对不起，你选择的合同已经被删除，不能保存!");
-}
-
 QString BillFrame::contractClosed(int htBh)
 {
     // A settled or deleted contract takes no more bills: typed numbers find every contract.
@@ -483,7 +475,7 @@ QString BillFrame::contractClosed(int htBh)
         m_data.RADO().query(QStringLiteral("select zjs,is_delete from htkzb where ht_bh=:ht_bh"),
                             {{QStringLiteral("ht_bh"), htBh}});
     if (r.rows.isEmpty() || fieldvalue::toInteger(r.value(0, QStringLiteral("is_delete"))) == 1)
-        return contractDeleted();
+        return documentheader::deletedChosenContract();
     if (fieldvalue::toInteger(r.value(0, QStringLiteral("zjs"))) == 1)
         return QStringLiteral("对不起，你选择的合同已经做过总结帐，不能保存!");
     return QString();
@@ -517,7 +509,7 @@ void BillFrame::writeBill(int &djBh)
     // the contract follow each other, and a delete of the contract either waits for the bill
     // and takes it along, or comes first and the bill is not written.
     if (htBh > 0)
-        documentheader::takeContract(m_data.RADO(), htBh, contractDeleted());
+        documentheader::takeContract(m_data.RADO(), htBh);
     if (wasSaved) {
         deleteTransport(djBh);
         deleteFeeLines(djBh);

@@ -168,7 +168,6 @@ private:
     void writeTransport(int djBh);
     // Why a contract takes no more bills (deleted or settled); empty while it is open.
     QString contractClosed(int htBh);
-    static QString contractDeleted();
     // The refusal of a contract of another kind than the bill takes; empty when it fits.
     QString wrongContractKind(int htBh);
     bool numberTaken();

@@ -177,7 +177,7 @@ WriteOffBook::Saved WriteOffBook::save(const Exec &exec, const WriteOffContract 
     documentheader::requireTaken(
         exec(documentheader::take(QStringLiteral("htkzb"), QStringLiteral("ht_bh"), contract.htBh,
                                   QStringLiteral("zt"))),
-        documentheader::deletedContract());
+        documentheader::deletedChosenContract());
     Saved saved;
     const QList<WriteOffMaterial> stillOut = linesOfKind(pending.materials, 2);
     if (!stillOut.isEmpty())

@@ -1,6 +1,7 @@
 #include "transferbill.h"
 
 #include "datamodule.h"
+#include "documentnumber.h"
 
 namespace
 {
@@ -93,8 +94,16 @@ void TransferBill::writeCompanion(int djBh, bool wasSaved)
         }
         return;
     }
+    // The in bill's number is drawn, never typed: one that a stored bill holds (an operator may
+    // have typed it) is passed over, and the out bill is never blamed for it.
+    const QString table = QLatin1String(kind().header);
+    const QString column = QLatin1String(kind().numberColumn);
+    const auto draw = [this](const QString &) {
+        return m_data.GetNewBillNo(QLatin1String(kind().prefix));
+    };
     QList<std::pair<QString, QVariant>> params{
-        {QStringLiteral("_dbdbh"), m_data.GetNewBillNo(QLatin1String(kind().prefix))},
+        {QStringLiteral("_dbdbh"),
+         documentnumber::freeNumber(m_data.RADO(), table, column, draw(QString()), draw)},
         {QStringLiteral("_ck_bh"), destination()},
         {QStringLiteral("_bz"),
          QStringLiteral("由调拨单【%1】直接出库自动生成单据").arg(headerText(kind().numberColumn))},
@@ -103,11 +112,16 @@ void TransferBill::writeCompanion(int djBh, bool wasSaved)
         {QStringLiteral("_dcd_dj_bh"), djBh}};
     for (const char *column : {"rq", "kpr", "fhr", "dq_bh", "cph", "zxd"})
         params.append({u'_' + QLatin1String(column), savedValue(QLatin1String(column))});
-    const QVariant inBill =
-        run(QStringLiteral("insert into dbdzz(dbdbh,ck_bh,bz,db_lx,ckck_bh,dcd_dj_bh,rq,kpr,fhr,"
-                           "dq_bh,cph,zxd) values(:_dbdbh,:_ck_bh,:_bz,:_db_lx,:_ckckbh,"
-                           ":_dcd_dj_bh,:_rq,:_kpr,:_fhr,:_dq_bh,:_cph,:_zxd) "),
-            params, Log::None);
+    QVariant inBill;
+    documentnumber::write(
+        [&] {
+            inBill = run(
+                QStringLiteral("insert into dbdzz(dbdbh,ck_bh,bz,db_lx,ckck_bh,dcd_dj_bh,rq,kpr,"
+                               "fhr,dq_bh,cph,zxd) values(:_dbdbh,:_ck_bh,:_bz,:_db_lx,:_ckckbh,"
+                               ":_dcd_dj_bh,:_rq,:_kpr,:_fhr,:_dq_bh,:_cph,:_zxd) "),
+                params, Log::None);
+        },
+        table, column, documentnumber::drawnTaken());
     writeLines(inBill.toInt());
 }
 

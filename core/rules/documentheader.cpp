@@ -16,6 +16,11 @@ QString deletedContract()
     return QStringLiteral("对不起，这份合同已经被删除，不能保存！");
 }
 
+QString deletedChosenContract()
+{
+    return QStringLiteral("对不起，你选择的合同已经被删除，不能保存！");
+}
+
 BoundStatement take(const QString &table, const QString &key, const QVariant &id,
                     const QString &column)
 {
@@ -36,10 +41,10 @@ void take(RemoteConnection &rado, const QString &table, const QString &key, cons
     requireTaken(rado.exec(s.sql, s.params), deletedText);
 }
 
-void takeContract(RemoteConnection &rado, int htBh, const QString &deletedText)
+void takeContract(RemoteConnection &rado, int htBh)
 {
     take(rado, QStringLiteral("htkzb"), QStringLiteral("ht_bh"), htBh, QStringLiteral("zt"),
-         deletedText);
+         deletedChosenContract());
 }
 
 bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id)

@@ -17,8 +17,10 @@ namespace documentheader
 
 // What an operator hears who saves a document that someone else deleted meanwhile.
 QString deletedDocument();
-// The same of a contract.
+// The same of a contract saved again.
 QString deletedContract();
+// What an operator hears who saves a document on a contract that someone deleted meanwhile.
+QString deletedChosenContract();
 
 // The statement that takes row `id` of `table` (key column `key`) by setting `column` to itself.
 BoundStatement take(const QString &table, const QString &key, const QVariant &id,
@@ -29,10 +31,12 @@ void requireTaken(const ExecResult &taken, const QString &deletedText = deletedD
 void take(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id,
           const QString &column, const QString &deletedText = deletedDocument());
 
-// Takes the header row of contract `htBh` before a save checks what the contract's bills hold
-// together (what is out, agreed or brought in): the checks of two saves on one contract then
-// follow each other instead of each passing on what the other has not committed yet.
-void takeContract(RemoteConnection &rado, int htBh, const QString &deletedText);
+// Takes the header row of contract `htBh` before a document that names it writes anything: the
+// checks of two saves on one contract (what is out, agreed or brought in) then follow each
+// other instead of each passing on what the other has not committed yet, and a delete of the
+// contract either waits for the save and takes its rows along or comes first, when the save is
+// refused with deletedChosenContract().
+void takeContract(RemoteConnection &rado, int htBh);
 
 // Whether row `id` of `table` is stored: how a delete whose commit went unanswered finds out
 // whether the document is gone from the server.

@@ -14,6 +14,34 @@ void lock(RemoteConnection &rado, const QString &table)
               {{QStringLiteral("bm"), table}});
 }
 
+bool taken(RemoteConnection &rado, const QString &table, const QString &column,
+           const QString &number, const QString &key, int id)
+{
+    lock(rado, table);
+    QString sql = QStringLiteral("select 1 from %1 where %2=:_number").arg(table, column);
+    SqlParams params{{QStringLiteral("_number"), number}};
+    if (!key.isEmpty()) {
+        sql += QStringLiteral(" and %1<>:_self").arg(key);
+        params.insert(QStringLiteral("_self"), id);
+    }
+    return !rado.query(sql, params).rows.isEmpty();
+}
+
+QString freeNumber(RemoteConnection &rado, const QString &table, const QString &column,
+                   const QString &first, const std::function<QString(const QString &)> &next)
+{
+    QString number = first;
+    while (taken(rado, table, column, number))
+        number = next(number);
+    return number;
+}
+
+QString drawnTaken()
+{
+    return QStringLiteral("对不起，系统给单据取的编号刚被同时保存的单据用了，这次没有保存，"
+                          "请再保存一次！");
+}
+
 void write(const std::function<void()> &write, const QString &table, const QString &column,
            const QString &repeatedText)
 {

@@ -17,6 +17,21 @@ namespace documentnumber
 // takes the table's number lock where the company has one.
 void lock(RemoteConnection &rado, const QString &table);
 
+// Whether a document of `table` other than row `id` (key column `key`; 0 for a new one)
+// holds `number` in `column`. Takes the table's number lock first, so the saves that check a
+// number follow each other where the company has no key.
+bool taken(RemoteConnection &rado, const QString &table, const QString &column,
+           const QString &number, const QString &key = QString(), int id = 0);
+
+// A number the save gives a document without the operator typing it: `first`, or while a
+// stored document holds it the next one `next` gives, under the table's number lock.
+QString freeNumber(RemoteConnection &rado, const QString &table, const QString &column,
+                   const QString &first, const std::function<QString(const QString &)> &next);
+
+// Said when a number the save drew was taken by a document saved at the same moment: nothing
+// the operator typed was wrong, and saving again draws another one.
+QString drawnTaken();
+
 // Runs `write`, the statement that stores `column` of `table`; when the database refuses it
 // because another document holds the number, the save is refused with `repeatedText`
 // (SaveRefused), told after the rollback.

@@ -179,18 +179,20 @@ QList<Step> makeSteps()
     // The keys of new documents' saves, so that a save made again after a lost answer finds
     // what the first one stored.
     steps << step(63, {createTable("save_key")});
-    // The numbers that must not repeat get their unique keys, one step each. The lock table
-    // is made once, with a row per key: a key that could be made takes its row away with it,
-    // and where the stored documents repeat a number the row stays for the saves to take.
+    // The numbers that must not repeat get their unique keys. Every start makes sure of each
+    // table's lock row, then a key that is there or can be made takes the row away again;
+    // where the stored documents repeat a number the row stays for the saves to take. No step
+    // depends on another having run before, so a company whose tables came back from an older
+    // backup, or whose upgrade was cut short, gets its keys or its rows all the same.
     const std::pair<const char *, const char *> numbers[]{
         {"fldzz", "fldzbh"}, {"sldzz", "sldbh"},     {"zcdzz", "zcdbh"}, {"zcthdzz", "zcthdbh"},
         {"zrdzz", "zrdbh"},  {"zrghdzz", "zrghdbh"}, {"gmrkd", "rkdbh"}, {"csdzz", "csdbh"},
         {"dbdzz", "dbdbh"},  {"pcdzz", "pcdbh"},     {"htkzb", "htbh"},  {"nblwhtzl", "nblwhtbh"}};
-    Step locks = step(64, {createTable("djbh_lock")});
+    steps << step(64, {createTable("djbh_lock")});
     for (const auto &[table, column] : numbers)
-        locks.changes.append(sql(
-            QStringLiteral("insert into djbh_lock(bm) values('%1')").arg(QLatin1String(table))));
-    steps << locks;
+        steps << step(64, {sql(QStringLiteral("insert into djbh_lock(bm) select '%1' where not "
+                                              "exists (select 1 from djbh_lock where bm='%1')")
+                                   .arg(QLatin1String(table)))});
     for (const auto &[table, column] : numbers)
         steps << step(
             65,

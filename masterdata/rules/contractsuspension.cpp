@@ -125,11 +125,7 @@ int save(RemoteConnection &connection, const Draft &draft, const QString &operat
     for (const Material &m : draft.materials)
         if (m.checked && !m.computed)
             throw SaveRefused(QStringLiteral("请先按“报停”计算应扣报停费！"));
-    if (connection
-            .exec(QStringLiteral("update htkzb set zt=zt where ht_bh=:ht_bh"),
-                  {{QStringLiteral("ht_bh"), b.contract}})
-            .rowsAffected == 0)
-        throw SaveRefused(documentheader::deletedContract());
+    documentheader::takeContract(connection, b.contract);
     if (b.id != 0)
         documentheader::take(connection, QStringLiteral("ptdzz"), QStringLiteral("dj_bh"), b.id,
                              QStringLiteral("rq"));

@@ -624,7 +624,7 @@ void save(const Sql &sql, const Statement &s, const QString &operatorName)
         const bool gone =
             sql.query({QStringLiteral("select ht_bh from htkzb where ht_bh=:_ht_bh"), contract})
                 .rows.isEmpty();
-        throw SaveRefused(gone ? documentheader::deletedContract() : alreadySettled());
+        throw SaveRefused(gone ? documentheader::deletedChosenContract() : alreadySettled());
     }
 
     if (s.options.CountStorageValue)

@@ -259,7 +259,7 @@ void LossBill::writeDocument(int &djBh)
                Place::Warehouse);
     if (m_lines.isEmpty())
         throw SaveRefused(QStringLiteral("该合同材料丢赔明细为空,不需要做丢赔处理！"));
-    documentheader::takeContract(m_data.RADO(), field("ht_bh"), documentheader::deletedContract());
+    documentheader::takeContract(m_data.RADO(), field("ht_bh"));
     if (listOverQuantities())
         refuseOverQuantity(m_overRows);
     int sldDjBh = m_sldDjBh;

@@ -2,6 +2,7 @@
 #include "field.h"
 #include "labourcontract.h"
 #include "labourfixture.h"
+#include "numberkeys.h"
 #include "testregistry.h"
 #include "voicerecorder.h"
 
@@ -384,6 +385,42 @@ private slots:
                  QStringList{QStringLiteral("对不起，这份合同已经被删除，不能保存！")});
         QCOMPARE(db.scalar("select count(*) from nblwfybz where nbht_bh=:h", {{"h", id}}).toInt(),
                  0);
+    }
+
+    // A saved contract given another contract's number by hand is refused with nothing written,
+    // on a company with the number key and on an older one that takes the number lock instead.
+    void numberOfAnotherContractRefused_data() { addCompanyAgeRows(); }
+    void numberOfAnotherContractRefused()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(bool, older);
+        ConnectedData db(backend, false);
+        AccountsCompany::fill(db);
+        if (older)
+            makeOlderCompany(*db.server, QStringLiteral("nblwhtzl"), QStringLiteral("nblwhtbh"));
+        VoiceRecorder voice;
+        const int first = saveContract(db, voice, labourcontract::Loading, "甲装卸队", {});
+        const int second = saveContract(db, voice, labourcontract::Repair, "乙修理队", {});
+        QVERIFY(first > 0 && second > 0);
+        const QString taken =
+            db.scalar("select nblwhtbh from nblwhtzl where nbht_bh=:h", {{"h", first}})
+                .toString()
+                .trimmed();
+        LabourContract c(*db.data);
+        c.setVoice(voice);
+        c.LoadContract(second);
+        c.editHeader();
+        c.ADO_ZZ().fieldByName("nblwhtbh")->setString(taken);
+        c.ADO_ZZ().fieldByName("cbf")->setString(QStringLiteral("改过的修理队"));
+        QVERIFY(!c.save());
+        QCOMPARE(voice.texts().last(), labourcontract::numberRepeated());
+        QCOMPARE(
+            db.scalar("select count(*) from nblwhtzl where nblwhtbh=:n", {{"n", taken}}).toInt(),
+            1);
+        QCOMPARE(db.scalar("select cbf from nblwhtzl where nbht_bh=:h", {{"h", second}})
+                     .toString()
+                     .trimmed(),
+                 QStringLiteral("乙修理队"));
     }
 
     // Older data may price one material and fee item twice: the line with the lowest `bh`

@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "documentheader.h"
 #include "field.h"
 #include "internalaccounts.h"
 #include "labourfixture.h"
@@ -170,6 +171,31 @@ private slots:
         QCOMPARE(rowsOf(db, {"select fkje,fklx,fk_id,rs_bh from fkd", {}},
                         {"fkje", "fklx", "fk_id", "rs_bh"}),
                  QStringList{"35.5|0|0|0"});
+    }
+
+    // A work team's reward whose labour contract another operator deleted meanwhile is refused
+    // with nothing written; a reward of a person with the same key is saved.
+    void rewardOfADeletedTeamIsNotWritten_data() { addBackendRows(); }
+    void rewardOfADeletedTeamIsNotWritten()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData &db = company(backend);
+        const int team = db.rado()
+                             .exec("insert into nblwhtzl(nblwhtbh,cbf,ht_lx) "
+                                   "values('NB-DELETED','临时队',2)")
+                             .newId.toInt();
+        RewardBill bill(*db.data);
+        VoiceRecorder voice;
+        bill.setVoice(voice);
+        bill.editHeader();
+        bill.header().fieldByName("fklx")->setInteger(3);
+        bill.header().fieldByName("fk_id")->setInteger(team);
+        bill.header().fieldByName("fkje")->setDecimal(decimal("20"));
+        db.rado().exec("delete from nblwhtzl where nbht_bh=:h", {{"h", team}});
+        QVERIFY(!bill.save());
+        QCOMPARE(voice.texts(), QStringList{documentheader::deletedChosenContract()});
+        QCOMPARE(db.scalar("select count(*) from fkd").toInt(), 0);
+        QVERIFY(saveReward(db, 1, team, "20", salaryDay) > 0);
     }
 
     void deleteAsksNothingAndSaysNothing_data() { addBackendRows(); }

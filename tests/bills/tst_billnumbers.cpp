@@ -19,6 +19,10 @@ namespace
 
 const QString Repeated = QStringLiteral("对不起，这个单据编号已经存在，请重新输入！");
 
+// How the company came to be what it is.
+enum class History { New, Older, Restored };
+const char *const HistoryNames[]{"new company", "older company", "older backup restored"};
+
 } // namespace
 
 class TestBillNumbers : public QObject
@@ -35,15 +39,19 @@ void TestBillNumbers::sameNumberSavedOnce_data()
     QTest::addColumn<TestServer::Backend>("backend");
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("operators");
-    QTest::addColumn<bool>("older");
+    QTest::addColumn<int>("history");
     for (TestServer::Backend backend : TestServer::backends())
         for (BillKind::Id kind : {BillKind::Issue, BillKind::Transfer})
             for (int operators : {2, 4, 8})
-                for (bool older : {false, true})
+                for (History history : {History::New, History::Older, History::Restored}) {
+                    // A restore takes seconds: one number of operators shows it.
+                    if (history == History::Restored && operators != 4)
+                        continue;
                     QTest::addRow("%s %s %d %s", qPrintable(TestServer::backendName(backend)),
                                   billkinds::of(kind).caption, operators,
-                                  older ? "older company" : "new company")
-                        << backend << int(kind) << operators << older;
+                                  HistoryNames[int(history)])
+                        << backend << int(kind) << operators << int(history);
+                }
 }
 
 // On PostgreSQL a third connection holds the bill table while the operators save, so every
@@ -53,13 +61,16 @@ void TestBillNumbers::sameNumberSavedOnce()
     QFETCH(TestServer::Backend, backend);
     QFETCH(int, kind);
     QFETCH(int, operators);
-    QFETCH(bool, older);
+    QFETCH(int, history);
     TestServer server(backend, true);
     const BillKind &k = billkinds::of(BillKind::Id(kind));
     const QString header = QLatin1String(k.header);
     const QString number = QLatin1String(k.numberColumn);
-    if (older)
+    if (History(history) == History::Older)
         makeOlderCompany(server, header, number);
+    if (History(history) == History::Restored)
+        restoreOlderCompany(server, header, number);
+    const bool older = History(history) != History::New;
     OperatorBoxes boxes;
     const bool postgres = backend == TestServer::Backend::Postgres;
     TableHold holder(server, header);

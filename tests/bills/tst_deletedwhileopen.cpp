@@ -216,7 +216,7 @@ Document writeOff()
                     });
                 };
             },
-            documentheader::deletedContract()};
+            documentheader::deletedChosenContract()};
 }
 
 Document finalSettlement()
@@ -233,7 +233,7 @@ Document finalSettlement()
                     });
                 };
             },
-            documentheader::deletedContract()};
+            documentheader::deletedChosenContract()};
 }
 
 } // namespace

@@ -181,10 +181,10 @@ void TestIssueBill::closedContractRefused_data()
             << QStringLiteral("对不起，你选择的合同已经做过总结帐，不能保存!");
         QTest::addRow("%s deleted", qPrintable(name))
             << b << QStringLiteral("update htkzb set is_delete=1 where ht_bh=901")
-            << QStringLiteral("对不起，你选择的合同已经被删除，不能保存!");
+            << QStringLiteral("对不起，你选择的合同已经被删除，不能保存！");
         QTest::addRow("%s removed", qPrintable(name))
             << b << QStringLiteral("delete from htkzb where ht_bh=901")
-            << QStringLiteral("对不起，你选择的合同已经被删除，不能保存!");
+            << QStringLiteral("对不起，你选择的合同已经被删除，不能保存！");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "billpickertexts.h"
 #include "clock.h"
 #include "materialbillfixture.h"
+#include "numberkeys.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 #include "transferbill.h"
@@ -22,6 +23,8 @@ private slots:
     void refusedBeforeAnythingIsWritten();
     void numberOfAnotherBillRefused_data() { addBackendRows(); }
     void numberOfAnotherBillRefused();
+    void inBillPassesOverATypedNumber_data() { addCompanyAgeRows(); }
+    void inBillPassesOverATypedNumber();
 };
 
 namespace
@@ -223,6 +226,38 @@ void TestTransferBill::numberOfAnotherBillRefused()
     QVERIFY(!bill.save());
     QCOMPARE(boxes.texts.last(), QStringLiteral("对不起，这个单据编号已经存在，请重新输入！"));
     QCOMPARE(db.billRows(bill.kind()), rows);
+}
+
+// The out bill is given by hand the number the in bill would draw next. That number was free:
+// the transfer is saved, and its in bill draws the one after it, on a company with the number
+// key and on an older one that takes the number lock instead.
+void TestTransferBill::inBillPassesOverATypedNumber()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(bool, older);
+    MaterialBillServer db(backend);
+    if (older)
+        makeOlderCompany(*db.server, QStringLiteral("dbdzz"), QStringLiteral("dbdbh"));
+    ShownMessages boxes;
+    TransferBill bill(*db.data);
+    fillNew(bill, MaterialBillServer::Pukou, "10");
+    const QString prefix = QLatin1String(bill.kind().prefix);
+    const qint64 last =
+        db.scalar("select last_no from djbh_counter where djlx=:t", {{"t", prefix}}).toLongLong();
+    const QString typed =
+        prefix + QString::number(last + 1).rightJustified(12 - prefix.size(), u'0');
+    bill.ADO_zz().fieldByName("dbdbh")->setString(typed);
+    QVERIFY(bill.save());
+    QCOMPARE(boxes.texts.last(), QStringLiteral("保存成功！"));
+
+    const int in = inBillOf(db, bill.CurDjBh());
+    QVERIFY(in > 0);
+    const QString drawn =
+        db.scalar("select dbdbh from dbdzz where dj_bh=:id", {{"id", in}}).toString().trimmed();
+    qInfo("out bill %s, in bill %s", qPrintable(typed), qPrintable(drawn));
+    QVERIFY(drawn != typed);
+    QCOMPARE(db.count("select count(*) from dbdzz where dbdbh=:n", {{"n", typed}}), 1);
+    QCOMPARE(db.count("select count(*) from dbdzz where dbdbh=:n", {{"n", drawn}}), 1);
 }
 
 QINTRA_TEST(TestTransferBill)
