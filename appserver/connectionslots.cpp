@@ -49,19 +49,27 @@ ConnectionSlots::Rank ConnectionSlots::rankOf(const QString &address, qint64 now
 }
 
 // Which clients logging in give way first: those that have said nothing for a while, then
-// those whose hello was answered, then those that have just come, who have had no time to
-// say hello yet (a client back with its keys derived needs no more than that and its proof).
-int ConnectionSlots::turnOf(const Slot &slot, qint64 now)
+// those that have just come while they make up most of the slots (a crowd of silent
+// sockets, coming faster than they grow old), then those whose hello was answered, then
+// the few that have just come, who have had no time to say hello yet (a client back with
+// its keys derived needs no more than that and its proof).
+int ConnectionSlots::turnOf(const Slot &slot, qint64 now, bool silentCrowd)
 {
     if (slot.greeted)
         return 1;
-    return now - slot.admittedMs >= JustCameMs ? 2 : 0;
+    if (now - slot.admittedMs >= JustCameMs)
+        return 3;
+    return silentCrowd ? 2 : 0;
 }
 
 // The client logging in that gives way first: by its turn, then of the address with the worst
 // record, then holding the most slots, the one waiting longest.
 ConnectionSlots::Key ConnectionSlots::firstToGiveWay(qint64 now, Rank *rank) const
 {
+    const auto silent = std::count_if(m_slots.cbegin(), m_slots.cend(), [](const Slot &slot) {
+        return slot.stage == Stage::LoggingIn && !slot.greeted;
+    });
+    const bool silentCrowd = 2 * silent > m_loggingIn;
     Key first = {};
     int turn = 0;
     qint64 since = 0;
@@ -69,7 +77,7 @@ ConnectionSlots::Key ConnectionSlots::firstToGiveWay(qint64 now, Rank *rank) con
         if (it->stage != Stage::LoggingIn)
             continue;
         const Rank r = rankOf(it->address, now, 0);
-        const int t = turnOf(*it, now);
+        const int t = turnOf(*it, now, silentCrowd);
         if (!first || std::tie(t, r, since) > std::tie(turn, *rank, it->admittedMs)) {
             first = it.key();
             turn = t;

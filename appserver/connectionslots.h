@@ -9,8 +9,9 @@ class QThread;
 // The server's connections, and who gives way when they are all taken. A client that
 // has not logged in yet holds one of the slots kept for logging in; when those are all
 // taken (or every connection is), a newcomer takes the slot of a client still logging
-// in. Clients that have said nothing for a while give way first, then those whose hello
-// was answered, then those that have just come; within each, addresses whose clients
+// in. Clients that have said nothing for a while give way first, then those that have
+// just come while such make up most of the slots, then those whose hello was answered,
+// then the few that have just come; within each, addresses whose clients
 // lately left without logging in (given way before their hello, timed out, refused) give
 // way first, then the address holding the most slots, then the client waiting longest.
 // So a crowd of silent sockets, from however many addresses, does not take the slot of a
@@ -73,7 +74,7 @@ private:
     qint64 unfinished(const QString &address, qint64 now) const;
     void markUnfinished(const QString &address, qint64 now);
     Rank rankOf(const QString &address, qint64 now, int heldMore) const;
-    static int turnOf(const Slot &slot, qint64 now);
+    static int turnOf(const Slot &slot, qint64 now, bool silentCrowd);
     Key firstToGiveWay(qint64 now, Rank *rank) const;
     void leaveLoggingIn(Slot &slot, Stage to);
 

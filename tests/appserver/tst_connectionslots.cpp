@@ -95,12 +95,14 @@ private slots:
     }
 
     // However many fresh addresses a silent crowd comes from, at 300 and 1000 sockets a
-    // second, a client whose hello was answered keeps its slot for its whole login.
+    // second or in one burst, a client whose hello was answered keeps its slot for its
+    // whole login.
     void aSilentCrowdNeverTakesTheSlotOfAClientThatSaidHello_data()
     {
         QTest::addColumn<qint64>("everyMs");
         QTest::newRow("300 a second") << qint64(3);
         QTest::newRow("1000 a second") << qint64(1);
+        QTest::newRow("all at once") << qint64(0);
     }
     void aSilentCrowdNeverTakesTheSlotOfAClientThatSaidHello()
     {
