@@ -7,7 +7,6 @@
 #include "remoteerror.h"
 #include "schema.h"
 #include "secretproof.h"
-#include "sqlitebounds.h"
 
 #include <QDir>
 #include <QFile>
@@ -305,8 +304,10 @@ void Admin::dropCompany(const QString &name)
 QString Admin::show() const
 {
     QString out = m_config.describe();
-    out += QStringLiteral("sqlite heap: %1 of %2 bytes free\n")
-               .arg(sqlitebounds::heapRoom())
+    // This command runs in a process of its own: what a running server's statements hold
+    // of the heap is not to be seen from here, only the bound they share.
+    out += QStringLiteral("sqlite heap: at most %1 bytes for all statements of the server "
+                          "(this command does not see how much a running server uses)\n")
                .arg(m_config.limits.maxSqliteHeapBytes);
     for (const QString &line : temporaryFileLimits(m_config, false))
         out += line + u'\n';

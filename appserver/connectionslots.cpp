@@ -1,6 +1,7 @@
 #include "connectionslots.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace
 {
@@ -47,18 +48,39 @@ ConnectionSlots::Rank ConnectionSlots::rankOf(const QString &address, qint64 now
     return {unfinished(address, now), m_loggingInByAddress.value(address) + heldMore};
 }
 
-// The client logging in that gives way first: of the address with the worst record, then
-// holding the most slots, the one waiting longest.
+// Which clients logging in give way first: those that have said nothing for a while, then
+// those that have just come while they make up most of the slots (a crowd of silent
+// sockets, coming faster than they grow old), then those whose hello was answered, then
+// the few that have just come, who have had no time to say hello yet (a client back with
+// its keys derived needs no more than that and its proof).
+int ConnectionSlots::turnOf(const Slot &slot, qint64 now, bool silentCrowd)
+{
+    if (slot.greeted)
+        return 1;
+    if (now - slot.admittedMs >= JustCameMs)
+        return 3;
+    return silentCrowd ? 2 : 0;
+}
+
+// The client logging in that gives way first: by its turn, then of the address with the worst
+// record, then holding the most slots, the one waiting longest.
 ConnectionSlots::Key ConnectionSlots::firstToGiveWay(qint64 now, Rank *rank) const
 {
+    const auto silent = std::count_if(m_slots.cbegin(), m_slots.cend(), [](const Slot &slot) {
+        return slot.stage == Stage::LoggingIn && !slot.greeted;
+    });
+    const bool silentCrowd = 2 * silent > m_loggingIn;
     Key first = {};
+    int turn = 0;
     qint64 since = 0;
     for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it) {
         if (it->stage != Stage::LoggingIn)
             continue;
         const Rank r = rankOf(it->address, now, 0);
-        if (!first || r > *rank || (r == *rank && it->admittedMs < since)) {
+        const int t = turnOf(*it, now, silentCrowd);
+        if (!first || std::tie(t, r, since) > std::tie(turn, *rank, it->admittedMs)) {
             first = it.key();
+            turn = t;
             *rank = r;
             since = it->admittedMs;
         }
@@ -92,7 +114,8 @@ ConnectionSlots::Admission ConnectionSlots::admit(Key key, const QString &addres
             return admission;
         }
         Slot &slot = m_slots[giving];
-        markUnfinished(slot.address, now);
+        if (!slot.greeted)
+            markUnfinished(slot.address, now);
         leaveLoggingIn(slot, Stage::GivenWay);
         admission.givesWay = giving;
     }
@@ -108,6 +131,13 @@ void ConnectionSlots::leaveLoggingIn(Slot &slot, Stage to)
     --m_loggingIn;
     if (--m_loggingInByAddress[slot.address] <= 0)
         m_loggingInByAddress.remove(slot.address);
+}
+
+void ConnectionSlots::greeted(Key key)
+{
+    const auto it = m_slots.find(key);
+    if (it != m_slots.end())
+        it->greeted = true;
 }
 
 void ConnectionSlots::proved(Key key)

@@ -9,16 +9,23 @@ class QThread;
 // The server's connections, and who gives way when they are all taken. A client that
 // has not logged in yet holds one of the slots kept for logging in; when those are all
 // taken (or every connection is), a newcomer takes the slot of a client still logging
-// in, chosen by its address's record: addresses whose clients lately left without
-// logging in (given way, timed out, refused) give way first, then the address holding
-// the most slots, then the client waiting longest. An operator's address keeps a clean
-// record, so however many addresses a crowd of silent or reconnecting sockets comes
-// from, the crowd gives way to the operator and never takes the operator's slot.
+// in. Clients that have said nothing for a while give way first, then those that have
+// just come while such make up most of the slots, then those whose hello was answered,
+// then the few that have just come; within each, addresses whose clients
+// lately left without logging in (given way before their hello, timed out, refused) give
+// way first, then the address holding the most slots, then the client waiting longest.
+// So a crowd of silent sockets, from however many addresses, does not take the slot of a
+// client that said hello. A crowd that says hello too may take it while the client
+// derives its keys; the client's address keeps a clean record, and from a new connection
+// the client proves its keys at once, among those that have just come.
 class ConnectionSlots
 {
 public:
     using Clock = std::function<qint64()>; // monotonic milliseconds
     using Key = QThread *;                 // the connection's session thread
+
+    // A newcomer's first moments, in which it gives way only after those that said hello.
+    static constexpr qint64 JustCameMs = 50;
 
     struct Settings {
         qint64 maxConnections = 1000;
@@ -36,6 +43,8 @@ public:
     // Takes a newcomer from `address` (counted per AddressLoginThrottle::addressKey) as
     // `key`, unless refused; the client that gives way to it is told by the caller.
     Admission admit(Key key, const QString &address);
+    // The client's hello was answered.
+    void greeted(Key key);
     // The client proved its company's secret: its address's record is clean, and it holds
     // no slot of the clients logging in, whether or not its company has a connection free
     // for it (one that has none ends at once).
@@ -49,6 +58,7 @@ private:
         QString address;
         Stage stage = Stage::LoggingIn;
         qint64 admittedMs = 0;
+        bool greeted = false;
     };
     // Clients of an address that left without logging in, halved every minute.
     struct Record {
@@ -64,6 +74,7 @@ private:
     qint64 unfinished(const QString &address, qint64 now) const;
     void markUnfinished(const QString &address, qint64 now);
     Rank rankOf(const QString &address, qint64 now, int heldMore) const;
+    static int turnOf(const Slot &slot, qint64 now, bool silentCrowd);
     Key firstToGiveWay(qint64 now, Rank *rank) const;
     void leaveLoggingIn(Slot &slot, Stage to);
 

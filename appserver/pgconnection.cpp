@@ -298,6 +298,7 @@ PgConnection::PgConnection(const QString &connectionKeys, const QString &databas
         throw RemoteError(QStringLiteral("无法连接数据库服务器，请稍后再试或与系统管理员联系"));
     }
     m_cancel = PQgetCancel(m_conn);
+    m_backendPid = PQbackendPID(m_conn);
     const QStringList settings =
         schema::sessionStatements(Dialect::Postgres)
         << QStringLiteral("select set_config('datestyle', 'ISO, YMD', false), "
@@ -508,11 +509,17 @@ pg_result *PgConnection::nextResult(IncomingRow &row)
 }
 
 // The rest of a result cannot be skipped without reading it whole: the connection is let
-// go instead. With its socket shut, libpq ends the statement with a failure at once.
+// go instead. With its socket shut, libpq ends the statement with a failure at once. The
+// backend, though, may be blocked writing the rest of the row to a socket nobody reads,
+// with its transaction's locks held, until the system gives up on the socket a minute or
+// more later: it is ended at the database first, so that nothing of it outlives the
+// refusal its client is about to hear.
 void PgConnection::abandon(const QString &why)
 {
     m_abandoned = why;
     ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+    if (m_endAtDatabase)
+        m_endAtDatabase(m_backendPid);
 }
 
 void PgConnection::throwIfAbandoned() const

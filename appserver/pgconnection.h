@@ -56,6 +56,10 @@ public:
     bool quietSinceLent() const;
     // Stops the statement under way; safe from any thread while the connection lives.
     void cancel();
+    // How the backend of a connection let go is ended at the database, from another of the
+    // company's connections: called with the backend's process id before the session that
+    // let it go goes on.
+    void endAtDatabaseWith(std::function<void(int)> end) { m_endAtDatabase = std::move(end); }
     // Puts the session back as a new connection has it: begun as the connection passes
     // to another session, finished (true when it worked) before that one uses it.
     void startReset();
@@ -95,6 +99,8 @@ private:
     void setTextLengths(QList<ColumnInfo> &columns, const QList<ColumnOrigin> &origins);
 
     pg_conn *m_conn = nullptr;
+    int m_backendPid = 0;
+    std::function<void(int)> m_endAtDatabase;
     KeptBuffer m_keptBuffer;
     QByteArray m_settings;    // the server's own, made at the start and after each reset
     bool m_resetting = false; // a reset was begun, its answer not read yet

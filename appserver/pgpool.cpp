@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMap>
 #include <QMutexLocker>
+#include <cstdio>
 
 namespace
 {
@@ -52,10 +53,42 @@ std::shared_ptr<PgPool> PgPool::of(const CompanyConfig &company, const ServerCon
     return pool;
 }
 
-std::unique_ptr<PgConnection> PgPool::connect() const
+std::unique_ptr<PgConnection> PgPool::connectAlone() const
 {
     return std::make_unique<PgConnection>(m_settings.connectionKeys, m_settings.database,
                                           m_settings.statementTimeoutMs);
+}
+
+std::unique_ptr<PgConnection> PgPool::connect()
+{
+    std::unique_ptr<PgConnection> connection = connectAlone();
+    connection->endAtDatabaseWith([pool = weak_from_this()](int pid) {
+        if (const std::shared_ptr<PgPool> p = pool.lock())
+            p->endBackend(pid);
+    });
+    return connection;
+}
+
+// From the counters' connection, which the company's role owns as it owns the one let go:
+// the wait is over when the backend has rolled back and left, its locks with it.
+void PgPool::endBackend(int pid)
+{
+    constexpr int EndWaitMs = 10000;
+    const QMutexLocker lock(&m_counterMutex);
+    try {
+        if (!m_counter)
+            m_counter = connectAlone();
+        m_counter->query(QStringLiteral("select pg_terminate_backend(pid, %1) from "
+                                        "pg_stat_activity where pid = %2")
+                             .arg(EndWaitMs)
+                             .arg(pid),
+                         {}, 1024);
+    } catch (const RemoteError &e) {
+        if (m_counter && !m_counter->reusable())
+            m_counter.reset();
+        std::fprintf(stderr, "appserver: the backend %d of a connection let go was not ended: %s\n",
+                     pid, qPrintable(e.message()));
+    }
 }
 
 std::unique_ptr<PgPool::Loan> PgPool::borrow()
@@ -167,7 +200,7 @@ ResultSet PgPool::drawFromCounter(const QString &sql, const SqlParams &params)
 {
     const QMutexLocker lock(&m_counterMutex);
     if (!m_counter)
-        m_counter = connect();
+        m_counter = connectAlone();
     try {
         return m_counter->query(sql, params, 64 * 1024);
     } catch (const RemoteError &) {

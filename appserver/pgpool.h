@@ -93,7 +93,12 @@ private:
     // The connection of the loan set aside longest that holds no advisory lock, taken from
     // it; none when every one set aside holds one. Called with `lock` held, and returns so.
     std::unique_ptr<PgConnection> takeBack(std::unique_lock<std::mutex> &lock);
-    std::unique_ptr<PgConnection> connect() const;
+    // A connection to lend; one let go in the middle of a row has its backend ended by
+    // endBackend().
+    std::unique_ptr<PgConnection> connect();
+    std::unique_ptr<PgConnection> connectAlone() const;
+    // Ends the backend of a connection let go, and waits until it is gone.
+    void endBackend(int pid);
 
     const Settings m_settings;
     std::mutex m_mutex;
@@ -109,6 +114,7 @@ private:
     std::list<Loan *> m_holdingLocks;
     std::condition_variable m_checked; // a loan's connection is back from a check
     QMutex m_counterMutex;
+    // Outside every session's transaction: draws from counters, ends let-go backends.
     std::unique_ptr<PgConnection> m_counter;
 };
 

@@ -135,6 +135,7 @@ void Server::incomingConnection(qintptr socketDescriptor)
     auto login = std::make_shared<LoginSlot>();
     connect(login.get(), &LoginSlot::giveWay, session, &Session::giveWay);
     m_sessions.insert(thread, login);
+    connect(session, &Session::greeted, this, [this, thread] { m_slots.greeted(thread); });
     connect(session, &Session::secretProved, this, [this, thread] { m_slots.proved(thread); });
     connect(session, &Session::loggedIn, this, [this, thread] { m_slots.loggedIn(thread); });
     connect(thread, &QThread::started, session, &Session::start);

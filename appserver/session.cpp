@@ -183,6 +183,7 @@ void Session::handle(const Request &request)
         if (request.op != Op::Hello)
             throw ProtocolError{QStringLiteral("request '%1' before hello").arg(request.opName)};
         reply(request.id, m_handshake.hello(request));
+        emit greeted();
         m_state = State::AwaitProof;
         m_loginTimer.start(
             int(std::max<qint64>(1, m_config.limits.loginTimeoutMs - m_clock.elapsed())));

@@ -45,6 +45,7 @@ public slots:
     void giveWay(); // a client logging in needs the slot of this one, not logged in yet
 
 signals:
+    void greeted();      // its hello answered
     void secretProved(); // whether or not the client is let in
     void loggedIn();
     void finished();

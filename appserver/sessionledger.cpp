@@ -38,6 +38,12 @@ void SessionLedger::left(const QByteArray &token, TransactionFate fate)
         it->over = true;
         it->fate = fate;
         it->overAtMs = m_clock.elapsed();
+        std::deque<QByteArray> &over = m_over[it->company];
+        over.push_back(token);
+        if (over.size() > KeptPerCompany) {
+            m_entries.remove(over.front());
+            over.pop_front();
+        }
     }
     m_changed.notify_all();
 }
@@ -71,7 +77,16 @@ TransactionFate SessionLedger::settle(const QString &company, const QByteArray &
 void SessionLedger::forgetOld()
 {
     const qint64 now = m_clock.elapsed();
-    m_entries.removeIf([now](const auto &entry) {
-        return entry.value().over && now - entry.value().overAtMs > ForgetAfterMs;
-    });
+    for (auto company = m_over.begin(); company != m_over.end();) {
+        std::deque<QByteArray> &over = company.value();
+        while (!over.empty()) {
+            const auto oldest = m_entries.constFind(over.front());
+            if (oldest != m_entries.cend() && now - oldest->overAtMs <= ForgetAfterMs)
+                break;
+            if (oldest != m_entries.cend())
+                m_entries.erase(oldest);
+            over.pop_front();
+        }
+        company = over.empty() ? m_over.erase(company) : std::next(company);
+    }
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 
@@ -19,6 +20,10 @@ enum class TransactionFate { Committed, RolledBack, Unknown };
 class SessionLedger
 {
 public:
+    // However many sessions a company ends, the ledger keeps its latest this many, so that
+    // every login costs the same whatever came before it.
+    static constexpr size_t KeptPerCompany = 4096;
+
     SessionLedger();
 
     // A session of `company` logged in; `end` asks it to end, from any thread, until it left.
@@ -45,5 +50,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     QHash<QByteArray, Entry> m_entries;
+    // The sessions over, in the order they ended, per company: the oldest are forgotten
+    // first, with no look at the others.
+    QHash<QString, std::deque<QByteArray>> m_over;
     QElapsedTimer m_clock;
 };

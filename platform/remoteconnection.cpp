@@ -376,15 +376,25 @@ void RemoteConnection::open(const ConnectionOptions &options)
     m_opened = true;
 }
 
+// A crowd of sockets at the server may take this connection's place while the keys are
+// derived, a good part of a second: a new connection, with the keys derived already (the
+// derivation keeps them), logs in at once.
 void RemoteConnection::connectChannel()
 {
-    m_channel = std::make_unique<Channel>(m_options.timeoutMs);
-    try {
-        m_channel->connectTo(m_options);
-        authenticate();
-    } catch (...) {
-        m_channel.reset();
-        throw;
+    for (bool mayRetry = true;; mayRetry = false) {
+        m_channel = std::make_unique<Channel>(m_options.timeoutMs);
+        try {
+            m_channel->connectTo(m_options);
+            authenticate();
+            return;
+        } catch (const ConnectionLost &) {
+            m_channel.reset();
+            if (!mayRetry)
+                throw;
+        } catch (...) {
+            m_channel.reset();
+            throw;
+        }
     }
 }
 

@@ -1,9 +1,7 @@
 #include "loginflood.h"
 
-#include "secretproof.h"
-#include "wireformat.h"
+#include "rawclient.h"
 
-#include <QCborMap>
 #include <QTcpSocket>
 
 class LoginFlood::Crowd : public QObject
@@ -54,12 +52,7 @@ private:
     {
         if (m_kind != Kind::HelloOnly)
             return;
-        QCborMap hello;
-        hello.insert(QStringLiteral("id"), 1);
-        hello.insert(QStringLiteral("op"), QStringLiteral("hello"));
-        hello.insert(QStringLiteral("conn"), m_connectionName);
-        hello.insert(QStringLiteral("nonce"), secretproof::randomBytes(32));
-        socket->write(wire::encodeFrame(hello));
+        socket->write(helloFrame(m_connectionName));
     }
 
     LoginFlood &m_flood;

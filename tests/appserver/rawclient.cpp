@@ -3,6 +3,7 @@
 #include "secretproof.h"
 
 #include <QDeadlineTimer>
+#include <QThread>
 #include <QtEndian>
 
 QByteArray framed(const QByteArray &body)
@@ -10,6 +11,16 @@ QByteArray framed(const QByteArray &body)
     QByteArray frame(4, Qt::Uninitialized);
     qToBigEndian<quint32>(quint32(body.size()), frame.data());
     return frame + body;
+}
+
+QByteArray helloFrame(const QString &connectionName)
+{
+    QCborMap hello;
+    hello.insert(QStringLiteral("id"), 1);
+    hello.insert(QStringLiteral("op"), QStringLiteral("hello"));
+    hello.insert(QStringLiteral("conn"), connectionName);
+    hello.insert(QStringLiteral("nonce"), secretproof::randomBytes(32));
+    return wire::encodeFrame(hello);
 }
 
 RawClient::RawClient(quint16 port, const QHostAddress &from) : m_reader(1024LL * 1024 * 1024)
@@ -86,11 +97,12 @@ std::optional<QCborMap> RawClient::hello(const QString &connectionName)
     return request(QStringLiteral("hello"), body);
 }
 
-bool RawClient::logIn(const QString &connectionName, const QString &secret)
+bool RawClient::logIn(const QString &connectionName, const QString &secret, int keysMs)
 {
     const std::optional<QCborMap> challenge = hello(connectionName);
     if (!challenge)
         return false;
+    QThread::msleep(keysMs);
     const secretproof::ClientKeys keys =
         secretproof::deriveKeys(secret, challenge->value(QStringLiteral("salt")).toByteArray(),
                                 quint64(challenge->value(QStringLiteral("ops")).toInteger()),

@@ -26,9 +26,11 @@ public:
     void sendRequest(const QString &op, QCborMap body = {});
     // Sends a request with the next id and reads its answer.
     std::optional<QCborMap> request(const QString &op, QCborMap body = {});
-    // hello, then login with the proof for `secret`; the login answer is kept.
+    // hello, then login with the proof for `secret`; the login answer is kept. The proof
+    // goes `keysMs` after the hello's answer, as from a machine that takes that long to
+    // derive the keys.
     std::optional<QCborMap> hello(const QString &connectionName);
-    bool logIn(const QString &connectionName, const QString &secret);
+    bool logIn(const QString &connectionName, const QString &secret, int keysMs = 0);
     QByteArray lastProof() const { return m_proof; }
     // The session the login answer named; empty before a login or from an older server.
     QByteArray session() const { return m_session; }
@@ -49,6 +51,10 @@ private:
 
 // A frame around any bytes: the 4-byte length, then the bytes.
 QByteArray framed(const QByteArray &body);
+
+// A hello to `connectionName` with a fresh nonce, framed, as a socket that never goes on
+// to prove anything sends it.
+QByteArray helloFrame(const QString &connectionName);
 
 // The body of a query or exec request.
 QCborMap statementBody(const QString &sql);

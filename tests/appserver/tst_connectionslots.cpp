@@ -31,6 +31,27 @@ struct SlotsOnAClock {
     }
 };
 
+// Sockets each from an address never seen before, one every `everyMs`, that say hello or
+// say nothing: the crowd no record of addresses can tell apart.
+struct FreshCrowd {
+    SlotsOnAClock &s;
+    bool sayHello;
+    qint64 everyMs;
+    int next = 0;
+    // The next socket comes; answers the client whose slot it took, if any.
+    ConnectionSlots::Key comes()
+    {
+        s.now += everyMs;
+        ConnectionSlots::Key key = nullptr;
+        const ConnectionSlots::Admission in = s.admit(crowdAddress(next++), &key);
+        if (in.refusal.isEmpty() && sayHello)
+            s.connections.greeted(key);
+        return in.givesWay;
+    }
+};
+
+const QString OperatorAddress = QStringLiteral("192.168.1.5");
+
 } // namespace
 
 // Who gives way when every slot of the clients logging in is taken.
@@ -71,6 +92,68 @@ private slots:
         QVERIFY(!s.admit(crowdAddress(0)).refusal.isEmpty());
         s.now += 30 * 60000;
         QVERIFY2(s.admit(crowdAddress(0)).refusal.isEmpty(), "the old record still counts");
+    }
+
+    // However many fresh addresses a silent crowd comes from, at 300 and 1000 sockets a
+    // second or in one burst, a client whose hello was answered keeps its slot for its
+    // whole login.
+    void aSilentCrowdNeverTakesTheSlotOfAClientThatSaidHello_data()
+    {
+        QTest::addColumn<qint64>("everyMs");
+        QTest::newRow("300 a second") << qint64(3);
+        QTest::newRow("1000 a second") << qint64(1);
+        QTest::newRow("all at once") << qint64(0);
+    }
+    void aSilentCrowdNeverTakesTheSlotOfAClientThatSaidHello()
+    {
+        QFETCH(qint64, everyMs);
+        SlotsOnAClock s;
+        FreshCrowd crowd{s, false, everyMs};
+        for (int i = 0; i < 200; ++i)
+            crowd.comes();
+        ConnectionSlots::Key client = nullptr;
+        QVERIFY(s.admit(OperatorAddress, &client).refusal.isEmpty());
+        s.connections.greeted(client);
+        for (int i = 0; i < 5000; ++i)
+            QVERIFY(crowd.comes() != client);
+    }
+
+    // A crowd that says hello from fresh addresses takes a slot after another, the slot of
+    // a client deriving its keys among them; that client's address keeps a clean record,
+    // and the client, back at once on a new connection, says hello and proves its keys
+    // before the crowd reaches its new slot.
+    void aClientGivenWayAfterItsHelloGetsInAtOnceOnANewConnection_data()
+    {
+        QTest::addColumn<qint64>("everyMs");
+        QTest::newRow("300 a second") << qint64(3);
+        QTest::newRow("600 a second") << qint64(2);
+    }
+    void aClientGivenWayAfterItsHelloGetsInAtOnceOnANewConnection()
+    {
+        QFETCH(qint64, everyMs);
+        SlotsOnAClock s;
+        FreshCrowd crowd{s, true, everyMs};
+        for (int i = 0; i < 200; ++i)
+            crowd.comes();
+        ConnectionSlots::Key first = nullptr;
+        QVERIFY(s.admit(OperatorAddress, &first).refusal.isEmpty());
+        s.connections.greeted(first);
+        int comers = 0;
+        while (crowd.comes() != first)
+            QVERIFY(++comers < 1000);
+        s.connections.ended(first);
+        // The new connection's hello and proof, a round trip each, take a few milliseconds;
+        // it keeps its slot far longer than that.
+        ConnectionSlots::Key again = nullptr;
+        const ConnectionSlots::Admission in = s.admit(OperatorAddress, &again);
+        QVERIFY2(in.refusal.isEmpty(), qPrintable(in.refusal));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(crowd.comes() != again);
+        s.connections.greeted(again);
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(crowd.comes() != again);
+        s.connections.proved(again);
+        s.connections.loggedIn(again);
     }
 
     // Every connection logged in: a newcomer has no client logging in to take from.

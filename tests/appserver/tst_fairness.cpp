@@ -1,11 +1,13 @@
 #include "loginflood.h"
 #include "rawclient.h"
+#include "secretproof.h"
 #include "testregistry.h"
 #include "testserver.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 #include <memory>
 #include <vector>
@@ -242,6 +244,27 @@ private slots:
         qInfo("%d of %d logins got in past %d sockets (%d connections made)", in, Tries, addresses,
               flood.connected());
         QVERIFY2(in == Tries, qPrintable(failures.join(QStringLiteral("; "))));
+    }
+
+    // A crowd may take the slot of a client while the client derives its keys: the program
+    // logs in on a new connection at once, with the keys it derived meanwhile.
+    void aLoginWhoseSlotWasTakenGetsInOnANewConnection()
+    {
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("max_prelogin_connections"), 1}}));
+        // The keys kept from the last derivation are another secret's: this login derives.
+        secretproof::deriveKeys(QStringLiteral("another secret"), QByteArray(16, 'x'), 1,
+                                8 * 1024 * 1024);
+        QString refusal = QStringLiteral("not tried");
+        std::unique_ptr<QThread> login(
+            QThread::create([&] { refusal = refusalOfOpening(server.options()); }));
+        login->start();
+        QThread::msleep(10); // its hello is answered; the derivation takes longer
+        RawClient crowd(server.port(), QHostAddress(QStringLiteral("127.0.0.9")));
+        QVERIFY(crowd.hello(server.connectionName()));
+        QVERIFY(login->wait(30000));
+        QCOMPARE(refusal, QString());
+        QVERIFY(server.log().contains(QStringLiteral("its slot given to another client")));
     }
 
     // A socket that sends nothing is let go well before the login's own time is up.

@@ -288,7 +288,10 @@ private slots:
         QCOMPARE(shown.contains(warning), value != inForce);
         // Said once at the server's start, though the server starts itself once more.
         QCOMPARE(server.log().count(warning), value != inForce ? 1 : 0);
-        QVERIFY2(shown.contains(QStringLiteral("sqlite heap: ")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("sqlite heap: at most 536870912 bytes")),
+                 qPrintable(shown));
+        // Its own short-lived process's heap would pass for the running server's.
+        QVERIFY2(!shown.contains(QStringLiteral("bytes free")), qPrintable(shown));
     }
 };
 

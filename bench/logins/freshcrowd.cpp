@@ -1,0 +1,85 @@
+#include "freshcrowd.h"
+
+#include "rawclient.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+
+class FreshCrowd::Sockets : public QObject
+{
+public:
+    Sockets(quint16 port, int perSecond, Kind kind, const QString &connectionName,
+            std::atomic<int> &opened)
+        : m_port(port), m_perSecond(perSecond), m_kind(kind), m_connectionName(connectionName),
+          m_opened(opened)
+    {
+    }
+
+    void start()
+    {
+        m_clock.start();
+        auto *tick = new QTimer(this);
+        tick->setTimerType(Qt::PreciseTimer);
+        connect(tick, &QTimer::timeout, this, &Sockets::catchUp);
+        tick->start(TickMs);
+    }
+
+private:
+    static constexpr int TickMs = 5;
+
+    // As many sockets as the rate owes by now: a late tick opens more.
+    void catchUp()
+    {
+        const qint64 owed = m_clock.elapsed() * m_perSecond / 1000;
+        while (m_opened.load() < owed)
+            open();
+    }
+
+    QHostAddress nextAddress()
+    {
+        ++m_address;
+        if ((m_address & 0xff) == 0 || (m_address & 0xff) == 0xff)
+            ++m_address;
+        return QHostAddress(0x7f010000 + m_address);
+    }
+
+    void open()
+    {
+        auto *socket = new QTcpSocket(this);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+        if (m_kind == Kind::HelloOnly) {
+            connect(socket, &QTcpSocket::connected, socket,
+                    [this, socket] { socket->write(helloFrame(m_connectionName)); });
+        }
+        socket->bind(nextAddress());
+        socket->connectToHost(QHostAddress::LocalHost, m_port);
+        ++m_opened;
+    }
+
+    quint16 m_port;
+    int m_perSecond;
+    Kind m_kind;
+    QString m_connectionName;
+    std::atomic<int> &m_opened;
+    QElapsedTimer m_clock;
+    quint32 m_address = 0;
+};
+
+FreshCrowd::FreshCrowd(quint16 port, int perSecond, Kind kind, const QString &connectionName)
+{
+    m_sockets = new Sockets(port, perSecond, kind, connectionName, m_opened);
+    m_sockets->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::started, m_sockets, [this] { m_sockets->start(); });
+    QObject::connect(&m_thread, &QThread::finished, m_sockets, &QObject::deleteLater);
+    m_thread.start();
+}
+
+FreshCrowd::~FreshCrowd()
+{
+    m_thread.quit();
+    m_thread.wait();
+}

@@ -1,0 +1,159 @@
+#include "testregistry.h"
+#include "testserver.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace
+{
+
+constexpr qint64 MiB = 1024 * 1024;
+constexpr int PoolSize = 3;
+
+// A row larger than a result may be, and than the network's buffers hold: the server lets
+// its connection go as it arrives, while the database still writes it.
+const QString HugeRow = QStringLiteral("select repeat('x', 8000000)");
+
+// What a database administrator sees of the company's database while the test runs.
+class Watcher
+{
+public:
+    explicit Watcher(const TestServer &server)
+        : m_db(server.pgAdminDatabase(QStringLiteral("letgo-watcher")))
+    {
+    }
+    ~Watcher()
+    {
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("letgo-watcher"));
+    }
+
+    QVariant value(const QString &sql)
+    {
+        QSqlQuery q(m_db);
+        if (!q.exec(sql) || !q.next())
+            qFatal("watcher: %s", qPrintable(q.lastError().text()));
+        return q.value(0);
+    }
+    // The server's connections to the company's database, the test's own left out.
+    int backends()
+    {
+        return value(QStringLiteral("select count(*) from pg_stat_activity "
+                                    "where datname = current_database() "
+                                    "and backend_type = 'client backend' "
+                                    "and pid <> pg_backend_pid()"))
+            .toInt();
+    }
+    bool running(int pid)
+    {
+        return value(
+                   QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid))
+                   .toInt() > 0;
+    }
+    // Updates the row as another operator would, giving up after a second's wait for its
+    // lock; answers how long it took, or -1 when it had to give up.
+    qint64 updateWithin1s(int key)
+    {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("set lock_timeout = '1s'")))
+            qFatal("watcher: %s", qPrintable(q.lastError().text()));
+        const bool done = q.exec(QStringLiteral("update held set v = v + 1 where k = %1").arg(key));
+        return done ? t.elapsed() : -1;
+    }
+
+private:
+    QSqlDatabase m_db;
+};
+
+// A client's transaction that updates row `key` and then meets a row too large: the
+// refusal says the transaction is rolled back. Answers the pid of its database connection.
+int refusedAfterAnUpdate(RemoteConnection &c, int key)
+{
+    c.begin();
+    c.exec(QStringLiteral("update held set v = v + 1 where k = :k"), {{"k", key}});
+    const int pid =
+        c.query(QStringLiteral("select pg_backend_pid()")).rows.value(0).value(0).toInt();
+    try {
+        c.query(HugeRow);
+        QTest::qFail("the row too large was served", __FILE__, __LINE__);
+    } catch (const RemoteError &e) {
+        if (!e.message().contains(QStringLiteral("事务已全部回滚")))
+            QTest::qFail(qPrintable(e.message()), __FILE__, __LINE__);
+    }
+    return pid;
+}
+
+} // namespace
+
+// A PostgreSQL connection the server lets go in the middle of a row is over at the
+// database by the time its client hears of it: its statement stopped, its transaction
+// rolled back, its backend gone, so no lock outlives the answer and the company's
+// connections stay within its pool.
+class TestLetGoConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        if (!TestServer::backends().contains(TestServer::Backend::Postgres))
+            QSKIP("PostgreSQL is not configured");
+    }
+
+    void nothingOfALetGoConnectionOutlivesItsRefusal()
+    {
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("max_result_bytes"), MiB},
+                                        {QStringLiteral("pg_pool_size"), PoolSize}}));
+        auto c = server.connect();
+        c->exec(QStringLiteral("create table held (k integer primary key, v integer)"));
+        c->exec(QStringLiteral("insert into held (k, v) values (1, 0), (2, 0)"));
+        Watcher watcher(server);
+        const int pid = refusedAfterAnUpdate(*c, 1);
+        QVERIFY(!watcher.running(pid));
+        const qint64 waited = watcher.updateWithin1s(1);
+        QVERIFY2(waited >= 0 && waited < 500, qPrintable(QString::number(waited)));
+        c->rollback();
+        QCOMPARE(c->query(QStringLiteral("select v from held where k = 1"))
+                     .rows.value(0)
+                     .value(0)
+                     .toInt(),
+                 1); // the watcher's update alone
+    }
+
+    // Refusals one after the other, from clients that each keep their session, never
+    // leave the company more connections than its pool and its counters' own.
+    void refusalsInARowStayWithinThePool()
+    {
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("max_result_bytes"), MiB},
+                                        {QStringLiteral("pg_pool_size"), PoolSize}}));
+        std::vector<std::unique_ptr<RemoteConnection>> clients;
+        for (int i = 0; i < 2 * PoolSize; ++i)
+            clients.push_back(server.connect());
+        clients.front()->exec(
+            QStringLiteral("create table held (k integer primary key, v integer)"));
+        for (int i = 0; i < 2 * PoolSize; ++i)
+            clients.front()->exec(QStringLiteral("insert into held (k, v) values (:k, 0)"),
+                                  {{"k", i}});
+        Watcher watcher(server);
+        int most = 0;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < int(clients.size()); ++i) {
+                const int pid = refusedAfterAnUpdate(*clients[i], i);
+                QVERIFY(!watcher.running(pid));
+                most = std::max(most, watcher.backends());
+                clients[i]->rollback();
+            }
+        }
+        QVERIFY2(most <= PoolSize + 1, qPrintable(QString::number(most)));
+        QVERIFY(watcher.updateWithin1s(0) >= 0);
+    }
+};
+
+QINTRA_TEST(TestLetGoConnection)
+#include "tst_letgoconnection.moc"
