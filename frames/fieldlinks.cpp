@@ -239,13 +239,22 @@ QString FieldLinks::shownIn(const QLineEdit *edit, const QString &field, bool mo
                                        QString::fromUtf16(GridColumn::MoneyFormat));
 }
 
-// An amount edit changes between its two forms as the operator enters and leaves it.
+// An amount edit changes between its two forms as the operator enters and leaves it. The
+// change waits for the event loop: a window being freed moves the focus while its data sets are
+// gone already, and the edit goes with it before the change is due.
 bool FieldLinks::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        auto *edit = static_cast<QLineEdit *>(watched);
         const auto line = m_lineShows.constFind(watched);
-        if (line != m_lineShows.constEnd() && !m_typed.contains(static_cast<QLineEdit *>(watched)))
-            (*line)();
+        if (line != m_lineShows.constEnd())
+            QMetaObject::invokeMethod(
+                edit,
+                [this, edit, show = *line] {
+                    if (!m_typed.contains(edit))
+                        show();
+                },
+                Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

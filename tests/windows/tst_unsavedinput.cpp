@@ -196,13 +196,11 @@ private slots:
         QCOMPARE(price->text(), QStringLiteral("600.50"));
         QCOMPARE(count->text(), QStringLiteral("3"));
         money->setFocus();
-        QTRY_VERIFY(money->hasFocus());
-        QCOMPARE(money->text(), QStringLiteral("1500"));
+        QTRY_COMPARE(money->text(), QStringLiteral("1500"));
         money->selectAll();
         QTest::keyClicks(money, QStringLiteral("2345678.5"));
         other->setFocus();
-        QTRY_VERIFY(!money->hasFocus());
-        QCOMPARE(money->text(), QStringLiteral("2,345,678.50"));
+        QTRY_COMPARE(money->text(), QStringLiteral("2,345,678.50"));
         QCOMPARE(table.fieldByName(QStringLiteral("fy"))->asDecimal(),
                  Decimal::parse(u"2345678.5").value());
     }
