@@ -1,6 +1,7 @@
 #include "accountreportwindows.h"
 
 #include "datasetsource.h"
+#include "field.h"
 #include "lookupcombo.h"
 #include "messages.h"
 #include "report.h"
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 namespace
 {
@@ -200,7 +202,7 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           {"zflx", "修理项目", Footer::Count, nullptr, nullptr, Count},
           {"sl", "数量", Footer::None, nullptr, Quantity},
           {"dwmc", "单位"},
-          {"fybz", "单价", Footer::None, nullptr, "0.00##"},
+          {"fybz", "单价", Footer::None, nullptr, GridColumn::PriceFormat},
           {"hj", "小计", Footer::Sum, nullptr, "0.00", AmountTotal}},
          &teamStatement<TeamKind::RepairFees>,
          &teamRows<TeamKind::RepairFees>},
@@ -292,16 +294,28 @@ void AccountReportWindow::listTeams()
     ObjectLabel->setText(teamstatements::teamCaption(team));
     m_objects.setSql(teamstatements::teamsSql(team));
     m_objects.open();
-    const char *const labels[][2] = {{"nblwhtbh", "编号"},
-                                     {"cbf", "承包方"},
-                                     {"kssj", "开始日期"},
-                                     {"jssj", "结束日期"},
-                                     {"bz", "备注"}};
-    for (const auto &[field, label] : labels)
-        m_objects.fieldByName(QLatin1String(field))->setDisplayLabel(QString::fromUtf8(label));
+    // Every column in sight, the dates whole: widths in characters.
+    const struct {
+        const char *field, *label;
+        int width;
+    } columns[] = {{"nblwhtbh", "编号", 12},
+                   {"cbf", "承包方", 20},
+                   {"kssj", "开始日期", 11},
+                   {"jssj", "结束日期", 11},
+                   {"bz", "备注", 20}};
+    const int digit = ObjectBox->fontMetrics().horizontalAdvance(u'0');
+    int width = ObjectBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    for (const auto &c : columns) {
+        Field *field = m_objects.fieldByName(QLatin1String(c.field));
+        field->setDisplayLabel(QString::fromUtf8(c.label));
+        field->setDisplayWidth(c.width);
+        width += c.width * digit + 4;
+    }
     ObjectBox->SetListField(QStringLiteral("nblwhtbh;cbf;kssj;jssj;bz"));
     ObjectBox->SetListFieldIndex(1);
-    ObjectBox->SetDropDownWidth(500);
+    ObjectBox->SetDropDownWidth(width);
+    // As many contracts as fit in view at once, a scroll bar only beyond them.
+    ObjectBox->SetDropDownRows(15);
     ObjectBox->setMinimumWidth(160);
 }
 

@@ -94,6 +94,8 @@ TFORMdevice::TFORMdevice(Tdata &data, QWidget *parent) : QDialog(parent), m_edit
                 field,
                 {QStringLiteral("按日算"), QStringLiteral("按月算"), QStringLiteral("按年算")},
                 {1, 2, 3});
+        else if (qstrcmp(l.after, "元") == 0) // an amount of money
+            edit = m_links->money(field);
         else
             edit = m_links->text(field);
         form->addWidget(fieldCaption(QString::fromUtf8(l.caption), l.required), row, 0);
@@ -186,10 +188,10 @@ TFormSBgl::TFormSBgl(Tdata &data, QWidget *parent) : QWidget(parent), m_data(dat
                          {{"clmc", "设备名称"},
                           {"clgg", "设备型号"},
                           {"jsdw", "单位"},
-                          {"cljz", "价值"},
-                          {"rzj", "日租金"},
+                          {"cljz", "价值", {}, {}, GridColumn::MoneyFormat},
+                          {"rzj", "日租金", {}, {}, GridColumn::MoneyFormat},
                           {"js_dw", "结算单位"},
-                          {"jcf", "进场费"},
+                          {"jcf", "进场费", {}, {}, GridColumn::MoneyFormat},
                           {"rj", "快捷键"}},
                          true);
     QLDBGrid1 = listGrid(m_register.devices(),

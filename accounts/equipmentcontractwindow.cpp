@@ -184,8 +184,9 @@ QWidget *TFormdeviceht::buildDevicePage()
         }
         if (field.startsWith(QLatin1String("F_cl")))
             return m_rentLinks->display(field);
+        // The device's rent, value, fees, deposit and wage are amounts of money.
         if (field == QLatin1String("zjjg") || field == QLatin1String("jz"))
-            return m_rentLinks->text(field);
+            return m_rentLinks->money(field);
         if (field == QLatin1String("js_dw"))
             return m_rentLinks->choice(
                 field,
@@ -193,7 +194,9 @@ QWidget *TFormdeviceht::buildDevicePage()
                 {1, 2, 3});
         if (field == QLatin1String("fkfs"))
             return m_deviceLinks->choice(field, methods, keys);
-        return m_deviceLinks->text(field);
+        static const QStringList amounts{QStringLiteral("tczf"), QStringLiteral("yj"),
+                                         QStringLiteral("gz")};
+        return amounts.contains(field) ? m_deviceLinks->money(field) : m_deviceLinks->text(field);
     };
     return contractpages::linesPage({{"设备管理号", "device_no"},
                                      {"设备名称", "F_clmc"},

@@ -33,8 +33,8 @@ TClkc::TClkc(Tdata &data, QWidget *parent)
                           {"sl", "数量"},
                           {"jsdw", "单位", Footer::Text, "累计吨数："},
                           {"zl", "重量(吨)", Footer::Sum},
-                          {"cljz", "单价", Footer::Text, "合计："},
-                          {"fy", "金额", Footer::Sum, nullptr, "0.00"}},
+                          {"cljz", "单价", Footer::Text, "合计：", GridColumn::PriceFormat},
+                          {"fy", "金额", Footer::Sum, nullptr, GridColumn::MoneyFormat}},
                          printedtemplates::StockSummary, parent)
 {
     filterBar()->addStretch();
@@ -74,8 +74,8 @@ TinputClmc::TinputClmc(Tdata &data, QWidget *parent)
                           {"sl", "数量", Footer::Sum},
                           {"jsdw", "单位"},
                           {"zl", "重量(吨)", Footer::Sum},
-                          {"cljz", "单价"},
-                          {"fy", "费用", Footer::Sum, nullptr, "0.00"}},
+                          {"cljz", "单价", {}, {}, GridColumn::PriceFormat},
+                          {"fy", "费用", Footer::Sum, nullptr, GridColumn::MoneyFormat}},
                          printedtemplates::StockDetail, parent)
 {
     filterBar()->addWidget(new QLabel(QStringLiteral("材料名称")));

@@ -1,6 +1,8 @@
 #include "gridcolumns.h"
 
 #include "dataset.h"
+#include "decimal.h"
+#include "displayformat.h"
 #include "grid.h"
 
 #include <QFontMetrics>
@@ -244,11 +246,18 @@ int TQLColumn::Width() const
     int width = m_width ? *m_width
                 : field ? field->displayWidth() * metrics.horizontalAdvance(u'0') + 4
                         : 64;
-    // The caption is never cut, whatever width the window gave.
+    // The caption is never cut, whatever width the window gave; nor a total in the millions
+    // under a formatted sum.
     if (const TQLCustomDBGrid *grid = Grid()) {
         if (grid->Options().testFlag(dgTitles))
             width =
                 qMax(width, QFontMetrics(grid->TitleFont()).horizontalAdvance(TitleCaption()) + 6);
+        const TQLColumnFooter *footer = Footer();
+        if (footer && footer->ValueType() == fvtSum && !footer->DisplayFormat().isEmpty()) {
+            static const Decimal total = Decimal::fromUnits(99999999900, 4); // 9,999,999.99
+            const QString widest = displayformat::formatNumber(total, footer->DisplayFormat());
+            width = qMax(width, QFontMetrics(grid->FooterFont()).horizontalAdvance(widest) + 8);
+        }
     }
     return width;
 }

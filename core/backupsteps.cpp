@@ -205,7 +205,7 @@ bool BackupSteps::ServerZip(const QString &source, const QString &archive)
     }
 }
 
-bool BackupSteps::ServerUnzip(const QString &folder, const QString &archive)
+bool BackupSteps::ServerUnzip(const QString &folder, const QString &archive, QString *error)
 {
     try {
         const QVariantMap answer =
@@ -215,7 +215,9 @@ bool BackupSteps::ServerUnzip(const QString &folder, const QString &archive)
         m_unpacked =
             answer.value(QStringLiteral("Files")).toString().split(u'\n', Qt::SkipEmptyParts);
         return answer.value(QStringLiteral("Result")).toBool();
-    } catch (const RemoteError &) {
+    } catch (const RemoteError &e) {
+        if (error)
+            *error = e.message();
         return false;
     }
 }
@@ -359,10 +361,14 @@ void BackupSteps::Restore()
         }
         progress(80);
         hint(QStringLiteral("正在解压缩数据......"));
-        if (!ServerUnzip(ServerFolder, ServerFolder + archive)) {
-            buttons(false, true);
+        QString unzipError;
+        if (!ServerUnzip(ServerFolder, ServerFolder + archive, &unzipError)) {
             hint(QStringLiteral("恢复失败!"));
             cleanUp();
+            // Nothing was overwritten: the operator reads why and may choose another file.
+            if (!unzipError.isEmpty())
+                showError(unzipError);
+            buttons(true, true);
             return;
         }
         progress(90);

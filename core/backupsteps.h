@@ -63,10 +63,11 @@ public:
     static int uploadProgress(qint64 done, qint64 total);
 
     // The server's "Zip" plug-in: pack one server file into an archive, unpack an
-    // archive into a folder. False when the call fails. The names the last unpacking
-    // wrote are removed from the server with the other files of the step.
+    // archive into a folder. False when the call fails, with the server's reason in `error`
+    // where it gave one. The names the last unpacking wrote are removed from the server with
+    // the other files of the step.
     bool ServerZip(const QString &source, const QString &archive);
-    bool ServerUnzip(const QString &folder, const QString &archive);
+    bool ServerUnzip(const QString &folder, const QString &archive, QString *error = nullptr);
     // Zip on this computer: an archive of one file stored without its folder; the
     // archive's first file unpacked to `target`. False with `error` set on failure.
     static bool LocalZip(const QString &source, const QString &archive, QString *error = nullptr);

@@ -39,7 +39,7 @@ QStringList Tczxd::guideLines()
         QStringLiteral("             Qintra建筑租赁管理系统（使用指南）"),
         QString(),
         QStringLiteral("（本指南只是大概的介绍一些基础的步骤，具体的步骤和详细"),
-        QStringLiteral("的设置，请参照本软件“关于”菜单下的“使用帮助”子菜单"),
+        QStringLiteral("的设置，请参照本软件“帮助”菜单下的“使用帮助”子菜单"),
         QStringLiteral("）"),
         QString(),
         QStringLiteral("第一步：打开“客户管理”，建立客户资料"),

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -214,8 +216,17 @@ ProgressRun::~ProgressRun()
 {
     m_popup.reset();
     progressGlobal() = nullptr;
-    if (m_caller)
-        m_caller->setEnabled(true);
+    if (!m_caller)
+        return;
+    m_caller->setEnabled(true);
+    // The window that ran the batch stays in front with its result: while it was disabled the
+    // area may have brought another child (the navigation chart) forward.
+    for (QWidget *w = m_caller; w; w = w->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(w)) {
+            if (sub->mdiArea())
+                sub->mdiArea()->setActiveSubWindow(sub);
+            break;
+        }
 }
 
 void ProgressRun::serveEvents(QEventLoop::ProcessEventsFlags flags)

@@ -11,6 +11,7 @@
 #include "popups.h"
 #include "splash.h"
 #include "tdata.h"
+#include "unsavedinput.h"
 #include "windowplace.h"
 
 #include <QAction>
@@ -323,6 +324,7 @@ QWidget *Tmain::OpenChild(QStringView commandId, QWidget *owner)
         return nullptr;
     // The form frees itself when it is closed, by its own button or by the frame's.
     form->setAttribute(Qt::WA_DeleteOnClose);
+    askBeforeClosing(*form);
     QMdiSubWindow *sub = m_mdi->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(form, &QObject::destroyed, sub, &QObject::deleteLater);
@@ -598,13 +600,27 @@ void Tmain::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (!m_startup.ConfirmExit(this)) {
+    // Typed input that no window saved goes only when the operator lets it go; then the
+    // program's own question.
+    if (!mayDropChildrenInput() || !m_startup.ConfirmExit(this)) {
         event->ignore();
         return;
     }
     m_data.ADO_temp().close();
     event->accept();
     terminate();
+}
+
+bool Tmain::mayDropChildrenInput()
+{
+    const QList<QMdiSubWindow *> open = childWindows();
+    const auto holding = std::find_if(open.cbegin(), open.cend(), [](const QMdiSubWindow *sub) {
+        return sub->widget() && holdsUnsavedInput(*sub->widget());
+    });
+    if (holding == open.cend())
+        return true;
+    m_mdi->setActiveSubWindow(*holding);
+    return mayDropUnsavedInput((*holding)->widget());
 }
 
 void Tmain::terminate()

@@ -89,6 +89,9 @@ public:
     // unsaved edit, stops the logout); then the login dialog runs again.
     void Logout();
     bool CloseAllChildren();
+    // Whether the program may end: no child window holds typed input it has not saved, or the
+    // operator lets it go.
+    bool mayDropChildrenInput();
     void ShowFirstUseGuide();
     // Makes the guide when there is none and shows it ("第一次使用", and the program start,
     // whose guide the first login frees again).

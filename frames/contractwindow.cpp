@@ -207,20 +207,21 @@ void ContractWindow::Design(int reportTemplate)
     m_data.DesignReport(reportTemplate, this);
 }
 
-bool ContractWindow::changesToLose() const
+bool ContractWindow::holdsUnsavedInput() const
 {
-    return m_contract.dataChanged() && editright::granted(m_data, editright::Flag::Bill);
+    return m_setup.closeQuestion != DocumentWindow::CloseQuestion::Never &&
+           m_contract.dataChanged() && editright::granted(m_data, editright::Flag::Bill);
 }
 
 void ContractWindow::CloseClick()
 {
-    if (DocumentWindow::mayClose(this, m_setup.closeQuestion, true, changesToLose(),
+    if (DocumentWindow::mayClose(this, m_setup.closeQuestion, true, holdsUnsavedInput(),
                                  m_setup.closeIcon))
         close();
 }
 
 void ContractWindow::closeEvent(QCloseEvent *event)
 {
-    event->setAccepted(DocumentWindow::mayClose(this, m_setup.closeQuestion, false, changesToLose(),
-                                                m_setup.closeIcon));
+    event->setAccepted(DocumentWindow::mayClose(this, m_setup.closeQuestion, false,
+                                                holdsUnsavedInput(), m_setup.closeIcon));
 }

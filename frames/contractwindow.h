@@ -30,7 +30,7 @@ class Tdata;
 // ContractDocument, keep its data, its changed flag and its save. A contract window derives
 // it, adds its pages to `pages` and its hints to `commandColumn()`, names the parts the state
 // enables and the places of a refusal, and calls start() last.
-class ContractWindow : public QWidget
+class ContractWindow : public QWidget, public UnsavedInput
 {
     Q_OBJECT
 public:
@@ -54,6 +54,9 @@ public:
     };
 
     ~ContractWindow() override;
+
+    // A changed contract the operator may edit.
+    bool holdsUnsavedInput() const override;
 
     FieldLinks &links() { return *m_links; }
 
@@ -111,7 +114,6 @@ private:
     void allowSave(bool on);
     void showLocked();
     void showRefusal();
-    bool changesToLose() const;
 
     ContractDocument &m_contract;
     const Setup m_setup;

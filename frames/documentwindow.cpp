@@ -150,8 +150,12 @@ bool DocumentWindow::mayClose(QWidget *window, CloseQuestion where, bool byButto
 {
     // Where the close box asks, "关闭" closes through it and the close itself asks.
     const bool asks = where == (byButton ? CloseQuestion::ButtonOnly : CloseQuestion::ButtonAndBox);
-    return !asks || !changed ||
-           Messages::askDiscard(window, QStringLiteral("数据已改变，是否不保存直接退出？"), icon);
+    return !asks || !changed || mayDropUnsavedInput(window, icon);
+}
+
+bool DocumentWindow::holdsUnsavedInput() const
+{
+    return m_closeQuestion != CloseQuestion::Never && m_document.asksBeforeClosing();
 }
 
 void DocumentWindow::closeClick()

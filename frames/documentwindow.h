@@ -3,6 +3,7 @@
 #include "documentframe.h"
 #include "messageboxvoice.h"
 #include "messages.h"
+#include "unsavedinput.h"
 
 #include <QList>
 #include <QMap>
@@ -25,7 +26,7 @@ class Tdata;
 // print and design of the document's template. A document window derives it, makes its
 // commands with addCommand(), lays them out with its controls, names the controls of the
 // refusal places and fills the hooks.
-class DocumentWindow : public QWidget
+class DocumentWindow : public QWidget, public UnsavedInput
 {
     Q_OBJECT
 public:
@@ -58,6 +59,8 @@ public:
     // operator where `where` says that way asks and there are changes to lose.
     static bool mayClose(QWidget *window, CloseQuestion where, bool byButton, bool changed,
                          Messages::Icon icon);
+    // A changed document that asks before it closes.
+    bool holdsUnsavedInput() const override;
 
 protected:
     // `reportTemplate`: the printout's template number.

@@ -3,12 +3,16 @@
 #include "dataset.h"
 #include "dataseterror.h"
 #include "datebox.h"
+#include "displayformat.h"
+#include "field.h"
 #include "fieldvalue.h"
+#include "gridcolumn.h"
 #include "messages.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -217,6 +221,46 @@ bool FieldLinks::commitTyped()
 
 QLineEdit *FieldLinks::text(const QString &field, bool password)
 {
+    return lineEdit(field, password, false);
+}
+
+QLineEdit *FieldLinks::money(const QString &field)
+{
+    return lineEdit(field, false, true);
+}
+
+QString FieldLinks::shownIn(const QLineEdit *edit, const QString &field, bool money) const
+{
+    const Field *f = m_dataSet.active() ? m_dataSet.findField(field) : nullptr;
+    const QString plain = shown(m_dataSet, field, true);
+    if (!f || plain.isEmpty() || edit->hasFocus() || !(money || f->type() == FieldType::Money))
+        return plain;
+    return displayformat::formatNumber(fieldvalue::toDecimal(f->value()),
+                                       QString::fromUtf16(GridColumn::MoneyFormat));
+}
+
+// An amount edit changes between its two forms as the operator enters and leaves it. The
+// change waits for the event loop: a window being freed moves the focus while its data sets are
+// gone already, and the edit goes with it before the change is due.
+bool FieldLinks::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        auto *edit = static_cast<QLineEdit *>(watched);
+        const auto line = m_lineShows.constFind(watched);
+        if (line != m_lineShows.constEnd())
+            QMetaObject::invokeMethod(
+                edit,
+                [this, edit, show = *line] {
+                    if (!m_typed.contains(edit))
+                        show();
+                },
+                Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QLineEdit *FieldLinks::lineEdit(const QString &field, bool password, bool money)
+{
     auto *edit = new QLineEdit;
     if (password)
         edit->setEchoMode(QLineEdit::Password);
@@ -237,8 +281,13 @@ QLineEdit *FieldLinks::text(const QString &field, bool password)
         commitTyped(edit);
         m_before.remove(edit);
     });
-    m_links << Link{field, edit,
-                    [this, edit, field] { edit->setText(shown(m_dataSet, field, true)); }};
+    const auto show = [this, edit, field, money] { edit->setText(shownIn(edit, field, money)); };
+    m_links << Link{field, edit, show};
+    if (!password) {
+        m_lineShows.insert(edit, show);
+        edit->installEventFilter(this);
+        connect(edit, &QObject::destroyed, this, [this, edit] { m_lineShows.remove(edit); });
+    }
     return edit;
 }
 

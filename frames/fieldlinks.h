@@ -20,14 +20,18 @@ class QWidget;
 // `beginEdit` (which may give a blank data set its row). The edits follow the data set when it
 // opens, moves, posts, cancels or a field changes. A number is checked when its edit is left
 // or the row is posted, not at each keystroke, so that "-" may start a negative amount; a
-// refusal names the field by the caption beside its edit.
+// refusal names the field by the caption beside its edit. An amount shows with two decimals and
+// its thousands grouped while the operator is elsewhere, and as the plain number in its edit.
 class FieldLinks : public QObject
 {
     Q_OBJECT
 public:
     FieldLinks(DataSet &dataSet, std::function<void()> beginEdit, QObject *parent = nullptr);
 
+    // A money field's edit shows as an amount's does.
     QLineEdit *text(const QString &field, bool password = false);
+    // The edit of an amount held in a field of another number type.
+    QLineEdit *money(const QString &field);
     QLineEdit *display(const QString &field); // read only: lookup fields
     QDateEdit *date(const QString &field);
     // A list whose entry i stands for value `values[i]` (its index when `values` is empty).
@@ -42,12 +46,17 @@ public:
     // Writes the numbers typed and not yet written; false when one was refused.
     bool commitTyped();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Link {
         QString field;
         QWidget *widget;
         std::function<void()> show;
     };
+    QLineEdit *lineEdit(const QString &field, bool password, bool money);
+    QString shownIn(const QLineEdit *edit, const QString &field, bool money) const;
     bool write(QWidget *source, const QString &field, const QVariant &value);
     bool readsAsNumber(const QString &field, const QString &text) const;
     void typedNumber(QLineEdit *edit, const QString &field);
@@ -61,4 +70,5 @@ private:
     QWidget *m_source = nullptr;           // the edit being written, left as the operator has it
     QHash<QLineEdit *, QString> m_typed;   // number edits typed into and not yet written
     QHash<QLineEdit *, QVariant> m_before; // their fields' values before the typing began
+    QHash<QObject *, std::function<void()>> m_lineShows; // line edits: how each is shown
 };

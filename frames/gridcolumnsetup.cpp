@@ -1,6 +1,29 @@
 #include "gridcolumnsetup.h"
 
+#include "dataset.h"
+#include "field.h"
 #include "grid.h"
+
+namespace
+{
+
+// The cells show in the column's format from the time the grid's rows are read; the fields of
+// a query exist only then.
+void formatCells(TQLCustomDBGrid &grid, const GridColumn &c)
+{
+    DataSet *rows = grid.GetDataSet();
+    if (!rows || c.format.isEmpty())
+        return;
+    const auto apply = [field = QString(c.field), format = QString(c.format)](DataSet &d) {
+        if (Field *f = d.findField(field))
+            f->setDisplayFormat(format);
+    };
+    rows->events().afterOpen.add(apply);
+    if (rows->active())
+        apply(*rows);
+}
+
+} // namespace
 
 TQLColumn *addGridColumn(TQLCustomDBGrid &grid, const GridColumn &c)
 {
@@ -30,6 +53,7 @@ TQLColumn *addGridColumn(TQLCustomDBGrid &grid, const GridColumn &c)
         footer->SetDisplayFormat(c.footerFormat);
     else if (c.footer == GridColumn::Footer::Sum && c.sumField.isEmpty() && !c.format.isEmpty())
         footer->SetDisplayFormat(c.format);
+    formatCells(grid, c);
     return column;
 }
 

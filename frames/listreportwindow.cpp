@@ -47,6 +47,27 @@ void ListReportWindow::ListRows::openData()
     loadResultSet(m_window.shaped(connection()->query(sql(), params())));
 }
 
+// Columns sized for a declared 100 characters would push the figures out of sight: the text
+// columns give way, down to their captions, until every column shows in the grid; a total
+// keeps the width its footer needs.
+void ListReportWindow::fitColumns()
+{
+    TQLDBGridColumns &columns = QLDBGrid1->Columns();
+    const auto total = [&columns] {
+        int sum = 0;
+        for (int i = 0; i < columns.Count(); ++i)
+            if (columns[i]->Showing())
+                sum += columns[i]->Width();
+        return sum;
+    };
+    const int available = QLDBGrid1->viewport()->width();
+    for (int cap = MaxColumnWidth; cap == MaxColumnWidth || (total() > available && cap >= 40);
+         cap -= 10)
+        for (int i = 0; i < columns.Count(); ++i)
+            if (columns[i]->Footer()->ValueType() != fvtSum)
+                columns[i]->SetWidth(std::min(columns[i]->Width(), cap));
+}
+
 void ListReportWindow::Run()
 {
     const std::optional<BoundStatement> run = prepareRun();
@@ -65,11 +86,7 @@ void ListReportWindow::Run()
             if (!c.format.isEmpty())
                 if (Field *field = m_query.findField(c.field))
                     field->setDisplayFormat(c.format);
-        // Columns sized for a declared 100 characters would push the figures out of sight.
-        for (int i = 0; i < QLDBGrid1->Columns().Count(); ++i) {
-            TQLColumn *column = QLDBGrid1->Columns()[i];
-            column->SetWidth(std::min(column->Width(), MaxColumnWidth));
-        }
+        fitColumns();
     } catch (const std::exception &e) {
         m_query.close();
         Messages::error(this, QString::fromUtf8(e.what()));

@@ -66,6 +66,7 @@ protected:
 
 private:
     static constexpr int MaxColumnWidth = 150; // pixels
+    void fitColumns();
 
     // The list's query, its rows shaped by the window.
     class ListRows : public Query

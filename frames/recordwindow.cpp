@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "tdata.h"
 
+#include <QCloseEvent>
 #include <QLineEdit>
 
 RecordWindow::RecordWindow(Tdata &data, const FormRecord &spec, QWidget *parent)
@@ -85,4 +86,9 @@ bool RecordWindow::writeRecord()
         m_key = int(m_record.fieldByName(m_spec.key)->asInteger());
     m_form->setEdited(false);
     return true;
+}
+
+void RecordWindow::closeEvent(QCloseEvent *event)
+{
+    event->setAccepted(!holdsUnsavedInput() || mayDropUnsavedInput(this));
 }

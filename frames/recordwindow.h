@@ -2,6 +2,7 @@
 
 #include "editablequery.h"
 #include "recordform.h"
+#include "unsavedinput.h"
 
 #include <QWidget>
 
@@ -12,10 +13,13 @@ class Tdata;
 // editable query whose changes wait for "保存". Typing into the empty form starts a new record,
 // which gets its code from the clock. A save writes the record in one transaction; a failure is
 // rolled back without a message and the form keeps the operator's changes for another try.
-class RecordWindow : public QWidget
+// Closing a changed form asks the close question every window shares.
+class RecordWindow : public QWidget, public UnsavedInput
 {
     Q_OBJECT
 public:
+    bool holdsUnsavedInput() const override { return m_form->edited(); }
+
     RecordForm *form() const { return m_form; }
     EditableQuery &record() { return m_record; }
     int recordKey() const { return m_key; }
@@ -31,6 +35,7 @@ protected:
 
     Tdata &data() { return m_data; }
     QLineEdit *codeEdit() const { return m_code; }
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void startNewRecord();

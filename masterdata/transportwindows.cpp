@@ -35,6 +35,11 @@ bool editing(const DataSet &rows)
 
 } // namespace
 
+bool TransportListWindow::holdsUnsavedInput() const
+{
+    return editing(ADOQuery);
+}
+
 TransportListWindow::TransportListWindow(Tdata &data, const TransportList &list, QWidget *parent)
     : CatalogueFrame(QString::fromUtf16(list.caption), parent), m_data(data), m_list(list)
 {

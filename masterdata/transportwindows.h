@@ -2,6 +2,7 @@
 
 #include "catalogueframe.h"
 #include "editablequery.h"
+#include "unsavedinput.h"
 
 class Query;
 class Tdata;
@@ -19,7 +20,7 @@ struct TransportList {
 
 // The grid of a short list of the internal transport with its buttons: add, delete, save,
 // print and design its template, close. Posted rows are written at once.
-class TransportListWindow : public CatalogueFrame
+class TransportListWindow : public CatalogueFrame, public UnsavedInput
 {
     Q_OBJECT
 
@@ -28,6 +29,8 @@ public:
     ~TransportListWindow() override;
 
     static QString editingQuestion();
+    // A row being edited, which the close asks about.
+    bool holdsUnsavedInput() const override;
 
     void DeleteRow(); // "删除"
     bool SaveRow();   // "保存": answers whether a row was written

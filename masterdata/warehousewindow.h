@@ -2,6 +2,7 @@
 
 #include "catalogueframe.h"
 #include "editablequery.h"
+#include "unsavedinput.h"
 #include "warehousecode.h"
 
 class Tdata;
@@ -10,7 +11,7 @@ class Tdata;
 // window until "保存" writes every change in one transaction. A refused save is told and
 // the changes stay for another try. Warehouses are discarded and taken back into use, never
 // deleted by a button.
-class TFormCkzlgl : public CatalogueFrame
+class TFormCkzlgl : public CatalogueFrame, public UnsavedInput
 {
     Q_OBJECT
 
@@ -23,6 +24,7 @@ public:
     void SetStatus(bool inUse); // "启用仓库" / "废弃仓库"
     bool SaveWarehouses();      // "保存": answers whether it was written
     bool HasChanges() const;
+    bool holdsUnsavedInput() const override { return HasChanges(); }
 
     EditableQuery ADOck;
 

@@ -56,7 +56,7 @@ const AmountColumn monthColumns[] = {
     {"zxf", "装卸费", true, &leasecost::Row::zxf},
     {"cf", "杂费", true, &leasecost::Row::cf},
     {"byzf", "租费", true, &leasecost::Row::byzf},
-    {"byhj", "本月合计", false, &leasecost::Row::byhj},
+    {"byhj", "本月合计", true, &leasecost::Row::byhj},
 };
 const AmountColumn feeColumns[] = {
     {"sslj", "实收累计", true, &leasecost::Row::sslj},

@@ -13,7 +13,7 @@ TFormCltshzb1::TFormCltshzb1(Tdata &data, QWidget *parent)
                     {"zflb", "类别"},
                     {"zflx", "丢损"},
                     {"sl", "数量", Footer::None, nullptr, "0.####"},
-                    {"xljg", "单价", Footer::None, nullptr, "0.00##"},
+                    {"xljg", "单价", Footer::None, nullptr, GridColumn::PriceFormat},
                     {"hj", "小计", Footer::Sum, nullptr, "0.00##"}},
                    1188851, {Period::WholeMonth, Contracts::Any}, losssummary::shape, parent)
 {

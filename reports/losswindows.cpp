@@ -20,7 +20,7 @@ namespace
 using LossKind = WarehouseLossReport::Kind;
 
 using reportrows::Pieces;
-const char *const PriceFormat = "0.00##";
+const char *const AmountFormat = "0.00##"; // the amounts are held with four decimals
 using reportrows::FooterFormat;
 
 bool isLoss(LossKind kind)
@@ -71,16 +71,16 @@ QList<ReportWindow::Column> WarehouseLossWindow::columnsOf(LossKind kind)
                 {"clgg", "材料规格"},
                 {"dw", "单位"},
                 {"sl", "数量", Footer::None, nullptr, Pieces},
-                {"xljg", "单价", Footer::None, nullptr, PriceFormat},
-                {"hj", "小计", Footer::Sum, nullptr, PriceFormat}};
+                {"xljg", "单价", Footer::None, nullptr, GridColumn::PriceFormat},
+                {"hj", "小计", Footer::Sum, nullptr, AmountFormat}};
     case LossKind::LossSummary:
         return {{"clmc", "材料名称"},
                 {"clgg", "材料规格"},
                 {"zflx", "丢损类型"},
                 {"dw", "单位"},
                 {"sl", "数量", Footer::None, nullptr, Pieces},
-                {"xljg", "单价", Footer::None, nullptr, PriceFormat},
-                {"hj", "小计", Footer::Sum, nullptr, PriceFormat}};
+                {"xljg", "单价", Footer::None, nullptr, GridColumn::PriceFormat},
+                {"hj", "小计", Footer::Sum, nullptr, AmountFormat}};
     case LossKind::CompensationList:
         return {{"rq", "日期"},
                 {"djbh", "单据"},
@@ -88,8 +88,8 @@ QList<ReportWindow::Column> WarehouseLossWindow::columnsOf(LossKind kind)
                 {"clgg", "材料规格"},
                 {"fldw", "单位"},
                 {"sl", "件数", Footer::None, nullptr, Pieces},
-                {"dj", "单价", Footer::None, nullptr, PriceFormat},
-                {"hj", "小计", Footer::Sum, nullptr, PriceFormat}};
+                {"dj", "单价", Footer::None, nullptr, GridColumn::PriceFormat},
+                {"hj", "小计", Footer::Sum, nullptr, AmountFormat}};
     case LossKind::CompensationSummary:
         break;
     }
@@ -98,7 +98,7 @@ QList<ReportWindow::Column> WarehouseLossWindow::columnsOf(LossKind kind)
             {"fldw", "单位"},
             {"sl", "丢赔数量", Footer::None, nullptr, Pieces},
             {"dcsl", "抵冲数量", Footer::None, nullptr, Pieces},
-            {"hj", "费用", Footer::Sum, nullptr, PriceFormat}};
+            {"hj", "费用", Footer::Sum, nullptr, AmountFormat}};
 }
 
 WarehouseLossWindow::WarehouseLossWindow(Tdata &data, const WarehouseLossReport &report,

@@ -24,7 +24,7 @@ TFormXlclfqd::TFormXlclfqd(Tdata &data, QWidget *parent)
                     {"clmc", "材料名称"},
                     {"sl", "数量", Footer::None, nullptr, "0.####"},
                     {"jsdw", "单位"},
-                    {"dj", "单价", Footer::None, nullptr, "0.####"},
+                    {"dj", "单价", Footer::None, nullptr, GridColumn::PriceFormat},
                     {"lx", "赔/付"},
                     {"hj", "小计", Footer::Sum, nullptr, "0.00##"}},
                    88851, {Period::WholeMonth, Contracts::Any}, purchasesalelines::shape, parent)

@@ -171,10 +171,16 @@ void StatementWindow::Run()
     // The box is the program's setting from here on, for this and every later statement.
     if (cxCheckBox1)
         m_data.companySettings().DeductRentOnExcessReturn = cxCheckBox1->isChecked() ? 1 : 0;
-    ControlsOff off(m_table);
     if (cxLabel1)
         cxLabel1->clear();
-    m_run.run(in, m_table);
+    {
+        ControlsOff off(m_table);
+        m_run.run(in, m_table);
+        // The statement is read from its first line: the cursor leaves the last one added.
+        if (!m_table.isEmpty())
+            m_table.first();
+    }
+    Grid->scrollToTop();
     if (cxLabel1)
         cxLabel1->setText(m_run.summary());
 }

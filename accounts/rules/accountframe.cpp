@@ -26,6 +26,7 @@ DocumentKind kindOf(const AccountDocument &d)
         k.removeQuestion = text(d.removeQuestion);
     k.removeTone = OperatorVoice::Tone::Warning;
     k.removed = text(d.removed);
+    k.removedAfterClearing = d.removedAfterClearing;
     k.removeFailed = text(d.removeFailed);
     k.removeClearsNew = d.removeClearsNew;
     if (d.deleted)

@@ -46,7 +46,8 @@ struct AccountDocument {
     bool hasModify = false; // "修改": a saved document opens read-only
     editright::Flag editRight = editright::Flag::Bill;
     bool asksBeforeRemove = false;
-    const char *removed = nullptr; // said after a delete; nullptr: nothing
+    const char *removed = nullptr;     // said after a delete; nullptr: nothing
+    bool removedAfterClearing = false; // `removed` said once the window is cleared
     int reportTemplate = 0;
     const char *reportDataSet = nullptr;
     const FinderMember *finder = nullptr; // how "查询" finds a saved one

@@ -44,6 +44,7 @@ const AccountDocument &ReceiptVoucher::document()
         .editRight = editright::Flag::Bill,
         .asksBeforeRemove = true,
         .removed = "删除表单成功！",
+        .removedAfterClearing = true,
         .reportTemplate = 99903,
         .reportDataSet = "客户收付款管理",
         .finder = &findermembers::receipts(),

@@ -294,12 +294,14 @@ bool DocumentFrame::remove()
         m_lines.enableControls();
         if (!removed)
             return false;
-        if (!m_kind.removed.isEmpty())
+        if (!m_kind.removed.isEmpty() && !m_kind.removedAfterClearing)
             voice().tell(marked(m_kind.removed), OperatorVoice::Tone::Information);
     } else if (!m_kind.removeClearsNew) {
         return false;
     }
     newDocument();
+    if (id != 0 && !m_kind.removed.isEmpty() && m_kind.removedAfterClearing)
+        voice().tell(marked(m_kind.removed), OperatorVoice::Tone::Information);
     return true;
 }
 

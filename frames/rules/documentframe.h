@@ -27,6 +27,8 @@ struct DocumentKind {
     QString removeQuestion; // empty: deleted without a question
     OperatorVoice::Tone removeTone = OperatorVoice::Tone::Question;
     QString removed;
+    // `removed` is said over the cleared window instead of over the deleted document.
+    bool removedAfterClearing = false;
     QString removeFailed; // empty: the error's own text
     // "删除" of a document not saved yet starts it anew; false: after the question nothing
     // happens and the entries stay.

@@ -32,6 +32,13 @@ public:
 // a column with a width or a column the operator does not edit is written with its names
 // (`{.field = "clgg", .caption = "规格", .readOnly = true}`) or by `sized()`.
 struct GridColumn {
+    // An amount of money as every window shows it, in cells, footers and form fields: two
+    // decimals, the thousands grouped.
+    static constexpr const char16_t *MoneyFormat = u"#,##0.00";
+    // A price in the general number format, the places it holds and no more (120, 2.5,
+    // 0.0125), also where it is held in a money field.
+    static constexpr const char16_t *PriceFormat = u"0.#######";
+
     // What the footer under the column shows.
     enum class Footer {
         None,

@@ -32,12 +32,26 @@ void logInAs(Tdata &data, const QString &who)
 }
 
 // A voucher on a recorder, its operator the voucherMaker.
+// Keeps, beside each word, whether the voucher was still shown when it was said.
+struct ShownWhenTold : VoiceRecorder {
+    const ReceiptVoucher *voucher = nullptr;
+    QList<int> shownIds;
+
+protected:
+    void say(const QString &text, Tone tone) override
+    {
+        VoiceRecorder::say(text, tone);
+        shownIds << voucher->documentId();
+    }
+};
+
 struct Voucher {
-    VoiceRecorder voice;
+    ShownWhenTold voice;
     ReceiptVoucher voucher;
     explicit Voucher(Tdata &data) : voucher(data)
     {
         logInAs(data, QStringLiteral("voucherMaker"));
+        voice.voucher = &voucher;
         voucher.setVoice(voice);
         voucher.LoadVoucher(0);
     }
@@ -257,9 +271,12 @@ private slots:
         QCOMPARE(db.receipts(), 1);
         v.voice.answer = true;
         v.voice.said.clear();
+        v.voice.shownIds.clear();
         QVERIFY(v.voucher.remove());
         QCOMPARE(v.voice.texts(), (QStringList{QStringLiteral("你真的要做删除操作吗？"),
                                                QStringLiteral("删除表单成功！")}));
+        // The window is cleared first; the word comes over the empty voucher.
+        QCOMPARE(v.voice.shownIds.constLast(), 0);
         QCOMPARE(db.receipts(), 0);
         QCOMPARE(v.voucher.documentId(), 0);
     }

@@ -468,10 +468,17 @@ private slots:
         QCOMPARE(run.programEnds, 0);
         QVERIFY(run.result != int(QDialog::Accepted));
         if (damage == QLatin1String("damaged")) {
-            // The unpacking fails: only the hint tells, and only "关闭" is enabled.
-            QCOMPARE(run.messages, QStringList{RestoreQuestion});
+            // The unpacking fails: a box gives the server's reason, and "恢复" stays usable
+            // for another file.
+            QCOMPARE(run.messages.size(), 2);
+            QCOMPARE(run.messages[0], RestoreQuestion);
+            QVERIFY2(
+                run.messages[1].contains(QStringLiteral("test_other.zip")) &&
+                    run.messages[1].contains(QStringLiteral("无法打开：文件已损坏或不是压缩文件")),
+                qPrintable(run.messages[1]));
+            QCOMPARE(run.icons[1], Messages::Icon::Error);
             QCOMPARE(run.hints.constLast(), QStringLiteral("恢复失败!"));
-            QVERIFY(!run.actionEnabled && run.closeEnabled);
+            QVERIFY(run.actionEnabled && run.closeEnabled);
         } else {
             // The archive holds the backup under its old name: the restore statement fails,
             // and the database is brought online before the error is shown.

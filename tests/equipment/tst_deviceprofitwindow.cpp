@@ -10,6 +10,7 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,14 +79,17 @@ private slots:
         QVERIFY(printer.ExportPdf(pdf));
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("LDD-01")), qPrintable(text));
-        // The type's column is as wide as its name, 8 pixels a byte.
-        QCOMPARE(window.Grid1DB->Columns().GetColumn(before - 1)->Width(),
-                 DeviceProfitTable::columnWidth(QStringLiteral("大修")));
+        // The type's column is as wide as its name, 8 pixels a byte, and never narrower than
+        // a total in the millions with its separators.
+        const int width = window.Grid1DB->Columns().GetColumn(before - 1)->Width();
+        QVERIFY(width >= DeviceProfitTable::columnWidth(QStringLiteral("大修")));
+        QVERIFY(width >= QFontMetrics(window.Grid1DB->FooterFont())
+                             .horizontalAdvance(QStringLiteral("9,999,999.99")));
         QVERIFY2(text.contains(QStringLiteral("4,800.00")), qPrintable(text));
     }
 
-    // The depreciation column, 48 pixels for its three characters, never shows 3,200.00 as
-    // 200.00: the figure is cut visibly (its tooltip holds it whole).
+    // The depreciation column, named with three characters, shows 3,200.00 whole at the
+    // window's size; a figure that did not fit would be cut visibly, never shown as 200.00.
     void aNarrowTypeColumnShowsNoOtherFigure()
     {
         EquipmentData d(TestServer::Backend::Sqlite);
@@ -100,11 +104,14 @@ private slots:
             if (window.Grid1DB->Columns().GetColumn(c)->TitleCaption() == QStringLiteral("折旧费"))
                 column = c;
         QVERIFY(column >= 0);
-        QCOMPARE(window.Grid1DB->columnWidth(column), 48);
+        const int width = window.Grid1DB->columnWidth(column);
+        QVERIFY(width > DeviceProfitTable::columnWidth(QStringLiteral("折旧费")));
         QVERIFY(window.table().rows().locate("device_bh", {device}));
         const QModelIndex cell =
             window.Grid1DB->model()->index(window.Grid1DB->CurrentRecord(), column);
         QCOMPARE(cell.data(Qt::DisplayRole).toString(), QStringLiteral("3,200.00"));
+        QCOMPARE(window.Grid1DB->Delegate()->ShownText(cell, width - 1),
+                 QStringLiteral("3,200.00"));
         const QString shown = window.Grid1DB->Delegate()->ShownText(cell, 47);
         QVERIFY2(
             shown == QStringLiteral("3,200.00") ||

@@ -30,7 +30,7 @@ inline void fillValidContract(LeaseContract &c)
     c.load(0);
     c.setEditing(true);
     c.editHeader();
-    setField(c.header(), "gcmc", QStringLiteral("鼓楼医院门诊楼"));
+    setField(c.header(), "gcmc", QStringLiteral("汇成路综合楼"));
     setField(c.header(), "gcdz", QStringLiteral("南京市鼓楼区汇成路321号"));
     c.setLessee(1);
     c.rents().append();

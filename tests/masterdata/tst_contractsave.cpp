@@ -158,7 +158,7 @@ void TestContractSave::savedReloadedAndSavedAgain()
     // "修改" after the first save updates the same contract.
     c.setEditing(true);
     c.editHeader();
-    setField(c.header(), "gcmc", QStringLiteral("鼓楼医院门诊楼（二期）"));
+    setField(c.header(), "gcmc", QStringLiteral("汇成路综合楼（二期）"));
     c.datedRents().first();
     QVERIFY(c.removeDatedRent(LeaseContract::Removal::CtrlD) == false); // answered Ok, not Yes
     boxes.answer = Messages::Answer::Yes;

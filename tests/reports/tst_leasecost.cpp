@@ -279,7 +279,11 @@ private slots:
         };
         QCOMPARE(footer("yf"), QStringLiteral("12.00"));
         QCOMPARE(footer("sslj"), QStringLiteral("-420.00"));
-        QCOMPARE(footer("byhj"), QString());
+        // The month's total is summed like its four parts and foots with them.
+        Decimal parts;
+        for (const char *part : {"yf", "zxf", "cf", "byzf"})
+            parts += Decimal::parse(footer(part)).value_or(Decimal());
+        QCOMPARE(footer("byhj"), parts.withScale(2).toString());
         QCOMPARE(footer("s钢管"), QString());
         QVERIFY(w.isEnabled());
 

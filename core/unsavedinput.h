@@ -1,0 +1,27 @@
+#pragma once
+
+#include "messages.h"
+
+class QWidget;
+
+// A window that knows on its own whether it holds what the operator typed and has not saved,
+// and asks its own question before it closes (a document, a contract, a catalogue whose close
+// question is its own). The main window asks it before the program ends.
+class UnsavedInput
+{
+public:
+    virtual ~UnsavedInput() = default;
+    virtual bool holdsUnsavedInput() const = 0;
+};
+
+// Whether `window` holds typed input that is not saved: its own word where it keeps one, else
+// an editable grid whose row is being edited with a changed value.
+bool holdsUnsavedInput(const QWidget &window);
+
+// The close question every window shares; true when the operator lets the input go. No is the
+// answer Enter gives.
+bool mayDropUnsavedInput(QWidget *window, Messages::Icon icon = Messages::Icon::Warning);
+
+// Makes a window without a question of its own ask the shared one before it closes while it
+// holds typed input.
+void askBeforeClosing(QWidget &window);
