@@ -269,21 +269,53 @@ bool isDateText(const QString &text, bool withTime)
            QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()).isValid();
 }
 
-void checkDate(const ColumnDef &column, const QVariant &value)
+// The value as its column keeps it: a date column holds a day, as PostgreSQL stores a
+// date-time given for one (SQLite would keep the time, and a period that ends on the day
+// would then leave the row out).
+QVariant fitDate(const ColumnDef &column, const QVariant &value)
 {
-    const int type = value.metaType().id();
-    if (type == QMetaType::QDate || type == QMetaType::QDateTime)
-        return;
-    if (type == QMetaType::QString &&
-        isDateText(value.toString(), column.kind == ColumnKind::DateTime))
-        return;
+    const bool day = column.kind == ColumnKind::Date;
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return value;
+    case QMetaType::QDateTime:
+        return day ? QVariant(value.toDateTime().date()) : value;
+    case QMetaType::QString: // a text given for a day names the day alone
+        if (isDateText(value.toString(), !day))
+            return value;
+        break;
+    default:
+        break;
+    }
     throw RemoteError(
         QStringLiteral("“%1”日期无效（%2），没有保存").arg(column.name, shown(value)));
 }
 
+// The moment a date value stands for; invalid for any other value.
+QDateTime momentOf(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return QDateTime(value.toDate(), QTime(0, 0));
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (!isDateText(text, true))
+            return {};
+        return text.size() == 10
+                   ? QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0))
+                   : QDateTime::fromString(QString(text).replace(u' ', u'T'), Qt::ISODateWithMs);
+    }
+    default:
+        return {};
+    }
+}
+
 // The exact number a value stands for, or none when it is no number: a double stands for
-// the shortest text that reads back as it, the text PostgreSQL is given for it.
-std::optional<Decimal> numberOf(const QVariant &value)
+// the shortest text that reads back as it, the text PostgreSQL is given for it. A text of
+// more places than `scale` keeps is read as exact as rounding it once onto them needs.
+std::optional<Decimal> numberOf(const QVariant &value, int scale = Decimal::MaxScale)
 {
     static const int decimalType = QMetaType::fromType<Decimal>().id();
     const int type = value.metaType().id();
@@ -301,10 +333,10 @@ std::optional<Decimal> numberOf(const QVariant &value)
         const double d = value.toDouble();
         if (!std::isfinite(d))
             return std::nullopt;
-        return Decimal::parse(QString::number(d, 'g', QLocale::FloatingPointShortest));
+        return Decimal::parse(QString::number(d, 'g', QLocale::FloatingPointShortest), scale);
     }
     case QMetaType::QString:
-        return Decimal::parse(value.toString());
+        return Decimal::parse(value.toString(), scale);
     default:
         return std::nullopt;
     }
@@ -320,7 +352,7 @@ std::optional<Decimal> numberOf(const QVariant &value)
 // column, and SQLite would keep 2.5 in one.
 QVariant fitInteger(const ColumnDef &column, const QVariant &value)
 {
-    const std::optional<Decimal> number = numberOf(value);
+    const std::optional<Decimal> number = numberOf(value, 0);
     if (!number || number->normalized().scale() > 0)
         throw RemoteError(
             QStringLiteral("“%1”不是有效的整数（%2），没有保存").arg(column.name, shown(value)));
@@ -351,7 +383,7 @@ int significantDigits(const Decimal &value)
 // as PostgreSQL rounds a numeric, within the column's precision and exact on both backends.
 QVariant fitDecimal(const ColumnDef &column, const QVariant &value)
 {
-    const std::optional<Decimal> number = numberOf(value);
+    const std::optional<Decimal> number = numberOf(value, column.scale);
     if (!number)
         throw RemoteError(
             QStringLiteral("“%1”不是有效的数值（%2），没有保存").arg(column.name, shown(value)));
@@ -383,8 +415,18 @@ void checkText(const ColumnDef &column, const QVariant &value)
         throw RemoteError(gbk::tooLongMessage(column.name, column.length));
 }
 
-// The value to bind in the column's place: the value as given, or the number it stands
-// for as the column keeps it.
+// A truth value is kept in a text column as "1" or "0" on both backends (PostgreSQL would
+// write "true", SQLite 1).
+QVariant fitText(const ColumnDef &column, const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::Bool)
+        return QString(value.toBool() ? u'1' : u'0');
+    checkText(column, value);
+    return value;
+}
+
+// The value to bind in the column's place, as the column keeps it: the number it stands
+// for, the day of a date, the text of a truth value.
 QVariant fit(const ColumnDef &column, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -392,12 +434,10 @@ QVariant fit(const ColumnDef &column, const QVariant &value)
     try {
         switch (column.kind) {
         case ColumnKind::Text:
-            checkText(column, value);
-            break;
+            return fitText(column, value);
         case ColumnKind::Date:
         case ColumnKind::DateTime:
-            checkDate(column, value);
-            break;
+            return fitDate(column, value);
         case ColumnKind::Integer:
         case ColumnKind::BigInt:
             return fitInteger(column, value);
@@ -408,6 +448,17 @@ QVariant fit(const ColumnDef &column, const QVariant &value)
         refuseBeyondRange(column, value);
     }
     return value;
+}
+
+// Two columns' values of one parameter stand for the same: the same number, the same
+// moment, or the same text.
+bool keptAlike(const QVariant &a, const QVariant &b)
+{
+    if (const auto x = numberOf(a), y = numberOf(b); x && y)
+        return *x == *y;
+    if (const QDateTime x = momentOf(a), y = momentOf(b); x.isValid() && y.isValid())
+        return x == y;
+    return a.toString() == b.toString();
 }
 
 } // namespace
@@ -439,18 +490,15 @@ SqlParams fittedValues(const QString &sql, const SqlParams &params)
         if (!column)
             continue;
         const QVariant value = fit(*column, values.value(a.placeholder));
-        if (column->kind == ColumnKind::Text || column->kind == ColumnKind::Date ||
-            column->kind == ColumnKind::DateTime)
-            continue;
         const QString &name = positional.names[a.placeholder];
         const auto earlier = fitted.constFind(name);
         if (earlier == fitted.cend()) {
             fitted.insert(name, {value, column->name});
             continue;
         }
-        // One value is bound once (both are null, or both fitted numbers): two columns that
-        // keep it as different numbers would each need their own.
-        if (!value.isNull() && *numberOf(value) != *numberOf(earlier->value))
+        // One value is bound once: two columns that keep it as different values would each
+        // need their own.
+        if (!value.isNull() && !keptAlike(value, earlier->value))
             throw RemoteError(
                 QStringLiteral("参数 :%1 同时写入“%2”和“%3”，两列保存的数值不同，没有保存")
                     .arg(name, earlier->column, column->name));

@@ -11,11 +11,12 @@
 // number beyond its column or with more digits than SQLite keeps exactly. SQLite would store
 // each of them as given, or as NULL; PostgreSQL counts no GBK bytes and keeps NaN. Both
 // backends refuse them alike, in the operator's words, and nothing of the statement is
-// written. A number is bound as its column keeps it, rounded as PostgreSQL rounds a numeric:
-// SQLite rounds nothing.
+// written. A value is bound as its column keeps it on both: a number rounded once, from the
+// exact value given, as PostgreSQL rounds a numeric (SQLite rounds nothing); a date-time
+// given for a date column as its day; a truth value given for a text column as "1" or "0".
 namespace columnchecks
 {
-// The parameters to bind, numbers as their columns keep them. Throws RemoteError naming the
+// The parameters to bind, as their columns keep them. Throws RemoteError naming the
 // column and the value of the first unfit one.
 SqlParams fittedValues(const QString &sql, const SqlParams &params);
 } // namespace columnchecks

@@ -12,6 +12,7 @@ public:
     {
         m_room.fetch_add(bytes - m_total.exchange(bytes), std::memory_order_relaxed);
     }
+    qint64 total() const { return m_total.load(std::memory_order_relaxed); }
     bool limited() const { return m_total.load(std::memory_order_relaxed) > 0; }
     // Takes `bytes` when the budget has room for them all (always, unbudgeted: the room
     // then counts down what is held).

@@ -495,6 +495,7 @@ pg_result *PgConnection::nextResult(IncomingRow &row)
         if (!consumed)
             break; // the failure is the result
     }
+    row.whole();
     pg_result *r = PQgetResult(m_conn);
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_EMPTY_QUERY;
     if (status == PGRES_COPY_IN) {

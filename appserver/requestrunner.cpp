@@ -1,6 +1,7 @@
 #include "requestrunner.h"
 
 #include "columnchecks.h"
+#include "databaseproblem.h"
 #include "plugins.h"
 #include "procedures.h"
 #include "remoteerror.h"
@@ -89,6 +90,14 @@ void refuseServerOnly(const QString &sql, bool postgres)
     }
 }
 
+// The operator hears the database's own words as the detail of a message in the system's.
+RemoteError inOperatorWords(const RemoteError &e)
+{
+    if (isChineseText(e.message()))
+        return e;
+    return RemoteError(databaseProblem(e.message()), e.message());
+}
+
 } // namespace
 
 RequestRunner::RequestRunner(const CompanyConfig &company, const ServerConfig &config)
@@ -138,11 +147,13 @@ QCborMap RequestRunner::run(const Request &r, const ResultStream::SendPiece &sen
     try {
         return dispatch(r, sendPiece);
     } catch (const RemoteError &e) {
-        if (m_transactionCount == 0 || (!dynamic_cast<const StatementEndsTransaction *>(&e) &&
-                                        m_backend && !m_backend->transactionEnded()))
-            throw;
+        const RemoteError told = inOperatorWords(e);
+        if (m_transactionCount == 0 || m_transactionLost ||
+            (!dynamic_cast<const StatementEndsTransaction *>(&e) && m_backend &&
+             !m_backend->transactionEnded()))
+            throw told;
         loseTransaction();
-        throw RemoteError(e.message() + QStringLiteral("，事务已全部回滚"));
+        throw RemoteError(told.message() + QStringLiteral("，事务已全部回滚"), told.detail());
     }
 }
 
@@ -265,9 +276,17 @@ QCborMap RequestRunner::dispatch(const Request &r, const ResultStream::SendPiece
 QCborMap RequestRunner::transaction(Op op)
 {
     if (op == Op::Begin) {
-        if (m_transactionCount == 0)
-            backend().beginTransaction();
-        ++m_transactionCount;
+        // A begin refused (a bound met, the writers' turn not come) leaves the client a
+        // transaction that failed, not statements that each store themselves: it stays
+        // refused until the client ends it.
+        if (++m_transactionCount == 1) {
+            try {
+                backend().beginTransaction();
+            } catch (const RemoteError &) {
+                loseTransaction();
+                throw;
+            }
+        }
     } else if (op == Op::Commit) {
         if (m_transactionCount == 1) {
             m_transactionCount = 0;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtContainerFwd>
+#include <mutex>
 
 // The memory the server's results in flight may take together, so that a few
 // large results at once cannot take the machine's memory: a result held whole
@@ -14,6 +15,26 @@ namespace resultbudget
 
 // Set at start; 0 (the default) leaves results unbudgeted.
 void setTotal(qint64 bytes);
+
+// The largest row the whole budget could hold while it is on its way, counted as
+// `heldPerByte` bytes for each of its own; -1 when results are unbudgeted.
+qint64 largestRow(qint64 heldPerByte);
+
+// Why a row or a block was refused for want of room in the budget.
+QString noRoomMessage();
+
+// A database library's own large blocks (a value read or built whole, such as a long
+// text or a group_concat, and the sort lists of a result) are held for a result as
+// much as the rows made of them: each block of at least `LargeBlock` bytes counts in
+// the budget while it is held. Inside a request a block the budget has no room for is
+// refused (takeBlock answers false, and refusedBlock() says so once); outside one, what
+// the library already holds is only counted.
+constexpr qint64 LargeBlock = 1024 * 1024;
+bool takeBlock(qint64 bytes);
+// Counts blocks held already (given back, when below 0), never refused.
+void countBlock(qint64 bytes);
+// Whether the current request's last refusal was a block's; asking clears it.
+bool refusedBlock();
 
 // Held by a session around one request and its answer: what the request's results
 // took goes back to the budget when the scope ends. `maxResultBytes` bounds each row
@@ -43,15 +64,24 @@ public:
     // copy of the text.
     static constexpr qint64 HeldPerByte = 6;
 
-    IncomingRow() = default;
+    // `heldPerByte`: less where the library's own copy is counted as its blocks are.
+    explicit IncomingRow(qint64 heldPerByte = HeldPerByte)
+        : m_heldPerByte(heldPerByte), m_turn(growing(), std::defer_lock)
+    {
+    }
     ~IncomingRow() { end(); }
     IncomingRow(const IncomingRow &) = delete;
     IncomingRow &operator=(const IncomingRow &) = delete;
     QString add(qint64 bytes); // empty while the row may grow
     qint64 bytes() const { return m_bytes; }
-    void end(); // the row is whole and passed on
+    void whole(); // the row has all its bytes: the next row may grow
+    void end();   // the row is whole and passed on
 
 private:
+    static std::timed_mutex &growing();
+
+    qint64 m_heldPerByte;
+    std::unique_lock<std::timed_mutex> m_turn; // this row's turn to grow
     qint64 m_bytes = 0;
     qint64 m_taken = 0; // from the budget
 };

@@ -259,6 +259,31 @@ private:
 // larger is refused before it takes the memory.
 constexpr int MaxValueBytes = 32 * 1024 * 1024;
 
+// What the server holds for each byte of a row beside SQLite's own value (whose blocks
+// count in the results' budget as they are made): the row's text (two bytes a character)
+// and the row encoded for the client with the piece made of it.
+constexpr qint64 HeldPerRowByte = 4;
+
+// No value larger than the results' budget could hold on its way is made at all.
+int maxValueBytes()
+{
+    const qint64 budgeted = resultbudget::largestRow(HeldPerRowByte + 1);
+    return budgeted < 0 ? MaxValueBytes : int(std::min<qint64>(MaxValueBytes, budgeted));
+}
+
+// The bytes of a stepped row as SQLite holds them; a number is asked nothing, as asking
+// its length would turn it into text.
+qint64 rowBytes(sqlite3_stmt *stmt, int columns)
+{
+    qint64 bytes = 0;
+    for (int i = 0; i < columns; ++i) {
+        const int storage = sqlite3_column_type(stmt, i);
+        bytes +=
+            storage == SQLITE_TEXT || storage == SQLITE_BLOB ? sqlite3_column_bytes(stmt, i) : 8;
+    }
+    return bytes;
+}
+
 // What one statement may ask of SQLite. Each cap keeps the parser's and the
 // engine's recursion well inside a session's stack, or the memory of one value
 // within what a result can carry anyway; a statement over a cap is refused.
@@ -267,7 +292,6 @@ struct Cap {
     int value;
 };
 const Cap StatementCaps[] = {
-    {SQLITE_LIMIT_LENGTH, MaxValueBytes},
     {SQLITE_LIMIT_SQL_LENGTH, 1024 * 1024},
     {SQLITE_LIMIT_EXPR_DEPTH, 500},
     {SQLITE_LIMIT_COMPOUND_SELECT, 200},
@@ -419,6 +443,7 @@ SqliteBackend::SqliteBackend(const QString &path, const QString &centralDbPath,
     }
     for (const Cap &cap : StatementCaps)
         sqlite3_limit(m_db, cap.limit, cap.value);
+    sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, maxValueBytes());
     sqlite3_set_authorizer(m_db, authorize, this);
     // Behind the authorizer, the library's own switches: no extension loading, no
     // tokenizer registered from SQL, and no writes that corrupt the file on purpose
@@ -478,16 +503,19 @@ int SqliteBackend::step(sqlite3_stmt *stmt)
 
 void SqliteBackend::fail(const QString &context) const
 {
-    QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const QString said = QString::fromUtf8(sqlite3_errmsg(m_db));
+    QString message = said;
     // What the server's bounds refused is said in the operator's words. Memory and
     // temporary space are shared by every session: SQLite may or may not have rolled the
     // transaction back, so the server ends it whole, as on PostgreSQL.
     bool endsTransaction = false;
     switch (sqlite3_errcode(m_db) & 0xff) {
     case SQLITE_NOMEM:
-        message =
-            QStringLiteral("服务器上所有数据库语句可用的内存已经用完（max_sqlite_heap_bytes），"
-                           "语句没有执行，请缩小查询范围或稍后再试");
+        message = resultbudget::refusedBlock()
+                      ? resultbudget::noRoomMessage()
+                      : QStringLiteral("服务器上所有数据库语句可用的内存已经用完"
+                                       "（max_sqlite_heap_bytes），语句没有执行，"
+                                       "请缩小查询范围或稍后再试");
         endsTransaction = true;
         break;
     case SQLITE_FULL:
@@ -497,17 +525,18 @@ void SqliteBackend::fail(const QString &context) const
         endsTransaction = true;
         break;
     case SQLITE_TOOBIG:
-        message =
-            QStringLiteral("语句中的一个值或一行超过 %1 字节，语句没有执行").arg(MaxValueBytes);
+        message = QStringLiteral("语句中的一个值或一行超过 %1 字节，语句没有执行")
+                      .arg(sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, -1));
         break;
     default:
         break;
     }
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
+    const QString detail = message.endsWith(said) ? QString() : said;
     if (endsTransaction)
-        throw StatementEndsTransaction(message);
-    throw RemoteError(message);
+        throw StatementEndsTransaction(message, detail);
+    throw RemoteError(message, detail);
 }
 
 SqliteBackend::Prepared &SqliteBackend::prepare(const QString &sql)
@@ -627,13 +656,20 @@ void SqliteBackend::streamQuery(const QString &sql, const SqlParams &params, Row
             declaredColumn(sqlite3_column_name(p.stmt, i), sqlite3_column_decltype(p.stmt, i)));
     ExpressionTypes types(columns);
     QVariantList row;
+    // A row counts from the moment it is stepped until it has been passed on, as a
+    // PostgreSQL row counts as it arrives.
+    IncomingRow incoming(HeldPerRowByte);
     int rc;
     while ((rc = step(p.stmt)) == SQLITE_ROW) {
-        row.clear();
+        if (const QString refusal = incoming.add(rowBytes(p.stmt, n)); !refusal.isEmpty())
+            throw RemoteError(refusal);
+        incoming.whole();
         for (int i = 0; i < n; ++i)
             row.append(readCell(p.stmt, i, columns[i]));
         types.see(row);
         rows.row(row);
+        row.clear();
+        incoming.end();
     }
     if (rc != SQLITE_DONE)
         fail(QString());

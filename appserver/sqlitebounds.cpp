@@ -1,6 +1,7 @@
 #include "sqlitebounds.h"
 
 #include "memorybudget.h"
+#include "resultbudget.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,16 +36,36 @@ qint64 heldBy(void *p)
     return qint64(::malloc_usable_size(p));
 }
 
+// What of a block counts in the results' budget as well: a large block is a value or a
+// list held for a result (resultbudget::takeBlock).
+qint64 asBlock(qint64 bytes)
+{
+    return bytes >= resultbudget::LargeBlock ? bytes : 0;
+}
+
+// Takes `more` bytes of large blocks from the results' budget (none when `more` is 0 or
+// below); false when it has no room.
+bool takeBlock(qint64 more)
+{
+    return more <= 0 || resultbudget::takeBlock(more);
+}
+
 void *boundedMalloc(int bytes)
 {
     if (!heap.take(bytes))
         return nullptr;
-    void *p = ::malloc(size_t(bytes));
-    if (!p) {
+    if (!takeBlock(asBlock(bytes))) {
         heap.giveBack(bytes);
         return nullptr;
     }
+    void *p = ::malloc(size_t(bytes));
+    if (!p) {
+        heap.giveBack(bytes);
+        resultbudget::countBlock(-asBlock(bytes));
+        return nullptr;
+    }
     heap.takeHeld(heldBy(p) - bytes);
+    resultbudget::countBlock(asBlock(heldBy(p)) - asBlock(bytes));
     return p;
 }
 
@@ -53,6 +74,7 @@ void boundedFree(void *p)
     if (!p)
         return;
     heap.giveBack(heldBy(p));
+    resultbudget::countBlock(-asBlock(heldBy(p)));
     ::free(p);
 }
 
@@ -60,14 +82,21 @@ void *boundedRealloc(void *p, int bytes)
 {
     const qint64 before = heldBy(p);
     const qint64 growth = std::max<qint64>(0, bytes - before);
+    const qint64 blockGrowth = std::max<qint64>(0, asBlock(bytes) - asBlock(before));
     if (growth > 0 && !heap.take(growth))
         return nullptr;
-    void *q = ::realloc(p, size_t(bytes));
-    if (!q) {
+    if (!takeBlock(blockGrowth)) {
         heap.giveBack(growth);
         return nullptr;
     }
+    void *q = ::realloc(p, size_t(bytes));
+    if (!q) {
+        heap.giveBack(growth);
+        resultbudget::countBlock(-blockGrowth);
+        return nullptr;
+    }
     heap.takeHeld(heldBy(q) - before - growth);
+    resultbudget::countBlock(asBlock(heldBy(q)) - asBlock(before) - blockGrowth);
     return q;
 }
 

@@ -53,6 +53,22 @@ const UniqueKeyDef &uniqueKeyOf(const SchemaChange &change)
     refuse(change, QStringLiteral("表中没有唯一索引 %1").arg(change.column));
 }
 
+// A date column holds a day. PostgreSQL stores a day in one whatever it is given; an older
+// SQLite company may hold a date with its time, which leaves such a row out of a period that
+// ends on its day.
+QStringList cutDateTimesStatements(const TableDef &table, Dialect dialect)
+{
+    QStringList out;
+    if (dialect != Dialect::Sqlite)
+        return out;
+    for (const ColumnDef &column : table.columns)
+        if (column.kind == ColumnKind::Date)
+            out << QStringLiteral("update %1 set %2 = substr(%2, 1, 10) "
+                                  "where typeof(%2) = 'text' and length(%2) > 10")
+                       .arg(table.name, column.name);
+    return out;
+}
+
 QStringList statementsOf(const SchemaChange &change, Dialect dialect)
 {
     namespace up = wire::upgrade;
@@ -76,6 +92,8 @@ QStringList statementsOf(const SchemaChange &change, Dialect dialect)
             refuse(change, QStringLiteral("列 %1 不是数值列").arg(change.column));
         return schema::retypeDecimalStatements(tableOf(change), column, dialect);
     }
+    if (change.what == up::CutDateTimes)
+        return cutDateTimesStatements(tableOf(change), dialect);
     refuse(change, QStringLiteral("不认识这种修改"));
 }
 

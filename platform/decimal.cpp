@@ -102,7 +102,7 @@ Decimal Decimal::fromUnits(Units units, int scale)
     return d;
 }
 
-std::optional<Decimal> Decimal::parse(QStringView text)
+std::optional<Decimal> Decimal::parse(QStringView text, int scale)
 {
     text = text.trimmed();
     qsizetype i = 0;
@@ -140,8 +140,9 @@ std::optional<Decimal> Decimal::parse(QStringView text)
         places -= exponent;
     }
     // Places beyond the one that decides the rounding only break a tie.
+    scale = std::clamp(scale, 0, MaxScale);
     bool droppedNonZero = false;
-    while (places > MaxScale + 1 && !digits.isEmpty()) {
+    while (places > scale + 1 && !digits.isEmpty()) {
         droppedNonZero = droppedNonZero || digits.back() != 0;
         digits.removeLast();
         --places;
@@ -157,8 +158,13 @@ std::optional<Decimal> Decimal::parse(QStringView text)
     }
     if (droppedNonZero && units % 10 == 5)
         ++units;
-    const Decimal d = fromUnits(neg ? -units : units, int(places));
-    return places > MaxScale ? d.rounded(MaxScale) : d;
+    return fromUnits(neg ? -units : units, int(places));
+}
+
+std::optional<Decimal> Decimal::parse(QStringView text)
+{
+    const std::optional<Decimal> d = parse(text, MaxScale);
+    return d && d->scale() > MaxScale ? d->rounded(MaxScale) : d;
 }
 
 Decimal Decimal::fromDouble(double value, int scale)

@@ -33,6 +33,10 @@ public:
     // Also accepts an exponent ("1.5E-3") as databases sometimes print. Text that
     // is no number gives nullopt; a number out of range throws DecimalOverflow.
     static std::optional<Decimal> parse(QStringView text);
+    // The text's number as exact as rounding it onto `scale` places needs, to be rounded
+    // once: it keeps one place more, and the places beyond that only say whether that one
+    // is above a tie (0.00004999…9 onto 4 places stays below 0.00005).
+    static std::optional<Decimal> parse(QStringView text, int scale);
     // A double as its shortest round-trip text, then rounded to `scale` places.
     static Decimal fromDouble(double value, int scale = 7);
 
@@ -43,7 +47,8 @@ public:
 
     // Rounds half to even (banker's rounding) onto `scale` places.
     Decimal rounded(int scale) const;
-    // Rounds half away from zero: how amounts are formatted and rounded for the operator.
+    // Rounds half away from zero, as a database rounds a value onto a numeric column's
+    // places; amounts follow the money rule instead (Money::roundedToFen).
     Decimal roundedHalfUp(int scale) const;
     Decimal withScale(int scale) const; // exact widening, or half-even narrowing
     Decimal normalized() const;         // trailing zeros dropped
@@ -95,7 +100,8 @@ public:
 
     qint64 units() const { return m_units; }
     Decimal toDecimal() const { return Decimal::fromUnits(m_units, 4); }
-    // Amounts shown and stored: two decimals, ties to even.
+    // The money rule, the one rounding of every amount shown or stored: once, on the
+    // exact value, to two decimals, ties to even (0.075 to 0.08, 0.085 to 0.08).
     Money roundedToFen() const;
     QString toString(int decimals = 2) const;
 

@@ -1,5 +1,7 @@
 #include "remoteconnection.h"
 
+#include "databaseproblem.h"
+
 #include "secretproof.h"
 #include "wireformat.h"
 
@@ -73,30 +75,6 @@ QString socketProblem(QAbstractSocket::SocketError error)
     default:
         return QStringLiteral("网络错误");
     }
-}
-
-// The database's own texts, by what they mean to an operator. The first pattern
-// found in the server's text decides.
-QString databaseProblem(const QString &text)
-{
-    static const struct {
-        const char *pattern;
-        const char16_t *meaning;
-    } problems[] = {
-        {"unique|duplicate key", u"已有相同的记录（编号或名称重复），没有保存"},
-        {"foreign key", u"这项资料正被其他资料使用，不能删除或修改"},
-        {"not null|null value", u"有必须填写的内容没有填写，没有保存"},
-        {"too long", u"输入的文字超过了允许的长度，没有保存"},
-        {"out of range|overflow", u"数值超出了允许的范围，没有保存"},
-        {"locked|busy|deadlock|serializ", u"数据库正忙，请稍后再试"},
-    };
-    for (const auto &p : problems) {
-        const QRegularExpression pattern(QLatin1String(p.pattern),
-                                         QRegularExpression::CaseInsensitiveOption);
-        if (pattern.match(text).hasMatch())
-            return QString::fromUtf16(p.meaning);
-    }
-    return QStringLiteral("应用服务器无法完成这项数据库操作");
 }
 
 // The channel broke in the middle of a request; the request may or may not have
@@ -586,8 +564,16 @@ ProcResult RemoteConnection::callProc(const QString &name, const SqlParams &para
 
 int RemoteConnection::begin()
 {
-    QCborMap answer = request(wire::op::Begin, {});
-    return m_transactionCount = int(integerIn(answer, "count"));
+    try {
+        QCborMap answer = request(wire::op::Begin, {});
+        return m_transactionCount = int(integerIn(answer, "count"));
+    } catch (const RemoteError &) {
+        // A begin the server refused leaves a failed transaction there, which the caller's
+        // rollback ends; nothing of it is open where the connection broke.
+        if (isOpen() && !m_transactionLost)
+            ++m_transactionCount;
+        throw;
+    }
 }
 
 int RemoteConnection::commit()

@@ -28,8 +28,8 @@ inline QVariant orNull(const std::optional<Decimal> &value)
     return value ? QVariant::fromValue(*value) : QVariant();
 }
 
-// The rounding of the statements: x to 10^d, ties to even on the exact value (d = -2 for
-// money, -4 for quantities, -5 or -8 for prices).
+// The rounding of the statements: x to 10^d by the money rule (Money::roundedToFen) (d = -2
+// for money, -4 for quantities, -5 or -8 for prices).
 inline Decimal RoundTo(const Decimal &x, int d)
 {
     return x.rounded(-d);

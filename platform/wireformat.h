@@ -71,6 +71,7 @@ inline constexpr QLatin1String AddForeignKey("add foreign key"); // table, name
 inline constexpr QLatin1String RetypeDecimal("retype decimal");  // table, column
 inline constexpr QLatin1String AddIndex("add index");            // table, column: "a,b,c"
 inline constexpr QLatin1String AddUniqueKey("add unique key");   // table, column
+inline constexpr QLatin1String CutDateTimes("cut date times");   // table: its date columns
 inline constexpr QLatin1String Statement("statement");           // sql, alike on every database
 
 inline constexpr QLatin1String Changes("changes");

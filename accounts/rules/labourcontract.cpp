@@ -74,7 +74,7 @@ QString kindText(int kind)
 QString numberAt(const QDateTime &now)
 {
     const qint64 ms = dayZero.daysTo(now.date()) * msPerDay + now.time().msecsSinceStartOfDay();
-    // Rounded half away from zero, as every shown product is.
+    // The nearest tick, half away from zero.
     return numberOf((2 * ms + msPerTick) / (2 * msPerTick));
 }
 

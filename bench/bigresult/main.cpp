@@ -2,10 +2,13 @@
 // `max_result_bytes`: one client, then six at once, on SQLite and on PostgreSQL
 // (when QINTRA_TEST_PG is set), against the size of the result itself; and on
 // PostgreSQL, while clients' large rows fill `max_results_in_flight_bytes`, against
-// that budget.
+// that budget; and on SQLite, while 16 clients that stop reading ask for rows of 30 MB
+// or build a group_concat of 32 MB each, against a budget of 64 MiB.
 //
-//   QINTRA_APPSERVER=build/appserver/appserver bench_bigresult
+//   QINTRA_APPSERVER=build/appserver/appserver bench_bigresult [stalled]
+// ("stalled" measures the clients that stop reading alone.)
 #include "peakmemory.h"
+#include "rawclient.h"
 #include "testserver.h"
 
 #include <QCoreApplication>
@@ -130,15 +133,57 @@ void measureInFlight(const QByteArray &name, qint64 rowBytes)
     std::printf("ratio %s postgres: %.2f\n", name.constData(), double(growth) / double(budgetMb));
 }
 
+// The budget of results in flight, and the clients that stop reading, of the SQLite shape.
+constexpr qint64 StalledBudget = 64 * MiB;
+constexpr int StalledClients = 16;
+
+// Sixteen clients each ask for one result of `sql` and never read it: the growth of the
+// server's peak memory while their rows wait, with how many were refused.
+void measureStalledReaders(const QByteArray &name, const QString &sql)
+{
+    TestServer::Setup setup;
+    setup.settings = {{QStringLiteral("max_results_in_flight_bytes"), StalledBudget}};
+    TestServer server(TestServer::Backend::Sqlite, setup);
+    server.connect()->ping();
+    const qint64 pid = server.processId();
+    if (!peakmemory::resetPeak(pid))
+        qFatal("cannot reset the peak memory of appserver");
+    const qint64 before = peakmemory::statusKb("VmRSS:", pid);
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < StalledClients; ++i) {
+        clients.push_back(std::make_unique<RawClient>(server.port()));
+        if (!clients.back()->logIn(server.connectionName(), server.secret()))
+            qFatal("a client cannot log in");
+        clients.back()->stopReading();
+        clients.back()->sendRequest(QStringLiteral("query"), statementBody(sql));
+    }
+    QThread::msleep(15000); // every row made, sent as far as it goes, or refused
+    const qint64 growth = (peakmemory::statusKb("VmHWM:", pid) - before) / 1024;
+    clients.clear();
+    std::printf("sqlite: %d clients that stop reading, %s, against a budget of results in flight "
+                "of %lld MB: appserver peak +%lld MB\n",
+                StalledClients, name.constData(), StalledBudget / MiB, growth);
+    std::printf("memory stalled %s sqlite: %lld MB\n", name.constData(), growth);
+    std::printf("ratio stalled %s sqlite: %.2f\n", name.constData(),
+                double(growth) / double(StalledBudget / MiB));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const bool stalledOnly = argc > 1 && qstrcmp(argv[1], "stalled") == 0;
     for (TestServer::Backend backend : TestServer::backends())
-        measure(backend);
-    if (TestServer::backends().contains(TestServer::Backend::Postgres)) {
+        if (!stalledOnly)
+            measure(backend);
+    measureStalledReaders("rows of 30 MB", QStringLiteral("select printf('%.*c', 30000000, 'x')"));
+    measureStalledReaders("a group_concat of 32 MB each",
+                          QStringLiteral("with recursive r(n) as (select 1 union all select n + 1 "
+                                         "from r where n < 640000) select "
+                                         "group_concat(printf('%049d', n)) from r"));
+    if (!stalledOnly && TestServer::backends().contains(TestServer::Backend::Postgres)) {
         // Four rows at once fill the budget as the server counts them.
         measureInFlight("in-flight peak", InFlightBudget / InFlightClients / CountedPerByte);
         // Four rows at once as large as the budget was once counted to fit (two bytes

@@ -198,6 +198,13 @@ QList<Step> makeSteps()
             65,
             {uniqueKey(table, column),
              sql(QStringLiteral("delete from djbh_lock where bm='%1'").arg(QLatin1String(table)))});
+    // A date column holds a day: an older SQLite company's dates that carry a time are cut to
+    // their day, one table a step as above.
+    for (const char *table :
+         {"clzsgl", "csdzz", "dbdzz", "device_cf", "device_hao", "fdzfbz",   "fkd",   "fldzz",
+          "gmrkd",  "htkzb", "htzl",  "jf",        "jfk",        "nblwhtzl", "nbys",  "pcdzz",
+          "ptdzz",  "rsda",  "sldzz", "tpdzz",     "zcdzz",      "zcthdzz",  "zrdzz", "zrghdzz"})
+        steps << step(66, {change(up::CutDateTimes, table)});
     return steps;
 }
 

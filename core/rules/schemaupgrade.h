@@ -22,7 +22,7 @@ class SchemaUpgrade
 {
 public:
     struct Step {
-        int number;             // 1..65, the order they run in
+        int number;             // 1..66, the order they run in
         QCborArray changes;     // the step's changes, as the protocol's schema upgrade names them
         QString failureMessage; // shown when the step fails; empty: failures are silent
     };

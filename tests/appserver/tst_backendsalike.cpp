@@ -297,6 +297,51 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
     }
 
+    // A value is kept alike on both backends: a truth value in a text column as "1" or "0",
+    // money of many places rounded once from the exact value onto its column's places, a
+    // date-time given for a date column as its day.
+    void valuesAreKeptAlike_data() { addBackendRows(); }
+    void valuesAreKeptAlike()
+    {
+        QFETCH(TestServer::Backend, backend);
+        struct Case {
+            const char *name;
+            QVariant value;
+            const char *column;
+            QString kept; // as the column reads back, as text
+        };
+        const Case cases[] = {
+            {"true in a text column", true, "bz", QStringLiteral("1")},
+            {"false in a text column", false, "bz", QStringLiteral("0")},
+            {"money just below a tie past 20 places",
+             QStringLiteral("0.00004999999999999999999999"), "fy", QStringLiteral("0.0000")},
+            {"money at a tie past 20 places", QStringLiteral("0.00005000000000000000000000"), "fy",
+             QStringLiteral("0.0001")},
+            {"money just above a tie past 20 places",
+             QStringLiteral("-0.00005000000000000000000001"), "fy", QStringLiteral("-0.0001")},
+            {"a date-time in a date column", QDateTime(QDate(2026, 1, 31), QTime(15, 30)), "jfrq",
+             QStringLiteral("2026-01-31")},
+        };
+        TestServer server(backend);
+        auto c = server.connect();
+        QStringList wrong;
+        for (const Case &k : cases) {
+            const QString column = QString::fromLatin1(k.column);
+            c->exec(QStringLiteral("delete from jf"));
+            c->exec(QStringLiteral("insert into jf (ht_bh, %1) values (1, :v)").arg(column),
+                    {{"v", k.value}});
+            const QVariant read =
+                c->query(QStringLiteral("select %1 from jf").arg(column)).rows.value(0).value(0);
+            const QString text =
+                read.metaType() == QMetaType::fromType<Decimal>() ? read.value<Decimal>().toString()
+                : read.metaType().id() == QMetaType::QDate ? read.toDate().toString(Qt::ISODate)
+                                                           : read.toString();
+            if (text != k.kept)
+                wrong << QStringLiteral("%1: kept \"%2\"").arg(QLatin1String(k.name), text);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    }
+
     // The client is told a text column's length on both backends, so its fields refuse a
     // longer text before anything is sent; a computed text has none.
     void textColumnsTellTheirLength_data() { addBackendRows(); }

@@ -1,3 +1,4 @@
+#include "rawclient.h"
 #include "sqlitebackend.h"
 #include "testregistry.h"
 #include "testserver.h"
@@ -101,6 +102,37 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 cases went otherwise")
                                                  .arg(wrong.size())
                                                  .arg(std::size(cases))));
+    }
+
+    // The server itself answers in the system's words, with the database's own text as the
+    // detail: a client reads the message as it comes, and a refusal that ends a transaction
+    // adds its rollback to a Chinese message, never to the database's English.
+    void theServerAnswersInChineseWithTheDatabaseTextAsDetail_data() { addBackendRows(); }
+    void theServerAnswersInChineseWithTheDatabaseTextAsDetail()
+    {
+        QFETCH(TestServer::Backend, backend);
+        TestServer server(backend);
+        RawClient client(server.port());
+        QVERIFY(client.logIn(server.connectionName(), server.secret()));
+        const auto exec = [&](const QString &sql) {
+            return client.request(QStringLiteral("exec"), statementBody(sql));
+        };
+        QVERIFY(exec(QStringLiteral("create table kept (k integer primary key)"))
+                    ->value(QStringLiteral("ok"))
+                    .toBool());
+        QVERIFY(exec(QStringLiteral("insert into kept (k) values (1)"))
+                    ->value(QStringLiteral("ok"))
+                    .toBool());
+        const std::optional<QCborMap> answer =
+            exec(QStringLiteral("insert into kept (k) values (1)"));
+        QVERIFY(answer);
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        const QString error = answer->value(QStringLiteral("error")).toString();
+        QVERIFY2(isChineseText(error) && !error.contains(latin), qPrintable(error));
+        const QString detail = answer->value(QStringLiteral("detail")).toString();
+        QVERIFY2(detail.contains(QLatin1String("kept"), Qt::CaseInsensitive) ||
+                     detail.contains(QLatin1String("unique"), Qt::CaseInsensitive),
+                 qPrintable(detail));
     }
 
     // A company file the server cannot open is told without the library's words or the

@@ -323,6 +323,98 @@ private slots:
         QCOMPARE(backendPid() == before, temporaryTable);
     }
 
+    // A SQLite row counts against the server's budget of results as a PostgreSQL row does,
+    // with what SQLite holds for it: a row or a value built (a long blob, a group_concat)
+    // larger than the budget could hold is refused, the same value used inside the
+    // statement is not, and the company goes on.
+    void aLargeSqliteRowTakesFromTheBudget_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("a long value") << QStringLiteral("select randomblob(20000000)");
+        QTest::newRow("a group_concat")
+            << QStringLiteral("with recursive r(n) as (select 1 union all select n + 1 from r "
+                              "where n < 400000) select group_concat(printf('%050d', n)) from r");
+    }
+    void aLargeSqliteRowTakesFromTheBudget()
+    {
+        QFETCH(QString, refused);
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("max_results_in_flight_bytes"), 8 * MiB}}));
+        auto c = server.connect();
+        QString refusal;
+        try {
+            c->query(refused);
+        } catch (const RemoteError &e) {
+            refusal = e.message();
+        }
+        QVERIFY2(isChineseText(refusal), qPrintable(refusal));
+        QCOMPARE(c->query(QStringLiteral("select length(printf('%.*c', 1000000, 'x'))"))
+                     .rows.value(0)
+                     .value(0)
+                     .toLongLong(),
+                 1000000);
+        companyAnswers(server);
+    }
+
+    // Clients that ask for large SQLite rows and stop reading hold the server's memory
+    // within its budget of results in flight: a row the budget has no room for waits its
+    // turn a while and is then refused, and the company goes on.
+    void sqliteRowsOfClientsThatStopReadingKeepWithinTheBudget()
+    {
+        constexpr qint64 Budget = 48 * MiB;
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("max_results_in_flight_bytes"), Budget}}));
+        std::vector<std::unique_ptr<RawClient>> clients;
+        const qint64 growth = serverGrowthMb(server, [&] {
+            for (int i = 0; i < 8; ++i) {
+                clients.push_back(std::make_unique<RawClient>(server.port()));
+                QVERIFY(clients.back()->logIn(server.connectionName(), server.secret()));
+                clients.back()->stopReading();
+                clients.back()->sendRequest(
+                    QStringLiteral("query"),
+                    statementBody(QStringLiteral("select printf('%.*c', 6000000, 'x')")));
+            }
+            QThread::msleep(8000); // past the wait for room of the rows that found none
+        });
+        QVERIFY2(!ServerMemoryIsMeasured || growth <= Budget * 3 / 2 / MiB,
+                 qPrintable(inMb(growth)));
+        clients.clear();
+        companyAnswers(server);
+    }
+
+    // Two PostgreSQL rows that each fit the budget alone, asked at the same moment, come one
+    // after the other rather than both refused.
+    void postgresRowsThatFitAloneComeInTurn()
+    {
+        if (!TestServer::backends().contains(TestServer::Backend::Postgres))
+            QSKIP("PostgreSQL is not configured");
+        constexpr qint64 Budget = 48 * MiB;
+        TestServer server(TestServer::Backend::Postgres,
+                          withSettings({{QStringLiteral("max_results_in_flight_bytes"), Budget}}));
+        QAtomicInteger<int> whole, refused;
+        for (int round = 0; round < 5; ++round) {
+            std::vector<std::unique_ptr<QThread>> readers;
+            for (int i = 0; i < 2; ++i)
+                readers.emplace_back(QThread::create([&] {
+                    try {
+                        const ResultSet r = server.connect()->query(
+                            QStringLiteral("select repeat('x', %1)").arg(5 * MiB));
+                        if (r.rows.value(0).value(0).toString().size() == 5 * MiB)
+                            whole.fetchAndAddRelaxed(1);
+                    } catch (const RemoteError &e) {
+                        qWarning("%s", qPrintable(e.message()));
+                        refused.fetchAndAddRelaxed(1);
+                    }
+                }));
+            for (auto &r : readers)
+                r->start();
+            for (auto &r : readers)
+                r->wait();
+        }
+        QCOMPARE(refused.loadRelaxed(), 0);
+        QCOMPARE(whole.loadRelaxed(), 10);
+    }
+
     // A row held whole on its way counts against the server's budget of results.
     void aLargePostgresRowTakesFromTheBudget()
     {

@@ -129,6 +129,33 @@ private slots:
         QCOMPARE(storedKeys(server), QList<qint64>{4});
     }
 
+    // A begin the server refused (here: another client holds the writers' turn past the
+    // wait) leaves a failed transaction, not statements that each store themselves: what
+    // the client sends in it is refused and its commit fails, until it rolls back.
+    void aRefusedBeginLeavesAFailedTransaction()
+    {
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("busy_timeout_ms"), 200}}));
+        auto c = server.connect();
+        c->exec(QStringLiteral("create table kept (k integer primary key, v text)"));
+        auto holder = server.connect();
+        holder->begin();
+        holder->exec(QStringLiteral("insert into kept (k, v) values (9, 'held')"));
+        QVERIFY(!refusalIn([&] { c->begin(); }).isEmpty());
+        holder->rollback();
+        const QString afterwards =
+            refusalIn([&] { c->exec(QStringLiteral("insert into kept (k, v) values (1, 'a')")); });
+        QVERIFY2(afterwards.contains(RolledBack), qPrintable(afterwards));
+        const QString commit = refusalIn([&] { c->commit(); });
+        QVERIFY2(commit.contains(RolledBack), qPrintable(commit));
+        QCOMPARE(storedKeys(server), QList<qint64>());
+        QCOMPARE(c->rollback(), 0);
+        QCOMPARE(c->begin(), 1);
+        c->exec(QStringLiteral("insert into kept (k, v) values (4, 'd')"));
+        QCOMPARE(c->commit(), 0);
+        QCOMPARE(storedKeys(server), QList<qint64>{4});
+    }
+
     // Another company's heavy reads take the memory all SQLite statements share: this
     // company's transactions that meet the bound are refused whole, never stored in part.
     void anotherCompanyDrivingTheHeapBoundSplitsNoTransaction()

@@ -253,6 +253,8 @@ private slots:
     void olderDatabase();
     void unitValueStep_data();
     void unitValueStep();
+    void datesWithATimeAreCutToTheirDay_data() { addBackendRows(); }
+    void datesWithATimeAreCutToTheirDay();
 };
 
 void TestSchemaUpgrade::stepsTable()
@@ -267,9 +269,9 @@ void TestSchemaUpgrade::stepsTable()
         numbers.insert(step.number);
         QCOMPARE(!step.failureMessage.isEmpty(), step.number == 29);
     }
-    QCOMPARE(numbers.size(), 65);
+    QCOMPARE(numbers.size(), 66);
     QCOMPARE(*std::min_element(numbers.begin(), numbers.end()), 1);
-    QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 65);
+    QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 66);
 }
 
 void TestSchemaUpgrade::addedColumnsGetTheirTypes_data()
@@ -662,3 +664,34 @@ void TestSchemaUpgrade::unitValueStep()
 
 QINTRA_TEST(TestSchemaUpgrade)
 #include "tst_schemaupgrade.moc"
+
+// An older SQLite company holds dates with a time of day (written as literals here, as the
+// server now keeps a day in a date column): the upgrade cuts them to their day, so that a
+// period ending on that day counts them; date-time columns keep their time. PostgreSQL holds
+// days already and has nothing to do.
+void TestSchemaUpgrade::datesWithATimeAreCutToTheirDay()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData c(backend);
+    c.rado().exec("insert into jf (jf_bh, ht_bh, jfrq, szfs, fy_lx, fy) "
+                  "values (7, 1, '2026-01-31 15:30:00', 1, 1, 100)");
+    c.rado().exec("insert into fldzz (fldzbh, rq, clrq, ht_bh) "
+                  "values ('F7', '2026-01-31 09:15:00', '2026-01-30', 1)");
+    c.rado().exec("update gs_tz set ks_sj = '2026-01-31 08:00:00'");
+    const QString inMonth =
+        "select (select count(*) from jf where jf_bh = 7 and jfrq <= '2026-01-31'), "
+        "(select count(*) from fldzz where fldzbh = 'F7' and rq between '2026-01-01' and "
+        "'2026-01-31')";
+    if (backend == TestServer::Backend::Sqlite)
+        QCOMPARE(rows(c.rado(), inMonth), QStringList{"0|0"}); // what the older company shows
+
+    ShownBoxes shown;
+    c.data->UpgradeDatabase();
+    QCOMPARE(shown.boxes.size(), 0);
+    QCOMPARE(rows(c.rado(), inMonth), QStringList{"1|1"});
+    QCOMPARE(rows(c.rado(), "select jfrq from jf where jf_bh = 7"), QStringList{"2026-01-31"});
+    QCOMPARE(rows(c.rado(), "select rq, clrq from fldzz where fldzbh = 'F7'"),
+             QStringList{"2026-01-31|2026-01-30"});
+    QCOMPARE(c.rado().query("select ks_sj from gs_tz").rows.value(0).value(0).toDateTime(),
+             QDateTime(QDate(2026, 1, 31), QTime(8, 0)));
+}

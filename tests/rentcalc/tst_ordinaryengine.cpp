@@ -155,6 +155,40 @@ private slots:
         QCOMPARE(rowTexts(statement->rows()), expected);
     }
 
+    // A bill dated the period's last day, its date given with a time of day (as a date-time
+    // field hands it over), belongs to the period on both backends: the statement is that of
+    // the same bills dated with the day alone.
+    void aBillDatedTheLastDayWithATimeBelongsToThePeriod_data() { addBackendRows(); }
+    void aBillDatedTheLastDayWithATimeBelongsToThePeriod()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        const auto statementOf = [&](int ht) {
+            THtzfjs_zfqdA statement(company.connection());
+            statement.SetContract(ht);
+            statement.SetStartDate(rentscenario::start);
+            statement.SetEndDate(rentscenario::end);
+            statement.Calculate();
+            return std::make_pair(rowTexts(statement.rows()), statement.rentTotal());
+        };
+        const auto dayAlone = statementOf(rentscenario::leaseOut(company, "last-day").ht_bh);
+        const int ht = rentscenario::leaseOut(company, "last-day-time").ht_bh;
+        const SqlParams lastDay{{"rq", QDateTime(rentscenario::end, QTime(15, 30))},
+                                {"ht", ht},
+                                {"day", rentscenario::end}};
+        qint64 moved = 0;
+        for (const char *table : {"fldzz", "sldzz", "zcdzz", "zcthdzz", "zrdzz", "zrghdzz"})
+            moved += company.connection()
+                         .exec(QStringLiteral("update %1 set rq=:rq where ht_bh=:ht and rq=:day")
+                                   .arg(QLatin1String(table)),
+                               lastDay)
+                         .rowsAffected;
+        QVERIFY(moved > 0);
+        const auto withTime = statementOf(ht);
+        QCOMPARE(withTime.first, dayAlone.first);
+        QCOMPARE(withTime.second, dayAlone.second);
+    }
+
     // A period that starts before the first bill has no opening rows: under rule 0 both
     // statements then charge the same days, the balance one per movement, the other per
     // settled part.
