@@ -64,7 +64,7 @@ void ListReportWindow::Run()
         for (const Column &c : m_columns)
             if (!c.format.isEmpty())
                 if (Field *field = m_query.findField(c.field))
-                    field->setDisplayFormat(c.format);
+                    field->setDisplayFormat(c.cellFormat());
         // Columns sized for a declared 100 characters would push the figures out of sight.
         for (int i = 0; i < QLDBGrid1->Columns().Count(); ++i) {
             TQLColumn *column = QLDBGrid1->Columns()[i];

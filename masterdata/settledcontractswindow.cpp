@@ -106,7 +106,7 @@ void TFormkhmx::openList(const QString &htbh, const QString &khmc)
         m_list.open();
         for (const GridColumn &c : listColumns)
             if (!c.format.isEmpty())
-                m_list.fieldByName(c.field)->setDisplayFormat(c.format);
+                m_list.fieldByName(c.field)->setDisplayFormat(c.cellFormat());
         // Sized once the sums show their cents.
         FitColumnsToContents(*Grid);
     } catch (const std::exception &e) {

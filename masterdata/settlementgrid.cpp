@@ -36,7 +36,7 @@ void setUpStatementGrid(TQLDBGrid &grid, DataSet &rows)
     // Rows read back from a stored statement have their fields, not the window's formats.
     for (const TableColumn &c : statementColumns)
         if (!c.column.format.isEmpty())
-            rows.fieldByName(c.column.field)->setDisplayFormat(c.column.format);
+            rows.fieldByName(c.column.field)->setDisplayFormat(c.column.cellFormat());
     rows.fieldByName(QStringLiteral("sz"))->setDisplayLabel(QStringLiteral("收支"));
     grid.SetDataSet(&rows);
     addTableColumns(grid, statementColumns);
