@@ -65,6 +65,8 @@ void ListReportWindow::Run()
             if (!c.format.isEmpty())
                 if (Field *field = m_query.findField(c.field))
                     field->setDisplayFormat(c.cellFormat());
+        // The footers add the figures as the cells now show them.
+        QLDBGrid1->RecalcFooters();
         // Columns sized for a declared 100 characters would push the figures out of sight.
         for (int i = 0; i < QLDBGrid1->Columns().Count(); ++i) {
             TQLColumn *column = QLDBGrid1->Columns()[i];

@@ -107,6 +107,8 @@ void TFormkhmx::openList(const QString &htbh, const QString &khmc)
         for (const GridColumn &c : listColumns)
             if (!c.format.isEmpty())
                 m_list.fieldByName(c.field)->setDisplayFormat(c.cellFormat());
+        // The footers add the figures as the cells now show them.
+        Grid->RecalcFooters();
         // Sized once the sums show their cents.
         FitColumnsToContents(*Grid);
     } catch (const std::exception &e) {
