@@ -37,7 +37,7 @@ TFormNbyfmx::TFormNbyfmx(Tdata &data, QWidget *parent)
                    {{"rq", "运送日期", Footer::None, nullptr, "yyyy-MM-dd"},
                     {"djbh", "单据编号", Footer::Count},
                     {"zl", "运送重量"},
-                    {"yf", "运费", Footer::Sum, nullptr, "合计：0,0.00"},
+                    {"yf", "运费", Footer::Sum, nullptr, "#,##0.00", "合计：0,0.00"},
                     {"ysmdd", "运送目的地"}},
                    5011, freightSetup(true), nullptr, parent),
       m_vehicles(&data.RADO())

@@ -355,13 +355,16 @@ void TQLAggregateListProducer::ResetAggregates()
 // record had before its edit began.
 qint64 TQLAggregateListProducer::SumPart(const Field &field, bool stored) const
 {
+    // A footer adds the figures as the cells show them, so that a column adds up by hand.
     if (stored) {
         const QVariant old = field.oldValue();
-        return old.isValid() ? Money::fromDecimal(fieldvalue::toDecimal(old)).units() : 0;
+        return old.isValid()
+                   ? Money::fromDecimal(field.shownNumber(fieldvalue::toDecimal(old))).units()
+                   : 0;
     }
     if (field.isNull())
         return 0;
-    return Money::fromDecimal(field.asDecimal()).units();
+    return Money::fromDecimal(field.shownNumber(field.asDecimal())).units();
 }
 
 void TQLAggregateListProducer::Recalc()

@@ -81,7 +81,7 @@ QList<Group> groupsOf(DataSet &dataSet, const QString &fieldName, bool descendin
         g.records.append(row);
         for (qsizetype i = 0; i < summed.size(); ++i)
             if (summed[i] && !summed[i]->isNull())
-                g.sums[i] += summed[i]->asDecimal();
+                g.sums[i] += summed[i]->shownNumber(summed[i]->asDecimal());
     }
     QList<int> order(groups.size());
     std::iota(order.begin(), order.end(), 0);

@@ -18,7 +18,7 @@ namespace gridgroups
 struct Group {
     QString text;        // the group's value as the field shows it
     QList<int> records;  // indexes among the records the data set shows
-    QList<Decimal> sums; // one per summed field, in the order asked
+    QList<Decimal> sums; // one per summed field, in the order asked, of the figures as shown
 };
 
 // The groups of the records `dataSet` shows, read in place (the current record stays);

@@ -1,6 +1,7 @@
 #include "gridprinter.h"
 
 #include "datasetsource.h"
+#include "displayformat.h"
 #include "field.h"
 #include "grid.h"
 #include "gridgroups.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QToolBar>
 #include <algorithm>
 
@@ -172,9 +172,8 @@ void TFormF_print::loadGrouping(TQLCustomDBGrid &grid)
             const QString format = sum.format.isEmpty() ? numberPattern(summed) : sum.format;
             // A label before the pattern ("小计：0.00") stays text, so a negative sum reads
             // "小计：-40.00" as the grid shows it.
-            const qsizetype number = format.indexOf(QRegularExpression(QStringLiteral("[-+0#.,]")));
-            const QString label = number > 0 ? format.left(number) : QString();
-            const QString pattern = number > 0 ? format.mid(number) : format;
+            const QString label = displayformat::labelOf(format);
+            const QString pattern = format.mid(label.size());
             g.sums[c] = QStringLiteral("%1[sum(%2.%3)%4]")
                             .arg(plainText(label), gridprint::dataSetName(), sum.fieldName,
                                  pattern.isEmpty() ? QString() : u'|' + pattern);

@@ -134,7 +134,7 @@ void CrossTabWindow::showTable(const CrossTab &table)
         }
         field->setDisplayLabel(c.caption);
         if (!c.format.isEmpty())
-            field->setDisplayFormat(c.format);
+            field->setDisplayFormat(c.cellFormat());
     }
     fresh->open();
     fresh->disableControls();

@@ -85,7 +85,9 @@ void ListReportWindow::Run()
         for (const Column &c : m_columns)
             if (!c.format.isEmpty())
                 if (Field *field = m_query.findField(c.field))
-                    field->setDisplayFormat(c.format);
+                    field->setDisplayFormat(c.cellFormat());
+        // The footers add the figures as the cells now show them.
+        QLDBGrid1->RecalcFooters();
         fitColumns();
     } catch (const std::exception &e) {
         m_query.close();

@@ -106,7 +106,9 @@ void TFormkhmx::openList(const QString &htbh, const QString &khmc)
         m_list.open();
         for (const GridColumn &c : listColumns)
             if (!c.format.isEmpty())
-                m_list.fieldByName(c.field)->setDisplayFormat(c.format);
+                m_list.fieldByName(c.field)->setDisplayFormat(c.cellFormat());
+        // The footers add the figures as the cells now show them.
+        Grid->RecalcFooters();
         // Sized once the sums show their cents.
         FitColumnsToContents(*Grid);
     } catch (const std::exception &e) {

@@ -7,7 +7,7 @@
 namespace
 {
 
-// The total under the amounts sums `hj`, which carries the "合计：" in its format.
+// The total under the amounts sums `hj`, with "合计：" before it.
 const QList<TableColumn> statementColumns = {
     {FieldType::Text, 30, {"sz"}},
     {FieldType::Text, 25, GridColumn::sized("lb", "费用类别", 90)},
@@ -20,9 +20,10 @@ const QList<TableColumn> statementColumns = {
       .caption = "金额",
       .footer = GridColumn::Footer::Sum,
       .format = "0.00",
+      .footerFormat = "合计：#,##0.00",
       .width = 110,
       .sumField = "hj"}},
-    {FieldType::Money, 0, {.field = "hj", .format = "合计：#,##0.00"}},
+    {FieldType::Money, 0, {.field = "hj", .format = "#,##0.00"}},
 };
 
 } // namespace
@@ -36,7 +37,7 @@ void setUpStatementGrid(TQLDBGrid &grid, DataSet &rows)
     // Rows read back from a stored statement have their fields, not the window's formats.
     for (const TableColumn &c : statementColumns)
         if (!c.column.format.isEmpty())
-            rows.fieldByName(c.column.field)->setDisplayFormat(c.column.format);
+            rows.fieldByName(c.column.field)->setDisplayFormat(c.column.cellFormat());
     rows.fieldByName(QStringLiteral("sz"))->setDisplayLabel(QStringLiteral("收支"));
     grid.SetDataSet(&rows);
     addTableColumns(grid, statementColumns);

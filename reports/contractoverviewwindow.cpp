@@ -53,11 +53,15 @@ const QList<TQLBand> billBands = {{QStringLiteral("单据基本信息"), 4},
                                   {QStringLiteral("其它"), 2}};
 
 const QList<TableColumn> materialColumns = {
-    {FieldType::Text, 50, {"clmc", "材料名称"}},     {FieldType::Text, 30, {"clgg", "材料规格"}},
-    {FieldType::Decimal, 4, {"fl", "发出数量"}},     {FieldType::Decimal, 4, {"sl", "收料数量"}},
-    {FieldType::Decimal, 4, {"zc", "暂存数量"}},     {FieldType::Decimal, 4, {"zz", "在租数量"}},
-    {FieldType::Text, 10, {"fldw", "单位"}},         {FieldType::Decimal, 7, {"jz", "单价"}},
-    money("cljz", "价值", GridColumn::Footer::Text),
+    {FieldType::Text, 50, {"clmc", "材料名称"}},
+    {FieldType::Text, 30, {"clgg", "材料规格"}},
+    {FieldType::Decimal, 4, {"fl", "发出数量"}},
+    {FieldType::Decimal, 4, {"sl", "收料数量"}},
+    {FieldType::Decimal, 4, {"zc", "暂存数量"}},
+    {FieldType::Decimal, 4, {"zz", "在租数量"}},
+    {FieldType::Text, 10, {"fldw", "单位"}},
+    {FieldType::Decimal, 7, {"jz", "单价"}},
+    {FieldType::Money, 0, {"cljz", "价值", Sum, {}, "#,##0.00", "合计：0,0.00"}},
 };
 const QList<TQLBand> materialBands = {{QStringLiteral("材料"), 2},
                                       {QStringLiteral("业务发生"), 4},
@@ -213,14 +217,9 @@ void TFormYwfsqgb::Load()
             textFooter(grid, "kpr", displayformat::shortDate(f.earliest));
         }
         m_materials.emptyTable();
-        Decimal value;
-        for (const MaterialRow &m : materials(c, contract.id)) {
+        for (const MaterialRow &m : materials(c, contract.id))
             m_materials.appendRecord({m.clmc, m.clgg, cell(m.fl), cell(m.sl), cell(m.zc),
                                       cell(m.zz), m.fldw, cell(m.jz), cell(m.cljz)});
-            value += m.cljz;
-        }
-        textFooter(Grid(QStringLiteral("材料汇总表")), "cljz",
-                   displayformat::formatNumber(value, QStringLiteral("合计：0,0.00")));
 
         QString refusal;
         const auto account = m_overview.load(contract.id, contract.htbh, today, &refusal);

@@ -51,11 +51,15 @@ struct GridColumn {
     ColumnText caption = {}; // empty: the field's own label
     Footer footer = Footer::None;
     ColumnText footerText = {};   // the text of a Text footer
-    ColumnText format = {};       // the field's display format, for cells and footer
+    ColumnText format = {};       // the field's display format, for cells and a Sum footer
     ColumnText footerFormat = {}; // the footer's own, where it differs from the cells'
     int width = -1;               // pixels; -1: as the grid (or the family) sizes it
     bool readOnly = false;        // in an editable grid: a column the operator does not edit
     ColumnText sumField = {};     // a Sum footer summing another field of the table
+
+    // The format the cells show: `format` without a label a sum's footer puts before its
+    // number ("合计：0,0.00" shows its cells as "0,0.00"), so that no cell reads as a total.
+    QString cellFormat() const;
 
     // A column of a given width, the way catalogues and a window's own tables list theirs.
     static GridColumn sized(ColumnText field, ColumnText caption, int width, bool readOnly = false)

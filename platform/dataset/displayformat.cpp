@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace displayformat
 {
@@ -132,23 +135,53 @@ int runLength(QStringView text, qsizetype at)
     return n;
 }
 
+// The section of `pattern` that shows `value`: the negative one for a negative value where
+// the pattern has one, the zero one for what rounds to zero where it has that.
+struct ChosenSection {
+    NumberSection section;
+    bool signInPattern = false;
+    bool zero = false;
+};
+
+ChosenSection sectionFor(const Decimal &value, const QString &pattern)
+{
+    const QList<QStringView> sections = sectionsOf(pattern);
+    ChosenSection chosen{parseSection(sections[0])};
+    if (value.isNegative() && sections.size() >= 2 && !sections[1].isEmpty()) {
+        chosen.section = parseSection(sections[1]);
+        chosen.signInPattern = true;
+    }
+    if (sections.size() >= 3 && !sections[2].isEmpty() &&
+        value.rounded(chosen.section.maxFrac).isZero())
+        chosen = {parseSection(sections[2]), false, true};
+    return chosen;
+}
+
 } // namespace
 
 QString formatNumber(const Decimal &value, const QString &pattern)
 {
-    const QList<QStringView> sections = sectionsOf(pattern);
+    const ChosenSection chosen = sectionFor(value, pattern);
+    if (chosen.zero)
+        return render(Decimal(), false, chosen.section);
     const bool negative = value.isNegative();
-    const Decimal magnitude = negative ? -value : value;
-    NumberSection chosen = parseSection(sections[0]);
-    bool signInPattern = false;
-    if (negative && sections.size() >= 2 && !sections[1].isEmpty()) {
-        chosen = parseSection(sections[1]);
-        signInPattern = true;
-    }
-    if (sections.size() >= 3 && !sections[2].isEmpty() &&
-        magnitude.rounded(chosen.maxFrac).isZero())
-        return render(Decimal(), false, parseSection(sections[2]));
-    return render(magnitude, negative && !signInPattern, chosen);
+    return render(negative ? -value : value, negative && !chosen.signInPattern, chosen.section);
+}
+
+QString labelOf(const QString &pattern)
+{
+    if (!pattern.contains(u'0') && !pattern.contains(u'#'))
+        return {};
+    static const QRegularExpression number(QStringLiteral("[-+0#.,]"));
+    return pattern.left(std::max<qsizetype>(pattern.indexOf(number), 0));
+}
+
+Decimal shownNumber(const Decimal &value, const QString &pattern)
+{
+    const ChosenSection chosen = sectionFor(value, pattern);
+    if (chosen.zero || !chosen.section.hasDigits)
+        return Decimal();
+    return value.rounded(chosen.section.maxFrac);
 }
 
 QString formatDateTime(const QDateTime &value, const QString &pattern)

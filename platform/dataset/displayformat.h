@@ -16,6 +16,13 @@ namespace displayformat
 // from the stored one by a tie. Every '0' before the point is a digit always
 // shown, as the report patterns are written: "0,0.00" shows 5 as "05.00".
 QString formatNumber(const Decimal &value, const QString &pattern);
+// The label a number pattern puts before its number ("小计：" of "小计：0.00"); empty for a
+// pattern without one and for one that shows no digits (a date's).
+QString labelOf(const QString &pattern);
+
+// The number formatNumber() shows: `value` rounded as it rounds it (a section of text only,
+// or the zero section, shows 0). What a footer adds up is the figures as the cells show them.
+Decimal shownNumber(const Decimal &value, const QString &pattern);
 
 // Letters count without regard to case; "m" right after an hour means minutes;
 // "/" is the program's date separator "-".

@@ -135,6 +135,17 @@ bool Field::asBoolean() const
     return fieldvalue::toBoolean(value());
 }
 
+Decimal Field::shownNumber(const Decimal &value) const
+{
+    if (!m_displayFormat.isEmpty())
+        return displayformat::shownNumber(value, m_displayFormat);
+    // The currency format shows two decimals; money without a format shows every place it
+    // holds, other numbers their general text.
+    if (m_currency && m_type != FieldType::Integer)
+        return value.rounded(2);
+    return value;
+}
+
 QString Field::displayText() const
 {
     const QVariant v = value();

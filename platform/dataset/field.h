@@ -84,7 +84,10 @@ public:
     QStringView textView(QString &holder) const;
 
     QString displayText() const; // under displayFormat / currency
-    QString editText() const;    // what an editor starts from
+    // A number of this field as its cells show it (`value` rounded as displayText() rounds
+    // it): what a total of the shown figures adds up.
+    Decimal shownNumber(const Decimal &value) const;
+    QString editText() const; // what an editor starts from
 
     // Writers need the data set in edit or insert state, except for calculated
     // fields while the data set asks for their values.

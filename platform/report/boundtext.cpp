@@ -139,7 +139,10 @@ QVariant BoundText::summary(const Part &part, int first, int end) const
         const auto number = reportvalue::toDecimal(part.source->value(row, part.field));
         if (!number)
             continue;
-        sum += *number;
+        // A sum adds the figures as its format shows them, so that a printed column adds up
+        // by hand to its total.
+        sum += part.function == TextPart::Function::Sum ? part.format.roundedAsShown(*number)
+                                                        : *number;
         ++numbers;
         if (!low || *number < *low)
             low = number;

@@ -42,6 +42,13 @@ ContractWalk walkContract(THtzfjs &ledger, int ht_bh, const QDate &end, const De
     return c;
 }
 
+// A figure as the windows and printouts show it, to the fen. A figure defined as a sum of
+// figures shown beside it adds them as shown, so that the row adds up by hand.
+Decimal shown(const Decimal &figure)
+{
+    return figure.rounded(2);
+}
+
 bool settledBefore(const QVariantList &row, const ResultSet &contracts, const QDate &day)
 {
     const auto cell = [&](const char *name) {
@@ -95,7 +102,7 @@ QList<StatementRow> statementRows(RemoteConnection &connection, int raiseStartRu
         r.khmc = textOf(contracts.value(i, QStringLiteral("khqc")));
         r.clzf = c.walk.rent;
         r.zf = c.walk.fees;
-        r.fyhj = stored(r.clzf + r.zf);
+        r.fyhj = shown(r.clzf) + shown(r.zf);
         r.ywfjsbl = c.walk.share;
         r.szf = stored(c.receipts.value({end.year(), end.month()}) + c.walk.surplusCarriedIn);
         const Decimal rentPart = stored(r.szf * r.ywfjsbl);
@@ -175,12 +182,12 @@ QList<SummaryRow> yearSummary(RemoteConnection &connection, int raiseStartRule,
         r.ywy = name;
         r.snjzywf = previous;
         r.bnjk = -loans;
-        r.xj = previous - loans;
+        r.xj = shown(r.snjzywf) + shown(r.bnjk);
         r.afszfjsywf = incurred;
         r.zczf = storage;
         r.azjdwjsywf = received;
-        r.afszfydywf = r.xj + incurred - storageFee;
-        r.azjdwydywf = received + r.xj;
+        r.afszfydywf = r.xj + shown(incurred) - shown(storageFee);
+        r.azjdwydywf = shown(received) + r.xj;
         r.byywf = month;
         rows << r;
     }

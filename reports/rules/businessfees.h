@@ -23,12 +23,13 @@ BoundStatement contractsOf(const QString &salesperson);
 // The message when the salesperson's name is empty.
 QString noSalesperson();
 
-// One contract's row of the salesperson's statement; amounts with four decimals.
+// One contract's row of the salesperson's statement; amounts with four decimals, R + F added
+// as both are shown (to the fen).
 struct StatementRow {
     QString htbh, khmc;
     Decimal clzf;    // R: rent owed in the last walked month with unpaid rent carried in
     Decimal zf;      // F: the other fees owed so
-    Decimal fyhj;    // R + F
+    Decimal fyhj;    // R + F, as shown
     Decimal ywfjsbl; // k
     Decimal szf;     // receipts available in the settlement day's month
     Decimal zjdwjh;  // of those, allotted to rent: at most R
@@ -42,17 +43,18 @@ struct StatementRow {
 QList<StatementRow> statementRows(RemoteConnection &connection, int raiseStartRule,
                                   const ResultSet &contracts, const QDate &end);
 
-// One salesperson's row of the year summary; amounts with four decimals.
+// One salesperson's row of the year summary; amounts with four decimals, the sums of other
+// figures of the row added as those are shown (to the fen).
 struct SummaryRow {
     QString ywy;
     Decimal snjzywf;    // fees of earlier years less staff records of earlier years
     Decimal bnjk;       // staff records (salary, loans, repayments) of the year, negated
-    Decimal xj;         // snjzywf + bnjk
+    Decimal xj;         // snjzywf + bnjk as shown
     Decimal afszfjsywf; // fee on all rent incurred
     Decimal zczf;       // storage rent
     Decimal azjdwjsywf; // fee on rent received in the year
-    Decimal afszfydywf; // xj + afszfjsywf − the fee on the storage rent
-    Decimal azjdwydywf; // azjdwjsywf + xj
+    Decimal afszfydywf; // xj + afszfjsywf − the fee on the storage rent, each as shown
+    Decimal azjdwydywf; // azjdwjsywf + xj, as shown
     Decimal zjdwlx;     // always 0
     Decimal byywf;      // fee on the rent of the settlement day's month
 };

@@ -1,7 +1,9 @@
 #include "clock.h"
+#include "field.h"
 #include "fieldvalue.h"
 #include "freightreports.h"
 #include "freightreportwindows.h"
+#include "grid.h"
 #include "labourfixture.h"
 #include "pdftext.h"
 #include "printedpdf.h"
@@ -280,6 +282,15 @@ private slots:
         list.setAttribute(Qt::WA_DeleteOnClose, false);
         list.cxLookupComboBox1->setEditText(QStringLiteral("苏A3D286"));
         list.Run();
+        // The freight cells show their amounts, the footer its total with its label.
+        QVERIFY(list.ListQuery().recordCount() > 0);
+        for (int i = 0; i < list.ListQuery().recordCount(); ++i) {
+            DataSet::RecordScope row(list.ListQuery(), i);
+            const QString cell = list.ListQuery().fieldByName(QStringLiteral("yf"))->displayText();
+            QVERIFY2(Decimal::parse(QString(cell).remove(u',')), qPrintable(cell));
+        }
+        QVERIFY(list.QLDBGrid1->GetFooterText(0, list.QLDBGrid1->Columns()[3])
+                    .startsWith(QStringLiteral("合计：")));
         list.cxLookupComboBox1->setEditText(QStringLiteral("%"));
         list.Print();
         verifyContains(printed(*db.data, 5011),

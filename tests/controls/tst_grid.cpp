@@ -95,7 +95,8 @@ struct Lines {
                             c.toLatin1());
     }
     QString footer(int column) { return grid->GetFooterText(0, grid->Columns()[column]); }
-    // What the footer must say: the sum walked afresh over the records.
+    // What the footer must say: the sum walked afresh over the records, of the figures as
+    // their cells show them.
     QString freshSum(const char *field)
     {
         qint64 total = 0;
@@ -108,7 +109,7 @@ struct Lines {
                                    ? f->oldValue()
                                    : f->value();
             if (v.isValid())
-                total += Money::fromDecimal(fieldvalue::toDecimal(v)).units();
+                total += Money::fromDecimal(f->shownNumber(fieldvalue::toDecimal(v))).units();
         }
         return footertext::SumText(*table.fieldByName(QLatin1String(field)), total);
     }

@@ -1,6 +1,8 @@
 #include "arrearswindow.h"
 #include "clock.h"
 #include "contractfixture.h"
+#include "decimaltext.h"
+#include "field.h"
 #include "grid.h"
 #include "popups.h"
 #include "printedtexts.h"
@@ -19,12 +21,13 @@
 namespace
 {
 
-// Five small contracts "QK-1" to "QK-5", each a freight of 100 on one issue bill in March.
-QStringList fiveContracts(RemoteConnection &connection)
+// Small contracts "QK-1", "QK-2", … without rent, each with the freight of `freights` (in
+// that order) on one issue bill in March.
+QStringList freightContracts(RemoteConnection &connection, const QList<Decimal> &freights)
 {
     RentCompany company(connection);
     QStringList numbers;
-    for (int i = 5; i >= 1; --i) {
+    for (int i = int(freights.size()); i >= 1; --i) {
         const QString htbh = QStringLiteral("QK-%1").arg(i);
         const int ht =
             company.contract(company.customer(htbh + QStringLiteral("客户")), htbh, false, 0);
@@ -32,10 +35,16 @@ QStringList fiveContracts(RemoteConnection &connection)
         const int gg = company.specification(cl, QStringLiteral("A"), Decimal(1));
         company.price(ht, cl, Decimal());
         company.bill(StatementBill::Issue, ht, QDate(2024, 3, 15), {{gg, Decimal(1), Decimal()}},
-                     {Decimal(100), {}, {}});
+                     {freights[i - 1], {}, {}});
         numbers << htbh;
     }
     return numbers;
+}
+
+// Five contracts "QK-1" to "QK-5", each a freight of 100.
+QStringList fiveContracts(RemoteConnection &connection)
+{
+    return freightContracts(connection, QList<Decimal>(5, Decimal(100)));
 }
 
 // The picker answers "选中" with `numbers` chosen.
@@ -92,6 +101,48 @@ private slots:
 
         pick(w, selected, {}); // the picker left with nothing chosen
         QVERIFY(w.EditContracts->text().isEmpty());
+    }
+
+    // Freights with a third decimal: every row shows its figures to the fen (ties to the even
+    // fen), and each money column's footer, on screen and in print, is the sum of what its
+    // rows show: 33.34 × 3 + 0.12 = 100.14, where the figures held add up to 100.13.
+    void footersAddShownFigures_data() { addBackendRows(); }
+    void footersAddShownFigures()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ContractServer db(backend);
+        QTemporaryDir noTemplates;
+        db.data->setReportDir(noTemplates.path() + u'/');
+        ShownMessages missing;
+        QStringList selected;
+        TFormQkhzb w(*db.data, selected);
+        pick(w, selected,
+             freightContracts(db.rado(),
+                              {dec("33.335"), dec("33.335"), dec("33.335"), dec("0.125")}));
+        w.DateJsrq->setDate(QDate(2024, 6, 30));
+        w.RunClick();
+        QCOMPARE(w.zfd().recordCount(), 4);
+        for (const char *field : {"lixlf", "ljzh", "cqzf"}) {
+            int column = 0;
+            while (w.Grid->Columns()[column]->FieldName() != QLatin1String(field))
+                ++column;
+            QStringList cells;
+            for (int i = 0; i < w.zfd().recordCount(); ++i) {
+                DataSet::RecordScope row(w.zfd(), i);
+                cells << w.zfd().fieldByName(QLatin1String(field))->displayText();
+            }
+            QCOMPARE(cells, (QStringList{"33.34", "33.34", "33.34", "0.12"}));
+            QCOMPARE(w.Grid->GetFooterText(0, w.Grid->Columns()[column]), QStringLiteral("100.14"));
+        }
+        for (int number : {8888801, 88819201}) {
+            w.Print(number);
+            const QStringList texts = printedTexts(
+                db.data->ACReport(), QStringLiteral(QINTRA_REPORT_DIR "/%1.apt").arg(number));
+            QVERIFY2(texts.count(QStringLiteral("33.34")) >= 3 && texts.contains("0.12") &&
+                         texts.contains(QStringLiteral("100.14")) &&
+                         !texts.contains(QStringLiteral("100.13")),
+                     qPrintable(texts.join('|')));
+        }
     }
 
     // 取消 after the second of five contracts keeps the two rows done.

@@ -56,12 +56,13 @@ private slots:
 
         QCOMPARE(grid.Columns().Count(), 4);
         const auto footer = [&grid](int c) { return grid.GetFooterText(0, grid.Columns()[c]); };
+        // The quantities show as 2.2 and 1.5: their footer adds those, in its own pattern.
         const struct {
             const char *field, *caption, *footer;
             bool readOnly;
         } shown[] = {{"clmc", "材料名称", "合计：", false},
                      {"clgg", "规格", "2", true},
-                     {"sl", "数量", "共3.75", false},
+                     {"sl", "数量", "共3.70", false},
                      {"je", "金额", "30.50", false}};
         for (int c = 0; c < 4; ++c) {
             QCOMPARE(grid.Columns()[c]->FieldName(), QLatin1String(shown[c].field));
@@ -71,6 +72,44 @@ private slots:
         }
         QCOMPARE(grid.Columns()[1]->Width(), 90);
         QCOMPARE(lines.fieldByName(QStringLiteral("sl"))->displayText(), QStringLiteral("1.5"));
+    }
+
+    // Amounts held with a third decimal: the cells show them to the fen (ties to the even
+    // fen) without the footer's label, and the footer adds them as shown, also after an edit:
+    // 33.34 × 3 + 0.12 + 1,234.50 where the figures held add up to 1,334.63.
+    void aFooterAddsTheFiguresAsShown()
+    {
+        const QList<TableColumn> columns = {
+            {FieldType::Decimal,
+             4,
+             {"je", "金额", GridColumn::Footer::Sum, nullptr, "合计：0,0.00"}},
+        };
+        MemTable lines;
+        addTableFields(lines, columns);
+        lines.open();
+        for (const char *je : {"33.335", "33.335", "33.335", "0.125", "1234.5"})
+            lines.appendRecord({amount(je)});
+        TQLDBGrid grid;
+        grid.SetDataSet(&lines);
+        addTableColumns(grid, columns);
+        grid.SetFooterRowCount(1);
+        const auto cells = [&lines] {
+            QStringList shown;
+            for (int i = 0; i < lines.recordCount(); ++i) {
+                DataSet::RecordScope row(lines, i);
+                shown << lines.fieldByName(QStringLiteral("je"))->displayText();
+            }
+            return shown;
+        };
+        QCOMPARE(cells(), (QStringList{"33.34", "33.34", "33.34", "0.12", "1,234.50"}));
+        QCOMPARE(grid.GetFooterText(0, grid.Columns()[0]), QStringLiteral("合计：1,334.64"));
+
+        lines.setRecNo(3);
+        lines.edit();
+        lines.fieldByName(QStringLiteral("je"))->setValue(amount("0.135"));
+        lines.post();
+        QCOMPARE(cells().at(3), QStringLiteral("0.14"));
+        QCOMPARE(grid.GetFooterText(0, grid.Columns()[0]), QStringLiteral("合计：1,334.66"));
     }
 };
 

@@ -66,6 +66,11 @@ private slots:
         row("unknown field", BandKind::Title, u"<[表头.不存在]>", {"<>"});
         row("dotted variable", BandKind::Title, u"[a.b]", {"点名"});
         row("sum", BandKind::Summary, u"[sum(明细.qty)]", {"6.5"});
+        // A sum adds the figures as its format shows them, ties to the even fen: 0.12 × 3,
+        // where the figures held add up to 0.375.
+        row("amounts", BandKind::Detail, u"[je|0.00]", {"0.12", "0.12", "0.12", ""});
+        row("sum as shown", BandKind::Summary, u"[sum(明细.je)|0.00]", {"0.36"});
+        row("sum unformatted", BandKind::Summary, u"[sum(明细.je)]", {"0.375"});
         row("count", BandKind::Summary, u"[count(明细)]", {"4"});
         row("avg", BandKind::Summary, u"[avg(明细.qty)|0.00]", {"2.17"});
         row("min max", BandKind::Summary, u"[min(明细.qty)]/[max(明细.qty)]", {"1/3"});
@@ -89,10 +94,12 @@ private slots:
         data.variables().set(QStringLiteral("a.b"), QStringLiteral("点名"));
         auto header = std::make_shared<MemoryDataSource>(QStringList{"编号"});
         header->appendRow({QStringLiteral("X-1")});
-        auto lines = std::make_shared<MemoryDataSource>(QStringList{"name", "qty"});
-        lines->appendRow({QStringLiteral("甲"), qint64(1)});
-        lines->appendRow({QStringLiteral("乙"), QVariant::fromValue(Decimal::fromUnits(25, 1))});
-        lines->appendRow({QStringLiteral("丙"), QStringLiteral("3")});
+        auto lines = std::make_shared<MemoryDataSource>(QStringList{"name", "qty", "je"});
+        const QVariant je = QVariant::fromValue(Decimal::fromUnits(125, 3));
+        lines->appendRow({QStringLiteral("甲"), qint64(1), je});
+        lines->appendRow(
+            {QStringLiteral("乙"), QVariant::fromValue(Decimal::fromUnits(25, 1)), je});
+        lines->appendRow({QStringLiteral("丙"), QStringLiteral("3"), je});
         lines->appendRow({QStringLiteral("丁"), QVariant()});
         data.addDataSet(QStringLiteral("表头"), header);
         data.addDataSet(QStringLiteral("明细"), lines);

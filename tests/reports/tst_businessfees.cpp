@@ -6,6 +6,7 @@
 #include "htzfjs.h"
 #include "pdftext.h"
 #include "popups.h"
+#include "printedtexts.h"
 #include "rentcompany.h"
 #include "report.h"
 #include "screenshotfolder.h"
@@ -134,6 +135,30 @@ struct CancelAfter : businessfees::SummaryProgress {
     bool cancelled() const override { return left < 0; }
 };
 
+// Two salespersons whose fees have a third decimal: 20 pieces out at 10 a day from 2 January,
+// 10000 of rent to 20 February, at rates giving 518.405 to 王芳 and 3791.305 to 张伟; a loan
+// of 4785.476 to 张伟 this year.
+struct ThirdDecimalServer : ConnectedData {
+    explicit ThirdDecimalServer(TestServer::Backend backend) : ConnectedData(backend, false)
+    {
+        RentCompany company(rado());
+        const int customer = company.customer(QStringLiteral("城南建设"));
+        const int material = company.material(QStringLiteral("钢管"));
+        const int spec = company.specification(material, QStringLiteral("6米"), Decimal(1));
+        for (const auto &[number, person, rate] :
+             {std::tuple{"W-1", "王芳", "0.0518405"}, {"Z-1", "张伟", "0.3791305"}}) {
+            const int ht = company.contract(customer, QLatin1String(number), false, 0);
+            company.price(ht, material, Decimal(10));
+            rado().exec("update htkzb set ywfzr=:p,ywtcf=:r where ht_bh=:h",
+                        {{"p", QString::fromUtf8(person)}, {"r", QLatin1String(rate)}, {"h", ht}});
+            company.bill(StatementBill::Issue, ht, QDate(2026, 1, 2), {{spec, Decimal(20), {}}});
+        }
+        const QVariant person = rado().exec("insert into rsda(xm) values('张伟')").newId;
+        rado().exec("insert into jfk(rs_bh,rq,lx,jh) values(:p,:d,2,:j)",
+                    {{"p", person}, {"d", QDate(2026, 1, 5)}, {"j", QStringLiteral("4785.476")}});
+    }
+};
+
 QStringList summaryTexts(FeeServer &db, int contracts = 1000)
 {
     CancelAfter progress(contracts);
@@ -165,6 +190,8 @@ private slots:
     void summaryStorage();
     void summaryCancelled_data() { backendRows(); }
     void summaryCancelled();
+    void figuresAsShown_data() { backendRows(); }
+    void figuresAsShown();
     void statementWindow();
     void summaryWindow();
     void summaryWindowCancelled();
@@ -250,6 +277,56 @@ void TestBusinessFees::summaryCancelled()
     QFETCH(TestServer::Backend, backend);
     QCOMPARE(summaryTexts(server(backend), 1),
              QStringList{QStringLiteral("周强|-20|-50|-70|61|0|31|-9|-39|20")});
+}
+
+// Each figure of the summary is shown to the fen; a figure that sums others of its row adds
+// them as shown (张伟: 小计 -4785.48 + 3791.30 = -994.18, where the figures held give
+// -994.171), and each footer adds its column as shown (518.40 + 3791.30 = 4309.70, where the
+// figures held give 4309.71), on screen and in print.
+void TestBusinessFees::figuresAsShown()
+{
+    QFETCH(TestServer::Backend, backend);
+    ThirdDecimalServer db(backend);
+    QTemporaryDir noTemplates;
+    db.data->setReportDir(noTemplates.path() + u'/');
+    ShownMessages missing;
+    TFormYwfzjsb w(*db.data);
+    w.EndBox->setDate(settlement);
+    w.Run();
+    QCOMPARE(w.ListQuery().recordCount(), 2);
+    // "name=figure" of each salesperson, whatever order the database gives the names.
+    const auto cells = [&](const char *field) {
+        QStringList shown;
+        for (int i = 0; i < w.ListQuery().recordCount(); ++i) {
+            DataSet::RecordScope row(w.ListQuery(), i);
+            shown << w.ListQuery().fieldByName(QStringLiteral("_ywy"))->asString() + u'=' +
+                         w.ListQuery().fieldByName(QLatin1String(field))->displayText();
+        }
+        shown.sort();
+        return shown.join(u'|');
+    };
+    const auto footer = [&](const char *field) {
+        for (int c = 0; c < w.QLDBGrid1->Columns().Count(); ++c)
+            if (w.QLDBGrid1->Columns()[c]->FieldName() == QLatin1String(field))
+                return w.QLDBGrid1->GetFooterText(0, w.QLDBGrid1->Columns()[c]);
+        return QString();
+    };
+    QCOMPARE(cells("_bnjk"), QStringLiteral("张伟=-4785.48|王芳=0.00"));
+    QCOMPARE(cells("_xj"), QStringLiteral("张伟=-4785.48|王芳=0.00"));
+    QCOMPARE(cells("_afszfjsywf"), QStringLiteral("张伟=3791.30|王芳=518.40"));
+    QCOMPARE(cells("_afszfydywf"), QStringLiteral("张伟=-994.18|王芳=518.40"));
+    QCOMPARE(cells("_azjdwydywf"), QStringLiteral("张伟=-4785.48|王芳=0.00"));
+    QCOMPARE(footer("_afszfjsywf"), QStringLiteral("4309.70"));
+    QCOMPARE(footer("_afszfydywf"), QStringLiteral("-475.78"));
+    QCOMPARE(footer("_bnjk"), QStringLiteral("-4785.48"));
+
+    w.Print();
+    const QStringList printed =
+        printedTexts(db.data->ACReport(), QStringLiteral(QINTRA_REPORT_DIR "/59011.apt"));
+    for (const char *figure : {"518.40", "3791.30", "-994.18", "4309.70", "-475.78"})
+        QVERIFY2(printed.contains(QLatin1String(figure)), qPrintable(printed.join(u'|')));
+    QVERIFY(!printed.contains(QStringLiteral("4309.71")));
+    QVERIFY(!printed.contains(QStringLiteral("-994.17")));
 }
 
 void TestBusinessFees::statementWindow()
