@@ -1,10 +1,12 @@
 #include "batchprintwindow.h"
 
+#include "batchreport.h"
 #include "clock.h"
 #include "contractpickers.h"
 #include "datebox.h"
 #include "messages.h"
-#include "statementreport.h"
+#include "popups.h"
+#include "reportbatch.h"
 #include "tdata.h"
 
 #include <QCloseEvent>
@@ -14,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -27,7 +31,7 @@ const QString StatusCaption = QStringLiteral("处理状态");
 } // namespace
 
 TFormPldy::TFormPldy(Tdata &data, QStringList &selectedContracts,
-                     std::unique_ptr<StatementReport> report, QWidget *parent)
+                     std::unique_ptr<BatchReport> report, QWidget *parent)
     : QWidget(parent), m_data(data), m_selected(selectedContracts), m_report(std::move(report)),
       m_run(data.RADO(), data.companySettings())
 {
@@ -80,7 +84,7 @@ TFormPldy::~TFormPldy() = default;
 void TFormPldy::chooseContracts()
 {
     TFormMultiHtzl picker(m_data, m_selected, this);
-    const bool chosen = picker.exec() == QDialog::Accepted && !m_selected.isEmpty();
+    const bool chosen = ModalRun::exec(picker) == TFormMultiHtzl::Picked && !m_selected.isEmpty();
     cxButtonEdit1->setText(chosen ? m_selected.first() : QString());
 }
 
@@ -95,7 +99,7 @@ void TFormPldy::Run()
         return;
     }
     const QList<BatchContract> contracts = m_run.contracts(m_selected);
-    if (contracts.isEmpty())
+    if (contracts.isEmpty() || !chooseDestination())
         return;
     m_run.start(cxImageComboBox1->currentData().toInt(), start, end, contracts);
     cxProgressBar1->setRange(0, int(contracts.size()));
@@ -103,6 +107,27 @@ void TFormPldy::Run()
     cxButton1->setEnabled(false);
     cxButton2->setText(QStringLiteral("停止"));
     m_timer.start();
+}
+
+// Where the run goes, asked once: the printer (with the print dialog), a PDF file or the
+// preview. False when the operator turned back.
+bool TFormPldy::chooseDestination()
+{
+    ReportBatchDialog choice(this);
+    if (ModalRun::exec(choice) != QDialog::Accepted)
+        return false;
+    auto batch = std::make_unique<ReportBatch>(choice.target(), choice.pdfFile());
+    if (choice.target() == ReportBatch::Target::Printer) {
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            Messages::warning(this, QStringLiteral("没有安装打印机，无法打印！"));
+            return false;
+        }
+        QPrintDialog dialog(&batch->printer(), this);
+        if (ModalRun::exec(dialog) != QDialog::Accepted)
+            return false;
+    }
+    m_report->start(std::move(batch));
+    return true;
 }
 
 void TFormPldy::nextContract()
@@ -124,9 +149,19 @@ void TFormPldy::finish()
     m_run.stop();
     cxButton1->setEnabled(true);
     cxButton2->setText(QStringLiteral("关闭"));
-    const QString failures = m_run.failureText();
-    if (!failures.isEmpty())
-        Messages::error(this, failures);
+    QString error;
+    const bool finished = m_report->finish(this, &error);
+    QStringList told{QStringLiteral("批量打印结束：%1 个合同，打印了 %2 份租费单。")
+                         .arg(m_run.done())
+                         .arg(finished ? m_report->printed() : 0)};
+    if (!finished)
+        told << QStringLiteral("PDF文件没有保存：%1").arg(error);
+    told << m_run.failureText() << m_report->notes();
+    told.removeAll(QString());
+    if (finished && m_run.failed().isEmpty() && m_report->notes().isEmpty())
+        Messages::info(this, told.join(u'\n'));
+    else
+        Messages::warning(this, told.join(u'\n'));
     if (m_closeAfterRun)
         close();
 }

@@ -13,24 +13,25 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
-class StatementReport;
+class BatchReport;
 class Tdata;
 
 // "租费单批量打印": prints the rent statements of the chosen contracts in one run, one contract
 // per turn of the event loop, so that "停止" (the close button during a run) is heard before
-// the next contract. The rules are BatchPrintRun's; the statements go to the report handed in
-// (the program's printer, a PDF file in tests).
+// the next contract. The operator chooses once where the run goes (the printer, a PDF file or
+// the preview); the end of the run says how many printed and names the contracts that did
+// not. The rules are BatchPrintRun's; the statements go through the report handed in.
 class TFormPldy : public QWidget
 {
     Q_OBJECT
 
 public:
-    TFormPldy(Tdata &data, QStringList &selectedContracts, std::unique_ptr<StatementReport> report,
+    TFormPldy(Tdata &data, QStringList &selectedContracts, std::unique_ptr<BatchReport> report,
               QWidget *parent = nullptr);
     ~TFormPldy() override;
 
     void chooseContracts(); // the ellipsis of "合同编号"
-    void Run();             // "打印"
+    void Run();             // "打印": asks where to, then runs
     bool isRunning() const { return m_timer.isActive(); }
 
     QComboBox *cxImageComboBox1 = nullptr; // "帐单格式"
@@ -49,10 +50,11 @@ private:
     void closeOrStop();
     void nextContract();
     void finish();
+    bool chooseDestination();
 
     Tdata &m_data;
     QStringList &m_selected;
-    std::unique_ptr<StatementReport> m_report;
+    std::unique_ptr<BatchReport> m_report;
     BatchPrintRun m_run;
     QTimer m_timer;
     bool m_closeAfterRun = false;

@@ -1,7 +1,7 @@
 #include "statementregistration.h"
 
 #include "batchprintwindow.h"
-#include "enginereport.h"
+#include "batchreport.h"
 #include "menuregistry.h"
 #include "monthlydetailwindow.h"
 #include "statementwindow.h"
@@ -25,6 +25,6 @@ void registerStatementWindows()
         if (!r.data || !r.main)
             return nullptr;
         return new TFormPldy(*r.data, r.main->SelectedContracts,
-                             std::make_unique<EngineReport>(r.data->reports()));
+                             std::make_unique<BatchReport>(r.data->reports()));
     });
 }

@@ -1,5 +1,5 @@
-// "租费单批量打印" of 100 contracts in the ordinary format, through the window's run into PDF
-// files, against engine A and the report's PDF export in a plain loop over the same contracts
+// "租费单批量打印" of 100 contracts in the ordinary format, through the window's run into one
+// PDF file, against engine A and the report's PDF export in a plain loop over the same contracts
 // in the same run.
 //
 //   bench_batchprint      SQLite; PostgreSQL too when QINTRA_TEST_PG is set
@@ -7,10 +7,14 @@
 // Prints per backend "ratio: X" (the window's best time over the plain loop's, the two run in
 // turn; the goal is 1.2 at most).
 #include "batchprintwindow.h"
+#include "batchreport.h"
 #include "htzfjs_zfqda.h"
 #include "medianseconds.h"
+#include "messages.h"
 #include "pdfreport.h"
+#include "popups.h"
 #include "rentcompany.h"
+#include "reportbatch.h"
 #include "tdata.h"
 #include "testserver.h"
 #include "windowbench.h"
@@ -18,6 +22,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -63,9 +68,19 @@ void run(TestServer::Backend backend)
     }();
     QTemporaryDir dir;
 
-    auto windowSink = std::make_unique<PdfReport>(data.reports(), dir.filePath("window.pdf"));
-    PdfReport *windowFiles = windowSink.get();
+    auto windowSink = std::make_unique<BatchReport>(data.reports());
+    BatchReport *windowReport = windowSink.get();
     TFormPldy window(data, selected, std::move(windowSink));
+    // The run goes into one PDF file, as a clerk chooses it.
+    ModalRun::setRunner([&dir](QDialog &dialog) {
+        auto *destination = qobject_cast<ReportBatchDialog *>(&dialog);
+        if (!destination)
+            return int(QDialog::Rejected);
+        destination->pdfChoice->setChecked(true);
+        destination->pdfEdit->setText(dir.filePath("window.pdf"));
+        return int(QDialog::Accepted);
+    });
+    Messages::setInterceptor([](const Messages::Shown &) { return Messages::Answer::Ok; });
     window.cxButtonEdit1->setText(selected.first());
     window.cxDateEdit1->setDate(Start);
     window.cxDateEdit2->setDate(End);
@@ -89,9 +104,11 @@ void run(TestServer::Backend backend)
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         });
 
-    std::printf("%s: %lld contracts, %lld files by the window, %lld by the loop\n",
+    ModalRun::setRunner({});
+    Messages::setInterceptor({});
+    std::printf("%s: %lld contracts, %d statements by the window, %lld files by the loop\n",
                 qPrintable(TestServer::backendName(backend)), qlonglong(keys.size()),
-                qlonglong(windowFiles->files.size()), qlonglong(plainSink.files.size()));
+                windowReport->printed(), qlonglong(plainSink.files.size()));
     std::printf("window run: %.1f ms, plain loop: %.1f ms\n", shown * 1e3, plain * 1e3);
     std::printf("ratio: %.2f\n", shown / plain);
     std::fflush(stdout);

@@ -52,6 +52,7 @@ row height=7 border=all bold=yes
 band pagefooter
 row height=6
   cell col=1 colspan=6 text="第[#page]页 共[#pages]页" align=center
+end
 )";
 
 const char16_t *const names[] = {u"钢管", u"扣件", u"顶托", u"钢模板", u"木方"};

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -30,6 +31,13 @@ bool fitsOneLine(const QString &text, const QFont &font, QPaintDevice *device, d
 }
 
 } // namespace
+
+bool isFigure(const QString &text)
+{
+    static const QRegularExpression figure(
+        QStringLiteral("^[-+]?[¥$]?(\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d+)?%?$"));
+    return figure.match(text.trimmed()).hasMatch();
+}
 
 Lines breakLines(const QString &text, const QFont &font, QPaintDevice *device, double width,
                  Qt::Alignment align)

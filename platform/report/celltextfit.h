@@ -26,6 +26,11 @@ struct Lines {
 Lines breakLines(const QString &text, const QFont &font, QPaintDevice *device, double width,
                  Qt::Alignment align);
 
+// Whether the text is one figure ("13,200.00", "-994.18", "12.5%"): a figure is never broken
+// over two lines, where its tail would read as another number; it prints in a smaller font
+// instead when its cell is too narrow.
+bool isFigure(const QString &text);
+
 // The font a "shrink" cell prints in: smaller in steps until the text fits `box` (device
 // units), on one line or, for a wrapping cell, in lines; never below a legible size.
 QFont shrunkFont(const QString &text, const QFont &font, QPaintDevice *device, const QSizeF &box,

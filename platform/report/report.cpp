@@ -32,8 +32,13 @@ void Report::setVariable(const QString &name, const QVariant &value)
 
 bool Report::load()
 {
+    return loadFrom(m_fileName);
+}
+
+bool Report::loadFrom(const QString &path)
+{
     TemplateError error;
-    const auto read = templatereader::readFile(m_fileName, &error);
+    const auto read = templatereader::readFile(path, &error);
     m_template = read.value_or(ReportTemplate());
     m_error = read ? QString() : error.describe();
     return read.has_value();

@@ -32,6 +32,8 @@ public:
     // Reads the template file; false when it is missing or malformed, with the reason in
     // lastError().
     bool load();
+    // Reads another file (the built-in copy of a template), the file name staying as it is.
+    bool loadFrom(const QString &path);
     QString lastError() const { return m_error; }
     const ReportTemplate &reportTemplate() const { return m_template; }
     // A template not read from the file: a new one the designer starts with.

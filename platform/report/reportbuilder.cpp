@@ -133,7 +133,7 @@ public:
             if (!cell.grows)
                 continue;
             const QString text = cell.text.text(scope);
-            if (text.isEmpty())
+            if (text.isEmpty() || celltextfit::isFigure(text))
                 continue;
             const double needed =
                 m_measure.wrappedHeight(text, font(cell.style), cell.rect.width());
@@ -316,7 +316,51 @@ ReportBuilder::ReportBuilder(const ReportTemplate &report, const ReportData &dat
 {
 }
 
+namespace
+{
+
+// The report laid out on a larger paper drawn onto `page` at `scale`: every place, size,
+// font and rule shrinks alike, so the lines break and the pages end where they did.
+PreparedReport shrunk(PreparedReport report, double scale, const PageSetup &page)
+{
+    report.page = page;
+    for (double &width : report.columns)
+        width *= scale;
+    for (CellStyle &style : report.styles) {
+        style.size *= scale;
+        style.borderWidth *= scale;
+    }
+    for (PreparedPage &prepared : report.pages) {
+        for (PreparedRow &row : prepared.rows) {
+            row.top *= scale;
+            row.height *= scale;
+            for (PreparedCell &cell : row.cells)
+                cell.rect = QRectF(cell.rect.topLeft() * scale, cell.rect.size() * scale);
+        }
+    }
+    return report;
+}
+
+} // namespace
+
 PreparedReport ReportBuilder::build() const
+{
+    if (m_template.columnsOverflow() <= 0)
+        return layOut();
+    // A table wider than the paper's printable width would lose its right-hand columns at
+    // the paper's edge: it is laid out on a paper as much larger as it needs, margins
+    // included, and shrunk onto the real one.
+    const PageSetup &page = m_template.page;
+    const double scale =
+        page.contentRect().width() / m_template.columnsWidth(0, int(m_template.columns.size()));
+    ReportTemplate enlarged = m_template;
+    enlarged.page.paper.clear();
+    enlarged.page.size = page.size / scale;
+    enlarged.page.margins = page.margins / scale;
+    return shrunk(ReportBuilder(enlarged, m_data).layOut(), scale, page);
+}
+
+PreparedReport ReportBuilder::layOut() const
 {
     StyleTable styles;
     const QList<Band> &templateBands = m_template.bands;

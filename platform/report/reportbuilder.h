@@ -4,7 +4,8 @@
 #include "reportdata.h"
 #include "reporttemplate.h"
 
-// Fills a template from a report's data sets and variables and lays it out on pages.
+// Fills a template from a report's data sets and variables and lays it out on pages; a table
+// wider than the paper's printable width is shrunk to fit it.
 class ReportBuilder
 {
 public:
@@ -12,6 +13,8 @@ public:
     PreparedReport build() const;
 
 private:
+    PreparedReport layOut() const;
+
     const ReportTemplate &m_template;
     const ReportData &m_data;
 };

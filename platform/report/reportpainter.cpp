@@ -69,18 +69,19 @@ void ReportPainter::paintText(const PreparedCell &cell, const QRectF &box)
     QFont font = m_fonts[cell.style];
     const QFontMetricsF *metrics = &m_metrics[cell.style];
     const bool oneLine = !cell.text.contains(u'\n');
+    const bool figure = oneLine && celltextfit::isFigure(cell.text);
+    const bool wrap = style.wrap && !figure;
     double width = oneLine ? metrics->horizontalAdvance(cell.text) : 0;
     std::optional<QFontMetricsF> shrunk;
-    if (style.shrink && (!oneLine || width > inner.width())) {
-        font =
-            celltextfit::shrunkFont(cell.text, font, m_painter.device(), inner.size(), style.wrap);
+    if ((style.shrink || figure) && (!oneLine || width > inner.width())) {
+        font = celltextfit::shrunkFont(cell.text, font, m_painter.device(), inner.size(), wrap);
         shrunk.emplace(font, m_painter.device());
         metrics = &*shrunk;
         width = oneLine ? metrics->horizontalAdvance(cell.text) : 0;
     }
     m_painter.setFont(font);
     m_painter.setPen(style.color);
-    if (!oneLine || (style.wrap && width > inner.width())) {
+    if (!oneLine || (wrap && width > inner.width())) {
         paintLines(cell, font, box, inner);
         return;
     }

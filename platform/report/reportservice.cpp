@@ -1,6 +1,10 @@
 #include "reportservice.h"
 
+#include "reporttemplates.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 ReportService::ReportService(const QString &reportDir) : m_reportDir(reportDir)
 {
@@ -30,4 +34,32 @@ void ReportService::setOperatorVariable(const QString &operatorName)
 void ReportService::clearReport()
 {
     m_report.clear();
+}
+
+ReportService::Loaded ReportService::loadTemplate(int number)
+{
+    const QString path = templatePath(number);
+    m_report.setFileName(path);
+    Loaded loaded;
+    // A file removed at a site is told with its number, and whoever may design is offered the
+    // designer (which starts from the shipped layout).
+    if (!QFileInfo::exists(path)) {
+        loaded.missing = true;
+        loaded.problem =
+            QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：%1").arg(number);
+        return loaded;
+    }
+    if (m_report.load()) {
+        loaded.ready = true;
+        return loaded;
+    }
+    // A damaged or cut file does not stop the printout: the shipped layout stands in for it.
+    loaded.problem = QStringLiteral("报表模板“%1”有错误，无法使用：\n%2")
+                         .arg(QFileInfo(path).fileName(), m_report.lastError());
+    const QString shipped = reporttemplates::shippedPath(number);
+    if (QFile::exists(shipped) && m_report.loadFrom(shipped)) {
+        loaded.ready = true;
+        loaded.problem += QStringLiteral("\n\n这次按程序自带的格式打印。");
+    }
+    return loaded;
 }

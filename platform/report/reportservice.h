@@ -41,6 +41,17 @@ public:
 
     // Empties the shared report: file name, data sets, variables.
     void clearReport();
+
+    // How a numbered template came into the shared report.
+    struct Loaded {
+        bool ready = false;   // a template is loaded: the site's, or the shipped one
+        bool missing = false; // the site's file is not there
+        // Why the site's file was not used, in words for the operator; empty when it was.
+        QString problem;
+    };
+    // Reads the site's template of the number into the report, its file name set to it; a
+    // damaged file is replaced by the layout the program ships for the number.
+    Loaded loadTemplate(int number);
     // The preview, printing and design of a numbered template, with what they tell the
     // operator, are in widgets/reportscreen.h.
 

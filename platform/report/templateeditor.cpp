@@ -27,6 +27,12 @@ Band newBand(BandKind kind)
 
 TemplateEditor::TemplateEditor(const ReportTemplate &report) : m_template(report) {}
 
+void TemplateEditor::replace(const ReportTemplate &report)
+{
+    m_template = report;
+    m_modified = true;
+}
+
 int TemplateEditor::rowCount() const
 {
     int rows = 0;

@@ -18,6 +18,8 @@ public:
     };
 
     explicit TemplateEditor(const ReportTemplate &report);
+    // Another template in place of the one edited, as an edit to be saved.
+    void replace(const ReportTemplate &report);
 
     const ReportTemplate &reportTemplate() const { return m_template; }
     bool isModified() const { return m_modified; }

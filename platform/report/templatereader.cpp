@@ -14,6 +14,8 @@ namespace
 
 const char FileMagic[] = "qintra-report";
 const int FileVersion = 1;
+// The last statement of every template.
+const char EndMark[] = "end";
 
 // What the reader accepts, well beyond any printout on paper: a file past these is refused
 // at once, before it can cost time or memory.
@@ -193,6 +195,7 @@ private:
     QStringList m_comments; // read since the last statement
     int m_line = 0;
     bool m_sawHeader = false;
+    bool m_sawEnd = false;
     Band *m_band = nullptr;
     TemplateRow *m_row = nullptr;
     QHash<QPair<int, int>, int> m_cellLines; // (row, column) of the current band -> line
@@ -213,6 +216,8 @@ ReportTemplate Parser::run(const QString &text)
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const QList<Token> tokens = tokenize(line);
+        if (m_sawEnd)
+            failWith(QStringLiteral("结束标记“%1”之后不能再有内容").arg(QLatin1String(EndMark)));
         if (!m_sawHeader) {
             if (tokens.first().key != QLatin1String(FileMagic))
                 failWith(QStringLiteral("不是报表模板文件（第一行应为“%1 %2”）")
@@ -222,6 +227,11 @@ ReportTemplate Parser::run(const QString &text)
                 failWith(QStringLiteral("不支持的模板版本，本程序读取版本 %1").arg(FileVersion));
             m_sawHeader = true;
             m_template.comments = takeComments();
+            continue;
+        }
+        if (tokens.size() == 1 && tokens.first().key == QLatin1String(EndMark) &&
+            !tokens.first().hasValue) {
+            m_sawEnd = true;
             continue;
         }
         parseLine(tokens);
@@ -234,6 +244,11 @@ ReportTemplate Parser::run(const QString &text)
     m_template.closingComments = takeComments();
     m_line = 0;
     checkBandOrder();
+    // The designer ends every file with the mark: a file cut short at a line's end would
+    // otherwise read as a whole template that lost its last bands.
+    if (!m_sawEnd)
+        failWith(QStringLiteral("文件不完整（缺少最后一行“%1”），可能在复制或保存时被截断")
+                     .arg(QLatin1String(EndMark)));
     return m_template;
 }
 

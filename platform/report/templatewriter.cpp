@@ -181,7 +181,7 @@ QByteArray write(const ReportTemplate &report)
             }
         }
     }
-    lines << report.closingComments;
+    lines << report.closingComments << QStringLiteral("end");
     return (lines.join(u'\n') + u'\n').toUtf8();
 }
 

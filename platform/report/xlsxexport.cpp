@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <xlsxwriter.h>
 
 namespace
@@ -41,8 +42,12 @@ QString quoteLiterals(const QString &pattern, const QString &plain)
     return out;
 }
 
-QString spreadsheetNumberFormat(const QString &pattern)
+// A whole number keeps no optional decimals: the spreadsheet would show "1,200." for
+// "#,##0.####", where the printout shows "1,200".
+QString spreadsheetNumberFormat(QString pattern, const Decimal &value)
 {
+    if (value.rounded(0) == value)
+        pattern.remove(QRegularExpression(QStringLiteral("\\.#+(?![0#])")));
     return quoteLiterals(pattern, QStringLiteral("0#,.%;$-+/():! "));
 }
 
@@ -54,6 +59,24 @@ QString spreadsheetDateFormat(const QString &pattern)
     letters.replace(u'M', u'm').replace(u'H', u'h');
     letters.replace(QLatin1String("AP"), QLatin1String("AM/PM"), Qt::CaseInsensitive);
     return quoteLiterals(letters, QStringLiteral("ymdhsAMP/-:. "));
+}
+
+// A date the data gave as text ("2024/03/01"), with the pattern it is written in; an
+// invalid date for any other text.
+std::pair<QDate, QString> dateText(const QString &text)
+{
+    static const QStringList patterns{
+        QStringLiteral("yyyy-MM-dd"),   QStringLiteral("yyyy/MM/dd"),    QStringLiteral("yyyy/M/d"),
+        QStringLiteral("yyyy-M-d"),     QStringLiteral("yyyy.MM.dd"),    QStringLiteral("yyyy.M.d"),
+        QStringLiteral("yyyy年M月d日"), QStringLiteral("yyyy年MM月dd日")};
+    if (text.size() < 8 || text.size() > 11 || !text.front().isDigit())
+        return {};
+    for (const QString &pattern : patterns) {
+        const QDate day = QDate::fromString(text, pattern);
+        if (day.isValid() && day.toString(pattern) == text)
+            return {day, pattern};
+    }
+    return {};
 }
 
 lxw_datetime spreadsheetDate(const QDateTime &at)
@@ -115,10 +138,14 @@ private:
     void writeCell(int row, const PreparedCell &cell)
     {
         const bool isNumber = cell.number.isValid();
-        const bool isDate = !isNumber && cell.date.isValid();
-        const QString numberFormat = isNumber ? spreadsheetNumberFormat(cell.numberFormat)
-                                     : isDate ? spreadsheetDateFormat(cell.numberFormat)
-                                              : QString();
+        const auto [textDay, textPattern] = dateText(cell.text);
+        const QDateTime day = cell.date.isValid() ? cell.date : textDay.startOfDay();
+        const bool isDate = !isNumber && day.isValid();
+        const QString numberFormat =
+            isNumber
+                ? spreadsheetNumberFormat(cell.numberFormat, *reportvalue::toDecimal(cell.number))
+            : isDate ? spreadsheetDateFormat(cell.date.isValid() ? cell.numberFormat : textPattern)
+                     : QString();
         lxw_format *format = formatFor(cell.style, numberFormat);
         const auto r = lxw_row_t(row);
         const auto c = lxw_col_t(cell.column);
@@ -131,7 +158,7 @@ private:
             worksheet_write_number(m_sheet, r, c, reportvalue::toDecimal(cell.number)->toDouble(),
                                    format);
         } else if (isDate) {
-            lxw_datetime at = spreadsheetDate(cell.date);
+            lxw_datetime at = spreadsheetDate(day);
             worksheet_write_datetime(m_sheet, r, c, &at, format);
         } else if (!text.isEmpty())
             worksheet_write_string(m_sheet, r, c, text.constData(), format);

@@ -450,7 +450,7 @@ private slots:
         Site site;
         const QByteArray layout = "qintra-report 1\ncolumns 180\nband title\nrow\n"
                                   "  cell text=\"自设计 [gsmc] [lxdh] [gsdz] [kpr] [htbh]\"\n"
-                                  "band detail data=表格数据\nrow\n  cell text=\"行[clmc]\"\n";
+                                  "band detail data=表格数据\nrow\n  cell text=\"行[clmc]\"\nend\n";
         site.writeLayout(reportName.trimmed(), layout);
         Lines lines(3);
         TFormF_print printer(*site.data);

@@ -69,10 +69,10 @@ private slots:
 
         ReportData data;
         data.addDataSet(QStringLiteral("明细"), source);
-        const auto report =
-            templatereader::read("qintra-report 1\ncolumns 60\nband summary\nrow\n"
-                                 "cell text=\"[sum(明细.fy)|0.00] [sum(明细.zl)] [count(明细)]\"\n",
-                                 nullptr);
+        const auto report = templatereader::read(
+            "qintra-report 1\ncolumns 60\nband summary\nrow\n"
+            "cell text=\"[sum(明细.fy)|0.00] [sum(明细.zl)] [count(明细)]\"\nend\n",
+            nullptr);
         const PreparedReport prepared = ReportBuilder(*report, data).build();
         QCOMPARE(prepared.pages.first().rows.first().cells.first().text,
                  QStringLiteral("11.25 9 2"));

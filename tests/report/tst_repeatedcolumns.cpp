@@ -25,7 +25,8 @@ const char Source[] = "qintra-report 1\n"
                       "row height=6\n"
                       "  cell text=\"[rq]\"\n"
                       "  cell text=\"[@field|#,##0.00]\" repeat=费用列\n"
-                      "  cell text=\"[hj]\"\n";
+                      "  cell text=\"[hj]\"\n"
+                      "end\n";
 
 ReportTemplate source()
 {

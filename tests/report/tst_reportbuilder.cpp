@@ -29,7 +29,7 @@ ReportTemplate oneCellTemplate(BandKind kind, const QString &text)
                               "band title\nrow\n"
                               "band detail data=明细\nrow\n"
                               "band summary\nrow\n"
-                              "band pagefooter\nrow\n";
+                              "band pagefooter\nrow\nend\n";
     ReportTemplate report = *templatereader::read(source, nullptr);
     for (Band &band : report.bands) {
         if (band.kind == kind)
@@ -169,7 +169,7 @@ private slots:
     {
         const QByteArray source = "qintra-report 1\ncolumns 60\n"
                                   "band detail data=明细\nrow\ncell text=\"[x]\"\n"
-                                  "band groupfooter\nrow\ncell text=\"共[count(明细)]行\"\n";
+                                  "band groupfooter\nrow\ncell text=\"共[count(明细)]行\"\nend\n";
         const auto report = templatereader::read(source, nullptr);
         ReportData data;
         data.addDataSet(QStringLiteral("明细"),
@@ -185,7 +185,7 @@ private slots:
         const QByteArray source = "qintra-report 1\npage margins=10,10,10,10\ncolumns 10 20 30\n"
                                   "band title\nrow height=5 border=all\n"
                                   "cell col=1 colspan=2 rowspan=2 text=\"合\"\n"
-                                  "row height=7\n";
+                                  "row height=7\nend\n";
         TemplateError error;
         auto report = templatereader::read(source, &error);
         QVERIFY2(report, qPrintable(error.describe()));

@@ -82,7 +82,7 @@ private slots:
         QFETCH(bool, printDialog);
         Report report;
         report.setTemplate(*templatereader::read(
-            "qintra-report 1\ncolumns 180\nband title\nrow\ncell text=\"[x]\"\n", nullptr));
+            "qintra-report 1\ncolumns 180\nband title\nrow\ncell text=\"[x]\"\nend\n", nullptr));
         report.setVariable(QStringLiteral("x"), text);
         const QString pdf = m_dir.filePath(QStringLiteral("characters.pdf"));
         QFile::remove(pdf);

@@ -4,7 +4,9 @@
 #include "reportpreviewdialog.h"
 #include "reportscreen.h"
 #include "reportservice.h"
+#include "reporttemplates.h"
 #include "templatereader.h"
+#include "templatewriter.h"
 #include "testregistry.h"
 
 #include <QAction>
@@ -66,10 +68,10 @@ private slots:
     void missingTemplateIsTold()
     {
         reportfixture::MessageRecorder recorder;
-        const QString missing = QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：99981");
-        QVERIFY(!reportscreen::previewReport(*m_service, 99981));
+        const QString missing = QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：99989");
+        QVERIFY(!reportscreen::previewReport(*m_service, 99989));
         m_service->setMayDesign([] { return false; });
-        QVERIFY(!reportscreen::printReport(*m_service, 99981));
+        QVERIFY(!reportscreen::printReport(*m_service, 99989));
         QCOMPARE(recorder.messages, (QStringList{missing, missing}));
         QCOMPARE(recorder.captions.first(), Messages::programTitle());
         QVERIFY(!QApplication::activeModalWidget());
@@ -98,15 +100,15 @@ private slots:
                 designer->reject();
             });
         }
-        QVERIFY(!reportscreen::previewReport(*m_service, 99981));
+        QVERIFY(!reportscreen::previewReport(*m_service, 99989));
         QCOMPARE(recorder.messages.size(), 1);
         QVERIFY(recorder.messages.first().startsWith(
-            QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：99981\n\n")));
+            QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：99989\n\n")));
         QVERIFY(recorder.messages.first().contains(QStringLiteral("“报表设计”")));
         QCOMPARE(designed, design);
-        QCOMPARE(QFile::exists(m_service->templatePath(99981)), design);
+        QCOMPARE(QFile::exists(m_service->templatePath(99989)), design);
         if (design) // the new layout starts from the lines the window handed over
-            QVERIFY(contents(m_service->templatePath(99981)).contains("data=发料单明细表"));
+            QVERIFY(contents(m_service->templatePath(99989)).contains("data=发料单明细表"));
     }
 
     void malformedTemplateIsTold_data()
@@ -128,6 +130,83 @@ private slots:
         QCOMPARE(recorder.captions, QStringList{Messages::programTitle()});
         QVERIFY(recorder.messages.first().contains(QStringLiteral("4.apt")));
         QVERIFY(recorder.messages.first().contains(QStringLiteral("第 5 行")));
+    }
+
+    // A statement's template cut short (at a line's end, to its first line, inside a line,
+    // or only its end mark lost) is refused like any damage, told, and the statement laid out
+    // with the shipped layout, every band of it.
+    void cutTemplateFallsBackToShipped_data()
+    {
+        QTest::addColumn<int>("keep"); // bytes kept; negative: lines kept
+        QTest::newRow("after the title band") << -13;
+        QTest::newRow("first line") << -2;
+        QTest::newRow("inside a line") << 700;
+        QTest::newRow("end mark lost") << -1000;
+    }
+    void cutTemplateFallsBackToShipped()
+    {
+        QFETCH(int, keep);
+        const int statement = 808802;
+        const QByteArray whole = contents(reporttemplates::shippedPath(statement));
+        QVERIFY(whole.endsWith("end\n"));
+        QList<QByteArray> lines = whole.split('\n');
+        const QByteArray cut =
+            keep >= 0
+                ? whole.left(keep)
+                : lines.mid(0, std::min<qsizetype>(-keep, lines.size() - 2)).join('\n') + '\n';
+        QFile file(m_service->templatePath(statement));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cut);
+        file.close();
+        TemplateError error;
+        QVERIFY(!templatereader::read(cut, &error));
+
+        const ReportService::Loaded loaded = m_service->loadTemplate(statement);
+        QVERIFY(loaded.ready);
+        QVERIFY(!loaded.missing);
+        QVERIFY2(loaded.problem.contains(QStringLiteral("808802.apt")) &&
+                     loaded.problem.contains(error.describe()) &&
+                     loaded.problem.endsWith(QStringLiteral("这次按程序自带的格式打印。")),
+                 qPrintable(loaded.problem));
+        QVERIFY(m_service->report().reportTemplate() == *templatereader::read(whole, nullptr));
+        // The designer still saves over the site's file.
+        QCOMPARE(m_service->report().fileName(), m_service->templatePath(statement));
+
+        // On screen: told first, then the whole statement in the preview.
+        reportfixture::MessageRecorder recorder;
+        QStringList shown;
+        whenShown<ReportPreviewDialog>([&shown](ReportPreviewDialog *preview) {
+            for (const PreparedRow &row : preview->pageView()->report().pages.first().rows)
+                for (const PreparedCell &cell : row.cells)
+                    shown << cell.text;
+            preview->reject();
+        });
+        QVERIFY(reportscreen::previewReport(*m_service, statement));
+        QCOMPARE(recorder.messages, QStringList{loaded.problem});
+        QVERIFY2(shown.join(u'|').contains(QStringLiteral("本期应付合计")),
+                 qPrintable(shown.join(u'|')));
+    }
+
+    // The designer returns to the shipped layout, which its save writes over the site's.
+    void designerReturnsToShipped()
+    {
+        const int statement = 808802;
+        const auto shipped =
+            templatereader::readFile(reporttemplates::shippedPath(statement), nullptr);
+        QVERIFY(shipped);
+        ReportTemplate changed = *shipped;
+        changed.columns.first() += 5;
+        QVERIFY(templatewriter::writeFile(changed, m_service->templatePath(statement)));
+        reportfixture::MessageRecorder recorder({Messages::Answer::Yes});
+        whenShown<ReportDesigner>([](ReportDesigner *designer) {
+            QVERIFY(designer->restoreShipped());
+            QVERIFY(designer->save());
+            designer->reject();
+        });
+        QVERIFY(reportscreen::designReport(*m_service, statement));
+        QVERIFY(*templatereader::readFile(m_service->templatePath(statement), nullptr) == *shipped);
+        // A number the program does not ship offers nothing to return to.
+        QVERIFY(!QFile::exists(reporttemplates::shippedPath(Bill + 6)));
     }
 
     void printingWithoutPrinterIsTold()
@@ -192,14 +271,17 @@ private slots:
     {
         m_service->clearReport();
         reportfixture::fillBill(m_service->report());
-        const QString path = m_service->templatePath(2401);
+        // A number the program does not ship starts from the data handed over.
+        const int number = 2409;
+        QVERIFY(!QFile::exists(reporttemplates::shippedPath(number)));
+        const QString path = m_service->templatePath(number);
         whenShown<ReportDesigner>([](ReportDesigner *designer) {
             designer->editor().setCellText(0, 0, QStringLiteral("[公司名称]材料调拨单"));
             designer->refresh();
             QVERIFY(designer->save());
             designer->reject();
         });
-        QVERIFY(reportscreen::designReport(*m_service, 2401));
+        QVERIFY(reportscreen::designReport(*m_service, number));
         TemplateError error;
         const auto saved = templatereader::readFile(path, &error);
         QVERIFY2(saved, qPrintable(error.describe()));
@@ -213,6 +295,19 @@ private slots:
                                          [](const Band &b) { return b.kind == BandKind::Detail; });
         QVERIFY(detail != saved->bands.end());
         QCOMPARE(detail->dataSet, QStringLiteral("发料单明细表"));
+    }
+
+    // A shipped number removed at a site is designed anew from the layout the program ships.
+    void designOfMissingShippedStartsFromIt()
+    {
+        const int number = 2401;
+        whenShown<ReportDesigner>([](ReportDesigner *designer) {
+            QVERIFY(designer->save());
+            designer->reject();
+        });
+        QVERIFY(reportscreen::designReport(*m_service, number));
+        QVERIFY(*templatereader::readFile(m_service->templatePath(number), nullptr) ==
+                *templatereader::readFile(reporttemplates::shippedPath(number), nullptr));
     }
 
     // The designer warns while the columns are wider than the paper can print.
@@ -230,12 +325,14 @@ private slots:
         QFETCH(bool, warned);
         const auto wide =
             templatereader::read("qintra-report 1\npage size=A4 margins=15,10,15,10\ncolumns " +
-                                     columns + "\nband title\nrow\n",
+                                     columns + "\nband title\nrow\nend\n",
                                  nullptr);
         QVERIFY(wide);
         const ReportData noData;
         ReportDesigner designer(QString(), *wide, noData);
         QCOMPARE(designer.widthWarning().contains(QStringLiteral("超出纸张可打印宽度")), warned);
+        // A table that wide prints shrunk to the paper's width, and the warning says how much.
+        QCOMPARE(designer.widthWarning().contains(QStringLiteral("按比例缩小到 94%")), warned);
         // Narrowing the page's margins brings the columns back inside it.
         PageSetup page = wide->page;
         page.margins = QMarginsF(5, 10, 5, 10);

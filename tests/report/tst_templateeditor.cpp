@@ -16,7 +16,7 @@ ReportTemplate grid()
     return *templatereader::read("qintra-report 1\ncolumns 10 20 30 40\n"
                                  "band title\nrow\ncell text=\"A\"\ncell text=\"B\"\nrow\n"
                                  "band detail data=明细\nrow\ncell text=\"[明细.x]\"\nrow\n"
-                                 "band pagefooter\nrow\n",
+                                 "band pagefooter\nrow\nend\n",
                                  nullptr);
 }
 

@@ -188,7 +188,8 @@ private slots:
                                   "row height=7.125\n"
                                   "  # 公司名称由程序设定\n"
                                   "  cell col=1 colspan=3 text=\"[公司名称]\" borderwidth=0.35\n"
-                                  "# 文件结束\n";
+                                  "# 文件结束\n"
+                                  "end\n";
         TemplateError error;
         const auto read = templatereader::read(source, &error);
         QVERIFY2(read, qPrintable(error.describe()));
@@ -205,7 +206,7 @@ private slots:
                 written.indexOf(QStringLiteral("row height")));
         QVERIFY(written.indexOf(QStringLiteral("# 公司名称由程序设定")) <
                 written.indexOf(QStringLiteral("cell col=1")));
-        QVERIFY(written.trimmed().endsWith(QStringLiteral("# 文件结束")));
+        QVERIFY(written.trimmed().endsWith(QStringLiteral("# 文件结束\nend")));
         const auto again = templatereader::read(written.toUtf8(), &error);
         QVERIFY(again && *again == *read);
     }

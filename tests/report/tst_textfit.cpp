@@ -110,7 +110,8 @@ private slots:
                                                 "columns 30 60 30\n"
                                                 "band detail data=行\n"
                                                 "row height=8 fixed=yes\n"
-                                                "  cell col=%1 text=\"[clmc]\" %2\n")
+                                                "  cell col=%1 text=\"[clmc]\" %2\n"
+                                                "end\n")
                                      .arg(column)
                                      .arg(attributes));
         const QString name = QStringLiteral("钢管脚手架扣件直角型加长款");
@@ -171,7 +172,8 @@ private slots:
                                               "  cell text=\"[bz]\" wrap=yes\n"
                                               "band pagefooter\n"
                                               "row height=6\n"
-                                              "  cell col=1 colspan=2 text=\"第[#page]页\"\n")
+                                              "  cell col=1 colspan=2 text=\"第[#page]页\"\n"
+                                              "end\n")
                                    .arg(rowAttributes);
         QStringList remarks(40, QStringLiteral("按时归还"));
         remarks[2] = remark;
@@ -237,7 +239,7 @@ private slots:
         QFETCH(QString, face);
         QFETCH(QString, embedded);
         Report report = reportOf(QStringLiteral("qintra-report 1\ncolumns 120\nband title\nrow\n"
-                                                "  cell text=\"租赁合同\" font=\"%1\"\n")
+                                                "  cell text=\"租赁合同\" font=\"%1\"\nend\n")
                                      .arg(face));
         const QString pdf = m_dir.filePath(QStringLiteral("face.pdf"));
         QVERIFY(report.exportPdf(pdf));
@@ -272,6 +274,17 @@ private slots:
             << QStringLiteral("-1.12") << QStringLiteral("#,##0.00");
         QTest::newRow("whole") << amount(25, 1) << QStringLiteral("0") << QStringLiteral("2")
                                << QStringLiteral("2") << QStringLiteral("0");
+        // A whole quantity shows no point, in the sheet as on paper; a part keeps its decimals.
+        QTest::newRow("whole quantity")
+            << amount(1200, 0) << QStringLiteral("#,##0.####") << QStringLiteral("1,200")
+            << QStringLiteral("1200") << QStringLiteral("#,##0");
+        QTest::newRow("part quantity")
+            << amount(12005, 1) << QStringLiteral("#,##0.####") << QStringLiteral("1,200.5")
+            << QStringLiteral("1200.5") << QStringLiteral("#,##0.####");
+        // A date the data hands over as text is a date in the sheet, shown as printed.
+        QTest::newRow("date text")
+            << QVariant(QStringLiteral("2012/03/05")) << QString() << QStringLiteral("2012/03/05")
+            << serial << QStringLiteral("yyyy/mm/dd");
         QTest::newRow("date") << QVariant(day) << QString() << QStringLiteral("2012-03-05")
                               << serial << QStringLiteral("yyyy-mm-dd");
         QTest::newRow("date pattern")
@@ -291,7 +304,7 @@ private slots:
         QFETCH(QString, sheetFormat);
         Report report = reportOf(QStringLiteral("qintra-report 1\ncolumns 60\n"
                                                 "band detail data=行\nrow\n"
-                                                "  cell text=\"[v]\" format=\"%1\"\n")
+                                                "  cell text=\"[v]\" format=\"%1\"\nend\n")
                                      .arg(format));
         auto rows = std::make_shared<MemoryDataSource>(QStringList{QStringLiteral("v")});
         rows->appendRow({value});
@@ -314,9 +327,77 @@ private slots:
         QVERIFY2(
             styles.contains(QStringLiteral("formatCode=\"%1\"").arg(sheetFormat)) ||
                 (sheetFormat == QLatin1String("0") && styles.contains("numFmtId=\"1\"")) ||
+                (sheetFormat == QLatin1String("#,##0") && styles.contains("numFmtId=\"3\"")) ||
                 (sheetFormat == QLatin1String("0.00") && styles.contains("numFmtId=\"2\"")) ||
                 (sheetFormat == QLatin1String("#,##0.00") && styles.contains("numFmtId=\"4\"")),
             qPrintable(styles));
+    }
+
+    // A table wider than the paper's printable width, with a wide left margin: the page
+    // holds every column inside the margins, shrunk alike, and prints every one.
+    void wideTableShrunkToPage()
+    {
+        QStringList cells;
+        QStringList fields;
+        for (int i = 1; i <= 10; ++i) {
+            fields << QStringLiteral("c%1").arg(i);
+            cells << QStringLiteral("  cell text=\"[c%1]\" border=all\n").arg(i);
+        }
+        Report report =
+            reportOf(QStringLiteral("qintra-report 1\n"
+                                    "page size=A4 margins=40,10,15,10\n"
+                                    "columns%1\n"
+                                    "band detail data=行\nrow height=8\n%2"
+                                    "end\n")
+                         .arg(QStringLiteral(" 30").repeated(10), cells.join(QString())));
+        auto rows = std::make_shared<MemoryDataSource>(fields);
+        QVariantList values;
+        for (int i = 1; i <= 10; ++i)
+            values << QStringLiteral("第%1列").arg(i);
+        rows->appendRow(values);
+        report.addDataSet(QStringLiteral("行"), rows);
+
+        const PreparedReport prepared = report.prepare();
+        QCOMPARE(prepared.page.contentRect(), QRectF(40, 10, 155, 277));
+        const PreparedRow &row = prepared.pages.first().rows.first();
+        QCOMPARE(row.cells.size(), 10);
+        QCOMPARE(row.cells.first().rect.left(), 40.0);
+        QVERIFY(qAbs(row.cells.last().rect.right() - 195) < 0.01);
+        QVERIFY(qAbs(row.height - 8 * 155.0 / 300) < 0.01);
+        QVERIFY(prepared.styles.at(row.cells.first().style).size < 10 * 155.0 / 300 + 0.01);
+        const QString pdf = m_dir.filePath(QStringLiteral("wide.pdf"));
+        QVERIFY(report.exportPdf(pdf));
+        const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        for (const QVariant &value : std::as_const(values))
+            QVERIFY2(text.contains(value.toString()), qPrintable(text));
+        const int dpi = 100;
+        const QImage page = firstPageImage(pdf, dpi);
+        QVERIFY(!inkIn(page, QRectF(196, 5, 13, 30), dpi)); // nothing past the right margin
+    }
+
+    // A figure in a wrapping cell too narrow for it is never broken over two lines: the row
+    // keeps its height and the figure prints whole.
+    void figureNeverBroken()
+    {
+        Report report =
+            reportOf(QStringLiteral("qintra-report 1\n"
+                                    "columns 14 30\n"
+                                    "band detail data=行\nrow height=6 border=all\n"
+                                    "  cell text=\"[v|#,##0.00]\" wrap=yes align=right\n"
+                                    "  cell text=\"按发生租费计算业务费\" wrap=yes\n"
+                                    "end\n"));
+        auto rows = std::make_shared<MemoryDataSource>(QStringList{QStringLiteral("v")});
+        rows->appendRow({QVariant::fromValue(Decimal::fromUnits(1320000, 2))});
+        report.addDataSet(QStringLiteral("行"), rows);
+        const PreparedReport prepared = report.prepare();
+        // The heading beside it wraps onto two lines; the row grows for it alone.
+        const double twoLines = prepared.pages.first().rows.first().height;
+        QVERIFY(twoLines > 6);
+        const QString pdf = m_dir.filePath(QStringLiteral("figure.pdf"));
+        QVERIFY(report.exportPdf(pdf));
+        // Broken, the figure would read "13,200.0" and "0" on the next line.
+        const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY2(text.contains(QStringLiteral("13,200.00")), qPrintable(text));
     }
 
 private:

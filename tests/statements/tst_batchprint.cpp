@@ -1,7 +1,14 @@
 #include "batchprintwindow.h"
+#include "batchreport.h"
 #include "clock.h"
-#include "pdfreport.h"
+#include "contractpickers.h"
 #include "pdftext.h"
+#include "popups.h"
+#include "reportbatch.h"
+#include "reportdesigner.h"
+#include "reportoutput.h"
+#include "reportpreviewdialog.h"
+#include "reportservice.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "statementfixture.h"
@@ -9,34 +16,37 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <stdexcept>
 
 namespace
 {
 
-// The printer of a run: each statement into its PDF file, with the contract number it was
-// printed for; a chosen contract's print fails; a hook after each print.
-class BatchSink : public PdfReport
+// The report of a run, noting the contract number each statement was printed for; a chosen
+// contract's print fails; a hook after each print.
+class BatchSink : public BatchReport
 {
 public:
-    using PdfReport::PdfReport;
+    using BatchReport::BatchReport;
     void setVariable(const QString &name, const QVariant &value) override
     {
         if (name == QStringLiteral("合同编号"))
             m_current = value.toString();
-        PdfReport::setVariable(name, value);
+        BatchReport::setVariable(name, value);
     }
     void printReport(int templateNumber) override
     {
         if (m_current == failOn)
             throw std::runtime_error("printer out of paper");
-        PdfReport::printReport(templateNumber);
+        BatchReport::printReport(templateNumber);
         printed << m_current;
         numbers << templateNumber;
         if (afterPrint)
@@ -52,6 +62,42 @@ private:
     QString m_current;
 };
 
+// Answers the dialogs of the window as a clerk does: the picker gets its contracts
+// Ctrl+clicked in the given order and "选中", the destination "PDF文件" with the file.
+struct ClerkAnswers {
+    QStringList contracts;
+    QString pdf;
+    QStringList shownDialogs;
+
+    ClerkAnswers()
+    {
+        ModalRun::setRunner([this](QDialog &dialog) {
+            shownDialogs << QString::fromLatin1(dialog.metaObject()->className());
+            if (auto *picker = qobject_cast<TFormMultiHtzl *>(&dialog)) {
+                Query &list = picker->Query1();
+                for (const QString &number : std::as_const(contracts)) {
+                    for (int row = 0; row < list.recordCount(); ++row) {
+                        DataSet::RecordScope scope(list, row);
+                        if (list.fieldByName(QStringLiteral("htbh"))->asString() == number)
+                            picker->chooseRow(row, Qt::ControlModifier);
+                    }
+                }
+                picker->okButton()->click();
+            } else if (auto *destination = qobject_cast<ReportBatchDialog *>(&dialog)) {
+                destination->pdfChoice->setChecked(true);
+                destination->pdfEdit->setText(pdf);
+                destination->accept();
+            } else {
+                dialog.reject();
+            }
+            return dialog.result();
+        });
+    }
+    ~ClerkAnswers() { ModalRun::setRunner({}); }
+    ClerkAnswers(const ClerkAnswers &) = delete;
+    ClerkAnswers &operator=(const ClerkAnswers &) = delete;
+};
+
 } // namespace
 
 // Batch printing over five copies of the rent fixture's lease, numbered out of order (one
@@ -63,23 +109,30 @@ class TestBatchPrint : public QObject
     struct Batch {
         StatementFixture f;
         QTemporaryDir dir;
-        QStringList selected{"HT05", "HT01", "HT03'", "HT04", "HT02"};
+        QStringList selected;
+        const QStringList chosen{"HT05", "HT01", "HT03'", "HT04", "HT02"};
+        ClerkAnswers clerk;
+        ShownMessages told; // the end of a run, where a test does not read it itself
         BatchSink *sink = nullptr;
         std::unique_ptr<TFormPldy> w;
 
-        explicit Batch(TestServer::Backend backend) : f(backend)
+        explicit Batch(TestServer::Backend backend,
+                       const QString &reportDir = QStringLiteral(QINTRA_REPORT_DIR "/"))
+            : f(backend)
         {
-            f.db.data->setReportDir(QStringLiteral(QINTRA_REPORT_DIR "/"));
-            for (const QString &number : selected)
+            f.db.data->setReportDir(reportDir);
+            for (const QString &number : chosen)
                 rentscenario::leaseOut(f.company, number);
-            auto report = std::make_unique<BatchSink>(f.db.data->reports(),
-                                                      dir.filePath(QStringLiteral("batch.pdf")));
+            auto report = std::make_unique<BatchSink>(f.db.data->reports());
             sink = report.get();
             w = std::make_unique<TFormPldy>(*f.db.data, selected, std::move(report));
-            w->cxButtonEdit1->setText(selected.first()); // as the picker leaves it
+            clerk.contracts = chosen;
+            clerk.pdf = pdf();
+            w->Ellipsis->click();
             w->cxDateEdit1->setDate(rentscenario::start);
             w->cxDateEdit2->setDate(rentscenario::end);
         }
+        QString pdf() const { return dir.filePath(QStringLiteral("batch.pdf")); }
         void run(int formatIndex = 0)
         {
             w->cxImageComboBox1->setCurrentIndex(formatIndex);
@@ -99,20 +152,30 @@ private slots:
     {
         QFETCH(TestServer::Backend, backend);
         Batch b(backend);
+        // The picker left the five, in the order ticked; the box shows the first.
+        QCOMPARE(b.selected, b.chosen);
+        QCOMPARE(b.w->cxButtonEdit1->text(), QStringLiteral("HT05"));
         ShownMessages messages;
         b.run();
+        QCOMPARE(b.clerk.shownDialogs,
+                 (QStringList{"TFormMultiHtzl", "ReportBatchDialog"})); // asked once
         QCOMPARE(b.sink->printed, inOrder);
         QCOMPARE(b.sink->numbers, QList<int>(5, 808802));
-        QVERIFY2(b.sink->exported, qPrintable(b.sink->error));
-        QCOMPARE(b.sink->files.size(), 5);
-        for (int i = 0; i < 5; ++i)
-            QVERIFY(pdfText(b.sink->files[i]).contains(inOrder[i]));
+        // One PDF file: the five statements one after another, each with its total.
+        const QString text = pdfText(b.pdf());
+        qsizetype at = 0;
+        for (const QString &number : inOrder) {
+            at = text.indexOf(QStringLiteral("合同编号：") + number, at);
+            QVERIFY2(at >= 0, qPrintable(number + u'\n' + text));
+        }
+        QCOMPARE(text.count(QStringLiteral("本期应付合计")), 5);
         QCOMPARE(b.w->cxProgressBar1->value(), 5);
         QCOMPARE(b.w->cxProgressBar1->maximum(), 5);
         QVERIFY(b.w->lbl5->text().endsWith(QStringLiteral("累计合同数：5")));
         QVERIFY(b.w->cxButton1->isEnabled());
         QCOMPARE(b.w->cxButton2->text(), QStringLiteral("关闭"));
-        QCOMPARE(messages.texts, QStringList());
+        QCOMPARE(messages.texts,
+                 QStringList{QStringLiteral("批量打印结束：5 个合同，打印了 5 份租费单。")});
     }
 
     // A contract that fails is passed over and named at the end; the others print.
@@ -125,8 +188,42 @@ private slots:
         b.sink->failOn = QStringLiteral("HT02");
         b.run();
         QCOMPARE(b.sink->printed, (QStringList{"HT01", "HT03'", "HT04", "HT05"}));
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("以下合同未能打印：HT02")});
+        QCOMPARE(messages.texts,
+                 QStringList{QStringLiteral("批量打印结束：5 个合同，打印了 4 份租费单。\n"
+                                            "以下合同未能打印：HT02")});
         QCOMPARE(b.w->cxProgressBar1->value(), 5);
+        QVERIFY(!pdfText(b.pdf()).contains(QStringLiteral("合同编号：HT02")));
+    }
+
+    // The statement's template cut short at a line's end, or to its first line: the run is
+    // told once and prints every statement whole with the layout the program ships.
+    void cutTemplatePrintsShippedLayout_data()
+    {
+        QTest::addColumn<int>("keptLines");
+        QTest::newRow("after the title band") << 13;
+        QTest::newRow("first line only") << 2; // its heading comment and the format line
+    }
+    void cutTemplatePrintsShippedLayout()
+    {
+        QFETCH(int, keptLines);
+        QTemporaryDir site;
+        QFile shipped(QStringLiteral(QINTRA_REPORT_DIR "/808802.apt"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        const QByteArray cut = shipped.readAll().split('\n').mid(0, keptLines).join('\n') + '\n';
+        QFile file(site.filePath(QStringLiteral("808802.apt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cut);
+        file.close();
+        Batch b(TestServer::Backend::Sqlite, site.path() + u'/');
+        ShownMessages messages;
+        b.run();
+        QCOMPARE(b.sink->printed, inOrder);
+        QCOMPARE(messages.texts.size(), 1);
+        verifyContains(messages.texts.first(),
+                       {QStringLiteral("批量打印结束：5 个合同，打印了 5 份租费单。"),
+                        QStringLiteral("808802.apt"), QStringLiteral("文件不完整"),
+                        QStringLiteral("这次按程序自带的格式打印")});
+        QCOMPARE(pdfText(b.pdf()).count(QStringLiteral("本期应付合计")), 5);
     }
 
     // "停止" during the second contract: it finishes, the third never starts.
@@ -152,6 +249,7 @@ private slots:
         Batch b(TestServer::Backend::Sqlite);
         b.run(2);
         QCOMPARE(b.sink->numbers, QList<int>(5, 808841));
+        QVERIFY(pdfText(b.pdf()).contains(QStringLiteral("HT05")));
         QList<int> barAtPrint;
         b.sink->afterPrint = [&b, &barAtPrint] { barAtPrint << b.w->cxProgressBar1->value(); };
         b.run(0);
@@ -194,6 +292,53 @@ private slots:
         b.run();
         QTest::qWait(100);
         QVERIFY(b.w->grab().save(folder.path() + QStringLiteral("/TFormPldy.png")));
+        QFile::remove(folder.path() + QStringLiteral("/batch.pdf"));
+        QVERIFY(QFile::copy(b.pdf(), folder.path() + QStringLiteral("/batch.pdf")));
+        ReportBatchDialog destination;
+        destination.show();
+        QVERIFY(destination.grab().save(folder.path() + QStringLiteral("/ReportBatchDialog.png")));
+    }
+
+    // The last contract's statement, laid out on A4 portrait with a 40 mm left margin: the
+    // preview's page holds every column, shrunk, and the designer says why; both windows fit
+    // a 1366×768 screen.
+    void wideStatementOnPortrait()
+    {
+        const ScreenshotFolder folder;
+        Batch b(TestServer::Backend::Sqlite);
+        b.run();
+        Report &report = b.f.db.data->reports().report();
+        PageSetup portrait = report.reportTemplate().page;
+        portrait.orientation = QPageLayout::Portrait;
+        portrait.margins.setLeft(40);
+        const PreparedReport prepared = report.prepare(portrait);
+        const QList<PreparedRow> &rows = prepared.pages.first().rows;
+        QStringList texts;
+        for (const PreparedRow &row : rows) {
+            for (const PreparedCell &cell : row.cells) {
+                texts << cell.text;
+                QVERIFY(cell.rect.left() >= 40 - 0.01);
+                QVERIFY(cell.rect.right() <= 210 - 15 + 0.01);
+            }
+        }
+        for (const char16_t *caption : {u"金额(元)", u"结存数量", u"本期应付合计（大写）："})
+            QVERIFY2(texts.join(u'|').contains(QString::fromUtf16(caption)),
+                     qPrintable(texts.join(u'|')));
+
+        QVERIFY(reportoutput::writePdf(prepared,
+                                       folder.path() + QStringLiteral("/wide-statement.pdf")));
+        ReportPreviewDialog preview(prepared, previewbuttons::all());
+        preview.show();
+        QVERIFY(preview.height() <= 768 - 40 && preview.width() <= 1366);
+        QVERIFY(preview.grab().save(folder.path() + QStringLiteral("/wide-statement-preview.png")));
+        ReportTemplate wide = report.reportTemplate();
+        wide.page = portrait;
+        ReportDesigner designer(report.fileName(), wide, report.data());
+        designer.show();
+        QVERIFY(designer.height() <= 768 - 40 && designer.width() <= 1366);
+        QVERIFY(designer.widthWarning().contains(QStringLiteral("超出纸张可打印宽度")));
+        QVERIFY(
+            designer.grab().save(folder.path() + QStringLiteral("/wide-statement-designer.png")));
     }
 };
 

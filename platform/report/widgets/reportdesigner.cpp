@@ -7,6 +7,7 @@
 #include "reportbuilder.h"
 #include "reportfonts.h"
 #include "reportpageview.h"
+#include "reporttemplates.h"
 #include "templatereader.h"
 #include "templatewriter.h"
 #include "valueformat.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
@@ -29,6 +31,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cmath>
 #include <set>
 
 namespace
@@ -67,7 +70,8 @@ ReportDesigner::ReportDesigner(const QString &fileName, const ReportTemplate &re
 {
     reportfonts::ensureLoaded();
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1260, 860);
+    // Whole on a 1366×768 screen, below the title bar and above the task bar.
+    resize(1260, 690);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -136,6 +140,11 @@ void ReportDesigner::buildToolBar(QLayout *layout)
     for (const auto &[caption, slot] : commands)
         connect(bar->addAction(QString::fromUtf16(caption)), &QAction::triggered, this, slot);
     bar->addSeparator();
+    if (QFile::exists(shippedFile())) {
+        connect(bar->addAction(QStringLiteral("恢复自带格式")), &QAction::triggered, this,
+                &ReportDesigner::restoreShipped);
+        bar->addSeparator();
+    }
     connect(bar->addAction(QStringLiteral("关闭")), &QAction::triggered, this,
             &ReportDesigner::reject);
     layout->addWidget(bar);
@@ -610,11 +619,15 @@ void ReportDesigner::contentChanged()
 void ReportDesigner::updatePreview()
 {
     m_preview->setReport(ReportBuilder(m_editor.reportTemplate(), m_data).build());
-    const double over = m_editor.reportTemplate().columnsOverflow();
+    const ReportTemplate &report = m_editor.reportTemplate();
+    const double over = report.columnsOverflow();
+    const double width = report.columnsWidth(0, int(report.columns.size()));
     m_widthWarning->setText(
-        over > 0 ? QStringLiteral("各列宽度合计超出纸张可打印宽度 %1 毫米，超出的部分打印不出来，"
-                                  "请减小列宽、页边距或改用横向、更大的纸张")
-                       .arg(QString::number(over, 'f', 1))
+        over > 0 ? QStringLiteral("各列宽度合计 %1 毫米，超出纸张可打印宽度 %2 毫米：打印时整张报表"
+                                  "按比例缩小到 %3%。要按原大打印，请减小列宽、页边距或改用横向、"
+                                  "更大的纸张")
+                       .arg(QString::number(width, 'f', 1), QString::number(width - over, 'f', 1),
+                            QString::number(std::floor((width - over) / width * 100)))
                  : QString());
     m_widthWarning->setVisible(over > 0);
 }
@@ -662,6 +675,33 @@ bool ReportDesigner::save()
     m_saved = true;
     m_savedTemplate = m_editor.reportTemplate();
     m_editor.setUnmodified();
+    updateTitle();
+    updatePreview();
+    if (!m_widthWarning->text().isEmpty())
+        Messages::info(this, QStringLiteral("模板已保存。\n") + m_widthWarning->text());
+    return true;
+}
+
+QString ReportDesigner::shippedFile() const
+{
+    return reporttemplates::shippedPath(QFileInfo(m_fileName).fileName());
+}
+
+bool ReportDesigner::restoreShipped()
+{
+    const QString question =
+        QStringLiteral("是否恢复为程序自带的报表格式？当前的设计在保存后被替换。");
+    if (!Messages::askYesNo(this, question))
+        return false;
+    TemplateError error;
+    const auto shipped = templatereader::readFile(shippedFile(), &error);
+    if (!shipped) {
+        Messages::warning(this, error.describe());
+        return false;
+    }
+    m_editor.replace(*shipped);
+    m_page->setPageSetup(shipped->page);
+    refresh();
     updateTitle();
     return true;
 }

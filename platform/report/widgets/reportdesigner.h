@@ -43,11 +43,15 @@ public:
     bool save();
     // Brings the grid and the preview up to date after edits made through editor().
     void refresh();
+    // "恢复自带格式": the layout the program ships for this number, to be saved over the
+    // site's; offered only for a number the program ships.
+    bool restoreShipped();
 
 public slots:
     void reject() override;
 
 private:
+    QString shippedFile() const;
     QWidget *buildCellPanel();
     QWidget *buildBandPanel();
     QWidget *buildFieldPanel();

@@ -43,7 +43,8 @@ ReportPreviewDialog::ReportPreviewDialog(const PreparedReport &report, PreviewBu
 {
     setWindowTitle(QStringLiteral("打印预览"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1100, 820);
+    // Whole on a 1366×768 screen, below the title bar and above the task bar.
+    resize(1100, 690);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     addCommand(buttons, PreviewButton::Open, QStringLiteral("打开"),

@@ -5,8 +5,10 @@
 #include "reportdesigner.h"
 #include "reportpreviewdialog.h"
 #include "reportservice.h"
+#include "reporttemplates.h"
 #include "templatestarter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -48,10 +50,8 @@ namespace
 
 // The template may have been removed at a site: the operator learns which, and whoever may
 // design can lay a new one out at once from the data the window handed over.
-void tellMissing(ReportService &reports, int number, QWidget *parent)
+void tellMissing(ReportService &reports, int number, const QString &missing, QWidget *parent)
 {
-    const QString missing =
-        QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：%1").arg(number);
     if (!reports.mayDesign()) {
         Messages::warning(parent, missing);
         return;
@@ -61,20 +61,20 @@ void tellMissing(ReportService &reports, int number, QWidget *parent)
         designReport(reports, number, parent);
 }
 
-// The template read into the shared report; false (and a message) if not.
+// The template read into the shared report, the shipped layout in place of a site's file
+// that is damaged or missing, with a word to the operator; false (and a message) if none.
 bool loadTemplate(ReportService &reports, int number, QWidget *parent)
 {
-    const QString path = reports.templatePath(number);
-    if (!QFileInfo::exists(path)) {
-        tellMissing(reports, number, parent);
-        return false;
-    }
-    Report &report = reports.report();
-    report.setFileName(path);
-    if (report.load())
+    const ReportService::Loaded loaded = reports.loadTemplate(number);
+    if (loaded.ready) {
+        if (!loaded.problem.isEmpty())
+            Messages::warning(parent, loaded.problem);
         return true;
-    Messages::warning(parent, QStringLiteral("报表模板“%1”有错误，无法使用：\n%2")
-                                  .arg(QFileInfo(path).fileName(), report.lastError()));
+    }
+    if (loaded.missing)
+        tellMissing(reports, number, loaded.problem, parent);
+    else
+        Messages::warning(parent, loaded.problem);
     return false;
 }
 
@@ -97,17 +97,26 @@ bool designReport(ReportService &reports, int number, QWidget *parent)
 {
     Report &report = reports.report();
     const QString path = reports.templatePath(number);
+    const QString shipped = reporttemplates::shippedPath(number);
     report.setFileName(path);
+    // A new or unreadable template starts from the shipped layout where there is one.
+    const auto startAfresh = [&] {
+        if (!QFile::exists(shipped) || !report.loadFrom(shipped))
+            report.setTemplate(starterTemplate(report.data()));
+    };
     if (!QFileInfo::exists(path)) {
-        report.setTemplate(starterTemplate(report.data()));
+        startAfresh();
     } else if (!report.load()) {
+        const QString error = report.lastError();
+        const QString start = QFile::exists(shipped) ? QStringLiteral("程序自带的格式")
+                                                     : QStringLiteral("一个空白模板");
         const QString question =
-            QStringLiteral("报表模板“%1”有错误，无法打开：\n%2\n\n是否新建一个空白模板？"
+            QStringLiteral("报表模板“%1”有错误，无法打开：\n%2\n\n是否从%3重新设计？"
                            "保存时原文件会保留为“%1.bak”。")
-                .arg(QFileInfo(path).fileName(), report.lastError());
+                .arg(QFileInfo(path).fileName(), error, start);
         if (!Messages::askYesNo(parent, question))
             return false;
-        report.setTemplate(starterTemplate(report.data()));
+        startAfresh();
     }
     return design(report, parent);
 }

@@ -49,6 +49,7 @@ row height=6 border=all
 band pagefooter
 row height=6
   cell col=1 colspan=5 text="第[#page]页 共[#pages]页" align=center
+end
 )";
 
 void showWrappedList(ReportService &service, const QDir &out)

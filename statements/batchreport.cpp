@@ -1,0 +1,38 @@
+#include "batchreport.h"
+
+#include "reportbatch.h"
+#include "reportservice.h"
+
+#include <stdexcept>
+
+BatchReport::BatchReport(ReportService &service) : EngineReport(service), m_service(service) {}
+
+BatchReport::~BatchReport() = default;
+
+void BatchReport::start(std::unique_ptr<ReportBatch> batch)
+{
+    m_batch = std::move(batch);
+    m_notes.clear();
+}
+
+void BatchReport::printReport(int templateNumber)
+{
+    const ReportService::Loaded loaded = m_service.loadTemplate(templateNumber);
+    if (!loaded.ready)
+        throw std::runtime_error(loaded.problem.toStdString());
+    if (!loaded.problem.isEmpty() && !m_notes.contains(loaded.problem))
+        m_notes << loaded.problem;
+    QString error;
+    if (!m_batch->add(m_service.report().prepare(), &error))
+        throw std::runtime_error(error.toStdString());
+}
+
+bool BatchReport::finish(QWidget *parent, QString *error)
+{
+    return m_batch->finish(parent, error);
+}
+
+int BatchReport::printed() const
+{
+    return m_batch ? m_batch->count() : 0;
+}
