@@ -52,7 +52,7 @@ QString textOf(const ResultSet &r)
     for (const QVariantList &row : r.rows) {
         QStringList values;
         for (const QVariant &v : row)
-            values << v.toString();
+            values << fieldvalue::toText(v);
         rows << values.join(u'/');
     }
     return rows.join(u'|');
@@ -78,8 +78,9 @@ public:
         QStringList lines;
         for (int i = 0; i < m_bill.ADO_mx().recordCount(); ++i) {
             DataSet::RecordScope scope(m_bill.ADO_mx(), i);
-            lines << QStringLiteral("%1/%2").arg(m_bill.ADO_mx().fieldByName("clgg_bh")->asString(),
-                                                 m_bill.ADO_mx().fieldByName("sl")->asString());
+            lines << QStringLiteral("%1/%2").arg(
+                fieldvalue::toText(m_bill.ADO_mx().fieldByName("clgg_bh")->value()),
+                fieldvalue::toText(m_bill.ADO_mx().fieldByName("sl")->value()));
         }
         return lines.join(u'|');
     }
@@ -109,7 +110,10 @@ public:
     const char *headerTable() const override { return "jf"; }
     const char *headerKey() const override { return "jf_bh"; }
     void change() override { m_voucher.setValue("fy", QStringLiteral("3000.75")); }
-    QString shown() override { return m_voucher.header().fieldByName("fy")->asString(); }
+    QString shown() override
+    {
+        return fieldvalue::toText(m_voucher.header().fieldByName("fy")->value());
+    }
     QString stored(RemoteConnection &rado, qint64 before) const override
     {
         return textOf(rado.query("select fy from jf where jf_bh>:b", {{"b", before}}));
@@ -140,7 +144,7 @@ public:
     QString shown() override
     {
         m_contract.rents().first();
-        return m_contract.rents().fieldByName("zjjg")->asString();
+        return fieldvalue::toText(m_contract.rents().fieldByName("zjjg")->value());
     }
     QString stored(RemoteConnection &rado, qint64 before) const override
     {
