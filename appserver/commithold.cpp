@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <sys/socket.h>
 
+int commithold::settleWaitMs(int normalMs)
+{
+    bool set = false;
+    const int testMs = qEnvironmentVariableIntValue("QINTRA_TEST_SETTLE_WAIT", &set);
+    return set ? testMs : normalMs;
+}
+
 void commithold::beforeCommit(int clientDescriptor)
 {
     static const QString armedFile = qEnvironmentVariable("QINTRA_TEST_COMMIT_HOLD");

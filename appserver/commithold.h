@@ -8,5 +8,8 @@ namespace commithold
 {
 
 void beforeCommit(int clientDescriptor);
+// How long a settle waits for a lost session to be over: `normalMs`, or the milliseconds
+// QINTRA_TEST_SETTLE_WAIT names, so a test can hold a commit past the wait in little time.
+int settleWaitMs(int normalMs);
 
 } // namespace commithold

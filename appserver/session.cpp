@@ -322,10 +322,12 @@ QCborMap Session::settle(const Request &request)
     const TransactionFate fate =
         request.bytes == m_token
             ? TransactionFate::Unknown
-            : m_ledger.settle(m_shareHeld, request.bytes, SettleWaitMs, clientwatch::clientGone);
+            : m_ledger.settle(m_shareHeld, request.bytes, commithold::settleWaitMs(SettleWaitMs),
+                              clientwatch::clientGone);
     QCborMap body;
     body.insert(wire::settle::Fate, fate == TransactionFate::Committed    ? wire::settle::Committed
                                     : fate == TransactionFate::RolledBack ? wire::settle::RolledBack
+                                    : fate == TransactionFate::Running    ? wire::settle::Running
                                                                           : wire::settle::Unknown);
     return body;
 }

@@ -66,8 +66,10 @@ TransactionFate SessionLedger::settle(const QString &company, const QByteArray &
     const auto over = [&] { return !known() || m_entries[token].over; };
     while (!over()) {
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline || giveUp())
+        if (giveUp())
             return TransactionFate::Unknown;
+        if (now >= deadline)
+            return TransactionFate::Running;
         m_changed.wait_for(lock,
                            std::min<std::chrono::steady_clock::duration>(Look, deadline - now));
     }

@@ -10,7 +10,8 @@
 #include <mutex>
 
 // How a session's last transaction ended, as far as the server knows it.
-enum class TransactionFate { Committed, RolledBack, Unknown };
+// Running: the session's last request was still running when the wait ended.
+enum class TransactionFate { Committed, RolledBack, Unknown, Running };
 
 // The logged-in sessions under the tokens their clients were given at login, and how each one's
 // last transaction ended. A client whose connection broke while its commit was out names the
@@ -32,8 +33,9 @@ public:
     void left(const QByteArray &token, TransactionFate fate);
     // Ends the session of `company` that `token` names, waits up to `waitMs` for it to be over,
     // and answers its last transaction's fate: Unknown for a session this server does not know
-    // (another company's, or one from before a restart) or one not over in time. The wait ends
-    // early, answering Unknown, once `giveUp` says so (the asking client left, the server stops).
+    // (another company's, or one from before a restart), Running for one not over in time (it
+    // may be asked again). The wait ends early, answering Unknown, once `giveUp` says so (the
+    // asking client left, the server stops).
     TransactionFate settle(const QString &company, const QByteArray &token, int waitMs,
                            const std::function<bool()> &giveUp);
 

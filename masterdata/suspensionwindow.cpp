@@ -4,9 +4,11 @@
 #include "datasetsource.h"
 #include "datebox.h"
 #include "grid.h"
+#include "messageboxvoice.h"
 #include "messages.h"
 #include "printbutton.h"
 #include "printedtemplates.h"
+#include "savewait.h"
 #include "tdata.h"
 
 #include <QComboBox>
@@ -19,9 +21,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data)
+TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data), m_save(data)
 {
     setWindowTitle(QStringLiteral("合同报停管理"));
+    showSaveWaits(m_save, this);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     Contract = new ContractChoice(m_data, this, form, QStringLiteral("客户名称"),
@@ -123,6 +126,7 @@ void TFormHtPtGL::LoadSuspension(int id)
 {
     suspension::Bill &b = m_draft.bill;
     b.id = id;
+    m_save.renew();
     const QDate today = Clock::today();
     try {
         const auto saved = id != 0 ? suspension::bill(m_data.RADO(), id) : std::nullopt;
@@ -193,11 +197,22 @@ bool TFormHtPtGL::SaveClick()
         Messages::error(this, QStringLiteral("对不起，你没有输入合同编号！"));
         return false;
     }
-    const bool saved = m_data.RunSave(this, QString(), [this] {
-        suspension::save(m_data.RADO(), m_draft, m_data.loginState().CurUserName);
-    });
-    if (!saved)
+    MessageBoxVoice voice(this);
+    int id = m_draft.bill.id;
+    const DocumentSave::Document bill{
+        QStringLiteral("ptdzz"),
+        QStringLiteral("dj_bh"),
+        {},
+        [this](int &written) {
+            suspension::Draft draft = m_draft;
+            draft.bill.id = written;
+            written = suspension::save(m_data.RADO(), draft, m_data.loginState().CurUserName);
+        },
+        [&voice](const QString &error) { voice.tell(error); },
+        [this](int stored) { m_draft.bill.id = stored; }};
+    if (!m_save.run(id, bill, voice))
         return false;
+    m_draft.bill.id = id;
     Messages::info(this, QStringLiteral("保存成功！"));
     close();
     return true;
@@ -208,8 +223,10 @@ void TFormHtPtGL::UndoClick()
     if (m_draft.bill.contract <= 0 || m_draft.bill.id == 0 ||
         !Messages::askYesNo(this, QStringLiteral("你真的要撤消这份报停单吗？")))
         return;
-    if (m_data.RunSave(this, QString(),
-                       [this] { suspension::undo(m_data.RADO(), m_draft.bill.id); }))
+    if (m_data.RunSave(this, QString(), [this] {
+            suspension::undo(m_data.RADO(), m_draft.bill.id);
+            DocumentSave::forget(m_data.RADO(), QStringLiteral("ptdzz"), m_draft.bill.id);
+        }))
         LoadContractSuspensions();
 }
 

@@ -2,6 +2,7 @@
 
 #include "contractchoice.h"
 #include "contractsuspension.h"
+#include "documentsave.h"
 #include "memtable.h"
 
 #include <QWidget>
@@ -53,5 +54,6 @@ private:
 
     Tdata &m_data;
     suspension::Draft m_draft;
+    DocumentSave m_save; // its key renewed with each bill shown
     MemTable m_rows;
 };

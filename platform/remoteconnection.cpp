@@ -431,13 +431,10 @@ QString RemoteConnection::transactionLostMessage()
                           "请重新操作。");
 }
 
-namespace
-{
-QString mayNotBeDoneMessage()
+QString RemoteConnection::mayNotBeDoneMessage()
 {
     return QStringLiteral("与应用服务器的连接中断，这次操作可能没有完成，请查看后再试。");
 }
-} // namespace
 
 QCborMap RemoteConnection::request(const QString &op, QCborMap body, wire::ResultReader *pieces)
 {
@@ -680,9 +677,9 @@ RemoteConnection::UpgradeAnswer RemoteConnection::upgrade(const QCborArray &chan
             answer.value(wire::upgrade::Failure).toString()};
 }
 
-RemoteConnection::LostCommit RemoteConnection::settleLostCommit()
+RemoteConnection::LostCommit RemoteConnection::settleLostCommit(const QByteArray &session)
 {
-    if (m_lostSession.isEmpty())
+    if (session.isEmpty())
         return LostCommit::Unknown;
     if (!m_channel || !m_channel->stillOpen())
         reconnect();
@@ -690,13 +687,14 @@ RemoteConnection::LostCommit RemoteConnection::settleLostCommit()
     if (m_serverProtocol < wire::FirstVersionWithSettle)
         return LostCommit::Unknown;
     QCborMap body;
-    body.insert(wire::SessionField, m_lostSession);
+    body.insert(wire::SessionField, session);
     const QString fate = request(wire::op::Settle, body).value(wire::settle::Fate).toString();
-    m_lostSession.clear();
     if (fate == wire::settle::Committed)
         return LostCommit::Committed;
     if (fate == wire::settle::RolledBack)
         return LostCommit::RolledBack;
+    if (fate == wire::settle::Running)
+        return LostCommit::Running;
     return LostCommit::Unknown;
 }
 

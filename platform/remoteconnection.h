@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 class QSslSocket;
 namespace wire
@@ -71,13 +72,18 @@ public:
     // What a request of a transaction that lost its connection is told: nothing of it was
     // kept. A lost answer to the commit itself is a CommitUnanswered instead.
     static QString transactionLostMessage();
+    // What a request whose answer was lost is told: it may have been done or not.
+    static QString mayNotBeDoneMessage();
 
-    // After a CommitUnanswered: has the server end the session whose commit answer was lost and
-    // tell, once nothing of it runs any more, how its transaction ended. Unknown where nobody
-    // can say: a server that restarted since, or one too old to know its sessions. Throws
-    // RemoteError when the server cannot be reached.
-    enum class LostCommit { Committed, RolledBack, Unknown };
-    LostCommit settleLostCommit();
+    // After a CommitUnanswered: the session whose commit answer was lost, taken from the
+    // connection by whoever settles it (empty when there is none).
+    QByteArray takeLostSession() { return std::exchange(m_lostSession, {}); }
+    // Has the server end `session` and tell, once nothing of it runs any more, how its
+    // transaction ended. Running when its commit still ran as the server's wait ended (it may
+    // be asked again); Unknown where nobody can say: a server that restarted since, or one too
+    // old to know its sessions. Throws RemoteError when the server cannot be reached.
+    enum class LostCommit { Committed, RolledBack, Unknown, Running };
+    LostCommit settleLostCommit(const QByteArray &session);
 
     QVariantMap pluginCall(const QString &plugin, const QVariantMap &params);
 

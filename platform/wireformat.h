@@ -54,6 +54,8 @@ inline constexpr QLatin1String Fate("fate");
 inline constexpr QLatin1String Committed("committed");
 inline constexpr QLatin1String RolledBack("rolled back");
 inline constexpr QLatin1String Unknown("unknown");
+// The session's last request was still running when the server stopped waiting for it.
+inline constexpr QLatin1String Running("running");
 } // namespace settle
 
 // One step of a schema upgrade, sent as a list of changes under "changes", each a map with

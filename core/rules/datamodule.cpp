@@ -1,10 +1,7 @@
 #include "datamodule.h"
 
-#include <QRegularExpression>
-#include <QThread>
-
 #include "clock.h"
-#include "dataseterror.h"
+#include "documentsave.h"
 #include "fieldvalue.h"
 #include "operatorwait.h"
 #include "schemaupgrade.h"
@@ -130,14 +127,9 @@ int DataModule::FindContractByNo(const QString &text, OperatorVoice &voice)
 
 int DataModule::GetFirstCkBh()
 {
-    try {
-        // No order: the first row the server returns, as before.
-        const ResultSet r = m_rado.query(QStringLiteral("select ck_bh from ck limit 1"));
-        return r.rows.isEmpty() ? 0
-                                : int(fieldvalue::toInteger(r.value(0, QStringLiteral("ck_bh"))));
-    } catch (const std::exception &) {
-        return 0;
-    }
+    // No order: the first row the server returns, as before.
+    const ResultSet r = m_rado.query(QStringLiteral("select ck_bh from ck limit 1"));
+    return r.rows.isEmpty() ? 0 : int(fieldvalue::toInteger(r.value(0, QStringLiteral("ck_bh"))));
 }
 
 bool DataModule::HasRepairStandard(int clgg_bh, int lx_bh)
@@ -181,96 +173,12 @@ void DataModule::useInitButtons()
     ACReport().setPreviewButtons(ReportService::initButtons());
 }
 
-namespace
-{
-
-// The database broke a deadlock or a conflict of two transactions by failing this one: nothing
-// of it was written, and the same statements may well pass once the other one is done.
-bool gaveWay(const RemoteError &error)
-{
-    static const QRegularExpression conflict(
-        QStringLiteral("deadlock|could not serialize|serialization failure"),
-        QRegularExpression::CaseInsensitiveOption);
-    return conflict.match(error.detail()).hasMatch();
-}
-
-} // namespace
-
-DataModule::SaveFound DataModule::lostSaveFound(const SaveLookUp &lookUp)
-{
-    // On a connection made again; a server that is being started again gets a moment.
-    constexpr int attempts = 3;
-    RemoteConnection::LostCommit fate = RemoteConnection::LostCommit::Unknown;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            fate = m_rado.settleLostCommit();
-            break;
-        } catch (const RemoteError &) {
-            if (attempt == attempts)
-                return SaveFound::Unknown;
-            QThread::msleep(1000);
-        }
-    }
-    if (fate == RemoteConnection::LostCommit::RolledBack)
-        return SaveFound::NotSaved;
-    // Once the lost session is over the look-up finds what it stored; the save takes what it
-    // needs of the stored document from it (its key) even when the server said it committed.
-    SaveFound found = SaveFound::Unknown;
-    try {
-        if (lookUp)
-            found = lookUp();
-    } catch (const std::exception &) {
-        // the server's word stands; without it, nothing is known
-    }
-    if (fate == RemoteConnection::LostCommit::Committed || found == SaveFound::Saved)
-        return SaveFound::Saved;
-    return SaveFound::Unknown;
-}
-
 bool DataModule::RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
                          Transaction::Mode mode, OperatorVoice &voice, const SaveLookUp &lookUp)
 {
-    // The transaction object goes out of scope before a handler runs: the rollback always
-    // comes first, the message after it.
-    auto fail = [&](const QString &text) {
-        if (onFailure)
-            onFailure(text);
-    };
-    // Only a save that begins the transaction can run again: a joined one was lost whole.
-    const bool mayRunAgain = !m_rado.inTransaction();
-    for (int attempt = 1;; ++attempt) {
-        try {
-            Transaction transaction(m_rado, mode);
-            statements();
-            transaction.commit();
-            return true;
-        } catch (const CommitUnanswered &unanswered) {
-            switch (lostSaveFound(lookUp)) {
-            case SaveFound::Saved:
-                return true;
-            case SaveFound::NotSaved:
-                fail(RemoteConnection::transactionLostMessage());
-                break;
-            case SaveFound::Unknown:
-                voice.tell(unanswered.message());
-                break;
-            }
-        } catch (const SaveRefused &refused) {
-            if (!refused.message().isEmpty())
-                voice.tell(refused.message());
-        } catch (const DataSetError &error) {
-            // A refusal of the data set layer with no text was shown by whoever refused.
-            if (!error.message().isEmpty())
-                fail(error.message());
-        } catch (const RemoteError &error) {
-            if (attempt == 1 && mayRunAgain && gaveWay(error))
-                continue;
-            fail(error.message());
-        } catch (const std::exception &error) {
-            fail(QString::fromUtf8(error.what()));
-        }
-        return false;
-    }
+    QByteArray stillRunning;
+    return DocumentSave::transact(*this, statements, onFailure, mode, voice, lookUp, {},
+                                  stillRunning);
 }
 
 void DataModule::BeginOperLog()

@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 // A save refused by the window's own rules inside the transaction (an over-issue, a stock
-// check): thrown from the statements of DataModule::RunSave, it rolls the transaction back and
+// check): thrown from the statements of a save, it rolls the transaction back and
 // then shows its text instead of the window's failure message; an empty text shows nothing.
 class SaveRefused : public std::runtime_error
 {
@@ -81,7 +81,8 @@ public:
     // The id of the one contract whose number contains `text`, else 0 after a message
     // (none, or several). Only blanks: 0 without a message.
     int FindContractByNo(const QString &text, OperatorVoice &voice);
-    // The id of the first warehouse; 0 when there is none or the query fails.
+    // The id of the first warehouse; 0 when there is none. A server away reaches the caller as
+    // RemoteError: a new bill is never started without its warehouse for that.
     int GetFirstCkBh();
     // Whether the material of a specification has a loss/repair price of a charge type;
     // false when the query fails.
@@ -100,23 +101,9 @@ public:
     void useNoPrintButtons();
     void useInitButtons();
 
-    // The transaction of a document's save: begun when none is open (a delete passes
-    // Transaction::Mode::AlwaysBegin), committed after the statements; any exception rolls
-    // it back and goes to `onFailure` with its text (a SaveRefused shows its own text and
-    // does not reach `onFailure`). Answers whether the save was committed. When it began the
-    // transaction and the database gave it up to break a deadlock or a conflict with another
-    // transaction, the statements run once more from their start, so they must not depend on
-    // what an earlier run changed outside the database; a second such failure is reported.
-    //
-    // When the connection broke after the commit went out, the server first ends the lost
-    // session and says how its transaction ended, once nothing of it runs any more: committed
-    // counts as saved; rolled back goes to `onFailure` with the connection's lost-transaction
-    // text (the input stays for another try). Otherwise `lookUp` then looks on the server for
-    // the document as the save wrote it (a save takes from it what it needs of the stored
-    // document even after a commit the server confirmed); where the server cannot say (it
-    // restarted since) only its Saved counts, as an absent row proves nothing while a commit
-    // may still be running, and the operator hears that the operation may not be done, as
-    // when nobody can be asked.
+    // The transaction of a save that carries no document key (a delete, a record): what
+    // DocumentSave::transact does, told through `voice`. A document saves through its
+    // DocumentSave, which adds the key and the rule for a window saved again.
     enum class SaveFound { Saved, NotSaved, Unknown };
     using SaveStatements = std::function<void()>;
     using SaveFailure = std::function<void(const QString &errorText)>;
@@ -139,8 +126,6 @@ public:
     void UpgradeDatabase(OperatorVoice &voice);
 
 private:
-    SaveFound lostSaveFound(const SaveLookUp &lookUp);
-
     OperatorVoice &m_voice;
     RemoteConnection m_rado;
     LoginState m_login;

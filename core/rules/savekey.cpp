@@ -24,17 +24,6 @@ int SaveKey::storedDocument(RemoteConnection &rado) const
     return r.rows.isEmpty() ? 0 : int(fieldvalue::toInteger(r.rows[0].value(0)));
 }
 
-int SaveKey::storedBefore(RemoteConnection &rado) const
-{
-    if (!m_used)
-        return 0;
-    try {
-        return storedDocument(rado);
-    } catch (const RemoteError &) {
-        return 0;
-    }
-}
-
 bool SaveKey::record(RemoteConnection &rado, const QString &table, int id)
 {
     m_used = true;

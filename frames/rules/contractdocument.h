@@ -2,6 +2,8 @@
 
 #include "operatorvoice.h"
 
+class DocumentSave;
+
 class Query;
 
 // A contract as its window sees it. A contract keeps a lifecycle of its own (all of it edited
@@ -40,6 +42,8 @@ public:
     // `refusedAt()` then saying where to look.
     virtual bool save() = 0;
     virtual Place refusedAt() const = 0;
+    // The save every try of the contract goes through (the window shows its waits).
+    virtual DocumentSave &saving() = 0;
     // Asks, then removes the saved contract with everything of it; true when it is gone.
     virtual bool remove() = 0;
 

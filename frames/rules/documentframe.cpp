@@ -17,7 +17,7 @@ bool isEditing(const DataSet &d)
 
 DocumentFrame::DocumentFrame(DataModule &data, DocumentKind kind)
     : m_data(data), m_header(&data.RADO()), m_lines(&data.RADO()), m_kind(std::move(kind)),
-      m_voice(&data.voice())
+      m_voice(&data.voice()), m_save(data)
 {
     watchChanges(m_header);
     watchChanges(m_lines);
@@ -144,7 +144,7 @@ void DocumentFrame::refuse(const QString &message, Place place)
 
 void DocumentFrame::tellAfterSave(const QString &text)
 {
-    m_notices << text;
+    m_save.tellAfter(text);
 }
 
 bool DocumentFrame::stopSave(const Refusal &refusal, OperatorVoice::Tone tone)
@@ -160,12 +160,24 @@ void DocumentFrame::refuseOverQuantity(DataSet &rows)
     throw SaveRefused();
 }
 
+void DocumentFrame::noted(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const SaveRefused &refusal) {
+        // Told after the rollback, in the words it carries, and the operator sent to the
+        // place the frame noted.
+        if (!refusal.message().isEmpty())
+            m_refusal = {refusal.message(), m_refusedAt};
+        m_refusedAt = Place::None;
+        throw;
+    }
+}
+
 bool DocumentFrame::save()
 {
     m_refusal = {};
     m_overQuantity = nullptr;
-    if (shownStoredBefore())
-        return true;
     if (!readyToSave())
         return false;
     if (isSaved() && !mayChange()) {
@@ -178,83 +190,38 @@ bool DocumentFrame::save()
         return false;
     m_header.disableControls();
     m_lines.disableControls();
-    const int idBefore = m_id;
     int id = m_id;
-    bool refused = false;
-    // The notices of the entries come first, as the save met them, then whatever ended it.
-    const auto tellNotices = [this] {
-        for (const QString &notice : std::as_const(m_notices))
-            voice().tell(notice);
-        m_notices.clear();
-    };
-    const bool saved = m_data.RunSave(
-        [&] {
-            id = idBefore;
-            m_notices.clear();
-            try {
-                if (id != 0)
-                    documentheader::take(
-                        m_data.RADO(), m_kind.header, m_kind.key, id, m_kind.takenColumn,
-                        m_kind.deleted.isEmpty() ? documentheader::deletedDocument()
-                                                 : m_kind.deleted);
-                writeDocument(id);
-                if (idBefore == 0 && !m_saveKey.record(m_data.RADO(), m_kind.header, id))
-                    throw SaveRefused(); // stored by an earlier save: shown after the rollback
-            } catch (const SaveRefused &refusal) {
-                // Told after the rollback, in the words it carries and at the place the frame
-                // noted, once the notices of the entries before it were told.
-                if (!refusal.message().isEmpty()) {
-                    refused = true;
-                    m_refusal = {refusal.message(), m_refusedAt};
-                }
-                m_refusedAt = Place::None;
-                throw SaveRefused();
-            }
+    DocumentSave::Document document{
+        m_kind.header,
+        m_kind.key,
+        [this](int saved) {
+            noted([&] {
+                documentheader::take(
+                    m_data.RADO(), m_kind.header, m_kind.key, saved, m_kind.takenColumn,
+                    m_kind.deleted.isEmpty() ? documentheader::deletedDocument() : m_kind.deleted);
+            });
         },
-        [&](const QString &error) {
-            tellNotices();
+        [this](int &written) { noted([&] { writeDocument(written); }); },
+        [this](const QString &error) {
             m_refusal = {marked(m_kind.saveFailed) + failureReason(error)};
             voice().tell(m_refusal.message);
         },
-        Transaction::Mode::JoinOpen, voice(),
-        [&] {
-            // A saved document's header is there whether its rewrite was committed or not.
-            return idBefore == 0 ? newDocumentFound(id) : DataModule::SaveFound::Unknown;
-        });
+        [this](int stored) {
+            // What an earlier try of this window stored is the document it edits now.
+            m_id = stored;
+            m_state = State::Editing;
+        }};
+    const bool saved = m_save.run(id, document, voice());
     m_header.enableControls();
     m_lines.enableControls();
-    tellNotices();
-    if (refused && !m_refusal.message.isEmpty())
-        voice().tell(m_refusal.message);
     if (!saved) {
-        if (shownStoredBefore())
-            return true;
         if (m_overQuantity && showOverQuantity)
             showOverQuantity(*m_overQuantity);
         rolledBack();
+        if (stateShown)
+            stateShown();
         return false;
     }
-    load(id);
-    if (!m_kind.saved.isEmpty())
-        voice().tell(marked(m_kind.saved), m_kind.savedTone);
-    return true;
-}
-
-DataModule::SaveFound DocumentFrame::newDocumentFound(int &id)
-{
-    // By the save's key: another operator's new document may hold the id by now.
-    const int stored = m_saveKey.storedDocument(m_data.RADO());
-    if (stored == 0)
-        return DataModule::SaveFound::NotSaved;
-    id = stored;
-    return DataModule::SaveFound::Saved;
-}
-
-bool DocumentFrame::shownStoredBefore()
-{
-    const int id = m_id == 0 ? m_saveKey.storedBefore(m_data.RADO()) : 0;
-    if (id == 0)
-        return false;
     load(id);
     if (!m_kind.saved.isEmpty())
         voice().tell(marked(m_kind.saved), m_kind.savedTone);
@@ -281,6 +248,7 @@ bool DocumentFrame::remove()
                     documentheader::take(m_kind.header, m_kind.key, id, m_kind.takenColumn);
                 m_data.RADO().exec(taken.sql, taken.params);
                 deleteDocument(id);
+                DocumentSave::forget(m_data.RADO(), m_kind.header, id);
             },
             [this](const QString &error) {
                 voice().tell(m_kind.removeFailed.isEmpty() ? error : marked(m_kind.removeFailed));

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "datamodule.h"
+#include "documentsave.h"
 #include "editright.h"
 #include "operatorvoice.h"
 #include "query.h"
-#include "savekey.h"
 
 #include <QString>
 #include <QStringList>
@@ -114,6 +114,8 @@ public:
     bool remove();
     // Why the last save wrote nothing; empty after a committed one.
     const Refusal &refusal() const { return m_refusal; }
+    // The save every try of this window goes through (the window shows its waits).
+    DocumentSave &saving() { return m_save; }
 
     // Hands the shared report the document's variables and its header and lines, for the
     // preview, the print and the design (`designing`) of its template.
@@ -155,7 +157,7 @@ protected:
     void setDocumentId(int id)
     {
         m_id = id;
-        m_saveKey.renew();
+        m_save.renew();
     }
     // Ends a load: the document counts as shown and unchanged.
     void shown();
@@ -178,23 +180,19 @@ protected:
 
 private:
     void watchChanges(DataSet &dataSet);
-    // Whether the new document whose save's commit went unanswered is stored; `id` receives it.
-    DataModule::SaveFound newDocumentFound(int &id);
-    // A new document that an earlier save of this window stored already, after an answer that
-    // was lost: shown as saved, and true.
-    bool shownStoredBefore();
+    // Runs a step of the save's transaction, noting the refusal it throws for refusal().
+    void noted(const std::function<void()> &step);
     bool mayChangeShown() const;
     bool editRightGranted() const;
 
     const DocumentKind m_kind;
     OperatorVoice *m_voice;
     int m_id = 0;
-    SaveKey m_saveKey;
+    DocumentSave m_save;
     QString m_drawnNumber;
     bool m_changed = false;
     State m_state = State::New;
     Refusal m_refusal;
     Place m_refusedAt = Place::None; // where the refusal under way sends the operator
-    QStringList m_notices;
     DataSet *m_overQuantity = nullptr;
 };

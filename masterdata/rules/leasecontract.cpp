@@ -126,7 +126,7 @@ LeaseContract::LeaseContract(DataModule &data) : LeaseContract(data, MaterialCla
 }
 
 LeaseContract::LeaseContract(DataModule &data, ContractClass contractClass)
-    : m_data(data), m_voice(&data.voice()), m_class(contractClass)
+    : m_data(data), m_voice(&data.voice()), m_class(contractClass), m_save(data)
 {
     RemoteConnection *rado = &data.RADO();
     for (Query *q : {&m_header, &m_rents, &m_lossPrices, &m_datedRents, &m_datedLossPrices,
@@ -203,7 +203,7 @@ void LeaseContract::load(int id)
 {
     openLists();
     m_id = id;
-    m_saveKey.renew();
+    m_save.renew();
     for (Query *q : documentQueries()) {
         q->close();
         q->setParam(kHtBh, id);
@@ -341,6 +341,7 @@ void LeaseContract::checkDatedRow(DataSet &d)
         // The box offers 是 and 否, and either answer only closes it.
         voice().ask(QStringLiteral("开始日期不得大于结束日期。"), OperatorVoice::Tone::Error);
         d.cancel();
+        m_dropped = true;
         throw DataSetError();
     }
     if (!from.isValid() || !to.isValid())
@@ -536,21 +537,9 @@ void LeaseContract::checkDatedRows()
     }
 }
 
-bool LeaseContract::shownStoredBefore()
-{
-    const int id = m_id == 0 ? m_saveKey.storedBefore(m_data.RADO()) : 0;
-    if (id == 0)
-        return false;
-    load(id);
-    voice().tell(QStringLiteral("保存成功！"), OperatorVoice::Tone::Information);
-    return true;
-}
-
 bool LeaseContract::save()
 {
     m_refusedAt = Place::None;
-    if (shownStoredBefore())
-        return true;
     if (isSaved() && !mayChangeSaved()) {
         voice().tell(QStringLiteral("对不起，你没有权限修改合同！"));
         return false;
@@ -576,29 +565,31 @@ bool LeaseContract::save()
         voice().tell(QStringLiteral("对不起，请你选择承租单位！"));
         return false;
     }
-    const int idBefore = m_id;
-    const bool saved = m_data.RunSave(
-        [this, idBefore] {
-            m_id = idBefore; // a second run after a deadlock starts from the contract shown
-            postPending();
-            writeContract();
-            if (idBefore == 0 && !m_saveKey.record(m_data.RADO(), QStringLiteral("htkzb"), m_id))
-                throw SaveRefused(); // stored by an earlier save: shown after the rollback
-        },
-        [this](const QString &error) { voice().tell(error); }, Transaction::Mode::JoinOpen, voice(),
-        [this, idBefore] {
-            // A saved contract's row is there whether its rewrite was committed or not; a new
-            // one is found by the save's key, as another operator's may hold its id by now.
-            if (idBefore != 0)
-                return DataModule::SaveFound::Unknown;
-            m_id = m_saveKey.storedDocument(m_data.RADO());
-            return m_id != 0 ? DataModule::SaveFound::Saved : DataModule::SaveFound::NotSaved;
-        });
-    if (!saved) {
-        // The rollback took back any id the insert gave: the contract is still the one shown.
-        m_id = idBefore;
-        return shownStoredBefore();
+    // The rows being edited are posted and checked before the save begins: a rule that asks
+    // the operator asks with no transaction open, and a row the answer drops is gone before
+    // anything is written, so the save stores what the grids then show.
+    try {
+        postPending();
+    } catch (const SaveRefused &refused) {
+        if (!refused.message().isEmpty())
+            voice().tell(refused.message());
+        return false;
     }
+    int id = m_id;
+    const DocumentSave::Document contract{QStringLiteral("htkzb"),
+                                          QStringLiteral("ht_bh"),
+                                          {},
+                                          [this](int &written) {
+                                              m_id = written;
+                                              writeContract();
+                                              written = m_id;
+                                          },
+                                          [this](const QString &error) { voice().tell(error); },
+                                          [this](int stored) { m_id = stored; }};
+    const bool saved = m_save.run(id, contract, voice());
+    m_id = id;
+    if (!saved)
+        return false;
     voice().tell(QStringLiteral("保存成功！"), OperatorVoice::Tone::Information);
     m_changed = false;
     return true;
@@ -774,6 +765,7 @@ bool LeaseContract::remove()
         [&] {
             m_data.BeginOperLog();
             ContractCascade::run(m_data, id);
+            DocumentSave::forget(m_data.RADO(), QStringLiteral("htkzb"), id);
             m_data.WriteOperLog(id,
                                 m_class == MaterialClass ? QStringLiteral("租赁合同")
                                                          : QStringLiteral("大型设备租赁合同"),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "savekey.h"
+#include "documentsave.h"
 
 #include "contractdocument.h"
 #include "operatorvoice.h"
@@ -74,6 +74,8 @@ public:
     // contract holds a specification of material `clBh`.
     bool materialMoved(int clBh);
 
+    // The save every try of this contract goes through (the window shows its waits).
+    DocumentSave &saving() override { return m_save; }
     // Checks and writes the whole contract; shows its message and answers false when refused
     // or failed (then `refusedAt` says where to look). A new contract that fails stays new.
     bool save() override;
@@ -95,7 +97,7 @@ protected:
 
     // The data sets `load` opens with the contract's key `ht_bh`.
     virtual QList<Query *> documentQueries();
-    // Inside the save's transaction, after the header row is posted: posts and checks the
+    // Before the save's transaction, after the header row is posted: posts and checks the
     // rows, refusing what may not be written.
     virtual void prepareRows();
     // Inside the transaction, after the header and terms are written under `id()`.
@@ -128,9 +130,6 @@ private:
     void checkSingleRentPerMaterial();
     void checkDatedRows();
     void writeContract();
-    // A new contract that an earlier save of this window stored already, after an answer that
-    // was lost: shown as saved, and true.
-    bool shownStoredBefore();
 
     DataModule &m_data;
     OperatorVoice *m_voice;
@@ -138,7 +137,7 @@ private:
     Query m_header, m_rents, m_lossPrices, m_datedRents, m_datedLossPrices;
     Query m_customers, m_regions, m_materials, m_catalogue;
     int m_id = 0;
-    SaveKey m_saveKey; // a new contract's, renewed with each contract shown
+    DocumentSave m_save; // its key renewed with each contract shown
     bool m_editing = false;
     bool m_changed = false;
     bool m_postingNew = false;

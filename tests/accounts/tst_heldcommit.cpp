@@ -17,7 +17,8 @@
 // A new document's commit answer is lost while the server may still be running the commit, or
 // once the server committed it and went away. Whatever the timing, the operator is told what
 // the server holds or that it cannot be told, and saving the same window again after any
-// answer stores the document once: a bill, a receipt without a number of its own, a contract.
+// answer stores what the window then holds, once: a bill, a receipt without a number of its own,
+// a contract.
 
 namespace
 {
@@ -27,7 +28,8 @@ const QString lostSave = QStringLiteral("与应用服务器的连接中断，这
 const QString mayNotBeDone =
     QStringLiteral("与应用服务器的连接中断，这次操作可能没有完成，请查看后再试。");
 
-// One new document of a kind in a program, filled and ready to save.
+// One new document of a kind in a program, filled and ready to save; the operator may change
+// it, and what the server holds of the documents made since is read back to compare.
 class NewDocument
 {
 public:
@@ -35,7 +37,26 @@ public:
     virtual bool save() = 0;
     virtual QString savedText() const { return QStringLiteral("保存成功！"); }
     virtual const char *headerTable() const = 0;
+    virtual const char *headerKey() const = 0;
+    // What the operator corrects after the answer: a figure, or one line more.
+    virtual void change() = 0;
+    // What the window holds, as the statement of stored() reads it back.
+    virtual QString shown() = 0;
+    // The documents stored after key `before`, as one text.
+    virtual QString stored(RemoteConnection &rado, qint64 before) const = 0;
 };
+
+QString textOf(const ResultSet &r)
+{
+    QStringList rows;
+    for (const QVariantList &row : r.rows) {
+        QStringList values;
+        for (const QVariant &v : row)
+            values << fieldvalue::toText(v);
+        rows << values.join(u'/');
+    }
+    return rows.join(u'|');
+}
 
 class NewIssueBill : public NewDocument
 {
@@ -44,6 +65,31 @@ public:
     bool save() override { return m_bill.save(); }
     QString savedText() const override { return QStringLiteral("保存成功!"); }
     const char *headerTable() const override { return "fldzz"; }
+    const char *headerKey() const override { return "dj_bh"; }
+    void change() override
+    {
+        m_bill.addLine();
+        m_bill.ADO_mx().fieldByName("clgg_bh")->setInteger(2);
+        m_bill.ADO_mx().fieldByName("sl")->setText(QStringLiteral("2"));
+        m_bill.ADO_mx().post();
+    }
+    QString shown() override
+    {
+        QStringList lines;
+        for (int i = 0; i < m_bill.ADO_mx().recordCount(); ++i) {
+            DataSet::RecordScope scope(m_bill.ADO_mx(), i);
+            lines << QStringLiteral("%1/%2").arg(
+                fieldvalue::toText(m_bill.ADO_mx().fieldByName("clgg_bh")->value()),
+                fieldvalue::toText(m_bill.ADO_mx().fieldByName("sl")->value()));
+        }
+        return lines.join(u'|');
+    }
+    QString stored(RemoteConnection &rado, qint64 before) const override
+    {
+        return textOf(rado.query("select clgg_bh,sl from fldmxz where dj_bh>:b order by dj_bh,"
+                                 "clgg_bh",
+                                 {{"b", before}}));
+    }
 
 private:
     IssueBill m_bill;
@@ -58,10 +104,20 @@ public:
         m_voucher.setContract({1, QStringLiteral("HT001"), QStringLiteral("客户"),
                                QStringLiteral("工地"), QStringLiteral("租出")});
         m_voucher.setValue("sffs", 1);
-        m_voucher.setValue("fy", QStringLiteral("1000"));
+        m_voucher.setValue("fy", QStringLiteral("1000.25"));
     }
     bool save() override { return m_voucher.save(); }
     const char *headerTable() const override { return "jf"; }
+    const char *headerKey() const override { return "jf_bh"; }
+    void change() override { m_voucher.setValue("fy", QStringLiteral("3000.75")); }
+    QString shown() override
+    {
+        return fieldvalue::toText(m_voucher.header().fieldByName("fy")->value());
+    }
+    QString stored(RemoteConnection &rado, qint64 before) const override
+    {
+        return textOf(rado.query("select fy from jf where jf_bh>:b", {{"b", before}}));
+    }
 
 private:
     ReceiptVoucher m_voucher;
@@ -77,6 +133,23 @@ public:
     }
     bool save() override { return m_contract.save(); }
     const char *headerTable() const override { return "htkzb"; }
+    const char *headerKey() const override { return "ht_bh"; }
+    void change() override
+    {
+        m_contract.rents().first();
+        m_contract.rents().edit();
+        setField(m_contract.rents(), "zjjg", QVariant::fromValue(Decimal(4321)));
+        m_contract.rents().post();
+    }
+    QString shown() override
+    {
+        m_contract.rents().first();
+        return fieldvalue::toText(m_contract.rents().fieldByName("zjjg")->value());
+    }
+    QString stored(RemoteConnection &rado, qint64 before) const override
+    {
+        return textOf(rado.query("select zjjg from zfbz where ht_bh>:b", {{"b", before}}));
+    }
 
 private:
     LeaseContract m_contract;
@@ -101,6 +174,58 @@ void addKindRows()
                 << b << QString::fromLatin1(kind);
 }
 
+// The administrator's program on a server, through `options`.
+struct Program : Tdata {
+    explicit Program(const ConnectionOptions &options)
+    {
+        RADO().open(options);
+        loginState().setAdministrator();
+        companySettings().load(RADO());
+    }
+};
+
+// What the operator does between a "may not be done" and saving the window again.
+enum class Meanwhile { Unchanged, Changed, Deleted };
+
+void addMeanwhileRows()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Meanwhile>("meanwhile");
+    const std::pair<Meanwhile, const char *> cases[] = {{Meanwhile::Unchanged, "unchanged"},
+                                                        {Meanwhile::Changed, "changed"},
+                                                        {Meanwhile::Deleted, "deleted"}};
+    for (TestServer::Backend b : TestServer::backends())
+        for (const char *kind : {"bill", "receipt", "contract"})
+            for (const auto &[meanwhile, name] : cases)
+                QTest::addRow("%s %s %s", qPrintable(TestServer::backendName(b)), kind, name)
+                    << b << QString::fromLatin1(kind) << meanwhile;
+}
+
+qint64 lastKey(RemoteConnection &rado, const NewDocument &document)
+{
+    return fieldvalue::toInteger(rado.query(QStringLiteral("select coalesce(max(%1),0) from %2")
+                                                .arg(QLatin1String(document.headerKey()),
+                                                     QLatin1String(document.headerTable())))
+                                     .rows[0][0]);
+}
+
+// Another window deletes what the first try stored, with its rows.
+void deleteStored(RemoteConnection &rado, const QString &kind, qint64 before)
+{
+    const SqlParams after{{"b", before}};
+    if (kind == u"bill") {
+        rado.exec("delete from fldmxz where dj_bh>:b", after);
+        rado.exec("delete from fldzz where dj_bh>:b", after);
+    } else if (kind == u"receipt") {
+        rado.exec("delete from jf where jf_bh>:b", after);
+    } else {
+        for (const char *table : {"zfbz", "zxpcbz", "htzl", "htkzb"})
+            rado.exec(QStringLiteral("delete from %1 where ht_bh>:b").arg(QLatin1String(table)),
+                      after);
+    }
+}
+
 qint64 countOf(RemoteConnection &rado, const char *table)
 {
     return fieldvalue::toInteger(
@@ -117,6 +242,8 @@ struct Figures {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Meanwhile)
+
 class TestHeldCommit : public QObject
 {
     Q_OBJECT
@@ -125,8 +252,10 @@ private slots:
     void initTestCase();
     void commitHeldAtServer_data() { addKindRows(); }
     void commitHeldAtServer();
-    void serverGoneAfterCommit_data() { addKindRows(); }
-    void serverGoneAfterCommit();
+    void savedAgainAfterServerGone_data() { addMeanwhileRows(); }
+    void savedAgainAfterServerGone();
+    void savedAgainWhileCommitRuns_data() { addKindRows(); }
+    void savedAgainWhileCommitRuns();
 
 private:
     QTemporaryDir m_dir;
@@ -137,6 +266,8 @@ void TestHeldCommit::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qputenv("QINTRA_TEST_COMMIT_HOLD", m_dir.filePath(QStringLiteral("hold")).toLocal8Bit());
+    // A lost session is waited for 2 s: a commit held 2.5 s outlasts the first wait.
+    qputenv("QINTRA_TEST_SETTLE_WAIT", "2000");
 }
 
 // The server cuts the connection as the commit comes and commits 0.8 s later: the program
@@ -156,10 +287,7 @@ void TestHeldCommit::commitHeldAtServer()
     };
     const qint64 before = stored();
     ShownMessages boxes;
-    Tdata program;
-    program.RADO().open(server.options());
-    program.loginState().setAdministrator();
-    program.companySettings().load(program.RADO());
+    Program program(server.options());
     const std::unique_ptr<NewDocument> document = newDocument(kind, program);
     QFile hold(m_dir.filePath(QStringLiteral("hold")));
     QVERIFY(hold.open(QIODevice::WriteOnly));
@@ -183,47 +311,85 @@ void TestHeldCommit::commitHeldAtServer()
     QCOMPARE(f.stored, 1);
 }
 
-// The server answered the commit and was gone before the program could ask: nobody can tell
-// it, and saving the window again once the server is back stores nothing more and shows the
-// document saved.
-void TestHeldCommit::serverGoneAfterCommit()
+// The server answered a new document's commit and was gone before the program could ask; the
+// operator hears it may not be done, and once the server is back saves the window again,
+// changed or not, or after the stored document was deleted elsewhere: what is stored then is
+// what the window holds, once, and the answer is that it was saved.
+void TestHeldCommit::savedAgainAfterServerGone()
 {
     QFETCH(TestServer::Backend, backend);
     QFETCH(QString, kind);
+    QFETCH(Meanwhile, meanwhile);
     TestServer server(backend, true);
     CommitBreak relay(server.options(), CommitBreak::When::AfterCommitted);
     const qint64 pid = server.processId();
     relay.afterCommitAnswered = [pid] { ::kill(pid_t(pid), SIGKILL); };
     ShownMessages boxes;
-    Tdata program;
-    program.RADO().open(relay.options());
-    program.loginState().setAdministrator();
-    program.companySettings().load(program.RADO());
+    Program program(relay.options());
     const std::unique_ptr<NewDocument> document = newDocument(kind, program);
-    const qint64 before = [&] {
-        const auto rado = server.connect();
-        return countOf(*rado, document->headerTable());
-    }();
+    const qint64 before = lastKey(*server.connect(), *document);
     relay.arm();
-    Figures f;
     QVERIFY(!document->save());
     QVERIFY(relay.broke());
-    f.firstAnswer = boxes.texts;
+    QCOMPARE(boxes.texts, QStringList{mayNotBeDone});
     boxes.texts.clear();
     server.kill();
     QSettings(server.iniPath(), QSettings::IniFormat)
         .setValue(QStringLiteral("server/port"), server.port());
     server.start();
-    const bool savedAgain = document->save();
-    f.secondAnswer = boxes.texts;
     const auto rado = server.connect();
-    f.stored = countOf(*rado, document->headerTable()) - before;
-    qInfo("%s: told %s, then %s; stored %lld", qPrintable(kind),
-          qPrintable(f.firstAnswer.join(u'|')), qPrintable(f.secondAnswer.join(u'|')), f.stored);
-    QCOMPARE(f.firstAnswer, QStringList{mayNotBeDone});
+    const QString firstStored = document->stored(*rado, before);
+    if (meanwhile == Meanwhile::Changed)
+        document->change();
+    if (meanwhile == Meanwhile::Deleted)
+        deleteStored(*rado, kind, before);
+    const bool savedAgain = document->save();
+    const QString stored = document->stored(*rado, before);
+    qInfo("%s: first try stored %s; window then %s; told %s; stored after %s", qPrintable(kind),
+          qPrintable(firstStored), qPrintable(document->shown()),
+          qPrintable(boxes.texts.join(u'|')), qPrintable(stored));
     QVERIFY(savedAgain);
-    QCOMPARE(f.secondAnswer, QStringList{document->savedText()});
-    QCOMPARE(f.stored, 1);
+    QCOMPARE(boxes.texts, QStringList{document->savedText()});
+    QCOMPARE(stored, document->shown());
+    QCOMPARE(fieldvalue::toInteger(rado->query(QStringLiteral("select count(*) from %1 where %2>:b")
+                                                   .arg(QLatin1String(document->headerTable()),
+                                                        QLatin1String(document->headerKey())),
+                                               {{"b", before}})
+                                       .rows[0][0]),
+             1);
+}
+
+// The server holds the commit past its wait for the lost session: the operator hears it may
+// not be done, corrects the window while the commit still runs and saves again. That save
+// waits for the commit's end, then rewrites what it stored: one answer, and the window stored.
+void TestHeldCommit::savedAgainWhileCommitRuns()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(QString, kind);
+    TestServer::Setup setup;
+    setup.demoData = true;
+    setup.ownServer = true;
+    TestServer server(backend, setup);
+    const auto rado = server.connect();
+    ShownMessages boxes;
+    Program program(server.options());
+    const std::unique_ptr<NewDocument> document = newDocument(kind, program);
+    const qint64 before = lastKey(*rado, *document);
+    QFile hold(m_dir.filePath(QStringLiteral("hold")));
+    QVERIFY(hold.open(QIODevice::WriteOnly));
+    hold.write("2500");
+    hold.close();
+    QVERIFY(!document->save());
+    QCOMPARE(boxes.texts, QStringList{mayNotBeDone});
+    boxes.texts.clear();
+    document->change();
+    const bool savedAgain = document->save();
+    const QString stored = document->stored(*rado, before);
+    qInfo("%s: window %s; told %s; stored %s", qPrintable(kind), qPrintable(document->shown()),
+          qPrintable(boxes.texts.join(u'|')), qPrintable(stored));
+    QVERIFY(savedAgain);
+    QCOMPARE(boxes.texts, QStringList{document->savedText()});
+    QCOMPARE(stored, document->shown());
 }
 
 QINTRA_TEST(TestHeldCommit)

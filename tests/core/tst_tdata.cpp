@@ -175,6 +175,9 @@ void TestTdata::firstWarehouse()
     QCOMPARE(c.data->GetFirstCkBh(), 1);
     c.rado().exec("delete from ck");
     QCOMPARE(c.data->GetFirstCkBh(), 0);
+    // A server that cannot be asked is no company without warehouses.
+    c.data->RADO().close();
+    QVERIFY_THROWS_EXCEPTION(RemoteError, c.data->GetFirstCkBh());
 }
 
 void TestTdata::repairStandard()

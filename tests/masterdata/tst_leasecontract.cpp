@@ -37,6 +37,15 @@ int contractsNumbered(ContractServer &db, const QString &htbh)
     return db.scalar("select count(*) from htkzb where htbh=:n", {{"n", htbh}}).toInt();
 }
 
+// A dated 钢管 row from `start` to `end`, left in edit.
+void appendDated(LeaseContract &c, const QDate &start, const QDate &end)
+{
+    c.datedRents().append();
+    setField(c.datedRents(), "cl_bh", 1);
+    setField(c.datedRents(), "ksrq", start);
+    setField(c.datedRents(), "jsrq", end);
+}
+
 } // namespace
 
 class TestLeaseContract : public QObject
@@ -58,6 +67,8 @@ private slots:
     void datedRowRules();
     void unpricedDatedRowRefused_data() { addBackendRows(); }
     void unpricedDatedRowRefused();
+    void datedRowLeftInEdit_data() { addBackendRows(); }
+    void datedRowLeftInEdit();
     void removalOfMovedMaterial_data();
     void removalOfMovedMaterial();
 };
@@ -390,10 +401,7 @@ void TestLeaseContract::datedRowRules()
     LeaseContract c(*db.data);
     fillValidContract(c);
     const auto addDated = [&](const QDate &start, const QDate &end) {
-        c.datedRents().append();
-        setField(c.datedRents(), "cl_bh", 1);
-        setField(c.datedRents(), "ksrq", start);
-        setField(c.datedRents(), "jsrq", end);
+        appendDated(c, start, end);
         c.datedRents().post();
     };
     addDated({2025, 3, 1}, {2025, 3, 31});
@@ -426,10 +434,7 @@ void TestLeaseContract::unpricedDatedRowRefused()
     fillValidContract(c);
     for (const auto &[start, end] : {std::pair{QDate(2025, 3, 1), QDate(2025, 3, 31)},
                                      std::pair{QDate(2025, 4, 1), QDate(2025, 4, 30)}}) {
-        c.datedRents().append();
-        setField(c.datedRents(), "cl_bh", 1);
-        setField(c.datedRents(), "ksrq", start);
-        setField(c.datedRents(), "jsrq", end);
+        appendDated(c, start, end);
         c.datedRents().post();
     }
     c.datedRents().edit();
@@ -451,6 +456,25 @@ void TestLeaseContract::unpricedDatedRowRefused()
     QCOMPARE(db.scalar("select count(*) from fdzfbz where ht_bh=:id and zjjg=0", {{"id", c.id()}})
                  .toInt(),
              1);
+}
+
+// A dated row left in edit with its start after its end is checked as the save starts, before
+// any transaction (the tests stop at a question asked inside one): after the question the row
+// is gone, and the save stores the contract the grids then show and says so.
+void TestLeaseContract::datedRowLeftInEdit()
+{
+    QFETCH(TestServer::Backend, backend);
+    ContractServer &db = serverFor(backend);
+    ShownMessages boxes;
+    boxes.answer = Messages::Answer::Yes;
+    LeaseContract c(*db.data);
+    fillValidContract(c);
+    appendDated(c, {2025, 5, 1}, {2025, 4, 30});
+    QVERIFY(c.save());
+    QCOMPARE(boxes.texts, (QStringList{"开始日期不得大于结束日期。", "保存成功！"}));
+    QCOMPARE(c.datedRents().recordCount(), 0);
+    QCOMPARE(db.scalar("select count(*) from fdzfbz where ht_bh=:id", {{"id", c.id()}}).toInt(), 0);
+    QCOMPARE(db.scalar("select count(*) from zfbz where ht_bh=:id", {{"id", c.id()}}).toInt(), 1);
 }
 
 void TestLeaseContract::removalOfMovedMaterial_data()

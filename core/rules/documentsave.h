@@ -1,0 +1,86 @@
+#pragma once
+
+#include "datamodule.h"
+#include "savekey.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// How every document is saved, in one place. A document kind checks what needs the operator
+// before it calls run(); inside the transaction it only writes, and a refusal found there is a
+// SaveRefused, told once the transaction is rolled back. The save carries the window's key and
+// keeps it with a new document's rows. When the commit's answer is lost, the save waits for
+// the server to say how the lost session ended (the window shows it waits, through `waiting`)
+// and then looks the document up by its key: the operator hears it was saved only when what
+// the window shows is stored. A window saved again saves what it holds: a save made while its
+// earlier commit may still run waits for that commit first; the document an earlier try
+// stored is then rewritten from the window, as a re-save with every check; when that
+// document was deleted since, the window saves a new one under a new key. The notices the
+// save met are told after its transaction, before whatever ended it.
+class DocumentSave
+{
+public:
+    explicit DocumentSave(DataModule &data);
+    DocumentSave(const DocumentSave &) = delete;
+    DocumentSave &operator=(const DocumentSave &) = delete;
+
+    // What a document kind gives its save.
+    struct Document {
+        QString table; // the header table
+        QString key;   // its key column
+        // Inside the transaction, first of a re-save: takes saved header row `id`; a
+        // SaveRefused when it is gone. Empty where `write` takes it itself.
+        std::function<void(int id)> take;
+        // Inside the transaction: writes the document; `id` is 0 for a new one and receives
+        // its key.
+        std::function<void(int &id)> write;
+        // After the rollback of a failed save, with the error's text: tells the operator.
+        DataModule::SaveFailure failed;
+        // Before a window's new document is saved again: its earlier try stored document `id`,
+        // which the window edits from now on; the save rewrites it from the window.
+        std::function<void(int id)> adopt;
+    };
+
+    // Saves the window's document (`id`, 0 for a new one); true when what the window holds is
+    // stored, and `id` is then the stored document's key. On false the operator was told why,
+    // and `id` is the document the window edits.
+    bool run(int &id, const Document &document, OperatorVoice &voice);
+
+    // The window shows another document: its saves carry a key of their own.
+    void renew();
+    // Inside the transaction: a notice of an entry the save passes over, told after it.
+    void tellAfter(const QString &notice) { m_notices << notice; }
+    // True while the save waits to learn what a lost commit did, false once it knows.
+    std::function<void(bool waiting)> waiting;
+
+    // Inside a delete's transaction: document `id` of `table` takes its key row with it.
+    static void forget(RemoteConnection &rado, const QString &table, int id);
+
+    // The transaction of a save (begun when none is open; `mode` AlwaysBegin for a delete),
+    // committed after `statements`; any exception rolls it back and goes to `onFailure` with its
+    // text, a SaveRefused being told in its own words (an empty one tells nothing). When the
+    // database gave it up to break a deadlock or a conflict, the statements run once more from
+    // their start. When the commit's answer was lost, the server first says how the lost
+    // session ended: committed counts as saved, rolled back goes to `onFailure` with the
+    // lost-transaction text; otherwise `lookUp` looks the document up, and where it cannot be
+    // found the operator hears the operation may not be done. `stillRunning` receives the lost
+    // session while its commit may still run, and is emptied once its end is known.
+    static bool transact(DataModule &data, const DataModule::SaveStatements &statements,
+                         const DataModule::SaveFailure &onFailure, Transaction::Mode mode,
+                         OperatorVoice &voice, const DataModule::SaveLookUp &lookUp,
+                         const std::function<void(bool)> &waiting, QByteArray &stillRunning);
+
+private:
+    // Waits for the end of this window's earlier commit that may still run; false, after
+    // telling the operator, when it still cannot be known.
+    bool earlierCommitEnded(OperatorVoice &voice);
+    // The document stored under the window's key, 0 when none is (any more).
+    int storedUnderKey(const Document &document);
+
+    DataModule &m_data;
+    SaveKey m_key;
+    QByteArray m_stillRunning;
+    QStringList m_notices;
+};
