@@ -14,7 +14,7 @@ void formatCells(TQLCustomDBGrid &grid, const GridColumn &c)
     DataSet *rows = grid.GetDataSet();
     if (!rows || c.format.isEmpty())
         return;
-    const auto apply = [field = QString(c.field), format = QString(c.format)](DataSet &d) {
+    const auto apply = [field = QString(c.field), format = c.cellFormat()](DataSet &d) {
         if (Field *f = d.findField(field))
             f->setDisplayFormat(format);
     };

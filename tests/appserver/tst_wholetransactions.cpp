@@ -34,6 +34,21 @@ QList<qint64> storedKeys(const TestServer &server)
     return keys;
 }
 
+// After its transaction failed, the client's next statement and its commit are refused and
+// nothing is stored; once it has rolled back, its next transaction is stored as usual.
+bool failedUntilRolledBack(const TestServer &server, RemoteConnection &c)
+{
+    const bool refusedAfter = refusalIn([&] {
+                                  c.exec(QStringLiteral("insert into kept (k, v) values (2, 'b')"));
+                              }).contains(RolledBack);
+    const bool commitRefused = refusalIn([&] { c.commit(); }).contains(RolledBack);
+    const bool nothingStored = storedKeys(server).isEmpty();
+    if (!refusedAfter || !commitRefused || !nothingStored || c.rollback() != 0 || c.begin() != 1)
+        return false;
+    c.exec(QStringLiteral("insert into kept (k, v) values (4, 'd')"));
+    return c.commit() == 0 && storedKeys(server) == QList<qint64>{4};
+}
+
 // A select of `columns` over a sort larger than a few MiB of temporary files.
 QString sqliteSortOf(const QString &columns)
 {
@@ -115,18 +130,7 @@ private slots:
         c->exec(QStringLiteral("insert into kept (k, v) values (1, 'a')"));
         const QString refusal = refusalIn([&] { c->exec(refused); });
         QVERIFY2(refusal.contains(bound) && refusal.contains(RolledBack), qPrintable(refusal));
-        const QString afterwards =
-            refusalIn([&] { c->exec(QStringLiteral("insert into kept (k, v) values (2, 'b')")); });
-        QVERIFY2(afterwards.contains(RolledBack), qPrintable(afterwards));
-        const QString commit = refusalIn([&] { c->commit(); });
-        QVERIFY2(commit.contains(RolledBack), qPrintable(commit));
-        QCOMPARE(storedKeys(server), QList<qint64>());
-        // Once the client has ended it, the next transaction is stored as usual.
-        QCOMPARE(c->rollback(), 0);
-        QCOMPARE(c->begin(), 1);
-        c->exec(QStringLiteral("insert into kept (k, v) values (4, 'd')"));
-        QCOMPARE(c->commit(), 0);
-        QCOMPARE(storedKeys(server), QList<qint64>{4});
+        QVERIFY(failedUntilRolledBack(server, *c));
     }
 
     // A begin the server refused (here: another client holds the writers' turn past the
@@ -143,17 +147,7 @@ private slots:
         holder->exec(QStringLiteral("insert into kept (k, v) values (9, 'held')"));
         QVERIFY(!refusalIn([&] { c->begin(); }).isEmpty());
         holder->rollback();
-        const QString afterwards =
-            refusalIn([&] { c->exec(QStringLiteral("insert into kept (k, v) values (1, 'a')")); });
-        QVERIFY2(afterwards.contains(RolledBack), qPrintable(afterwards));
-        const QString commit = refusalIn([&] { c->commit(); });
-        QVERIFY2(commit.contains(RolledBack), qPrintable(commit));
-        QCOMPARE(storedKeys(server), QList<qint64>());
-        QCOMPARE(c->rollback(), 0);
-        QCOMPARE(c->begin(), 1);
-        c->exec(QStringLiteral("insert into kept (k, v) values (4, 'd')"));
-        QCOMPARE(c->commit(), 0);
-        QCOMPARE(storedKeys(server), QList<qint64>{4});
+        QVERIFY(failedUntilRolledBack(server, *c));
     }
 
     // Another company's heavy reads take the memory all SQLite statements share: this
