@@ -58,7 +58,8 @@ private slots:
         const QByteArray running = ledger.enter(QStringLiteral("a"), [&asked] { asked = true; });
         for (int i = 0; i < 2 * int(SessionLedger::KeptPerCompany); ++i)
             ledger.left(ledger.enter(QStringLiteral("a"), [] {}), TransactionFate::Committed);
-        QCOMPARE(ledger.settle(QStringLiteral("a"), running, 0, never), TransactionFate::Unknown);
+        // Known still, and not over when the wait ends: a session forgotten would be Unknown.
+        QCOMPARE(ledger.settle(QStringLiteral("a"), running, 0, never), TransactionFate::Running);
         QVERIFY(asked);
     }
 };
