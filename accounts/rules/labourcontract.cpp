@@ -137,11 +137,6 @@ void announceChanged(DataModule &data)
     data.catalogueChanges().changed(CatalogueChanges::Catalogue::LabourContracts);
 }
 
-QString numberRepeated()
-{
-    return QStringLiteral("合同编号重复，不能保存，请正确填写后再保存！");
-}
-
 QString noKind()
 {
     return QStringLiteral("对不起，你没有选择内部合同的类型！");
@@ -339,7 +334,7 @@ void LabourContract::writing(int id)
         // A number changed by hand is checked as every typed number is.
         if (documentnumber::taken(rado, table, column, textOf(m_header, "nblwhtbh"),
                                   QStringLiteral("nbht_bh"), id))
-            throw SaveRefused(numberRepeated());
+            throw SaveRefused(documentnumber::contractNumberRepeated());
         return;
     }
     // The company row is taken first, so two contracts started in the same instant pick

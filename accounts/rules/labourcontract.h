@@ -64,7 +64,6 @@ void announceChanged(DataModule &data);
 
 // What the operator hears.
 QString noKind();
-QString numberRepeated(); // a saved contract given the number of another one
 QString duplicateLine(const QString &material, const QString &feeItem);
 QString removeQuestion();
 QString removed();

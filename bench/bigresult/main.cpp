@@ -36,14 +36,28 @@ QString largeQuery()
         .arg(Rows);
 }
 
+// The growth of the server's peak resident size over its size when this was made, in MB.
+class PeakGrowth
+{
+public:
+    explicit PeakGrowth(const TestServer &server) : m_pid(server.processId())
+    {
+        if (!peakmemory::resetPeak(m_pid))
+            qFatal("cannot reset the peak memory of appserver");
+        m_beforeKb = peakmemory::statusKb("VmRSS:", m_pid);
+    }
+    qint64 mb() const { return (peakmemory::statusKb("VmHWM:", m_pid) - m_beforeKb) / 1024; }
+
+private:
+    qint64 m_pid;
+    qint64 m_beforeKb = 0;
+};
+
 // The growth of the server's peak resident size over its present one while
 // `clients` fetch the result at once, in MB.
 qint64 serverGrowthMb(const TestServer &server, int clients)
 {
-    const qint64 pid = server.processId();
-    if (!peakmemory::resetPeak(pid))
-        qFatal("cannot reset the peak memory of appserver");
-    const qint64 before = peakmemory::statusKb("VmRSS:", pid);
+    const PeakGrowth peak(server);
     std::vector<std::unique_ptr<QThread>> threads;
     QAtomicInteger<int> failures;
     for (int i = 0; i < clients; ++i)
@@ -62,7 +76,7 @@ qint64 serverGrowthMb(const TestServer &server, int clients)
         t->wait();
     if (failures.loadRelaxed() > 0)
         std::printf("  %d of %d results did not arrive whole\n", failures.loadRelaxed(), clients);
-    return (peakmemory::statusKb("VmHWM:", pid) - before) / 1024;
+    return peak.mb();
 }
 
 void measure(TestServer::Backend backend)
@@ -101,10 +115,7 @@ void measureInFlight(const QByteArray &name, qint64 rowBytes)
     setup.settings = {{QStringLiteral("max_results_in_flight_bytes"), InFlightBudget}};
     TestServer server(TestServer::Backend::Postgres, setup);
     server.connect()->ping();
-    const qint64 pid = server.processId();
-    if (!peakmemory::resetPeak(pid))
-        qFatal("cannot reset the peak memory of appserver");
-    const qint64 before = peakmemory::statusKb("VmRSS:", pid);
+    const PeakGrowth peak(server);
     QAtomicInteger<int> delivered, refused;
     std::vector<std::unique_ptr<QThread>> threads;
     for (int i = 0; i < InFlightClients; ++i)
@@ -123,7 +134,7 @@ void measureInFlight(const QByteArray &name, qint64 rowBytes)
         t->start();
     for (auto &t : threads)
         t->wait();
-    const qint64 growth = (peakmemory::statusKb("VmHWM:", pid) - before) / 1024;
+    const qint64 growth = peak.mb();
     const qint64 budgetMb = InFlightBudget / MiB;
     std::printf("postgres: %d clients reading rows of %.1f MB against a budget of results in "
                 "flight of %lld MB: %d delivered, %d refused for room, appserver peak +%lld MB\n",
@@ -145,10 +156,7 @@ void measureStalledReaders(const QByteArray &name, const QString &sql)
     setup.settings = {{QStringLiteral("max_results_in_flight_bytes"), StalledBudget}};
     TestServer server(TestServer::Backend::Sqlite, setup);
     server.connect()->ping();
-    const qint64 pid = server.processId();
-    if (!peakmemory::resetPeak(pid))
-        qFatal("cannot reset the peak memory of appserver");
-    const qint64 before = peakmemory::statusKb("VmRSS:", pid);
+    const PeakGrowth peak(server);
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int i = 0; i < StalledClients; ++i) {
         clients.push_back(std::make_unique<RawClient>(server.port()));
@@ -158,7 +166,7 @@ void measureStalledReaders(const QByteArray &name, const QString &sql)
         clients.back()->sendRequest(QStringLiteral("query"), statementBody(sql));
     }
     QThread::msleep(15000); // every row made, sent as far as it goes, or refused
-    const qint64 growth = (peakmemory::statusKb("VmHWM:", pid) - before) / 1024;
+    const qint64 growth = peak.mb();
     clients.clear();
     std::printf("sqlite: %d clients that stop reading, %s, against a budget of results in flight "
                 "of %lld MB: appserver peak +%lld MB\n",

@@ -14,10 +14,13 @@ void lock(RemoteConnection &rado, const QString &table)
               {{QStringLiteral("bm"), table}});
 }
 
-bool taken(RemoteConnection &rado, const QString &table, const QString &column,
-           const QString &number, const QString &key, int id)
+namespace
 {
-    lock(rado, table);
+
+// Whether a document of `table` other than row `id` holds `number`, under a lock taken before.
+bool held(RemoteConnection &rado, const QString &table, const QString &column,
+          const QString &number, const QString &key = QString(), int id = 0)
+{
     QString sql = QStringLiteral("select 1 from %1 where %2=:_number").arg(table, column);
     SqlParams params{{QStringLiteral("_number"), number}};
     if (!key.isEmpty()) {
@@ -27,13 +30,28 @@ bool taken(RemoteConnection &rado, const QString &table, const QString &column,
     return !rado.query(sql, params).rows.isEmpty();
 }
 
+} // namespace
+
+bool taken(RemoteConnection &rado, const QString &table, const QString &column,
+           const QString &number, const QString &key, int id)
+{
+    lock(rado, table);
+    return held(rado, table, column, number, key, id);
+}
+
 QString freeNumber(RemoteConnection &rado, const QString &table, const QString &column,
                    const QString &first, const std::function<QString(const QString &)> &next)
 {
+    lock(rado, table);
     QString number = first;
-    while (taken(rado, table, column, number))
+    while (held(rado, table, column, number))
         number = next(number);
     return number;
+}
+
+QString contractNumberRepeated()
+{
+    return QStringLiteral("合同编号重复，不能保存，请正确填写后再保存！");
 }
 
 QString drawnTaken()

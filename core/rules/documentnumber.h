@@ -28,6 +28,9 @@ bool taken(RemoteConnection &rado, const QString &table, const QString &column,
 QString freeNumber(RemoteConnection &rado, const QString &table, const QString &column,
                    const QString &first, const std::function<QString(const QString &)> &next);
 
+// Said when a contract is saved under a number another contract holds.
+QString contractNumberRepeated();
+
 // Said when a number the save drew was taken by a document saved at the same moment: nothing
 // the operator typed was wrong, and saving again draws another one.
 QString drawnTaken();

@@ -607,19 +607,16 @@ void LeaseContract::writeContract()
         header.insert(QLatin1Char('_') + c, m_header.fieldByName(c)->asInteger());
     header.insert(QStringLiteral("_sbht"), int(m_class));
     const QString htbh = text(m_header, "htbh");
-    const QString duplicate = QStringLiteral("合同编号重复，不能保存，请正确填写后再保存！");
+    const QString duplicate = documentnumber::contractNumberRepeated();
     if (isSaved()) {
         const SqlParams self{{QStringLiteral("ht_bh"), m_id}};
         // Taking the header row first makes a second save of this contract wait for the
         // first one's commit, so it replaces whole versions, never half of one.
         if (rado.exec(QStringLiteral("update htkzb set zt=zt where ht_bh=:ht_bh"), self)
                 .rowsAffected == 0)
-            refuse(QStringLiteral("对不起，这份合同已经被删除，不能保存！"), Place::None);
-        documentnumber::lock(rado, QStringLiteral("htkzb"));
-        if (!rado.query(QStringLiteral("select * from htkzb where ht_bh<>:_ht_bh and "
-                                       "htbh=:_htbh"),
-                        {{QStringLiteral("_ht_bh"), m_id}, {QStringLiteral("_htbh"), htbh}})
-                 .rows.isEmpty())
+            refuse(documentheader::deletedContract(), Place::None);
+        if (documentnumber::taken(rado, QStringLiteral("htkzb"), QStringLiteral("htbh"), htbh,
+                                  QStringLiteral("ht_bh"), m_id))
             refuse(duplicate, Place::None);
         for (const char *table : {"zxpcbz", "fdzxpcbz", "zfbz", "fdzfbz", "htzl"})
             rado.exec(QStringLiteral("delete from %1 where ht_bh=:ht_bh").arg(QLatin1String(table)),
@@ -637,10 +634,7 @@ void LeaseContract::writeContract()
             },
             QStringLiteral("htkzb"), QStringLiteral("htbh"), duplicate);
     } else {
-        documentnumber::lock(rado, QStringLiteral("htkzb"));
-        if (!rado.query(QStringLiteral("select * from htkzb where htbh=:_htbh"),
-                        {{QStringLiteral("_htbh"), htbh}})
-                 .rows.isEmpty())
+        if (documentnumber::taken(rado, QStringLiteral("htkzb"), QStringLiteral("htbh"), htbh))
             refuse(duplicate, Place::None);
         const QStringList columns = headerTexts + headerNumbers + headerIntegers;
         documentnumber::write(

@@ -413,7 +413,8 @@ private slots:
         c.ADO_ZZ().fieldByName("nblwhtbh")->setString(taken);
         c.ADO_ZZ().fieldByName("cbf")->setString(QStringLiteral("改过的修理队"));
         QVERIFY(!c.save());
-        QCOMPARE(voice.texts().last(), labourcontract::numberRepeated());
+        QCOMPARE(voice.texts().last(),
+                 QStringLiteral("合同编号重复，不能保存，请正确填写后再保存！"));
         QCOMPARE(
             db.scalar("select count(*) from nblwhtzl where nblwhtbh=:n", {{"n", taken}}).toInt(),
             1);
