@@ -82,11 +82,8 @@ void ListReportWindow::Run()
         for (auto it = run->params.begin(); it != run->params.end(); ++it)
             m_query.setParam(it.key(), it.value());
         m_query.open();
-        for (const Column &c : m_columns)
-            if (!c.format.isEmpty())
-                if (Field *field = m_query.findField(c.field))
-                    field->setDisplayFormat(c.cellFormat());
-        // The footers add the figures as the cells now show them.
+        // The footers add the figures as the cells, formatted once the rows were read, show
+        // them.
         QLDBGrid1->RecalcFooters();
         fitColumns();
     } catch (const std::exception &e) {

@@ -104,10 +104,8 @@ void TFormkhmx::openList(const QString &htbh, const QString &khmc)
         for (auto it = list.params.begin(); it != list.params.end(); ++it)
             m_list.setParam(it.key(), it.value());
         m_list.open();
-        for (const GridColumn &c : listColumns)
-            if (!c.format.isEmpty())
-                m_list.fieldByName(c.field)->setDisplayFormat(c.cellFormat());
-        // The footers add the figures as the cells now show them.
+        // The footers add the figures as the cells, formatted once the rows were read, show
+        // them.
         Grid->RecalcFooters();
         // Sized once the sums show their cents.
         FitColumnsToContents(*Grid);
