@@ -538,7 +538,7 @@ private slots:
             auto restoreRuns = [&] {
                 QSqlQuery q(watcher);
                 q.prepare(QStringLiteral("select count(*) from pg_stat_activity "
-                                         "where datname = ? and application_name = 'pg_restore'"));
+                                         "where datname = ? and application_name = 'psql'"));
                 q.addBindValue(server.pgDatabase(server.connectionName()));
                 return q.exec() && q.next() && q.value(0).toInt() > 0;
             };
