@@ -6,7 +6,6 @@
 #include "sqlitebackend.h"
 #include "sqliteproblem.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -391,11 +390,11 @@ void checkPostgres(const QString &path)
 // (the save keys, the number locks) would otherwise keep the replaced company's rows under the
 // older backup's documents. The citext extension's objects are not the company's.
 const QString DropCompanyTables = QStringLiteral(
-    "do $$ declare t regclass; begin "
-    "for t in select c.oid from pg_class c where c.relnamespace = 'public'::regnamespace "
+    "do $$ declare t text; begin "
+    "for t in select c.relname from pg_class c where c.relnamespace = 'public'::regnamespace "
     "and c.relkind in ('r', 'p') and not exists (select 1 from pg_depend d where "
     "d.classid = 'pg_class'::regclass and d.objid = c.oid and d.deptype = 'e') "
-    "loop execute format('drop table if exists %s cascade', t); end loop; end $$");
+    "loop execute format('drop table if exists public.%I cascade', t); end loop; end $$");
 
 void restorePostgres(const CompanyConfig &company, const ServerLimits &limits, const QString &path)
 {
@@ -406,8 +405,9 @@ void restorePostgres(const CompanyConfig &company, const ServerLimits &limits, c
         throw RemoteError(QStringLiteral("服务器无法写入临时文件"), list.errorString());
     list.close();
     // The statements of the restore, written whole beside the backup before any of them runs:
-    // a script cut short would restore only part of the company.
-    QTemporaryFile script(QFileInfo(path).dir().filePath(QStringLiteral(".restore-XXXXXX.sql")));
+    // a script cut short would restore only part of the company. One that a killed server left
+    // is thrown away at its next start, as every half-written file of the folder.
+    QTemporaryFile script(path + QStringLiteral(".XXXXXX.writing"));
     if (!script.open())
         throw RemoteError(QStringLiteral("服务器无法写入临时文件"), script.errorString());
     script.close();
