@@ -338,12 +338,18 @@ void writePostgres(const CompanyConfig &company, const ServerLimits &limits, con
 // The entries of the archive that a restore replaces: the company's own objects.
 // The extension, the collation and the schemas stay as the database has them;
 // the maker's central table depends on them and is not the company's.
-QStringList restoreList(const QString &path)
+// A tool that reads and writes files only, connecting to no database.
+PgTarget noDatabase()
 {
     PgTarget local;
     local.environment = QProcessEnvironment::systemEnvironment();
+    return local;
+}
+
+QStringList restoreList(const QString &path)
+{
     const QString list = QString::fromUtf8(
-        runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), path}, local));
+        runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), path}, noDatabase()));
     static const QRegularExpression kept(QStringLiteral(
         "^\\d+; \\d+ \\d+ (?!(?:EXTENSION|COLLATION|SCHEMA|COMMENT - (?:EXTENSION|SCHEMA)) )"
         "(?!(?:[A-Z]+ )+tavo )"));
@@ -379,6 +385,17 @@ void checkPostgres(const QString &path)
     }
 }
 
+// Every table of the company goes before the backup's come back, so that the company is what
+// the backup holds and nothing else, as a restored SQLite file is: a table a later version made
+// (the save keys, the number locks) would otherwise keep the replaced company's rows under the
+// older backup's documents. The citext extension's objects are not the company's.
+const QString DropCompanyTables = QStringLiteral(
+    "do $$ declare t text; begin "
+    "for t in select c.relname from pg_class c where c.relnamespace = 'public'::regnamespace "
+    "and c.relkind in ('r', 'p') and not exists (select 1 from pg_depend d where "
+    "d.classid = 'pg_class'::regclass and d.objid = c.oid and d.deptype = 'e') "
+    "loop execute format('drop table if exists public.%I cascade', t); end loop; end $$");
+
 void restorePostgres(const CompanyConfig &company, const ServerLimits &limits, const QString &path)
 {
     QTemporaryFile list;
@@ -387,6 +404,18 @@ void restorePostgres(const CompanyConfig &company, const ServerLimits &limits, c
     if (!list.open() || list.write(entries) != entries.size() || !list.flush())
         throw RemoteError(QStringLiteral("服务器无法写入临时文件"), list.errorString());
     list.close();
+    // The statements of the restore, written whole beside the backup before any of them runs:
+    // a script cut short would restore only part of the company. One that a killed server left
+    // is thrown away at its next start, as every half-written file of the folder.
+    QTemporaryFile script(path + QStringLiteral(".XXXXXX.writing"));
+    if (!script.open())
+        throw RemoteError(QStringLiteral("服务器无法写入临时文件"), script.errorString());
+    script.close();
+    runTool(QStringLiteral("pg_restore"),
+            {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
+             QStringLiteral("--no-privileges"), QStringLiteral("--use-list=") + list.fileName(),
+             QStringLiteral("--file=") + script.fileName(), path},
+            noDatabase());
     // A lock held elsewhere fails the restore instead of holding it up for ever;
     // the database server ends the restore's transaction soon after the tool is gone.
     const PgTarget target = pgTarget(
@@ -394,12 +423,12 @@ void restorePostgres(const CompanyConfig &company, const ServerLimits &limits, c
                      .arg(limits.busyTimeoutMs)
                      .arg(ToolPollMs));
     // One transaction: any error leaves the database as it was.
-    runTool(QStringLiteral("pg_restore"),
-            {QStringLiteral("--dbname=") + target.connInfo, QStringLiteral("--clean"),
-             QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-             QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"),
-             QStringLiteral("--no-privileges"), QStringLiteral("--use-list=") + list.fileName(),
-             path},
+    runTool(QStringLiteral("psql"),
+            {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"),
+             QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--single-transaction"),
+             QStringLiteral("--output=/dev/null"), QStringLiteral("--command=") + DropCompanyTables,
+             QStringLiteral("--file=") + script.fileName(),
+             QStringLiteral("--dbname=") + target.connInfo},
             target);
 }
 

@@ -188,11 +188,19 @@ QList<Step> makeSteps()
         {"fldzz", "fldzbh"}, {"sldzz", "sldbh"},     {"zcdzz", "zcdbh"}, {"zcthdzz", "zcthdbh"},
         {"zrdzz", "zrdbh"},  {"zrghdzz", "zrghdbh"}, {"gmrkd", "rkdbh"}, {"csdzz", "csdbh"},
         {"dbdzz", "dbdbh"},  {"pcdzz", "pcdbh"},     {"htkzb", "htbh"},  {"nblwhtzl", "nblwhtbh"}};
-    steps << step(64, {createTable("djbh_lock")});
+    const auto lockRow = [](const char *table) {
+        return sql(QStringLiteral("insert into djbh_lock(bm) select '%1' where not "
+                                  "exists (select 1 from djbh_lock where bm='%1')")
+                       .arg(QLatin1String(table)));
+    };
+    // The lock table comes with its rows in one step: the saves of other operators, going on
+    // meanwhile, never meet the table without the row of a table that has no key yet.
+    Step locks = step(64, {createTable("djbh_lock")});
     for (const auto &[table, column] : numbers)
-        steps << step(64, {sql(QStringLiteral("insert into djbh_lock(bm) select '%1' where not "
-                                              "exists (select 1 from djbh_lock where bm='%1')")
-                                   .arg(QLatin1String(table)))});
+        locks.changes.append(lockRow(table));
+    steps << locks;
+    for (const auto &[table, column] : numbers)
+        steps << step(64, {lockRow(table)});
     for (const auto &[table, column] : numbers)
         steps << step(
             65,

@@ -538,7 +538,7 @@ private slots:
             auto restoreRuns = [&] {
                 QSqlQuery q(watcher);
                 q.prepare(QStringLiteral("select count(*) from pg_stat_activity "
-                                         "where datname = ? and application_name = 'pg_restore'"));
+                                         "where datname = ? and application_name = 'psql'"));
                 q.addBindValue(server.pgDatabase(server.connectionName()));
                 return q.exec() && q.next() && q.value(0).toInt() > 0;
             };
@@ -559,8 +559,14 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("holder"));
         QSqlDatabase::removeDatabase(QStringLiteral("watcher"));
+        // What the restore had written beside the backup goes at the next start.
+        const auto written = [&] {
+            return QDir(server.transferDir()).entryList({QStringLiteral("*.writing")}, QDir::Files);
+        };
+        QCOMPARE(written().size(), 1);
         server.start();
         QCOMPARE(fingerprint(*server.connect()), before);
+        QCOMPARE(written(), QStringList());
     }
 
     // A restore that takes longer than the client waits for an ordinary answer (here
