@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controlsoff.h"
 #include "dataset.h"
 #include "statementwindows.h"
 
@@ -10,16 +11,3 @@ class TQLDBGrid;
 // column, the band captions shown when `banded`.
 TQLDBGrid *statementGrid(DataSet &table, const QList<GridBand> &bands,
                          const QList<GridFooter> &footers, bool banded);
-
-// Switches a data set's views off for a scope, and on again however the scope is left.
-class ControlsOff
-{
-public:
-    explicit ControlsOff(DataSet &dataSet) : m_dataSet(dataSet) { m_dataSet.disableControls(); }
-    ~ControlsOff() { m_dataSet.enableControls(); }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
-
-private:
-    DataSet &m_dataSet;
-};

@@ -84,9 +84,8 @@ void RewardBill::writing(int id)
     static_cast<void>(id);
     const int contract = value("fk_id").toInt();
     if (role() == TeamRole && contract > 0)
-        documentheader::take(m_data.RADO(), QStringLiteral("nblwhtzl"), QStringLiteral("nbht_bh"),
-                             contract, QStringLiteral("nblwhtbh"),
-                             documentheader::deletedChosenContract());
+        documentheader::takeLabourContract(m_data.RADO(), contract,
+                                           documentheader::deletedChosenContract());
 }
 
 void RewardBill::showRole(int code)

@@ -9,6 +9,8 @@
 #include "fieldvalue.h"
 #include "missingspecification.h"
 
+#include <map>
+
 namespace
 {
 
@@ -38,6 +40,17 @@ const QStringList numericContractLookups{"F_Ht_yf", "F_Ht_scf", "F_ht_xcf", "F_H
 // when one is missing.
 const QList<std::pair<const char *, const char *>> requiredLineColumns{
     {"clgg_bh", "材料规格不能为空!"}, {"sl", "材料数量不能为空!"}, {"dj", "单价不能为空!"}};
+
+// The columns that name a team by its internal labour contract, in the header or in every line,
+// with the team's name in a refusal: the loading team of every kind but the stock count, and
+// the repair team of the kinds with fee lines. A kind whose rows lack a column names no team
+// there.
+struct TeamColumn {
+    bool inLines;
+    const char *column;
+    const char *team;
+};
+const TeamColumn teamColumns[]{{false, "zxd", "装卸队"}, {true, "xld", "修理队"}};
 
 // Material lookups of the lines, from the window's material list.
 const QList<std::pair<const char *, const char *>> materialLookups{
@@ -510,6 +523,7 @@ void BillFrame::writeBill(int &djBh)
     // and takes it along, or comes first and the bill is not written.
     if (htBh > 0)
         documentheader::takeContract(m_data.RADO(), htBh);
+    takeTeams();
     if (wasSaved) {
         deleteTransport(djBh);
         deleteFeeLines(djBh);
@@ -526,6 +540,30 @@ void BillFrame::writeBill(int &djBh)
         m_data.WriteOperLog(djBh, m_kind.text(m_kind.caption),
                             wasSaved ? OperLog::changedBill() : OperLog::newBill(),
                             headerText(m_kind.numberColumn));
+}
+
+// After the lease contract's row and in ascending order, as every bill takes them, so two bills
+// never hold one team each while waiting for the other's. A delete of a labour contract takes
+// its one row and then looks for the bills naming it: it waits for this bill and keeps the
+// contract, or comes first and this bill is refused.
+void BillFrame::takeTeams()
+{
+    std::map<qint64, const char *> teams;
+    for (const TeamColumn &c : teamColumns) {
+        DataSet &rows = c.inLines ? m_lines : m_header;
+        const Field *f = rows.findField(QLatin1String(c.column));
+        const int count = !f ? 0 : c.inLines ? rows.recordCount() : 1;
+        for (int i = 0; i < count; ++i) {
+            std::optional<DataSet::RecordScope> line;
+            if (c.inLines)
+                line.emplace(rows, i);
+            if (f->asInteger() > 0)
+                teams.emplace(f->asInteger(), c.team);
+        }
+    }
+    for (const auto &[id, team] : teams)
+        documentheader::takeLabourContract(m_data.RADO(), int(id),
+                                           documentheader::deletedTeam(QString::fromUtf8(team)));
 }
 
 QVariant BillFrame::savedValue(const QString &column)

@@ -166,6 +166,8 @@ private:
     // Removes the internal transport row of bill `djBh`; the warehouse bills keep none.
     void deleteTransport(int djBh);
     void writeTransport(int djBh);
+    // Takes the labour contract row of every team the bill names, in ascending order.
+    void takeTeams();
     // Why a contract takes no more bills (deleted or settled); empty while it is open.
     QString contractClosed(int htBh);
     // The refusal of a contract of another kind than the bill takes; empty when it fits.

@@ -1,5 +1,6 @@
 #include "feelines.h"
 
+#include "controlsoff.h"
 #include "datamodule.h"
 #include "dataseterror.h"
 #include "fieldvalue.h"
@@ -121,7 +122,7 @@ void FeeLines::open(Query &lines, int djBh)
         DataSet::RecordScope scope(lines, i);
         rowOfLine.insert(lines.fieldByName(QStringLiteral("bh"))->asInteger(), i);
     }
-    lines.disableControls();
+    const ControlsOff off(lines);
     for (int i = 0; i < fees.rows.size(); ++i) {
         const auto row =
             rowOfLine.constFind(fieldvalue::toInteger(fees.value(i, QStringLiteral("mx_bh"))));
@@ -140,7 +141,6 @@ void FeeLines::open(Query &lines, int djBh)
         }
     }
     lines.first();
-    lines.enableControls();
 }
 
 bool FeeLines::shown(const ChargeType &type, DataSet &lines) const
@@ -169,32 +169,45 @@ QList<Fee> FeeLines::feesOfRow(const DataSet &lines) const
     return fees;
 }
 
+// Every standard is read before a line changes: a server that cannot be asked leaves the lines
+// as they were, and the operator hears that it is away instead of seeing fees left unfilled as
+// though the materials had no standard.
 void FeeLines::autoFill(DataSet &lines)
 {
     if (!lines.active())
         return;
     lines.checkBrowseMode();
-    const Bookmark here = lines.bookmark();
-    lines.disableControls();
+    const ControlsOff off(lines);
+    QList<const ChargeType *> filled;
+    for (const ChargeType &t : m_types)
+        if (t.active && t.fill != ChargeType::Fill::None)
+            filled << &t;
+    const Field *specificationField = lines.fieldByName(QStringLiteral("clgg_bh"));
+    const Field *piecesField = lines.fieldByName(QStringLiteral("sl"));
+    const auto wholePieces = [&] { return decimalOf(piecesField).rounded(0); };
     QHash<std::pair<qint64, int>, bool> standards;
-    for (const ChargeType &t : m_types) {
-        if (!t.active || t.fill == ChargeType::Fill::None)
+    for (int i = 0; i < lines.recordCount(); ++i) {
+        DataSet::RecordScope scope(lines, i);
+        const qint64 specification = specificationField->asInteger();
+        if (wholePieces() == Decimal() || specification == 0)
             continue;
+        for (const ChargeType *t : filled)
+            if (!standards.contains({specification, t->id}))
+                standards.insert({specification, t->id},
+                                 m_data.HasRepairStandard(int(specification), t->id));
+    }
+    const Bookmark here = lines.bookmark();
+    for (const ChargeType *t : filled) {
         for (int i = 0; i < lines.recordCount(); ++i) {
             lines.setRecNo(i);
-            const qint64 specification = lines.fieldByName(QStringLiteral("clgg_bh"))->asInteger();
-            const Decimal pieces = decimalOf(lines.fieldByName(QStringLiteral("sl"))).rounded(0);
-            if (pieces == Decimal() || specification == 0)
-                continue;
-            const std::pair key{specification, t.id};
-            if (!standards.contains(key))
-                standards.insert(key, m_data.HasRepairStandard(int(specification), t.id));
-            if (!standards.value(key))
+            const qint64 specification = specificationField->asInteger();
+            const Decimal pieces = wholePieces();
+            if (!standards.value({specification, t->id}))
                 continue;
             const Decimal factor = decimalOf(lines.fieldByName(QStringLiteral("F_cs"))).rounded(5);
             lines.edit();
-            lines.fieldByName(fieldName(t.id))
-                ->setDecimal(t.fill == ChargeType::Fill::Pieces
+            lines.fieldByName(fieldName(t->id))
+                ->setDecimal(t->fill == ChargeType::Fill::Pieces
                                  ? pieces
                                  : (pieces * factor).rounded(kFeeScale));
             lines.post();
@@ -202,7 +215,6 @@ void FeeLines::autoFill(DataSet &lines)
     }
     if (here.isValid() && lines.bookmarkValid(here))
         lines.gotoBookmark(here);
-    lines.enableControls();
 }
 
 QString FeeLines::lossText(DataSet &lines)

@@ -134,16 +134,12 @@ int DataModule::GetFirstCkBh()
 
 bool DataModule::HasRepairStandard(int clgg_bh, int lx_bh)
 {
-    try {
-        const ResultSet r = m_rado.query(
-            QStringLiteral("select count(*) as cc from xlbz,"
-                           "(select cl_bh from clbz where clgg_bh=:_clgg_bh limit 1) cl "
-                           " where cl.cl_bh=xlbz.cl_bh and lx_bh=:_lx_bh "),
-            {{QStringLiteral("_clgg_bh"), clgg_bh}, {QStringLiteral("_lx_bh"), lx_bh}});
-        return !r.rows.isEmpty() && fieldvalue::toInteger(r.value(0, QStringLiteral("cc"))) > 0;
-    } catch (const std::exception &) {
-        return false;
-    }
+    const ResultSet r =
+        m_rado.query(QStringLiteral("select count(*) as cc from xlbz,"
+                                    "(select cl_bh from clbz where clgg_bh=:_clgg_bh limit 1) cl "
+                                    " where cl.cl_bh=xlbz.cl_bh and lx_bh=:_lx_bh "),
+                     {{QStringLiteral("_clgg_bh"), clgg_bh}, {QStringLiteral("_lx_bh"), lx_bh}});
+    return !r.rows.isEmpty() && fieldvalue::toInteger(r.value(0, QStringLiteral("cc"))) > 0;
 }
 
 QString DataModule::GetCkName(int ck_bh)

@@ -84,8 +84,8 @@ public:
     // The id of the first warehouse; 0 when there is none. A server away reaches the caller as
     // RemoteError: a new bill is never started without its warehouse for that.
     int GetFirstCkBh();
-    // Whether the material of a specification has a loss/repair price of a charge type;
-    // false when the query fails.
+    // Whether the material of a specification has a loss/repair price of a charge type. A server
+    // away reaches the caller as RemoteError: it is never taken for a material without a price.
     bool HasRepairStandard(int clgg_bh, int lx_bh);
     // The warehouse's name, empty when there is no such warehouse.
     QString GetCkName(int ck_bh);

@@ -47,6 +47,17 @@ void takeContract(RemoteConnection &rado, int htBh)
          deletedChosenContract());
 }
 
+void takeLabourContract(RemoteConnection &rado, int nbhtBh, const QString &deletedText)
+{
+    take(rado, QStringLiteral("nblwhtzl"), QStringLiteral("nbht_bh"), nbhtBh,
+         QStringLiteral("nblwhtbh"), deletedText);
+}
+
+QString deletedTeam(const QString &team)
+{
+    return QStringLiteral("对不起，你选择的%1已经被删除，不能保存！").arg(team);
+}
+
 bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id)
 {
     return !rado.query(QStringLiteral("select 1 from %1 where %2=:_stored").arg(table, key),

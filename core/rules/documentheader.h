@@ -38,6 +38,15 @@ void take(RemoteConnection &rado, const QString &table, const QString &key, cons
 // refused with deletedChosenContract().
 void takeContract(RemoteConnection &rado, int htBh);
 
+// Takes the row of internal labour contract `nbhtBh`, the contract of a loading or repair team,
+// before a document that names the team writes anything: a delete of the contract either waits
+// and then finds the document naming it, or comes first and the save is refused with
+// `deletedText`.
+void takeLabourContract(RemoteConnection &rado, int nbhtBh, const QString &deletedText);
+// What an operator hears who saves a bill naming `team` ("装卸队", "修理队") whose labour
+// contract someone deleted meanwhile.
+QString deletedTeam(const QString &team);
+
 // Whether row `id` of `table` is stored: how a delete whose commit went unanswered finds out
 // whether the document is gone from the server.
 bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id);

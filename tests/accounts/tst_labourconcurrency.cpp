@@ -1,3 +1,4 @@
+#include "billoperators.h"
 #include "documentheader.h"
 #include "field.h"
 #include "fieldvalue.h"
@@ -11,6 +12,7 @@
 #include <QMutex>
 #include <QTest>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace
@@ -103,6 +105,18 @@ QStringList prices(ConnectedData &db, int id)
     return out;
 }
 
+// A bill of the demonstration company naming a team: an issue bill with it as loading team, or
+// a return bill with it as a line's repair team; where it is stored and how a refusal calls it.
+struct TeamBill {
+    BillKind::Id kind;
+    bool inLines;
+    const char *table;
+    const char *column;
+    const char *team;
+};
+const TeamBill loadingTeamBill{BillKind::Issue, false, "fldzz", "zxd", "装卸队"};
+const TeamBill repairTeamBill{BillKind::Return, true, "sldmxz", "xld", "修理队"};
+
 } // namespace
 
 // Two operators meet on one labour contract while a third connection holds its row: the
@@ -192,6 +206,81 @@ private slots:
                  saved.load() ? QStringList() : QStringList{documentheader::deletedContract()});
         QCOMPARE(db.count("nblwhtzl", id), 0);
         QCOMPARE(db.count("nblwfybz", id), 0);
+    }
+
+    // A bill naming a team is saved while another operator deletes the team's contract, and a
+    // third connection holds the contract's row. Whichever goes first (on PostgreSQL the one
+    // that waited first), no bill names a team that is gone, and the other one hears why.
+    void billAndTeamDeleteFollowEachOther_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<bool>("repairTeam");
+        QTest::addColumn<bool>("billFirst");
+        for (TestServer::Backend backend : TestServer::backends())
+            for (bool repairTeam : {false, true})
+                for (bool billFirst : {true, false})
+                    QTest::addRow("%s %s %s", qPrintable(TestServer::backendName(backend)),
+                                  repairTeam ? "修理队" : "装卸队",
+                                  billFirst ? "bill first" : "delete first")
+                        << backend << repairTeam << billFirst;
+    }
+    void billAndTeamDeleteFollowEachOther()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(bool, repairTeam);
+        QFETCH(bool, billFirst);
+        const TeamBill &b = repairTeam ? repairTeamBill : loadingTeamBill;
+        ConnectedData db(backend, true);
+        const int team =
+            db.rado()
+                .exec("insert into nblwhtzl(nblwhtbh,cbf,ht_lx) values('NB9801','测试队',:k)",
+                      {{"k", repairTeam ? labourcontract::Repair : labourcontract::Loading}})
+                .newId.toInt();
+        const LockWatch watch(*db.server);
+        const auto holder = db.server->connect();
+        holder->begin();
+        holder->exec(QStringLiteral("update nblwhtzl set bz=bz where nbht_bh=:h"), {{"h", team}});
+        std::atomic<bool> saved = false, removed = false;
+        QStringList billSaid, removerSaid;
+        const auto saveBill = [&] {
+            BillOperator op(db.server->options());
+            const std::unique_ptr<BillFrame> bill = frameOf(op.data, b.kind);
+            VoiceRecorder voice;
+            bill->setVoice(voice);
+            startBill(*bill, QStringLiteral("3"));
+            nameTeam(*bill, b.inLines, team);
+            saved = bill->save();
+            billSaid = voice.texts();
+        };
+        const auto removeTeam = [&] {
+            Operator remover(db.server->options());
+            remover.contract.LoadContract(team);
+            removed = remover.contract.remove();
+            removerSaid = remover.voice.texts();
+        };
+        std::thread first(billFirst ? std::function<void()>(saveBill) : removeTeam);
+        const bool firstWaits = watch.waiting(1);
+        std::thread second(billFirst ? std::function<void()>(removeTeam) : saveBill);
+        const bool bothWait = watch.waiting(2);
+        releaseHold(*holder);
+        first.join();
+        second.join();
+        QVERIFY(firstWaits && bothWait);
+        qInfo("bill saved %d, team deleted %d", int(saved.load()), int(removed.load()));
+        QVERIFY(saved.load() != removed.load());
+        if (backend == TestServer::Backend::Postgres)
+            QCOMPARE(saved.load(), billFirst);
+        QCOMPARE(db.scalar("select count(*) from nblwhtzl where nbht_bh=:h", {{"h", team}}).toInt(),
+                 saved.load() ? 1 : 0);
+        const qint64 naming = fieldvalue::toInteger(
+            db.scalar(QStringLiteral("select count(*) from %1 where %2=:h")
+                          .arg(QLatin1String(b.table), QLatin1String(b.column)),
+                      {{"h", team}}));
+        QCOMPARE(naming, saved.load() ? 1 : 0);
+        QCOMPARE(removerSaid.last(),
+                 saved.load() ? labourcontract::contractInUse() : labourcontract::removed());
+        if (!saved.load())
+            QCOMPARE(billSaid.last(), documentheader::deletedTeam(QString::fromUtf8(b.team)));
     }
 };
 

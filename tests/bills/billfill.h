@@ -54,3 +54,18 @@ inline void startBill(BillFrame &bill, const QString &pieces, int contract = 1,
     bill.ADO_mx().post();
     bill.internalFreight = QStringLiteral("30");
 }
+
+// Names team `team` (a labour contract) on the bill: as its loading team in the header, or as
+// the repair team of its first line.
+inline void nameTeam(BillFrame &bill, bool inLines, int team)
+{
+    if (!inLines) {
+        bill.editHeader();
+        bill.ADO_zz().fieldByName(QStringLiteral("zxd"))->setInteger(team);
+        return;
+    }
+    bill.ADO_mx().first();
+    bill.ADO_mx().edit();
+    bill.ADO_mx().fieldByName(QStringLiteral("xld"))->setInteger(team);
+    bill.ADO_mx().post();
+}

@@ -37,6 +37,8 @@ private slots:
     void feesFollowTheirLineWhenRowsGo();
     void autoFill_data();
     void autoFill();
+    void autoFillWithTheServerAway_data() { addBackendRows(); }
+    void autoFillWithTheServerAway();
     void lossTextPerMaterial_data() { addBackendRows(); }
     void lossTextPerMaterial();
 };
@@ -193,6 +195,24 @@ void TestFeeLines::autoFill()
     bill.autoFill();
     QCOMPARE(bill.ADO_mx().recNo(), 0); // the operator's row stays current
     QCOMPARE(feeOf(bill, 1, type), after);
+}
+
+// The standards cannot be read: the operator hears that the server is away, and the lines
+// stay as they were, with their grid on again.
+void TestFeeLines::autoFillWithTheServerAway()
+{
+    QFETCH(TestServer::Backend, backend);
+    ReturnServer db(backend);
+    ReturnBill bill(*db.data);
+    db.fillNew(bill, {{ReturnServer::Coupler, "5"}, {ReturnServer::Tube2m, "10"}});
+    ReturnServer::setFee(bill, 1, 2, "4"); // a fill would make it 10
+    bill.ADO_mx().first();
+    db.server->stop();
+    QVERIFY_THROWS_EXCEPTION(RemoteError, bill.autoFill());
+    QVERIFY(!bill.ADO_mx().controlsDisabled());
+    QCOMPARE(bill.ADO_mx().state(), DataSetState::Browse);
+    QCOMPARE(bill.ADO_mx().recNo(), 0);
+    QCOMPARE(feeOf(bill, 1, 2), QStringLiteral("4"));
 }
 
 void TestFeeLines::lossTextPerMaterial()

@@ -195,6 +195,9 @@ void TestTdata::repairStandard()
     for (const Case &k : cases)
         QVERIFY2(c.data->HasRepairStandard(k.clgg_bh, k.lx_bh) == k.has,
                  qPrintable(QStringLiteral("%1/%2").arg(k.clgg_bh).arg(k.lx_bh)));
+    // A server that is away is told as away, never taken for a material without a price.
+    c.server->stop();
+    QVERIFY_THROWS_EXCEPTION(RemoteError, c.data->HasRepairStandard(1, 2));
 }
 
 void TestTdata::warehouseName()
