@@ -29,7 +29,7 @@ public:
     QPushButton *btnSettle = nullptr, *btnPrint = nullptr, *btnSave = nullptr, *btnClose = nullptr;
     TQLDBGrid *Grid = nullptr;
     MemTable &zfd() { return m_rows; }
-    const finalsettlement::Statement &statement() const { return m_statement; }
+    const finalsettlement::Statement &statement() const { return m_settlement.statement(); }
 
     void ContractPicked();
     void SettleClick(); // "结算"
@@ -40,9 +40,10 @@ public:
 
 private:
     void showOptions(const finalsettlement::Options &options);
+    void showStatement();
 
     Tdata &m_data;
     finalsettlement::Calculator m_calculator;
-    finalsettlement::Statement m_statement;
+    finalsettlement::Settlement m_settlement;
     MemTable m_rows;
 };
