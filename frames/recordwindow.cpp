@@ -77,7 +77,6 @@ bool RecordWindow::writeRecord()
             // From the record as stored, whatever an earlier try left in the query.
             openRecord(written);
             m_form->writeTo(m_record, {{m_spec.codeColumn, m_code->text()}});
-            m_record.applyUpdates();
             if (written == 0)
                 written = int(m_record.fieldByName(m_spec.key)->asInteger());
         },

@@ -153,14 +153,17 @@ void TFormhtzjz::PrintClick()
         printer.Preview();
 }
 
-void TFormhtzjz::SaveClick()
+bool TFormhtzjz::SaveClick()
 {
-    if (statement().HtBh <= 0)
-        return Messages::error(this, QStringLiteral("对不起，你没有输入合同编号！"));
+    if (statement().HtBh <= 0) {
+        Messages::error(this, QStringLiteral("对不起，你没有输入合同编号！"));
+        return false;
+    }
     MessageBoxVoice voice(this);
     if (!m_settlement.save(m_data.loginState().CurUserName, voice))
-        return;
+        return false;
     showStatement(); // what is stored, worked out anew where an earlier try stored another
     Messages::show(this, QStringLiteral("保存成功！"), Messages::Icon::Warning);
     close();
+    return true;
 }

@@ -34,7 +34,7 @@ public:
     void ContractPicked();
     void SettleClick(); // "结算"
     void PrintClick();  // "打印"
-    void SaveClick();   // "保存结算"
+    bool SaveClick();   // "保存结算": true when saved
     // The print of the last "结算" handed to a grid printer; false when there is none.
     bool PreparePrint(TFormF_print &printer);
 

@@ -110,7 +110,6 @@ void TFormRsda::DeleteClick()
     const int key = personKey();
     const bool deleted = data().RunSave(this, QStringLiteral("删除档案失败！"), [&] {
         record().deleteRecord();
-        record().applyUpdates();
         DocumentSave::forget(data().RADO(), record().updateTable(), key);
     });
     if (!deleted) {
