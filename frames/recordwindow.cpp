@@ -1,15 +1,18 @@
 #include "recordwindow.h"
 
 #include "clock.h"
+#include "messageboxvoice.h"
 #include "messages.h"
+#include "savewait.h"
 #include "tdata.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
 
 RecordWindow::RecordWindow(Tdata &data, const FormRecord &spec, QWidget *parent)
-    : QWidget(parent), m_data(data), m_spec(spec), m_record(&data.RADO())
+    : QWidget(parent), m_data(data), m_spec(spec), m_record(&data.RADO()), m_save(data)
 {
+    showSaveWaits(m_save, this);
     m_spec.setUp(m_record);
     m_form = new RecordForm(m_spec.fields, this);
     m_code = new QLineEdit;
@@ -18,13 +21,19 @@ RecordWindow::RecordWindow(Tdata &data, const FormRecord &spec, QWidget *parent)
     connect(m_form, &RecordForm::changedByOperator, this, &RecordWindow::startNewRecord);
 }
 
+void RecordWindow::openRecord(int key)
+{
+    m_record.close();
+    m_record.setParam(m_spec.keyParam, key);
+    m_record.open();
+}
+
 void RecordWindow::loadRecord(int key)
 {
     m_key = key;
+    m_save.renew();
     try {
-        m_record.close();
-        m_record.setParam(m_spec.keyParam, key);
-        m_record.open();
+        openRecord(key);
     } catch (const std::exception &e) {
         Messages::error(this, QString::fromStdString(e.what()));
     }
@@ -58,33 +67,24 @@ bool RecordWindow::writeRecord()
     }
     if (!m_form->edited())
         return true;
-    // A new record's code, drawn from the clock, finds it when the commit's answer was lost.
-    int foundKey = 0;
-    const bool written = m_data.RunSave(
-        [&] {
+    MessageBoxVoice voice(this);
+    int key = m_key;
+    const DocumentSave::Document record{
+        m_spec.table,
+        m_spec.key,
+        {},
+        [this](int &written) {
+            // From the record as stored, whatever an earlier try left in the query.
+            openRecord(written);
             m_form->writeTo(m_record, {{m_spec.codeColumn, m_code->text()}});
-            m_record.applyUpdates();
+            if (written == 0)
+                written = int(m_record.fieldByName(m_spec.key)->asInteger());
         },
-        [](const QString &) {}, Transaction::Mode::JoinOpen, this,
-        [&] {
-            if (m_key != 0)
-                return DataModule::SaveFound::Unknown;
-            const ResultSet r =
-                m_data.RADO().query(QStringLiteral("select %1 from %2 where %3=:_code")
-                                        .arg(m_spec.key, m_spec.table, m_spec.codeColumn),
-                                    {{QStringLiteral("_code"), m_code->text()}});
-            if (r.rows.isEmpty())
-                return DataModule::SaveFound::NotSaved;
-            foundKey = r.rows[0][0].toInt();
-            return DataModule::SaveFound::Saved;
-        });
-    if (!written)
+        [](const QString &) {},
+        [this](int stored) { m_key = stored; }};
+    if (!m_save.run(key, record, voice))
         return false;
-    if (foundKey != 0)
-        loadRecord(foundKey);
-    else // a new record now has its key
-        m_key = int(m_record.fieldByName(m_spec.key)->asInteger());
-    m_form->setEdited(false);
+    loadRecord(key); // the record as stored
     return true;
 }
 

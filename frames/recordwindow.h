@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documentsave.h"
 #include "editablequery.h"
 #include "recordform.h"
 #include "unsavedinput.h"
@@ -10,10 +11,12 @@ class QLineEdit;
 class Tdata;
 
 // What the customer and staff windows share: one record on a form, read and written through an
-// editable query whose changes wait for "保存". Typing into the empty form starts a new record,
-// which gets its code from the clock. A save writes the record in one transaction; a failure is
-// rolled back without a message and the form keeps the operator's changes for another try.
-// Closing a changed form asks the close question every window shares.
+// editable query that the form's values reach at "保存". Typing into the empty form starts a
+// new record, which gets its code from the clock. A save writes the record in one transaction
+// through the window's DocumentSave; a failure is rolled back without a message and the form
+// keeps the operator's changes for another try, which rewrites the record an earlier try stored
+// (a delete takes the record's key row: DocumentSave::forget). Closing a changed form asks the
+// close question every window shares.
 class RecordWindow : public QWidget, public UnsavedInput
 {
     Q_OBJECT
@@ -39,6 +42,8 @@ protected:
 
 private:
     void startNewRecord();
+    // Reads record `key` into the query; none for 0.
+    void openRecord(int key);
 
     Tdata &m_data;
     FormRecord m_spec;
@@ -46,4 +51,5 @@ private:
     RecordForm *m_form = nullptr;
     QLineEdit *m_code = nullptr;
     int m_key = 0;
+    DocumentSave m_save; // its key renewed with each record shown
 };

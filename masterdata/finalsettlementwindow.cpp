@@ -4,7 +4,9 @@
 #include "datebox.h"
 #include "grid.h"
 #include "gridprinter.h"
+#include "messageboxvoice.h"
 #include "messages.h"
+#include "savewait.h"
 #include "settlementgrid.h"
 #include "tdata.h"
 
@@ -29,9 +31,11 @@ QString shortDate(const QDate &d)
 
 TFormhtzjz::TFormhtzjz(Tdata &data, const TakeoverFeeConfig &takeover, QWidget *parent)
     : QWidget(parent), m_data(data),
-      m_calculator(data.RADO(), data.companySettings().RaiseStartRule, takeover)
+      m_calculator(data.RADO(), data.companySettings().RaiseStartRule, takeover),
+      m_settlement(data, m_calculator)
 {
     setWindowTitle(QStringLiteral("合同总结帐"));
+    showSaveWaits(m_settlement.saving(), this);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     Contract = new ContractChoice(m_data, this, form, QStringLiteral("单位名称："),
@@ -85,7 +89,7 @@ void TFormhtzjz::ContractPicked()
 {
     btnPrint->setEnabled(false);
     btnSave->setEnabled(false);
-    m_statement = {};
+    m_settlement.reset();
     Options shown;
     try {
         if (m_calculator.pick(Contract->contract().id))
@@ -104,25 +108,30 @@ void TFormhtzjz::SettleClick()
     const Options options{CheckStorageValue->isChecked(), CheckMaterialLoss->isChecked(),
                           CheckStorageRent->isChecked(), CheckDeposit->isChecked()};
     try {
-        m_statement = m_calculator.settle(DateJsrq->date(), options);
+        m_settlement.settle(DateJsrq->date(), options);
     } catch (const std::exception &e) {
         return Messages::error(this, QString::fromUtf8(e.what()));
     }
+    showStatement();
+    btnPrint->setEnabled(true);
+    btnSave->setEnabled(true);
+}
+
+void TFormhtzjz::showStatement()
+{
     m_rows.emptyTable();
-    for (const finalsettlement::Line &l : m_statement.lines)
+    for (const finalsettlement::Line &l : statement().lines)
         m_rows.appendRecord(
             {l.sz, l.lb, l.clmc, l.strsl, l.dj ? QVariant::fromValue(*l.dj) : QVariant(),
              QVariant::fromValue(l.jh.toDecimal()), QVariant::fromValue(l.hj.toDecimal())});
     if (!m_rows.isEmpty())
         m_rows.first();
     Grid->RecalcFooters();
-    btnPrint->setEnabled(true);
-    btnSave->setEnabled(true);
 }
 
 bool TFormhtzjz::PreparePrint(TFormF_print &printer)
 {
-    if (m_statement.HtBh <= 0)
+    if (statement().HtBh <= 0)
         return false;
     const PickedContract &c = Contract->contract();
     printer.SetReportName(QStringLiteral("99999"));
@@ -131,8 +140,8 @@ bool TFormhtzjz::PreparePrint(TFormF_print &printer)
     printer.AddVariable(QStringLiteral("dwmc"), c.khqc);
     printer.AddVariable(QStringLiteral("gcmc"), c.gcmc);
     printer.AddVariable(QStringLiteral("ht_lx"), c.htlx);
-    printer.AddVariable(QStringLiteral("fyhj"), m_statement.StatementTotal.toString(2));
-    printer.AddVariable(QStringLiteral("jsrq"), shortDate(m_statement.SettleDate));
+    printer.AddVariable(QStringLiteral("fyhj"), statement().StatementTotal.toString(2));
+    printer.AddVariable(QStringLiteral("jsrq"), shortDate(statement().SettleDate));
     printer.LoadGridView(*Grid);
     return printer.BuildReport();
 }
@@ -144,15 +153,17 @@ void TFormhtzjz::PrintClick()
         printer.Preview();
 }
 
-void TFormhtzjz::SaveClick()
+bool TFormhtzjz::SaveClick()
 {
-    if (m_statement.HtBh <= 0)
-        return Messages::error(this, QStringLiteral("对不起，你没有输入合同编号！"));
-    const bool saved = m_data.RunSave(this, QStringLiteral("保存失败！"), [this] {
-        save(Sql::on(m_data.RADO()), m_statement, m_data.loginState().CurUserName);
-    });
-    if (!saved)
-        return;
+    if (statement().HtBh <= 0) {
+        Messages::error(this, QStringLiteral("对不起，你没有输入合同编号！"));
+        return false;
+    }
+    MessageBoxVoice voice(this);
+    if (!m_settlement.save(m_data.loginState().CurUserName, voice))
+        return false;
+    showStatement(); // what is stored, worked out anew where an earlier try stored another
     Messages::show(this, QStringLiteral("保存成功！"), Messages::Icon::Warning);
     close();
+    return true;
 }

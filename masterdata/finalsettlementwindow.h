@@ -29,20 +29,21 @@ public:
     QPushButton *btnSettle = nullptr, *btnPrint = nullptr, *btnSave = nullptr, *btnClose = nullptr;
     TQLDBGrid *Grid = nullptr;
     MemTable &zfd() { return m_rows; }
-    const finalsettlement::Statement &statement() const { return m_statement; }
+    const finalsettlement::Statement &statement() const { return m_settlement.statement(); }
 
     void ContractPicked();
     void SettleClick(); // "结算"
     void PrintClick();  // "打印"
-    void SaveClick();   // "保存结算"
+    bool SaveClick();   // "保存结算": true when saved
     // The print of the last "结算" handed to a grid printer; false when there is none.
     bool PreparePrint(TFormF_print &printer);
 
 private:
     void showOptions(const finalsettlement::Options &options);
+    void showStatement();
 
     Tdata &m_data;
     finalsettlement::Calculator m_calculator;
-    finalsettlement::Statement m_statement;
+    finalsettlement::Settlement m_settlement;
     MemTable m_rows;
 };

@@ -1,6 +1,7 @@
 #include "staffwindow.h"
 
 #include "datasetsource.h"
+#include "documentsave.h"
 #include "messages.h"
 #include "popups.h"
 #include "recordform.h"
@@ -109,7 +110,7 @@ void TFormRsda::DeleteClick()
     const int key = personKey();
     const bool deleted = data().RunSave(this, QStringLiteral("删除档案失败！"), [&] {
         record().deleteRecord();
-        record().applyUpdates();
+        DocumentSave::forget(data().RADO(), record().updateTable(), key);
     });
     if (!deleted) {
         // The employee stays loaded as the database still holds it.

@@ -92,9 +92,14 @@ void DocumentSave::renew()
 
 void DocumentSave::forget(RemoteConnection &rado, const QString &table, int id)
 {
-    rado.exec(
-        QStringLiteral("delete from save_key where doc_table=:_doc_table and doc_id=:_doc_id"),
-        {{QStringLiteral("_doc_table"), table}, {QStringLiteral("_doc_id"), id}});
+    const BoundStatement statement = forgetting(table, id);
+    rado.exec(statement.sql, statement.params);
+}
+
+BoundStatement DocumentSave::forgetting(const QString &table, int id)
+{
+    return {QStringLiteral("delete from save_key where doc_table=:_doc_table and doc_id=:_doc_id"),
+            {{QStringLiteral("_doc_table"), table}, {QStringLiteral("_doc_id"), id}}};
 }
 
 bool DocumentSave::transact(DataModule &data, const DataModule::SaveStatements &statements,
@@ -172,9 +177,12 @@ int DocumentSave::storedUnderKey(const Document &document)
 {
     RemoteConnection &rado = m_data.RADO();
     const int stored = m_key.storedDocument(rado);
-    return stored != 0 && documentheader::stored(rado, document.table, document.key, stored)
-               ? stored
-               : 0;
+    if (stored == 0)
+        return 0;
+    const bool still = document.stored
+                           ? document.stored(stored)
+                           : documentheader::stored(rado, document.table, document.key, stored);
+    return still ? stored : 0;
 }
 
 bool DocumentSave::run(int &id, const Document &document, OperatorVoice &voice)

@@ -41,6 +41,9 @@ public:
         // Before a window's new document is saved again: its earlier try stored document `id`,
         // which the window edits from now on; the save rewrites it from the window.
         std::function<void(int id)> adopt;
+        // Whether document `id` found under the window's key is still stored; empty where its
+        // header row being there says so.
+        std::function<bool(int id)> stored = {};
     };
 
     // Saves the window's document (`id`, 0 for a new one); true when what the window holds is
@@ -57,6 +60,8 @@ public:
 
     // Inside a delete's transaction: document `id` of `table` takes its key row with it.
     static void forget(RemoteConnection &rado, const QString &table, int id);
+    // The same as a statement, for a delete run as a list of statements.
+    static BoundStatement forgetting(const QString &table, int id);
 
     // The transaction of a save (begun when none is open; `mode` AlwaysBegin for a delete),
     // committed after `statements`; any exception rolls it back and goes to `onFailure` with its

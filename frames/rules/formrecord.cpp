@@ -17,5 +17,4 @@ void FormRecord::setUp(EditableQuery &record) const
     record.setSql(selectSql);
     record.setUpdateTable(table, key);
     record.setUpdateFields(columns);
-    record.setCachedUpdates(true);
 }

@@ -68,7 +68,7 @@ struct FormRecord {
     // The refusal of a save of these values; empty when they may be written.
     QString refusal(const QVariantMap &values) const;
 
-    // Makes `record` read one record and keep its changes for one write of the code and the
-    // fields' columns.
+    // Makes `record` read one record and write the code and the fields' columns as it is
+    // posted, inside the transaction of the save that posts it.
     void setUp(EditableQuery &record) const;
 };

@@ -1,6 +1,7 @@
 #include "customerfile.h"
 
 #include "clockcode.h"
+#include "documentsave.h"
 #include "remoteconnection.h"
 
 #include <QStringList>
@@ -98,4 +99,5 @@ void CustomerFile::remove(int khBh)
 {
     m_rado.exec(QStringLiteral("delete from khda where kh_bh=:_kh_da"),
                 {{QStringLiteral("_kh_da"), khBh}});
+    DocumentSave::forget(m_rado, QStringLiteral("khda"), khBh);
 }

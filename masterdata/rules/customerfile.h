@@ -25,6 +25,7 @@ public:
     static FormRecord record();
     // The contracts that name the customer as lessee or guarantor, deleted and settled included.
     int contractCount(int khBh);
+    // Inside the delete's transaction: the customer and its save's key row.
     void remove(int khBh);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "appconfig.h"
 #include "decimal.h"
+#include "documentsave.h"
 #include "htzfjs.h"
 #include "resultset.h"
 
@@ -43,6 +44,7 @@ struct Line {
     std::optional<Decimal> dj;
     Money jh; // as shown, two decimals
     Money hj; // the signed contribution to the total
+    bool operator==(const Line &) const = default;
 };
 
 struct Statement {
@@ -99,8 +101,41 @@ QString alreadySettled();
 void save(const Sql &sql, const Statement &statement, const QString &operatorName);
 
 // "取消总结算": every row the save wrote of the contract, lines before headers, and the
-// contract open again (its stored options kept).
+// contract open again (its stored options kept); the key its save carried goes with them.
 QList<BoundStatement> cancel(int htBh);
+
+// The settlement a window draws up and saves. Its saves carry a key of the window's own, so
+// that saving the window again after an answer was lost finds the settlement an earlier try
+// stored: where that one holds the window's statement nothing is written; otherwise it is
+// cancelled and the contract settled again on the window's day and options in the same
+// transaction, the statement worked out anew there (one drawn up while the stored settlement
+// stood would count its closing bills and receipts). The window then shows what is stored.
+class Settlement
+{
+public:
+    Settlement(DataModule &data, Calculator &calculator);
+    Settlement(const Settlement &) = delete;
+    Settlement &operator=(const Settlement &) = delete;
+
+    // Another contract picked: no statement yet, and its save is a new one.
+    void reset();
+    // "结算" of the picked contract; throws as Calculator::settle does.
+    const Statement &settle(const QDate &S, const Options &options);
+    const Statement &statement() const { return m_statement; }
+    // "保存结算": true when the statement, as statement() then holds it, is stored; on false
+    // the operator was told why.
+    bool save(const QString &operatorName, OperatorVoice &voice);
+    DocumentSave &saving() { return m_save; }
+
+private:
+    void write(int &htBh, const QString &operatorName);
+
+    DataModule &m_data;
+    Calculator &m_calculator;
+    DocumentSave m_save;
+    Statement m_statement;
+    Statement m_written; // what the running save writes
+};
 
 // "删除合同": the settled contract marked deleted.
 BoundStatement remove(int htBh);

@@ -1,11 +1,22 @@
 #include "commitbreak.h"
+#include "companies.h"
 #include "contractfixture.h"
+#include "customerwindow.h"
+#include "equipmentfixture.h"
 #include "fieldvalue.h"
+#include "finalsettlementwindow.h"
 #include "newissuebill.h"
 #include "receiptvoucher.h"
+#include "recordform.h"
+#include "rentvalues.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
+#include "staffwindow.h"
 #include "testregistry.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -18,7 +29,7 @@
 // once the server committed it and went away. Whatever the timing, the operator is told what
 // the server holds or that it cannot be told, and saving the same window again after any
 // answer stores what the window then holds, once: a bill, a receipt without a number of its own,
-// a contract.
+// a lease contract, an equipment contract, a customer, an employee and a final settlement.
 
 namespace
 {
@@ -44,6 +55,22 @@ public:
     virtual QString shown() = 0;
     // The documents stored after key `before`, as one text.
     virtual QString stored(RemoteConnection &rado, qint64 before) const = 0;
+    // How many documents are stored after key `before`.
+    virtual qint64 documents(RemoteConnection &rado, qint64 before) const
+    {
+        return fieldvalue::toInteger(
+            rado.query(QStringLiteral("select count(*) from %1 where %2>:b")
+                           .arg(QLatin1String(headerTable()), QLatin1String(headerKey())),
+                       {{"b", before}})
+                .rows[0][0]);
+    }
+    // Another window deletes what the first try stored, with its rows.
+    virtual void deleteStored(RemoteConnection &rado, qint64 before) const
+    {
+        rado.exec(QStringLiteral("delete from %1 where %2>:b")
+                      .arg(QLatin1String(headerTable()), QLatin1String(headerKey())),
+                  {{"b", before}});
+    }
 };
 
 QString textOf(const ResultSet &r)
@@ -90,6 +117,11 @@ public:
                                  "clgg_bh",
                                  {{"b", before}}));
     }
+    void deleteStored(RemoteConnection &rado, qint64 before) const override
+    {
+        rado.exec("delete from fldmxz where dj_bh>:b", {{"b", before}});
+        NewDocument::deleteStored(rado, before);
+    }
 
 private:
     IssueBill m_bill;
@@ -123,17 +155,13 @@ private:
     ReceiptVoucher m_voucher;
 };
 
-class NewContract : public NewDocument
+// A lease contract, or an equipment contract, whose one rent the operator corrects.
+template <class Contract> class NewContractOf : public NewDocument
 {
 public:
-    explicit NewContract(Tdata &data) : m_contract(data)
-    {
-        fillValidContract(m_contract);
-        setField(m_contract.header(), "htbh", QStringLiteral("HT-迟到"));
-    }
-    bool save() override { return m_contract.save(); }
     const char *headerTable() const override { return "htkzb"; }
     const char *headerKey() const override { return "ht_bh"; }
+    bool save() override { return m_contract.save(); }
     void change() override
     {
         m_contract.rents().first();
@@ -150,9 +178,140 @@ public:
     {
         return textOf(rado.query("select zjjg from zfbz where ht_bh>:b", {{"b", before}}));
     }
+    void deleteStored(RemoteConnection &rado, qint64 before) const override
+    {
+        for (const char *table : {"zfbz", "zxpcbz", "htzl", "dev_ice"})
+            rado.exec(QStringLiteral("delete from %1 where ht_bh>:b").arg(QLatin1String(table)),
+                      {{"b", before}});
+        NewDocument::deleteStored(rado, before);
+    }
+
+protected:
+    explicit NewContractOf(Tdata &data) : m_contract(data) {}
+    Contract m_contract;
+};
+
+class NewContract : public NewContractOf<LeaseContract>
+{
+public:
+    explicit NewContract(Tdata &data) : NewContractOf(data)
+    {
+        fillValidContract(m_contract);
+        setField(m_contract.header(), "htbh", QStringLiteral("HT-迟到"));
+    }
+};
+
+class NewEquipmentContract : public NewContractOf<EquipmentContract>
+{
+public:
+    explicit NewEquipmentContract(Tdata &data) : NewContractOf(data)
+    {
+        fillNewEquipmentContract(m_contract);
+        m_contract.editRent();
+    }
+};
+
+// A record window's new record, whose one text field the operator types and corrects.
+template <class Window> class NewRecord : public NewDocument
+{
+public:
+    // Field `field` of table `table` (key `key`) typed as `text`.
+    NewRecord(Tdata &data, const char *table, const char *key, const char *field,
+              const QString &text)
+        : m_window(data), m_table(table), m_key(key), m_field(field)
+    {
+        type(text);
+    }
+    const char *headerTable() const override { return m_table; }
+    const char *headerKey() const override { return m_key; }
+    bool save() override { return m_window.SaveClick(); }
+    void change() override { type(m_typed + QStringLiteral("二部")); }
+    // The customer window empties its form once it saved: what it held is what was typed.
+    QString shown() override { return m_typed; }
+    QString stored(RemoteConnection &rado, qint64 before) const override
+    {
+        return textOf(rado.query(QStringLiteral("select %1 from %2 where %3>:b")
+                                     .arg(QLatin1String(m_field), QLatin1String(headerTable()),
+                                          QLatin1String(headerKey())),
+                                 {{"b", before}}));
+    }
 
 private:
-    LeaseContract m_contract;
+    void type(const QString &text)
+    {
+        auto *edit = qobject_cast<QLineEdit *>(m_window.form()->editor(QLatin1String(m_field)));
+        edit->clear();
+        typeText(edit, text);
+        m_typed = text;
+    }
+
+    Window m_window;
+    const char *m_table, *m_key, *m_field;
+    QString m_typed;
+};
+
+// The final settlement of the demonstration's lease-out contract on 30 June, the deposit
+// offset; the operator corrects the day and settles again. What is compared: the day, the
+// receivable total and the number of lines; the settlement is stored once when the contract
+// has one receipt "支付所有费用".
+class NewSettlement : public NewDocument
+{
+public:
+    explicit NewSettlement(Tdata &data) : m_window(data, {})
+    {
+        m_window.Contract->take({Contract, "HT001", "客户", "工地", "租出"});
+        m_window.CheckDeposit->setChecked(true);
+        settleOn(QDate(2024, 6, 30));
+    }
+    bool save() override { return m_window.SaveClick(); }
+    const char *headerTable() const override { return "htkzb"; }
+    const char *headerKey() const override { return "ht_bh"; }
+    void change() override { settleOn(QDate(2024, 7, 31)); }
+    QString shown() override
+    {
+        const finalsettlement::Statement &s = m_window.statement();
+        return figures(s.SettleDate, s.ReceivableTotal, s.lines.size());
+    }
+    QString stored(RemoteConnection &rado, qint64) const override
+    {
+        const ResultSet r = rado.query("select js_rq,jsfy,(select count(*) from zjzqd where "
+                                       "ht_bh=:l) from htkzb where ht_bh=:h and zjs=1",
+                                       {{"h", Contract}, {"l", Contract}});
+        if (r.rows.isEmpty())
+            return QString();
+        return figures(r.rows[0][0].toDate(),
+                       Money::fromDecimal(rentvalues::decimalOf(r.rows[0][1], 4)),
+                       fieldvalue::toInteger(r.rows[0][2]));
+    }
+    qint64 documents(RemoteConnection &rado, qint64) const override
+    {
+        return fieldvalue::toInteger(
+            rado.query("select count(*) from jf where ht_bh=:h and bz='支付所有费用'",
+                       {{"h", Contract}})
+                .rows[0][0]);
+    }
+    // "取消总结算" in "结清合同管理".
+    void deleteStored(RemoteConnection &rado, qint64) const override
+    {
+        for (const BoundStatement &s : finalsettlement::cancel(Contract))
+            rado.exec(s.sql, s.params);
+    }
+
+private:
+    static constexpr int Contract = 1;
+    static QString figures(const QDate &day, Money receivable, qint64 lines)
+    {
+        return QStringLiteral("%1/%2/%3")
+            .arg(day.toString(Qt::ISODate), receivable.toString())
+            .arg(lines);
+    }
+    void settleOn(const QDate &day)
+    {
+        m_window.DateJsrq->setDate(day);
+        m_window.SettleClick();
+    }
+
+    TFormhtzjz m_window;
 };
 
 std::unique_ptr<NewDocument> newDocument(const QString &kind, Tdata &data)
@@ -161,15 +320,28 @@ std::unique_ptr<NewDocument> newDocument(const QString &kind, Tdata &data)
         return std::make_unique<NewIssueBill>(data);
     if (kind == u"receipt")
         return std::make_unique<NewReceipt>(data);
-    return std::make_unique<NewContract>(data);
+    if (kind == u"contract")
+        return std::make_unique<NewContract>(data);
+    if (kind == u"equipment")
+        return std::make_unique<NewEquipmentContract>(data);
+    if (kind == u"customer")
+        return std::make_unique<NewRecord<TFormkhgl>>(data, "khda", "kh_bh", "khqc",
+                                                      QStringLiteral("迟到建设"));
+    if (kind == u"employee")
+        return std::make_unique<NewRecord<TFormRsda>>(data, "rsda", "rs_bh", "xm",
+                                                      QStringLiteral("迟到"));
+    return std::make_unique<NewSettlement>(data);
 }
+
+const char *const kinds[] = {"bill",     "receipt",  "contract",  "equipment",
+                             "customer", "employee", "settlement"};
 
 void addKindRows()
 {
     QTest::addColumn<TestServer::Backend>("backend");
     QTest::addColumn<QString>("kind");
     for (TestServer::Backend b : TestServer::backends())
-        for (const char *kind : {"bill", "receipt", "contract"})
+        for (const char *kind : kinds)
             QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)), kind)
                 << b << QString::fromLatin1(kind);
 }
@@ -196,7 +368,7 @@ void addMeanwhileRows()
                                                         {Meanwhile::Changed, "changed"},
                                                         {Meanwhile::Deleted, "deleted"}};
     for (TestServer::Backend b : TestServer::backends())
-        for (const char *kind : {"bill", "receipt", "contract"})
+        for (const char *kind : kinds)
             for (const auto &[meanwhile, name] : cases)
                 QTest::addRow("%s %s %s", qPrintable(TestServer::backendName(b)), kind, name)
                     << b << QString::fromLatin1(kind) << meanwhile;
@@ -208,28 +380,6 @@ qint64 lastKey(RemoteConnection &rado, const NewDocument &document)
                                                 .arg(QLatin1String(document.headerKey()),
                                                      QLatin1String(document.headerTable())))
                                      .rows[0][0]);
-}
-
-// Another window deletes what the first try stored, with its rows.
-void deleteStored(RemoteConnection &rado, const QString &kind, qint64 before)
-{
-    const SqlParams after{{"b", before}};
-    if (kind == u"bill") {
-        rado.exec("delete from fldmxz where dj_bh>:b", after);
-        rado.exec("delete from fldzz where dj_bh>:b", after);
-    } else if (kind == u"receipt") {
-        rado.exec("delete from jf where jf_bh>:b", after);
-    } else {
-        for (const char *table : {"zfbz", "zxpcbz", "htzl", "htkzb"})
-            rado.exec(QStringLiteral("delete from %1 where ht_bh>:b").arg(QLatin1String(table)),
-                      after);
-    }
-}
-
-qint64 countOf(RemoteConnection &rado, const char *table)
-{
-    return fieldvalue::toInteger(
-        rado.query(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).rows[0][0]);
 }
 
 // What the operator heard and what the server holds after a lost commit answer and, where the
@@ -282,13 +432,10 @@ void TestHeldCommit::commitHeldAtServer()
     setup.ownServer = true;
     TestServer server(backend, setup);
     const auto counter = server.connect();
-    const auto stored = [&] {
-        return countOf(*counter, "jf") + countOf(*counter, "fldzz") + countOf(*counter, "htkzb");
-    };
-    const qint64 before = stored();
     ShownMessages boxes;
     Program program(server.options());
     const std::unique_ptr<NewDocument> document = newDocument(kind, program);
+    const qint64 before = lastKey(*counter, *document);
     QFile hold(m_dir.filePath(QStringLiteral("hold")));
     QVERIFY(hold.open(QIODevice::WriteOnly));
     hold.write("800");
@@ -303,7 +450,7 @@ void TestHeldCommit::commitHeldAtServer()
     f.secondAnswer = boxes.texts;
     // Past the hold: a commit the program gave up on has ended by now.
     QThread::msleep(1000);
-    f.stored = stored() - before;
+    f.stored = document->documents(*counter, before);
     qInfo("%s: told %s, then %s; stored %lld", qPrintable(kind),
           qPrintable(f.firstAnswer.join(u'|')), qPrintable(f.secondAnswer.join(u'|')), f.stored);
     QVERIFY(saved);
@@ -342,7 +489,7 @@ void TestHeldCommit::savedAgainAfterServerGone()
     if (meanwhile == Meanwhile::Changed)
         document->change();
     if (meanwhile == Meanwhile::Deleted)
-        deleteStored(*rado, kind, before);
+        document->deleteStored(*rado, before);
     const bool savedAgain = document->save();
     const QString stored = document->stored(*rado, before);
     qInfo("%s: first try stored %s; window then %s; told %s; stored after %s", qPrintable(kind),
@@ -351,12 +498,7 @@ void TestHeldCommit::savedAgainAfterServerGone()
     QVERIFY(savedAgain);
     QCOMPARE(boxes.texts, QStringList{document->savedText()});
     QCOMPARE(stored, document->shown());
-    QCOMPARE(fieldvalue::toInteger(rado->query(QStringLiteral("select count(*) from %1 where %2>:b")
-                                                   .arg(QLatin1String(document->headerTable()),
-                                                        QLatin1String(document->headerKey())),
-                                               {{"b", before}})
-                                       .rows[0][0]),
-             1);
+    QCOMPARE(document->documents(*rado, before), 1);
 }
 
 // The server holds the commit past its wait for the lost session: the operator hears it may

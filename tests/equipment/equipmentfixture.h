@@ -1,5 +1,6 @@
 #pragma once
 
+#include "equipmentcontract.h"
 #include "serverfixture.h"
 #include "voicerecorder.h"
 
@@ -44,3 +45,23 @@ struct EquipmentData : ConnectedData {
             .newId.toInt();
     }
 };
+
+// A new contract as an operator fills it: project, lessee, a device of the demonstration's
+// crane model, its terms.
+inline void fillNewEquipmentContract(EquipmentContract &c, int device = 1)
+{
+    c.load(0);
+    c.editHeader();
+    const auto set = [](DataSet &d, const char *field, const QVariant &value) {
+        d.fieldByName(QLatin1String(field))->setValue(value);
+    };
+    set(c.header(), "gcmc", "江宁科学园塔吊租赁");
+    set(c.header(), "gcdz", "南京市江宁区科学园");
+    c.setLessee(1);
+    c.pickDevice(4, device);
+    set(c.deviceTerms(), "yj", "20000");
+    set(c.deviceTerms(), "fkfs", 2);
+    set(c.deviceTerms(), "gz", "300");
+    set(c.deviceTerms(), "rs", 2);
+    set(c.deviceTerms(), "ghdz", "浦口分仓");
+}

@@ -17,30 +17,13 @@ void set(DataSet &d, const char *field, const QVariant &value)
     d.fieldByName(QLatin1String(field))->setValue(value);
 }
 
-// A new contract as an operator fills it: project, lessee, a device of the demonstration's
-// crane model, its terms.
-void fillNew(EquipmentContract &c, int device = 1)
-{
-    c.load(0);
-    c.editHeader();
-    set(c.header(), "gcmc", "江宁科学园塔吊租赁");
-    set(c.header(), "gcdz", "南京市江宁区科学园");
-    c.setLessee(1);
-    c.pickDevice(4, device);
-    set(c.deviceTerms(), "yj", "20000");
-    set(c.deviceTerms(), "fkfs", 2);
-    set(c.deviceTerms(), "gz", "300");
-    set(c.deviceTerms(), "rs", 2);
-    set(c.deviceTerms(), "ghdz", "浦口分仓");
-}
-
 // A contract of the crane's device `device`, saved.
 std::unique_ptr<EquipmentContract> savedContract(EquipmentData &d, VoiceRecorder &voice,
                                                  int device = 1)
 {
     auto c = std::make_unique<EquipmentContract>(*d.data);
     c->setVoice(voice);
-    fillNew(*c, device);
+    fillNewEquipmentContract(*c, device);
     if (!c->save())
         qFatal("the contract was not saved: %s", qPrintable(voice.texts().join(' ')));
     return c;
@@ -64,7 +47,7 @@ private slots:
         VoiceRecorder voice;
         EquipmentContract c(*d.data);
         c.setVoice(voice);
-        fillNew(c);
+        fillNewEquipmentContract(c);
         // Three calendar months on, the day clipped to February's end.
         QCOMPARE(c.header().fieldByName("jssj")->asDate(), QDate(2025, 2, 28));
         QCOMPARE(c.header().fieldByName("jszq")->asInteger(), 1);
@@ -179,7 +162,7 @@ private slots:
             {"negative entry fee", [&] { set(c.deviceTerms(), "tczf", "-1"); }},
             {"negative deposit", [&] { set(c.deviceTerms(), "yj", "-20000"); }},
             {"negative wages", [&] { set(c.deviceTerms(), "gz", "-0.01"); }}};
-        fillNew(c);
+        fillNewEquipmentContract(c);
         changes.at(change)();
         const qint64 contracts = d.count("select count(*) from htkzb");
         const qint64 terms = d.count("select count(*) from dev_ice");

@@ -202,6 +202,44 @@ private slots:
         QCOMPARE(db.count("select count(*) from zjzqd where ht_bh=:h"), 0);
     }
 
+    // The window saved again, as after an answer that was lost, finds the settlement its earlier
+    // try stored. Settled again on another day in between, its statement counted the stored
+    // settlement's own closing bills and receipts: the save settles the contract anew on that
+    // day, and the window then shows what is stored, the figures a contract never settled gives.
+    void savedAgainOnAnotherDay_data() { addBackendRows(); }
+    void savedAgainOnAnotherDay()
+    {
+        QFETCH(TestServer::Backend, backend);
+        SettlementServer db(backend);
+        db.workedContract();
+        finalsettlement::Options offset;
+        offset.OffsetDeposit = true;
+        const QDate another(2024, 5, 31);
+        const QStringList clean = lineTexts(db.settle(another, offset));
+        ShownMessages messages;
+        TFormhtzjz w(*db.data, {});
+        settleWorked(db, w);
+        QVERIFY(w.SaveClick());
+        w.DateJsrq->setDate(another);
+        w.SettleClick();
+        QVERIFY(lineTexts(w.statement()) != clean);
+        messages.texts.clear();
+        QVERIFY(w.SaveClick());
+        QCOMPARE(messages.texts, QStringList{"保存成功！"});
+        QCOMPARE(lineTexts(w.statement()), clean);
+        QCOMPARE(w.zfd().recordCount(), int(clean.size()));
+        QCOMPARE(db.count("select count(*) from zjzqd where ht_bh=:h"), int(clean.size()));
+        QCOMPARE(db.count("select count(*) from jf where ht_bh=:h and bz='支付所有费用'"), 1);
+        QCOMPARE(db.scalar("select js_rq from htkzb where ht_bh=:h", {{"h", db.htBh}}).toDate(),
+                 another);
+        // Saved again unchanged: the stored settlement is the window's, and nothing is written.
+        const QVariant lastReceipt = db.scalar("select max(jf_bh) from jf");
+        messages.texts.clear();
+        QVERIFY(w.SaveClick());
+        QCOMPARE(messages.texts, QStringList{"保存成功！"});
+        QCOMPARE(db.scalar("select max(jf_bh) from jf"), lastReceipt);
+    }
+
     // Picking a contract settled before shows the options it was settled with.
     void storedOptionsShown()
     {
