@@ -40,6 +40,8 @@ public:
     virtual const char *headerKey() const = 0;
     // What the operator corrects after the answer: a figure, or one line more.
     virtual void change() = 0;
+    // What another operator changes in the documents stored after key `before`.
+    virtual void editElsewhere(RemoteConnection &rado, qint64 before) const = 0;
     // What the window holds, as the statement of stored() reads it back.
     virtual QString shown() = 0;
     // The documents stored after key `before`, as one text.
@@ -72,6 +74,10 @@ public:
         m_bill.ADO_mx().fieldByName("clgg_bh")->setInteger(2);
         m_bill.ADO_mx().fieldByName("sl")->setText(QStringLiteral("2"));
         m_bill.ADO_mx().post();
+    }
+    void editElsewhere(RemoteConnection &rado, qint64 before) const override
+    {
+        rado.exec("update fldmxz set sl=5 where dj_bh>:b", {{"b", before}});
     }
     QString shown() override
     {
@@ -110,6 +116,10 @@ public:
     const char *headerTable() const override { return "jf"; }
     const char *headerKey() const override { return "jf_bh"; }
     void change() override { m_voucher.setValue("fy", QStringLiteral("3000.75")); }
+    void editElsewhere(RemoteConnection &rado, qint64 before) const override
+    {
+        rado.exec("update jf set fy=1500.5 where jf_bh>:b", {{"b", before}});
+    }
     QString shown() override
     {
         return fieldvalue::toText(m_voucher.header().fieldByName("fy")->value());
@@ -140,6 +150,10 @@ public:
         m_contract.rents().edit();
         setField(m_contract.rents(), "zjjg", QVariant::fromValue(Decimal(4321)));
         m_contract.rents().post();
+    }
+    void editElsewhere(RemoteConnection &rado, qint64 before) const override
+    {
+        rado.exec("update zfbz set zjjg=999 where ht_bh>:b", {{"b", before}});
     }
     QString shown() override
     {
@@ -184,17 +198,21 @@ struct Program : Tdata {
     }
 };
 
-// What the operator does between a "may not be done" and saving the window again.
-enum class Meanwhile { Unchanged, Changed, Deleted };
+// What the operator does between a "may not be done" and saving the window again, and what
+// another operator does to the document the first try stored.
+enum class Meanwhile { Unchanged, Changed, Deleted, EditedElsewhere, BothEdited };
 
 void addMeanwhileRows()
 {
     QTest::addColumn<TestServer::Backend>("backend");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<Meanwhile>("meanwhile");
-    const std::pair<Meanwhile, const char *> cases[] = {{Meanwhile::Unchanged, "unchanged"},
-                                                        {Meanwhile::Changed, "changed"},
-                                                        {Meanwhile::Deleted, "deleted"}};
+    const std::pair<Meanwhile, const char *> cases[] = {
+        {Meanwhile::Unchanged, "unchanged"},
+        {Meanwhile::Changed, "changed"},
+        {Meanwhile::Deleted, "deleted"},
+        {Meanwhile::EditedElsewhere, "unchanged, edited elsewhere"},
+        {Meanwhile::BothEdited, "changed, edited elsewhere"}};
     for (TestServer::Backend b : TestServer::backends())
         for (const char *kind : {"bill", "receipt", "contract"})
             for (const auto &[meanwhile, name] : cases)
@@ -313,8 +331,10 @@ void TestHeldCommit::commitHeldAtServer()
 
 // The server answered a new document's commit and was gone before the program could ask; the
 // operator hears it may not be done, and once the server is back saves the window again,
-// changed or not, or after the stored document was deleted elsewhere: what is stored then is
-// what the window holds, once, and the answer is that it was saved.
+// changed or not, or after the stored document was deleted or changed elsewhere: what is stored
+// then is what the window holds, once, and the answer is that it was saved. A window saved
+// unchanged leaves what another operator changed meanwhile, and shows it; a changed one stores
+// its own figures.
 void TestHeldCommit::savedAgainAfterServerGone()
 {
     QFETCH(TestServer::Backend, backend);
@@ -339,10 +359,14 @@ void TestHeldCommit::savedAgainAfterServerGone()
     server.start();
     const auto rado = server.connect();
     const QString firstStored = document->stored(*rado, before);
-    if (meanwhile == Meanwhile::Changed)
+    if (meanwhile == Meanwhile::EditedElsewhere || meanwhile == Meanwhile::BothEdited)
+        document->editElsewhere(*rado, before);
+    const QString editedElsewhere = document->stored(*rado, before);
+    if (meanwhile == Meanwhile::Changed || meanwhile == Meanwhile::BothEdited)
         document->change();
     if (meanwhile == Meanwhile::Deleted)
         deleteStored(*rado, kind, before);
+    const QString windowBefore = document->shown();
     const bool savedAgain = document->save();
     const QString stored = document->stored(*rado, before);
     qInfo("%s: first try stored %s; window then %s; told %s; stored after %s", qPrintable(kind),
@@ -351,6 +375,9 @@ void TestHeldCommit::savedAgainAfterServerGone()
     QVERIFY(savedAgain);
     QCOMPARE(boxes.texts, QStringList{document->savedText()});
     QCOMPARE(stored, document->shown());
+    QCOMPARE(stored, meanwhile == Meanwhile::EditedElsewhere ? editedElsewhere : windowBefore);
+    if (meanwhile == Meanwhile::EditedElsewhere)
+        QVERIFY(editedElsewhere != firstStored);
     QCOMPARE(fieldvalue::toInteger(rado->query(QStringLiteral("select count(*) from %1 where %2>:b")
                                                    .arg(QLatin1String(document->headerTable()),
                                                         QLatin1String(document->headerKey())),
