@@ -240,7 +240,9 @@ void DocumentFrame::takeRows(int id)
                            ? 0
                            : int(m_header.fieldByName(m_kind.contract)->asInteger());
     const int stored = storedContract();
+    m_refusedAt = Place::Contract; // a deleted contract sends the operator to choose another
     documentheader::takeContracts(rado, chosen, stored);
+    m_refusedAt = Place::None;
     if (id == 0)
         return;
     documentheader::take(rado, m_kind.header, m_kind.key, id, m_kind.takenColumn,

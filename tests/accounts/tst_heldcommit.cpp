@@ -7,7 +7,6 @@
 #include "shownmessages.h"
 #include "testregistry.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -354,9 +353,7 @@ void TestHeldCommit::savedAgainAfterServerGone()
     QCOMPARE(boxes.texts, QStringList{mayNotBeDone});
     boxes.texts.clear();
     server.kill();
-    QSettings(server.iniPath(), QSettings::IniFormat)
-        .setValue(QStringLiteral("server/port"), server.port());
-    server.start();
+    server.restart(); // on the port the program knows
     const auto rado = server.connect();
     const QString firstStored = document->stored(*rado, before);
     if (meanwhile == Meanwhile::EditedElsewhere || meanwhile == Meanwhile::BothEdited)

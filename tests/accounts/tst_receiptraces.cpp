@@ -49,6 +49,15 @@ bool deleteContract(const ConnectionOptions &options)
     return c.remove();
 }
 
+// A third connection holding the contract's row in an open transaction.
+std::unique_ptr<RemoteConnection> holdContract(ContractServer &db)
+{
+    std::unique_ptr<RemoteConnection> holder = db.server->connect();
+    holder->begin();
+    holder->exec(QStringLiteral("update htkzb set zt=zt where ht_bh=:h"), {{"h", Contract}});
+    return holder;
+}
+
 // Which of two operators starts first, one saving a voucher again and one deleting its
 // contract, while a third connection holds the contract's row.
 enum class First { Save, Delete };
@@ -118,9 +127,7 @@ void TestReceiptRaces::voucherOfADeletedContractIsNotWritten()
     bool removed = false;
     if (atOnce) {
         const LockWatch watch(*db.server);
-        const auto holder = db.server->connect();
-        holder->begin();
-        holder->exec(QStringLiteral("update htkzb set zt=zt where ht_bh=:h"), {{"h", Contract}});
+        const auto holder = holdContract(db);
         std::thread save([&] {
             VoucherOperator op(options);
             ReceiptVoucher v(op.data);
@@ -194,9 +201,7 @@ void TestReceiptRaces::savedVoucherAgainstContractDelete()
     bool saved = false;
     bool removed = false;
     const LockWatch watch(*db.server);
-    const auto holder = db.server->connect();
-    holder->begin();
-    holder->exec(QStringLiteral("update htkzb set zt=zt where ht_bh=:h"), {{"h", Contract}});
+    const auto holder = holdContract(db);
     const auto save = [&] { saved = saveAgain(options, id, contract); };
     const auto remove = [&] { removed = deleteContract(options); };
     std::thread firstOne(first == First::Save ? std::function<void()>(save) : remove);

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -195,9 +194,7 @@ private slots:
                      "与应用服务器的连接中断，这次操作可能没有完成，请查看后再试。")});
         messages.texts.clear();
         server.kill();
-        QSettings(server.iniPath(), QSettings::IniFormat)
-            .setValue(QStringLiteral("server/port"), server.port());
-        server.start();
+        server.restart(); // on the port the program knows
         const auto rado = server.connect();
         rado->exec(QStringLiteral("update ptdmxz set ptfy=-1.5 where dj_bh>:b"), {{"b", before}});
         if (changed) {
