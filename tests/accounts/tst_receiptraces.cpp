@@ -62,6 +62,15 @@ std::unique_ptr<RemoteConnection> holdContract(ContractServer &db)
 // contract, while a third connection holds the contract's row.
 enum class First { Save, Delete };
 
+// A receipt of 888.88 on the contract, saved: its key, 0 when it was not saved.
+int savedVoucher(const ConnectionOptions &options)
+{
+    VoucherOperator op(options);
+    ReceiptVoucher v(op.data);
+    fillVoucher(v, 1);
+    return v.save() ? v.documentId() : 0;
+}
+
 // Voucher `id` opened and changed to 999.99, on contract `contract`, and saved again.
 bool saveAgain(const ConnectionOptions &options, int id, int contract)
 {
@@ -96,6 +105,8 @@ private slots:
     void voucherOfADeletedContractIsNotWritten();
     void savedVoucherAgainstContractDelete_data();
     void savedVoucherAgainstContractDelete();
+    void voucherMovedWhileSavedAgain_data() { addBackendRows(); }
+    void voucherMovedWhileSavedAgain();
 };
 
 void TestReceiptRaces::voucherOfADeletedContractIsNotWritten_data()
@@ -190,14 +201,8 @@ void TestReceiptRaces::savedVoucherAgainstContractDelete()
     ContractServer db(backend);
     OperatorBoxes boxes;
     const ConnectionOptions options = db.server->options();
-    int id = 0;
-    {
-        VoucherOperator op(options);
-        ReceiptVoucher v(op.data);
-        fillVoucher(v, 1);
-        QVERIFY(v.save());
-        id = v.documentId();
-    }
+    const int id = savedVoucher(options);
+    QVERIFY(id != 0);
     bool saved = false;
     bool removed = false;
     const LockWatch watch(*db.server);
@@ -230,6 +235,38 @@ void TestReceiptRaces::savedVoucherAgainstContractDelete()
                              : contract == Contract
                                  ? QStringList{documentheader::deletedChosenContract()}
                                  : QStringList{documentheader::deletedDocument()});
+}
+
+// A saved voucher of the contract is changed and saved again while another save, on a third
+// connection, holds the voucher's row and moves it to another contract: the save read the
+// voucher's contract before that save committed and took the contract that no longer is the
+// voucher's. It notices once it has the voucher's row, starts again from reading it, and
+// stores the window's voucher on the contract the window names.
+void TestReceiptRaces::voucherMovedWhileSavedAgain()
+{
+    QFETCH(TestServer::Backend, backend);
+    ContractServer db(backend);
+    OperatorBoxes boxes;
+    const ConnectionOptions options = db.server->options();
+    const int id = savedVoucher(options);
+    QVERIFY(id != 0);
+    const LockWatch watch(*db.server);
+    const auto mover = db.server->connect();
+    mover->begin();
+    mover->exec(QStringLiteral("update jf set ht_bh=2 where jf_bh=:k"), {{"k", id}});
+    bool saved = false;
+    std::thread save([&] { saved = saveAgain(options, id, Contract); });
+    const bool saveWaits = watch.waiting(1);
+    mover->commit();
+    save.join();
+    const ResultSet row =
+        db.rado().query(QStringLiteral("select ht_bh,fy from jf where jf_bh=:k"), {{"k", id}});
+    QVERIFY(saveWaits);
+    QVERIFY(saved);
+    QCOMPARE(boxes.others(), QStringList());
+    QCOMPARE(row.rows.size(), 1);
+    QCOMPARE(fieldvalue::toInteger(row.rows[0][0]), Contract);
+    QCOMPARE(fieldvalue::toText(row.rows[0][1]), QStringLiteral("999.99"));
 }
 
 QINTRA_TEST(TestReceiptRaces)
