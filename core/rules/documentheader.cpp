@@ -50,6 +50,13 @@ void takeContract(RemoteConnection &rado, int htBh)
          deletedChosenContract());
 }
 
+bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id)
+{
+    return !rado.query(QStringLiteral("select 1 from %1 where %2=:_stored").arg(table, key),
+                       {{QStringLiteral("_stored"), id}})
+                .rows.isEmpty();
+}
+
 void takeContracts(RemoteConnection &rado, int chosen, int stored)
 {
     for (const int htBh : {std::min(chosen, stored), std::max(chosen, stored)}) {
@@ -74,13 +81,6 @@ int contractOf(RemoteConnection &rado, const QString &table, const QString &key,
         rado.query(QStringLiteral("select %1 from %2 where %3=:_named").arg(column, table, key),
                    {{QStringLiteral("_named"), id}});
     return r.rows.isEmpty() ? 0 : int(fieldvalue::toInteger(r.rows[0].value(0)));
-}
-
-bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id)
-{
-    return !rado.query(QStringLiteral("select 1 from %1 where %2=:_stored").arg(table, key),
-                       {{QStringLiteral("_stored"), id}})
-                .rows.isEmpty();
 }
 
 } // namespace documentheader

@@ -38,6 +38,10 @@ void take(RemoteConnection &rado, const QString &table, const QString &key, cons
 // refused with deletedChosenContract().
 void takeContract(RemoteConnection &rado, int htBh);
 
+// Whether row `id` of `table` is stored: how a delete whose commit went unanswered finds out
+// whether the document is gone from the server.
+bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id);
+
 // The contracts a save names, taken before its own header and in ascending order, so that no
 // save and no contract delete (which takes the contract, then its documents) ever wait for each
 // other in a circle: `chosen`, the contract the window names (refused as takeContract() does),
@@ -50,9 +54,5 @@ void takeContracts(RemoteConnection &rado, int chosen, int stored);
 // document is gone.
 int contractOf(RemoteConnection &rado, const QString &table, const QString &key, int id,
                const QString &column);
-
-// Whether row `id` of `table` is stored: how a delete whose commit went unanswered finds out
-// whether the document is gone from the server.
-bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id);
 
 } // namespace documentheader

@@ -7,6 +7,7 @@
 #include "shownmessages.h"
 #include "testregistry.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -353,7 +354,9 @@ void TestHeldCommit::savedAgainAfterServerGone()
     QCOMPARE(boxes.texts, QStringList{mayNotBeDone});
     boxes.texts.clear();
     server.kill();
-    server.restart(); // on the port the program knows
+    QSettings(server.iniPath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("server/port"), server.port());
+    server.start();
     const auto rado = server.connect();
     const QString firstStored = document->stored(*rado, before);
     if (meanwhile == Meanwhile::EditedElsewhere || meanwhile == Meanwhile::BothEdited)
