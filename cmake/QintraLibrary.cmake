@@ -139,8 +139,10 @@ function(qintra_test name)
         foreach(registration IN LISTS registrations)
             string(REGEX REPLACE "^QINTRA_TEST\\(([A-Za-z0-9_]+)\\).*" "\\1" class "${registration}")
             add_test(NAME ${name}.${class} COMMAND ${name} -class ${class})
+            # ctest's time-out is the one that stops a test class; QtTest's own watchdog
+            # would abort a class of server restarts after five minutes.
             set_tests_properties(${name}.${class} PROPERTIES
-                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QINTRA_APPSERVER=$<TARGET_FILE:appserver>"
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QINTRA_APPSERVER=$<TARGET_FILE:appserver>;QTEST_FUNCTION_TIMEOUT=900000"
                 TIMEOUT 900)
         endforeach()
     endforeach()

@@ -81,7 +81,9 @@ bool RecordWindow::writeRecord()
                 written = int(m_record.fieldByName(m_spec.key)->asInteger());
         },
         [](const QString &) {},
-        [this](int stored) { m_key = stored; }};
+        [this](int stored) { m_key = stored; },
+        {},
+        {}};
     if (!m_save.run(key, record, voice))
         return false;
     loadRecord(key); // the record as stored

@@ -202,16 +202,20 @@ bool TFormHtPtGL::SaveClick()
     const DocumentSave::Document bill{
         QStringLiteral("ptdzz"),
         QStringLiteral("dj_bh"),
-        {},
+        [this](int saved) { suspension::take(m_data.RADO(), m_draft.bill.contract, saved); },
         [this](int &written) {
             suspension::Draft draft = m_draft;
             draft.bill.id = written;
-            written = suspension::save(m_data.RADO(), draft, m_data.loginState().CurUserName);
+            written = suspension::write(m_data.RADO(), draft, m_data.loginState().CurUserName);
         },
         [&voice](const QString &error) { voice.tell(error); },
-        [this](int stored) { m_draft.bill.id = stored; }};
+        [this](int stored) { m_draft.bill.id = stored; },
+        {},
+        [this] { return suspension::contentOf(m_draft); }};
     if (!m_save.run(id, bill, voice))
         return false;
+    if (m_save.leftAsStored())
+        LoadSuspension(id); // the window was unchanged: it shows the bill as it is stored
     m_draft.bill.id = id;
     Messages::info(this, QStringLiteral("保存成功！"));
     close();

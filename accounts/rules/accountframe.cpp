@@ -16,6 +16,7 @@ DocumentKind kindOf(const AccountDocument &d)
     DocumentKind k;
     k.header = QLatin1String(d.table);
     k.key = QLatin1String(d.key);
+    k.contract = d.contract ? QLatin1String(d.contract) : QString();
     k.takenColumn = QLatin1String(d.numberColumn);
     const auto text = [](const char *t) { return t ? QString::fromUtf8(t) : QString(); };
     k.reportHeader = text(d.reportDataSet);

@@ -32,6 +32,7 @@ struct AccountDocument {
     const char *windowClass = nullptr;
     const char *caption = nullptr;
     const char *table = nullptr;
+    const char *contract = nullptr; // the column naming its contract; nullptr: it names none
     const char *key = nullptr;
     const char *keyParam = nullptr;  // of the statement that reads one document
     const char *selectSql = nullptr; // nullptr: every column of the table for the key

@@ -1,7 +1,6 @@
 #include "receiptvoucher.h"
 
 #include "datamodule.h"
-#include "documentheader.h"
 #include "findermembers.h"
 #include "receiptsdetail.h"
 #include "report.h"
@@ -12,6 +11,10 @@ const AccountDocument &ReceiptVoucher::document()
         .windowClass = "TFormKhsfkgl",
         .caption = "客户收、付款管理",
         .table = "jf",
+        // Its contract is taken before the voucher is written: a delete of the contract either
+        // waits for the voucher and takes it along, or comes first and the voucher is refused,
+        // never left naming no contract.
+        .contract = "ht_bh",
         .key = "jf_bh",
         .keyParam = "dj_bh",
         // The printout shows the payment method's name and the direction's text beside the
@@ -74,15 +77,6 @@ void ReceiptVoucher::loaded()
     const QVariantList &row = found.rows.first();
     m_contract = {htBh, row.value(2).toString(), row.value(3).toString(), row.value(0).toString(),
                   row.value(4).toInt() == 0 ? QStringLiteral("转租") : QStringLiteral("租出")};
-}
-
-// The voucher's contract before its row is written: a delete of the contract either waits for
-// the voucher and takes it along, or comes first and the voucher is refused, never left naming
-// no contract.
-void ReceiptVoucher::writing(int id)
-{
-    static_cast<void>(id);
-    documentheader::takeContract(m_data.RADO(), value("ht_bh").toInt());
 }
 
 void ReceiptVoucher::setContract(const Contract &contract)

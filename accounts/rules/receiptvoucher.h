@@ -34,7 +34,6 @@ public:
 
 private:
     void loaded() override;
-    void writing(int id) override;
     void documentVariables(bool designing) override;
 
     Contract m_contract;

@@ -66,6 +66,8 @@ DocumentKind documentKindOf(const BillKind &kind)
 {
     DocumentKind d;
     d.header = QString::fromLatin1(kind.header);
+    if (!kind.warehouseBill())
+        d.contract = QStringLiteral("ht_bh");
     d.reportHeader = kind.text(kind.reportHeader);
     d.reportLines = kind.text(kind.reportLines);
     d.saved = QStringLiteral("保存成功!");
@@ -518,11 +520,6 @@ void BillFrame::writeBill(int &djBh)
     const int htBh = m_kind.warehouseBill()
                          ? 0
                          : int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
-    // The contract's header before anything is written: the quantity checks of two bills of
-    // the contract follow each other, and a delete of the contract either waits for the bill
-    // and takes it along, or comes first and the bill is not written.
-    if (htBh > 0)
-        documentheader::takeContract(m_data.RADO(), htBh);
     takeTeams();
     if (wasSaved) {
         deleteTransport(djBh);

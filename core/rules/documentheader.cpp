@@ -1,7 +1,10 @@
 #include "documentheader.h"
 
 #include "datamodule.h"
+#include "fieldvalue.h"
 #include "remoteconnection.h"
+
+#include <algorithm>
 
 namespace documentheader
 {
@@ -63,6 +66,32 @@ bool stored(RemoteConnection &rado, const QString &table, const QString &key, co
     return !rado.query(QStringLiteral("select 1 from %1 where %2=:_stored").arg(table, key),
                        {{QStringLiteral("_stored"), id}})
                 .rows.isEmpty();
+}
+
+void takeContracts(RemoteConnection &rado, int chosen, int stored)
+{
+    for (const int htBh : {std::min(chosen, stored), std::max(chosen, stored)}) {
+        if (htBh <= 0)
+            continue;
+        if (htBh == chosen) {
+            takeContract(rado, htBh);
+        } else {
+            const BoundStatement s =
+                take(QStringLiteral("htkzb"), QStringLiteral("ht_bh"), htBh, QStringLiteral("zt"));
+            rado.exec(s.sql, s.params);
+        }
+        if (chosen == stored)
+            return;
+    }
+}
+
+int contractOf(RemoteConnection &rado, const QString &table, const QString &key, int id,
+               const QString &column)
+{
+    const ResultSet r =
+        rado.query(QStringLiteral("select %1 from %2 where %3=:_named").arg(column, table, key),
+                   {{QStringLiteral("_named"), id}});
+    return r.rows.isEmpty() ? 0 : int(fieldvalue::toInteger(r.rows[0].value(0)));
 }
 
 } // namespace documentheader

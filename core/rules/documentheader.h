@@ -51,4 +51,17 @@ QString deletedTeam(const QString &team);
 // whether the document is gone from the server.
 bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id);
 
+// The contracts a save names, taken before its own header and in ascending order, so that no
+// save and no contract delete (which takes the contract, then its documents) ever wait for each
+// other in a circle: `chosen`, the contract the window names (refused as takeContract() does),
+// and `stored`, the one the saved document names now, which a re-save may move it away from
+// (taken where it is still there; a deleted one took the document along, which the take of the
+// document's header then finds). A contract of 0 is none.
+void takeContracts(RemoteConnection &rado, int chosen, int stored);
+
+// The contract that saved document `id` of `table` names in `column`; 0 when none, or when the
+// document is gone.
+int contractOf(RemoteConnection &rado, const QString &table, const QString &key, int id,
+               const QString &column);
+
 } // namespace documentheader

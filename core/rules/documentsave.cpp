@@ -1,10 +1,15 @@
 #include "documentsave.h"
 
+#include "dataset.h"
 #include "dataseterror.h"
+#include "datasetsource.h"
 #include "documentheader.h"
+#include "fieldvalue.h"
 
+#include <QDataStream>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 
 namespace
 {
@@ -86,8 +91,40 @@ DocumentSave::DocumentSave(DataModule &data) : m_data(data) {}
 
 void DocumentSave::renew()
 {
-    m_key.renew();
+    renewKey();
     m_stillRunning.clear();
+}
+
+void DocumentSave::renewKey()
+{
+    m_key.renew();
+    m_lostTries.clear();
+}
+
+QByteArray DocumentSave::contentOf(const QList<DataSet *> &dataSets)
+{
+    QByteArray content;
+    QDataStream out(&content, QIODevice::WriteOnly);
+    for (DataSet *dataSet : dataSets) {
+        const std::shared_ptr<MemoryDataSource> rows = reportSourceOf(*dataSet);
+        const int fields = int(rows->fieldNames().size());
+        out << int(dataSet->state()) << rows->rowCount();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            for (int field = 0; field < fields; ++field) {
+                const QVariant value = rows->value(row, field);
+                out << value.isNull() << fieldvalue::toText(value);
+            }
+    }
+    return content;
+}
+
+bool DocumentSave::unchangedSinceLostTries(const Document &document) const
+{
+    if (!document.content || m_lostTries.isEmpty())
+        return false;
+    const QByteArray now = document.content();
+    return std::all_of(m_lostTries.cbegin(), m_lostTries.cend(),
+                       [&](const QByteArray &held) { return held == now; });
 }
 
 void DocumentSave::forget(RemoteConnection &rado, const QString &table, int id)
@@ -197,7 +234,9 @@ bool DocumentSave::run(int &id, const Document &document, OperatorVoice &voice)
         return false;
     // A second round only after the key was found taken inside the first one: a commit of an
     // earlier try ended meanwhile, and its document is rewritten now.
+    m_leftAsStored = false;
     for (int round = 1;; ++round) {
+        bool unchanged = false;
         if (id == 0 && m_key.used()) {
             int stored = 0;
             try {
@@ -208,23 +247,28 @@ bool DocumentSave::run(int &id, const Document &document, OperatorVoice &voice)
             }
             if (stored != 0) {
                 id = stored;
+                unchanged = unchangedSinceLostTries(document);
+                m_lostTries.clear();
                 if (document.adopt)
                     document.adopt(stored);
             } else {
-                m_key.renew(); // nothing stored under it, or its document deleted since
+                renewKey(); // nothing stored under it, or its document deleted since
             }
         }
         const int idBefore = id;
         QString refusal;
         bool keyTaken = false;
+        bool answerLost = false;
         const bool saved = transact(
             m_data,
             [&] {
                 id = idBefore; // a second run after a deadlock starts from the window's document
                 m_notices.clear();
                 try {
-                    if (id != 0 && document.take)
+                    if (document.take)
                         document.take(id);
+                    if (unchanged)
+                        return; // its rows taken: the document is there, as the window holds it
                     document.write(id);
                     if (idBefore == 0 && !m_key.record(m_data.RADO(), document.table, id)) {
                         keyTaken = true;
@@ -246,6 +290,7 @@ bool DocumentSave::run(int &id, const Document &document, OperatorVoice &voice)
                 // a new one is found by the key, as another operator's may hold its id by now.
                 if (idBefore != 0)
                     return DataModule::SaveFound::Unknown;
+                answerLost = true;
                 const int stored = m_key.storedDocument(m_data.RADO());
                 if (stored == 0)
                     return DataModule::SaveFound::NotSaved;
@@ -254,8 +299,12 @@ bool DocumentSave::run(int &id, const Document &document, OperatorVoice &voice)
             },
             waiting, m_stillRunning);
         tellNotices();
-        if (saved)
+        if (saved) {
+            m_leftAsStored = unchanged;
             return true;
+        }
+        if (answerLost && document.content)
+            m_lostTries << document.content();
         id = idBefore; // the rollback took back any key the insert gave
         if (keyTaken && round == 1)
             continue;

@@ -3,7 +3,10 @@
 #include "datamodule.h"
 #include "savekey.h"
 
+class DataSet;
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,9 +19,10 @@
 // and then looks the document up by its key: the operator hears it was saved only when what
 // the window shows is stored. A window saved again saves what it holds: a save made while its
 // earlier commit may still run waits for that commit first; the document an earlier try
-// stored is then rewritten from the window, as a re-save with every check; when that
-// document was deleted since, the window saves a new one under a new key. The notices the
-// save met are told after its transaction, before whatever ended it.
+// stored is then rewritten from the window, as a re-save with every check, unless the window
+// still holds what that try wrote (nothing is written then); when that document was deleted
+// since, the window saves a new one under a new key. The notices the save met are told after
+// its transaction, before whatever ended it.
 class DocumentSave
 {
 public:
@@ -30,8 +34,9 @@ public:
     struct Document {
         QString table; // the header table
         QString key;   // its key column
-        // Inside the transaction, first of a re-save: takes saved header row `id`; a
-        // SaveRefused when it is gone. Empty where `write` takes it itself.
+        // Inside the transaction, first of every save: takes the rows the save holds before it
+        // writes (the contract the document names, then saved header row `id`; 0 for a new
+        // document); a SaveRefused when one is gone. Empty where `write` takes them itself.
         std::function<void(int id)> take;
         // Inside the transaction: writes the document; `id` is 0 for a new one and receives
         // its key.
@@ -44,12 +49,23 @@ public:
         // Whether document `id` found under the window's key is still stored; empty where its
         // header row being there says so.
         std::function<bool(int id)> stored = {};
+        // What the window holds, alike whenever it holds the same. A window whose try's answer
+        // was lost and that is saved again unchanged leaves the document that try stored as it
+        // is now (another operator may have changed it since): the save takes its rows and
+        // writes nothing, and the window shows the stored document. Empty: always rewritten.
+        std::function<QByteArray()> content;
     };
 
     // Saves the window's document (`id`, 0 for a new one); true when what the window holds is
     // stored, and `id` is then the stored document's key. On false the operator was told why,
     // and `id` is the document the window edits.
     bool run(int &id, const Document &document, OperatorVoice &voice);
+    // Whether the last run() that saved wrote nothing, the window being unchanged since the try
+    // that stored the document: the window shows the stored document then.
+    bool leftAsStored() const { return m_leftAsStored; }
+    // The content of a window's data sets: every field of every row, and whether one is left
+    // in edit.
+    static QByteArray contentOf(const QList<DataSet *> &dataSets);
 
     // The window shows another document: its saves carry a key of their own.
     void renew();
@@ -83,9 +99,16 @@ private:
     bool earlierCommitEnded(OperatorVoice &voice);
     // The document stored under the window's key, 0 when none is (any more).
     int storedUnderKey(const Document &document);
+    // Whether every try under the window's key whose answer was lost held what the window
+    // holds now: the document one of them stored is then what the window would write.
+    bool unchangedSinceLostTries(const Document &document) const;
+    void renewKey();
 
     DataModule &m_data;
     SaveKey m_key;
     QByteArray m_stillRunning;
     QStringList m_notices;
+    // What the window held after each try under its key whose commit answer was lost.
+    QList<QByteArray> m_lostTries;
+    bool m_leftAsStored = false;
 };

@@ -2,8 +2,10 @@
 
 #include "documentheader.h"
 
+#include "databaseproblem.h"
 #include "datamodule.h"
 #include "datasetsource.h"
+#include "remoteconnection.h"
 
 namespace
 {
@@ -194,13 +196,7 @@ bool DocumentFrame::save()
     DocumentSave::Document document{
         m_kind.header,
         m_kind.key,
-        [this](int saved) {
-            noted([&] {
-                documentheader::take(
-                    m_data.RADO(), m_kind.header, m_kind.key, saved, m_kind.takenColumn,
-                    m_kind.deleted.isEmpty() ? documentheader::deletedDocument() : m_kind.deleted);
-            });
-        },
+        [this](int saved) { noted([&] { takeRows(saved); }); },
         [this](int &written) { noted([&] { writeDocument(written); }); },
         [this](const QString &error) {
             m_refusal = {marked(m_kind.saveFailed) + failureReason(error)};
@@ -210,6 +206,10 @@ bool DocumentFrame::save()
             // What an earlier try of this window stored is the document it edits now.
             m_id = stored;
             m_state = State::Editing;
+        },
+        {},
+        [this] {
+            return DocumentSave::contentOf({&m_header, &m_lines});
         }};
     const bool saved = m_save.run(id, document, voice());
     m_header.enableControls();
@@ -226,6 +226,37 @@ bool DocumentFrame::save()
     if (!m_kind.saved.isEmpty())
         voice().tell(marked(m_kind.saved), m_kind.savedTone);
     return true;
+}
+
+void DocumentFrame::takeRows(int id)
+{
+    RemoteConnection &rado = m_data.RADO();
+    const auto storedContract = [&] {
+        return id == 0 || m_kind.contract.isEmpty()
+                   ? 0
+                   : documentheader::contractOf(rado, m_kind.header, m_kind.key, id,
+                                                m_kind.contract);
+    };
+    const int chosen = m_kind.contract.isEmpty() || !hasHeaderRow()
+                           ? 0
+                           : int(m_header.fieldByName(m_kind.contract)->asInteger());
+    const int stored = storedContract();
+    m_refusedAt = Place::Contract; // a deleted contract sends the operator to choose another
+    documentheader::takeContracts(rado, chosen, stored);
+    m_refusedAt = Place::None;
+    if (id == 0)
+        return;
+    documentheader::take(rado, m_kind.header, m_kind.key, id, m_kind.takenColumn,
+                         m_kind.deleted.isEmpty() ? documentheader::deletedDocument()
+                                                  : m_kind.deleted);
+    // Another save moved the document to a contract not taken here before its header was
+    // taken: nothing is written yet, and the save starts again as after a conflict the
+    // database broke, reading the document's contract anew.
+    if (storedContract() != stored) {
+        const QString conflict = QStringLiteral(
+            "could not serialize: the document was moved to another contract meanwhile");
+        throw RemoteError(databaseProblem(conflict), conflict);
+    }
 }
 
 bool DocumentFrame::remove()

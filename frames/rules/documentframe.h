@@ -19,9 +19,12 @@ struct DocumentKind {
     QString header; // the header table
     QString key = QStringLiteral("dj_bh");
     QString takenColumn = QStringLiteral("rq"); // set to itself by a re-save's first statement
-    QString reportHeader;                       // the printout's data set names
-    QString reportLines;                        // empty: the document has no lines
-    QString saved;                              // after a committed save
+    // The header column naming the contract the document is written on; empty where it names
+    // none. A save takes the contract's row before the document's own.
+    QString contract;
+    QString reportHeader; // the printout's data set names
+    QString reportLines;  // empty: the document has no lines
+    QString saved;        // after a committed save
     OperatorVoice::Tone savedTone = OperatorVoice::Tone::Information;
     QString saveFailed;     // put before the error's text; empty: the error alone
     QString removeQuestion; // empty: deleted without a question
@@ -56,12 +59,14 @@ struct Refusal {
 };
 
 // One document as its window edits it: a header row with its lines, numbered when started,
-// new, saved or being edited. A save or delete runs in one transaction: on a saved document
-// it first takes the header row, so two saves of one document follow each other and a header
-// deleted meanwhile stops the save before anything is written; then the kind writes or
-// deletes its rows. The edit right of a saved document is the company's: the administrator
-// always, its maker when the settings allow makers to change their documents.
-// A kind derives this class, describes itself in a DocumentKind, and fills writeDocument(),
+// new, saved or being edited. A save or delete runs in one transaction: a save first takes the
+// contracts the document names (the window's and, on a saved document, the stored one's) and
+// then, on a saved document, the header row, so two saves of one document follow each other,
+// a header deleted meanwhile stops the save before anything is written, and a save never
+// holds its header while it waits for a contract that a delete of the contract holds; then the
+// kind writes or deletes its rows. The edit right of a saved document is the company's: the
+// administrator always, its maker when the settings allow makers to change their documents. A kind
+// derives this class, describes itself in a DocumentKind, and fills writeDocument(),
 // deleteDocument() and load(); it speaks to the operator only through voice().
 class DocumentFrame
 {
@@ -180,6 +185,8 @@ protected:
 
 private:
     void watchChanges(DataSet &dataSet);
+    // The first step of a save's transaction: the contracts, then saved header `id`.
+    void takeRows(int id);
     // Runs a step of the save's transaction, noting the refusal it throws for refusal().
     void noted(const std::function<void()> &step);
     bool mayChangeShown() const;

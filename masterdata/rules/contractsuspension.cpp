@@ -7,6 +7,9 @@
 #include "htzfjs.h"
 #include "remoteconnection.h"
 
+#include <QDataStream>
+#include <QIODevice>
+
 namespace suspension
 {
 
@@ -45,6 +48,17 @@ QList<Bill> billsWhere(RemoteConnection &connection, const QString &where, const
 }
 
 } // namespace
+
+QByteArray contentOf(const Draft &draft)
+{
+    QByteArray content;
+    QDataStream out(&content, QIODevice::WriteOnly);
+    const Bill &b = draft.bill;
+    out << b.contract << b.booked << b.start << b.end;
+    for (const Material &m : draft.materials)
+        out << m.id << m.checked << m.computed << m.credit.toGeneralString();
+    return content;
+}
 
 Decimal credit(const Decimal &rent, const Decimal &ratio)
 {
@@ -117,18 +131,22 @@ QString spanText(const Bill &bill)
     return bill.start.toString(format) + QStringLiteral(" - ") + bill.end.toString(format);
 }
 
-int save(RemoteConnection &connection, const Draft &draft, const QString &operatorName)
+void take(RemoteConnection &connection, int contract, int id)
+{
+    if (contract <= 0)
+        throw SaveRefused(QStringLiteral("对不起，你没有输入合同编号！"));
+    documentheader::takeContract(connection, contract);
+    if (id != 0)
+        documentheader::take(connection, QStringLiteral("ptdzz"), QStringLiteral("dj_bh"), id,
+                             QStringLiteral("rq"));
+}
+
+int write(RemoteConnection &connection, const Draft &draft, const QString &operatorName)
 {
     const Bill &b = draft.bill;
-    if (b.contract <= 0)
-        throw SaveRefused(QStringLiteral("对不起，你没有输入合同编号！"));
     for (const Material &m : draft.materials)
         if (m.checked && !m.computed)
             throw SaveRefused(QStringLiteral("请先按“报停”计算应扣报停费！"));
-    documentheader::takeContract(connection, b.contract);
-    if (b.id != 0)
-        documentheader::take(connection, QStringLiteral("ptdzz"), QStringLiteral("dj_bh"), b.id,
-                             QStringLiteral("rq"));
     const SqlParams period{{QStringLiteral("x_ht_bh"), b.contract},
                            {QStringLiteral("x_kssj"), b.start},
                            {QStringLiteral("x_jssj"), b.end},

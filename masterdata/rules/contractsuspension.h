@@ -2,6 +2,7 @@
 
 #include "decimal.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -44,6 +45,10 @@ struct Draft {
     QList<Material> materials;
 };
 
+// What a draft would write, alike for two drafts that would write the same: a window saved
+// again unchanged is known by it.
+QByteArray contentOf(const Draft &draft);
+
 // "0 − rent × ratio" with four decimals, ties to even: negative on a lease-out contract,
 // positive on a sublease, whose rent the ledger counts negative.
 Decimal credit(const Decimal &rent, const Decimal &ratio = Decimal(1));
@@ -67,11 +72,14 @@ QList<Material> materialsOf(RemoteConnection &connection, int contract, int bill
 // The span of a bill as its list entry shows it: "12/05/01 - 12/05/20".
 QString spanText(const Bill &bill);
 
-// Writes the draft inside the caller's transaction and answers the bill's id. Takes the
-// contract's row first, so two operators saving suspensions of one contract pass the
-// overlap check one after the other. Throws SaveRefused with the operator's words when
-// refused.
-int save(RemoteConnection &connection, const Draft &draft, const QString &operatorName);
+// The first step of a save of bill `id` (0 for a new one) of `contract`, inside the caller's
+// transaction: the contract's row, so two operators saving suspensions of one contract pass
+// the overlap check one after the other, then the saved bill's own row. Throws SaveRefused
+// when one is gone.
+void take(RemoteConnection &connection, int contract, int id);
+// Writes the draft inside the caller's transaction, after take(), and answers the bill's id.
+// Throws SaveRefused with the operator's words when refused.
+int write(RemoteConnection &connection, const Draft &draft, const QString &operatorName);
 
 // Deletes a saved bill and its lines inside the caller's transaction.
 void undo(RemoteConnection &connection, int billId);

@@ -821,7 +821,8 @@ bool Settlement::save(const QString &operatorName, OperatorVoice &voice)
         [&](int &written) { write(written, operatorName); },
         [&voice](const QString &) { voice.tell(QStringLiteral("保存失败！")); },
         {},
-        [this](int stored) { return settled(m_data.RADO(), stored); }};
+        [this](int stored) { return settled(m_data.RADO(), stored); },
+        {}};
     if (!m_save.run(htBh, settlement, voice))
         return false;
     m_statement = m_written;

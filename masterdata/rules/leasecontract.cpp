@@ -576,20 +576,35 @@ bool LeaseContract::save()
         return false;
     }
     int id = m_id;
-    const DocumentSave::Document contract{QStringLiteral("htkzb"),
-                                          QStringLiteral("ht_bh"),
-                                          {},
-                                          [this](int &written) {
-                                              m_id = written;
-                                              writeContract();
-                                              written = m_id;
-                                          },
-                                          [this](const QString &error) { voice().tell(error); },
-                                          [this](int stored) { m_id = stored; }};
+    const DocumentSave::Document contract{
+        QStringLiteral("htkzb"),
+        QStringLiteral("ht_bh"),
+        [this](int saved) {
+            // Taking the header row first makes a second save of this contract wait for the
+            // first one's commit, so it replaces whole versions, never half of one.
+            if (saved != 0)
+                documentheader::take(m_data.RADO(), QStringLiteral("htkzb"),
+                                     QStringLiteral("ht_bh"), saved, QStringLiteral("zt"),
+                                     documentheader::deletedContract());
+        },
+        [this](int &written) {
+            m_id = written;
+            writeContract();
+            written = m_id;
+        },
+        [this](const QString &error) { voice().tell(error); },
+        [this](int stored) { m_id = stored; },
+        {},
+        [this] {
+            const QList<Query *> queries = documentQueries();
+            return DocumentSave::contentOf(QList<DataSet *>(queries.cbegin(), queries.cend()));
+        }};
     const bool saved = m_save.run(id, contract, voice());
     m_id = id;
     if (!saved)
         return false;
+    if (m_save.leftAsStored())
+        load(id); // the window was unchanged: it shows the contract as it is stored
     voice().tell(QStringLiteral("保存成功！"), OperatorVoice::Tone::Information);
     m_changed = false;
     return true;
@@ -610,11 +625,6 @@ void LeaseContract::writeContract()
     const QString duplicate = documentnumber::contractNumberRepeated();
     if (isSaved()) {
         const SqlParams self{{QStringLiteral("ht_bh"), m_id}};
-        // Taking the header row first makes a second save of this contract wait for the
-        // first one's commit, so it replaces whole versions, never half of one.
-        if (rado.exec(QStringLiteral("update htkzb set zt=zt where ht_bh=:ht_bh"), self)
-                .rowsAffected == 0)
-            refuse(documentheader::deletedContract(), Place::None);
         if (documentnumber::taken(rado, QStringLiteral("htkzb"), QStringLiteral("htbh"), htbh,
                                   QStringLiteral("ht_bh"), m_id))
             refuse(duplicate, Place::None);

@@ -2,7 +2,6 @@
 
 #include "clock.h"
 #include "datamodule.h"
-#include "documentheader.h"
 #include "field.h"
 #include "searchpattern.h"
 
@@ -42,6 +41,7 @@ DocumentKind lossKind()
 {
     DocumentKind d;
     d.header = QStringLiteral("tpdzz");
+    d.contract = QStringLiteral("ht_bh");
     d.reportHeader = QStringLiteral("丢赔主表");
     d.reportLines = QStringLiteral("丢赔明细表");
     d.saved = QStringLiteral("保存成功！");
@@ -259,7 +259,6 @@ void LossBill::writeDocument(int &djBh)
                Place::Warehouse);
     if (m_lines.isEmpty())
         throw SaveRefused(QStringLiteral("该合同材料丢赔明细为空,不需要做丢赔处理！"));
-    documentheader::takeContract(m_data.RADO(), field("ht_bh"));
     if (listOverQuantities())
         refuseOverQuantity(m_overRows);
     int sldDjBh = m_sldDjBh;

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <csignal>
 #include <memory>
+#include <vector>
 
 // A new document's commit answer is lost while the server may still be running the commit, or
 // once the server committed it and went away. Whatever the timing, the operator is told what
@@ -51,6 +52,12 @@ public:
     virtual const char *headerKey() const = 0;
     // What the operator corrects after the answer: a figure, or one line more.
     virtual void change() = 0;
+    // What another operator changes in the documents stored after key `before`; only the
+    // kinds whose rows are edited in place are.
+    virtual void editElsewhere(RemoteConnection &, qint64) const
+    {
+        QFAIL("this kind's stored rows are not edited elsewhere");
+    }
     // What the window holds, as the statement of stored() reads it back.
     virtual QString shown() = 0;
     // The documents stored after key `before`, as one text.
@@ -100,6 +107,10 @@ public:
         m_bill.ADO_mx().fieldByName("sl")->setText(QStringLiteral("2"));
         m_bill.ADO_mx().post();
     }
+    void editElsewhere(RemoteConnection &rado, qint64 before) const override
+    {
+        rado.exec("update fldmxz set sl=5 where dj_bh>:b", {{"b", before}});
+    }
     QString shown() override
     {
         QStringList lines;
@@ -142,6 +153,10 @@ public:
     const char *headerTable() const override { return "jf"; }
     const char *headerKey() const override { return "jf_bh"; }
     void change() override { m_voucher.setValue("fy", QStringLiteral("3000.75")); }
+    void editElsewhere(RemoteConnection &rado, qint64 before) const override
+    {
+        rado.exec("update jf set fy=1500.5 where jf_bh>:b", {{"b", before}});
+    }
     QString shown() override
     {
         return fieldvalue::toText(m_voucher.header().fieldByName("fy")->value());
@@ -168,6 +183,10 @@ public:
         m_contract.rents().edit();
         setField(m_contract.rents(), "zjjg", QVariant::fromValue(Decimal(4321)));
         m_contract.rents().post();
+    }
+    void editElsewhere(RemoteConnection &rado, qint64 before) const override
+    {
+        rado.exec("update zfbz set zjjg=999 where ht_bh>:b", {{"b", before}});
     }
     QString shown() override
     {
@@ -333,10 +352,9 @@ std::unique_ptr<NewDocument> newDocument(const QString &kind, Tdata &data)
     return std::make_unique<NewSettlement>(data);
 }
 
-const char *const kinds[] = {"bill",     "receipt",  "contract",  "equipment",
-                             "customer", "employee", "settlement"};
+using Kinds = std::vector<const char *>;
 
-void addKindRows()
+void addKindRows(const Kinds &kinds)
 {
     QTest::addColumn<TestServer::Backend>("backend");
     QTest::addColumn<QString>("kind");
@@ -356,21 +374,30 @@ struct Program : Tdata {
     }
 };
 
-// What the operator does between a "may not be done" and saving the window again.
-enum class Meanwhile { Unchanged, Changed, Deleted };
+// What the operator does between a "may not be done" and saving the window again, and what
+// another operator does to the document the first try stored.
+enum class Meanwhile { Unchanged, Changed, Deleted, EditedElsewhere, BothEdited };
 
-void addMeanwhileRows()
+// `editedElsewhere`: the kinds' stored documents are also changed by another operator.
+void addMeanwhileRows(const Kinds &kinds, bool editedElsewhere)
 {
     QTest::addColumn<TestServer::Backend>("backend");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<Meanwhile>("meanwhile");
-    const std::pair<Meanwhile, const char *> cases[] = {{Meanwhile::Unchanged, "unchanged"},
-                                                        {Meanwhile::Changed, "changed"},
-                                                        {Meanwhile::Deleted, "deleted"}};
+    const std::pair<Meanwhile, const char *> cases[] = {
+        {Meanwhile::Unchanged, "unchanged"},
+        {Meanwhile::Changed, "changed"},
+        {Meanwhile::Deleted, "deleted"},
+        {Meanwhile::EditedElsewhere, "unchanged, edited elsewhere"},
+        {Meanwhile::BothEdited, "changed, edited elsewhere"}};
+    const auto elsewhere = [](Meanwhile m) {
+        return m == Meanwhile::EditedElsewhere || m == Meanwhile::BothEdited;
+    };
     for (TestServer::Backend b : TestServer::backends())
         for (const char *kind : kinds)
             for (const auto &[meanwhile, name] : cases)
-                QTest::addRow("%s %s %s", qPrintable(TestServer::backendName(b)), kind, name)
+                if (editedElsewhere || !elsewhere(meanwhile))
+                    QTest::addRow("%s %s %s", qPrintable(TestServer::backendName(b)), kind, name)
                     << b << QString::fromLatin1(kind) << meanwhile;
 }
 
@@ -394,21 +421,42 @@ struct Figures {
 
 Q_DECLARE_METATYPE(Meanwhile)
 
+// The documents' windows; the record windows and the final settlement, whose stored rows
+// another operator does not edit in place, run the same cases as a class of their own.
 class TestHeldCommit : public QObject
 {
     Q_OBJECT
 
+public:
+    TestHeldCommit() : TestHeldCommit({"bill", "receipt", "contract", "equipment"}, true) {}
+
+protected:
+    TestHeldCommit(Kinds kinds, bool editedElsewhere)
+        : m_kinds(std::move(kinds)), m_editedElsewhere(editedElsewhere)
+    {
+    }
+
 private slots:
     void initTestCase();
-    void commitHeldAtServer_data() { addKindRows(); }
+    void commitHeldAtServer_data() { addKindRows(m_kinds); }
     void commitHeldAtServer();
-    void savedAgainAfterServerGone_data() { addMeanwhileRows(); }
+    void savedAgainAfterServerGone_data() { addMeanwhileRows(m_kinds, m_editedElsewhere); }
     void savedAgainAfterServerGone();
-    void savedAgainWhileCommitRuns_data() { addKindRows(); }
+    void savedAgainWhileCommitRuns_data() { addKindRows(m_kinds); }
     void savedAgainWhileCommitRuns();
 
 private:
+    const Kinds m_kinds;
+    const bool m_editedElsewhere;
     QTemporaryDir m_dir;
+};
+
+class TestHeldCommitRecords : public TestHeldCommit
+{
+    Q_OBJECT
+
+public:
+    TestHeldCommitRecords() : TestHeldCommit({"customer", "employee", "settlement"}, false) {}
 };
 
 // Every server this test starts holds an outermost commit while the file is there.
@@ -460,8 +508,10 @@ void TestHeldCommit::commitHeldAtServer()
 
 // The server answered a new document's commit and was gone before the program could ask; the
 // operator hears it may not be done, and once the server is back saves the window again,
-// changed or not, or after the stored document was deleted elsewhere: what is stored then is
-// what the window holds, once, and the answer is that it was saved.
+// changed or not, or after the stored document was deleted or changed elsewhere: what is stored
+// then is what the window holds, once, and the answer is that it was saved. A window saved
+// unchanged leaves what another operator changed meanwhile, and shows it; a changed one stores
+// its own figures.
 void TestHeldCommit::savedAgainAfterServerGone()
 {
     QFETCH(TestServer::Backend, backend);
@@ -486,10 +536,14 @@ void TestHeldCommit::savedAgainAfterServerGone()
     server.start();
     const auto rado = server.connect();
     const QString firstStored = document->stored(*rado, before);
-    if (meanwhile == Meanwhile::Changed)
+    if (meanwhile == Meanwhile::EditedElsewhere || meanwhile == Meanwhile::BothEdited)
+        document->editElsewhere(*rado, before);
+    const QString editedElsewhere = document->stored(*rado, before);
+    if (meanwhile == Meanwhile::Changed || meanwhile == Meanwhile::BothEdited)
         document->change();
     if (meanwhile == Meanwhile::Deleted)
         document->deleteStored(*rado, before);
+    const QString windowBefore = document->shown();
     const bool savedAgain = document->save();
     const QString stored = document->stored(*rado, before);
     qInfo("%s: first try stored %s; window then %s; told %s; stored after %s", qPrintable(kind),
@@ -498,6 +552,9 @@ void TestHeldCommit::savedAgainAfterServerGone()
     QVERIFY(savedAgain);
     QCOMPARE(boxes.texts, QStringList{document->savedText()});
     QCOMPARE(stored, document->shown());
+    QCOMPARE(stored, meanwhile == Meanwhile::EditedElsewhere ? editedElsewhere : windowBefore);
+    if (meanwhile == Meanwhile::EditedElsewhere)
+        QVERIFY(editedElsewhere != firstStored);
     QCOMPARE(document->documents(*rado, before), 1);
 }
 
@@ -535,4 +592,5 @@ void TestHeldCommit::savedAgainWhileCommitRuns()
 }
 
 QINTRA_TEST(TestHeldCommit)
+QINTRA_TEST(TestHeldCommitRecords)
 #include "tst_heldcommit.moc"

@@ -189,7 +189,8 @@ Document suspensionBill()
                           QDate(2024, 6, 10)};
             return [&data, draft] {
                 return data.RunSave(nullptr, QString(), [&] {
-                    suspension::save(data.RADO(), draft, QStringLiteral("管理员"));
+                    suspension::take(data.RADO(), draft.bill.contract, draft.bill.id);
+                    suspension::write(data.RADO(), draft, QStringLiteral("管理员"));
                 });
             };
         },

@@ -25,6 +25,14 @@ Draft draftOf(int id, const QDate &start, const QDate &end, QList<Material> mate
     return {{id, Contract, may(1), QString(), start, end}, materials};
 }
 
+// A draft saved as the window saves it, inside the caller's transaction: its rows taken, then
+// written.
+int save(RemoteConnection &connection, const Draft &draft, const QString &maker)
+{
+    take(connection, draft.bill.contract, draft.bill.id);
+    return write(connection, draft, maker);
+}
+
 // The credits a contract's materials earned over a period, as the ledger would answer them.
 RentByMaterial rents(const QMap<QString, Decimal> &byName)
 {

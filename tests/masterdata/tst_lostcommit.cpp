@@ -10,7 +10,6 @@
 #include "voicerecorder.h"
 
 #include <QLineEdit>
-#include <QSettings>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -275,9 +274,7 @@ void TestLostCommit::serverKilledAtCommit()
         });
         QVERIFY(QTest::qWaitFor([&] { return relay.broke(); }, 30000));
         server.kill();
-        QSettings(server.iniPath(), QSettings::IniFormat)
-            .setValue(QStringLiteral("server/port"), server.port());
-        server.start();
+        server.restart(); // on the port the program knows
         restarted = true;
         operatorAtWork.join();
         const bool toldLostNow = !saved && !said.contains(mayNotBeDone);

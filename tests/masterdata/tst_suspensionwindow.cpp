@@ -1,6 +1,8 @@
 #include "clock.h"
+#include "commitbreak.h"
 #include "contractchoice.h"
 #include "contractfixture.h"
+#include "fieldvalue.h"
 #include "grid.h"
 #include "htzfjs.h"
 #include "printedtexts.h"
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <csignal>
 
 namespace
 {
@@ -145,6 +148,90 @@ private slots:
                 .toString(),
             before);
         QCOMPARE(db.scalar("select count(*) from ptdzz where ht_bh=1").toInt(), 1);
+    }
+
+    // A new bill's commit answered "may not be done": the server committed and was gone. Once
+    // it is back, another operator changes the credits stored, and the window is saved again,
+    // unchanged or computed over another period: unchanged, the stored bill stays as the other
+    // operator left it and the window shows it; computed again, the window's bill is stored.
+    void savedAgainAfterAnswerLost_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<bool>("changed");
+        for (TestServer::Backend b : TestServer::backends())
+            for (bool changed : {false, true})
+                QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)),
+                              changed ? "computed again" : "unchanged")
+                    << b << changed;
+    }
+
+    void savedAgainAfterAnswerLost()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(bool, changed);
+        TestServer server(backend, true);
+        CommitBreak relay(server.options(), CommitBreak::When::AfterCommitted);
+        const qint64 pid = server.processId();
+        relay.afterCommitAnswered = [pid] { ::kill(pid_t(pid), SIGKILL); };
+        ShownMessages messages;
+        Tdata program;
+        program.RADO().open(relay.options());
+        program.loginState().setAdministrator();
+        program.companySettings().load(program.RADO());
+        const qint64 before =
+            fieldvalue::toInteger(server.connect()
+                                      ->query(QStringLiteral("select coalesce(max(dj_bh),0) "
+                                                             "from ptdzz"))
+                                      .rows[0][0]);
+        TFormHtPtGL w(program);
+        choosePeriod(w, QDate(2024, 5, 5), QDate(2024, 5, 10));
+        w.ComputeClick();
+        relay.arm();
+        QVERIFY(!w.SaveClick());
+        QVERIFY(relay.broke());
+        QCOMPARE(messages.texts,
+                 QStringList{QStringLiteral(
+                     "与应用服务器的连接中断，这次操作可能没有完成，请查看后再试。")});
+        messages.texts.clear();
+        server.kill();
+        server.restart(); // on the port the program knows
+        const auto rado = server.connect();
+        rado->exec(QStringLiteral("update ptdmxz set ptfy=-1.5 where dj_bh>:b"), {{"b", before}});
+        if (changed) {
+            w.DateStart->setDate(QDate(2024, 5, 12));
+            w.DateEnd->setDate(QDate(2024, 5, 15));
+            w.ComputeClick();
+        }
+        QStringList windowBefore;
+        for (int i = 0; i < w.Rows().recordCount(); ++i) {
+            DataSet::RecordScope scope(w.Rows(), i);
+            if (w.Rows().fieldByName("_checkbox")->asBoolean())
+                windowBefore << w.Rows().fieldByName("_ptfy")->asDecimal().rounded(2).toString();
+        }
+        QVERIFY(w.SaveClick());
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("保存成功！")});
+        QStringList shown;
+        for (int i = 0; i < w.Rows().recordCount(); ++i) {
+            DataSet::RecordScope scope(w.Rows(), i);
+            if (w.Rows().fieldByName("_checkbox")->asBoolean())
+                shown << w.Rows().fieldByName("_ptfy")->asDecimal().rounded(2).toString();
+        }
+        QStringList stored;
+        const ResultSet lines =
+            rado->query(QStringLiteral("select ptfy from ptdmxz where dj_bh>:b"), {{"b", before}});
+        for (const QVariantList &line : lines.rows)
+            stored << fieldvalue::toDecimal(line.value(0)).rounded(2).toString();
+        const ResultSet bills =
+            rado->query(QStringLiteral("select kssj from ptdzz where dj_bh>:b"), {{"b", before}});
+        for (QStringList *credits : {&windowBefore, &shown, &stored})
+            credits->sort();
+        qInfo("window then %s; stored %s", qPrintable(shown.join(u'|')),
+              qPrintable(stored.join(u'|')));
+        QCOMPARE(bills.rows.size(), 1);
+        QCOMPARE(bills.rows[0].value(0).toDate(), changed ? QDate(2024, 5, 12) : QDate(2024, 5, 5));
+        QCOMPARE(stored, shown);
+        QCOMPARE(stored,
+                 changed ? windowBefore : QStringList(stored.size(), QStringLiteral("-1.50")));
     }
 
     // The printout names the contract and the computed period and lists the credits.
