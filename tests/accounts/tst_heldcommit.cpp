@@ -398,7 +398,7 @@ void addMeanwhileRows(const Kinds &kinds, bool editedElsewhere)
             for (const auto &[meanwhile, name] : cases)
                 if (editedElsewhere || !elsewhere(meanwhile))
                     QTest::addRow("%s %s %s", qPrintable(TestServer::backendName(b)), kind, name)
-                    << b << QString::fromLatin1(kind) << meanwhile;
+                        << b << QString::fromLatin1(kind) << meanwhile;
 }
 
 qint64 lastKey(RemoteConnection &rado, const NewDocument &document)

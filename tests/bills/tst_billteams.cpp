@@ -44,8 +44,8 @@ void TestBillTeams::deletedTeamIsRefused_data()
                 // The stock count names no team; only the kinds with fee lines have repair teams.
                 if (inLines ? k.feeLines == nullptr : k.id == BillKind::StockCount)
                     continue;
-                QTest::addRow("%s %s %s", qPrintable(TestServer::backendName(backend)),
-                              k.caption, inLines ? "修理队" : "装卸队")
+                QTest::addRow("%s %s %s", qPrintable(TestServer::backendName(backend)), k.caption,
+                              inLines ? "修理队" : "装卸队")
                     << backend << int(k.id) << inLines;
             }
 }
@@ -59,8 +59,9 @@ void TestBillTeams::deletedTeamIsRefused()
     ConnectedData db(backend, true);
     db.data->loginState().setAdministrator();
     const auto addTeam = [&](RemoteConnection &rado) {
-        rado.exec("insert into nblwhtzl(nbht_bh,nblwhtbh,cbf,ht_lx) values(:h,'NB9801','测试队',:k)",
-                  {{"h", Team}, {"k", inLines ? 1 : 2}});
+        rado.exec(
+            "insert into nblwhtzl(nbht_bh,nblwhtbh,cbf,ht_lx) values(:h,'NB9801','测试队',:k)",
+            {{"h", Team}, {"k", inLines ? 1 : 2}});
     };
     addTeam(db.rado());
     if (k.id == BillKind::StorageReturn) { // something stored to take back
@@ -91,9 +92,8 @@ void TestBillTeams::deletedTeamIsRefused()
     const auto other = db.server->connect();
     other->exec("delete from nblwhtzl where nbht_bh=:h", {{"h", Team}});
     QVERIFY(!bill->save());
-    QCOMPARE(voice.texts().last(),
-             documentheader::deletedTeam(inLines ? QStringLiteral("修理队")
-                                                 : QStringLiteral("装卸队")));
+    QCOMPARE(voice.texts().last(), documentheader::deletedTeam(inLines ? QStringLiteral("修理队")
+                                                                       : QStringLiteral("装卸队")));
     QCOMPARE(bills(), before);
     QCOMPARE(naming(), 0);
 
