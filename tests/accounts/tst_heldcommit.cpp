@@ -60,6 +60,9 @@ public:
     }
     // What the window holds, as the statement of stored() reads it back.
     virtual QString shown() = 0;
+    // Whether the save works the document out again, so that what the window shows before it
+    // need not be what is stored (it shows that after it).
+    virtual bool worksOutAgain() const { return false; }
     // The documents stored after key `before`, as one text.
     virtual QString stored(RemoteConnection &rado, qint64 before) const = 0;
     // How many documents are stored after key `before`.
@@ -286,6 +289,9 @@ public:
     const char *headerTable() const override { return "htkzb"; }
     const char *headerKey() const override { return "ht_bh"; }
     void change() override { settleOn(QDate(2024, 7, 31)); }
+    // A statement worked out while this window's earlier settlement stands counts that
+    // settlement's own closing rows: the save undoes it and settles again.
+    bool worksOutAgain() const override { return true; }
     QString shown() override
     {
         const finalsettlement::Statement &s = m_window.statement();
@@ -552,7 +558,8 @@ void TestHeldCommit::savedAgainAfterServerGone()
     QVERIFY(savedAgain);
     QCOMPARE(boxes.texts, QStringList{document->savedText()});
     QCOMPARE(stored, document->shown());
-    QCOMPARE(stored, meanwhile == Meanwhile::EditedElsewhere ? editedElsewhere : windowBefore);
+    if (!document->worksOutAgain())
+        QCOMPARE(stored, meanwhile == Meanwhile::EditedElsewhere ? editedElsewhere : windowBefore);
     if (meanwhile == Meanwhile::EditedElsewhere)
         QVERIFY(editedElsewhere != firstStored);
     QCOMPARE(document->documents(*rado, before), 1);
