@@ -452,6 +452,22 @@ private slots:
     void savedAgainWhileCommitRuns();
 
 private:
+    // A server of its own: one lent from the pool may have started before the hold was set.
+    static TestServer::Setup holdingServer()
+    {
+        TestServer::Setup setup;
+        setup.demoData = true;
+        setup.ownServer = true;
+        return setup;
+    }
+    QString holdPath() const { return m_dir.filePath(QStringLiteral("hold")); }
+    // The server holds its next outermost commit `ms` milliseconds, then takes the file away.
+    bool holdNextCommit(const char *ms) const
+    {
+        QFile hold(holdPath());
+        return hold.open(QIODevice::WriteOnly) && hold.write(ms) == qint64(qstrlen(ms));
+    }
+
     const Kinds m_kinds;
     const bool m_editedElsewhere;
     QTemporaryDir m_dir;
@@ -469,7 +485,7 @@ public:
 void TestHeldCommit::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv("QINTRA_TEST_COMMIT_HOLD", m_dir.filePath(QStringLiteral("hold")).toLocal8Bit());
+    qputenv("QINTRA_TEST_COMMIT_HOLD", holdPath().toLocal8Bit());
     // A lost session is waited for 2 s: a commit held 2.5 s outlasts the first wait.
     qputenv("QINTRA_TEST_SETTLE_WAIT", "2000");
 }
@@ -480,23 +496,16 @@ void TestHeldCommit::commitHeldAtServer()
 {
     QFETCH(TestServer::Backend, backend);
     QFETCH(QString, kind);
-    // A server of its own: one lent from the pool may have started before the hold was set.
-    TestServer::Setup setup;
-    setup.demoData = true;
-    setup.ownServer = true;
-    TestServer server(backend, setup);
+    TestServer server(backend, holdingServer());
     const auto counter = server.connect();
     ShownMessages boxes;
     Program program(server.options());
     const std::unique_ptr<NewDocument> document = newDocument(kind, program);
     const qint64 before = lastKey(*counter, *document);
-    QFile hold(m_dir.filePath(QStringLiteral("hold")));
-    QVERIFY(hold.open(QIODevice::WriteOnly));
-    hold.write("800");
-    hold.close();
+    QVERIFY(holdNextCommit("800"));
     Figures f;
     const bool saved = document->save();
-    QVERIFY(!hold.exists());
+    QVERIFY(!QFile::exists(holdPath()));
     f.firstAnswer = boxes.texts;
     boxes.texts.clear();
     if (!saved) // the operator does as told: enters it again
@@ -572,19 +581,13 @@ void TestHeldCommit::savedAgainWhileCommitRuns()
 {
     QFETCH(TestServer::Backend, backend);
     QFETCH(QString, kind);
-    TestServer::Setup setup;
-    setup.demoData = true;
-    setup.ownServer = true;
-    TestServer server(backend, setup);
+    TestServer server(backend, holdingServer());
     const auto rado = server.connect();
     ShownMessages boxes;
     Program program(server.options());
     const std::unique_ptr<NewDocument> document = newDocument(kind, program);
     const qint64 before = lastKey(*rado, *document);
-    QFile hold(m_dir.filePath(QStringLiteral("hold")));
-    QVERIFY(hold.open(QIODevice::WriteOnly));
-    hold.write("2500");
-    hold.close();
+    QVERIFY(holdNextCommit("2500"));
     QVERIFY(!document->save());
     QCOMPARE(boxes.texts, QStringList{mayNotBeDone});
     boxes.texts.clear();
