@@ -202,7 +202,8 @@ void FeeLines::autoFill(DataSet &lines)
             lines.setRecNo(i);
             const qint64 specification = specificationField->asInteger();
             const Decimal pieces = wholePieces();
-            if (!standards.value({specification, t->id}))
+            // A line of no whole piece keeps its fees, though its material has a standard.
+            if (pieces == Decimal() || !standards.value({specification, t->id}))
                 continue;
             const Decimal factor = decimalOf(lines.fieldByName(QStringLiteral("F_cs"))).rounded(5);
             lines.edit();

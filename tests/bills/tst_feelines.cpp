@@ -37,6 +37,8 @@ private slots:
     void feesFollowTheirLineWhenRowsGo();
     void autoFill_data();
     void autoFill();
+    void autoFillLeavesALineOfNoWholePiece_data() { addBackendRows(); }
+    void autoFillLeavesALineOfNoWholePiece();
     void autoFillWithTheServerAway_data() { addBackendRows(); }
     void autoFillWithTheServerAway();
     void lossTextPerMaterial_data() { addBackendRows(); }
@@ -195,6 +197,21 @@ void TestFeeLines::autoFill()
     bill.autoFill();
     QCOMPARE(bill.ADO_mx().recNo(), 0); // the operator's row stays current
     QCOMPARE(feeOf(bill, 1, type), after);
+}
+
+// A line of no whole piece keeps what the operator typed, also where another line of the same
+// material is filled from its standard.
+void TestFeeLines::autoFillLeavesALineOfNoWholePiece()
+{
+    QFETCH(TestServer::Backend, backend);
+    ReturnServer db(backend);
+    ReturnBill bill(*db.data);
+    db.fillNew(bill, {{ReturnServer::Tube2m, "10"}, {ReturnServer::Tube2m, "0.4"}});
+    ReturnServer::setFee(bill, 1, 2, "4");
+    bill.ADO_mx().first();
+    bill.autoFill();
+    QCOMPARE(feeOf(bill, 0, 2), QStringLiteral("10"));
+    QCOMPARE(feeOf(bill, 1, 2), QStringLiteral("4"));
 }
 
 // The standards cannot be read: the operator hears that the server is away, and the lines
