@@ -1,6 +1,6 @@
 #include "programmark.h"
 
-#include <QFile>
+#include <QByteArray>
 
 namespace ProgramMark
 {
@@ -50,15 +50,9 @@ std::optional<Identity> find(QByteArrayView bytes)
     return std::nullopt;
 }
 
-std::optional<Identity> readFile(const QString &path)
+QByteArray answerOf(const Identity &identity)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
-        return std::nullopt;
-    const uchar *data = file.map(0, file.size());
-    if (!data)
-        return std::nullopt;
-    return find(QByteArrayView(data, file.size()));
+    return identity.program.toLatin1() + ' ' + QByteArray::number(identity.version);
 }
 
 } // namespace ProgramMark

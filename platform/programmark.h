@@ -5,10 +5,12 @@
 #include <optional>
 #include <string_view>
 
-// Which program of the system an executable file is, and its version, read from the file's
-// bytes without running it. A program carries one mark, the text
-// "qintra-program-mark NAME VERSION" ended by a NUL or a line end; the updater reads it from
-// the installed program and from a download, the maker's signing tool from the file it signs.
+// Which program of the system an executable file is, and its version. The main program
+// carries one mark in its program data, the text "qintra-program-mark NAME VERSION" ended by
+// a NUL or a line end, and answers "NAME VERSION" when started with VersionSwitch. The updater
+// reads the mark from the installed program and from a download, the maker's signing tool from
+// the file it signs (updater/elfprogram.h finds where the program's data lies), and both ask
+// the program itself before they trust it.
 namespace ProgramMark
 {
 
@@ -48,9 +50,20 @@ constexpr Text make(std::string_view program, qint64 version)
     return t;
 }
 
+inline constexpr std::string_view VersionSwitch = "--version";
+
+// What a program started with VersionSwitch answers: its mark without the prefix.
+constexpr std::string_view answer(const Text &mark)
+{
+    std::size_t end = Prefix.size();
+    while (end < sizeof mark.bytes && mark.bytes[end] != '\0')
+        ++end;
+    return std::string_view(mark.bytes + Prefix.size(), end - Prefix.size());
+}
+// The answer expected of a program that carries the mark of `identity`.
+QByteArray answerOf(const Identity &identity);
+
 // The first well-formed mark in `bytes`.
 std::optional<Identity> find(QByteArrayView bytes);
-// The same for a file; none when it cannot be read.
-std::optional<Identity> readFile(const QString &path);
 
 } // namespace ProgramMark

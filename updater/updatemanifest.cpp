@@ -27,14 +27,6 @@ std::optional<qint64> number(const std::optional<QByteArray> &text)
 
 } // namespace
 
-std::optional<UpdateManifest> UpdateManifest::describing(QByteArrayView bytes)
-{
-    const std::optional<ProgramMark::Identity> identity = ProgramMark::find(bytes);
-    if (!identity)
-        return std::nullopt;
-    return describing(*identity, bytes);
-}
-
 UpdateManifest UpdateManifest::describing(const ProgramMark::Identity &identity,
                                           QByteArrayView bytes)
 {

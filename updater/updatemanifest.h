@@ -19,9 +19,8 @@ struct UpdateManifest {
     qint64 size = 0;
     QByteArray sha256;
 
-    // The manifest of `bytes`, named by the program mark they carry; none without one.
-    static std::optional<UpdateManifest> describing(QByteArrayView bytes);
-    // The same with the identity given, whatever the bytes carry.
+    // The manifest of `bytes` as the program `identity`; the signing tool names what the
+    // file's program data carries and the program answers.
     static UpdateManifest describing(const ProgramMark::Identity &identity, QByteArrayView bytes);
 
     QByteArray text() const;

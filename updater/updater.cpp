@@ -2,6 +2,7 @@
 
 #include "messages.h"
 #include "processlist.h"
+#include "releasecheck.h"
 #include "updatesignature.h"
 
 #include <QDir>
@@ -44,6 +45,7 @@ QString failureReason(Updater::DownloadResult r)
     case Updater::DownloadResult::WrongSize:
         return QStringLiteral("下载的文件大小与更新服务器告知的不符。");
     case Updater::DownloadResult::Complete:
+    case Updater::DownloadResult::OtherSize:
         break;
     }
     return QString();
@@ -125,10 +127,14 @@ bool Updater::Upgrade()
     }
 }
 
+Updater::Outcome Updater::refused(const QString &reason)
+{
+    return {reason + QStringLiteral("，已拒绝安装！"), true};
+}
+
 Updater::Outcome Updater::fetchAndInstall(const QString &url, const QString &tempFile)
 {
     const Outcome failed{QStringLiteral("升级失败!")};
-    const Outcome tampered{QStringLiteral("升级文件签名校验失败，已拒绝安装！"), true};
     const std::optional<QByteArray> published =
         fetchManifest(UpdateHttp::UrlPath(url), UpdateHttp::UrlHost(url));
     if (!published)
@@ -136,21 +142,19 @@ Updater::Outcome Updater::fetchAndInstall(const QString &url, const QString &tem
     const std::optional<UpdateManifest> manifest =
         UpdateManifest::open(m_settings.publicKey, *published);
     if (!manifest)
-        return tampered;
+        return refused(QStringLiteral("升级文件签名校验失败"));
     const ProgramMark::Identity &package = manifest->identity;
     if (package.program != m_settings.programName)
-        return {QStringLiteral("升级文件是其他程序（%1）的，不是Qintra建筑租赁管理系统的主程序，"
-                               "已拒绝安装！")
-                    .arg(package.program),
-                true};
+        return refused(
+            QStringLiteral("升级文件是其他程序（%1）的，不是Qintra建筑租赁管理系统的主程序")
+                .arg(package.program));
     const qint64 installed = installedVersion();
-    if (package.version < installed)
-        return {QStringLiteral("升级文件的版本（%1）比已安装的版本（%2）旧，已拒绝安装！")
-                    .arg(package.version)
-                    .arg(installed),
-                true};
+    if (package.version <= installed)
+        return refused(QStringLiteral("升级文件的版本（%1）不比已安装的版本（%2）新")
+                           .arg(package.version)
+                           .arg(installed));
 
-    DownloadResult result = Download(url, tempFile);
+    DownloadResult result = Download(url, tempFile, manifest->size);
     // Bytes an earlier run left of another file: they are dropped and fetched again, once.
     if (result == DownloadResult::Complete && m_resumeOffset > 0 &&
         !manifest->describes(tempFile)) {
@@ -158,38 +162,73 @@ Updater::Outcome Updater::fetchAndInstall(const QString &url, const QString &tem
         QFile stale(tempFile);
         if (!stale.remove())
             throw TempFileError{stale.errorString()};
-        result = Download(url, tempFile);
+        result = Download(url, tempFile, manifest->size);
     }
+    if (result == DownloadResult::OtherSize)
+        return refused(
+            QStringLiteral("更新服务器上升级文件的大小（%1 字节）与签名的大小（%2 字节）不符")
+                .arg(m_announcedSize)
+                .arg(manifest->size));
     if (result != DownloadResult::Complete) {
         addMemo(failureReason(result));
         return failed;
     }
-    if (!manifest->describes(tempFile))
-        return tampered;
-    // What the maker signed must also be the program it names, so that it starts.
-    if (ProgramMark::readFile(tempFile) != package)
-        return {QStringLiteral("升级文件不是Qintra建筑租赁管理系统的主程序，已拒绝安装！"), true};
+    if (const std::optional<Outcome> refusal = refusalOf(tempFile, *manifest))
+        return *refusal;
     if (!install(tempFile, m_settings.programFile()))
         return failed;
     addMemo(QStringLiteral("更新主程序完成!!"));
     return {QStringLiteral("Qintra建筑租赁管理系统（网络版）升级成功,请重新启动!"), false, true};
 }
 
-// A program without a mark was built before programs carried one: every package is newer.
-qint64 Updater::installedVersion() const
+// The whole download, checked in the order that tells the operator the first thing that
+// does not match: its bytes, then what kind of file it is and what it says of itself.
+std::optional<Updater::Outcome> Updater::refusalOf(const QString &tempFile,
+                                                   const UpdateManifest &manifest)
 {
-    const std::optional<ProgramMark::Identity> mark =
-        ProgramMark::readFile(m_settings.programFile());
-    return mark && mark->program == m_settings.programName ? mark->version : 0;
+    if (!manifest.describes(tempFile))
+        return refused(QStringLiteral("下载的升级文件与签名的摘要（SHA-256）不符"));
+    const QString file = QStringLiteral("升级文件");
+    const ReleaseCheck::Result mark = ReleaseCheck::readMark(tempFile);
+    if (!mark.ok())
+        return refused(mark.reason(file));
+    const ProgramMark::Identity &found = mark.identity;
+    if (found.program != manifest.identity.program)
+        return refused(QStringLiteral("升级文件标记的程序（%1）与签名的程序（%2）不符")
+                           .arg(found.program, manifest.identity.program));
+    if (found.version != manifest.identity.version)
+        return refused(QStringLiteral("升级文件标记的版本（%1）与签名的版本（%2）不符")
+                           .arg(found.version)
+                           .arg(manifest.identity.version));
+    if (!stage(tempFile))
+        return Outcome{QStringLiteral("升级失败!")};
+    addMemo(QStringLiteral("试启动新主程序;"));
+    const ReleaseCheck::Result start =
+        ReleaseCheck::start(tempFile, found, m_settings.startLimitMs);
+    if (!start.ok())
+        return refused(start.reason(file));
+    return std::nullopt;
 }
 
-Updater::DownloadResult Updater::Download(const QString &url, const QString &tempFile)
+// A program that carries no mark in its program data was built before programs carried one:
+// every package is newer.
+qint64 Updater::installedVersion() const
 {
-    m_lastDownload = fetchInto(url, tempFile);
+    const ElfProgram::Reading mark = ElfProgram::readFile(m_settings.programFile());
+    return mark.fault == ElfProgram::Fault::None && mark.identity.program == m_settings.programName
+               ? mark.identity.version
+               : 0;
+}
+
+Updater::DownloadResult Updater::Download(const QString &url, const QString &tempFile,
+                                          qint64 signedSize)
+{
+    m_lastDownload = fetchInto(url, tempFile, signedSize);
     return *m_lastDownload;
 }
 
-Updater::DownloadResult Updater::fetchInto(const QString &url, const QString &tempFile)
+Updater::DownloadResult Updater::fetchInto(const QString &url, const QString &tempFile,
+                                           qint64 signedSize)
 {
     m_rangeReply = false;
     m_stopFlag = false;
@@ -208,6 +247,10 @@ Updater::DownloadResult Updater::fetchInto(const QString &url, const QString &te
     if (!head)
         return connectionLost();
     const qint64 total = head->contentLength;
+    m_announcedSize = total;
+    // Another size is another file: no byte of it is fetched.
+    if (acceptedStatus(head->status) && total > 0 && total != signedSize)
+        return DownloadResult::OtherSize;
     if (acceptedStatus(head->status) && total > 0 && m_resumeOffset >= total) {
         // Whole already (a run ended before it could install it): there is nothing to ask
         // for, and the server would refuse a range at the end. The caller checks it.
@@ -314,20 +357,31 @@ std::optional<QByteArray> Updater::fetchManifest(const QString &path, const QStr
     return body.size() <= ManifestReplyLimit ? body : QByteArray();
 }
 
+bool Updater::stage(const QString &tempFile)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status old =
+        fs::status(QFile::encodeName(m_settings.programFile()).toStdString(), error);
+    const fs::perms mode = fs::exists(old) ? old.permissions()
+                                           : fs::perms::owner_all | fs::perms::group_read |
+                                                 fs::perms::group_exec | fs::perms::others_read |
+                                                 fs::perms::others_exec;
+    error.clear();
+    fs::permissions(QFile::encodeName(tempFile).toStdString(), mode, error);
+    if (error)
+        addMemo(QStringLiteral("新主程序不能设为可执行：") +
+                QString::fromStdString(error.message()));
+    return !error;
+}
+
 bool Updater::install(const QString &tempFile, const QString &programFile)
 {
     namespace fs = std::filesystem;
     const fs::path temp = QFile::encodeName(tempFile).toStdString();
     const fs::path program = QFile::encodeName(programFile).toStdString();
     std::error_code error;
-    const fs::file_status old = fs::status(program, error);
-    const fs::perms mode = fs::exists(old) ? old.permissions()
-                                           : fs::perms::owner_all | fs::perms::group_read |
-                                                 fs::perms::group_exec | fs::perms::others_read |
-                                                 fs::perms::others_exec;
-    error.clear();
-    fs::permissions(temp, mode, error);
-    if (!error && !flushToDisk(tempFile))
+    if (!flushToDisk(tempFile))
         error = std::error_code(errno, std::generic_category());
     // The one step that replaces the old program: until here it stays whole.
     if (!error)

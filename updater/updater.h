@@ -11,9 +11,12 @@ class QFile;
 class QTcpSocket;
 
 // The updater's work without its window: makes sure the main program is not running,
-// fetches the maker's signed manifest and refuses a package of another program or of an
-// older version, downloads the new program beside the old one (resuming a left-over
-// temporary file), checks it against the manifest and puts it in place of the old one. The window
+// fetches the maker's signed manifest and refuses a package of another program, of a version
+// not newer than the installed one or of another size than the server announces, downloads
+// the new program beside the old one (resuming a left-over temporary file), checks it against
+// the manifest, makes sure it is a program of this machine that carries the manifest's mark
+// and answers its version when started there, and only then puts it in place of the old one.
+// The window
 // shows the memo lines and the gauge, and answers after every block whether the operator pressed
 // "停止".
 class Updater
@@ -31,6 +34,7 @@ public:
         Refused,        // a status other than 200 or 206
         NotRanged,      // no Content-Range, or a range that does not start at the offset
         WrongSize,      // the file ended shorter or longer than the announced total
+        OtherSize,      // the server announced another size than the signed one
     };
 
     explicit Updater(UpdateSettings settings);
@@ -40,9 +44,10 @@ public:
 
     // "升级": true when the main program was replaced. Every outcome has had its box.
     bool Upgrade();
-    // Brings the temporary file to the whole new program: resumes what it holds, asks for
-    // nothing when it is whole already, and starts afresh when it is longer than the file.
-    DownloadResult Download(const QString &url, const QString &tempFile);
+    // Brings the temporary file to the whole new program of `signedSize` bytes: resumes what
+    // it holds, asks for nothing when it is whole already, starts afresh when it is longer,
+    // and asks for no byte when the server announces another size.
+    DownloadResult Download(const QString &url, const QString &tempFile, qint64 signedSize);
 
     bool StopFlag() const { return m_stopFlag; }
     bool RangeReply() const { return m_rangeReply; }
@@ -61,9 +66,13 @@ private:
         bool error = false;
         bool installed = false;
     };
+    // A package the updater will not install, told by what did not match.
+    static Outcome refused(const QString &reason);
     Outcome fetchAndInstall(const QString &url, const QString &tempFile);
+    // None when the downloaded file may replace the installed program.
+    std::optional<Outcome> refusalOf(const QString &tempFile, const UpdateManifest &manifest);
     qint64 installedVersion() const;
-    DownloadResult fetchInto(const QString &url, const QString &tempFile);
+    DownloadResult fetchInto(const QString &url, const QString &tempFile, qint64 signedSize);
     bool connectTo(QTcpSocket &socket) const;
     std::optional<UpdateHttp::ReplyHead> exchange(QTcpSocket &socket,
                                                   const QByteArray &request) const;
@@ -72,6 +81,8 @@ private:
     // None with "连接断开！" shown when the server could not be asked; an empty reply when it
     // has no manifest to give.
     std::optional<QByteArray> fetchManifest(const QString &path, const QString &host);
+    // Gives the new program the installed one's mode, so that it starts beside it as it will.
+    bool stage(const QString &tempFile);
     bool install(const QString &tempFile, const QString &programFile);
     void addMemo(const QString &line);
 
@@ -82,5 +93,6 @@ private:
     bool m_stopFlag = false;
     bool m_rangeReply = false;
     qint64 m_resumeOffset = 0;
+    qint64 m_announcedSize = 0; // by the last HEAD reply
     std::optional<DownloadResult> m_lastDownload;
 };

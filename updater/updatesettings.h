@@ -1,5 +1,7 @@
 #pragma once
 
+#include "releasecheck.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,6 +15,7 @@ struct UpdateSettings {
     QByteArray publicKey;       // 32-byte Ed25519 key; empty in a build without one
     int lineTimeoutMs = 60000;  // a header line that stays silent this long ends the download
     int blockTimeoutMs = 60000; // so does a body block
+    int startLimitMs = ReleaseCheck::StartLimitMs; // for the new program to answer its version
 
     // The values built into this program, for the folder of its own executable.
     static UpdateSettings builtIn(const QString &folder);

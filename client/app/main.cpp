@@ -47,6 +47,14 @@ int writeConfig(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    // Answered before anything needs a display or a server: the updater asks a new program
+    // so before it puts it in place of this one.
+    if (argc > 1 && std::string_view(argv[1]) == ProgramMark::VersionSwitch) {
+        const std::string_view answer = ProgramMark::answer(programMark);
+        std::fwrite(answer.data(), 1, answer.size(), stdout);
+        std::putchar('\n');
+        return 0;
+    }
     if (argc > 1 && QByteArray(argv[1]) == "--write-config") {
         QCoreApplication setup(argc, argv);
         return writeConfig(setup.arguments().mid(1));

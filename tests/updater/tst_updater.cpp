@@ -1,5 +1,6 @@
 #include "fakeupdateserver.h"
 #include "processlist.h"
+#include "releasecheck.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 #include "updater.h"
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -24,22 +26,9 @@ const QString badSignature = QStringLiteral("升级文件签名校验失败，�
 const QString noKey = QStringLiteral("升级程序没有配置签名公钥，不能升级！");
 const QString quitFirst = QStringLiteral("请先退出Qintra建筑租赁管理系统。");
 const QString noFile = QStringLiteral("软件升级失败,请检查网络!!");
-const QString notProgram =
-    QStringLiteral("升级文件不是Qintra建筑租赁管理系统的主程序，已拒绝安装！");
-
-QString otherProgram(const QString &name)
-{
-    return QStringLiteral(
-               "升级文件是其他程序（%1）的，不是Qintra建筑租赁管理系统的主程序，已拒绝安装！")
-        .arg(name);
-}
-
-QString olderVersion(qint64 package, qint64 installed)
-{
-    return QStringLiteral("升级文件的版本（%1）比已安装的版本（%2）旧，已拒绝安装！")
-        .arg(package)
-        .arg(installed);
-}
+const QString otherHash = QStringLiteral("下载的升级文件与签名的摘要（SHA-256）不符，已拒绝安装！");
+const QByteArray installedAnswer = "print 20120009";
+const QByteArray nextAnswer = "print 20120010";
 
 bool refusal(const QString &text)
 {
@@ -103,6 +92,7 @@ private slots:
     void upgrade();
     void refusals_data();
     void refusals();
+    void mainProgram();
     void brokenDownloadResumes();
     void stopBetweenBlocks();
     void silentServerEndsWithinTheLimit_data();
@@ -149,22 +139,22 @@ void TestUpdater::upgrade_data()
     QTest::newRow("not found") << Fault::NotFound << -1 << false << true << QStringList{failed}
                                << fresh << -1;
     // A run ended between the download and the copy leaves the whole file: nothing to ask for.
-    QTest::newRow("whole left-over") << Fault::None << 20000 << false << true << ok << none << -1;
+    QTest::newRow("whole left-over") << Fault::None << 80000 << false << true << ok << none << -1;
     // Bytes of another file are dropped and the file fetched again, with no word of tampering.
     QTest::newRow("left-over of another file")
         << Fault::None << 1000 << true << true << ok << QList<qint64>{1000, 0} << -1;
     QTest::newRow("whole left-over of another file")
-        << Fault::None << 20000 << true << true << ok << fresh << -1;
+        << Fault::None << 80000 << true << true << ok << fresh << -1;
     QTest::newRow("left-over beyond the total")
-        << Fault::None << 20001 << false << true << ok << fresh << -1;
+        << Fault::None << 80001 << false << true << ok << fresh << -1;
     QTest::newRow("tampered file")
-        << Fault::TamperedFile << -1 << false << true << QStringList{badSignature} << fresh << -1;
+        << Fault::TamperedFile << -1 << false << true << QStringList{otherHash} << fresh << -1;
     QTest::newRow("tampered file after a left-over")
-        << Fault::TamperedFile << 1000 << false << true << QStringList{badSignature}
+        << Fault::TamperedFile << 1000 << false << true << QStringList{otherHash}
         << QList<qint64>{1000, 0} << -1;
     // A broken download keeps what came for the next run to resume.
     QTest::newRow("closed mid-body") << Fault::CloseMidBody << -1 << false << true
-                                     << QStringList{lost, failed} << fresh << 10000;
+                                     << QStringList{lost, failed} << fresh << 40000;
 }
 
 void TestUpdater::upgrade()
@@ -204,6 +194,7 @@ void TestUpdater::upgrade()
     const QByteArray program = UpdateSite::readFile(site.program());
     QCOMPARE(program, replaced ? site.newProgram : site.oldProgram);
     QCOMPARE(QFile::permissions(site.program()), oldMode);
+    QCOMPARE(site.programAnswer(), replaced ? nextAnswer : installedAnswer);
     QCOMPARE(updater.memo().contains(QStringLiteral("更新主程序完成!!")), replaced);
     if (replaced) {
         QCOMPARE(updater.memo().first(), QStringLiteral("开始更新......"));
@@ -212,68 +203,119 @@ void TestUpdater::upgrade()
     }
 }
 
-enum class Package {
-    OtherProgram,      // signed for another program of the maker
-    OlderVersion,      // this program, older than the installed one
-    TextFile,          // a signed file that is no program
-    OtherMarkInside,   // signed as this program, but the file is another one
-    DetachedSignature, // a file and its bare signature, as the maker once published them
+enum class Served {
+    AsSigned,
+    OneByteChanged, // on the way, the length kept
+    Longer,         // another file than the one signed, longer
 };
-Q_DECLARE_METATYPE(Package)
+Q_DECLARE_METATYPE(Served)
+
+// The release as a tar archive, as a maker might put it on the server by mistake.
+QByteArray tarOf(const QByteArray &program)
+{
+    QTemporaryDir dir;
+    UpdateSite::writeFile(dir.filePath(QStringLiteral("print")), program);
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), {QStringLiteral("-cf"), QStringLiteral("-"),
+                                      QStringLiteral("-C"), dir.path(), QStringLiteral("print")});
+    tar.waitForFinished();
+    return tar.readAllStandardOutput();
+}
+
+// The debug data split from a program, which carries the mark in its debug data only.
+QByteArray debugFileOf(const QString &program)
+{
+    QTemporaryDir dir;
+    const QString debug = dir.filePath(QStringLiteral("print.debug"));
+    QProcess::execute(QStringLiteral("objcopy"),
+                      {QStringLiteral("--only-keep-debug"), program, debug});
+    return UpdateSite::readFile(debug);
+}
+
+QString refused(const QString &reason)
+{
+    return reason + QStringLiteral("，已拒绝安装！");
+}
 
 void TestUpdater::refusals_data()
 {
-    QTest::addColumn<Package>("package");
+    QTest::addColumn<QByteArray>("package");
+    QTest::addColumn<Served>("served");
+    // What the signing tool says after the file's name when it refuses; empty: it signs.
+    QTest::addColumn<QString>("toolRefusal");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QList<qint64>>("ranges");
-    const qint64 older = UpdateSite::InstalledVersion - 1;
+    const QList<qint64> none;
+    const QList<qint64> fresh{0};
+    const QByteArray next = UpdateSite::marked(QStringLiteral("next"));
+    const QString notThisMachine = QStringLiteral("不是本机可运行的程序");
+    const QString noMark = QStringLiteral("的程序数据里没有程序标记");
+    const QString exits = QStringLiteral("在本机不能启动（退出码 3）");
+    const QString lies =
+        QStringLiteral("启动后回答的版本（print 20120011）与程序标记（print 20120010）不符");
+    QTest::newRow("text file with the mark line")
+        << QByteArray("#!/bin/sh\n# qintra-program-mark print 20120010\necho not a program\n")
+        << Served::AsSigned << notThisMachine << refused("升级文件" + notThisMachine) << fresh;
+    QTest::newRow("tar of the release") << tarOf(next) << Served::AsSigned << notThisMachine
+                                        << refused("升级文件" + notThisMachine) << fresh;
+    QTest::newRow("split debug file")
+        << debugFileOf(QStringLiteral(QINTRA_MARKED_PROGRAMS "/next")) << Served::AsSigned << noMark
+        << refused("升级文件" + noMark) << fresh;
+    QTest::newRow("program that ends with an error")
+        << UpdateSite::marked(QStringLiteral("failing")) << Served::AsSigned << exits
+        << refused("升级文件" + exits) << fresh;
+    QTest::newRow("program that answers another version")
+        << UpdateSite::marked(QStringLiteral("lying")) << Served::AsSigned << lies
+        << refused("升级文件" + lies) << fresh;
     QTest::newRow("another program")
-        << Package::OtherProgram << otherProgram(QStringLiteral("appserver")) << QList<qint64>{};
+        << UpdateSite::marked(QStringLiteral("other")) << Served::AsSigned << QString()
+        << refused("升级文件是其他程序（appserver）的，不是Qintra建筑租赁管理系统的主程序") << none;
     QTest::newRow("older version")
-        << Package::OlderVersion << olderVersion(older, UpdateSite::InstalledVersion)
-        << QList<qint64>{};
-    QTest::newRow("signed text file") << Package::TextFile << notProgram << QList<qint64>{0};
-    QTest::newRow("another program inside")
-        << Package::OtherMarkInside << notProgram << QList<qint64>{0};
-    QTest::newRow("bare signature of a text file")
-        << Package::DetachedSignature << badSignature << QList<qint64>{};
+        << UpdateSite::marked(QStringLiteral("older")) << Served::AsSigned << QString()
+        << refused("升级文件的版本（20120008）不比已安装的版本（20120009）新") << none;
+    QTest::newRow("the installed version")
+        << UpdateSite::marked(QStringLiteral("installed")) << Served::AsSigned << QString()
+        << refused("升级文件的版本（20120009）不比已安装的版本（20120009）新") << none;
+    QTest::newRow("another hash") << next << Served::OneByteChanged << QString() << otherHash
+                                  << fresh;
+    // Told from the server's announcement, before a byte of the file is asked for.
+    QTest::newRow("another size")
+        << next << Served::Longer << QString()
+        << refused(
+               QStringLiteral("更新服务器上升级文件的大小（%1 字节）与签名的大小（%2 字节）不符")
+                   .arg(next.size() + 5)
+                   .arg(next.size()))
+        << none;
 }
 
-// Every package the maker signed that is not a newer version of this program is refused,
-// and the installed program stays as it was and still starts.
+// Every package the maker's tool signs that is not a newer version of this program, and every
+// file the tool refuses to sign when it reaches the updater signed all the same (as the tool
+// signed any file with a mark in its bytes before it checked programs), is refused with what
+// did not match; the installed program stays as it was and still starts.
 void TestUpdater::refusals()
 {
-    QFETCH(Package, package);
+    QFETCH(QByteArray, package);
+    QFETCH(Served, served);
+    QFETCH(QString, toolRefusal);
     QFETCH(QString, box);
     QFETCH(QList<qint64>, ranges);
     UpdateSite site;
-    const ProgramMark::Identity next{site.programName, UpdateSite::InstalledVersion + 1};
-    const QByteArray text = "echo not a program\n";
-    QByteArray content;
-    QByteArray manifest;
-    switch (package) {
-    case Package::OtherProgram:
-        content = UpdateSite::programBytes(QStringLiteral("appserver"), next.version, 20000);
-        manifest = UpdateManifest::describing(content)->signedWith(site.keys.secretKey);
-        break;
-    case Package::OlderVersion:
-        content = UpdateSite::programBytes(site.programName, next.version - 2, 20000);
-        manifest = UpdateManifest::describing(content)->signedWith(site.keys.secretKey);
-        break;
-    case Package::TextFile:
-        content = text;
-        manifest = site.manifestFor(next, content);
-        break;
-    case Package::OtherMarkInside:
-        content = UpdateSite::programBytes(QStringLiteral("appserver"), next.version, 20000);
-        manifest = site.manifestFor(next, content);
-        break;
-    case Package::DetachedSignature:
-        content = text;
-        manifest = UpdateSignature::sign(site.keys.secretKey, text) + text;
-        break;
+    QString said;
+    QByteArray manifest = site.sign(package, &said);
+    if (toolRefusal.isEmpty()) {
+        QVERIFY2(!manifest.isEmpty(), qPrintable(said));
+    } else {
+        QVERIFY(manifest.isEmpty());
+        QCOMPARE(said, site.maker.filePath(QStringLiteral("print-net.dat")) + toolRefusal +
+                           QStringLiteral("，不签名。"));
+        QVERIFY(!QFile::exists(site.maker.filePath(QStringLiteral("print-net.dat.manifest"))));
+        manifest = UpdateManifest::describing({QStringLiteral("print"), 20120010}, package)
+                       .signedWith(site.keys.secretKey);
     }
-    FakeUpdateServer server(content, manifest);
+    QVERIFY(package.contains(UpdateSite::mark(QStringLiteral("print"), 20120010)) ||
+            toolRefusal.isEmpty());
+    FakeUpdateServer server(package + (served == Served::Longer ? "extra" : ""), manifest,
+                            served == Served::OneByteChanged ? Fault::TamperedFile : Fault::None);
     Updater updater(site.settings(server.port()));
     ShownMessages shown;
     QVERIFY(!updater.Upgrade());
@@ -281,8 +323,22 @@ void TestUpdater::refusals()
     verifyBoxKinds(shown.shown);
     QCOMPARE(server.rangeOffsets(), ranges);
     QCOMPARE(UpdateSite::readFile(site.program()), site.oldProgram);
-    QCOMPARE(site.programOutput(), QByteArray("old\n"));
+    QCOMPARE(site.programAnswer(), installedAnswer);
     QVERIFY(!QFile::exists(site.temp()));
+}
+
+// The main program as built: its mark lies in its program data, it answers its version
+// without a display, and its split debug data, which holds the mark too, is no program.
+void TestUpdater::mainProgram()
+{
+    const QString print = QStringLiteral(QINTRA_MAIN_PROGRAM);
+    const ReleaseCheck::Result check = ReleaseCheck::examine(print, ReleaseCheck::StartLimitMs);
+    QVERIFY2(check.ok(), qPrintable(check.reason(print)));
+    QCOMPARE(check.identity.program, QStringLiteral("print"));
+    QVERIFY(check.identity.version >= UpdateSite::InstalledVersion);
+    const QByteArray debug = debugFileOf(print);
+    QVERIFY(debug.contains(UpdateSite::mark(QStringLiteral("print"), check.identity.version)));
+    QCOMPARE(ElfProgram::read(debug).fault, ElfProgram::Fault::NoMark);
 }
 
 void TestUpdater::brokenDownloadResumes()
@@ -331,7 +387,7 @@ void TestUpdater::silentServerEndsWithinTheLimit_data()
     QTest::addColumn<int>("kept");     // bytes of it there afterwards, -1: no file
     QTest::newRow("silent header") << Fault::SilentHeaders << -1 << -1;
     QTest::newRow("silent header, left-over kept") << Fault::SilentHeaders << 1000 << 1000;
-    QTest::newRow("silent body") << Fault::SilentMidBody << -1 << 10000;
+    QTest::newRow("silent body") << Fault::SilentMidBody << -1 << 40000;
 }
 
 void TestUpdater::silentServerEndsWithinTheLimit()
@@ -359,15 +415,19 @@ void TestUpdater::readOnlyFolder_data()
 {
     QTest::addColumn<bool>("leftOver");
     QTest::addColumn<QStringList>("boxes");
-    // The left-over file can still be appended to, but no name in the folder can change.
-    QTest::newRow("left-over file") << true << QStringList{failed};
-    QTest::newRow("no file") << false << QStringList{noFile};
+    QTest::addColumn<QString>("reason"); // the memo's last line begins so
+    // The left-over file can still be appended to and started, but no name in the folder
+    // can change.
+    QTest::newRow("left-over file")
+        << true << QStringList{failed} << QStringLiteral("替换主程序失败：");
+    QTest::newRow("no file") << false << QStringList{noFile} << QString();
 }
 
 void TestUpdater::readOnlyFolder()
 {
     QFETCH(bool, leftOver);
     QFETCH(QStringList, boxes);
+    QFETCH(QString, reason);
     UpdateSite site;
     if (leftOver)
         UpdateSite::writeFile(site.temp(), site.newProgram.left(1000));
@@ -384,8 +444,9 @@ void TestUpdater::readOnlyFolder()
     QCOMPARE(shown.texts, boxes);
     verifyBoxKinds(shown.shown);
     QCOMPARE(UpdateSite::readFile(site.program()), site.oldProgram);
-    // The reason is in the memo after the two opening lines.
-    QCOMPARE(updater.memo().size(), 3);
+    // The reason is in the memo after the opening lines.
+    QVERIFY(updater.memo().size() > 2);
+    QVERIFY2(updater.memo().last().startsWith(reason), qPrintable(updater.memo().last()));
 }
 
 void TestUpdater::runningProgram_data()
@@ -432,7 +493,7 @@ void TestUpdater::signTool()
     const QString secret = dir.filePath(QStringLiteral("update.key"));
     const QString file = dir.filePath(QStringLiteral("print-net.dat"));
     const QString manifestFile = file + QStringLiteral(".manifest");
-    UpdateSite::writeFile(file, UpdateSite::programBytes(QStringLiteral("print"), 20120010, 5000));
+    UpdateSite::writeFile(file, UpdateSite::marked(QStringLiteral("next")));
     QProcess keygen;
     keygen.start(QStringLiteral(QINTRA_SIGN_TOOL), {QStringLiteral("keygen"), secret});
     QVERIFY(keygen.waitForFinished());
@@ -452,6 +513,10 @@ void TestUpdater::signTool()
     QVERIFY(manifest->describes(file));
     UpdateSite::writeFile(file, UpdateSite::readFile(file) + "changed");
     QVERIFY(!manifest->describes(file));
+
+    // The maker's file is signed as it is, and nothing of its staging is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"print-net.dat", "print-net.dat.manifest", "update.key"}));
 
     // A file without a program's mark is not signed at all.
     QFile::remove(manifestFile);

@@ -23,7 +23,7 @@ struct ShownForm {
     ShownMessages shown;
 
     explicit ShownForm(FakeUpdateServer::Fault fault = FakeUpdateServer::Fault::None,
-                       int newSize = 20000)
+                       int newSize = 80000)
         : site(newSize), server(site.newProgram, site.manifest(), fault),
           form(site.settings(server.port()))
     {
@@ -71,8 +71,9 @@ void TestUpgradeWindow::upgradeClicked()
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
     QCOMPARE(f.shown.texts,
              QStringList{QStringLiteral("Qintra建筑租赁管理系统（网络版）升级成功,请重新启动!")});
-    QCOMPARE(form.Memo1->toPlainText().split(u'\n'),
-             (QStringList{"开始更新......", "开始下载主程序;", "更新主程序完成!!"}));
+    QCOMPARE(
+        form.Memo1->toPlainText().split(u'\n'),
+        (QStringList{"开始更新......", "开始下载主程序;", "试启动新主程序;", "更新主程序完成!!"}));
     QCOMPARE(form.g->value(), 100);
     QVERIFY(!form.BitBtn1->isEnabled());
     QVERIFY(!form.isVisible());
@@ -81,7 +82,7 @@ void TestUpgradeWindow::upgradeClicked()
 
 void TestUpgradeWindow::stopClickedDuringTheTransfer()
 {
-    ShownForm f(FakeUpdateServer::Fault::Trickle, 60000); // about 60 slices of 10 ms
+    ShownForm f(FakeUpdateServer::Fault::Trickle, 80000); // about 80 slices of 10 ms
     TForm1 &form = f.form;
     QTimer::singleShot(100, form.BitBtn2, [&] { QTest::mouseClick(form.BitBtn2, Qt::LeftButton); });
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);

@@ -5,43 +5,68 @@
 #include "updatesettings.h"
 #include "updatesignature.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-// A program folder with an old main program in it, and the next version the maker signed.
-// The main program bears a name of this test run's own, so that nobody else's running
-// program stops the updater.
+// A program folder with an old main program in it, and the next version as the maker signs
+// and publishes it. The programs are small programs of this machine built with a mark (see
+// markedprogram/main.cpp); the manifests are made by the maker's signing tool.
 struct UpdateSite {
     static constexpr qint64 InstalledVersion = 20120009;
 
     QTemporaryDir dir;
-    UpdateSignature::KeyPair keys = UpdateSignature::generate();
-    QString programName =
-        QStringLiteral("prn") + QString::number(QCoreApplication::applicationPid(), 36);
-    // A script that says "old" when it starts, marked as the installed version.
-    QByteArray oldProgram = "#!/bin/sh\n# " + mark(programName, InstalledVersion) + "\necho old\n";
+    QTemporaryDir maker; // where the maker signs, with the secret key
+    // One key pair for the whole run, so that a manifest the tool made once serves again.
+    const UpdateSignature::KeyPair &keys = makerKeys();
+    QString programName = QString::fromLatin1(ProgramMark::MainProgram);
+    QByteArray oldProgram = marked(QStringLiteral("installed"));
     QByteArray newProgram;
 
-    explicit UpdateSite(int newSize = 20000)
-        : newProgram(programBytes(programName, InstalledVersion + 1, newSize))
+    // The new program, its file made `newSize` bytes long with bytes it never reads, so that
+    // downloads of several blocks can be cut and resumed.
+    explicit UpdateSite(int newSize = 80000)
+        : newProgram(padded(marked(QStringLiteral("next")), newSize))
     {
         writeFile(program(), oldProgram);
         QFile::setPermissions(program(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        writeFile(secretKey(), keys.secretKey.toHex() + '\n');
     }
 
-    // The manifest of the new program, signed as the maker publishes it.
+    QString secretKey() const { return maker.filePath(QStringLiteral("update.key")); }
+
+    // What the signing tool says when it is asked to sign `bytes` as the maker publishes them:
+    // the signed manifest, or none with the tool's refusal in `refusal`.
+    QByteArray sign(const QByteArray &bytes, QString *refusal = nullptr) const
+    {
+        const QString file = maker.filePath(QStringLiteral("print-net.dat"));
+        const QString manifestFile = file + QStringLiteral(".manifest");
+        QFile::remove(manifestFile);
+        writeFile(file, bytes);
+        QProcess tool;
+        tool.start(QStringLiteral(QINTRA_SIGN_TOOL), {QStringLiteral("sign"), secretKey(), file});
+        tool.waitForFinished();
+        if (refusal)
+            *refusal = QString::fromUtf8(tool.readAllStandardError()).trimmed();
+        return tool.exitCode() == 0 ? readFile(manifestFile) : QByteArray();
+    }
+    // The manifest of the new program; the tool is asked once for each file.
     QByteArray manifest() const
     {
-        return UpdateManifest::describing(newProgram)->signedWith(keys.secretKey);
+        static QHash<QByteArray, QByteArray> made;
+        const QByteArray digest = UpdateSignature::sha256(newProgram);
+        if (!made.contains(digest))
+            made.insert(digest, sign(newProgram));
+        return made.value(digest);
     }
-    // A manifest the maker signed for any bytes, naming what it is told.
-    QByteArray manifestFor(const ProgramMark::Identity &identity, const QByteArray &bytes) const
+
+    static const UpdateSignature::KeyPair &makerKeys()
     {
-        return UpdateManifest::describing(identity, bytes).signedWith(keys.secretKey);
+        static const UpdateSignature::KeyPair keys = UpdateSignature::generate();
+        return keys;
     }
 
     UpdateSettings settings(quint16 port) const
@@ -60,26 +85,31 @@ struct UpdateSite {
     QString program() const { return QDir(dir.path()).filePath(programName); }
     QString temp() const { return QDir(dir.path()).filePath(QStringLiteral("file.tmp")); }
 
-    // What the installed program says when it starts.
-    QByteArray programOutput() const
+    // What the installed program answers when asked its version; empty when it does not start.
+    QByteArray programAnswer() const { return answerOf(program()); }
+    static QByteArray answerOf(const QString &program)
     {
         QProcess run;
-        run.start(program(), {});
-        return run.waitForFinished() ? run.readAllStandardOutput() : QByteArray();
+        run.start(program, {QString::fromLatin1(ProgramMark::VersionSwitch)});
+        if (!run.waitForFinished() || run.exitStatus() != QProcess::NormalExit ||
+            run.exitCode() != 0)
+            return QByteArray();
+        return run.readAllStandardOutput().trimmed();
     }
 
     // The mark a program carries, without the byte that ends it.
     static QByteArray mark(const QString &program, qint64 version)
     {
-        const std::string name = program.toStdString();
-        return QByteArray(ProgramMark::make(name, version).bytes);
+        return ProgramMark::Prefix.data() + program.toLatin1() + ' ' + QByteArray::number(version);
     }
-    // `size` bytes of no meaning with the mark of `program` in their middle.
-    static QByteArray programBytes(const QString &program, qint64 version, int size)
+    // A marked program as built for the tests.
+    static QByteArray marked(const QString &name)
     {
-        QByteArray bytes = randomBytes(quint32(size), size);
-        const QByteArray ended = mark(program, version) + '\0';
-        return bytes.replace(size / 2, ended.size(), ended);
+        return readFile(QDir(QStringLiteral(QINTRA_MARKED_PROGRAMS)).filePath(name));
+    }
+    static QByteArray padded(const QByteArray &program, int size)
+    {
+        return program + randomBytes(quint32(size), int(size - program.size()));
     }
     static QByteArray randomBytes(quint32 seed, int size)
     {

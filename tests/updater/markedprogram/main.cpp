@@ -1,0 +1,33 @@
+// A small program of this machine that carries a mark in its program data as the main program
+// does, for the updater's tests to publish, install, refuse and start. How it answers the
+// version switch is fixed when it is built: truly (0), by ending with an error (1), or with
+// another version than its mark (2).
+#include "programmark.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace
+{
+
+[[gnu::used]] constexpr ProgramMark::Text programMark =
+    ProgramMark::make(MARK_PROGRAM, MARK_VERSION);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2 || std::string_view(argv[1]) != ProgramMark::VersionSwitch)
+        return 0;
+#if MARK_ANSWER == 1
+    return 3;
+#elif MARK_ANSWER == 2
+    std::printf("%s %lld\n", MARK_PROGRAM, MARK_VERSION + 1LL);
+    return 0;
+#else
+    const std::string_view answer = ProgramMark::answer(programMark);
+    std::fwrite(answer.data(), 1, answer.size(), stdout);
+    std::putchar('\n');
+    return 0;
+#endif
+}
