@@ -93,6 +93,7 @@ private slots:
     void refusals_data();
     void refusals();
     void mainProgram();
+    void silentProgramIsEnded();
     void brokenDownloadResumes();
     void stopBetweenBlocks();
     void silentServerEndsWithinTheLimit_data();
@@ -339,6 +340,25 @@ void TestUpdater::mainProgram()
     const QByteArray debug = debugFileOf(print);
     QVERIFY(debug.contains(UpdateSite::mark(QStringLiteral("print"), check.identity.version)));
     QCOMPARE(ElfProgram::read(debug).fault, ElfProgram::Fault::NoMark);
+}
+
+// A program that never answers (as one that waits for a window would) is ended at the limit
+// and refused, in the updater's words and the tool's alike.
+void TestUpdater::silentProgramIsEnded()
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("print"));
+    UpdateSite::writeFile(program, UpdateSite::marked(QStringLiteral("silent")));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QElapsedTimer clock;
+    clock.start();
+    const ReleaseCheck::Result check = ReleaseCheck::examine(program, 300);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(check.fault, ReleaseCheck::Fault::Silent);
+    QCOMPARE(check.reason(QStringLiteral("升级文件")),
+             QStringLiteral("升级文件启动后没有在0.3秒内回答版本"));
+    // Ended, not left behind: nothing runs the file any more.
+    QVERIFY(!IsProcessRunning(program));
 }
 
 void TestUpdater::brokenDownloadResumes()

@@ -1,11 +1,12 @@
 // A small program of this machine that carries a mark in its program data as the main program
 // does, for the updater's tests to publish, install, refuse and start. How it answers the
-// version switch is fixed when it is built: truly (0), by ending with an error (1), or with
-// another version than its mark (2).
+// version switch is fixed when it is built: truly (0), by ending with an error (1), with
+// another version than its mark (2), or not at all for a minute (3).
 #include "programmark.h"
 
 #include <cstdio>
 #include <string_view>
+#include <unistd.h>
 
 namespace
 {
@@ -21,6 +22,9 @@ int main(int argc, char **argv)
         return 0;
 #if MARK_ANSWER == 1
     return 3;
+#elif MARK_ANSWER == 3
+    sleep(60);
+    return 0;
 #elif MARK_ANSWER == 2
     std::printf("%s %lld\n", MARK_PROGRAM, MARK_VERSION + 1LL);
     return 0;
