@@ -16,9 +16,8 @@ class QTcpSocket;
 // the new program beside the old one (resuming a left-over temporary file), checks it against
 // the manifest, makes sure it is a program of this machine that carries the manifest's mark
 // and answers its version when started there, and only then puts it in place of the old one.
-// The window
-// shows the memo lines and the gauge, and answers after every block whether the operator pressed
-// "停止".
+// The window shows the memo lines and the gauge, and answers after every block whether the
+// operator pressed "停止".
 class Updater
 {
 public:
