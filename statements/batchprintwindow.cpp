@@ -20,6 +20,7 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -132,6 +133,10 @@ bool TFormPldy::chooseDestination()
 
 void TFormPldy::nextContract()
 {
+    // A slow answer of the server lets the program's events run: the next turn comes after
+    // this one, never inside it.
+    m_timer.stop();
+    const QScopedValueRollback stepping(m_stepping, true);
     if (const BatchContract *next = m_run.next())
         lbl5->setText(QStringLiteral("%1  正在处理:%2,累计合同数：%3")
                           .arg(StatusCaption, next->htbh)
@@ -141,6 +146,7 @@ void TFormPldy::nextContract()
         return;
     }
     cxProgressBar1->setValue(int(m_run.done()));
+    m_timer.start();
 }
 
 void TFormPldy::finish()

@@ -3,6 +3,7 @@
 #include "everywindow.h"
 #include "fieldlinks.h"
 #include "grid.h"
+#include "issuebillwindow.h"
 #include "lookupcombo.h"
 #include "memtable.h"
 #include "menuregistry.h"
@@ -14,6 +15,7 @@
 #include "startup.h"
 #include "testregistry.h"
 #include "tmain.h"
+#include "unsavedinput.h"
 
 #include <QDialog>
 #include <QDir>
@@ -116,6 +118,51 @@ private slots:
         m_main->RunCommand(u"exit");
         QCOMPARE(m_terminated, 1);
         QCOMPARE(boxes.texts, (QStringList{CloseQuestion, CloseQuestion, Startup::exitQuestion()}));
+    }
+
+    // "注销" asks the question of the program's end before any window closes: No keeps every
+    // window open, the navigation chart too, and no login comes; Yes lets the input go, and no
+    // window asks a second time as it closes.
+    void logoutAsksBeforeAnyWindowCloses_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::newRow("typed receipt") << QStringLiteral("TFormKhsfkgl");
+        QTest::newRow("issue bill holding input") << QStringLiteral("TFormFld");
+    }
+    void logoutAsksBeforeAnyWindowCloses()
+    {
+        QFETCH(QString, windowClass);
+        QVERIFY(m_main->OpenChild(u"TFormDht"));
+        QWidget *form = m_main->OpenChild(windowClass);
+        QVERIFY(form);
+        if (auto *receipt = qobject_cast<TFormKhsfkgl *>(form)) {
+            QTest::keyClicks(receipt->editOf(QStringLiteral("fy")), QStringLiteral("300"));
+        } else {
+            auto *bill = qobject_cast<TFormFld *>(form);
+            QVERIFY(bill);
+            bill->bill().editHeader();
+            bill->bill().ADO_zz().fieldByName("bz")->setString(QStringLiteral("改动"));
+        }
+        QVERIFY(holdsUnsavedInput(*form));
+        const QList<QMdiSubWindow *> open = m_main->childWindows();
+        QCOMPARE(open.size(), 2);
+
+        ShownMessages boxes;
+        boxes.answer = Messages::Answer::No;
+        m_main->RunCommand(u"logout");
+        QCOMPARE(boxes.texts, QStringList{CloseQuestion});
+        QCOMPARE(m_main->childWindows(), open);
+        for (QMdiSubWindow *sub : open)
+            QVERIFY(!sub->isHidden());
+        QVERIFY(holdsUnsavedInput(*form));
+        QVERIFY(!m_main->FirstActivate);
+        QCOMPARE(m_terminated, 0);
+
+        boxes.answer = Messages::Answer::Yes;
+        m_main->RunCommand(u"logout");
+        QCOMPARE(boxes.texts, (QStringList{CloseQuestion, CloseQuestion}));
+        QVERIFY(m_main->childWindows().isEmpty());
+        QCOMPARE(m_terminated, 1); // the login dialog was turned down
     }
 
     // Without typed input the program asks only its own question.
