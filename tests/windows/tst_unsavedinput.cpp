@@ -46,17 +46,7 @@ class TestUnsavedInput : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_db = std::make_unique<ConnectedData>(TestServer::Backend::Sqlite);
-        m_db->data->loginState().setAdministrator();
-        registerEveryWindow(*m_db->data);
-        ModalRun::setRunner([](QDialog &) { return int(QDialog::Rejected); });
-        m_main = std::make_unique<Tmain>(*m_db->data, m_folder.path());
-        m_main->SetAllMenuRights(true);
-        m_main->setTerminate([this] { ++m_terminated; });
-        m_terminated = 0;
-    }
+    void init() { start(TestServer::Backend::Sqlite); }
     void cleanup()
     {
         ModalRun::setRunner({});
@@ -125,13 +115,20 @@ private slots:
     // window asks a second time as it closes.
     void logoutAsksBeforeAnyWindowCloses_data()
     {
+        QTest::addColumn<TestServer::Backend>("backend");
         QTest::addColumn<QString>("windowClass");
-        QTest::newRow("typed receipt") << QStringLiteral("TFormKhsfkgl");
-        QTest::newRow("issue bill holding input") << QStringLiteral("TFormFld");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString name = TestServer::backendName(b);
+            QTest::newRow(qPrintable(name + "/typed receipt")) << b << "TFormKhsfkgl";
+            QTest::newRow(qPrintable(name + "/issue bill holding input")) << b << "TFormFld";
+        }
     }
     void logoutAsksBeforeAnyWindowCloses()
     {
+        QFETCH(TestServer::Backend, backend);
         QFETCH(QString, windowClass);
+        if (backend != TestServer::Backend::Sqlite)
+            start(backend);
         QVERIFY(m_main->OpenChild(u"TFormDht"));
         QWidget *form = m_main->OpenChild(windowClass);
         QVERIFY(form);
@@ -253,6 +250,20 @@ private slots:
     }
 
 private:
+    // The program on a fresh server of `backend`, logged in as the administrator.
+    void start(TestServer::Backend backend)
+    {
+        m_main.reset();
+        m_db = std::make_unique<ConnectedData>(backend);
+        m_db->data->loginState().setAdministrator();
+        registerEveryWindow(*m_db->data);
+        ModalRun::setRunner([](QDialog &) { return int(QDialog::Rejected); });
+        m_main = std::make_unique<Tmain>(*m_db->data, m_folder.path());
+        m_main->SetAllMenuRights(true);
+        m_main->setTerminate([this] { ++m_terminated; });
+        m_terminated = 0;
+    }
+
     std::unique_ptr<ConnectedData> m_db;
     QTemporaryDir m_folder;
     std::unique_ptr<Tmain> m_main;
