@@ -20,7 +20,7 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopedValueRollback>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -136,12 +136,17 @@ void TFormPldy::nextContract()
     // A slow answer of the server lets the program's events run: the next turn comes after
     // this one, never inside it.
     m_timer.stop();
-    const QScopedValueRollback stepping(m_stepping, true);
-    if (const BatchContract *next = m_run.next())
-        lbl5->setText(QStringLiteral("%1  正在处理:%2,累计合同数：%3")
-                          .arg(StatusCaption, next->htbh)
-                          .arg(m_run.size()));
-    if (!m_run.step(*m_report)) {
+    bool more = false;
+    {
+        m_stepping = true;
+        const auto stepped = qScopeGuard([this] { m_stepping = false; });
+        if (const BatchContract *next = m_run.next())
+            lbl5->setText(QStringLiteral("%1  正在处理:%2,累计合同数：%3")
+                              .arg(StatusCaption, next->htbh)
+                              .arg(m_run.size()));
+        more = m_run.step(*m_report);
+    }
+    if (!more) {
         finish();
         return;
     }
