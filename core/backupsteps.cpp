@@ -365,9 +365,11 @@ void BackupSteps::Restore()
         if (!ServerUnzip(ServerFolder, ServerFolder + archive, &unzipError)) {
             hint(QStringLiteral("恢复失败!"));
             cleanUp();
-            // Nothing was overwritten: the operator reads why and may choose another file.
+            progress(0);
+            // Nothing was overwritten: the operator reads why and may choose another file,
+            // named as it was chosen, not as the server's copy of it is.
             if (!unzipError.isEmpty())
-                showError(unzipError);
+                showError(unzipError.replace(archive, QFileInfo(path).fileName()));
             buttons(true, true);
             return;
         }
@@ -375,11 +377,13 @@ void BackupSteps::Restore()
         restoreFrom(backupName);
     } catch (const RemoteError &e) {
         cleanUp();
+        progress(0);
         showError(e.message());
         buttons(true, true);
         return;
     } catch (const LocalFailure &e) {
         cleanUp();
+        progress(0);
         showError(e.text);
         buttons(true, true);
         return;

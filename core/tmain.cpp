@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "popups.h"
 #include "splash.h"
+#include "statuswaitsign.h"
 #include "tdata.h"
 #include "unsavedinput.h"
 #include "windowplace.h"
@@ -98,6 +99,7 @@ Tmain::Tmain(Tdata &data, const QString &programFolder, QWidget *parent)
         statusBar()->addWidget(panel);
         m_panels.append(panel);
     }
+    m_waitSign = std::make_unique<StatusWaitSign>(m_panels.first());
 
     // Ctrl+F6 and Ctrl+Tab go round the open windows, with Shift the other way round.
     const std::pair<QKeySequence, void (QMdiArea::*)()> cycling[] = {
@@ -439,15 +441,20 @@ void Tmain::showEvent(QShowEvent *event)
         queueActivation();
 }
 
-// The login dialog is modal: it runs after the event that asked for it, not inside it.
+// The login dialog is modal: it runs after the event that asked for it, not inside it, nor
+// inside a wait for the server.
 void Tmain::queueActivation()
 {
     if (m_activationQueued)
         return;
     m_activationQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_activationQueued = false;
-        FormActivate();
+    QTimer::singleShot(0, this, [self = QPointer<Tmain>(this)] {
+        serverwait::afterWait([self] {
+            if (!self)
+                return;
+            self->m_activationQueued = false;
+            self->FormActivate();
+        });
     });
 }
 
@@ -536,6 +543,10 @@ bool Tmain::CloseAllChildren()
 
 void Tmain::Logout()
 {
+    if (!mayDropChildrenInput())
+        return;
+    // The operator let the typed input go: no window asks again as it closes.
+    const UnsavedInputLetGo letGo;
     if (!CloseAllChildren())
         return;
     setWindowTitle(Messages::programTitle());

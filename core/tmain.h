@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QKeyEvent;
 class QLabel;
@@ -20,6 +21,7 @@ class QMdiSubWindow;
 class QMenu;
 class QTimer;
 
+class StatusWaitSign;
 class Tczxd;
 class Tdata;
 
@@ -85,8 +87,9 @@ public:
     // first-use guide check.
     void FormActivate();
     void LoginSequence();
-    // "注销": every child window closes first (a window that refuses to close, keeping an
-    // unsaved edit, stops the logout); then the login dialog runs again.
+    // "注销": asks as the program's end does when a child window holds typed input it has not
+    // saved, before any window closes; then every child window closes (a window that refuses
+    // to close stops the logout) and the login dialog runs again.
     void Logout();
     bool CloseAllChildren();
     // Whether the program may end: no child window holds typed input it has not saved, or the
@@ -144,7 +147,8 @@ private:
     WindowSizes m_windowSizes;
     QMdiArea *m_mdi = nullptr;
     QList<QLabel *> m_panels;
-    QHash<int, QAction *> m_actions; // by menu table index
+    std::unique_ptr<StatusWaitSign> m_waitSign; // in panel 0, which is empty otherwise
+    QHash<int, QAction *> m_actions;            // by menu table index
     QPointer<Tczxd> m_czxd;
     QString m_helpFile;
     QPointer<HelpViewer> m_helpViewer;

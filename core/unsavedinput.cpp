@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <utility>
 
 namespace
 {
@@ -20,6 +21,12 @@ bool typedIntoGrid(const TQLCustomDBGrid &grid)
         return false;
     const TQLDBGridInplaceEdit *cell = grid.InplaceEditor();
     return rows->modified() || (cell && cell->isVisible() && cell->Modified());
+}
+
+bool &inputLetGo()
+{
+    static bool letGo = false;
+    return letGo;
 }
 
 class CloseQuestion : public QObject
@@ -53,6 +60,8 @@ bool holdsUnsavedInput(const QWidget &window)
 
 bool mayDropUnsavedInput(QWidget *window, Messages::Icon icon)
 {
+    if (unsavedInputLetGo())
+        return true;
     return Messages::askDiscard(window, QStringLiteral("数据已改变，是否不保存直接退出？"), icon);
 }
 
@@ -60,4 +69,16 @@ void askBeforeClosing(QWidget &window)
 {
     if (!dynamic_cast<UnsavedInput *>(&window))
         window.installEventFilter(new CloseQuestion(window));
+}
+
+bool unsavedInputLetGo()
+{
+    return inputLetGo();
+}
+
+UnsavedInputLetGo::UnsavedInputLetGo() : m_before(std::exchange(inputLetGo(), true)) {}
+
+UnsavedInputLetGo::~UnsavedInputLetGo()
+{
+    inputLetGo() = m_before;
 }

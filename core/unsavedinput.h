@@ -22,6 +22,24 @@ bool holdsUnsavedInput(const QWidget &window);
 // answer Enter gives.
 bool mayDropUnsavedInput(QWidget *window, Messages::Icon icon = Messages::Icon::Warning);
 
+// While it lives the operator has let every window's typed input go (the program's end, the
+// logout asked once for all): the close question says yes without asking.
+class UnsavedInputLetGo
+{
+public:
+    UnsavedInputLetGo();
+    ~UnsavedInputLetGo();
+    UnsavedInputLetGo(const UnsavedInputLetGo &) = delete;
+    UnsavedInputLetGo &operator=(const UnsavedInputLetGo &) = delete;
+
+private:
+    bool m_before;
+};
+
+// Whether the operator has let every window's typed input go; a window's own close question
+// asks nothing then.
+bool unsavedInputLetGo();
+
 // Makes a window without a question of its own ask the shared one before it closes while it
 // holds typed input.
 void askBeforeClosing(QWidget &window);

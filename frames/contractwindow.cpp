@@ -5,7 +5,6 @@
 #include "fieldlinks.h"
 #include "query.h"
 #include "requiredcaption.h"
-#include "savewait.h"
 #include "tdata.h"
 
 #include <QCloseEvent>
@@ -23,7 +22,6 @@ ContractWindow::ContractWindow(Tdata &data, ContractDocument &contract, const Se
     setWindowTitle(setup.title);
     resize(setup.size);
     m_contract.setVoice(m_voice);
-    showSaveWaits(m_contract.saving(), this);
     m_contracts.offerClass(m_contract.contractClass());
     m_links = new FieldLinks(
         m_contract.header(), [this] { m_contract.editHeader(); }, this);

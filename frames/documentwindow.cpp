@@ -3,7 +3,6 @@
 #include "discardquestion.h"
 #include "operatorwait.h"
 #include "overquantitylist.h"
-#include "savewait.h"
 #include "tdata.h"
 
 #include <QBoxLayout>
@@ -16,7 +15,6 @@ DocumentWindow::DocumentWindow(DocumentFrame &document, int reportTemplate, QWid
       m_document(document), m_reportTemplate(reportTemplate)
 {
     m_document.setVoice(m_voice);
-    showSaveWaits(m_document.saving(), this);
     m_document.stateShown = [this] { applyState(); };
     m_document.showOverQuantity = [this](DataSet &rows) { showOverQuantity(rows); };
 }

@@ -3,7 +3,6 @@
 #include "clock.h"
 #include "messageboxvoice.h"
 #include "messages.h"
-#include "savewait.h"
 #include "tdata.h"
 
 #include <QCloseEvent>
@@ -12,7 +11,6 @@
 RecordWindow::RecordWindow(Tdata &data, const FormRecord &spec, QWidget *parent)
     : QWidget(parent), m_data(data), m_spec(spec), m_record(&data.RADO()), m_save(data)
 {
-    showSaveWaits(m_save, this);
     m_spec.setUp(m_record);
     m_form = new RecordForm(m_spec.fields, this);
     m_code = new QLineEdit;

@@ -6,7 +6,6 @@
 #include "gridprinter.h"
 #include "messageboxvoice.h"
 #include "messages.h"
-#include "savewait.h"
 #include "settlementgrid.h"
 #include "tdata.h"
 
@@ -35,7 +34,6 @@ TFormhtzjz::TFormhtzjz(Tdata &data, const TakeoverFeeConfig &takeover, QWidget *
       m_settlement(data, m_calculator)
 {
     setWindowTitle(QStringLiteral("合同总结帐"));
-    showSaveWaits(m_settlement.saving(), this);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     Contract = new ContractChoice(m_data, this, form, QStringLiteral("单位名称："),

@@ -153,7 +153,7 @@ void TFormRsda::DesignClick()
 // An unsaved edit asks first; "是" keeps the window open so that the operator can save it.
 void TFormRsda::closeEvent(QCloseEvent *event)
 {
-    if (form()->edited() &&
+    if (form()->edited() && !unsavedInputLetGo() &&
         Messages::askYesNo(this, QStringLiteral("数据处于编辑状态，请问是否需要保存？"),
                            Messages::Icon::Warning)) {
         event->ignore();

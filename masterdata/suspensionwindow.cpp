@@ -8,7 +8,6 @@
 #include "messages.h"
 #include "printbutton.h"
 #include "printedtemplates.h"
-#include "savewait.h"
 #include "tdata.h"
 
 #include <QComboBox>
@@ -24,7 +23,6 @@
 TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data), m_save(data)
 {
     setWindowTitle(QStringLiteral("合同报停管理"));
-    showSaveWaits(m_save, this);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     Contract = new ContractChoice(m_data, this, form, QStringLiteral("客户名称"),

@@ -122,7 +122,8 @@ void TransportListWindow::Design()
 void TransportListWindow::closeEvent(QCloseEvent *event)
 {
     if (editing(ADOQuery)) {
-        if (Messages::askYesNo(this, editingQuestion(), Messages::Icon::Warning)) {
+        if (!unsavedInputLetGo() &&
+            Messages::askYesNo(this, editingQuestion(), Messages::Icon::Warning)) {
             event->ignore();
             return;
         }

@@ -139,7 +139,8 @@ bool TFormCkzlgl::HasChanges() const
 
 void TFormCkzlgl::closeEvent(QCloseEvent *event)
 {
-    if (HasChanges() && Messages::askYesNo(this, closeQuestion(), Messages::Icon::Error)) {
+    if (HasChanges() && !unsavedInputLetGo() &&
+        Messages::askYesNo(this, closeQuestion(), Messages::Icon::Error)) {
         event->ignore();
         return;
     }

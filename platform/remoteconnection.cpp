@@ -3,6 +3,7 @@
 #include "databaseproblem.h"
 
 #include "secretproof.h"
+#include "serverwait.h"
 #include "wireformat.h"
 
 #include <QCborArray>
@@ -92,6 +93,37 @@ bool repeatable(const QString &op)
     return op == wire::op::Query || op == wire::op::Ping || op == wire::op::Download ||
            op == wire::op::Settle;
 }
+
+// What the operator is told the program waits for, when an answer takes long.
+QString waitingFor(const QString &op, bool inTransaction)
+{
+    if (op == wire::op::Hello || op == wire::op::Login)
+        return QStringLiteral("正在连接应用服务器，请稍候……");
+    if (op == wire::op::Settle)
+        return RemoteConnection::lostCommitWaitText();
+    if (op == wire::op::Download || op == wire::op::Upload || op == wire::op::Delete)
+        return QStringLiteral("正在与应用服务器传送文件，请稍候……");
+    if (op == wire::op::Plugin || op == wire::op::Upgrade)
+        return QStringLiteral("正在等待应用服务器完成操作，请稍候……");
+    if (op == wire::op::Ping)
+        return QStringLiteral("正在等待应用服务器回答，请稍候……");
+    if (op == wire::op::Query && !inTransaction)
+        return QStringLiteral("正在等待应用服务器查询数据，请稍候……");
+    return QStringLiteral("正在等待应用服务器保存数据，请稍候……");
+}
+
+// Marks the connection as waiting for an answer while it lives.
+class WaitingMark
+{
+public:
+    explicit WaitingMark(bool &waiting) : m_waiting(waiting) { m_waiting = true; }
+    ~WaitingMark() { m_waiting = false; }
+    WaitingMark(const WaitingMark &) = delete;
+    WaitingMark &operator=(const WaitingMark &) = delete;
+
+private:
+    bool &m_waiting;
+};
 } // namespace
 
 // The socket and the frames on it, used synchronously.
@@ -124,8 +156,11 @@ public:
 
     // Waits for the answer up to `answerTimeoutMs`; writing keeps the usual limit.
     // Pieces of a result before it go to `pieces`.
-    QCborMap roundTrip(const QCborMap &request, int answerTimeoutMs, wire::ResultReader *pieces)
+    // `what` says what the operator waits for when the answer takes long.
+    QCborMap roundTrip(const QCborMap &request, int answerTimeoutMs, wire::ResultReader *pieces,
+                       const QString &what)
     {
+        m_what = what;
         send(wire::encodeFrame(request));
         for (;;) {
             if (std::optional<QCborMap> frame = m_reader.next()) {
@@ -198,7 +233,13 @@ private:
         if (m_plain < 0) {
             m_socket.write(frame);
             while (m_socket.bytesToWrite() > 0) {
-                if (!m_socket.waitForBytesWritten(m_timeoutMs))
+                if (!serverwait::await(
+                        [&](int slice) {
+                            return m_socket.waitForBytesWritten(slice) ||
+                                   m_socket.bytesToWrite() == 0 || !stillConnected();
+                        },
+                        m_timeoutMs, m_what) ||
+                    !stillConnected())
                     fail();
             }
             return;
@@ -219,7 +260,14 @@ private:
     void receive(int timeoutMs)
     {
         if (m_plain < 0) {
-            if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(timeoutMs))
+            // The socket reads by itself while the program's events run.
+            if (!serverwait::await(
+                    [&](int slice) {
+                        return m_socket.bytesAvailable() > 0 || m_socket.waitForReadyRead(slice) ||
+                               !stillConnected();
+                    },
+                    timeoutMs, m_what) ||
+                m_socket.bytesAvailable() == 0)
                 fail();
             m_reader.append(m_socket.readAll());
             return;
@@ -243,16 +291,23 @@ private:
 
     void awaitPlain(short events, int timeoutMs)
     {
-        pollfd p{m_plain, events, 0};
-        int ready = 0;
-        do
-            ready = ::poll(&p, 1, timeoutMs);
-        while (ready < 0 && errno == EINTR);
-        if (ready == 0)
+        const bool ready = serverwait::await(
+            [&](int slice) {
+                pollfd p{m_plain, events, 0};
+                int n = 0;
+                do
+                    n = ::poll(&p, 1, slice);
+                while (n < 0 && errno == EINTR);
+                if (n < 0)
+                    failPlain(QAbstractSocket::NetworkError, errno);
+                return n > 0;
+            },
+            timeoutMs, m_what);
+        if (!ready)
             failPlain(QAbstractSocket::SocketTimeoutError, 0);
-        if (ready < 0)
-            failPlain(QAbstractSocket::NetworkError, errno);
     }
+
+    bool stillConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
 
     [[noreturn]] void failPlain(QAbstractSocket::SocketError error, int systemError)
     {
@@ -334,6 +389,7 @@ private:
     }
 
     QSslSocket m_socket;
+    QString m_what;
     int m_plain = -1;
     QByteArray m_received{64 * 1024, Qt::Uninitialized};
     wire::FrameReader m_reader;
@@ -348,6 +404,7 @@ RemoteConnection::~RemoteConnection() = default;
 
 void RemoteConnection::open(const ConnectionOptions &options)
 {
+    refuseWhileWaiting();
     close();
     m_options = options;
     connectChannel();
@@ -409,6 +466,7 @@ void RemoteConnection::authenticate()
 
 void RemoteConnection::close()
 {
+    refuseWhileWaiting();
     if (m_channel)
         m_channel->close();
     m_channel.reset();
@@ -425,10 +483,22 @@ bool RemoteConnection::isOpen() const
     return m_channel && m_channel->isOpen();
 }
 
+void RemoteConnection::refuseWhileWaiting() const
+{
+    if (m_waiting)
+        throw ConnectionBusy(QStringLiteral("正在等待应用服务器回答上一个请求，请稍后再试。"),
+                             QStringLiteral("a request while the connection waits for an answer"));
+}
+
 QString RemoteConnection::transactionLostMessage()
 {
     return QStringLiteral("与应用服务器的连接中断，这次保存没有完成，所做的修改都没有保存。"
                           "请重新操作。");
+}
+
+QString RemoteConnection::lostCommitWaitText()
+{
+    return QStringLiteral("连接中断，正在查询刚才的保存是否完成……");
 }
 
 QString RemoteConnection::mayNotBeDoneMessage()
@@ -438,6 +508,7 @@ QString RemoteConnection::mayNotBeDoneMessage()
 
 QCborMap RemoteConnection::request(const QString &op, QCborMap body, wire::ResultReader *pieces)
 {
+    refuseWhileWaiting();
     if (m_transactionLost)
         throw RemoteError(transactionLostMessage());
     for (int attempt = 0;; ++attempt) {
@@ -491,9 +562,12 @@ QCborMap RemoteConnection::exchange(const QString &op, QCborMap body, wire::Resu
         *pieces = wire::ResultReader(); // the pieces of a broken try count for nothing
     QCborMap answer;
     try {
+        // While the answer is awaited the program's events may run (see serverwait): none of
+        // them may send a request of its own on this connection before the answer is in.
+        const WaitingMark waiting(m_waiting);
         answer = m_channel->roundTrip(
             body, op == wire::op::Plugin ? m_options.longCallTimeoutMs : m_options.timeoutMs,
-            pieces);
+            pieces, waitingFor(op, m_transactionCount > 0));
     } catch (const ConnectionLost &) {
         m_channel.reset();
         throw;
@@ -561,6 +635,8 @@ ProcResult RemoteConnection::callProc(const QString &name, const SqlParams &para
 
 int RemoteConnection::begin()
 {
+    // Refused before the count below could take it for a begin the server refused.
+    refuseWhileWaiting();
     try {
         QCborMap answer = request(wire::op::Begin, {});
         return m_transactionCount = int(integerIn(answer, "count"));
@@ -583,6 +659,7 @@ int RemoteConnection::commit()
 
 int RemoteConnection::rollback()
 {
+    refuseWhileWaiting();
     if (m_transactionCount == 0)
         return 0;
     if (!m_transactionLost) {
@@ -679,6 +756,7 @@ RemoteConnection::UpgradeAnswer RemoteConnection::upgrade(const QCborArray &chan
 
 RemoteConnection::LostCommit RemoteConnection::settleLostCommit(const QByteArray &session)
 {
+    refuseWhileWaiting();
     if (session.isEmpty())
         return LostCommit::Unknown;
     if (!m_channel || !m_channel->stillOpen())

@@ -37,11 +37,21 @@ struct ConnectionOptions {
     bool usesTls() const { return requireTls || !pinnedCertificateSha256.isEmpty(); }
 };
 
+// A request made while the connection waits for the answer to another one (from a timer or
+// a window's painting that ran meanwhile): it is refused, and the waiting request goes on.
+class ConnectionBusy : public RemoteError
+{
+public:
+    using RemoteError::RemoteError;
+};
+
 // Progress of a transfer: bytes done and the total (0 while unknown).
 using TransferProgress = std::function<void(qint64 done, qint64 total)>;
 
 // The program's one connection to the application server. Every call is a
-// synchronous round trip; failures are thrown as RemoteError. A connection that
+// synchronous round trip; failures are thrown as RemoteError. While an answer is awaited
+// long, the program's events run (serverwait), and the connection refuses every other request
+// until the answer is in. A connection that
 // went away (a restarted server, an idle session closed) is made again by the
 // next request when no transaction is open; a transaction that lost its
 // connection fails every request until it is rolled back.
@@ -74,6 +84,8 @@ public:
     static QString transactionLostMessage();
     // What a request whose answer was lost is told: it may have been done or not.
     static QString mayNotBeDoneMessage();
+    // What the operator is told the program waits for while it asks how a lost commit ended.
+    static QString lostCommitWaitText();
 
     // After a CommitUnanswered: the session whose commit answer was lost, taken from the
     // connection by whoever settles it (empty when there is none).
@@ -114,6 +126,7 @@ private:
     void connectChannel();
     void reconnect();
     void authenticate();
+    void refuseWhileWaiting() const;
 
     ConnectionOptions m_options;
     std::unique_ptr<Channel> m_channel;
@@ -123,5 +136,6 @@ private:
     QByteArray m_lostSession; // the session whose commit answer was lost last
     int m_transactionCount = 0;
     bool m_transactionLost = false; // the server rolled back; the count still unwinds
+    bool m_waiting = false;         // an answer is awaited
     qint64 m_nextId = 1;
 };

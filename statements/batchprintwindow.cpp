@@ -20,6 +20,7 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -132,15 +133,25 @@ bool TFormPldy::chooseDestination()
 
 void TFormPldy::nextContract()
 {
-    if (const BatchContract *next = m_run.next())
-        lbl5->setText(QStringLiteral("%1  正在处理:%2,累计合同数：%3")
-                          .arg(StatusCaption, next->htbh)
-                          .arg(m_run.size()));
-    if (!m_run.step(*m_report)) {
+    // A slow answer of the server lets the program's events run: the next turn comes after
+    // this one, never inside it.
+    m_timer.stop();
+    bool more = false;
+    {
+        m_stepping = true;
+        const auto stepped = qScopeGuard([this] { m_stepping = false; });
+        if (const BatchContract *next = m_run.next())
+            lbl5->setText(QStringLiteral("%1  正在处理:%2,累计合同数：%3")
+                              .arg(StatusCaption, next->htbh)
+                              .arg(m_run.size()));
+        more = m_run.step(*m_report);
+    }
+    if (!more) {
         finish();
         return;
     }
     cxProgressBar1->setValue(int(m_run.done()));
+    m_timer.start();
 }
 
 void TFormPldy::finish()

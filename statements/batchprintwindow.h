@@ -32,7 +32,7 @@ public:
 
     void chooseContracts(); // the ellipsis of "合同编号"
     void Run();             // "打印": asks where to, then runs
-    bool isRunning() const { return m_timer.isActive(); }
+    bool isRunning() const { return m_timer.isActive() || m_stepping; }
 
     QComboBox *cxImageComboBox1 = nullptr; // "帐单格式"
     QDateEdit *cxDateEdit1 = nullptr;      // "开始日期"
@@ -57,5 +57,6 @@ private:
     std::unique_ptr<BatchReport> m_report;
     BatchPrintRun m_run;
     QTimer m_timer;
+    bool m_stepping = false; // a contract is being worked on
     bool m_closeAfterRun = false;
 };

@@ -173,8 +173,7 @@ bool DataModule::RunSave(const SaveStatements &statements, const SaveFailure &on
                          Transaction::Mode mode, OperatorVoice &voice, const SaveLookUp &lookUp)
 {
     QByteArray stillRunning;
-    return DocumentSave::transact(*this, statements, onFailure, mode, voice, lookUp, {},
-                                  stillRunning);
+    return DocumentSave::transact(*this, statements, onFailure, mode, voice, lookUp, stillRunning);
 }
 
 void DataModule::BeginOperLog()

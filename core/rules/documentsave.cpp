@@ -5,10 +5,10 @@
 #include "datasetsource.h"
 #include "documentheader.h"
 #include "fieldvalue.h"
+#include "serverwait.h"
 
 #include <QDataStream>
 #include <QRegularExpression>
-#include <QThread>
 #include <algorithm>
 
 namespace
@@ -25,9 +25,12 @@ bool gaveWay(const RemoteError &error)
 }
 
 // How lost session `session` ended, asked on a connection made again; a server that is being
-// started again gets a moment. Running where the server cannot be reached at all.
+// started again gets a moment. Running where the server cannot be reached at all. The operator
+// sees the program wait for it as for any answer of the server.
 RemoteConnection::LostCommit settled(RemoteConnection &rado, const QByteArray &session)
 {
+    const QString waitingFor = RemoteConnection::lostCommitWaitText();
+    const serverwait::Scope wait(waitingFor);
     constexpr int attempts = 3;
     for (int attempt = 1;; ++attempt) {
         try {
@@ -35,31 +38,10 @@ RemoteConnection::LostCommit settled(RemoteConnection &rado, const QByteArray &s
         } catch (const RemoteError &) {
             if (attempt == attempts)
                 return RemoteConnection::LostCommit::Running;
-            QThread::msleep(1000);
+            serverwait::pause(1000, waitingFor);
         }
     }
 }
-
-// Told true while a save waits for the server's word on a lost commit, false after it.
-class Waiting
-{
-public:
-    explicit Waiting(const std::function<void(bool)> &shown) : m_shown(shown)
-    {
-        if (m_shown)
-            m_shown(true);
-    }
-    ~Waiting()
-    {
-        if (m_shown)
-            m_shown(false);
-    }
-    Waiting(const Waiting &) = delete;
-    Waiting &operator=(const Waiting &) = delete;
-
-private:
-    const std::function<void(bool)> &m_shown;
-};
 
 DataModule::SaveFound lostSaveFound(RemoteConnection &rado, const DataModule::SaveLookUp &lookUp,
                                     QByteArray &stillRunning)
@@ -142,7 +124,7 @@ BoundStatement DocumentSave::forgetting(const QString &table, int id)
 bool DocumentSave::transact(DataModule &data, const DataModule::SaveStatements &statements,
                             const DataModule::SaveFailure &onFailure, Transaction::Mode mode,
                             OperatorVoice &voice, const DataModule::SaveLookUp &lookUp,
-                            const std::function<void(bool)> &waiting, QByteArray &stillRunning)
+                            QByteArray &stillRunning)
 {
     RemoteConnection &rado = data.RADO();
     // The transaction object goes out of scope before a handler runs: the rollback always
@@ -160,12 +142,7 @@ bool DocumentSave::transact(DataModule &data, const DataModule::SaveStatements &
             transaction.commit();
             return true;
         } catch (const CommitUnanswered &unanswered) {
-            DataModule::SaveFound found;
-            {
-                const Waiting shown(waiting);
-                found = lostSaveFound(rado, lookUp, stillRunning);
-            }
-            switch (found) {
+            switch (lostSaveFound(rado, lookUp, stillRunning)) {
             case DataModule::SaveFound::Saved:
                 return true;
             case DataModule::SaveFound::NotSaved:
@@ -197,11 +174,7 @@ bool DocumentSave::earlierCommitEnded(OperatorVoice &voice)
 {
     if (m_stillRunning.isEmpty())
         return true;
-    RemoteConnection::LostCommit fate;
-    {
-        const Waiting shown(waiting);
-        fate = settled(m_data.RADO(), m_stillRunning);
-    }
+    const RemoteConnection::LostCommit fate = settled(m_data.RADO(), m_stillRunning);
     if (fate == RemoteConnection::LostCommit::Running) {
         voice.tell(RemoteConnection::mayNotBeDoneMessage());
         return false;
@@ -297,7 +270,7 @@ bool DocumentSave::run(int &id, const Document &document, OperatorVoice &voice)
                 id = stored;
                 return DataModule::SaveFound::Saved;
             },
-            waiting, m_stillRunning);
+            m_stillRunning);
         tellNotices();
         if (saved) {
             m_leftAsStored = unchanged;

@@ -15,7 +15,7 @@ class DataSet;
 // before it calls run(); inside the transaction it only writes, and a refusal found there is a
 // SaveRefused, told once the transaction is rolled back. The save carries the window's key and
 // keeps it with a new document's rows. When the commit's answer is lost, the save waits for
-// the server to say how the lost session ended (the window shows it waits, through `waiting`)
+// the server to say how the lost session ended (the program shows it waits, see serverwait)
 // and then looks the document up by its key: the operator hears it was saved only when what
 // the window shows is stored. A window saved again saves what it holds: a save made while its
 // earlier commit may still run waits for that commit first; the document an earlier try
@@ -71,8 +71,6 @@ public:
     void renew();
     // Inside the transaction: a notice of an entry the save passes over, told after it.
     void tellAfter(const QString &notice) { m_notices << notice; }
-    // True while the save waits to learn what a lost commit did, false once it knows.
-    std::function<void(bool waiting)> waiting;
 
     // Inside a delete's transaction: document `id` of `table` takes its key row with it.
     static void forget(RemoteConnection &rado, const QString &table, int id);
@@ -91,7 +89,7 @@ public:
     static bool transact(DataModule &data, const DataModule::SaveStatements &statements,
                          const DataModule::SaveFailure &onFailure, Transaction::Mode mode,
                          OperatorVoice &voice, const DataModule::SaveLookUp &lookUp,
-                         const std::function<void(bool)> &waiting, QByteArray &stillRunning);
+                         QByteArray &stillRunning);
 
 private:
     // Waits for the end of this window's earlier commit that may still run; false, after

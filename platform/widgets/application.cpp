@@ -3,16 +3,20 @@
 #include "failurereport.h"
 #include "messages.h"
 #include "operatorwait.h"
+#include "serverwait.h"
 
 #include <QWidget>
 
 namespace
 {
 
+// A box that would open while the program waits for the server opens once the wait is over.
 void tell(const QString &text)
 {
     if (!text.isEmpty())
-        Messages::show(QApplication::activeWindow(), text, Messages::Icon::Warning);
+        serverwait::afterWait([text] {
+            Messages::show(QApplication::activeWindow(), text, Messages::Icon::Warning);
+        });
 }
 
 } // namespace

@@ -18,9 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTest>
 
 namespace
@@ -81,7 +79,6 @@ private slots:
     void closeQuestion_data();
     void closeQuestion();
     void materialListKeepsTheArrows();
-    void busyWhileALostCommitIsAskedAbout();
     void screenshot();
 };
 
@@ -311,27 +308,6 @@ void TestIssueBillWindow::materialListKeepsTheArrows()
 
 // A picture of a bill with lines, footer totals and the over-quantity list, for a look by eye:
 // QINTRA_SCREENSHOTS names the folder.
-// While a save asks the server what its lost commit did, the program shows it waits and the
-// bill window, in the main window, takes no input; afterwards all is as before.
-void TestIssueBillWindow::busyWhileALostCommitIsAskedAbout()
-{
-    IssueServer db(TestServer::Backend::Sqlite);
-    QMainWindow main;
-    auto *w = new TFormFld(*db.data);
-    main.setCentralWidget(w);
-    DocumentSave &save = w->document().saving();
-    QVERIFY(save.waiting);
-    save.waiting(true);
-    QVERIFY(QApplication::overrideCursor());
-    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    QVERIFY(!main.statusBar()->currentMessage().isEmpty());
-    QVERIFY(!w->isEnabled());
-    save.waiting(false);
-    QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(main.statusBar()->currentMessage().isEmpty());
-    QVERIFY(w->isEnabled());
-}
-
 void TestIssueBillWindow::screenshot()
 {
     const ScreenshotFolder screenshots;

@@ -468,14 +468,12 @@ private slots:
         QCOMPARE(run.programEnds, 0);
         QVERIFY(run.result != int(QDialog::Accepted));
         if (damage == QLatin1String("damaged")) {
-            // The unpacking fails: a box gives the server's reason, and "恢复" stays usable
-            // for another file.
+            // The unpacking fails: a box gives the server's reason, naming the file the operator
+            // chose (never the server's copy of it), and "恢复" stays usable for another file.
             QCOMPARE(run.messages.size(), 2);
             QCOMPARE(run.messages[0], RestoreQuestion);
-            QVERIFY2(
-                run.messages[1].contains(QStringLiteral("test_other.zip")) &&
-                    run.messages[1].contains(QStringLiteral("无法打开：文件已损坏或不是压缩文件")),
-                qPrintable(run.messages[1]));
+            QCOMPARE(run.messages[1],
+                     QStringLiteral("压缩文件test_other.thr无法打开：文件已损坏或不是压缩文件"));
             QCOMPARE(run.icons[1], Messages::Icon::Error);
             QCOMPARE(run.hints.constLast(), QStringLiteral("恢复失败!"));
             QVERIFY(run.actionEnabled && run.closeEnabled);
@@ -489,6 +487,8 @@ private slots:
             QCOMPARE(run.hints.constLast(), QStringLiteral("将数据库设置在线状态，请等待......"));
             QVERIFY(run.actionEnabled && run.closeEnabled);
         }
+        // The bar ends with the restore: back at its start, as nothing was restored.
+        QCOMPARE(run.progress.constLast(), 0);
         QCOMPARE(fingerprint(*rado), before);
         QCOMPARE(fingerprint(*server.connect()), before);
         QCOMPARE(filesIn(server.transferDir()), QStringList());

@@ -3,6 +3,7 @@
 #include "everywindow.h"
 #include "fieldlinks.h"
 #include "grid.h"
+#include "issuebillwindow.h"
 #include "lookupcombo.h"
 #include "memtable.h"
 #include "menuregistry.h"
@@ -14,6 +15,7 @@
 #include "startup.h"
 #include "testregistry.h"
 #include "tmain.h"
+#include "unsavedinput.h"
 
 #include <QDialog>
 #include <QDir>
@@ -44,17 +46,7 @@ class TestUnsavedInput : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_db = std::make_unique<ConnectedData>(TestServer::Backend::Sqlite);
-        m_db->data->loginState().setAdministrator();
-        registerEveryWindow(*m_db->data);
-        ModalRun::setRunner([](QDialog &) { return int(QDialog::Rejected); });
-        m_main = std::make_unique<Tmain>(*m_db->data, m_folder.path());
-        m_main->SetAllMenuRights(true);
-        m_main->setTerminate([this] { ++m_terminated; });
-        m_terminated = 0;
-    }
+    void init() { start(TestServer::Backend::Sqlite); }
     void cleanup()
     {
         ModalRun::setRunner({});
@@ -116,6 +108,58 @@ private slots:
         m_main->RunCommand(u"exit");
         QCOMPARE(m_terminated, 1);
         QCOMPARE(boxes.texts, (QStringList{CloseQuestion, CloseQuestion, Startup::exitQuestion()}));
+    }
+
+    // "注销" asks the question of the program's end before any window closes: No keeps every
+    // window open, the navigation chart too, and no login comes; Yes lets the input go, and no
+    // window asks a second time as it closes.
+    void logoutAsksBeforeAnyWindowCloses_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<QString>("windowClass");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString name = TestServer::backendName(b);
+            QTest::newRow(qPrintable(name + "/typed receipt")) << b << "TFormKhsfkgl";
+            QTest::newRow(qPrintable(name + "/issue bill holding input")) << b << "TFormFld";
+        }
+    }
+    void logoutAsksBeforeAnyWindowCloses()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(QString, windowClass);
+        if (backend != TestServer::Backend::Sqlite)
+            start(backend);
+        QVERIFY(m_main->OpenChild(u"TFormDht"));
+        QWidget *form = m_main->OpenChild(windowClass);
+        QVERIFY(form);
+        if (auto *receipt = qobject_cast<TFormKhsfkgl *>(form)) {
+            QTest::keyClicks(receipt->editOf(QStringLiteral("fy")), QStringLiteral("300"));
+        } else {
+            auto *bill = qobject_cast<TFormFld *>(form);
+            QVERIFY(bill);
+            bill->bill().editHeader();
+            bill->bill().ADO_zz().fieldByName("bz")->setString(QStringLiteral("改动"));
+        }
+        QVERIFY(holdsUnsavedInput(*form));
+        const QList<QMdiSubWindow *> open = m_main->childWindows();
+        QCOMPARE(open.size(), 2);
+
+        ShownMessages boxes;
+        boxes.answer = Messages::Answer::No;
+        m_main->RunCommand(u"logout");
+        QCOMPARE(boxes.texts, QStringList{CloseQuestion});
+        QCOMPARE(m_main->childWindows(), open);
+        for (QMdiSubWindow *sub : open)
+            QVERIFY(!sub->isHidden());
+        QVERIFY(holdsUnsavedInput(*form));
+        QVERIFY(!m_main->FirstActivate);
+        QCOMPARE(m_terminated, 0);
+
+        boxes.answer = Messages::Answer::Yes;
+        m_main->RunCommand(u"logout");
+        QCOMPARE(boxes.texts, (QStringList{CloseQuestion, CloseQuestion}));
+        QVERIFY(m_main->childWindows().isEmpty());
+        QCOMPARE(m_terminated, 1); // the login dialog was turned down
     }
 
     // Without typed input the program asks only its own question.
@@ -206,6 +250,20 @@ private slots:
     }
 
 private:
+    // The program on a fresh server of `backend`, logged in as the administrator.
+    void start(TestServer::Backend backend)
+    {
+        m_main.reset();
+        m_db = std::make_unique<ConnectedData>(backend);
+        m_db->data->loginState().setAdministrator();
+        registerEveryWindow(*m_db->data);
+        ModalRun::setRunner([](QDialog &) { return int(QDialog::Rejected); });
+        m_main = std::make_unique<Tmain>(*m_db->data, m_folder.path());
+        m_main->SetAllMenuRights(true);
+        m_main->setTerminate([this] { ++m_terminated; });
+        m_terminated = 0;
+    }
+
     std::unique_ptr<ConnectedData> m_db;
     QTemporaryDir m_folder;
     std::unique_ptr<Tmain> m_main;

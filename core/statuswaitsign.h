@@ -1,0 +1,25 @@
+#pragma once
+
+#include "serverwait.h"
+
+#include <QPointer>
+
+class QLabel;
+
+// The program's sign of a slow answer of the server, while it lives: the wait cursor, and in a
+// panel of the main window's status bar what the program waits for.
+class StatusWaitSign : public ServerWaitSign
+{
+public:
+    explicit StatusWaitSign(QLabel *panel);
+    ~StatusWaitSign() override;
+    StatusWaitSign(const StatusWaitSign &) = delete;
+    StatusWaitSign &operator=(const StatusWaitSign &) = delete;
+
+    void show(const QString &what) override;
+    void hide() override;
+
+private:
+    QPointer<QLabel> m_panel;
+    bool m_shown = false;
+};

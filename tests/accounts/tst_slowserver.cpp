@@ -1,0 +1,329 @@
+#include "accountregistration.h"
+#include "fieldlinks.h"
+#include "receiptfixture.h"
+#include "receiptwindow.h"
+#include "screenshotfolder.h"
+#include "serverwait.h"
+#include "shownmessages.h"
+#include "tmain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace
+{
+
+// The server's process is stopped as a machine stops answering, and goes on when told.
+class PausedServer
+{
+public:
+    explicit PausedServer(TestServer &server) : m_process(pid_t(server.processId()))
+    {
+        ::kill(m_process, SIGSTOP);
+        // The signal takes the process's threads in a moment of their own.
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process));
+        for (int tries = 0; tries < 200; ++tries) {
+            if (stat.open(QIODevice::ReadOnly)) {
+                const QByteArray line = stat.readAll();
+                stat.close();
+                if (line.mid(line.lastIndexOf(')') + 2, 1) == "T")
+                    return;
+            }
+            QThread::msleep(10);
+        }
+    }
+    ~PausedServer() { resume(); }
+    PausedServer(const PausedServer &) = delete;
+    PausedServer &operator=(const PausedServer &) = delete;
+    void resume()
+    {
+        if (std::exchange(m_paused, false))
+            ::kill(m_process, SIGCONT);
+    }
+
+private:
+    pid_t m_process;
+    bool m_paused = true;
+};
+
+// What the program shows at one moment of a wait: its cursor, the status bar's wait line and
+// clock, and how often the clock's panel was painted so far.
+struct Moment {
+    qint64 ms = 0;
+    bool waitCursor = false;
+    QString waitLine;
+    QString clock;
+    int clockPaints = 0;
+};
+
+class PaintCount : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The main window with the receipt window in it, a voucher typed and its contract picked.
+struct ReceiptOnScreen {
+    ReceiptServer db;
+    QTemporaryDir folder;
+    std::unique_ptr<Tmain> main;
+    TFormKhsfkgl *receipt = nullptr;
+    QLineEdit *remark = nullptr;
+    PaintCount clockPaints;
+
+    explicit ReceiptOnScreen(TestServer::Backend backend) : db(backend)
+    {
+        registerAccountWindows();
+        db.data->loginState().setAdministrator();
+        main = std::make_unique<Tmain>(*db.data, folder.path());
+        main->resize(1024, 700);
+        main->show();
+        receipt = qobject_cast<TFormKhsfkgl *>(main->OpenChild(u"TFormKhsfkgl"));
+        main->tmr1->start();
+        // The clock's panel is the status bar's 160 pixels wide one.
+        for (QLabel *panel : main->statusBar()->findChildren<QLabel *>())
+            if (panel->minimumWidth() == 160)
+                panel->installEventFilter(&clockPaints);
+    }
+    bool typeVoucher()
+    {
+        if (!receipt || !QTest::qWaitForWindowExposed(main.get()))
+            return false;
+        remark = qobject_cast<QLineEdit *>(receipt->editOf(QStringLiteral("bz")));
+        if (!remark)
+            return false;
+        remark->setFocus();
+        QTest::keyClicks(remark, QStringLiteral("first"));
+        receipt->voucher().setContract({ReceiptServer::Leased, QStringLiteral("HT001"),
+                                        QStringLiteral("鼓楼建设"), QStringLiteral("江北工地"),
+                                        QStringLiteral("租出")});
+        receipt->voucher().setValue("sffs", 1);
+        QWidget *amount = receipt->editOf(QStringLiteral("fy"));
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("880"));
+        remark->setFocus();
+        return !receipt->numberEdit()->text().isEmpty();
+    }
+    Moment now(const QElapsedTimer &since) const
+    {
+        const QCursor *cursor = QApplication::overrideCursor();
+        return {since.elapsed(), cursor && cursor->shape() == Qt::WaitCursor,
+                main->statusPanelText(0), main->statusPanelText(2), clockPaints.paints};
+    }
+};
+
+// Runs `save` while a timer of the test looks at the window every 100 ms; `during` is told each
+// moment the timer saw. The timer runs only where the program lets its events run.
+QList<Moment> watchWhile(ReceiptOnScreen &screen, const std::function<void()> &save,
+                         const std::function<void(const Moment &)> &during)
+{
+    QList<Moment> moments;
+    QElapsedTimer since;
+    QTimer look;
+    look.setInterval(100);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        moments << screen.now(since);
+        during(moments.constLast());
+    });
+    since.start();
+    look.start();
+    save();
+    look.stop();
+    return moments;
+}
+
+const QString SaveWait = QStringLiteral("正在等待应用服务器保存数据，请稍候……");
+const QString QueryWait = QStringLiteral("正在等待应用服务器查询数据，请稍候……");
+
+} // namespace
+
+// A server that answers slowly never freezes the program: from half a second on the program
+// shows it waits (the wait cursor, a status line saying what for), its windows keep painting
+// and its clock ticking, and the operator's keys and clicks meanwhile go to nobody.
+class TestSlowServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saveWaitsForAPausedServer_data() { addBackendRows(); }
+    void saveWaitsForAPausedServer();
+    void serverThatNeverAnswers_data() { addBackendRows(); }
+    void serverThatNeverAnswers();
+    void noSecondRequestWhileOneWaits();
+    void lostCommitWaitShowsAfterHalfASecond();
+};
+
+void TestSlowServer::saveWaitsForAPausedServer()
+{
+    QFETCH(TestServer::Backend, backend);
+    ReceiptOnScreen screen(backend);
+    QVERIFY(screen.typeVoucher());
+    const QString number = screen.receipt->numberEdit()->text();
+    ShownMessages boxes;
+    ScreenshotFolder shots;
+    const QString shot = QStringLiteral("%1/busy-sign-%2.png")
+                             .arg(shots.path(), TestServer::backendName(backend).toLower());
+    bool typed = false, grabbed = false;
+    std::optional<PausedServer> paused(std::in_place, *screen.db.server);
+
+    const QList<Moment> moments = watchWhile(
+        screen, [&] { screen.receipt->saveClick(); },
+        [&](const Moment &moment) {
+            if (moment.ms >= 900 && !typed) {
+                typed = true;
+                // What the operator types and clicks while the program waits: a new voucher
+                // would empty the window.
+                QTest::keyClicks(screen.remark, QStringLiteral("XYZ"));
+                QTest::mouseClick(screen.receipt->button(DocumentWindow::Command::New),
+                                  Qt::LeftButton);
+            }
+            if (moment.ms >= 1300 && !grabbed)
+                grabbed = screen.main->grab().save(shot);
+            if (moment.ms >= 2600)
+                paused->resume();
+        });
+
+    // The save ends with its true answer once the server goes on, stored once.
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
+    QCOMPARE(screen.db.receipts(), 1);
+    QCOMPARE(screen.db.scalar("select bz from jf").toString(), QStringLiteral("first"));
+    QCOMPARE(screen.db.scalar("select count(*) from jf where fy = 880").toInt(), 1);
+    QCOMPARE(screen.receipt->numberEdit()->text(), number);
+    QCOMPARE(screen.remark->text(), QStringLiteral("first"));
+    QCOMPARE(screen.db.scalar("select ht_bh from jf").toInt(), int(ReceiptServer::Leased));
+    QVERIFY(typed);
+    QVERIFY2(grabbed, qPrintable(shot));
+
+    // Nothing ran before the sign was due; then the sign stood, saying what the program waits
+    // for, and the clock went on and was painted.
+    QVERIFY(moments.size() >= 15);
+    QVERIFY2(moments.first().ms >= 450, qPrintable(QString::number(moments.first().ms)));
+    for (const Moment &m : moments) {
+        QVERIFY(m.waitCursor);
+        QVERIFY2(m.waitLine == SaveWait || m.waitLine == QueryWait, qPrintable(m.waitLine));
+    }
+    QVERIFY(moments.constLast().clock != moments.first().clock);
+    QVERIFY(moments.constLast().clockPaints > moments.first().clockPaints);
+    // And it is gone with the wait.
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(screen.main->statusPanelText(0), QString());
+}
+
+// A server that never comes back: the program waits as long as it always did, showing it
+// waits, and then says the connection broke, with the sign gone by the time it says so.
+void TestSlowServer::serverThatNeverAnswers()
+{
+    QFETCH(TestServer::Backend, backend);
+    ReceiptOnScreen screen(backend);
+    ConnectionOptions options = screen.db.server->options();
+    options.timeoutMs = 1500; // the program's 30 s, shortened for the test
+    screen.db.rado().open(options);
+    QVERIFY(screen.typeVoucher());
+    QStringList told;
+    bool signAtMessage = true;
+    Messages::setInterceptor([&](const Messages::Shown &shown) {
+        told << shown.text;
+        signAtMessage = QApplication::overrideCursor() != nullptr;
+        return Messages::Answer::Ok;
+    });
+    QList<Moment> moments;
+    {
+        const PausedServer paused(*screen.db.server);
+        moments = watchWhile(
+            screen, [&] { screen.receipt->saveClick(); }, [](const Moment &) {});
+    }
+    Messages::setInterceptor({});
+
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(QStringLiteral("与应用服务器的连接中断")),
+             qPrintable(told.first()));
+    QVERIFY(!signAtMessage);
+    QVERIFY(!moments.isEmpty());
+    QVERIFY(moments.first().waitCursor && !moments.first().waitLine.isEmpty());
+    QVERIFY(moments.constLast().ms >= 1400);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(screen.main->statusPanelText(0), QString());
+    // Nothing of it was stored, and the program works again with the server back.
+    QCOMPARE(screen.db.receipts(), 0);
+}
+
+// A timer that runs while a request waits and asks the server itself is refused on the spot;
+// the waiting request goes on and gets its own answer.
+void TestSlowServer::noSecondRequestWhileOneWaits()
+{
+    ReceiptOnScreen screen(TestServer::Backend::Sqlite);
+    screen.db.receipt(ReceiptServer::Leased, QDate(2024, 3, 20), 1, 1, "12.5");
+    QStringList refused;
+    QTimer other;
+    other.setInterval(100);
+    QObject::connect(&other, &QTimer::timeout, [&] {
+        try {
+            screen.db.rado().query(QStringLiteral("select count(*) from khda"));
+            refused << QStringLiteral("answered");
+        } catch (const ConnectionBusy &busy) {
+            refused << busy.message();
+        }
+    });
+    PausedServer paused(*screen.db.server);
+    QTimer::singleShot(1200, [&] { paused.resume(); });
+    other.start();
+    const QVariant count = screen.db.scalar("select count(*) from jf");
+    other.stop();
+    QCOMPARE(count.toInt(), 1);
+    QVERIFY(!refused.isEmpty());
+    QCOMPARE(refused.count(QStringLiteral("正在等待应用服务器回答上一个请求，请稍后再试。")),
+             refused.size());
+    QCOMPARE(screen.db.scalar("select count(*) from khda").toInt(), 2);
+}
+
+// Asking how a lost commit ended is a wait of several requests and pauses: the sign shows half
+// a second after it began and says what the program waits for.
+void TestSlowServer::lostCommitWaitShowsAfterHalfASecond()
+{
+    ReceiptOnScreen screen(TestServer::Backend::Sqlite);
+    QList<Moment> moments;
+    QElapsedTimer since;
+    QTimer look;
+    look.setInterval(50);
+    QObject::connect(&look, &QTimer::timeout, [&] { moments << screen.now(since); });
+    since.start();
+    look.start();
+    {
+        const serverwait::Scope wait(RemoteConnection::lostCommitWaitText());
+        serverwait::pause(300, QString());
+        serverwait::pause(600, QString());
+    }
+    look.stop();
+    QVERIFY(!moments.isEmpty());
+    QVERIFY(moments.first().ms >= 450);
+    for (const Moment &m : moments) {
+        QVERIFY(m.waitCursor);
+        QCOMPARE(m.waitLine, RemoteConnection::lostCommitWaitText());
+    }
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(screen.main->statusPanelText(0), QString());
+}
+
+QINTRA_TEST(TestSlowServer)
+#include "tst_slowserver.moc"
