@@ -341,13 +341,16 @@ private slots:
         TestServer server(TestServer::Backend::Sqlite,
                           withSettings({{QStringLiteral("max_results_in_flight_bytes"), 8 * MiB}}));
         auto c = server.connect();
-        QString refusal;
+        QString refusal, detail;
         try {
             c->query(refused);
         } catch (const RemoteError &e) {
             refusal = e.message();
+            detail = e.detail();
         }
+        qInfo("%s (%s)", qPrintable(refusal), qPrintable(detail));
         QVERIFY2(isChineseText(refusal), qPrintable(refusal));
+        QVERIFY2(!detail.contains(QStringLiteral("memory")), qPrintable(detail));
         QCOMPARE(c->query(QStringLiteral("select length(printf('%.*c', 1000000, 'x'))"))
                      .rows.value(0)
                      .value(0)
