@@ -132,10 +132,7 @@ ConnectionSlots::Admission ConnectionSlots::admit(Key key, const QString &addres
                                     : QStringLiteral("%1 clients are logging in").arg(m_loggingIn);
             return admission;
         }
-        Slot &slot = m_slots[first];
-        if (!slot.greeted)
-            markUnfinished(slot.address, now);
-        leaveLoggingIn(slot, Stage::GivenWay);
+        leaveLoggingIn(m_slots[first], Stage::GivenWay);
         admission.givesWay = first;
     }
     m_slots.insert(key, {address, Stage::LoggingIn, now});
@@ -186,8 +183,10 @@ void ConnectionSlots::ended(Key key)
     auto it = m_slots.find(key);
     if (it == m_slots.end())
         return;
-    if (it->stage == Stage::LoggingIn) {
+    // One given way counts once it is over: a hello it had already sent is answered first.
+    if (it->stage == Stage::LoggingIn || (it->stage == Stage::GivenWay && !it->greeted))
         markUnfinished(it->address, m_clock());
+    if (it->stage == Stage::LoggingIn) {
         leaveLoggingIn(*it, Stage::GivenWay);
     } else if (it->stage == Stage::LoggedIn) {
         --m_loggedIn;

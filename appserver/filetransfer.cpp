@@ -51,7 +51,7 @@ const QStringList UnfinishedPatterns{QStringLiteral("*.part"), QStringLiteral("*
 
 // Each session's list of the files its restores brought in lies in this folder beside the
 // companies' folders (no company's folder name holds a '#'), named after its company's folder,
-// a '#' and the session's own mark. A line holds the file's inode and time of change in
+// a '#' and the session's own mark. A line holds the file's inode and time of last writing in
 // nanoseconds, then its name.
 const QString JournalFolder = QStringLiteral("#restores");
 

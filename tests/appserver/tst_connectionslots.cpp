@@ -23,12 +23,16 @@ struct SlotsOnAClock {
     qint64 now = 0;
     ConnectionSlots connections{{1000, 64, 32}, [this] { return now; }};
     int next = 0;
+    // The client that gives way ends at once, as its session does when told.
     ConnectionSlots::Admission admit(const QString &address, ConnectionSlots::Key *key = nullptr)
     {
         const ConnectionSlots::Key k = connectionKey(next++);
         if (key)
             *key = k;
-        return connections.admit(k, address);
+        const ConnectionSlots::Admission in = connections.admit(k, address);
+        if (in.givesWay)
+            connections.ended(in.givesWay);
+        return in;
     }
 };
 
