@@ -173,7 +173,7 @@ void backupzip::pack(const QString &archivePath, const QStringList &files,
     folder.keepWithinRoom(archivePath);
 }
 
-QStringList backupzip::unpack(const QString &archivePath, const TransferFolder &folder)
+QStringList backupzip::unpack(const QString &archivePath, TransferFolder &folder)
 {
     Archive archive(archivePath, ZIP_RDONLY | ZIP_CHECKCONS);
     const zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -217,6 +217,7 @@ QStringList backupzip::unpack(const QString &archivePath, const TransferFolder &
         throw;
     }
     for (const auto &[part, target] : std::as_const(written)) {
+        folder.noteRestoreFile(part, QFileInfo(target).fileName());
         QFile::remove(target);
         if (!QFile::rename(part, target)) {
             discard();

@@ -18,7 +18,7 @@ void pack(const QString &archive, const QStringList &files, const TransferFolder
 // caps. Answers the names written. A damaged archive, or a file that differs
 // from the one packed (its checksum, when it has one), throws RemoteError; a file
 // written before the damage was found stays, but none is ever left half written
-// under its name.
-QStringList unpack(const QString &archive, const TransferFolder &folder);
+// under its name. What it writes is a restore's: it goes with the session (noteRestoreFile).
+QStringList unpack(const QString &archive, TransferFolder &folder);
 
 } // namespace backupzip

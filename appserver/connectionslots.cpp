@@ -42,10 +42,9 @@ void ConnectionSlots::markUnfinished(const QString &address, qint64 now)
     m_records.insert(address, {std::min<qint64>(before + 1, 1LL << 40), now});
 }
 
-ConnectionSlots::Rank ConnectionSlots::rankOf(const QString &address, qint64 now,
-                                              int heldMore) const
+ConnectionSlots::Rank ConnectionSlots::rankOf(const QString &address, qint64 now) const
 {
-    return {unfinished(address, now), m_loggingInByAddress.value(address) + heldMore};
+    return {unfinished(address, now), m_loggingInByAddress.value(address)};
 }
 
 // Which clients logging in give way first: those that have said nothing for a while, then
@@ -56,68 +55,85 @@ ConnectionSlots::Rank ConnectionSlots::rankOf(const QString &address, qint64 now
 int ConnectionSlots::turnOf(const Slot &slot, qint64 now, bool silentCrowd)
 {
     if (slot.greeted)
-        return 1;
+        return Greeted;
     if (now - slot.admittedMs >= JustCameMs)
-        return 3;
+        return SilentAWhile;
     return silentCrowd ? 2 : 0;
 }
 
-// The client logging in that gives way first: by its turn, then of the address with the worst
-// record, then holding the most slots, the one waiting longest.
-ConnectionSlots::Key ConnectionSlots::firstToGiveWay(qint64 now, Rank *rank) const
+// Whether silent clients make up most of those logging in (of `address` alone, unless it is
+// empty).
+bool ConnectionSlots::silentCrowd(const QString &address) const
 {
-    const auto silent = std::count_if(m_slots.cbegin(), m_slots.cend(), [](const Slot &slot) {
-        return slot.stage == Stage::LoggingIn && !slot.greeted;
-    });
-    const bool silentCrowd = 2 * silent > m_loggingIn;
+    qsizetype silent = 0, loggingIn = 0;
+    for (const Slot &slot : m_slots) {
+        if (slot.stage != Stage::LoggingIn || (!address.isEmpty() && slot.address != address))
+            continue;
+        ++loggingIn;
+        silent += slot.greeted ? 0 : 1;
+    }
+    return 2 * silent > loggingIn;
+}
+
+// The client logging in that gives way first (of `address` alone, unless it is empty): by its
+// turn, then of the address with the worst record, then holding the most slots, the one
+// waiting longest.
+ConnectionSlots::Key ConnectionSlots::firstToGiveWay(qint64 now, const QString &address,
+                                                     Place *place) const
+{
+    const bool crowd = silentCrowd(address);
     Key first = {};
-    int turn = 0;
     qint64 since = 0;
     for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it) {
-        if (it->stage != Stage::LoggingIn)
+        if (it->stage != Stage::LoggingIn || (!address.isEmpty() && it->address != address))
             continue;
-        const Rank r = rankOf(it->address, now, 0);
-        const int t = turnOf(*it, now, silentCrowd);
-        if (!first || std::tie(t, r, since) > std::tie(turn, *rank, it->admittedMs)) {
+        const Place p{turnOf(*it, now, crowd), rankOf(it->address, now)};
+        if (!first || std::tie(p, since) > std::tie(*place, it->admittedMs)) {
             first = it.key();
-            turn = t;
-            *rank = r;
+            *place = p;
             since = it->admittedMs;
         }
     }
     return first;
 }
 
+// A newcomer takes the slot of the client that gives way first unless that one stands before
+// it. One that has said nothing for a while never does: whatever the newcomer's address did
+// before, it gets in. Else the records and the slots held decide, so that a crowd from a few
+// addresses cannot wear away the slots of clients that are saying hello or deriving their
+// keys. An address holding its share makes room among its own clients, those that said
+// hello (they come back at once with their keys) and those silent a while; while all of its
+// clients have just come, its newcomer waits. A refusal, which holds nothing, adds nothing to a
+// record.
 ConnectionSlots::Admission ConnectionSlots::admit(Key key, const QString &address)
 {
     const qint64 now = m_clock();
     Admission admission;
-    if (m_loggingInByAddress.value(address) >= m_settings.maxPreloginPerAddress) {
-        markUnfinished(address, now);
-        admission.refusal = QStringLiteral("%1 clients of %2 are logging in")
-                                .arg(m_settings.maxPreloginPerAddress)
-                                .arg(address);
-        return admission;
-    }
     if (m_loggedIn >= m_settings.maxConnections) {
         admission.refusal =
             QStringLiteral("limit of %1 connections reached").arg(m_settings.maxConnections);
         return admission;
     }
-    if (m_loggingIn >= m_preloginSlots || m_loggingIn + m_loggedIn >= m_settings.maxConnections) {
-        Rank rank{};
-        const Key giving = firstToGiveWay(now, &rank);
-        // A newcomer takes the slot only from a client no better placed than itself.
-        if (!giving || rank < rankOf(address, now, 1)) {
-            markUnfinished(address, now);
-            admission.refusal = QStringLiteral("%1 clients are logging in").arg(m_loggingIn);
+    const int held = m_loggingInByAddress.value(address);
+    const bool addressFull = held >= m_settings.maxPreloginPerAddress;
+    if (addressFull || m_loggingIn >= m_preloginSlots ||
+        m_loggingIn + m_loggedIn >= m_settings.maxConnections) {
+        Place giving{};
+        const Key first = firstToGiveWay(now, addressFull ? address : QString(), &giving);
+        const bool ownSlot = first && m_slots.value(first).address == address;
+        const Rank newcomer{unfinished(address, now), held + (ownSlot ? 0 : 1)};
+        const bool yields = giving.turn == SilentAWhile ||
+                            (addressFull ? giving.turn == Greeted : !(giving.rank < newcomer));
+        if (!first || !yields) {
+            admission.refusal = addressFull
+                                    ? QStringLiteral("%1 clients of %2 are logging in")
+                                          .arg(m_settings.maxPreloginPerAddress)
+                                          .arg(address)
+                                    : QStringLiteral("%1 clients are logging in").arg(m_loggingIn);
             return admission;
         }
-        Slot &slot = m_slots[giving];
-        if (!slot.greeted)
-            markUnfinished(slot.address, now);
-        leaveLoggingIn(slot, Stage::GivenWay);
-        admission.givesWay = giving;
+        leaveLoggingIn(m_slots[first], Stage::GivenWay);
+        admission.givesWay = first;
     }
     m_slots.insert(key, {address, Stage::LoggingIn, now});
     ++m_loggingIn;
@@ -167,8 +183,10 @@ void ConnectionSlots::ended(Key key)
     auto it = m_slots.find(key);
     if (it == m_slots.end())
         return;
-    if (it->stage == Stage::LoggingIn) {
+    // One given way counts once it is over: a hello it had already sent is answered first.
+    if (it->stage == Stage::LoggingIn || (it->stage == Stage::GivenWay && !it->greeted))
         markUnfinished(it->address, m_clock());
+    if (it->stage == Stage::LoggingIn) {
         leaveLoggingIn(*it, Stage::GivenWay);
     } else if (it->stage == Stage::LoggedIn) {
         --m_loggedIn;

@@ -8,16 +8,20 @@ class QThread;
 
 // The server's connections, and who gives way when they are all taken. A client that
 // has not logged in yet holds one of the slots kept for logging in; when those are all
-// taken (or every connection is), a newcomer takes the slot of a client still logging
-// in. Clients that have said nothing for a while give way first, then those that have
-// just come while such make up most of the slots, then those whose hello was answered,
-// then the few that have just come; within each, addresses whose clients
-// lately left without logging in (given way before their hello, timed out, refused) give
-// way first, then the address holding the most slots, then the client waiting longest.
-// So a crowd of silent sockets, from however many addresses, does not take the slot of a
-// client that said hello. A crowd that says hello too may take it while the client
-// derives its keys; the client's address keeps a clean record, and from a new connection
-// the client proves its keys at once, among those that have just come.
+// taken (or every connection is), a newcomer takes the slot of a client still logging in,
+// and when its address holds its share of them, the slot of one of its own address's.
+// Clients that have said nothing for a while give way first, then those that have just
+// come while such make up most of the slots, then those whose hello was answered, then
+// the few that have just come; within each, addresses whose clients lately left without
+// logging in (given way before their hello, timed out, refused at login) give way first,
+// then the address holding the most slots, then the client waiting longest. A client that
+// has said nothing for a while gives way to any newcomer: whatever its address did before, a
+// client that says hello and proves its keys in time logs in. Other clients give way only
+// to a newcomer no worse placed by its address's record and slots, and a refusal adds
+// nothing to a record. So a crowd of silent sockets, from however many addresses, does not
+// take the slot of a client that said hello. A crowd that says hello too may take it while
+// the client derives its keys; the client's address keeps a clean record, and from a new
+// connection the client proves its keys at once, among those that have just come.
 class ConnectionSlots
 {
 public:
@@ -33,9 +37,8 @@ public:
         qint64 maxPreloginPerAddress = 32;
     };
     struct Admission {
-        QString refusal;      // empty: admitted
-        Key givesWay = {};    // the client logging in whose slot the newcomer took
-        QString givingReason; // why it gives way, for the log
+        QString refusal;   // empty: admitted
+        Key givesWay = {}; // the client logging in whose slot the newcomer took
     };
 
     ConnectionSlots(const Settings &settings, Clock clock);
@@ -70,12 +73,20 @@ private:
         int held;
         auto operator<=>(const Rank &) const = default;
     };
+    // How soon a client gives way: the greater, the sooner.
+    static constexpr int Greeted = 1, SilentAWhile = 3;
+    struct Place {
+        int turn;
+        Rank rank;
+        auto operator<=>(const Place &) const = default;
+    };
 
     qint64 unfinished(const QString &address, qint64 now) const;
     void markUnfinished(const QString &address, qint64 now);
-    Rank rankOf(const QString &address, qint64 now, int heldMore) const;
+    Rank rankOf(const QString &address, qint64 now) const;
     static int turnOf(const Slot &slot, qint64 now, bool silentCrowd);
-    Key firstToGiveWay(qint64 now, Rank *rank) const;
+    bool silentCrowd(const QString &address) const;
+    Key firstToGiveWay(qint64 now, const QString &address, Place *place) const;
     void leaveLoggingIn(Slot &slot, Stage to);
 
     Settings m_settings;

@@ -9,8 +9,10 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +49,27 @@ constexpr int MaxSameNames = 1000;
 const QStringList UnfinishedPatterns{QStringLiteral("*.part"), QStringLiteral("*.unzip"),
                                      QStringLiteral("*.writing")};
 
+// Each session's list of the files its restores brought in lies in this folder beside the
+// companies' folders (no company's folder name holds a '#'), named after its company's folder,
+// a '#' and the session's own mark. A line holds the file's inode and time of last writing in
+// nanoseconds, then its name.
+const QString JournalFolder = QStringLiteral("#restores");
+
+struct FileIdentity {
+    quint64 inode = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileIdentity{quint64(st.st_ino),
+                        qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 // One folder per company, named after its connection name (compared without
 // regard to case), every character that is not a plain letter or digit encoded.
 QString folderName(const QString &company)
@@ -80,6 +103,52 @@ TransferFolder::~TransferFolder()
 {
     for (const QString &part : std::as_const(m_unfinished))
         QFile::remove(part);
+    if (!m_journal.isEmpty())
+        removeNoted(m_journal, m_path);
+}
+
+void TransferFolder::noteRestoreFile(const QString &path, const QString &name)
+{
+    const std::optional<FileIdentity> identity = identityOf(path);
+    if (!identity)
+        return;
+    if (m_journal.isEmpty()) {
+        const QDir journals(QFileInfo(m_path).path() + u'/' + JournalFolder);
+        QDir().mkpath(journals.path());
+        m_journal =
+            journals.filePath(QFileInfo(m_path).fileName() + u'#' + QString::number(::getpid()) +
+                              u'-' + QString::number(quintptr(this), 16));
+    }
+    QFile journal;
+    const QByteArray line = QByteArray::number(identity->inode) + ' ' +
+                            QByteArray::number(identity->changedNs) + ' ' + name.toUtf8() + '\n';
+    // Without the note the restore still goes on; the file then stays until it is removed.
+    if (!openPlainFile(journal, m_journal, O_WRONLY | O_CREAT | O_APPEND, QIODevice::Append) ||
+        journal.write(line) != line.size())
+        std::fprintf(stderr, "appserver: %s is not noted for removal: %s\n", qPrintable(name),
+                     qPrintable(journal.errorString()));
+}
+
+// A file is removed only while it is the one noted: one the client removed and another
+// session wrote again under the name stays.
+void TransferFolder::removeNoted(const QString &journalPath, const QDir &folder)
+{
+    QFile journal;
+    if (openPlainFile(journal, journalPath, O_RDONLY, QIODevice::ReadOnly)) {
+        for (const QByteArray &line : journal.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() < 3)
+                continue;
+            const QString name =
+                QFileInfo(QString::fromUtf8(line.mid(fields[0].size() + fields[1].size() + 2)))
+                    .fileName();
+            const QString path = folder.filePath(name);
+            if (!name.isEmpty() &&
+                identityOf(path) == FileIdentity{fields[0].toULongLong(), fields[1].toLongLong()})
+                QFile::remove(path);
+        }
+    }
+    QFile::remove(journalPath);
 }
 
 void TransferFolder::removeLeftovers(const QString &root)
@@ -90,6 +159,9 @@ void TransferFolder::removeLeftovers(const QString &root)
         for (const QString &file : folder.entryList(UnfinishedPatterns, QDir::Files))
             folder.remove(file);
     }
+    const QDir journals(top.filePath(JournalFolder));
+    for (const QString &journal : journals.entryList(QDir::Files))
+        removeNoted(journals.filePath(journal), top.filePath(journal.section(u'#', 0, 0)));
 }
 
 TransferFolder::Usage TransferFolder::usage() const
@@ -195,6 +267,7 @@ void TransferFolder::write(const QString &name, qint64 offset, const QByteArray 
     part.close();
     if (!last)
         return;
+    noteRestoreFile(partPath, QFileInfo(target).fileName());
     // rename() replaces whatever stands under the name, a link included,
     // without following it.
     if (::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target).constData()) !=

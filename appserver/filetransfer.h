@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -25,7 +26,7 @@ public:
     TransferFolder &operator=(const TransferFolder &) = delete;
 
     // Removes the pieces of uploads, unpacking and backups that a stopped server
-    // left in the companies' folders.
+    // left in the companies' folders, and the files its restores had brought in.
     static void removeLeftovers(const QString &root);
 
     QString path() const { return m_path; }
@@ -56,6 +57,12 @@ public:
     // The name under which an archive holds the file at `path`.
     QString archiveName(const QString &path) const;
 
+    // What a restore brings into the folder (an uploaded archive, the backup unpacked from
+    // it) serves that one session: noted here just before the file at `path` takes
+    // `name`, it goes when the session ends, or at the server's next start when the server
+    // was stopped first, unless it was removed or replaced meanwhile.
+    void noteRestoreFile(const QString &path, const QString &name);
+
 private:
     struct Usage {
         qint64 bytes = 0;
@@ -66,6 +73,10 @@ private:
 
     QString m_path;
     Caps m_caps;
+    // Removes the files of `folder` that a journal of restore files lists, and the journal.
+    static void removeNoted(const QString &journal, const QDir &folder);
+
     QSet<QString> m_unfinished;           // the part files of this session's uploads
+    QString m_journal;                    // lists the files this session's restores brought in
     QHash<QString, QString> m_askedNames; // reserved path -> the name asked for
 };

@@ -12,10 +12,12 @@
 #include <QScopeGuard>
 #include <charconv>
 #include <cstdio>
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -269,6 +271,20 @@ bool tlsPending(PGconn *conn)
     return tls && SSL_pending(tls) > 0;
 }
 
+// Closes a connection's socket at once with a reset, though libpq keeps its descriptor (which
+// then leads to a socket connected nowhere): the backend's next write or read fails, and it
+// ends, rolling its transaction back, without another connection to the database.
+void cutOff(int socket)
+{
+    const linger reset{1, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    const int nowhere = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (nowhere < 0 || ::dup3(nowhere, socket, O_CLOEXEC) < 0)
+        ::shutdown(socket, SHUT_RDWR);
+    if (nowhere >= 0)
+        ::close(nowhere);
+}
+
 // A failure of the server's own statements before a client's: that one never ran.
 template <typename Work> void beforeStatement(Work work)
 {
@@ -510,15 +526,17 @@ pg_result *PgConnection::nextResult(IncomingRow &row)
 }
 
 // The rest of a result cannot be skipped without reading it whole: the connection is let
-// go instead. With its socket shut, libpq ends the statement with a failure at once. The
+// go instead. With its socket cut off, libpq ends the statement with a failure at once. The
 // backend, though, may be blocked writing the rest of the row to a socket nobody reads,
-// with its transaction's locks held, until the system gives up on the socket a minute or
-// more later: it is ended at the database first, so that nothing of it outlives the
-// refusal its client is about to hear.
+// with its transaction's locks held, for as long as the socket lives: it is ended at the
+// database, and its end awaited, so that nothing of it outlives the refusal its client is
+// about to hear. The socket goes with a reset, not a plain shutdown, so that the backend
+// fails at its next write and ends by itself as well: the one line holds when the other
+// cannot (the database refuses the connection that would end it).
 void PgConnection::abandon(const QString &why)
 {
     m_abandoned = why;
-    ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+    cutOff(PQsocket(m_conn));
     if (m_endAtDatabase)
         m_endAtDatabase(m_backendPid);
 }

@@ -69,25 +69,44 @@ std::unique_ptr<PgConnection> PgPool::connect()
     return connection;
 }
 
+// The counters' connection, opened again when the database server has ended it while it
+// lay idle (an idle limit, a company's client ending its company's backends): it has closed
+// its side, or told why before it did. Called with the counters' lock held.
+PgConnection &PgPool::counter()
+{
+    if (m_counter && !m_counter->quietSinceLent())
+        m_counter.reset();
+    if (!m_counter)
+        m_counter = connectAlone();
+    return *m_counter;
+}
+
 // From the counters' connection, which the company's role owns as it owns the one let go:
-// the wait is over when the backend has rolled back and left, its locks with it.
+// the wait is over when the backend has rolled back and left, its locks with it. A counters'
+// connection that breaks under the call is opened again once.
 void PgPool::endBackend(int pid)
 {
     constexpr int EndWaitMs = 10000;
+    const QString terminate = QStringLiteral("select pg_terminate_backend(pid, %1) from "
+                                             "pg_stat_activity where pid = %2")
+                                  .arg(EndWaitMs)
+                                  .arg(pid);
     const QMutexLocker lock(&m_counterMutex);
-    try {
-        if (!m_counter)
-            m_counter = connectAlone();
-        m_counter->query(QStringLiteral("select pg_terminate_backend(pid, %1) from "
-                                        "pg_stat_activity where pid = %2")
-                             .arg(EndWaitMs)
-                             .arg(pid),
-                         {}, 1024);
-    } catch (const RemoteError &e) {
-        if (m_counter && !m_counter->reusable())
-            m_counter.reset();
-        std::fprintf(stderr, "appserver: the backend %d of a connection let go was not ended: %s\n",
-                     pid, qPrintable(e.message()));
+    for (int attempt = 1;; ++attempt) {
+        try {
+            counter().query(terminate, {}, 1024);
+            return;
+        } catch (const RemoteError &e) {
+            const bool broken = !m_counter || !m_counter->reusable();
+            if (broken)
+                m_counter.reset();
+            if (!broken || attempt == 2) {
+                std::fprintf(stderr,
+                             "appserver: the backend %d of a connection let go was not ended: %s\n",
+                             pid, qPrintable(e.message()));
+                return;
+            }
+        }
     }
 }
 
@@ -199,12 +218,10 @@ void PgPool::putBack(std::unique_ptr<PgConnection> connection, bool reuse)
 ResultSet PgPool::drawFromCounter(const QString &sql, const SqlParams &params)
 {
     const QMutexLocker lock(&m_counterMutex);
-    if (!m_counter)
-        m_counter = connectAlone();
     try {
-        return m_counter->query(sql, params, 64 * 1024);
+        return counter().query(sql, params, 64 * 1024);
     } catch (const RemoteError &) {
-        if (!m_counter->reusable())
+        if (m_counter && !m_counter->reusable())
             m_counter.reset();
         throw;
     }

@@ -99,6 +99,7 @@ private:
     std::unique_ptr<PgConnection> connectAlone() const;
     // Ends the backend of a connection let go, and waits until it is gone.
     void endBackend(int pid);
+    PgConnection &counter();
 
     const Settings m_settings;
     std::mutex m_mutex;

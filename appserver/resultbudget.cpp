@@ -65,8 +65,10 @@ qint64 resultbudget::largestRow(qint64 heldPerByte)
 
 QString resultbudget::noRoomMessage()
 {
-    return QStringLiteral("服务器正在传送其他大量数据，暂时无法给出这么大的查询结果，"
-                          "请稍后再试或缩小查询范围");
+    return QStringLiteral("服务器正在传送其他大量数据，所有查询结果共用的内存"
+                          "（max_results_in_flight_bytes，%1 字节）暂时容不下这么大的查询结果，"
+                          "请稍后再试或缩小查询范围")
+        .arg(results.total());
 }
 
 bool resultbudget::takeBlock(qint64 bytes)

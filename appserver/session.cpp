@@ -125,6 +125,10 @@ void Session::stop()
 
 void Session::giveWay()
 {
+    // A hello already here is answered first: its client said hello in time, and comes back
+    // at once with its keys, its address's record clean.
+    if (m_state == State::AwaitHello && m_socket)
+        m_socket->waitForReadyRead(0);
     if (m_state == State::AwaitHello || m_state == State::AwaitProof ||
         m_state == State::CheckingProof)
         closeWithReason(QStringLiteral("its slot given to another client logging in"));

@@ -505,17 +505,20 @@ void SqliteBackend::fail(const QString &context) const
 {
     const QString said = QString::fromUtf8(sqlite3_errmsg(m_db));
     QString message = said;
+    // SQLite says "out of memory" for a block the results' budget refused; the log would
+    // read it as the machine's memory failing.
+    bool saidAlready = false;
     // What the server's bounds refused is said in the operator's words. Memory and
     // temporary space are shared by every session: SQLite may or may not have rolled the
     // transaction back, so the server ends it whole, as on PostgreSQL.
     bool endsTransaction = false;
     switch (sqlite3_errcode(m_db) & 0xff) {
     case SQLITE_NOMEM:
-        message = resultbudget::refusedBlock()
-                      ? resultbudget::noRoomMessage()
-                      : QStringLiteral("服务器上所有数据库语句可用的内存已经用完"
-                                       "（max_sqlite_heap_bytes），语句没有执行，"
-                                       "请缩小查询范围或稍后再试");
+        saidAlready = resultbudget::refusedBlock();
+        message = saidAlready ? resultbudget::noRoomMessage()
+                              : QStringLiteral("服务器上所有数据库语句可用的内存已经用完"
+                                               "（max_sqlite_heap_bytes），语句没有执行，"
+                                               "请缩小查询范围或稍后再试");
         endsTransaction = true;
         break;
     case SQLITE_FULL:
@@ -533,7 +536,7 @@ void SqliteBackend::fail(const QString &context) const
     }
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
-    const QString detail = message.endsWith(said) ? QString() : said;
+    const QString detail = saidAlready || message.endsWith(said) ? QString() : said;
     if (endsTransaction)
         throw StatementEndsTransaction(message, detail);
     throw RemoteError(message, detail);

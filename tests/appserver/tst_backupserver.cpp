@@ -42,6 +42,18 @@ void backupTo(RemoteConnection &c, const QString &base)
             {QStringLiteral("AddFiles"), Folder + base}});
 }
 
+// The backup `base` as the dialog keeps it: fetched to `local` as base.thr, nothing of it
+// left on the server. Answers the local file.
+QString backupKeptLocally(RemoteConnection &c, const QString &base, const QTemporaryDir &local)
+{
+    const QString thr = local.filePath(base + QStringLiteral(".thr"));
+    backupTo(c, base);
+    c.download(base + QStringLiteral(".zip"), thr);
+    c.deleteFile(base);
+    c.deleteFile(base + QStringLiteral(".zip"));
+    return thr;
+}
+
 void unzip(RemoteConnection &c, const QString &archive)
 {
     plugin(c, QStringLiteral("Zip"),
@@ -513,8 +525,9 @@ private slots:
     }
 
     // A server killed in the middle of a restore takes the restore's tool with it:
-    // started again, it serves the company as it was, and nothing goes on writing
-    // into it behind its back.
+    // started again, it serves the company as it was, nothing goes on writing into it
+    // behind its back, and the restore's files (the uploaded archive, the backup unpacked
+    // from it, what the restore wrote beside it) are gone from the company's folder.
     void aKilledServerTakesItsRestoreWithIt()
     {
         if (!TestServer::backends().contains(TestServer::Backend::Postgres))
@@ -523,11 +536,11 @@ private slots:
         setup.demoData = true;
         setup.settings = {{QStringLiteral("busy_timeout_ms"), 120000}};
         TestServer server(TestServer::Backend::Postgres, setup);
+        QTemporaryDir local;
         auto c = server.connect();
-        backupTo(*c, QStringLiteral("k1"));
+        const QString thr = backupKeptLocally(*c, QStringLiteral("k1"), local);
         changeData(*c);
         const QString before = fingerprint(*c);
-        unzip(*c, QStringLiteral("k1.zip"));
         c.reset();
         {
             // A lock the restore must wait for: it is surely under way when the server dies.
@@ -542,9 +555,11 @@ private slots:
                 q.addBindValue(server.pgDatabase(server.connectionName()));
                 return q.exec() && q.next() && q.value(0).toInt() > 0;
             };
-            std::unique_ptr<QThread> restoring(QThread::create([&server] {
+            std::unique_ptr<QThread> restoring(QThread::create([&server, &thr] {
                 try {
                     auto r = server.connect();
+                    r->upload(thr, QStringLiteral("k1.zip"));
+                    unzip(*r, QStringLiteral("k1.zip"));
                     restoreFrom(*r, QStringLiteral("k1"));
                 } catch (const RemoteError &) {
                     // the server dies under it
@@ -559,14 +574,58 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("holder"));
         QSqlDatabase::removeDatabase(QStringLiteral("watcher"));
-        // What the restore had written beside the backup goes at the next start.
-        const auto written = [&] {
-            return QDir(server.transferDir()).entryList({QStringLiteral("*.writing")}, QDir::Files);
-        };
-        QCOMPARE(written().size(), 1);
+        const QStringList left = filesIn(server.transferDir());
+        QVERIFY2(left.contains(QStringLiteral("k1")) && left.contains(QStringLiteral("k1.zip")) &&
+                     left.filter(QStringLiteral(".writing")).size() == 1,
+                 qPrintable(left.join(u' ')));
         server.start();
         QCOMPARE(fingerprint(*server.connect()), before);
-        QCOMPARE(written(), QStringList());
+        QCOMPARE(filesIn(server.transferDir()), QStringList());
+    }
+
+    // What a restore brought into the company's folder (the uploaded archive, the backup
+    // unpacked from it) goes when its client leaves without removing it, and, when the
+    // server is killed first, at the server's next start; a file the session did not bring
+    // in stays, though it has a name the session's restore used.
+    void aRestoresFilesGoWithItsSession_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<bool>("killed");
+        for (const TestServer::Backend backend : TestServer::backends()) {
+            const QString name = TestServer::backendName(backend);
+            QTest::addRow("%s, its client gone", qPrintable(name)) << backend << false;
+            QTest::addRow("%s, the server killed", qPrintable(name)) << backend << true;
+        }
+    }
+    void aRestoresFilesGoWithItsSession()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(bool, killed);
+        TestServer::Setup setup;
+        setup.ownServer = killed;
+        TestServer server(backend, setup);
+        QTemporaryDir local;
+        auto c = server.connect();
+        const QString thr = backupKeptLocally(*c, QStringLiteral("r1"), local);
+        // Another operator's backup, under the name the restore's archive had before.
+        c->upload(thr, QStringLiteral("kept.zip"));
+        c->deleteFile(QStringLiteral("kept.zip"));
+        backupTo(*c, QStringLiteral("kept"));
+        c->deleteFile(QStringLiteral("kept"));
+        c->upload(thr, QStringLiteral("r1.zip"));
+        unzip(*c, QStringLiteral("r1.zip"));
+        const QStringList whileRestoring{QStringLiteral("kept.zip"), QStringLiteral("r1"),
+                                         QStringLiteral("r1.zip")};
+        QCOMPARE(filesIn(server.transferDir()), whileRestoring);
+        if (killed) {
+            server.kill();
+            c.reset();
+            QCOMPARE(filesIn(server.transferDir()), whileRestoring);
+            server.start();
+        } else {
+            c.reset();
+        }
+        QTRY_COMPARE(filesIn(server.transferDir()), QStringList{QStringLiteral("kept.zip")});
     }
 
     // A restore that takes longer than the client waits for an ordinary answer (here

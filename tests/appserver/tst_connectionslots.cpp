@@ -1,6 +1,7 @@
 #include "connectionslots.h"
 #include "testregistry.h"
 
+#include <QSet>
 #include <QTest>
 
 namespace
@@ -22,12 +23,16 @@ struct SlotsOnAClock {
     qint64 now = 0;
     ConnectionSlots connections{{1000, 64, 32}, [this] { return now; }};
     int next = 0;
+    // The client that gives way ends at once, as its session does when told.
     ConnectionSlots::Admission admit(const QString &address, ConnectionSlots::Key *key = nullptr)
     {
         const ConnectionSlots::Key k = connectionKey(next++);
         if (key)
             *key = k;
-        return connections.admit(k, address);
+        const ConnectionSlots::Admission in = connections.admit(k, address);
+        if (in.givesWay)
+            connections.ended(in.givesWay);
+        return in;
     }
 };
 
@@ -79,19 +84,112 @@ private slots:
                 QVERIFY(s.admit(crowdAddress(i)).givesWay != operatorKey);
     }
 
-    // An address's record of unfinished logins fades: a minute later it counts half, and
-    // after a while it is clean again.
-    void anAddressRecordFades()
+    // An address's record of clients that left without logging in decides who gives way
+    // first, and fades: half a minute later the client waiting longest goes first again.
+    void anAddressRecordDecidesWhoGivesWayAndFades()
     {
         SlotsOnAClock s;
-        for (int i = 0; i < 64; ++i)
-            QVERIFY(s.admit(crowdAddress(i)).refusal.isEmpty());
-        // A second socket of a full address holds more than a newcomer of a fresh one.
-        QVERIFY(!s.admit(crowdAddress(0)).refusal.isEmpty());
-        QVERIFY(s.admit(QStringLiteral("192.168.1.5")).givesWay); // the slot of address 0
-        QVERIFY(!s.admit(crowdAddress(0)).refusal.isEmpty());
+        ConnectionSlots::Key portCheck = nullptr, mine = nullptr, again = nullptr;
+        s.admit(OperatorAddress, &portCheck);
+        s.connections.ended(portCheck);
+        for (int i = 0; i < 63; ++i)
+            s.admit(crowdAddress(i));
+        s.admit(OperatorAddress, &mine);
+        s.now += 100;
+        QCOMPARE(s.admit(crowdAddress(100)).givesWay, mine);
         s.now += 30 * 60000;
-        QVERIFY2(s.admit(crowdAddress(0)).refusal.isEmpty(), "the old record still counts");
+        QVERIFY(s.admit(OperatorAddress, &again).refusal.isEmpty());
+        s.now += 100;
+        QVERIFY(s.admit(crowdAddress(101)).givesWay != again);
+    }
+
+    // The operator's address left connections unfinished and holds more of them, silent,
+    // while sockets from fresh addresses come at 300 and 600 a second: every login of the
+    // operator, its proof 0.3 s or 1 s after the hello's answer, gets in and keeps its slot
+    // to the end. Before, its address's record kept it out while the crowd lasted, each
+    // refusal adding to the record.
+    void anOperatorGetsInWhateverItsAddressDidBefore_data()
+    {
+        QTest::addColumn<int>("unfinished");
+        QTest::addColumn<qint64>("everyMs");
+        QTest::addColumn<qint64>("keysMs");
+        for (int unfinished : {1, 10, 100})
+            for (qint64 perSecond : {300, 600})
+                for (qint64 keysMs : {300, 1000})
+                    QTest::addRow("%d unfinished, %lld a second, login %lld ms", unfinished,
+                                  perSecond, keysMs)
+                        << unfinished << 1000 / perSecond << keysMs;
+    }
+    void anOperatorGetsInWhateverItsAddressDidBefore()
+    {
+        QFETCH(int, unfinished);
+        QFETCH(qint64, everyMs);
+        QFETCH(qint64, keysMs);
+        SlotsOnAClock s;
+        FreshCrowd crowd{s, false, everyMs};
+        ConnectionSlots::Key portCheck = nullptr;
+        s.admit(OperatorAddress, &portCheck);
+        s.connections.ended(portCheck);
+        for (int i = 0; i < unfinished; ++i) {
+            s.admit(OperatorAddress);
+            crowd.comes();
+        }
+        for (int i = 0; i < 1000 / everyMs; ++i)
+            crowd.comes();
+        for (int login = 0; login < 10; ++login) {
+            ConnectionSlots::Key client = nullptr;
+            const ConnectionSlots::Admission in = s.admit(OperatorAddress, &client);
+            QVERIFY2(in.refusal.isEmpty(), qPrintable(in.refusal));
+            crowd.comes();
+            s.connections.greeted(client);
+            for (qint64 waited = 0; waited < keysMs; waited += everyMs)
+                QVERIFY(crowd.comes() != client);
+            s.connections.proved(client);
+            s.connections.loggedIn(client);
+            s.connections.ended(client);
+            s.admit(OperatorAddress); // one more left unfinished
+        }
+    }
+
+    // Fifty operators behind one address log in at once, more than the slots one address
+    // may hold, while a silent crowd comes at 600 a second: the crowd takes none of their
+    // slots, and each one whose slot its own office's newcomer took comes back once with
+    // its keys, as the program does, and gets in.
+    void manyOperatorsBehindOneAddressAllGetIn()
+    {
+        constexpr int Operators = 50;
+        SlotsOnAClock s;
+        FreshCrowd crowd{s, false, 2};
+        for (int i = 0; i < 500; ++i)
+            crowd.comes();
+        QSet<ConnectionSlots::Key> givenWay;
+        auto hello = [&s, &givenWay] {
+            ConnectionSlots::Key key = nullptr;
+            const ConnectionSlots::Admission in = s.admit(OperatorAddress, &key);
+            if (!in.refusal.isEmpty())
+                return ConnectionSlots::Key{};
+            givenWay.insert(in.givesWay);
+            s.connections.greeted(key);
+            return key;
+        };
+        QList<ConnectionSlots::Key> operators;
+        for (int i = 0; i < Operators; ++i) {
+            operators << hello();
+            QVERIFY(operators.last());
+            QVERIFY(!operators.contains(crowd.comes()));
+        }
+        int cameBack = 0;
+        for (ConnectionSlots::Key key : std::as_const(operators)) {
+            if (givenWay.contains(key)) {
+                s.connections.ended(key);
+                key = hello();
+                QVERIFY(key);
+                ++cameBack;
+            }
+            s.connections.proved(key);
+            s.connections.loggedIn(key);
+        }
+        QVERIFY(cameBack >= Operators - 32);
     }
 
     // However many fresh addresses a silent crowd comes from, at 300 and 1000 sockets a

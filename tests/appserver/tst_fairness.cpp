@@ -192,9 +192,9 @@ private slots:
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
 
-    // Silent sockets from a few machines fill every slot kept for logging in; an
-    // operator of another machine still logs in, taking the slot of the oldest socket
-    // of the machine that holds the most.
+    // Silent sockets from a few machines fill every slot kept for logging in, one round
+    // more than they hold; an operator of another machine still logs in, taking the slot
+    // of the oldest socket of the machine that holds the most.
     void silentCrowdsLeaveRoomForALogin()
     {
         constexpr int Machines = 8, SocketsEach = 8;
@@ -206,13 +206,17 @@ private slots:
             for (int m = 0; m < Machines; ++m)
                 silent.push_back(std::make_unique<RawClient>(
                     server.port(), QHostAddress(QStringLiteral("127.0.0.%1").arg(m + 2))));
-        QTRY_VERIFY(server.log().contains(QStringLiteral("connection refused")));
+        const auto open = [&silent] {
+            int n = 0;
+            for (auto &s : silent)
+                n += s->waitUntilClosed(1) ? 0 : 1;
+            return n;
+        };
+        // Each socket of the last round was refused, or took the slot of an older one.
+        QTRY_COMPARE(open(), Machines * SocketsEach);
         auto operatorsConnection = server.connect();
         QVERIFY(operatorsConnection->ping() >= 0);
-        int open = 0;
-        for (auto &s : silent)
-            open += s->waitUntilClosed(20) ? 0 : 1;
-        QCOMPARE(open, Machines * SocketsEach - 1);
+        QCOMPARE(open(), Machines * SocketsEach - 1);
         QVERIFY(server.log().contains(QStringLiteral("its slot given to another client")));
     }
 

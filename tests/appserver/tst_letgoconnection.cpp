@@ -2,6 +2,7 @@
 #include "testserver.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -46,6 +47,12 @@ public:
                                     "and pid <> pg_backend_pid()"))
             .toInt();
     }
+    void exec(const QString &sql)
+    {
+        QSqlQuery q(m_db);
+        if (!q.exec(sql))
+            qFatal("watcher: %s", qPrintable(q.lastError().text()));
+    }
     bool running(int pid)
     {
         return value(
@@ -69,14 +76,38 @@ private:
     QSqlDatabase m_db;
 };
 
+// The server with small results and a small pool the tests let connections go on.
+TestServer::Setup letGoSetup()
+{
+    return withSettings(
+        {{QStringLiteral("max_result_bytes"), MiB}, {QStringLiteral("pg_pool_size"), PoolSize}});
+}
+
+// A client of `server` with the table `held` of rows 0 to rows - 1 (v = 0).
+std::unique_ptr<RemoteConnection> clientWithHeldRows(const TestServer &server, int rows)
+{
+    auto c = server.connect();
+    c->exec(QStringLiteral("create table held (k integer primary key, v integer)"));
+    for (int k = 0; k < rows; ++k)
+        c->exec(QStringLiteral("insert into held (k, v) values (:k, 0)"), {{"k", k}});
+    return c;
+}
+
 // A client's transaction that updates row `key` and then meets a row too large: the
-// refusal says the transaction is rolled back. Answers the pid of its database connection.
-int refusedAfterAnUpdate(RemoteConnection &c, int key)
+// refusal says the transaction is rolled back. Answers the pid of its database connection;
+// `askedMs`, when given, gets how long the refusal took to come.
+int refusedAfterAnUpdate(RemoteConnection &c, int key, qint64 *askedMs = nullptr)
 {
     c.begin();
     c.exec(QStringLiteral("update held set v = v + 1 where k = :k"), {{"k", key}});
     const int pid =
         c.query(QStringLiteral("select pg_backend_pid()")).rows.value(0).value(0).toInt();
+    QElapsedTimer asked;
+    asked.start();
+    const auto took = qScopeGuard([&] {
+        if (askedMs)
+            *askedMs = asked.elapsed();
+    });
     try {
         c.query(HugeRow);
         QTest::qFail("the row too large was served", __FILE__, __LINE__);
@@ -106,12 +137,8 @@ private slots:
 
     void nothingOfALetGoConnectionOutlivesItsRefusal()
     {
-        TestServer server(TestServer::Backend::Postgres,
-                          withSettings({{QStringLiteral("max_result_bytes"), MiB},
-                                        {QStringLiteral("pg_pool_size"), PoolSize}}));
-        auto c = server.connect();
-        c->exec(QStringLiteral("create table held (k integer primary key, v integer)"));
-        c->exec(QStringLiteral("insert into held (k, v) values (1, 0), (2, 0)"));
+        TestServer server(TestServer::Backend::Postgres, letGoSetup());
+        auto c = clientWithHeldRows(server, 3);
         Watcher watcher(server);
         const int pid = refusedAfterAnUpdate(*c, 1);
         QVERIFY(!watcher.running(pid));
@@ -123,6 +150,71 @@ private slots:
                      .value(0)
                      .toInt(),
                  1); // the watcher's update alone
+    }
+
+    // The company's own client may end its company's backends, the server's connection that
+    // ends let-go backends among them: that connection is opened again, and in each of twelve
+    // let-goes the backend is gone, its lock with it, before the client hears the refusal.
+    // Before, the let-goes after it found it ended, and a lock could outlive the refusal
+    // until another statement's time limit.
+    void anEndedHelperIsOpenedAgain()
+    {
+        TestServer server(TestServer::Backend::Postgres, letGoSetup());
+        auto c = clientWithHeldRows(server, 3);
+        // Another operator's session keeps the company's pool, and with it that connection.
+        auto other = server.connect();
+        other->query(QStringLiteral("select 1"));
+        Watcher watcher(server);
+        refusedAfterAnUpdate(*c, 1);
+        c->rollback();
+        qint64 slowest = 0;
+        for (int round = 0; round < 12; ++round) {
+            QVERIFY(c->query(QStringLiteral("select count(pg_terminate_backend(pid)) from "
+                                            "pg_stat_activity where usename = current_user "
+                                            "and pid <> pg_backend_pid()"))
+                        .rows.value(0)
+                        .value(0)
+                        .toInt() >= 1);
+            qint64 askedMs = 0;
+            const int pid = refusedAfterAnUpdate(*c, 1, &askedMs);
+            QVERIFY2(!watcher.running(pid), qPrintable(QString::number(round)));
+            slowest = std::max(slowest, askedMs);
+            c->rollback();
+        }
+        qInfo("each let-go's backend and lock gone before its refusal, which came within %lld ms",
+              slowest);
+        QVERIFY2(!server.log().contains(QStringLiteral("was not ended")), qPrintable(server.log()));
+        QVERIFY(watcher.updateWithin1s(1) >= 0);
+    }
+
+    // When no connection can end a let-go backend (here the company's role may open no
+    // more), the backend still ends at once by itself: its connection's socket is cut off
+    // with a reset, and the write it was blocked in fails. Before, it held its lock until
+    // the client rolled back.
+    void aLetGoBackendEndsWhenNoConnectionCanEndIt()
+    {
+        TestServer server(TestServer::Backend::Postgres, letGoSetup());
+        auto c = clientWithHeldRows(server, 3);
+        Watcher watcher(server);
+        const QString role = server.pgDatabase(server.connectionName());
+        const auto limitRole = [&](int connections) {
+            watcher.exec(
+                QStringLiteral("alter role \"%1\" connection limit %2").arg(role).arg(connections));
+        };
+        const auto unlimited = qScopeGuard([&] { limitRole(-1); });
+        limitRole(0); // the connection the client has stays its own
+        qint64 askedMs = 0;
+        const int pid = refusedAfterAnUpdate(*c, 1, &askedMs);
+        QElapsedTimer sinceRefusal;
+        sinceRefusal.start();
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.running(pid); }, 5000));
+        const qint64 heldOn = sinceRefusal.elapsed();
+        qInfo("the refusal came after %lld ms; the backend and its lock were gone %lld ms later",
+              askedMs, heldOn);
+        QVERIFY(server.log().contains(QStringLiteral("was not ended")));
+        QVERIFY2(heldOn < 1000, qPrintable(QString::number(heldOn)));
+        limitRole(-1);
+        c->rollback();
     }
 
     // Refusals one after the other, from clients that each keep their session, never

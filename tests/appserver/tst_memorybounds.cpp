@@ -341,13 +341,16 @@ private slots:
         TestServer server(TestServer::Backend::Sqlite,
                           withSettings({{QStringLiteral("max_results_in_flight_bytes"), 8 * MiB}}));
         auto c = server.connect();
-        QString refusal;
+        QString refusal, detail;
         try {
             c->query(refused);
         } catch (const RemoteError &e) {
             refusal = e.message();
+            detail = e.detail();
         }
+        qInfo("%s (%s)", qPrintable(refusal), qPrintable(detail));
         QVERIFY2(isChineseText(refusal), qPrintable(refusal));
+        QVERIFY2(!detail.contains(QStringLiteral("memory")), qPrintable(detail));
         QCOMPARE(c->query(QStringLiteral("select length(printf('%.*c', 1000000, 'x'))"))
                      .rows.value(0)
                      .value(0)
@@ -379,6 +382,42 @@ private slots:
         QVERIFY2(!ServerMemoryIsMeasured || growth <= Budget * 3 / 2 / MiB,
                  qPrintable(inMb(growth)));
         clients.clear();
+        companyAnswers(server);
+    }
+
+    // Clients that stop reading hold the budget of results in flight with large SQLite rows:
+    // a reading client's large row finds no room and is refused with a reason in Chinese that
+    // names the budget, and nothing in it reads as the machine's memory failing (SQLite says
+    // "out of memory" for the block the budget refused).
+    void aSqliteRowWithoutRoomIsRefusedNamingTheBudget()
+    {
+        constexpr qint64 Budget = 16 * MiB;
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("max_results_in_flight_bytes"), Budget}}));
+        std::vector<std::unique_ptr<RawClient>> holders;
+        for (int i = 0; i < 6; ++i) {
+            holders.push_back(std::make_unique<RawClient>(server.port()));
+            QVERIFY(holders.back()->logIn(server.connectionName(), server.secret()));
+            holders.back()->stopReading();
+            holders.back()->sendRequest(
+                QStringLiteral("query"),
+                statementBody(QStringLiteral("select printf('%.*c', 3000000, 'x')")));
+        }
+        QThread::msleep(1000);
+        auto c = server.connect();
+        QString refusal, detail;
+        try {
+            c->query(QStringLiteral("select printf('%.*c', 3000000, 'y')"));
+        } catch (const RemoteError &e) {
+            refusal = e.message();
+            detail = e.detail();
+        }
+        qInfo("%s (%s)", qPrintable(refusal), qPrintable(detail));
+        QVERIFY2(refusal.contains(QStringLiteral("max_results_in_flight_bytes")),
+                 qPrintable(refusal));
+        QVERIFY2(!detail.contains(QStringLiteral("memory")), qPrintable(detail));
+        QVERIFY2(!server.log().contains(QStringLiteral("out of memory")), qPrintable(server.log()));
+        holders.clear();
         companyAnswers(server);
     }
 
