@@ -26,7 +26,8 @@ ContractWindow::ContractWindow(Tdata &data, ContractDocument &contract, const Se
     showSaveWaits(m_contract.saving(), this);
     m_contracts.offerClass(m_contract.contractClass());
     m_links = new FieldLinks(
-        m_contract.header(), [this] { m_contract.editHeader(); }, this);
+        m_contract.header(), {QStringLiteral("htkzb"), QStringLiteral("htzl")},
+        [this] { m_contract.editHeader(); }, this);
 
     auto *top = new QHBoxLayout;
     editHtbh = m_links->text(QStringLiteral("htbh"));

@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "grid.h"
 #include "gridcolumnsetup.h"
+#include "moneycolumn.h"
 
 namespace
 {
@@ -43,6 +44,7 @@ void setUpStatementGrid(TQLDBGrid &grid, DataSet &rows)
     addTableColumns(grid, statementColumns);
     grid.SetFooterRowCount(1);
     grid.SetReadOnly(true);
-    grid.SetGroupSums({{QStringLiteral("jh"), QStringLiteral("小计：0.00")}});
+    grid.SetGroupSums(
+        {{QStringLiteral("jh"), moneycolumn::shownFormat(QStringLiteral("小计：0.00"))}});
     grid.GroupBy(QStringLiteral("sz"), true);
 }
