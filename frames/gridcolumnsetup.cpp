@@ -20,8 +20,8 @@ bool showIn(Field &field, const QString &format)
 }
 
 // The cells show in the column's format from the time the grid's rows are read; the fields of
-// a query exist only then. Money (moneycolumn.h), and a column the window shows as an amount,
-// shows with its thousands grouped in the cells and in the sum under them. A sum adds its figures
+// a query exist only then. Money without a format of its own shows as money (moneycolumn.h),
+// in the cells and in the sum under them. A sum adds its figures
 // as the column shows them, also a sum of another field, so that the column adds up by hand to its
 // footer on the first run as on every other: a format given after the rows were first summed sums
 // them again.
@@ -34,9 +34,8 @@ void formatCells(TQLCustomDBGrid &grid, const GridColumn &c)
         Field *f = d.findField(c.field);
         if (!f)
             return;
-        const bool money = moneycolumn::holdsMoney(*f) || moneycolumn::amountFormat(c.cellFormat());
         bool changed = false;
-        if (money)
+        if (moneycolumn::holdsMoney(*f))
             changed = showIn(*f, moneycolumn::shownFormat(c.cellFormat()));
         else if (!c.format.isEmpty())
             changed = showIn(*f, c.cellFormat());
@@ -45,13 +44,6 @@ void formatCells(TQLCustomDBGrid &grid, const GridColumn &c)
         if (Field *summed = c.sumField.isEmpty() ? nullptr : d.findField(c.sumField);
             summed && summed->displayFormat().isEmpty() && !f->displayFormat().isEmpty())
             changed = showIn(*summed, f->displayFormat()) || changed;
-        // The sum's format as the window left it, a label it gave after the column included.
-        for (int i = 0; money && i < grid->Columns().Count(); ++i)
-            if (TQLColumn *shown = grid->Columns().GetColumn(i);
-                shown->FieldName().compare(c.field, Qt::CaseInsensitive) == 0 &&
-                !shown->Footer()->DisplayFormat().isEmpty())
-                shown->Footer()->SetDisplayFormat(
-                    moneycolumn::shownFormat(shown->Footer()->DisplayFormat()));
         if (changed)
             grid->RecalcFooters();
     };

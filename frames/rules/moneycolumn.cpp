@@ -5,9 +5,6 @@
 #include "tabledefs.h"
 
 #include <QHash>
-#include <QRegularExpression>
-
-#include <algorithm>
 
 namespace
 {
@@ -33,27 +30,6 @@ const QHash<QString, bool> &moneyEverywhere()
     return names;
 }
 
-bool twoDecimals(const QString &section)
-{
-    static const QRegularExpression amount(QStringLiteral("[0#]\\.00"));
-    return amount.match(section).hasMatch();
-}
-
-// The integer part of an amount's format section grouped by thousands: "0.00" as "#,##0.00",
-// with a label before it kept ("合计：0.00" as "合计：#,##0.00").
-QString grouped(const QString &section)
-{
-    if (!twoDecimals(section) || section.contains(u',') || section.contains(u'"'))
-        return section;
-    const qsizetype first = section.indexOf(QRegularExpression(QStringLiteral("[0#]")));
-    if (first < 0)
-        return section;
-    qsizetype end = first;
-    while (end < section.size() && (section[end] == u'0' || section[end] == u'#'))
-        ++end;
-    return section.left(first) + QStringLiteral("#,##0") + section.mid(end);
-}
-
 } // namespace
 
 bool moneycolumn::holdsMoney(const Field &field, const QStringList &tables)
@@ -68,18 +44,7 @@ bool moneycolumn::holdsMoney(const Field &field, const QStringList &tables)
     return moneyEverywhere().value(field.name().toLower(), false);
 }
 
-bool moneycolumn::amountFormat(const QString &format)
-{
-    const QStringList sections = format.split(u';');
-    return std::any_of(sections.cbegin(), sections.cend(), twoDecimals);
-}
-
 QString moneycolumn::shownFormat(const QString &ownFormat)
 {
-    if (ownFormat.isEmpty())
-        return QString::fromUtf16(GridColumn::MoneyFormat);
-    QStringList sections = ownFormat.split(u';');
-    for (QString &section : sections)
-        section = grouped(section);
-    return sections.join(u';');
+    return ownFormat.isEmpty() ? QString::fromUtf16(GridColumn::MoneyFormat) : ownFormat;
 }

@@ -17,11 +17,8 @@ namespace moneycolumn
 // holds money when every table of the schema that has it keeps money in it.
 bool holdsMoney(const Field &field, const QStringList &tables = {});
 
-// Whether a column's own format is one of an amount: two decimals always shown.
-bool amountFormat(const QString &format);
-
-// The format an amount shows in: its column's own format with the thousands grouped, so that
-// every amount of a screen reads alike, or GridColumn::MoneyFormat where it has none.
+// The format an amount shows in: its column's own format, or GridColumn::MoneyFormat where it
+// has none.
 QString shownFormat(const QString &ownFormat);
 
 } // namespace moneycolumn

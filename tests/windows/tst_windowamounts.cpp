@@ -27,11 +27,12 @@ namespace
 {
 
 // An amount as money reads: two decimals (a column's own format may show up to two more), the
-// thousands grouped, after a label such as "合计：" where a footer has one.
+// thousands grouped where the column has no format of its own, after a label such as "合计："
+// where a footer has one.
 bool readsAsMoney(const QString &text)
 {
     static const QRegularExpression money(
-        QStringLiteral("^([^\\d-]*[：:])?-?\\d{1,3}(,\\d{3})*\\.\\d\\d(\\d{1,2})?$"));
+        QStringLiteral("^([^\\d-]*[：:])?-?(\\d+|\\d{1,3}(,\\d{3})+)\\.\\d\\d(\\d{1,2})?$"));
     return money.match(text).hasMatch();
 }
 
