@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 
 namespace
 {
@@ -285,6 +284,7 @@ void AccountReportWindow::listStaff()
     m_objects.open();
     showStaffColumns(*ObjectBox, m_objects);
     ObjectBox->SetDropDownWidth(400);
+    fitObjectBox();
 }
 
 // The labour contracts of the team kind, shown by the contracting party.
@@ -294,29 +294,24 @@ void AccountReportWindow::listTeams()
     ObjectLabel->setText(teamstatements::teamCaption(team));
     m_objects.setSql(teamstatements::teamsSql(team));
     m_objects.open();
-    // Every column in sight, the dates whole: widths in characters.
-    const struct {
-        const char *field, *label;
-        int width;
-    } columns[] = {{"nblwhtbh", "编号", 12},
-                   {"cbf", "承包方", 20},
-                   {"kssj", "开始日期", 11},
-                   {"jssj", "结束日期", 11},
-                   {"bz", "备注", 20}};
-    const int digit = ObjectBox->fontMetrics().horizontalAdvance(u'0');
-    int width = ObjectBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
-    for (const auto &c : columns) {
-        Field *field = m_objects.fieldByName(QLatin1String(c.field));
-        field->setDisplayLabel(QString::fromUtf8(c.label));
-        field->setDisplayWidth(c.width);
-        width += c.width * digit + 4;
-    }
+    // The list drops down as wide as its columns' texts.
+    for (const auto &[field, label] : {std::pair{"nblwhtbh", "编号"},
+                                       {"cbf", "承包方"},
+                                       {"kssj", "开始日期"},
+                                       {"jssj", "结束日期"},
+                                       {"bz", "备注"}})
+        m_objects.fieldByName(QLatin1String(field))->setDisplayLabel(QString::fromUtf8(label));
     ObjectBox->SetListField(QStringLiteral("nblwhtbh;cbf;kssj;jssj;bz"));
     ObjectBox->SetListFieldIndex(1);
-    ObjectBox->SetDropDownWidth(width);
     // As many contracts as fit in view at once, a scroll bar only beyond them.
     ObjectBox->SetDropDownRows(15);
-    ObjectBox->setMinimumWidth(160);
+    fitObjectBox();
+}
+
+// The box shows every name of its list whole.
+void AccountReportWindow::fitObjectBox()
+{
+    ObjectBox->setMinimumWidth(qMax(150, ObjectBox->WidthForTexts()));
 }
 
 void AccountReportWindow::showRole()
@@ -334,6 +329,7 @@ void AccountReportWindow::showRole()
     ObjectBox->SetListFieldIndex(1);
     ObjectBox->SetListSource(&m_objects);
     ObjectBox->SetKeyValue(QVariant());
+    fitObjectBox();
 }
 
 std::optional<QString> AccountReportWindow::ownCondition()

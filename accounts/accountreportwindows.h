@@ -65,6 +65,7 @@ private:
     void listStaff();
     void listTeams();
     void showRole();
+    void fitObjectBox();
 
     const Row &m_report;
     Query m_objects;

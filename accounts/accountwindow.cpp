@@ -35,7 +35,8 @@ AccountWindow::AccountWindow(std::unique_ptr<AccountFrame> frame, const QString 
     setWindowTitle(QString::fromUtf8(document.caption));
     setCloseQuestion(document.asksBeforeClosing ? CloseQuestion::ButtonOnly : CloseQuestion::Never);
     m_links = new FieldLinks(
-        m_frame->header(), [this] { m_frame->editHeader(); }, this);
+        m_frame->header(), {m_frame->documentKind().header}, [this] { m_frame->editHeader(); },
+        this);
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;

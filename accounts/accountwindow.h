@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accountframe.h"
+#include "documentopener.h"
 #include "documentwindow.h"
 
 #include <QWidget>
@@ -20,7 +21,7 @@ class QVBoxLayout;
 // "新单" and "删除" at the top, the field panel, and "保存", "修改", "打印预览", "关闭" and
 // "报表设计" beside it with the notes. The rules are the AccountFrame's; a kind's window adds
 // its fields to fieldGrid() through links(), fills the hooks and calls start() last.
-class AccountWindow : public DocumentWindow
+class AccountWindow : public DocumentWindow, public DocumentShower
 {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ public:
     AccountFinder *finder() const { return m_finder; }
 
     void findClick() { find(); } // "查询"
+    void showDocument(int key) override { m_frame->Load(key); }
 
 protected:
     // `numberCaption`: the red caption of the number box.

@@ -57,7 +57,8 @@ TFORMdevice::TFORMdevice(Tdata &data, QWidget *parent) : QDialog(parent), m_edit
     setWindowTitle(QStringLiteral("设备信息(正在测试)"));
     m_editor.setVoice(m_voice);
     m_links = new FieldLinks(
-        m_editor.model(), [this] { m_editor.edit(); }, this);
+        m_editor.model(), {QStringLiteral("cl_sb"), QStringLiteral("clbz"), QStringLiteral("clmc")},
+        [this] { m_editor.edit(); }, this);
 
     auto *page = new QWidget;
     auto *form = new QGridLayout(page);

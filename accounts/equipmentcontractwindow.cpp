@@ -98,9 +98,10 @@ TFormdeviceht::TFormdeviceht(Tdata &data, std::unique_ptr<EquipmentContract> con
         Messages::warning(this, e.message());
     }
     m_rentLinks = new FieldLinks(
-        m_contract->rents(), [this] { m_contract->editRent(); }, this);
+        m_contract->rents(), {QStringLiteral("zfbz")}, [this] { m_contract->editRent(); }, this);
     m_deviceLinks = new FieldLinks(
-        m_contract->deviceTerms(), [this] { m_contract->editDeviceTerms(); }, this);
+        m_contract->deviceTerms(), {QStringLiteral("dev_ice")},
+        [this] { m_contract->editDeviceTerms(); }, this);
 
     pages->addTab(buildProjectPage(), QStringLiteral("工程资料"));
     pages->addTab(buildDevicePage(), QStringLiteral("设备信息"));

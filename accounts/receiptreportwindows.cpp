@@ -22,7 +22,13 @@ TFormKhsfkqd::TFormKhsfkqd(Tdata &data, Tmain *main, QWidget *parent)
                     {"kpr", "开票人"},
                     {"bzh", "凭证号"},
                     {"szlx", "收支类型"},
-                    {"fy", "金额", Footer::Sum, nullptr, "#,##0.00"},
+                    // The amounts show as entered; their total is the signed sum.
+                    {.field = "fy",
+                     .caption = "金额",
+                     .footer = Footer::Sum,
+                     .format = "#,##0.00",
+                     .footerFormat = "合计:0,0.00",
+                     .sumField = "js_fy"},
                     {"lx", "缴费类型"},
                     {"bz", "备注"}},
                    7003,
@@ -34,10 +40,6 @@ TFormKhsfkqd::TFormKhsfkqd(Tdata &data, Tmain *main, QWidget *parent)
 {
     TQLColumn *dates = QLDBGrid1->Columns()[1];
     dates->Footer()->SetDisplayFormat(QStringLiteral("笔数：0"));
-    // The amounts show as entered; their total is the signed sum.
-    TQLColumn *amounts = QLDBGrid1->Columns()[5];
-    amounts->Footer()->SetFieldName(QStringLiteral("js_fy"));
-    amounts->Footer()->SetDisplayFormat(QStringLiteral("合计:0,0.00"));
     connect(QLDBGrid1, &QAbstractItemView::doubleClicked, this, &TFormKhsfkqd::OpenVoucher);
     RunButton->setDefault(true);
     resize(900, 520);

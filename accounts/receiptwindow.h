@@ -2,13 +2,12 @@
 
 #include "accountwindow.h"
 #include "contractchoice.h"
-#include "documentopener.h"
 #include "receiptvoucher.h"
 
 class QComboBox;
 
 // "客户收、付款管理": one customer receipt or payment at a time.
-class TFormKhsfkgl : public AccountWindow, public DocumentShower
+class TFormKhsfkgl : public AccountWindow
 {
     Q_OBJECT
 public:
@@ -17,7 +16,6 @@ public:
     ReceiptVoucher &voucher() { return static_cast<ReceiptVoucher &>(frame()); }
     // Shows voucher `key` (0: a new one); the receipts list opens its rows here.
     void LoadVoucher(int key) { voucher().LoadVoucher(key); }
-    void showDocument(int key) override { LoadVoucher(key); }
 
     void pickContractClick(); // the button beside "合同编号"
     void clearMethodClick();  // the button that empties "支付方式"

@@ -179,36 +179,6 @@ QStringList tablesStatements(const QList<TableDef> &tables, Dialect d)
 
 } // namespace
 
-const TableDef *schema::findTable(QStringView name)
-{
-    for (const TableDef &t : companyTables())
-        if (name.compare(t.name, Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
-}
-
-const ColumnDef *schema::findColumn(QStringView table, QStringView column)
-{
-    const TableDef *t = findTable(table);
-    if (!t)
-        return nullptr;
-    for (const ColumnDef &c : t->columns)
-        if (column.compare(c.name, Qt::CaseInsensitive) == 0)
-            return &c;
-    return nullptr;
-}
-
-QString schema::identityColumn(QStringView table)
-{
-    const TableDef *t = findTable(table);
-    if (!t)
-        return {};
-    for (const ColumnDef &c : t->columns)
-        if (c.identity)
-            return c.name;
-    return {};
-}
-
 QStringList schema::createCompanyStatements(Dialect dialect)
 {
     return tablesStatements(companyTables(), dialect);

@@ -99,7 +99,7 @@ BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCap
         m_contracts.offerType(kind.contractKind);
     m_bill->openLists();
     m_links = new FieldLinks(
-        m_bill->ADO_zz(), [this] { m_bill->editHeader(); }, this);
+        m_bill->ADO_zz(), {m_bill->documentKind().header}, [this] { m_bill->editHeader(); }, this);
 
     auto *top = new QHBoxLayout;
     top->addWidget(buildTitlePanel(personCaption, parts), 1);

@@ -97,6 +97,19 @@ QRect TQLCustomDBLookupComboBox::ButtonRect() const
     return QRect(width() - border - ButtonWidth(), border, ButtonWidth(), height() - 2 * border);
 }
 
+int TQLCustomDBLookupComboBox::WidthForTexts() const
+{
+    constexpr int RecordsMeasured = 500;
+    int widest = 0;
+    DataSet *list = ListDataSet();
+    if (const Field *shown = DisplayField(); shown && ListActive() && list)
+        for (int r = 0; r < qMin(list->viewRowCount(), RecordsMeasured); ++r) {
+            DataSet::RecordScope reading(*list, r);
+            widest = qMax(widest, fontMetrics().horizontalAdvance(shown->displayText()));
+        }
+    return widest + GetBorderSize() + ButtonWidth() + 8;
+}
+
 QSize TQLCustomDBLookupComboBox::sizeHint() const
 {
     return QSize(145, GetTextHeight() + GetBorderSize() + 4);
@@ -189,8 +202,11 @@ void TQLCustomDBLookupComboBox::DropDown()
     popup->SetListFieldIndex(PopupListFieldIndex());
     popup->SetListSource(list);
     popup->SetKeyValue(KeyValue());
-    popup->resize(m_dropDownWidth > 0 ? m_dropDownWidth : width(), popup->height());
     popup->SetRowCount(rows);
+    // Every column shows whole, however narrow the box or the width the window gave.
+    popup->resize(qMin(qMax(m_dropDownWidth > 0 ? m_dropDownWidth : width(), popup->WholeWidth()),
+                       ScreenRect().width()),
+                  popup->height());
     m_listVisible = true;
     PositionPopup();
     popup->show();

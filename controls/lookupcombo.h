@@ -49,6 +49,8 @@ public:
     Qt::Alignment Alignment() const { return m_alignment; }
     int ButtonWidth() const;
     QRect ButtonRect() const;
+    // The width at which the box shows the longest text its list offers whole.
+    int WidthForTexts() const;
 
     // The pop-up list, made on first use.
     TQLDBLookupListBox *PopupList();

@@ -77,8 +77,8 @@ int TQLDBLookupListBox::RecordCount() const
 QRect TQLDBLookupListBox::RowsRect() const
 {
     const int border = GetBorderSize() / 2;
-    return QRect(border, border, qMax(0, width() - 2 * border - m_scrollBar->sizeHint().width()),
-                 m_rowCount * GetTextHeight());
+    const int bar = RowsHidden() ? m_scrollBar->sizeHint().width() : 0;
+    return QRect(border, border, qMax(0, width() - 2 * border - bar), m_rowCount * GetTextHeight());
 }
 
 QRect TQLDBLookupListBox::RowRect(int row) const
@@ -88,20 +88,55 @@ QRect TQLDBLookupListBox::RowRect(int row) const
     return QRect(rows.left(), rows.top() + row * height, rows.width(), height);
 }
 
+bool TQLDBLookupListBox::RowsHidden() const
+{
+    DataSet *list = ListDataSet();
+    return ListActive() && list && list->viewRowCount() > m_rowCount;
+}
+
+// Each list field's column as wide as its field's display width or its widest text (of the
+// first records: a longer list is no slower to show), with the margins a cell draws.
+QList<int> TQLDBLookupListBox::TextWidths() const
+{
+    constexpr int RecordsMeasured = 500;
+    constexpr int Margins = 6;
+    const QList<Field *> &fields = ListFields();
+    const QFontMetrics metrics = fontMetrics();
+    const int digit = metrics.horizontalAdvance(u'0');
+    QList<int> widths;
+    for (const Field *f : fields)
+        widths.append(f->displayWidth() * digit + Margins);
+    DataSet *list = ListDataSet();
+    if (!ListActive() || !list)
+        return widths;
+    const int records = qMin(list->viewRowCount(), RecordsMeasured);
+    for (int r = 0; r < records; ++r) {
+        DataSet::RecordScope reading(*list, r);
+        for (int i = 0; i < fields.size(); ++i)
+            widths[i] =
+                qMax(widths[i], metrics.horizontalAdvance(fields[i]->displayText()) + Margins);
+    }
+    return widths;
+}
+
 QList<int> TQLDBLookupListBox::ColumnWidths() const
 {
-    QList<int> widths;
-    const QList<Field *> &fields = ListFields();
-    if (fields.isEmpty())
+    QList<int> widths = TextWidths();
+    if (widths.isEmpty())
         return widths;
-    const int digit = fontMetrics().horizontalAdvance(u'0');
     int used = 0;
-    for (int i = 0; i + 1 < fields.size(); ++i) {
-        widths.append(fields[i]->displayWidth() * digit + 4);
-        used += widths.last();
-    }
-    widths.append(qMax(0, RowsRect().width() - used));
+    for (int i = 0; i + 1 < widths.size(); ++i)
+        used += widths[i];
+    widths.last() = qMax(0, RowsRect().width() - used);
     return widths;
+}
+
+int TQLDBLookupListBox::WholeWidth() const
+{
+    int width = GetBorderSize() + (RowsHidden() ? m_scrollBar->sizeHint().width() : 0);
+    for (int w : TextWidths())
+        width += w;
+    return width;
 }
 
 void TQLDBLookupListBox::Layout()
@@ -110,6 +145,7 @@ void TQLDBLookupListBox::Layout()
     const int barWidth = m_scrollBar->sizeHint().width();
     m_scrollBar->setGeometry(width() - border - barWidth, border, barWidth,
                              qMax(0, height() - 2 * border));
+    m_scrollBar->setVisible(RowsHidden());
 }
 
 // ---- the shown records ----
@@ -129,6 +165,7 @@ void TQLDBLookupListBox::UpdateScrollBar()
     m_scrollBar->setRange(0, qMax(0, count - m_rowCount));
     m_scrollBar->setPageStep(m_rowCount);
     m_scrollBar->setValue(m_top);
+    m_scrollBar->setVisible(count > m_rowCount);
     m_scrolling = false;
 }
 

@@ -32,8 +32,13 @@ public:
     // rows hold one.
     int TopRecord() const { return m_top; }
     int RecordCount() const;
-    // The width of each list field's column at the list's present width.
+    // The width of each list field's column at the list's present width: every column but the
+    // last as wide as its widest text, the last the rest.
     QList<int> ColumnWidths() const;
+    // The width that shows every column whole, the scroll bar beside them when rows are hidden.
+    int WholeWidth() const;
+    // Whether the list holds more records than it shows rows, so that it scrolls.
+    bool RowsHidden() const;
     // Where the rows are drawn, in the list's coordinates.
     QRect RowsRect() const;
     QRect RowRect(int row) const;
@@ -75,6 +80,7 @@ private:
     void ScrollTo(int top);
     void AutoScroll();
     void Layout();
+    QList<int> TextWidths() const;
 
     bool m_popup = false;
     int m_rowCount = 7;

@@ -24,7 +24,8 @@ ContractWindow::ContractWindow(Tdata &data, ContractDocument &contract, const Se
     m_contract.setVoice(m_voice);
     m_contracts.offerClass(m_contract.contractClass());
     m_links = new FieldLinks(
-        m_contract.header(), [this] { m_contract.editHeader(); }, this);
+        m_contract.header(), {QStringLiteral("htkzb"), QStringLiteral("htzl")},
+        [this] { m_contract.editHeader(); }, this);
 
     auto *top = new QHBoxLayout;
     editHtbh = m_links->text(QStringLiteral("htbh"));

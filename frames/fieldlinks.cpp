@@ -6,8 +6,8 @@
 #include "displayformat.h"
 #include "field.h"
 #include "fieldvalue.h"
-#include "gridcolumn.h"
 #include "messages.h"
+#include "moneycolumn.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -88,8 +88,9 @@ static QString shown(DataSet &d, const QString &field, bool edit)
     return f ? (edit ? f->editText() : f->displayText()) : QString();
 }
 
-FieldLinks::FieldLinks(DataSet &dataSet, std::function<void()> beginEdit, QObject *parent)
-    : QObject(parent), m_dataSet(dataSet), m_beginEdit(std::move(beginEdit))
+FieldLinks::FieldLinks(DataSet &dataSet, const QStringList &tables, std::function<void()> beginEdit,
+                       QObject *parent)
+    : QObject(parent), m_dataSet(dataSet), m_tables(tables), m_beginEdit(std::move(beginEdit))
 {
     DataSetEvents &e = dataSet.events();
     for (auto *event : {&e.afterOpen, &e.afterClose, &e.afterPost, &e.afterCancel, &e.afterScroll,
@@ -233,10 +234,20 @@ QString FieldLinks::shownIn(const QLineEdit *edit, const QString &field, bool mo
 {
     const Field *f = m_dataSet.active() ? m_dataSet.findField(field) : nullptr;
     const QString plain = shown(m_dataSet, field, true);
-    if (!f || plain.isEmpty() || edit->hasFocus() || !(money || f->type() == FieldType::Money))
+    if (!f || plain.isEmpty() || edit->hasFocus() || !(money || showsMoney(*f)))
         return plain;
-    return displayformat::formatNumber(fieldvalue::toDecimal(f->value()),
-                                       QString::fromUtf16(GridColumn::MoneyFormat));
+    return amount(*f);
+}
+
+bool FieldLinks::showsMoney(const Field &field) const
+{
+    return moneycolumn::holdsMoney(field, m_tables);
+}
+
+QString FieldLinks::amount(const Field &field)
+{
+    return displayformat::formatNumber(fieldvalue::toDecimal(field.value()),
+                                       moneycolumn::shownFormat(field.displayFormat()));
 }
 
 // An amount edit changes between its two forms as the operator enters and leaves it. The
@@ -295,8 +306,11 @@ QLineEdit *FieldLinks::display(const QString &field)
 {
     auto *edit = new QLineEdit;
     edit->setReadOnly(true);
-    m_links << Link{field, edit,
-                    [this, edit, field] { edit->setText(shown(m_dataSet, field, false)); }};
+    m_links << Link{field, edit, [this, edit, field] {
+                        const QString text = shown(m_dataSet, field, false);
+                        const Field *f = m_dataSet.findField(field);
+                        edit->setText(text.isEmpty() || !f || !showsMoney(*f) ? text : amount(*f));
+                    }};
     return edit;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 class DataSet;
+class Field;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -20,15 +21,17 @@ class QWidget;
 // `beginEdit` (which may give a blank data set its row). The edits follow the data set when it
 // opens, moves, posts, cancels or a field changes. A number is checked when its edit is left
 // or the row is posted, not at each keystroke, so that "-" may start a negative amount; a
-// refusal names the field by the caption beside its edit. An amount shows with two decimals and
-// its thousands grouped while the operator is elsewhere, and as the plain number in its edit.
+// refusal names the field by the caption beside its edit. An amount (a column of money of the
+// row's `tables`, moneycolumn.h) shows with two decimals and its thousands grouped while the
+// operator is elsewhere, and as the plain number in its edit.
 class FieldLinks : public QObject
 {
     Q_OBJECT
 public:
-    FieldLinks(DataSet &dataSet, std::function<void()> beginEdit, QObject *parent = nullptr);
+    FieldLinks(DataSet &dataSet, const QStringList &tables, std::function<void()> beginEdit,
+               QObject *parent = nullptr);
 
-    // A money field's edit shows as an amount's does.
+    // The edit of a field; one of money shows as an amount.
     QLineEdit *text(const QString &field, bool password = false);
     // The edit of an amount held in a field of another number type.
     QLineEdit *money(const QString &field);
@@ -40,6 +43,8 @@ public:
     // Gives a list made by choice() other entries, the field's value shown among them.
     void setChoices(QComboBox *box, const QStringList &items, const QList<int> &values);
 
+    // The tables the row is read from, the first its own.
+    const QStringList &tables() const { return m_tables; }
     // The linked edit of `field`, null when none.
     QWidget *editOf(const QString &field) const;
     void refresh();
@@ -57,12 +62,15 @@ private:
     };
     QLineEdit *lineEdit(const QString &field, bool password, bool money);
     QString shownIn(const QLineEdit *edit, const QString &field, bool money) const;
+    bool showsMoney(const Field &field) const;
+    static QString amount(const Field &field);
     bool write(QWidget *source, const QString &field, const QVariant &value);
     bool readsAsNumber(const QString &field, const QString &text) const;
     void typedNumber(QLineEdit *edit, const QString &field);
     bool commitTyped(QLineEdit *edit);
 
     DataSet &m_dataSet;
+    QStringList m_tables; // the tables the row is read from
     std::function<void()> m_beginEdit;
     QList<Link> m_links;
     QHash<QComboBox *, std::shared_ptr<QList<int>>> m_choiceValues;

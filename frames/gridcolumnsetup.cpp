@@ -3,20 +3,49 @@
 #include "dataset.h"
 #include "field.h"
 #include "grid.h"
+#include "moneycolumn.h"
+
+#include <QPointer>
 
 namespace
 {
 
+// Whether the field's format changed.
+bool showIn(Field &field, const QString &format)
+{
+    if (field.displayFormat() == format)
+        return false;
+    field.setDisplayFormat(format);
+    return true;
+}
+
 // The cells show in the column's format from the time the grid's rows are read; the fields of
-// a query exist only then.
+// a query exist only then. Money without a format of its own shows as money (moneycolumn.h),
+// in the cells and in the sum under them. A sum adds its figures
+// as the column shows them, also a sum of another field, so that the column adds up by hand to its
+// footer on the first run as on every other: a format given after the rows were first summed sums
+// them again.
 void formatCells(TQLCustomDBGrid &grid, const GridColumn &c)
 {
     DataSet *rows = grid.GetDataSet();
-    if (!rows || c.format.isEmpty())
+    if (!rows)
         return;
-    const auto apply = [field = QString(c.field), format = c.cellFormat()](DataSet &d) {
-        if (Field *f = d.findField(field))
-            f->setDisplayFormat(format);
+    const auto apply = [grid = QPointer(&grid), c](DataSet &d) {
+        Field *f = d.findField(c.field);
+        if (!f)
+            return;
+        bool changed = false;
+        if (moneycolumn::holdsMoney(*f))
+            changed = showIn(*f, moneycolumn::shownFormat(c.cellFormat()));
+        else if (!c.format.isEmpty())
+            changed = showIn(*f, c.cellFormat());
+        if (c.footer != GridColumn::Footer::Sum || !grid)
+            return;
+        if (Field *summed = c.sumField.isEmpty() ? nullptr : d.findField(c.sumField);
+            summed && summed->displayFormat().isEmpty() && !f->displayFormat().isEmpty())
+            changed = showIn(*summed, f->displayFormat()) || changed;
+        if (changed)
+            grid->RecalcFooters();
     };
     rows->events().afterOpen.add(apply);
     if (rows->active())
@@ -47,11 +76,11 @@ TQLColumn *addGridColumn(TQLCustomDBGrid &grid, const GridColumn &c)
         footer->SetValue(c.footerText);
         break;
     }
-    // A sum of the column's own field shows in the cells' format unless it has its own, also
-    // before any row is read; a sum of another field shows in that field's.
+    // A sum shows in the cells' format unless it has its own, also before any row is read; a
+    // sum of another field adds that field's figures as the cells show theirs.
     if (!c.footerFormat.isEmpty())
         footer->SetDisplayFormat(c.footerFormat);
-    else if (c.footer == GridColumn::Footer::Sum && c.sumField.isEmpty() && !c.format.isEmpty())
+    else if (c.footer == GridColumn::Footer::Sum && !c.format.isEmpty())
         footer->SetDisplayFormat(c.format);
     formatCells(grid, c);
     return column;

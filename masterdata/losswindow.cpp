@@ -66,7 +66,7 @@ TFormDpgl::TFormDpgl(std::unique_ptr<LossBill> bill, Tdata &data, QWidget *paren
     setCloseQuestion(CloseQuestion::ButtonAndBox, Messages::Icon::Question);
     // The header's texts follow its row; what the operator types is written as typed.
     auto *links = new FieldLinks(
-        m_bill->ADO_zz(), [this] { m_bill->editHeader(); }, this);
+        m_bill->ADO_zz(), {m_bill->documentKind().header}, [this] { m_bill->editHeader(); }, this);
     EditHtbh = links->display(QStringLiteral("F_htbh"));
     EditDwmc = links->display(QStringLiteral("F_kh_qc"));
     EditGcmc = links->display(QStringLiteral("F_gcmc"));

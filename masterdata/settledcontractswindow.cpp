@@ -22,8 +22,10 @@ namespace
 {
 
 constexpr auto Sum = GridColumn::Footer::Sum;
+// The contract number keeps its room beside amounts wide enough for totals in the millions, on
+// screen and in the printout that shares the page out by the columns' widths.
 const QList<GridColumn> listColumns = {
-    {"htbh", "合同编号"},
+    GridColumn::sized("htbh", "合同编号", 110),
     {"khqc", "单位名称"},
     {"gcmc", "工程名称"},
     {"htlx", "合同类型"},

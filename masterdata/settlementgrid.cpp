@@ -19,7 +19,7 @@ const QList<TableColumn> statementColumns = {
      {.field = "jh",
       .caption = "金额",
       .footer = GridColumn::Footer::Sum,
-      .format = "0.00",
+      .format = "#,##0.00",
       .footerFormat = "合计：#,##0.00",
       .width = 110,
       .sumField = "hj"}},
@@ -43,6 +43,6 @@ void setUpStatementGrid(TQLDBGrid &grid, DataSet &rows)
     addTableColumns(grid, statementColumns);
     grid.SetFooterRowCount(1);
     grid.SetReadOnly(true);
-    grid.SetGroupSums({{QStringLiteral("jh"), QStringLiteral("小计：0.00")}});
+    grid.SetGroupSums({{QStringLiteral("jh"), QStringLiteral("小计：#,##0.00")}});
     grid.GroupBy(QStringLiteral("sz"), true);
 }

@@ -68,7 +68,7 @@ void addAmounts(CrossTab &table, const AmountColumn *first, int count)
 {
     for (int i = 0; i < count; ++i) {
         const QString field = QLatin1String(first[i].field);
-        table.addColumn(field, QString::fromUtf8(first[i].caption), QStringLiteral("0.00"));
+        table.addColumn(field, QString::fromUtf8(first[i].caption), QStringLiteral("#,##0.00"));
         table.setFooter(field,
                         first[i].summed ? CrossTab::Footer::PlainSum : CrossTab::Footer::None);
     }

@@ -17,7 +17,13 @@ TFormKHSfkmxz::TFormKHSfkmxz(Tdata &data, QWidget *parent)
                    {{"htbh", "合同编号", Footer::Text, "合计："},
                     {"khqc", "客户名称", Footer::Count},
                     {"jfrq", "缴费日期", Footer::None, nullptr, "yyyy-MM-dd"},
-                    {"fy", "缴费金额", Footer::Sum, nullptr, "#,##0.00"},
+                    // The amounts show as stored; their footer is the net of money in less
+                    // money out.
+                    {.field = "fy",
+                     .caption = "缴费金额",
+                     .footer = Footer::Sum,
+                     .format = "#,##0.00",
+                     .sumField = "jsfy"},
                     {"yt", "用途"},
                     {"kpr", "经手人"},
                     {"bz", "备注"}},
@@ -37,8 +43,6 @@ TFormKHSfkmxz::TFormKHSfkmxz(Tdata &data, QWidget *parent)
     form->addRow(QStringLiteral("缴费方式"), ComboBox2);
     form->addRow(QStringLiteral("收支类型"), cbb1);
     filterBar()->insertLayout(1, form);
-    // The amounts show as stored; their footer is the net of money in less money out.
-    QLDBGrid1->Columns()[3]->Footer()->SetFieldName(QStringLiteral("jsfy"));
     RunButton->setDefault(true);
     resize(1000, 520);
 }
@@ -61,9 +65,6 @@ BoundStatement TFormKHSfkmxz::statement(const Conditions &conditions) const
 
 void TFormKHSfkmxz::resultShown()
 {
-    // The footer under the amounts sums the signed amounts, shown as the amounts are.
-    if (Field *net = ListQuery().findField(QStringLiteral("jsfy")))
-        net->setDisplayFormat(QStringLiteral("#,##0.00"));
     m_shownKind = ComboBox1->currentText();
     m_shownMethod = ComboBox2->currentText();
 }

@@ -104,11 +104,13 @@ void addSummaryTotal(ResultSet &rows)
     QList<int> indexes;
     for (const QString &c : summaryGroups())
         indexes << rows.columnIndex(c);
+    // The sum of the figures as the row shows them, so that it adds up by hand.
     reportrows::addColumn(rows, QStringLiteral("hj"), 2, [&rows, &indexes](int row) {
-        Decimal total;
+        Money total;
         for (int i : indexes)
-            total = total + fieldvalue::toDecimal(rows.rows.at(row).value(i));
-        return total;
+            total += Money::fromDecimal(fieldvalue::toDecimal(rows.rows.at(row).value(i)))
+                         .roundedToFen();
+        return total.toDecimal();
     });
 }
 

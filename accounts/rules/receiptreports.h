@@ -32,7 +32,8 @@ BoundStatement summary(const SummaryFilter &filter);
 // The groups' columns in their order.
 const QStringList &summaryGroups();
 
-// Adds `hj`, the plain sum of a summary row's six signed columns (an empty one counts 0).
+// Adds `hj`, the plain sum of a summary row's six signed columns as the row shows them, each
+// rounded to the fen (an empty one counts 0).
 void addSummaryTotal(ResultSet &rows);
 
 } // namespace receiptreports

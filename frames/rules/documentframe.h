@@ -90,6 +90,7 @@ public:
     void setVoice(OperatorVoice &voice) { m_voice = &voice; }
     OperatorVoice &voice() const { return *m_voice; }
 
+    const DocumentKind &documentKind() const { return m_kind; }
     Query &header() { return m_header; }
     Query &lines() { return m_lines; }
 

@@ -59,7 +59,7 @@ StatementEngineParts byName(RemoteConnection &c, const CompanySettings &settings
         QList<std::pair<TableField, QString>> added;
         for (const ByNameStatement::ChargeColumn &column : columns)
             added.append({{ByNameStatement::chargeField(column.bh), FieldType::Decimal, 8,
-                           QStringLiteral("0.00")},
+                           QStringLiteral("#,##0.00")},
                           column.caption});
         return added;
     };
@@ -336,10 +336,18 @@ StatementWindowSpec byNameWindow(const char *windowClass, const QString &caption
                   {"_zxf", "装卸费"},
                   {"_df", "袋费"}}}};
     cb.footers = {{"_fy", "_fy"}, {"_yf", "_yf"}, {"_zxf", "_zxf"}, {"_df", "_df"}};
-    cb.fields = {date("_rq", "yy/mm/dd"), text("_clmc"),          number("_cjs"),
-                 number("_ghs"),          number("_ljs"),         text("_qzrq", 40),
-                 integer("_ts"),          number("_zjjg"),        number("_fy", "0.00"),
-                 number("_yf", "0.00"),   number("_zxf", "0.00"), number("_df", "0.00")};
+    cb.fields = {date("_rq", "yy/mm/dd"),
+                 text("_clmc"),
+                 number("_cjs"),
+                 number("_ghs"),
+                 number("_ljs"),
+                 text("_qzrq", 40),
+                 integer("_ts"),
+                 number("_zjjg"),
+                 number("_fy", MoneyFormat),
+                 number("_yf", MoneyFormat),
+                 number("_zxf", MoneyFormat),
+                 number("_df", MoneyFormat)};
     if (tiered)
         cb.fields << date("_ksrq") << date("_jsrq");
     cb.gridPrintName = QStringLiteral("zfqdcb_rept");

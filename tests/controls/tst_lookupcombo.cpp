@@ -374,17 +374,20 @@ private slots:
         QVERIFY(list->isVisible());
         QVERIFY(list->isWindow());
         QCOMPARE(list->RowCount(), rows);
-        QCOMPARE(list->width(), width);
+        // Never narrower than its columns' texts, whatever width the window gave.
+        QCOMPARE(list->width(), qMax(width, list->WholeWidth()));
         const int textHeight = list->fontMetrics().height();
         QCOMPARE(list->height(), rows * textHeight + 2);
         QCOMPARE(list->RecordCount(), qMin(rows, materials));
-        // Every column but the last is its field's width in digits, plus 4.
+        // Every column but the last is its field's width in digits or its widest text, with
+        // the cell's margins; the scroll bar shows only when records are hidden.
         const int digit = list->fontMetrics().horizontalAdvance(u'0');
         const QList<int> widths = list->ColumnWidths();
         QCOMPARE(widths.size(), 4);
-        QCOMPARE(widths[0], 4 * digit + 4);
-        QCOMPARE(widths[1], 12 * digit + 4);
-        QCOMPARE(widths[2], 10 * digit + 4);
+        QVERIFY(widths[0] >= 4 * digit + 6);
+        QVERIFY(widths[1] >= 12 * digit + 6);
+        QVERIFY(widths[2] >= 10 * digit + 6);
+        QCOMPARE(list->RowsHidden(), materials > rows);
         QCOMPARE(widths[0] + widths[1] + widths[2] + widths[3],
                  qMax(list->RowsRect().width(), widths[0] + widths[1] + widths[2]));
         QCOMPARE(list->ListFieldIndex(), 1);

@@ -108,9 +108,10 @@ private slots:
         const QStringList subtotals = subtotalTexts(*w.Grid);
         QVERIFY(!subtotals.isEmpty());
         for (const QString &t : subtotals)
-            QVERIFY2(
-                QRegularExpression(QStringLiteral("^小计：-?\\d+\\.\\d\\d$")).match(t).hasMatch(),
-                qPrintable(t));
+            QVERIFY2(QRegularExpression(QStringLiteral("^小计：-?\\d{1,3}(,\\d{3})*\\.\\d\\d$"))
+                         .match(t)
+                         .hasMatch(),
+                     qPrintable(t));
         QCOMPARE(w.Grid->GetFooterText(0, w.Grid->Columns()[w.Grid->Columns().Count() - 1]),
                  QStringLiteral("合计：1,698.08"));
 

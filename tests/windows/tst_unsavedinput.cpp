@@ -226,7 +226,7 @@ private slots:
         table.fieldByName(QStringLiteral("rs"))->setText(QStringLiteral("3"));
         table.post();
         QWidget form;
-        FieldLinks links(table, [&table] { table.edit(); });
+        FieldLinks links(table, {}, [&table] { table.edit(); });
         QLineEdit *money = links.text(QStringLiteral("fy"));
         QLineEdit *price = links.money(QStringLiteral("zjjg"));
         QLineEdit *count = links.text(QStringLiteral("rs"));

@@ -1,4 +1,4 @@
-#include "schema.h"
+#include "tabledefs.h"
 
 #include <QHash>
 
@@ -526,4 +526,34 @@ const TableDef &schema::centralInitTable()
 {
     static const TableDef init = table("init", {text("variablename"), text("variablevalue")});
     return init;
+}
+
+const TableDef *schema::findTable(QStringView name)
+{
+    for (const TableDef &t : companyTables())
+        if (name.compare(t.name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+const ColumnDef *schema::findColumn(QStringView table, QStringView column)
+{
+    const TableDef *t = findTable(table);
+    if (!t)
+        return nullptr;
+    for (const ColumnDef &c : t->columns)
+        if (column.compare(c.name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QString schema::identityColumn(QStringView table)
+{
+    const TableDef *t = findTable(table);
+    if (!t)
+        return {};
+    for (const ColumnDef &c : t->columns)
+        if (c.identity)
+            return c.name;
+    return {};
 }
