@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report.h"
+#include "templatefields.h"
 
 #include <QString>
 #include <functional>
@@ -50,12 +51,15 @@ public:
         QString problem;
     };
     // Reads the site's template of the number into the report, its file name set to it; a
-    // damaged file is replaced by the layout the program ships for the number.
+    // missing or damaged file, or one naming what the report's data does not provide, is
+    // replaced by the layout the program ships for the number.
     Loaded loadTemplate(int number);
     // The preview, printing and design of a numbered template, with what they tell the
     // operator, are in widgets/reportscreen.h.
 
 private:
+    QList<templatefields::Unknown> unknownBeyondShipped(int number) const;
+
     QString m_reportDir;
     ReportVariables m_globals;
     Report m_report;
