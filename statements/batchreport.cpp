@@ -21,7 +21,7 @@ void BatchReport::printReport(int templateNumber)
     if (!loaded.ready)
         throw std::runtime_error(loaded.problem.toStdString());
     const PreparedReport prepared = m_service.report().prepare();
-    for (const QString &note : {loaded.problem, prepared.notice}) {
+    for (const QString &note : {loaded.told(), prepared.notice}) {
         if (!note.isEmpty() && !m_notes.contains(note))
             m_notes << note;
     }

@@ -79,7 +79,12 @@ ReportService::Loaded ReportService::loadTemplate(int number)
     const QString shipped = reporttemplates::shippedPath(number);
     if (QFile::exists(shipped) && m_report.loadFrom(shipped)) {
         loaded.ready = true;
-        loaded.problem += QStringLiteral("\n\n这次按程序自带的格式打印。");
+        loaded.shipped = true;
     }
     return loaded;
+}
+
+QString ReportService::Loaded::told() const
+{
+    return shipped ? problem + QStringLiteral("\n\n这次按程序自带的格式打印。") : problem;
 }

@@ -47,8 +47,11 @@ public:
     struct Loaded {
         bool ready = false;   // a template is loaded: the site's, or the shipped one
         bool missing = false; // the site's file is not there
+        bool shipped = false; // the shipped layout stands in for the site's file
         // Why the site's file was not used, in words for the operator; empty when it was.
         QString problem;
+        // The problem, and that the shipped layout prints in its place where it does.
+        QString told() const;
     };
     // Reads the site's template of the number into the report, its file name set to it; a
     // missing or damaged file, or one naming what the report's data does not provide, is

@@ -171,10 +171,10 @@ private slots:
         const ReportService::Loaded loaded = m_service->loadTemplate(statement);
         QVERIFY(loaded.ready);
         QVERIFY(!loaded.missing);
-        QVERIFY2(loaded.problem.contains(QStringLiteral("808802.apt")) &&
-                     loaded.problem.contains(error.describe()) &&
-                     loaded.problem.endsWith(QStringLiteral("这次按程序自带的格式打印。")),
-                 qPrintable(loaded.problem));
+        QVERIFY2(loaded.told().contains(QStringLiteral("808802.apt")) &&
+                     loaded.told().contains(error.describe()) &&
+                     loaded.told().endsWith(QStringLiteral("这次按程序自带的格式打印。")),
+                 qPrintable(loaded.told()));
         QVERIFY(m_service->report().reportTemplate() == *templatereader::read(whole, nullptr));
         // The designer still saves over the site's file.
         QCOMPARE(m_service->report().fileName(), m_service->templatePath(statement));
@@ -184,7 +184,7 @@ private slots:
         QStringList shown;
         whenPreviewed(&shown);
         QVERIFY(reportscreen::previewReport(*m_service, statement));
-        QCOMPARE(recorder.messages, QStringList{loaded.problem});
+        QCOMPARE(recorder.messages, QStringList{loaded.told()});
         QVERIFY2(shown.join(u'|').contains(QStringLiteral("本期应付合计")),
                  qPrintable(shown.join(u'|')));
     }
@@ -231,7 +231,8 @@ private slots:
 
         const ReportService::Loaded loaded = m_service->loadTemplate(Bill);
         QVERIFY(loaded.ready);
-        verifyContains(loaded.problem,
+        QVERIFY(loaded.shipped);
+        verifyContains(loaded.told(),
                        {QStringLiteral("1003.apt"), QStringLiteral("第 %1 行：").arg(line) + told,
                         QStringLiteral("这次按程序自带的格式打印。")});
         QVERIFY(m_service->report().reportTemplate() ==
@@ -259,31 +260,18 @@ private slots:
         QVERIFY2(loaded.problem.isEmpty(), qPrintable(loaded.problem));
     }
 
-    // A template removed at a site of a number the program ships prints the shipped layout,
-    // told with its number; the administrator is still offered the designer.
-    void missingTemplatePrintsShipped_data()
+    // A template removed at a site of a number the program ships: the shipped layout is
+    // loaded in its place (a batch prints it), and the file is told by its number.
+    void missingTemplateLoadsShipped()
     {
-        QTest::addColumn<bool>("mayDesign");
-        QTest::newRow("operator") << false;
-        QTest::newRow("administrator") << true;
-    }
-    void missingTemplatePrintsShipped()
-    {
-        QFETCH(bool, mayDesign);
         QVERIFY(QFile::remove(m_service->templatePath(Bill)));
-        m_service->setMayDesign([mayDesign] { return mayDesign; });
         reportfixture::fillBill(m_service->report());
-        reportfixture::MessageRecorder recorder; // the administrator answers no
-        QStringList shown;
-        whenPreviewed(&shown);
-        QVERIFY(reportscreen::previewReport(*m_service, Bill));
-        QCOMPARE(recorder.messages.size(), 1);
-        verifyContains(recorder.messages.first(),
-                       {QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：1003"),
-                        QStringLiteral("这次按程序自带的格式打印。")});
-        QCOMPARE(recorder.messages.first().contains(QStringLiteral("“报表设计”")), mayDesign);
-        QVERIFY2(shown.join(u'|').contains(QStringLiteral("FL201203050001")),
-                 qPrintable(shown.join(u'|')));
+        const ReportService::Loaded loaded = m_service->loadTemplate(Bill);
+        QVERIFY(loaded.ready && loaded.missing && loaded.shipped);
+        QCOMPARE(loaded.told(), QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：1003"
+                                               "\n\n这次按程序自带的格式打印。"));
+        QVERIFY(m_service->report().reportTemplate() ==
+                *templatereader::readFile(reporttemplates::shippedPath(Bill), nullptr));
         QVERIFY(!QFile::exists(m_service->templatePath(Bill)));
     }
 

@@ -374,9 +374,10 @@ private slots:
         QVERIFY(destination.grab().save(folder.path() + QStringLiteral("/ReportBatchDialog.png")));
     }
 
-    // The last contract's statement, laid out on A4 portrait with a 40 mm left margin: the
-    // preview's page holds every column, shrunk, and the designer says why; both windows fit
-    // a 1366×768 screen.
+    // The last contract's statement, laid out on A4 portrait with a 40 mm left margin: too
+    // narrow for its text at 6 pt, it goes onto A4 landscape, told; the page holds every
+    // column inside its margins, shrunk, and the designer says why; both windows fit a
+    // 1366×768 screen.
     void wideStatementOnPortrait()
     {
         const ScreenshotFolder folder;
@@ -387,13 +388,19 @@ private slots:
         portrait.orientation = QPageLayout::Portrait;
         portrait.margins.setLeft(40);
         const PreparedReport prepared = report.prepare(portrait);
-        const QList<PreparedRow> &rows = prepared.pages.first().rows;
-        QStringList texts;
-        for (const PreparedRow &row : rows) {
-            for (const PreparedCell &cell : row.cells) {
-                texts << cell.text;
-                QVERIFY(cell.rect.left() >= 40 - 0.01);
-                QVERIFY(cell.rect.right() <= 210 - 15 + 0.01);
+        QCOMPARE(prepared.page.orientation, QPageLayout::Landscape);
+        QCOMPARE(prepared.page.margins, portrait.margins);
+        QVERIFY2(prepared.notice.contains(QStringLiteral("A4纵向")) &&
+                     prepared.notice.contains(QStringLiteral("A4横向")),
+                 qPrintable(prepared.notice));
+        QStringList texts; // of every page: landscape, the summary goes onto the second
+        for (const PreparedPage &page : prepared.pages) {
+            for (const PreparedRow &row : page.rows) {
+                for (const PreparedCell &cell : row.cells) {
+                    texts << cell.text;
+                    QVERIFY(cell.rect.left() >= 40 - 0.01);
+                    QVERIFY(cell.rect.right() <= 297 - 15 + 0.01);
+                }
             }
         }
         for (const char16_t *caption : {u"金额(元)", u"结存数量", u"本期应付合计（大写）："})
@@ -412,6 +419,7 @@ private slots:
         designer.show();
         QVERIFY(designer.height() <= 768 - 40 && designer.width() <= 1366);
         QVERIFY(designer.widthWarning().contains(QStringLiteral("超出纸张可打印宽度")));
+        QVERIFY(designer.widthWarning().contains(QStringLiteral("打印时改用A4横向纸")));
         QVERIFY(
             designer.grab().save(folder.path() + QStringLiteral("/wide-statement-designer.png")));
     }

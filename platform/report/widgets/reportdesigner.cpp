@@ -1,6 +1,7 @@
 #include "reportdesigner.h"
 
 #include "celltext.h"
+#include "celltextfit.h"
 #include "designgridmodel.h"
 #include "messages.h"
 #include "pagefit.h"
@@ -630,14 +631,20 @@ void ReportDesigner::updatePreview()
     const double width = report.columnsWidth(0, int(report.columns.size()));
     const double over = report.columnsOverflow();
     QString warning;
+    if (over > 0)
+        warning = QStringLiteral("各列宽度合计 %1 毫米，超出纸张可打印宽度 %2 毫米：")
+                      .arg(QString::number(width, 'f', 1), QString::number(width - over, 'f', 1));
     if (!fit.notice.isEmpty())
-        warning = fit.notice + QStringLiteral("要按原纸张打印，请减小列宽、页边距。");
+        warning +=
+            QStringLiteral("在%1纸上字会小于 %2 磅，打印时改用%3纸，按比例缩小到 %4%。"
+                           "要按原纸张打印，请减小列宽、页边距")
+                .arg(pagefit::paperName(report.page))
+                .arg(celltextfit::SmallestPoints)
+                .arg(pagefit::paperName(fit.page), QString::number(std::floor(fit.scale * 100)));
     else if (over > 0)
-        warning = QStringLiteral("各列宽度合计 %1 毫米，超出纸张可打印宽度 %2 毫米：打印时整张报表"
-                                 "按比例缩小到 %3%。要按原大打印，请减小列宽、页边距或改用横向、"
-                                 "更大的纸张")
-                      .arg(QString::number(width, 'f', 1), QString::number(width - over, 'f', 1),
-                           QString::number(std::floor(fit.scale * 100)));
+        warning += QStringLiteral("打印时整张报表按比例缩小到 %1%。要按原大打印，请减小列宽、页边距"
+                                  "或改用横向、更大的纸张")
+                       .arg(QString::number(std::floor(fit.scale * 100)));
     m_widthWarning->setText(warning);
     m_widthWarning->setVisible(!warning.isEmpty());
     const QStringList unknown = unknownFields();

@@ -77,16 +77,18 @@ void tellMissing(ReportService &reports, int number, const QString &missing, QWi
 }
 
 // The template read into the shared report, the shipped layout in place of a site's file
-// that is missing, damaged or names what the report lacks, with a word to the operator;
-// false (and a message) if there is none to print.
+// that is damaged or names what the report lacks, with a word to the operator; false (and a
+// message) if there is none to print. A missing file is told, with the designer offered,
+// and nothing printed.
 bool loadTemplate(ReportService &reports, int number, QWidget *parent)
 {
     const ReportService::Loaded loaded = reports.loadTemplate(number);
-    if (loaded.missing)
+    if (loaded.missing) {
         tellMissing(reports, number, loaded.problem, parent);
-    else if (!loaded.problem.isEmpty())
-        Messages::warning(parent, loaded.problem);
-    // After the designer the report holds what it saved, or the shipped layout it started from.
+        return false;
+    }
+    if (!loaded.problem.isEmpty())
+        Messages::warning(parent, loaded.told());
     return loaded.ready;
 }
 
