@@ -11,6 +11,7 @@
 #include "reportpreviewdialog.h"
 #include "reportscreen.h"
 #include "tdata.h"
+#include "templatefields.h"
 
 #include <QAction>
 #include <QDir>
@@ -233,19 +234,27 @@ bool TFormF_print::BuildReport()
     m_report.addDataSet(gridprint::dataSetName(), rows);
 
     const QString layoutPath = LayoutPath();
-    bool unreadable = false;
     if (!layoutPath.isEmpty() && QFileInfo::exists(layoutPath)) {
         m_report.setFileName(layoutPath);
-        if (m_report.load()) {
+        const QString fileName = QFileInfo(layoutPath).fileName();
+        QString problem;
+        if (!m_report.load()) {
+            problem = QStringLiteral("报表模板“%1”有错误，无法使用：\n%2")
+                          .arg(fileName, m_report.lastError());
+        } else if (const auto unknown =
+                       templatefields::unknown(m_report.reportTemplate(), m_report.data());
+                   !unknown.isEmpty()) {
+            problem = QStringLiteral("报表模板“%1”用到了本报表没有的字段，无法使用：\n%2")
+                          .arg(fileName, templatefields::describe(unknown));
+        } else {
             m_designed = true;
             m_prepared = m_report.prepare();
             m_built = true;
             return true;
         }
-        Messages::warning(m_owner,
-                          QStringLiteral("报表模板“%1”有错误，无法使用：\n%2")
-                              .arg(QFileInfo(layoutPath).fileName(), m_report.lastError()));
-        unreadable = true;
+        // The page the grid gives is this report's own layout: it prints in the designed
+        // one's place, and stays ready for the designer.
+        Messages::warning(m_owner, problem + QStringLiteral("\n\n这次按表格本身的格式打印。"));
     }
 
     gridprint::Content content;
@@ -276,9 +285,7 @@ bool TFormF_print::BuildReport()
     m_report.setTemplate(*layout);
     m_report.setFileName(layoutPath);
     m_prepared = m_report.prepare();
-    // An unreadable designed layout is not printed over, but can be designed anew from
-    // this one.
-    m_built = !unreadable;
+    m_built = true;
     return m_built;
 }
 

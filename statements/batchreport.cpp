@@ -20,10 +20,13 @@ void BatchReport::printReport(int templateNumber)
     const ReportService::Loaded loaded = m_service.loadTemplate(templateNumber);
     if (!loaded.ready)
         throw std::runtime_error(loaded.problem.toStdString());
-    if (!loaded.problem.isEmpty() && !m_notes.contains(loaded.problem))
-        m_notes << loaded.problem;
+    const PreparedReport prepared = m_service.report().prepare();
+    for (const QString &note : {loaded.told(), prepared.notice}) {
+        if (!note.isEmpty() && !m_notes.contains(note))
+            m_notes << note;
+    }
     QString error;
-    if (!m_batch->add(m_service.report().prepare(), &error))
+    if (!m_batch->add(prepared, &error))
         throw std::runtime_error(error.toStdString());
 }
 

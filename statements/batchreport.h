@@ -25,7 +25,7 @@ public:
     bool finish(QWidget *parent, QString *error);
     int printed() const;
     // What the operator must know of the templates used (a file replaced by the shipped
-    // layout), each once.
+    // layout) and of the paper (a table moved onto a larger one), each once.
     const QStringList &notes() const { return m_notes; }
 
 private:

@@ -18,7 +18,6 @@ constexpr int MeasureDpi = 600;
 // Lines are measured this much narrower than they print, so that rounding at another
 // resolution never pushes a word onto one more line than the row was made tall for.
 constexpr double MeasureSlackMm = 0.2;
-constexpr double SmallestShrunkPoints = 4;
 
 double pixelsPerMm(const QPaintDevice *device)
 {
@@ -32,11 +31,16 @@ bool fitsOneLine(const QString &text, const QFont &font, QPaintDevice *device, d
 
 } // namespace
 
-bool isFigure(const QString &text)
+bool keptWhole(const QString &text)
 {
     static const QRegularExpression figure(
         QStringLiteral("^[-+]?[¥$]?(\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d+)?%?$"));
-    return figure.match(text.trimmed()).hasMatch();
+    // Letters and digits with the joiners codes and dates are written with, holding a digit;
+    // a long run of them is no code and may break.
+    static const QRegularExpression code(
+        QStringLiteral("^(?=[^\\d]*\\d)[A-Za-z0-9][A-Za-z0-9\\-_/.:#]{0,39}$"));
+    const QString trimmed = text.trimmed();
+    return figure.match(trimmed).hasMatch() || code.match(trimmed).hasMatch();
 }
 
 Lines breakLines(const QString &text, const QFont &font, QPaintDevice *device, double width,
@@ -64,14 +68,15 @@ QFont shrunkFont(const QString &text, const QFont &font, QPaintDevice *device, c
                  bool wrap)
 {
     QFont smaller = font;
-    for (double size = font.pointSizeF(); size > SmallestShrunkPoints; size *= 0.9) {
+    const double smallest = std::min(font.pointSizeF(), SmallestPoints);
+    for (double size = font.pointSizeF(); size > smallest; size *= 0.9) {
         smaller.setPointSizeF(size);
         if (fitsOneLine(text, smaller, device, box.width()))
             return smaller;
         if (wrap && breakLines(text, smaller, device, box.width(), {}).height <= box.height())
             return smaller;
     }
-    smaller.setPointSizeF(SmallestShrunkPoints);
+    smaller.setPointSizeF(smallest);
     return smaller;
 }
 

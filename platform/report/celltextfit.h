@@ -26,13 +26,19 @@ struct Lines {
 Lines breakLines(const QString &text, const QFont &font, QPaintDevice *device, double width,
                  Qt::Alignment align);
 
-// Whether the text is one figure ("13,200.00", "-994.18", "12.5%"): a figure is never broken
-// over two lines, where its tail would read as another number; it prints in a smaller font
-// instead when its cell is too narrow.
-bool isFigure(const QString &text);
+// The smallest text a printout shows, in points: a table too wide for its paper at this size
+// goes onto a larger or landscape paper instead of shrinking further, and a text shrunk to
+// fit its cell stops here.
+inline constexpr double SmallestPoints = 6;
+
+// Whether the text is one figure ("13,200.00", "-994.18", "12.5%") or one code ("HT24030100",
+// "2024-03-01", "FL2012-0001"): it is never broken over two lines, where its tail would read
+// as another number or code; it prints in a smaller font instead when its cell is too narrow.
+bool keptWhole(const QString &text);
 
 // The font a "shrink" cell prints in: smaller in steps until the text fits `box` (device
-// units), on one line or, for a wrapping cell, in lines; never below a legible size.
+// units), on one line or, for a wrapping cell, in lines; never below SmallestPoints, nor
+// larger than the font it starts from.
 QFont shrunkFont(const QString &text, const QFont &font, QPaintDevice *device, const QSizeF &box,
                  bool wrap);
 

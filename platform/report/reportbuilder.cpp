@@ -3,8 +3,10 @@
 #include "bandgrid.h"
 #include "boundtext.h"
 #include "celltextfit.h"
+#include "pagefit.h"
 #include "reportfonts.h"
 #include "reportvalue.h"
+#include "templatefields.h"
 
 #include <numeric>
 #include <optional>
@@ -91,7 +93,8 @@ CompiledBand compile(const ReportTemplate &report, const Band &band, const Repor
             if (!slot.isFree() && !own)
                 continue; // under a merged cell
             const TemplateCell *cell = own ? row.cellAt(c) : nullptr;
-            const CellStyle style = report.cellStyle(row, cell);
+            CellStyle style = report.cellStyle(row, cell);
+            style.size = std::max(style.size, celltextfit::SmallestPoints);
             if (!cell && style.borders == 0 && !style.fill.isValid())
                 continue; // an empty slot that draws nothing
             const int colSpan = cell ? cell->colSpan : 1;
@@ -133,7 +136,7 @@ public:
             if (!cell.grows)
                 continue;
             const QString text = cell.text.text(scope);
-            if (text.isEmpty() || celltextfit::isFigure(text))
+            if (text.isEmpty() || celltextfit::keptWhole(text))
                 continue;
             const double needed =
                 m_measure.wrappedHeight(text, font(cell.style), cell.rect.width());
@@ -345,19 +348,22 @@ PreparedReport shrunk(PreparedReport report, double scale, const PageSetup &page
 
 PreparedReport ReportBuilder::build() const
 {
-    if (m_template.columnsOverflow() <= 0)
+    const PageFit fit = pagefit::fit(m_template);
+    if (fit.scale >= 1 && fit.notice.isEmpty())
         return layOut();
     // A table wider than the paper's printable width would lose its right-hand columns at
     // the paper's edge: it is laid out on a paper as much larger as it needs, margins
-    // included, and shrunk onto the real one.
-    const PageSetup &page = m_template.page;
-    const double scale =
-        page.contentRect().width() / m_template.columnsWidth(0, int(m_template.columns.size()));
+    // included, and shrunk onto the one it prints on.
     ReportTemplate enlarged = m_template;
-    enlarged.page.paper.clear();
-    enlarged.page.size = page.size / scale;
-    enlarged.page.margins = page.margins / scale;
-    return shrunk(ReportBuilder(enlarged, m_data).layOut(), scale, page);
+    enlarged.page = fit.page;
+    if (fit.scale < 1) {
+        enlarged.page.paper.clear();
+        enlarged.page.size = fit.page.size / fit.scale;
+        enlarged.page.margins = fit.page.margins / fit.scale;
+    }
+    PreparedReport report = shrunk(ReportBuilder(enlarged, m_data).layOut(), fit.scale, fit.page);
+    report.notice = fit.notice;
+    return report;
 }
 
 PreparedReport ReportBuilder::layOut() const
@@ -368,15 +374,8 @@ PreparedReport ReportBuilder::layOut() const
     bands.reserve(templateBands.size());
     for (int i = 0; i < templateBands.size(); ++i) {
         // Group bands read the data set of the detail band they belong to.
-        const Band &band = templateBands.at(i);
-        const Band *detail = &band;
-        if (band.kind == BandKind::GroupHeader && i + 1 < templateBands.size())
-            detail = &templateBands.at(i + 1);
-        else if (band.kind == BandKind::GroupFooter && i > 0)
-            detail = &templateBands.at(i - 1);
-        const ReportDataSource *source =
-            detail->kind == BandKind::Detail ? m_data.dataSet(detail->dataSet) : nullptr;
-        bands.push_back(compile(m_template, band, m_data, source, &styles));
+        bands.push_back(compile(m_template, templateBands.at(i), m_data,
+                                templatefields::ownDataSet(templateBands, i, m_data), &styles));
     }
     auto find = [&](BandKind kind) -> const CompiledBand * {
         for (const CompiledBand &band : bands) {

@@ -5,7 +5,8 @@
 #include "reporttemplate.h"
 
 // Fills a template from a report's data sets and variables and lays it out on pages; a table
-// wider than the paper's printable width is shrunk to fit it.
+// wider than the paper's printable width is shrunk to fit it, onto a turned or larger paper
+// where its text would otherwise fall below the smallest legible size (see PageFit).
 class ReportBuilder
 {
 public:

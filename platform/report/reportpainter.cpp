@@ -69,7 +69,7 @@ void ReportPainter::paintText(const PreparedCell &cell, const QRectF &box)
     QFont font = m_fonts[cell.style];
     const QFontMetricsF *metrics = &m_metrics[cell.style];
     const bool oneLine = !cell.text.contains(u'\n');
-    const bool figure = oneLine && celltextfit::isFigure(cell.text);
+    const bool figure = oneLine && celltextfit::keptWhole(cell.text);
     const bool wrap = style.wrap && !figure;
     double width = oneLine ? metrics->horizontalAdvance(cell.text) : 0;
     std::optional<QFontMetricsF> shrunk;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report.h"
+#include "templatefields.h"
 
 #include <QString>
 #include <functional>
@@ -46,16 +47,22 @@ public:
     struct Loaded {
         bool ready = false;   // a template is loaded: the site's, or the shipped one
         bool missing = false; // the site's file is not there
+        bool shipped = false; // the shipped layout stands in for the site's file
         // Why the site's file was not used, in words for the operator; empty when it was.
         QString problem;
+        // The problem, and that the shipped layout prints in its place where it does.
+        QString told() const;
     };
     // Reads the site's template of the number into the report, its file name set to it; a
-    // damaged file is replaced by the layout the program ships for the number.
+    // missing or damaged file, or one naming what the report's data does not provide, is
+    // replaced by the layout the program ships for the number.
     Loaded loadTemplate(int number);
     // The preview, printing and design of a numbered template, with what they tell the
     // operator, are in widgets/reportscreen.h.
 
 private:
+    QList<templatefields::Unknown> unknownBeyondShipped(int number) const;
+
     QString m_reportDir;
     ReportVariables m_globals;
     Report m_report;

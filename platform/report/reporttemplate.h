@@ -80,6 +80,14 @@ struct CellStyle {
     bool operator==(const CellStyle &) const = default;
 };
 
+// The line of the file a part of a template was read from (0: not read from a file), to name
+// it when the file is told to be wrong. Where a part stands in its file is not what the
+// template is: two templates that differ only in it are equal.
+struct SourceLine {
+    int number = 0;
+    bool operator==(const SourceLine &) const { return true; }
+};
+
 struct TemplateCell {
     int column = 0; // from 0
     int colSpan = 1;
@@ -90,6 +98,7 @@ struct TemplateCell {
     // prints once per entry, "@field" and "@caption" in its cells standing for the entry's.
     QString repeat;
     QStringList comments; // the "#" lines written above it, kept when the file is saved
+    SourceLine line;
 
     bool operator==(const TemplateCell &) const = default;
 };
@@ -114,6 +123,7 @@ struct Band {
     QString groupField; // detail: a new group starts when this field changes
     QList<TemplateRow> rows;
     QStringList comments;
+    SourceLine line;
 
     double height() const;
     bool operator==(const Band &) const = default;

@@ -13,8 +13,13 @@ namespace
 {
 
 const char FileMagic[] = "qintra-report";
-const int FileVersion = 1;
-// The last statement of every template.
+// Version 2 files end with the mark and are refused without it, so that a file cut short at
+// a line's end is told; version 1 designs, saved before the mark existed, are read as they
+// always were, with or without it. The version, not the mark, tells them apart: a version 1
+// file that lost its last lines cannot be told from a whole one, a version 2 file can.
+const int MarkedVersion = 2;
+const int OldestVersion = 1;
+// The last statement of every version 2 template.
 const char EndMark[] = "end";
 
 // What the reader accepts, well beyond any printout on paper: a file past these is refused
@@ -195,6 +200,7 @@ private:
     QStringList m_comments; // read since the last statement
     int m_line = 0;
     bool m_sawHeader = false;
+    int m_version = 0;
     bool m_sawEnd = false;
     Band *m_band = nullptr;
     TemplateRow *m_row = nullptr;
@@ -222,9 +228,12 @@ ReportTemplate Parser::run(const QString &text)
             if (tokens.first().key != QLatin1String(FileMagic))
                 failWith(QStringLiteral("不是报表模板文件（第一行应为“%1 %2”）")
                              .arg(QLatin1String(FileMagic))
-                             .arg(FileVersion));
-            if (tokens.size() != 2 || tokens.at(1).key.toInt() != FileVersion)
-                failWith(QStringLiteral("不支持的模板版本，本程序读取版本 %1").arg(FileVersion));
+                             .arg(MarkedVersion));
+            m_version = tokens.size() == 2 && !tokens.at(1).hasValue ? tokens.at(1).key.toInt() : 0;
+            if (m_version < OldestVersion || m_version > MarkedVersion)
+                failWith(QStringLiteral("不支持的模板版本，本程序读取版本 %1 到 %2")
+                             .arg(OldestVersion)
+                             .arg(MarkedVersion));
             m_sawHeader = true;
             m_template.comments = takeComments();
             continue;
@@ -246,7 +255,7 @@ ReportTemplate Parser::run(const QString &text)
     checkBandOrder();
     // The designer ends every file with the mark: a file cut short at a line's end would
     // otherwise read as a whole template that lost its last bands.
-    if (!m_sawEnd)
+    if (!m_sawEnd && m_version >= MarkedVersion)
         failWith(QStringLiteral("文件不完整（缺少最后一行“%1”），可能在复制或保存时被截断")
                      .arg(QLatin1String(EndMark)));
     return m_template;
@@ -385,6 +394,7 @@ void Parser::parseBand(const QList<Token> &tokens)
     Band band;
     band.kind = *kind;
     band.comments = takeComments();
+    band.line.number = m_line;
     for (const Token &token : tokens.mid(2)) {
         if (token.key == QLatin1String("data") && band.kind == BandKind::Detail)
             band.dataSet = token.value;
@@ -430,6 +440,7 @@ void Parser::parseCell(const QList<Token> &tokens)
     TemplateCell cell;
     cell.column = -1;
     cell.comments = takeComments();
+    cell.line.number = m_line;
     for (const Token &token : tokens.mid(1)) {
         if (token.key == QLatin1String("col"))
             cell.column = integer(token, 1, columnCount) - 1;

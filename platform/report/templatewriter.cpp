@@ -126,7 +126,7 @@ namespace templatewriter
 QByteArray write(const ReportTemplate &report)
 {
     QStringList lines = report.comments;
-    lines << QStringLiteral("qintra-report 1");
+    lines << QStringLiteral("qintra-report 2");
     const PageSetup &page = report.page;
     const QMarginsF &m = page.margins;
     lines << line(

@@ -8,6 +8,7 @@
 #include "htzfjs_zfqde.h"
 #include "htzfjs_zfqdf.h"
 #include "htzfjs_zfqdh.h"
+#include "operatorerror.h"
 
 // One format's engine behind one interface: a contract's statement for a period, printed.
 class BatchPrintRun::Engine
@@ -95,6 +96,7 @@ void BatchPrintRun::start(int format, const QDate &start, const QDate &end,
     m_contracts = contracts;
     m_next = 0;
     m_failed.clear();
+    m_reasons.clear();
     m_running = true;
 }
 
@@ -102,6 +104,21 @@ const BatchContract *BatchPrintRun::next() const
 {
     return m_next < m_contracts.size() ? &m_contracts[m_next] : nullptr;
 }
+
+namespace
+{
+
+// Why a contract's statement did not print, in the operator's words where the failure has
+// them, else with the library's text kept for whoever looks into it.
+QString failureReason(const std::exception &e)
+{
+    if (const auto *told = dynamic_cast<const OperatorError *>(&e))
+        return told->message();
+    const QString text = QString::fromUtf8(e.what());
+    return isChineseText(text) ? text : QStringLiteral("打印时出错（%1）").arg(text);
+}
+
+} // namespace
 
 bool BatchPrintRun::step(StatementReport &report)
 {
@@ -114,9 +131,10 @@ bool BatchPrintRun::step(StatementReport &report)
         try {
             m_engines[m_format - 1]->print(contract.ht_bh, m_start, m_end,
                                            m_settings.DeductRentOnExcessReturn, report);
-        } catch (const std::exception &) {
-            // The operator learns of it at the end of the run, which goes on.
+        } catch (const std::exception &e) {
+            // The operator learns of it, and why, at the end of the run, which goes on.
             m_failed << contract.htbh;
+            m_reasons << failureReason(e);
         }
     }
     ++m_next;
@@ -127,5 +145,8 @@ QString BatchPrintRun::failureText() const
 {
     if (m_failed.isEmpty())
         return {};
-    return QStringLiteral("以下合同未能打印：") + m_failed.join(QStringLiteral("，"));
+    QStringList lines{QStringLiteral("以下合同未能打印：")};
+    for (qsizetype i = 0; i < m_failed.size(); ++i)
+        lines << QStringLiteral("%1：%2").arg(m_failed.at(i), m_reasons.at(i));
+    return lines.join(u'\n');
 }

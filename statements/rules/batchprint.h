@@ -55,7 +55,7 @@ public:
     // The contract the next step prints; null when none is left.
     const BatchContract *next() const;
     const QStringList &failed() const { return m_failed; }
-    // The message naming the contracts that failed; empty when none did.
+    // The message naming the contracts that failed, each with why; empty when none did.
     QString failureText() const;
 
     // One format's engine, behind one interface.
@@ -72,4 +72,5 @@ private:
     qsizetype m_next = 0;
     bool m_running = false;
     QStringList m_failed;
+    QStringList m_reasons; // why each of m_failed did not print
 };

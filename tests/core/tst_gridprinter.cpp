@@ -523,9 +523,12 @@ private slots:
         printer.LoadGridView(lines.grid);
         const bool built = printer.BuildReport();
         Messages::setInterceptor({});
-        QVERIFY(!built);
+        // Told, and printed with the page the grid gives.
+        QVERIFY(built);
         QCOMPARE(told.size(), 1);
         QVERIFY(told.first().contains(QStringLiteral("grid-dzd_rept.apt")));
+        QVERIFY(told.first().endsWith(QStringLiteral("这次按表格本身的格式打印。")));
+        QVERIFY(site.pdf(printer).contains(Lines::name(1)));
         // The layout the grid gives stays ready for the designer.
         QVERIFY(!printer.frReport1().reportTemplate().columns.isEmpty());
         QCOMPARE(printer.frReport1().fileName(), printer.LayoutPath());

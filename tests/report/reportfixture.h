@@ -6,6 +6,7 @@
 #include "reportdatasource.h"
 
 #include <QDate>
+#include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -24,6 +25,13 @@ inline QString run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A file's bytes; empty when it cannot be read.
+inline QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 struct Material {

@@ -1,3 +1,4 @@
+#include "pdftext.h"
 #include "reportdesigner.h"
 #include "reportfixture.h"
 #include "reportpageview.h"
@@ -24,12 +25,6 @@ namespace
 
 const int Bill = 1003;
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Runs `inspect` on the modal dialog of type T that the next call opens.
 template <typename T> void whenShown(std::function<void(T *)> inspect)
 {
@@ -37,6 +32,17 @@ template <typename T> void whenShown(std::function<void(T *)> inspect)
         auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         inspect(dialog);
+    });
+}
+
+// Notes the texts of the first page the next preview shows, and closes it.
+void whenPreviewed(QStringList *shown)
+{
+    whenShown<ReportPreviewDialog>([shown](ReportPreviewDialog *preview) {
+        for (const PreparedRow &row : preview->pageView()->report().pages.first().rows)
+            for (const PreparedCell &cell : row.cells)
+                *shown << cell.text;
+        preview->reject();
     });
 }
 
@@ -108,7 +114,8 @@ private slots:
         QCOMPARE(designed, design);
         QCOMPARE(QFile::exists(m_service->templatePath(99989)), design);
         if (design) // the new layout starts from the lines the window handed over
-            QVERIFY(contents(m_service->templatePath(99989)).contains("data=发料单明细表"));
+            QVERIFY(reportfixture::contents(m_service->templatePath(99989))
+                        .contains("data=发料单明细表"));
     }
 
     void malformedTemplateIsTold_data()
@@ -147,7 +154,7 @@ private slots:
     {
         QFETCH(int, keep);
         const int statement = 808802;
-        const QByteArray whole = contents(reporttemplates::shippedPath(statement));
+        const QByteArray whole = reportfixture::contents(reporttemplates::shippedPath(statement));
         QVERIFY(whole.endsWith("end\n"));
         QList<QByteArray> lines = whole.split('\n');
         const QByteArray cut =
@@ -164,10 +171,10 @@ private slots:
         const ReportService::Loaded loaded = m_service->loadTemplate(statement);
         QVERIFY(loaded.ready);
         QVERIFY(!loaded.missing);
-        QVERIFY2(loaded.problem.contains(QStringLiteral("808802.apt")) &&
-                     loaded.problem.contains(error.describe()) &&
-                     loaded.problem.endsWith(QStringLiteral("这次按程序自带的格式打印。")),
-                 qPrintable(loaded.problem));
+        QVERIFY2(loaded.told().contains(QStringLiteral("808802.apt")) &&
+                     loaded.told().contains(error.describe()) &&
+                     loaded.told().endsWith(QStringLiteral("这次按程序自带的格式打印。")),
+                 qPrintable(loaded.told()));
         QVERIFY(m_service->report().reportTemplate() == *templatereader::read(whole, nullptr));
         // The designer still saves over the site's file.
         QCOMPARE(m_service->report().fileName(), m_service->templatePath(statement));
@@ -175,16 +182,132 @@ private slots:
         // On screen: told first, then the whole statement in the preview.
         reportfixture::MessageRecorder recorder;
         QStringList shown;
-        whenShown<ReportPreviewDialog>([&shown](ReportPreviewDialog *preview) {
-            for (const PreparedRow &row : preview->pageView()->report().pages.first().rows)
-                for (const PreparedCell &cell : row.cells)
-                    shown << cell.text;
-            preview->reject();
-        });
+        whenPreviewed(&shown);
         QVERIFY(reportscreen::previewReport(*m_service, statement));
-        QCOMPARE(recorder.messages, QStringList{loaded.problem});
+        QCOMPARE(recorder.messages, QStringList{loaded.told()});
         QVERIFY2(shown.join(u'|').contains(QStringLiteral("本期应付合计")),
                  qPrintable(shown.join(u'|')));
+    }
+
+    // A site's template naming what the bill's data does not provide (a field in a cell, in
+    // a sum, the data set or the group field of a band, a variable) is told with the file,
+    // the line and the name, and the bill prints with the shipped layout; names the shipped
+    // layout uses itself are not held against the site's file.
+    void unknownFieldFallsBackToShipped_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("field in a cell")
+            << QByteArray("[je|") << QByteArray("[jex|") << 39 << QStringLiteral("字段“jex”");
+        QTest::newRow("field in a sum") << QByteArray("[sum(发料单明细表.je)|capital]")
+                                        << QByteArray("[sum(发料单明细表.jje)|capital]") << 49
+                                        << QStringLiteral("汇总“sum(发料单明细表.jje)”");
+        QTest::newRow("group field of a band")
+            << QByteArray("group=F_clmc") << QByteArray("group=F_clmx") << 32
+            << QStringLiteral("分组字段“F_clmx”");
+        QTest::newRow("data set of a band")
+            << QByteArray("data=发料单明细表") << QByteArray("data=发料明细表") << 32
+            << QStringLiteral("数据集“发料明细表”");
+        QTest::newRow("variable") << QByteArray("[重量]") << QByteArray("[总重量]") << 52
+                                  << QStringLiteral("字段“总重量”");
+    }
+    void unknownFieldFallsBackToShipped()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(int, line);
+        QFETCH(QString, told);
+        const QByteArray sample = reportfixture::contents(reportfixture::sampleTemplate());
+        QVERIFY(sample.contains(from));
+        QByteArray changed = sample;
+        changed.replace(changed.indexOf(from), from.size(), to);
+        QFile file(m_service->templatePath(Bill));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(changed);
+        file.close();
+        reportfixture::fillBill(m_service->report());
+
+        const ReportService::Loaded loaded = m_service->loadTemplate(Bill);
+        QVERIFY(loaded.ready);
+        QVERIFY(loaded.shipped);
+        verifyContains(loaded.told(),
+                       {QStringLiteral("1003.apt"), QStringLiteral("第 %1 行：").arg(line) + told,
+                        QStringLiteral("这次按程序自带的格式打印。")});
+        QVERIFY(m_service->report().reportTemplate() ==
+                *templatereader::readFile(reporttemplates::shippedPath(Bill), nullptr));
+
+        // The sample as it was is the site's own design, and prints without a word.
+        QFile whole(m_service->templatePath(Bill));
+        QVERIFY(whole.open(QIODevice::WriteOnly));
+        whole.write(sample);
+        whole.close();
+        const ReportService::Loaded own = m_service->loadTemplate(Bill);
+        QVERIFY(own.ready);
+        QVERIFY2(own.problem.isEmpty(), qPrintable(own.problem));
+    }
+
+    // The shipped layout copied into the site's folder names only what it names anyway: no
+    // word, also where a window leaves a variable of it out.
+    void shippedLayoutAtTheSiteIsNotTold()
+    {
+        QVERIFY(QFile::remove(m_service->templatePath(Bill)));
+        QVERIFY(QFile::copy(reporttemplates::shippedPath(Bill), m_service->templatePath(Bill)));
+        reportfixture::fillBill(m_service->report());
+        const ReportService::Loaded loaded = m_service->loadTemplate(Bill);
+        QVERIFY(loaded.ready);
+        QVERIFY2(loaded.problem.isEmpty(), qPrintable(loaded.problem));
+    }
+
+    // A template removed at a site of a number the program ships: the shipped layout is
+    // loaded in its place (a batch prints it), and the file is told by its number.
+    void missingTemplateLoadsShipped()
+    {
+        QVERIFY(QFile::remove(m_service->templatePath(Bill)));
+        reportfixture::fillBill(m_service->report());
+        const ReportService::Loaded loaded = m_service->loadTemplate(Bill);
+        QVERIFY(loaded.ready && loaded.missing && loaded.shipped);
+        QCOMPARE(loaded.told(), QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：1003"
+                                               "\n\n这次按程序自带的格式打印。"));
+        QVERIFY(m_service->report().reportTemplate() ==
+                *templatereader::readFile(reporttemplates::shippedPath(Bill), nullptr));
+        QVERIFY(!QFile::exists(m_service->templatePath(Bill)));
+    }
+
+    // The designer lists where the template names what the data does not provide, before
+    // it is saved, and asks; no leaves the file as it was.
+    void designerMarksUnknownFields_data()
+    {
+        QTest::addColumn<bool>("saveAnyway");
+        QTest::newRow("not saved") << false;
+        QTest::newRow("saved") << true;
+    }
+    void designerMarksUnknownFields()
+    {
+        QFETCH(bool, saveAnyway);
+        reportfixture::fillBill(m_service->report());
+        QVERIFY(m_service->loadTemplate(Bill).ready);
+        const QByteArray before = reportfixture::contents(m_service->templatePath(Bill));
+        ReportDesigner designer(m_service->templatePath(Bill), m_service->report().reportTemplate(),
+                                m_service->report().data());
+        QVERIFY(designer.unknownFields().isEmpty());
+        int gridRow = -1;
+        for (int r = 0; r < designer.editor().rowCount() && gridRow < 0; ++r) {
+            if (designer.editor().cellText(r, 5) == QStringLiteral("[je|#,##0.00]"))
+                gridRow = r;
+        }
+        QVERIFY(gridRow >= 0);
+        designer.editor().setCellText(gridRow, 5, QStringLiteral("[jex|#,##0.00]"));
+        designer.refresh();
+        QCOMPARE(designer.unknownFields(),
+                 QStringList{QStringLiteral("第 %1 行第 6 列字段“jex”").arg(gridRow + 1)});
+        reportfixture::MessageRecorder recorder(
+            {saveAnyway ? Messages::Answer::Yes : Messages::Answer::No});
+        QCOMPARE(designer.save(), saveAnyway);
+        QCOMPARE(recorder.messages.size(), 1);
+        QVERIFY(recorder.messages.first().contains(QStringLiteral("字段“jex”")));
+        QCOMPARE(reportfixture::contents(m_service->templatePath(Bill)) == before, !saveAnyway);
     }
 
     // The designer returns to the shipped layout, which its save writes over the site's.
@@ -352,7 +475,7 @@ private slots:
     {
         QFETCH(QList<Messages::Answer>, answers);
         const QString path = m_service->templatePath(Bill);
-        const QByteArray before = contents(path);
+        const QByteArray before = reportfixture::contents(path);
         reportfixture::MessageRecorder recorder(answers);
         whenShown<ReportDesigner>([&answers](ReportDesigner *designer) {
             designer->editor().removeColumn(0);
@@ -365,7 +488,7 @@ private slots:
         });
         QVERIFY(!reportscreen::designReport(*m_service, Bill));
         QCOMPARE(recorder.messages.size(), answers.size());
-        QCOMPARE(contents(path), before);
+        QCOMPARE(reportfixture::contents(path), before);
         QVERIFY(!QFile::exists(path + QStringLiteral(".bak")));
     }
 
@@ -395,7 +518,7 @@ private slots:
         QCOMPARE(reportscreen::designReport(*m_service, 5), startOver);
         QVERIFY(recorder.messages.first().contains(QStringLiteral("第 2 行")));
         QCOMPARE(templatereader::readFile(path, nullptr).has_value(), startOver);
-        QCOMPARE(contents(startOver ? path + QStringLiteral(".bak") : path), broken);
+        QCOMPARE(reportfixture::contents(startOver ? path + QStringLiteral(".bak") : path), broken);
     }
 
     void designerPreviewFollowsEdits()

@@ -5,6 +5,8 @@
 #include "templatewriter.h"
 #include "testregistry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,7 +102,10 @@ private slots:
         const QByteArray head(Head);
         row("empty", "", 0, u"文件是空的");
         row("not a template", "hello world\n", 1, u"不是报表模板文件");
-        row("version", "qintra-report 2\n", 1, u"不支持的模板版本");
+        row("version", "qintra-report 3\n", 1, u"不支持的模板版本");
+        row("marked version without its mark", "qintra-report 2\ncolumns 20\n", 0, u"文件不完整");
+        row("content after the mark", "qintra-report 1\ncolumns 20\nend\nband title\n", 4,
+            u"结束标记");
         row("bad width", "qintra-report 1\ncolumns 20 abc\n", 2, u"列宽“abc”");
         row("band kind", head + "band nonsense\n", 3, u"未知的栏目类型“nonsense”");
         row("unclosed field", head + "band title\nrow\ncell text=\"[abc\"\n", 5, u"缺少“]”");
@@ -251,6 +256,64 @@ private slots:
             QVERIFY(ReportBuilder(*read, ReportData()).build().pageCount() >= 1);
         }
         QVERIFY(refused > 0 && refused < damaged.size());
+    }
+
+    // Every layout the program ships, in the form a design saved before the end mark has
+    // (first line "qintra-report 1", no "end"), and as the intervening version wrote it (with
+    // "end"), reads as the layout itself.
+    void olderFormsOfShippedLayouts()
+    {
+        const QStringList files = QDir(QStringLiteral(":/report")).entryList({"*.apt"});
+        QVERIFY(files.size() > 50);
+        for (const QString &file : files) {
+            const QByteArray whole = reportfixture::contents(QStringLiteral(":/report/") + file);
+            const auto shipped = templatereader::read(whole, nullptr);
+            QVERIFY2(shipped, qPrintable(file));
+            QList<QByteArray> lines = whole.split('\n');
+            const qsizetype version = lines.indexOf("qintra-report 2");
+            const qsizetype end = lines.lastIndexOf("end");
+            QVERIFY2(version >= 0 && end > version, qPrintable(file));
+            lines[version] = "qintra-report 1";
+            const QByteArray withMark = lines.join('\n');
+            lines.removeAt(end);
+            for (const QByteArray &older : {lines.join('\n'), withMark}) {
+                TemplateError error;
+                const auto read = templatereader::read(older, &error);
+                QVERIFY2(read, qPrintable(file + u' ' + error.describe()));
+                QVERIFY2(*read == *shipped, qPrintable(file));
+                // The designer's next save writes the marked form, read back the same.
+                const QByteArray saved = templatewriter::write(*read);
+                QVERIFY(saved.contains("\nqintra-report 2\n") ||
+                        saved.startsWith("qintra-report 2\n"));
+                QVERIFY(templatereader::read(saved, nullptr) == shipped);
+            }
+        }
+    }
+
+    // Every shipped layout cut at each of its line ends is refused, or (cut only after its
+    // last statement) read as the whole layout.
+    void shippedLayoutsCutAtEveryLineEnd()
+    {
+        const QStringList files = QDir(QStringLiteral(":/report")).entryList({"*.apt"});
+        int refused = 0;
+        for (const QString &file : files) {
+            const QByteArray whole = reportfixture::contents(QStringLiteral(":/report/") + file);
+            const auto shipped = templatereader::read(whole, nullptr);
+            QVERIFY2(shipped, qPrintable(file));
+            for (qsizetype at = whole.indexOf('\n'); at >= 0; at = whole.indexOf('\n', at + 1)) {
+                const QByteArray cut = whole.left(at + 1);
+                TemplateError error;
+                const auto read = templatereader::read(cut, &error);
+                if (!read) {
+                    ++refused;
+                    QVERIFY(!error.message.isEmpty());
+                    continue;
+                }
+                QVERIFY2(*read == *shipped && cut.trimmed().endsWith("end"),
+                         qPrintable(QStringLiteral("%1 cut after byte %2").arg(file).arg(at)));
+            }
+        }
+        QVERIFY(refused > 1000);
     }
 
     void cellText_data()

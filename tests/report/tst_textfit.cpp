@@ -334,7 +334,8 @@ private slots:
     }
 
     // A table wider than the paper's printable width, with a wide left margin: the page
-    // holds every column inside the margins, shrunk alike, and prints every one.
+    // holds every column inside the margins, shrunk alike (its text stays above the smallest
+    // legible size), and prints every one.
     void wideTableShrunkToPage()
     {
         QStringList cells;
@@ -349,7 +350,7 @@ private slots:
                                     "columns%1\n"
                                     "band detail data=行\nrow height=8\n%2"
                                     "end\n")
-                         .arg(QStringLiteral(" 30").repeated(10), cells.join(QString())));
+                         .arg(QStringLiteral(" 20").repeated(10), cells.join(QString())));
         auto rows = std::make_shared<MemoryDataSource>(fields);
         QVariantList values;
         for (int i = 1; i <= 10; ++i)
@@ -363,8 +364,9 @@ private slots:
         QCOMPARE(row.cells.size(), 10);
         QCOMPARE(row.cells.first().rect.left(), 40.0);
         QVERIFY(qAbs(row.cells.last().rect.right() - 195) < 0.01);
-        QVERIFY(qAbs(row.height - 8 * 155.0 / 300) < 0.01);
-        QVERIFY(prepared.styles.at(row.cells.first().style).size < 10 * 155.0 / 300 + 0.01);
+        QVERIFY(qAbs(row.height - 8 * 155.0 / 200) < 0.01);
+        QVERIFY(prepared.styles.at(row.cells.first().style).size < 10 * 155.0 / 200 + 0.01);
+        QVERIFY(prepared.notice.isEmpty());
         const QString pdf = m_dir.filePath(QStringLiteral("wide.pdf"));
         QVERIFY(report.exportPdf(pdf));
         const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

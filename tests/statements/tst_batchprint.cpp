@@ -98,6 +98,21 @@ struct ClerkAnswers {
     ClerkAnswers &operator=(const ClerkAnswers &) = delete;
 };
 
+// The ordinary statement's layout as the program ships it.
+QByteArray shippedStatement()
+{
+    QFile file(QStringLiteral(QINTRA_REPORT_DIR "/808802.apt"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The statement's layout a site's folder holds, written there.
+void writeSiteStatement(const QTemporaryDir &site, const QByteArray &layout)
+{
+    QFile file(site.filePath(QStringLiteral("808802.apt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(layout);
+}
+
 } // namespace
 
 // Batch printing over five copies of the rent fixture's lease, numbered out of order (one
@@ -190,40 +205,100 @@ private slots:
         QCOMPARE(b.sink->printed, (QStringList{"HT01", "HT03'", "HT04", "HT05"}));
         QCOMPARE(messages.texts,
                  QStringList{QStringLiteral("批量打印结束：5 个合同，打印了 4 份租费单。\n"
-                                            "以下合同未能打印：HT02")});
+                                            "以下合同未能打印：\n"
+                                            "HT02：打印时出错（printer out of paper）")});
         QCOMPARE(b.w->cxProgressBar1->value(), 5);
         QVERIFY(!pdfText(b.pdf()).contains(QStringLiteral("合同编号：HT02")));
     }
 
-    // The statement's template cut short at a line's end, or to its first line: the run is
-    // told once and prints every statement whole with the layout the program ships.
-    void cutTemplatePrintsShippedLayout_data()
+    // The statement's template at the site cut short (at a line's end, to its first line),
+    // removed, or naming a field the statement does not provide (in a cell, in a sum, in a
+    // band's group condition): the run is told once, naming the file and why, and prints
+    // every statement whole with the layout the program ships, as the shipped file prints.
+    void templateFaultsPrintShippedLayout_data()
     {
-        QTest::addColumn<int>("keptLines");
-        QTest::newRow("after the title band") << 13;
-        QTest::newRow("first line only") << 2; // its heading comment and the format line
+        QTest::addColumn<QByteArray>("from"); // a line's text, or a line count to keep
+        QTest::addColumn<QByteArray>("to");   // its replacement; "-" removes the file
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("cut after the title band")
+            << QByteArray("13") << QByteArray() << QStringList{"808802.apt", "文件不完整"};
+        QTest::newRow("cut to its first line")
+            << QByteArray("2") << QByteArray() << QStringList{"808802.apt", "文件不完整"};
+        QTest::newRow("missing") << QByteArray() << QByteArray("-")
+                                 << QStringList{"报表文件不存在", "报表编号：808802"};
+        QTest::newRow("unknown field in a cell")
+            << QByteArray("[fy|") << QByteArray("[fyx|")
+            << QStringList{"808802.apt", "第 45 行：字段“fyx”本报表没有提供"};
+        QTest::newRow("unknown field in a sum")
+            << QByteArray("sum(普通租费对帐单.js_fy)|capital")
+            << QByteArray("sum(普通租费对帐单.js_fyx)|capital")
+            << QStringList{"808802.apt", "第 51 行：汇总“sum(普通租费对帐单.js_fyx)”"};
+        QTest::newRow("unknown field in a band condition")
+            << QByteArray("data=普通租费对帐单") << QByteArray("data=普通租费对帐单 group=clmcx")
+            << QStringList{"808802.apt", "第 35 行：分组字段“clmcx”"};
     }
-    void cutTemplatePrintsShippedLayout()
+    void templateFaultsPrintShippedLayout()
     {
-        QFETCH(int, keptLines);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QStringList, told);
         QTemporaryDir site;
-        QFile shipped(QStringLiteral(QINTRA_REPORT_DIR "/808802.apt"));
-        QVERIFY(shipped.open(QIODevice::ReadOnly));
-        const QByteArray cut = shipped.readAll().split('\n').mid(0, keptLines).join('\n') + '\n';
-        QFile file(site.filePath(QStringLiteral("808802.apt")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(cut);
-        file.close();
+        const QByteArray whole = shippedStatement();
+        QByteArray faulty = whole;
+        bool lines = false;
+        const int kept = from.toInt(&lines);
+        if (lines)
+            faulty = whole.split('\n').mid(0, kept).join('\n') + '\n';
+        else if (!from.isEmpty())
+            faulty.replace(faulty.indexOf(from), from.size(), to);
+        QVERIFY(faulty != whole || to == "-");
+        const QString path = site.filePath(QStringLiteral("808802.apt"));
+        if (to != "-")
+            writeSiteStatement(site, faulty);
+        Batch b(TestServer::Backend::Sqlite, site.path() + u'/');
+        {
+            ShownMessages messages;
+            b.run();
+            QCOMPARE(b.sink->printed, inOrder);
+            QCOMPARE(messages.texts.size(), 1);
+            verifyContains(messages.texts.first(),
+                           told + QStringList{"批量打印结束：5 个合同，打印了 5 份租费单。",
+                                              "这次按程序自带的格式打印"});
+            QCOMPARE(messages.texts.first().count(QStringLiteral("这次按程序自带的格式打印")), 1);
+        }
+        const QString printed = pdfText(b.pdf());
+        QCOMPARE(printed.count(QStringLiteral("本期应付合计")), 5);
+        // The same run with the shipped file at the site prints the same pages, untold.
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(QINTRA_REPORT_DIR "/808802.apt"), path));
+        ShownMessages messages;
+        b.run();
+        QCOMPARE(messages.texts,
+                 QStringList{QStringLiteral("批量打印结束：5 个合同，打印了 5 份租费单。")});
+        QCOMPARE(printed, pdfText(b.pdf()));
+    }
+
+    // A statement too wide for its paper at a legible size goes onto a larger one: the run
+    // says so once and every statement prints on it.
+    void narrowPaperTold()
+    {
+        QTemporaryDir site;
+        QByteArray narrow = shippedStatement();
+        const QByteArray page("page size=A4 orientation=landscape margins=15,12,15,12");
+        QVERIFY(narrow.contains(page));
+        narrow.replace(page, "page size=A5 orientation=portrait margins=40,40,40,40");
+        writeSiteStatement(site, narrow);
         Batch b(TestServer::Backend::Sqlite, site.path() + u'/');
         ShownMessages messages;
         b.run();
-        QCOMPARE(b.sink->printed, inOrder);
         QCOMPARE(messages.texts.size(), 1);
         verifyContains(messages.texts.first(),
                        {QStringLiteral("批量打印结束：5 个合同，打印了 5 份租费单。"),
-                        QStringLiteral("808802.apt"), QStringLiteral("文件不完整"),
-                        QStringLiteral("这次按程序自带的格式打印")});
+                        QStringLiteral("A5纵向"), QStringLiteral("A4横向")});
         QCOMPARE(pdfText(b.pdf()).count(QStringLiteral("本期应付合计")), 5);
+        const ScreenshotFolder folder;
+        QFile::remove(folder.path() + QStringLiteral("/batch-A5-40mm.pdf"));
+        QVERIFY(QFile::copy(b.pdf(), folder.path() + QStringLiteral("/batch-A5-40mm.pdf")));
     }
 
     // "停止" during the second contract: it finishes, the third never starts.
@@ -299,9 +374,10 @@ private slots:
         QVERIFY(destination.grab().save(folder.path() + QStringLiteral("/ReportBatchDialog.png")));
     }
 
-    // The last contract's statement, laid out on A4 portrait with a 40 mm left margin: the
-    // preview's page holds every column, shrunk, and the designer says why; both windows fit
-    // a 1366×768 screen.
+    // The last contract's statement, laid out on A4 portrait with a 40 mm left margin: too
+    // narrow for its text at 6 pt, it goes onto A4 landscape, told; the page holds every
+    // column inside its margins, shrunk, and the designer says why; both windows fit a
+    // 1366×768 screen.
     void wideStatementOnPortrait()
     {
         const ScreenshotFolder folder;
@@ -312,13 +388,19 @@ private slots:
         portrait.orientation = QPageLayout::Portrait;
         portrait.margins.setLeft(40);
         const PreparedReport prepared = report.prepare(portrait);
-        const QList<PreparedRow> &rows = prepared.pages.first().rows;
-        QStringList texts;
-        for (const PreparedRow &row : rows) {
-            for (const PreparedCell &cell : row.cells) {
-                texts << cell.text;
-                QVERIFY(cell.rect.left() >= 40 - 0.01);
-                QVERIFY(cell.rect.right() <= 210 - 15 + 0.01);
+        QCOMPARE(prepared.page.orientation, QPageLayout::Landscape);
+        QCOMPARE(prepared.page.margins, portrait.margins);
+        QVERIFY2(prepared.notice.contains(QStringLiteral("A4纵向")) &&
+                     prepared.notice.contains(QStringLiteral("A4横向")),
+                 qPrintable(prepared.notice));
+        QStringList texts; // of every page: landscape, the summary goes onto the second
+        for (const PreparedPage &page : prepared.pages) {
+            for (const PreparedRow &row : page.rows) {
+                for (const PreparedCell &cell : row.cells) {
+                    texts << cell.text;
+                    QVERIFY(cell.rect.left() >= 40 - 0.01);
+                    QVERIFY(cell.rect.right() <= 297 - 15 + 0.01);
+                }
             }
         }
         for (const char16_t *caption : {u"金额(元)", u"结存数量", u"本期应付合计（大写）："})
@@ -337,6 +419,7 @@ private slots:
         designer.show();
         QVERIFY(designer.height() <= 768 - 40 && designer.width() <= 1366);
         QVERIFY(designer.widthWarning().contains(QStringLiteral("超出纸张可打印宽度")));
+        QVERIFY(designer.widthWarning().contains(QStringLiteral("打印时改用A4横向纸")));
         QVERIFY(
             designer.grab().save(folder.path() + QStringLiteral("/wide-statement-designer.png")));
     }

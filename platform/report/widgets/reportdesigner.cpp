@@ -1,13 +1,16 @@
 #include "reportdesigner.h"
 
 #include "celltext.h"
+#include "celltextfit.h"
 #include "designgridmodel.h"
 #include "messages.h"
+#include "pagefit.h"
 #include "pagesetupwidget.h"
 #include "reportbuilder.h"
 #include "reportfonts.h"
 #include "reportpageview.h"
 #include "reporttemplates.h"
+#include "templatefields.h"
 #include "templatereader.h"
 #include "templatewriter.h"
 #include "valueformat.h"
@@ -66,7 +69,8 @@ ReportDesigner::ReportDesigner(const QString &fileName, const ReportTemplate &re
                                const ReportData &data, QWidget *parent)
     : QDialog(parent), m_fileName(fileName), m_data(data), m_editor(report),
       m_savedTemplate(report), m_model(new DesignGridModel(m_editor, this)),
-      m_grid(new QTableView(this)), m_status(new QLabel(this)), m_widthWarning(new QLabel(this))
+      m_grid(new QTableView(this)), m_status(new QLabel(this)), m_widthWarning(new QLabel(this)),
+      m_fieldWarning(new QLabel(this))
 {
     reportfonts::ensureLoaded();
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -104,6 +108,9 @@ ReportDesigner::ReportDesigner(const QString &fileName, const ReportTemplate &re
     layout->addWidget(main, 1);
     m_widthWarning->setStyleSheet(QStringLiteral("color: #c00000"));
     layout->addWidget(m_widthWarning);
+    m_fieldWarning->setStyleSheet(QStringLiteral("color: #c00000"));
+    m_fieldWarning->setWordWrap(true);
+    layout->addWidget(m_fieldWarning);
     layout->addWidget(m_status);
 
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -620,16 +627,62 @@ void ReportDesigner::updatePreview()
 {
     m_preview->setReport(ReportBuilder(m_editor.reportTemplate(), m_data).build());
     const ReportTemplate &report = m_editor.reportTemplate();
-    const double over = report.columnsOverflow();
+    const PageFit fit = pagefit::fit(report);
     const double width = report.columnsWidth(0, int(report.columns.size()));
-    m_widthWarning->setText(
-        over > 0 ? QStringLiteral("各列宽度合计 %1 毫米，超出纸张可打印宽度 %2 毫米：打印时整张报表"
-                                  "按比例缩小到 %3%。要按原大打印，请减小列宽、页边距或改用横向、"
-                                  "更大的纸张")
-                       .arg(QString::number(width, 'f', 1), QString::number(width - over, 'f', 1),
-                            QString::number(std::floor((width - over) / width * 100)))
-                 : QString());
-    m_widthWarning->setVisible(over > 0);
+    const double over = report.columnsOverflow();
+    QString warning;
+    if (over > 0)
+        warning = QStringLiteral("各列宽度合计 %1 毫米，超出纸张可打印宽度 %2 毫米：")
+                      .arg(QString::number(width, 'f', 1), QString::number(width - over, 'f', 1));
+    if (!fit.notice.isEmpty())
+        warning +=
+            QStringLiteral("在%1纸上字会小于 %2 磅，打印时改用%3纸，按比例缩小到 %4%。"
+                           "要按原纸张打印，请减小列宽、页边距")
+                .arg(pagefit::paperName(report.page))
+                .arg(celltextfit::SmallestPoints)
+                .arg(pagefit::paperName(fit.page), QString::number(std::floor(fit.scale * 100)));
+    else if (over > 0)
+        warning += QStringLiteral("打印时整张报表按比例缩小到 %1%。要按原大打印，请减小列宽、页边距"
+                                  "或改用横向、更大的纸张")
+                       .arg(QString::number(std::floor(fit.scale * 100)));
+    m_widthWarning->setText(warning);
+    m_widthWarning->setVisible(!warning.isEmpty());
+    const QStringList unknown = unknownFields();
+    m_fieldWarning->setText(unknown.isEmpty()
+                                ? QString()
+                                : QStringLiteral("本报表没有提供这些字段，模板这样保存，打印时"
+                                                 "会改用程序自带的格式：") +
+                                      unknown.join(QStringLiteral("；")));
+    m_fieldWarning->setVisible(!unknown.isEmpty());
+}
+
+QStringList ReportDesigner::unknownFields() const
+{
+    // Names the shipped layout uses too are not held against a design, as when it prints.
+    const auto shipped = templatereader::readFile(shippedFile(), nullptr);
+    const QList<templatefields::Unknown> alike =
+        shipped ? templatefields::unknown(*shipped, m_data) : QList<templatefields::Unknown>();
+    QStringList out;
+    auto note = [&out, &alike](const QString &where, const QList<templatefields::Unknown> &found) {
+        for (const templatefields::Unknown &u : templatefields::beyond(found, alike))
+            out << QStringLiteral("%1%2“%3”").arg(where, u.where, u.name);
+    };
+    const ReportTemplate &report = m_editor.reportTemplate();
+    ReportTemplate bandsOnly = report;
+    for (Band &band : bandsOnly.bands)
+        band.rows.clear();
+    note(QString(), templatefields::unknown(bandsOnly, m_data));
+    for (int row = 0; row < m_editor.rowCount(); ++row) {
+        const ReportDataSource *own =
+            templatefields::ownDataSet(report.bands, m_editor.rowRef(row).band, m_data);
+        for (int column = 0; column < m_editor.columnCount(); ++column) {
+            if (m_editor.isCovered(row, column))
+                continue;
+            note(QStringLiteral("第 %1 行第 %2 列").arg(row + 1).arg(column + 1),
+                 templatefields::unknownInText(m_editor.cellText(row, column), m_data, own));
+        }
+    }
+    return out;
 }
 
 QString ReportDesigner::widthWarning() const
@@ -660,6 +713,10 @@ bool ReportDesigner::save()
             return false;
         }
     }
+    // A name the report does not provide would print blank: said before it is saved.
+    if (!m_fieldWarning->text().isEmpty() &&
+        !Messages::askYesNo(this, m_fieldWarning->text() + QStringLiteral("\n\n仍然保存吗？")))
+        return false;
     // What is saved must read back, or the next preview would find no template.
     TemplateError error;
     const QByteArray text = templatewriter::write(m_editor.reportTemplate());

@@ -39,6 +39,9 @@ public:
     QTableView *grid() const { return m_grid; }
     ReportPageView *preview() const { return m_preview; }
     QString widthWarning() const;
+    // Where the template names what the report's data does not provide ("第 3 行第 2 列字段
+    // “fyx”"), shown below the grid while it does, and asked about on saving.
+    QStringList unknownFields() const;
     // Writes the template; refused, with a message, when a cell's text cannot be read back.
     bool save();
     // Brings the grid and the preview up to date after edits made through editor().
@@ -92,6 +95,7 @@ private:
     QTableView *m_grid;
     QLabel *m_status;
     QLabel *m_widthWarning; // the columns are wider than the page
+    QLabel *m_fieldWarning; // the template names fields the report does not provide
     // cell
     QPlainTextEdit *m_text;
     QComboBox *m_format;

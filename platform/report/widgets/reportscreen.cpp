@@ -16,9 +16,24 @@
 namespace reportscreen
 {
 
+namespace
+{
+
+// Laid out for the preview or the printer, with a word to the operator when the paper had to
+// change for the text to stay legible.
+PreparedReport preparedAndTold(const Report &report, QWidget *parent)
+{
+    PreparedReport prepared = report.prepare();
+    if (!prepared.notice.isEmpty())
+        Messages::info(parent, prepared.notice);
+    return prepared;
+}
+
+} // namespace
+
 void preview(const Report &report, QWidget *parent)
 {
-    ReportPreviewDialog dialog(report.prepare(), report.previewButtons(), parent);
+    ReportPreviewDialog dialog(preparedAndTold(report, parent), report.previewButtons(), parent);
     dialog.setRelayout([&report](const PageSetup &page) { return report.prepare(page); });
     dialog.exec();
 }
@@ -31,7 +46,7 @@ bool print(const Report &report, QWidget *parent)
         return false;
     }
     QPrinter device(printer, QPrinter::HighResolution);
-    const PreparedReport prepared = report.prepare();
+    const PreparedReport prepared = preparedAndTold(report, parent);
     return reportoutput::print(prepared, device, 0, prepared.pageCount() - 1);
 }
 
@@ -62,20 +77,19 @@ void tellMissing(ReportService &reports, int number, const QString &missing, QWi
 }
 
 // The template read into the shared report, the shipped layout in place of a site's file
-// that is damaged or missing, with a word to the operator; false (and a message) if none.
+// that is damaged or names what the report lacks, with a word to the operator; false (and a
+// message) if there is none to print. A missing file is told, with the designer offered,
+// and nothing printed.
 bool loadTemplate(ReportService &reports, int number, QWidget *parent)
 {
     const ReportService::Loaded loaded = reports.loadTemplate(number);
-    if (loaded.ready) {
-        if (!loaded.problem.isEmpty())
-            Messages::warning(parent, loaded.problem);
-        return true;
-    }
-    if (loaded.missing)
+    if (loaded.missing) {
         tellMissing(reports, number, loaded.problem, parent);
-    else
-        Messages::warning(parent, loaded.problem);
-    return false;
+        return false;
+    }
+    if (!loaded.problem.isEmpty())
+        Messages::warning(parent, loaded.told());
+    return loaded.ready;
 }
 
 } // namespace
