@@ -444,7 +444,11 @@ public:
                                            Money::fromDecimal(Decimal(100))},
                                true);
     }
-    bool save() override { return m_writeOff.save(); }
+    bool save() override
+    {
+        m_held = held();
+        return m_writeOff.save();
+    }
     const char *headerTable() const override { return "clzsgl"; }
     const char *headerKey() const override { return "dj_bh"; }
     void change() override
@@ -454,11 +458,11 @@ public:
                                false);
     }
     // A saved write-off is not shown again: what the window held is what it last showed.
-    QString shown() override
+    QString shown() override { return m_writeOff.pending().isEmpty() ? m_held : held(); }
+    // The groups the window holds, as stored() reads them back.
+    QString held() const
     {
         const WriteOffPending &pending = m_writeOff.pending();
-        if (pending.isEmpty())
-            return m_held;
         QStringList fees, materials;
         Decimal receipted;
         for (const WriteOffFee &fee : pending.fees)
@@ -474,11 +478,10 @@ public:
             if (m.lx == 2)
                 receipted += m.sl;
         }
-        m_held = QStringLiteral("%1;%2;%3/%4")
-                     .arg(fees.join(u','), materials.join(u','))
-                     .arg(receipted.isZero() ? 0 : 1)
-                     .arg(general(QVariant::fromValue(receipted)));
-        return m_held;
+        return QStringLiteral("%1;%2;%3/%4")
+            .arg(fees.join(u','), materials.join(u','))
+            .arg(receipted.isZero() ? 0 : 1)
+            .arg(general(QVariant::fromValue(receipted)));
     }
     QString stored(RemoteConnection &rado, qint64 before) const override
     {
