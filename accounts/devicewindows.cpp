@@ -7,6 +7,7 @@
 #include "gridcolumnsetup.h"
 #include "messages.h"
 #include "requiredcaption.h"
+#include "savewait.h"
 #include "tdata.h"
 
 #include <QComboBox>
@@ -182,6 +183,7 @@ TFormSBgl::TFormSBgl(Tdata &data, QWidget *parent) : QWidget(parent), m_data(dat
 {
     setWindowTitle(QStringLiteral("设备管理"));
     m_register.setVoice(m_voice);
+    m_register.deviceSave().waiting = saveWaitsShown(this);
     showEditor = [](TFORMdevice &editor) { return editor.exec(); };
 
     QLDBGrid3 = listGrid(m_register.models(),

@@ -1,5 +1,6 @@
 #include "tdata.h"
 
+#include "failuretext.h"
 #include "reportscreen.h"
 
 // The voice is a base constructed before the module, so the module may keep it.
@@ -43,7 +44,7 @@ bool Tdata::RunSave(QWidget *parent, const QString &failureMessage,
     return RunSave(
         statements,
         [&](const QString &errorText) {
-            voice.tell(failureMessage.isEmpty() ? errorText : failureMessage);
+            voice.tell(failureText(failureMessage, errorText));
         },
         mode, voice);
 }

@@ -1,6 +1,7 @@
 #include "recordwindow.h"
 
 #include "clock.h"
+#include "failuretext.h"
 #include "messageboxvoice.h"
 #include "messages.h"
 #include "savewait.h"
@@ -80,7 +81,7 @@ bool RecordWindow::writeRecord()
             if (written == 0)
                 written = int(m_record.fieldByName(m_spec.key)->asInteger());
         },
-        [](const QString &) {},
+        [&voice](const QString &error) { voice.tell(failureText(saveFailed(), error)); },
         [this](int stored) { m_key = stored; },
         {},
         {}};
@@ -88,6 +89,11 @@ bool RecordWindow::writeRecord()
         return false;
     loadRecord(key); // the record as stored
     return true;
+}
+
+QString RecordWindow::saveFailed()
+{
+    return QStringLiteral("保存失败！");
 }
 
 void RecordWindow::closeEvent(QCloseEvent *event)

@@ -9,7 +9,12 @@
 
 void showSaveWaits(DocumentSave &save, QWidget *window)
 {
-    save.waiting = [window = QPointer<QWidget>(window)](bool waiting) {
+    save.waiting = saveWaitsShown(window);
+}
+
+std::function<void(bool waiting)> saveWaitsShown(QWidget *window)
+{
+    return [window = QPointer<QWidget>(window)](bool waiting) {
         if (!window)
             return;
         QWidget *top = window->window();

@@ -227,7 +227,8 @@ void DeviceModelEditor::write()
 }
 
 DeviceRegister::DeviceRegister(DataModule &data)
-    : m_data(data), m_voice(&data.voice()), m_models(&data.RADO()), m_devices(&data.RADO())
+    : m_data(data), m_voice(&data.voice()), m_models(&data.RADO()), m_devices(&data.RADO()),
+      m_deviceSave(data, m_devices, data.voice())
 {
     m_models.setSql(devicemodels::modelListSql());
     m_devices.setSql(

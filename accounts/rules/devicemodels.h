@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cataloguesave.h"
 #include "editablequery.h"
 #include "operatorvoice.h"
 #include "query.h"
@@ -76,12 +77,19 @@ private:
 };
 
 // The models and the devices of the current model, as "设备管理" keeps them: models change only
-// through the editor; devices are written as each row is posted or deleted.
+// through the editor; devices are written as each row is posted or deleted, each through the
+// one save.
 class DeviceRegister
 {
 public:
     explicit DeviceRegister(DataModule &data);
-    void setVoice(OperatorVoice &voice) { m_voice = &voice; }
+    void setVoice(OperatorVoice &voice)
+    {
+        m_voice = &voice;
+        m_deviceSave.setVoice(voice);
+    }
+    // The saves of the devices' rows, whose waits the window shows.
+    CatalogueSave &deviceSave() { return m_deviceSave; }
 
     Query &models() { return m_models; }           // `qry_list1`
     EditableQuery &devices() { return m_devices; } // `ADO_device`, of the current model
@@ -106,4 +114,5 @@ private:
     OperatorVoice *m_voice;
     Query m_models;
     EditableQuery m_devices;
+    CatalogueSave m_deviceSave;
 };
