@@ -387,7 +387,8 @@ void TFormGxgl::DeleteUser()
             DocumentSave::forget(rado, operators, user);
         },
         [&voice](const QString &error) { voice.tell(error); }, Transaction::Mode::AlwaysBegin,
-        voice, [&] {
+        voice,
+        [&] {
             return documentheader::stored(rado, operators, QStringLiteral("bh"), user)
                        ? DataModule::SaveFound::NotSaved
                        : DataModule::SaveFound::Saved;

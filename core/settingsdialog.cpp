@@ -200,8 +200,8 @@ QString CompanySettingsEditor::save(const CompanySettingValues &values,
         [&] {
             m_data.RADO().exec(sql, params);
             QString error;
-            if (!AppConfig::writeDeductRentOnExcessReturn(m_folder,
-                                                          values.deductRentOnExcessReturn, &error))
+            if (!AppConfig::writeDeductRentOnExcessReturn(m_folder, values.deductRentOnExcessReturn,
+                                                          &error))
                 throw SaveRefused(error.isEmpty() ? path : error);
             configWritten = true;
         },

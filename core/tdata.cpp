@@ -43,10 +43,8 @@ bool Tdata::RunSave(QWidget *parent, const QString &failureMessage,
     MessageBoxVoice voice(parent);
     return RunSave(
         statements,
-        [&](const QString &errorText) {
-            voice.tell(failureText(failureMessage, errorText));
-        },
-        mode, voice);
+        [&](const QString &errorText) { voice.tell(failureText(failureMessage, errorText)); }, mode,
+        voice);
 }
 
 void Tdata::UpgradeDatabase(QWidget *parent)

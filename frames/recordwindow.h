@@ -14,9 +14,9 @@ class Tdata;
 // editable query that the form's values reach at "保存". Typing into the empty form starts a
 // new record, which gets its code from the clock. A save writes the record in one transaction
 // through the window's DocumentSave; a failure is rolled back and told with its reason, and the
-// form keeps the operator's changes for another try, which rewrites the record an earlier try stored
-// (a delete takes the record's key row: DocumentSave::forget). Closing a changed form asks the
-// close question every window shares.
+// form keeps the operator's changes for another try, which rewrites the record an earlier try
+// stored (a delete takes the record's key row: DocumentSave::forget). Closing a changed form asks
+// the close question every window shares.
 class RecordWindow : public QWidget, public UnsavedInput
 {
     Q_OBJECT

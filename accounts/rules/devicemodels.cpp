@@ -6,6 +6,7 @@
 #include "dataseterror.h"
 #include "documentheader.h"
 #include "editright.h"
+#include "failuretext.h"
 #include "rowediting.h"
 
 using rowediting::isEditing;
@@ -306,7 +307,9 @@ bool DeviceRegister::removeModel()
                     QStringLiteral("delete from %1 where cl_bh=:_cl_bh").arg(QLatin1String(table)),
                     {{QStringLiteral("_cl_bh"), model}});
         },
-        [this](const QString &) { m_voice->tell(QStringLiteral("删除设备失败！")); },
+        [this](const QString &error) {
+            m_voice->tell(failureText(QStringLiteral("删除设备失败！"), error));
+        },
         Transaction::Mode::AlwaysBegin, *m_voice);
     if (!removed)
         return false;

@@ -91,8 +91,8 @@ void RewardBill::writing(int id)
     try {
         documentheader::takeLabourContract(
             m_data.RADO(), contract,
-            documentheader::deletedTeam(
-                name.isEmpty() ? team : QStringLiteral("%1“%2”").arg(team, name)));
+            documentheader::deletedTeam(name.isEmpty() ? team
+                                                       : QStringLiteral("%1“%2”").arg(team, name)));
     } catch (const SaveRefused &) {
         m_teamDeleted = true;
         throw;

@@ -178,7 +178,6 @@ private:
     void load(int id) override;
     void writeDocument(int &id) override;
     void deleteDocument(int id) override;
-    QString failureReason(const QString &error) override;
 
     void loadGrids(WriteOffGrid left);
     void tickAll(MemTable &rows, bool ticked);

@@ -37,15 +37,15 @@ public:
         // Inside the transaction, first of every save: takes the rows the save holds before it
         // writes (the contract the document names, then saved header row `id`; 0 for a new
         // document); a SaveRefused when one is gone. Empty where `write` takes them itself.
-        std::function<void(int id)> take;
+        std::function<void(int id)> take = {};
         // Inside the transaction: writes the document; `id` is 0 for a new one and receives
         // its key.
-        std::function<void(int &id)> write;
+        std::function<void(int &id)> write = {};
         // After the rollback of a failed save, with the error's text: tells the operator.
-        DataModule::SaveFailure failed;
+        DataModule::SaveFailure failed = {};
         // Before a window's new document is saved again: its earlier try stored document `id`,
         // which the window edits from now on; the save rewrites it from the window.
-        std::function<void(int id)> adopt;
+        std::function<void(int id)> adopt = {};
         // Whether document `id` found under the window's key is still stored; empty where its
         // header row being there says so.
         std::function<bool(int id)> stored = {};
@@ -53,7 +53,7 @@ public:
         // was lost and that is saved again unchanged leaves the document that try stored as it
         // is now (another operator may have changed it since): the save takes its rows and
         // writes nothing, and the window shows the stored document. Empty: always rewritten.
-        std::function<QByteArray()> content;
+        std::function<QByteArray()> content = {};
     };
 
     // Saves the window's document (`id`, 0 for a new one); true when what the window holds is

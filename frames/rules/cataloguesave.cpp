@@ -2,18 +2,22 @@
 
 #include "dataseterror.h"
 #include "documentheader.h"
+#include "fieldvalue.h"
 #include "operatorvoice.h"
 
 #include <QDataStream>
+#include <QIODevice>
 
 namespace
 {
 
+// The row's values as text, alike whenever the row holds the same (a decimal as its digits).
 QByteArray contentOf(const QVariantMap &values)
 {
     QByteArray content;
     QDataStream out(&content, QIODevice::WriteOnly);
-    out << values;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        out << it.key() << it.value().isNull() << fieldvalue::toText(it.value());
     return content;
 }
 
@@ -66,7 +70,7 @@ QVariant CatalogueSave::save(const EditableQuery::RowWrite &row)
         .failed =
             [this](const QString &error) {
                 m_voice->tell(QStringLiteral("数据保存失败：%1").arg(error),
-                             OperatorVoice::Tone::Error);
+                              OperatorVoice::Tone::Error);
             },
         .content = [&row] { return contentOf(row.values); },
     };
@@ -86,7 +90,8 @@ QVariant CatalogueSave::remove(const EditableQuery::RowWrite &row)
             DocumentSave::forget(rado, table, row.key.toInt());
         },
         [this](const QString &error) {
-            m_voice->tell(QStringLiteral("数据删除失败：%1").arg(error), OperatorVoice::Tone::Error);
+            m_voice->tell(QStringLiteral("数据删除失败：%1").arg(error),
+                          OperatorVoice::Tone::Error);
         },
         Transaction::Mode::AlwaysBegin, *m_voice,
         [&] {

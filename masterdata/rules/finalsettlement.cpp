@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "documentheader.h"
+#include "failuretext.h"
 #include "feeledgerarrears.h"
 #include "latefeewalk.h"
 #include "remoteconnection.h"
@@ -819,7 +820,9 @@ bool Settlement::save(const QString &operatorName, OperatorVoice &voice)
         QStringLiteral("ht_bh"),
         {},
         [&](int &written) { write(written, operatorName); },
-        [&voice](const QString &) { voice.tell(QStringLiteral("保存失败！")); },
+        [&voice](const QString &error) {
+            voice.tell(failureText(QStringLiteral("保存失败！"), error));
+        },
         {},
         [this](int stored) { return settled(m_data.RADO(), stored); },
         {}};

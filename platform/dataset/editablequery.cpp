@@ -49,8 +49,7 @@ QString refusedColumn(const QString &serverText)
 // away, a conflict the save may run again) goes on as it came.
 bool actionable(const RemoteError &error)
 {
-    return refusalOf(error.detail().isEmpty() ? error.message() : error.detail()) !=
-           Refusal::Other;
+    return refusalOf(error.detail().isEmpty() ? error.message() : error.detail()) != Refusal::Other;
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)
@@ -255,15 +254,14 @@ void EditableQuery::writeRecord(bool inserting)
     }
     QVariantMap written;
     if (m_saving) {
-        const QVariant key = saved(
-            {inserting, false, inserting ? QVariantMap() : storedValues(), currentValues()},
-            rowBookmark().id);
+        const QVariant key =
+            saved({inserting, false, inserting ? QVariantMap() : storedValues(), currentValues()},
+                  rowBookmark().id);
         written = rereadSaved(key);
     } else {
         try {
-            const QVariant key =
-                write({inserting, false, inserting ? QVariantMap() : storedValues(),
-                       currentValues()});
+            const QVariant key = write(
+                {inserting, false, inserting ? QVariantMap() : storedValues(), currentValues()});
             if (inserting && key.isValid())
                 written = reread(key);
         } catch (const RemoteError &e) {

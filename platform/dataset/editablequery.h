@@ -45,8 +45,8 @@ public:
     struct RowWrite {
         enum class Kind { Insert, Update, Delete };
         Kind kind = Kind::Insert;
-        quint32 row = 0; // the row's bookmark: one row keeps it across every try
-        QVariant key;    // the stored row an update or a deletion writes
+        quint32 row = 0;    // the row's bookmark: one row keeps it across every try
+        QVariant key;       // the stored row an update or a deletion writes
         QVariantMap values; // what the row holds now (empty for a deletion)
         // Inside the save's transaction: writes the row, or, given the key of a row an earlier
         // try of this insert stored, rewrites that row whole from the row's values; answers

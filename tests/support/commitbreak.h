@@ -16,10 +16,10 @@
 #include <vector>
 
 // A relay on loopback between the program and a test server that breaks the program's
-// connection at the first commit it carries once armed (or the first request `breaksAt` picks): after the server answered it (the
-// transaction is committed, its answer lost) or before the server got it (the server rolls the
-// transaction back when the connection goes). Connections made after the break are relayed
-// whole, so the program can reconnect through it.
+// connection at the first commit it carries once armed (or the first request `breaksAt` picks):
+// after the server answered it (the transaction is committed, its answer lost) or before the server
+// got it (the server rolls the transaction back when the connection goes). Connections made after
+// the break are relayed whole, so the program can reconnect through it.
 class CommitBreak
 {
 public:

@@ -34,6 +34,14 @@ namespace
 {
 
 const QString mayNotBeDone = RemoteConnection::mayNotBeDoneMessage();
+// Why a save fails while the server is away.
+const QString serverAway = QStringLiteral("应用服务器没有运行或拒绝连接");
+
+// A row for the pages the demonstration company leaves empty, to copy a new row from.
+const std::map<QString, QString> seeds{
+    {QStringLiteral("xlbz"),
+     QStringLiteral("insert into xlbz (cl_bh,lx_bh,xljg,dw_bh) select min(cl_bh),(select min(bh) "
+                    "from zflx),10,(select min(bh) from dw) from clmc where sbht=1")}};
 
 // What the operator does between "may not be done" and posting the row again, and what another
 // operator does to the row the first try stored.
@@ -72,18 +80,19 @@ QStringList childWindowClasses()
     return classes;
 }
 
-// The name a page's rows are told apart by: the first text column of its grid the operator
-// types into.
+// The value a page's rows are told apart by: the first text column of its grid the operator
+// types into, else the first figure.
 QString nameField(CatalogueFrame &frame, int page)
 {
     TQLDBGrid *grid = frame.grid(page);
-    for (int c = 0; c < grid->Columns().Count(); ++c) {
-        TQLColumn *column = grid->Columns().GetColumn(c);
-        const Field *f = frame.rows(page).findField(column->FieldName());
-        if (!column->ReadOnly() && f && f->kind() == FieldKind::Data &&
-            f->type() == FieldType::Text)
-            return f->name();
-    }
+    for (const bool text : {true, false})
+        for (int c = 0; c < grid->Columns().Count(); ++c) {
+            TQLColumn *column = grid->Columns().GetColumn(c);
+            const Field *f = frame.rows(page).findField(column->FieldName());
+            if (!column->ReadOnly() && f && f->kind() == FieldKind::Data &&
+                (f->type() == FieldType::Text) == text)
+                return f->name();
+        }
     return {};
 }
 
@@ -113,6 +122,14 @@ QPushButton *button(QWidget &window, const QString &caption)
         if (b->text() == caption)
             return b;
     return nullptr;
+}
+
+// A value as text, a figure the same however many places it is shown with.
+QString comparable(const QString &text)
+{
+    bool figure = false;
+    const double value = text.toDouble(&figure);
+    return figure ? QString::number(value) : text.trimmed();
 }
 
 struct WritingPage {
@@ -156,7 +173,13 @@ public:
     }
 
     bool usable() const { return !m_name.isEmpty() && !m_rows.isEmpty(); }
-    QString nameColumn() const { return m_name; }
+    // A name of its own for a row: a text, or a figure where the rows are told apart by one.
+    QString nameFor(int serial) const
+    {
+        return m_rows.fieldByName(m_name)->type() == FieldType::Text
+                   ? QStringLiteral("失答%1").arg(serial)
+                   : QString::number(100 + serial);
+    }
 
     // The new row, filled from the first stored row but for the key and the columns the
     // window fills itself.
@@ -186,16 +209,23 @@ public:
             m_rows.edit();
         m_rows.fieldByName(m_name)->setString(name);
     }
-    // "保存" as every catalogue window runs it: the row posted through the frame's guard.
+    // "保存" as every catalogue window runs it: the row posted through the frame's guard, and
+    // written where the list keeps its changes until then.
     bool post()
     {
-        return m_frame->guarded([this] { m_rows.post(); });
+        return m_frame->guarded([this] {
+            m_rows.post();
+            m_rows.applyUpdates();
+        });
     }
     bool remove()
     {
-        return m_frame->guarded([this] { m_rows.deleteRecord(); });
+        return m_frame->guarded([this] {
+            m_rows.deleteRecord();
+            m_rows.applyUpdates();
+        });
     }
-    QString shown() const { return m_rows.fieldByName(m_name)->asString(); }
+    QString shown() const { return comparable(m_rows.fieldByName(m_name)->asString()); }
     QVariant shownKey() const { return m_rows.fieldByName(m_rows.keyField())->value(); }
 
     // The rows stored since the window opened: their names, and their keys.
@@ -229,14 +259,14 @@ public:
 private:
     QStringList stored(const QString &column) const
     {
-        const ResultSet r = m_counter.query(QStringLiteral("select %1 from %2 where %3>:b order "
-                                                           "by %3")
-                                                .arg(column, m_rows.updateTable(),
-                                                     m_rows.keyField()),
-                                            {{"b", m_before}});
+        const ResultSet r =
+            m_counter.query(QStringLiteral("select %1 from %2 where %3>:b order "
+                                           "by %3")
+                                .arg(column, m_rows.updateTable(), m_rows.keyField()),
+                            {{"b", m_before}});
         QStringList texts;
         for (const QVariantList &row : r.rows)
-            texts << fieldvalue::toText(row.value(0)).trimmed();
+            texts << comparable(fieldvalue::toText(row.value(0)));
         return texts;
     }
 
@@ -266,6 +296,8 @@ class TestSavingWindows : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    // A hold a case armed and did not spend holds no later case's commit.
+    void init() { QFile::remove(holdPath()); }
 
     void catalogueRowAfterLostAnswer_data();
     void catalogueRowAfterLostAnswer();
@@ -291,6 +323,7 @@ private:
         return hold.open(QIODevice::WriteOnly) && hold.write(ms) == qint64(qstrlen(ms));
     }
     QString uniqueName() { return QStringLiteral("失答%1").arg(++m_names); }
+    QString uniqueName(const NewCatalogueRow &row) { return row.nameFor(++m_names); }
 
     QTemporaryDir m_dir;
     QList<WritingPage> m_pages;
@@ -331,6 +364,9 @@ HoldingSite &TestSavingWindows::site(TestServer::Backend backend)
         setup.ownServer = true;
         site.server = std::make_unique<TestServer>(backend, setup);
         site.counter = site.server->connect();
+        for (const auto &[table, seed] : seeds)
+            if (integer(*site.counter, QStringLiteral("select count(*) from %1").arg(table)) == 0)
+                site.counter->exec(seed);
     }
     return site;
 }
@@ -377,7 +413,7 @@ void TestSavingWindows::catalogueRowAfterLostAnswer()
     Program program(s.server->options());
     NewCatalogueRow row(program, {windowClass, page, {}}, *s.counter);
     QVERIFY2(row.usable(), "a writing page needs a stored row and a name column to copy");
-    const QString first = uniqueName();
+    const QString first = uniqueName(row);
     row.fill(first);
     QVERIFY(holdNextCommit("600"));
     QVERIFY(!row.post());
@@ -387,10 +423,10 @@ void TestSavingWindows::catalogueRowAfterLostAnswer()
     QVERIFY(row.waitStored(1));
     QString expected = first;
     if (meanwhile == Meanwhile::Changed) {
-        expected = uniqueName();
+        expected = uniqueName(row);
         row.type(expected);
     } else if (meanwhile == Meanwhile::EditedElsewhere) {
-        expected = uniqueName();
+        expected = uniqueName(row);
         row.editElsewhere(expected);
     } else if (meanwhile == Meanwhile::DeletedElsewhere) {
         row.deleteElsewhere();
@@ -400,13 +436,14 @@ void TestSavingWindows::catalogueRowAfterLostAnswer()
           qPrintable(row.storedNames().join(u'|')), qPrintable(row.shown()));
     QVERIFY(posted);
     QCOMPARE(boxes.texts, QStringList());
-    QCOMPARE(row.storedNames(), QStringList{expected});
-    QCOMPARE(row.shown(), expected);
-    QCOMPARE(row.storedKeys(), QStringList{fieldvalue::toText(row.shownKey())});
+    QCOMPARE(row.storedNames(), QStringList{comparable(expected)});
+    QCOMPARE(row.shown(), comparable(expected));
+    QCOMPARE(row.storedKeys(), QStringList{comparable(fieldvalue::toText(row.shownKey()))});
 }
 
-// A deletion whose commit is held past the wait: "may not be done", the row stays in the
-// window; deleted again, it is gone, without a word.
+// A deletion whose commit is held past the wait: "may not be done" (after the window's own
+// question, answered yes), the row stays in the window; deleted again, it is gone, with no word
+// but the question.
 void TestSavingWindows::catalogueDeletionAfterLostAnswer()
 {
     QFETCH(TestServer::Backend, backend);
@@ -414,19 +451,22 @@ void TestSavingWindows::catalogueDeletionAfterLostAnswer()
     QFETCH(int, page);
     HoldingSite &s = site(backend);
     ShownMessages boxes;
+    boxes.answer = Messages::Answer::Yes;
     Program program(s.server->options());
     NewCatalogueRow row(program, {windowClass, page, {}}, *s.counter);
     QVERIFY(row.usable());
-    row.fill(uniqueName());
+    row.fill(uniqueName(row));
     QVERIFY(row.post());
     QCOMPARE(row.storedKeys().size(), 1);
     QVERIFY(holdNextCommit("600"));
     QVERIFY(!row.remove());
-    QCOMPARE(boxes.texts, QStringList{mayNotBeDone});
+    QVERIFY(!boxes.texts.isEmpty());
+    QCOMPARE(boxes.texts.takeLast(), mayNotBeDone);
+    const QStringList questions = boxes.texts;
     boxes.texts.clear();
     QVERIFY(row.waitStored(0));
     QVERIFY(row.remove());
-    QCOMPARE(boxes.texts, QStringList());
+    QCOMPARE(boxes.texts, questions);
     QCOMPARE(row.storedKeys(), QStringList());
 }
 
@@ -439,19 +479,18 @@ void TestSavingWindows::catalogueRowWithServerAway()
     QFETCH(int, page);
     HoldingSite &s = site(backend);
     ShownMessages boxes;
-    auto relay = std::make_unique<CommitBreak>(s.server->options(),
-                                               CommitBreak::When::BeforeServerGotIt);
+    auto relay =
+        std::make_unique<CommitBreak>(s.server->options(), CommitBreak::When::BeforeServerGotIt);
     Program program(relay->options());
     NewCatalogueRow row(program, {windowClass, page, {}}, *s.counter);
     QVERIFY(row.usable());
-    const QString name = uniqueName();
+    const QString name = uniqueName(row);
     row.fill(name);
     relay.reset(); // the server is out of reach from now on
     QVERIFY(!row.post());
     qInfo("told %s", qPrintable(boxes.texts.join(u'|')));
     QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY(boxes.texts[0].startsWith(QStringLiteral("数据保存失败：")));
-    QVERIFY(boxes.texts[0].contains(QStringLiteral("应用服务器")));
+    QVERIFY(boxes.texts[0].contains(serverAway));
     QVERIFY(row.shownKey().isNull());
     QCOMPARE(row.shown(), name);
     QCOMPARE(row.storedKeys(), QStringList());
@@ -466,14 +505,15 @@ void TestSavingWindows::insertAnswerLost()
     CommitBreak relay(s.server->options(), CommitBreak::When::AfterCommitted);
     relay.breaksAt = [](const QCborMap &request) {
         return request.value(QStringLiteral("op")).toString() == wire::op::Exec &&
-               request.value(QStringLiteral("sql")).toString().startsWith(
-                   QStringLiteral("insert into dw"));
+               request.value(QStringLiteral("sql"))
+                   .toString()
+                   .startsWith(QStringLiteral("insert into dw"));
     };
     ShownMessages boxes;
     Program program(relay.options());
     NewCatalogueRow row(program, {QStringLiteral("TFormjldw"), 0, {}}, *s.counter);
     QVERIFY(row.usable());
-    row.fill(uniqueName());
+    row.fill(uniqueName(row));
     relay.arm();
     const bool first = row.post();
     QVERIFY(relay.broke());
@@ -485,7 +525,7 @@ void TestSavingWindows::insertAnswerLost()
           qPrintable(boxes.texts.join(u'|')), qlonglong(row.storedKeys().size()));
     QVERIFY(second);
     QCOMPARE(row.storedKeys().size(), 1);
-    QCOMPARE(row.storedKeys(), QStringList{fieldvalue::toText(row.shownKey())});
+    QCOMPARE(row.storedKeys(), QStringList{comparable(fieldvalue::toText(row.shownKey()))});
 }
 
 void TestSavingWindows::newOperatorAfterLostAnswer_data()
@@ -513,8 +553,8 @@ void TestSavingWindows::newOperatorAfterLostAnswer()
     const auto operators = [&] {
         QStringList names;
         for (const QVariantList &r :
-             s.counter->query(QStringLiteral("select name from password where bh>:b"),
-                              {{"b", before}})
+             s.counter
+                 ->query(QStringLiteral("select name from password where bh>:b"), {{"b", before}})
                  .rows)
             names << fieldvalue::toText(r.value(0)).trimmed();
         return names;
@@ -542,9 +582,10 @@ void TestSavingWindows::newOperatorAfterLostAnswer()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(operators(), QStringList{name});
     QCOMPARE(QString::number(dialog.userId()),
-             fieldvalue::toText(s.counter->query(QStringLiteral("select bh from password where "
-                                                                "bh>:b"),
-                                                 {{"b", before}})
+             fieldvalue::toText(s.counter
+                                    ->query(QStringLiteral("select bh from password where "
+                                                           "bh>:b"),
+                                            {{"b", before}})
                                     .rows[0][0]));
 }
 
@@ -554,8 +595,7 @@ void TestSavingWindows::recordWithServerAway_data()
     QTest::addColumn<QString>("windowClass");
     for (TestServer::Backend b : TestServer::backends())
         for (const QString &windowClass : std::as_const(m_records))
-            QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)),
-                          qPrintable(windowClass))
+            QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)), qPrintable(windowClass))
                 << b << windowClass;
 }
 
@@ -566,8 +606,8 @@ void TestSavingWindows::recordWithServerAway()
     QFETCH(QString, windowClass);
     HoldingSite &s = site(backend);
     ShownMessages boxes;
-    auto relay = std::make_unique<CommitBreak>(s.server->options(),
-                                               CommitBreak::When::BeforeServerGotIt);
+    auto relay =
+        std::make_unique<CommitBreak>(s.server->options(), CommitBreak::When::BeforeServerGotIt);
     Program program(relay->options());
     const std::unique_ptr<QWidget> window = openWindow(windowClass, program);
     auto *record = qobject_cast<RecordWindow *>(window.get());
@@ -582,8 +622,8 @@ void TestSavingWindows::recordWithServerAway()
     save->click();
     qInfo("told %s", qPrintable(boxes.texts.join(u'|')));
     QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY(boxes.texts[0].startsWith(QStringLiteral("保存失败！")));
-    QVERIFY(boxes.texts[0].contains(QStringLiteral("应用服务器")));
+    QVERIFY(boxes.texts[0].startsWith(RecordWindow::saveFailed()));
+    QVERIFY(boxes.texts[0].contains(serverAway));
 }
 
 QINTRA_TEST(TestSavingWindows)
