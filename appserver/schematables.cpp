@@ -459,7 +459,9 @@ TableDef billNumberCounters()
 }
 
 // The keys that new documents' saves carried, each with the document it wrote: a save whose
-// answer was lost, made again from the same window, finds its document here and writes nothing.
+// answer was lost, made again from the same window, finds its document here and makes it equal
+// to the window (writing nothing where the window still holds what that try wrote). A delete
+// takes its document's row with it.
 TableDef saveKeys()
 {
     return table("save_key",

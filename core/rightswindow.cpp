@@ -390,8 +390,8 @@ void TFormGxgl::DeleteUser()
         voice,
         [&] {
             return documentheader::stored(rado, operators, QStringLiteral("bh"), user)
-                       ? DataModule::SaveFound::NotSaved
-                       : DataModule::SaveFound::Saved;
+                       ? SaveFound::NotSaved
+                       : SaveFound::Saved;
         });
     if (deleted)
         LoadUsers();

@@ -71,20 +71,18 @@ bool RecordWindow::writeRecord()
     MessageBoxVoice voice(this);
     int key = m_key;
     const DocumentSave::Document record{
-        m_spec.table,
-        m_spec.key,
-        {},
-        [this](int &written) {
-            // From the record as stored, whatever an earlier try left in the query.
-            openRecord(written);
-            m_form->writeTo(m_record, {{m_spec.codeColumn, m_code->text()}});
-            if (written == 0)
-                written = int(m_record.fieldByName(m_spec.key)->asInteger());
-        },
-        [&voice](const QString &error) { voice.tell(failureText(saveFailed(), error)); },
-        [this](int stored) { m_key = stored; },
-        {},
-        {}};
+        .table = m_spec.table,
+        .key = m_spec.key,
+        .write =
+            [this](int &written) {
+                // From the record as stored, whatever an earlier try left in the query.
+                openRecord(written);
+                m_form->writeTo(m_record, {{m_spec.codeColumn, m_code->text()}});
+                if (written == 0)
+                    written = int(m_record.fieldByName(m_spec.key)->asInteger());
+            },
+        .failed = [&voice](const QString &error) { voice.tell(failureText(saveFailed(), error)); },
+        .adopt = [this](int stored) { m_key = stored; }};
     if (!m_save.run(key, record, voice))
         return false;
     loadRecord(key); // the record as stored

@@ -200,18 +200,19 @@ bool TFormHtPtGL::SaveClick()
     MessageBoxVoice voice(this);
     int id = m_draft.bill.id;
     const DocumentSave::Document bill{
-        QStringLiteral("ptdzz"),
-        QStringLiteral("dj_bh"),
-        [this](int saved) { suspension::take(m_data.RADO(), m_draft.bill.contract, saved); },
-        [this](int &written) {
-            suspension::Draft draft = m_draft;
-            draft.bill.id = written;
-            written = suspension::write(m_data.RADO(), draft, m_data.loginState().CurUserName);
-        },
-        [&voice](const QString &error) { voice.tell(error); },
-        [this](int stored) { m_draft.bill.id = stored; },
-        {},
-        [this] { return suspension::contentOf(m_draft); }};
+        .table = QStringLiteral("ptdzz"),
+        .key = QStringLiteral("dj_bh"),
+        .take =
+            [this](int saved) { suspension::take(m_data.RADO(), m_draft.bill.contract, saved); },
+        .write =
+            [this](int &written) {
+                suspension::Draft draft = m_draft;
+                draft.bill.id = written;
+                written = suspension::write(m_data.RADO(), draft, m_data.loginState().CurUserName);
+            },
+        .failed = [&voice](const QString &error) { voice.tell(error); },
+        .adopt = [this](int stored) { m_draft.bill.id = stored; },
+        .content = [this] { return suspension::contentOf(m_draft); }};
     if (!m_save.run(id, bill, voice))
         return false;
     if (m_save.leftAsStored())

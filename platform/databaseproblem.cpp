@@ -2,6 +2,16 @@
 
 #include <QRegularExpression>
 
+namespace
+{
+const char16_t Busy[] = u"数据库正忙，请稍后再试";
+} // namespace
+
+QString busyDatabase()
+{
+    return QString::fromUtf16(Busy);
+}
+
 QString databaseProblem(const QString &text)
 {
     static const struct {
@@ -18,7 +28,7 @@ QString databaseProblem(const QString &text)
         {"not null|null value", u"有必须填写的内容没有填写，没有保存"},
         {"too long", u"输入的文字超过了允许的长度，没有保存"},
         {"out of range|overflow", u"数值超出了允许的范围，没有保存"},
-        {"locked|busy|deadlock|serializ", u"数据库正忙，请稍后再试"},
+        {"locked|busy|deadlock|serializ", Busy},
     };
     for (const auto &p : problems) {
         const QRegularExpression pattern(QLatin1String(p.pattern),

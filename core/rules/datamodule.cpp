@@ -173,8 +173,9 @@ bool DataModule::RunSave(const SaveStatements &statements, const SaveFailure &on
                          Transaction::Mode mode, OperatorVoice &voice, const SaveLookUp &lookUp)
 {
     QByteArray stillRunning;
-    return DocumentSave::transact(*this, statements, onFailure, mode, voice, lookUp, {},
-                                  stillRunning);
+    return DocumentSave::transact(
+        *this, {.statements = statements, .failed = onFailure, .mode = mode, .lookUp = lookUp},
+        voice, stillRunning);
 }
 
 void DataModule::BeginOperLog()

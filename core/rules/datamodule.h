@@ -8,27 +8,9 @@
 #include "query.h"
 #include "remoteconnection.h"
 #include "reportservice.h"
-#include "transaction.h"
+#include "savetypes.h"
 
 #include <QString>
-#include <functional>
-#include <stdexcept>
-
-// A save refused by the window's own rules inside the transaction (an over-issue, a stock
-// check): thrown from the statements of a save, it rolls the transaction back and
-// then shows its text instead of the window's failure message; an empty text shows nothing.
-class SaveRefused : public std::runtime_error
-{
-public:
-    explicit SaveRefused(const QString &message = QString())
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 // The data module: the program's one connection to the application server and the services
 // every window shares. Made before the main window, it lives until the program ends; no
@@ -104,10 +86,6 @@ public:
     // The transaction of a save that carries no document key (a delete, a record): what
     // DocumentSave::transact does, told through `voice`. A document saves through its
     // DocumentSave, which adds the key and the rule for a window saved again.
-    enum class SaveFound { Saved, NotSaved, Unknown };
-    using SaveStatements = std::function<void()>;
-    using SaveFailure = std::function<void(const QString &errorText)>;
-    using SaveLookUp = std::function<SaveFound()>;
     bool RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
                  Transaction::Mode mode, OperatorVoice &voice, const SaveLookUp &lookUp = {});
 

@@ -1,5 +1,6 @@
 #include "documentsave.h"
 
+#include "databaseproblem.h"
 #include "dataset.h"
 #include "dataseterror.h"
 #include "datasetsource.h"
@@ -61,28 +62,35 @@ private:
     const std::function<void(bool)> &m_shown;
 };
 
-DataModule::SaveFound lostSaveFound(RemoteConnection &rado, const DataModule::SaveLookUp &lookUp,
-                                    QByteArray &stillRunning)
+SaveFound lostSaveFound(RemoteConnection &rado, const SaveLookUp &lookUp, QByteArray &stillRunning)
 {
     const QByteArray session = rado.takeLostSession();
     const RemoteConnection::LostCommit fate = settled(rado, session);
     stillRunning = fate == RemoteConnection::LostCommit::Running ? session : QByteArray();
     if (fate == RemoteConnection::LostCommit::RolledBack)
-        return DataModule::SaveFound::NotSaved;
+        return SaveFound::NotSaved;
     // Once the lost session is over the look-up finds what it stored; the save takes what it
     // needs of the stored document from it (its key) even when the server said it committed.
-    DataModule::SaveFound found = DataModule::SaveFound::Unknown;
+    SaveFound found = SaveFound::Unknown;
     try {
         if (lookUp)
             found = lookUp();
     } catch (const std::exception &) {
         // the server's word stands; without it, nothing is known
     }
-    if (fate == RemoteConnection::LostCommit::Committed || found == DataModule::SaveFound::Saved) {
+    if (fate == RemoteConnection::LostCommit::Committed || found == SaveFound::Saved) {
         stillRunning.clear();
-        return DataModule::SaveFound::Saved;
+        return SaveFound::Saved;
     }
-    return DataModule::SaveFound::Unknown;
+    return SaveFound::Unknown;
+}
+
+// What a save whose commit answer was lost found, the window showing its wait meanwhile.
+SaveFound lostCommitFound(RemoteConnection &rado, const SaveTransaction &save,
+                          QByteArray &stillRunning)
+{
+    const Waiting shown(save.waiting);
+    return lostSaveFound(rado, save.lookUp, stillRunning);
 }
 
 } // namespace
@@ -139,42 +147,37 @@ BoundStatement DocumentSave::forgetting(const QString &table, int id)
             {{QStringLiteral("_doc_table"), table}, {QStringLiteral("_doc_id"), id}}};
 }
 
-bool DocumentSave::transact(DataModule &data, const DataModule::SaveStatements &statements,
-                            const DataModule::SaveFailure &onFailure, Transaction::Mode mode,
-                            OperatorVoice &voice, const DataModule::SaveLookUp &lookUp,
-                            const std::function<void(bool)> &waiting, QByteArray &stillRunning)
+bool DocumentSave::transact(DataModule &data, const SaveTransaction &save, OperatorVoice &voice,
+                            QByteArray &stillRunning)
 {
     RemoteConnection &rado = data.RADO();
     // The transaction object goes out of scope before a handler runs: the rollback always
     // comes first, the message after it.
     auto fail = [&](const QString &text) {
-        if (onFailure)
-            onFailure(text);
+        if (save.failed)
+            save.failed(text);
     };
     // Only a save that begins the transaction can run again: a joined one was lost whole.
     const bool mayRunAgain = !rado.inTransaction();
     for (int attempt = 1;; ++attempt) {
+        const bool mayRetry = attempt == 1 && mayRunAgain;
         try {
-            Transaction transaction(rado, mode);
-            statements();
+            Transaction transaction(rado, save.mode);
+            save.statements();
             transaction.commit();
             return true;
         } catch (const CommitUnanswered &unanswered) {
-            DataModule::SaveFound found;
-            {
-                const Waiting shown(waiting);
-                found = lostSaveFound(rado, lookUp, stillRunning);
-            }
-            switch (found) {
-            case DataModule::SaveFound::Saved:
+            const SaveFound found = lostCommitFound(rado, save, stillRunning);
+            if (found == SaveFound::Saved)
                 return true;
-            case DataModule::SaveFound::NotSaved:
+            if (found == SaveFound::NotSaved)
                 fail(RemoteConnection::transactionLostMessage());
-                break;
-            case DataModule::SaveFound::Unknown:
+            else
                 voice.tell(unanswered.message());
-                break;
-            }
+        } catch (const SaveConflict &) {
+            if (mayRetry)
+                continue;
+            fail(busyDatabase());
         } catch (const SaveRefused &refused) {
             if (!refused.message().isEmpty())
                 voice.tell(refused.message());
@@ -183,7 +186,7 @@ bool DocumentSave::transact(DataModule &data, const DataModule::SaveStatements &
             if (!error.message().isEmpty())
                 fail(error.message());
         } catch (const RemoteError &error) {
-            if (attempt == 1 && mayRunAgain && gaveWay(error))
+            if (mayRetry && gaveWay(error))
                 continue;
             fail(error.message());
         } catch (const std::exception &error) {
@@ -222,94 +225,119 @@ int DocumentSave::storedUnderKey(const Document &document)
     return still ? stored : 0;
 }
 
+void DocumentSave::tellNotices(OperatorVoice &voice)
+{
+    for (const QString &notice : std::as_const(m_notices))
+        voice.tell(notice);
+    m_notices.clear();
+}
+
 bool DocumentSave::run(int &id, const Document &document, OperatorVoice &voice)
 {
-    m_notices.clear();
-    const auto tellNotices = [&] {
-        for (const QString &notice : std::as_const(m_notices))
-            voice.tell(notice);
-        m_notices.clear();
-    };
+    m_leftAsStored = false;
     if (!earlierCommitEnded(voice))
         return false;
-    // A second round only after the key was found taken inside the first one: a commit of an
-    // earlier try ended meanwhile, and its document is rewritten now.
-    m_leftAsStored = false;
-    for (int round = 1;; ++round) {
-        bool unchanged = false;
-        if (id == 0 && m_key.used()) {
-            int stored = 0;
-            try {
-                stored = storedUnderKey(document);
-            } catch (const RemoteError &error) {
-                document.failed(error.message());
-                return false;
-            }
-            if (stored != 0) {
-                id = stored;
-                unchanged = unchangedSinceLostTries(document);
-                m_lostTries.clear();
-                if (document.adopt)
-                    document.adopt(stored);
-            } else {
-                renewKey(); // nothing stored under it, or its document deleted since
-            }
-        }
-        const int idBefore = id;
-        QString refusal;
-        bool keyTaken = false;
-        bool answerLost = false;
-        const bool saved = transact(
-            m_data,
-            [&] {
-                id = idBefore; // a second run after a deadlock starts from the window's document
-                m_notices.clear();
-                try {
-                    if (document.take)
-                        document.take(id);
-                    if (unchanged)
-                        return; // its rows taken: the document is there, as the window holds it
-                    document.write(id);
-                    if (idBefore == 0 && !m_key.record(m_data.RADO(), document.table, id)) {
-                        keyTaken = true;
-                        throw SaveRefused();
-                    }
-                } catch (const SaveRefused &refused) {
-                    // Told after the rollback, once the notices before it were told.
-                    refusal = refused.message();
-                    throw SaveRefused();
-                }
-            },
-            [&](const QString &error) {
-                tellNotices();
-                document.failed(error);
-            },
-            Transaction::Mode::JoinOpen, voice,
-            [&] {
-                // A saved document's header is there whether its rewrite was committed or not;
-                // a new one is found by the key, as another operator's may hold its id by now.
-                if (idBefore != 0)
-                    return DataModule::SaveFound::Unknown;
-                answerLost = true;
-                const int stored = m_key.storedDocument(m_data.RADO());
-                if (stored == 0)
-                    return DataModule::SaveFound::NotSaved;
-                id = stored;
-                return DataModule::SaveFound::Saved;
-            },
-            waiting, m_stillRunning);
-        tellNotices();
-        if (saved) {
-            m_leftAsStored = unchanged;
-            return true;
-        }
-        if (answerLost && document.content)
-            m_lostTries << document.content();
-        id = idBefore; // the rollback took back any key the insert gave
-        if (keyTaken && round == 1)
-            continue;
-        if (!refusal.isEmpty())
-            voice.tell(refusal);
+    Ending ending = attempt(id, document, voice);
+    // The key found taken inside the first try: a commit of an earlier try ended meanwhile,
+    // and its document is taken up and rewritten now.
+    if (ending == Ending::KeyTaken)
+        ending = attempt(id, document, voice);
+    return ending == Ending::Saved;
+}
+
+DocumentSave::Ending DocumentSave::attempt(int &id, const Document &document, OperatorVoice &voice)
+{
+    m_notices.clear();
+    m_refusal.clear();
+    Writing writing = Writing::Whole;
+    if (!takeUpEarlierTry(id, writing, document))
+        return Ending::Failed;
+    const int from = id;
+    Ending ending = Ending::Failed;
+    const bool saved =
+        transact(m_data,
+                 {.statements = [&] { writeInside(id, from, writing, document, ending); },
+                  .failed =
+                      [&](const QString &error) {
+                          tellNotices(voice);
+                          document.failed(error);
+                      },
+                  .mode = Transaction::Mode::JoinOpen,
+                  .lookUp = [&] { return foundUnderKey(id, from, document); },
+                  .waiting = waiting},
+                 voice, m_stillRunning);
+    tellNotices(voice);
+    if (saved) {
+        m_leftAsStored = writing == Writing::TakeOnly;
+        m_lostTries.clear();
+        return Ending::Saved;
+    }
+    id = from; // the rollback took back any key the insert gave
+    if (!m_refusal.isEmpty())
+        voice.tell(m_refusal);
+    return ending == Ending::KeyTaken ? Ending::KeyTaken : Ending::Failed;
+}
+
+bool DocumentSave::takeUpEarlierTry(int &id, Writing &writing, const Document &document)
+{
+    if (id != 0 || !m_key.used())
+        return true;
+    int stored = 0;
+    try {
+        stored = storedUnderKey(document);
+    } catch (const RemoteError &error) {
+        document.failed(error.message());
         return false;
     }
+    if (stored == 0) {
+        renewKey(); // nothing stored under it, or its document deleted since
+        return true;
+    }
+    id = stored;
+    if (unchangedSinceLostTries(document))
+        writing = Writing::TakeOnly;
+    m_lostTries.clear();
+    if (document.adopt)
+        document.adopt(stored);
+    return true;
+}
+
+void DocumentSave::writeInside(int &id, int from, Writing writing, const Document &document,
+                               Ending &ending)
+{
+    id = from; // a second run after a deadlock starts from the window's document
+    ending = Ending::Failed;
+    m_notices.clear();
+    try {
+        if (document.take)
+            document.take(id);
+        if (writing == Writing::TakeOnly)
+            return; // its rows taken: the document is there, as the window holds it
+        document.write(id);
+        if (from == 0 && !m_key.record(m_data.RADO(), document.table, id)) {
+            // Rolled back without a word: the next try takes up what the earlier one stored.
+            ending = Ending::KeyTaken;
+            throw SaveRefused();
+        }
+    } catch (const SaveRefused &refused) {
+        // Told after the rollback, once the notices before it were told.
+        m_refusal = refused.message();
+        throw SaveRefused();
+    }
+}
+
+SaveFound DocumentSave::foundUnderKey(int &id, int from, const Document &document)
+{
+    // A saved document's header is there whether its rewrite was committed or not; a new one
+    // is found by the key, as another operator's may hold its id by now.
+    if (from != 0)
+        return SaveFound::Unknown;
+    // Kept until the window is saved: what it held when this answer was lost.
+    if (document.content)
+        m_lostTries << document.content();
+    const int stored = m_key.storedDocument(m_data.RADO());
+    if (stored == 0)
+        return SaveFound::NotSaved;
+    id = stored;
+    return SaveFound::Saved;
 }

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "savekey.h"
+#include "savetypes.h"
 
 class DataSet;
 
@@ -30,7 +31,7 @@ public:
     DocumentSave(const DocumentSave &) = delete;
     DocumentSave &operator=(const DocumentSave &) = delete;
 
-    // What a document kind gives its save.
+    // What a document kind gives its save, each part by its name (`{.table = ..., .write = ...}`).
     struct Document {
         QString table; // the header table
         QString key;   // its key column
@@ -42,7 +43,7 @@ public:
         // its key.
         std::function<void(int &id)> write = {};
         // After the rollback of a failed save, with the error's text: tells the operator.
-        DataModule::SaveFailure failed = {};
+        SaveFailure failed = {};
         // Before a window's new document is saved again: its earlier try stored document `id`,
         // which the window edits from now on; the save rewrites it from the window.
         std::function<void(int id)> adopt = {};
@@ -80,34 +81,52 @@ public:
     static BoundStatement forgetting(const QString &table, int id);
 
     // The transaction of a save (begun when none is open; `mode` AlwaysBegin for a delete),
-    // committed after `statements`; any exception rolls it back and goes to `onFailure` with its
+    // committed after its statements; any exception rolls it back and goes to `failed` with its
     // text, a SaveRefused being told in its own words (an empty one tells nothing). When the
-    // database gave it up to break a deadlock or a conflict, the statements run once more from
-    // their start. When the commit's answer was lost, the server first says how the lost
-    // session ended: committed counts as saved, rolled back goes to `onFailure` with the
-    // lost-transaction text; otherwise `lookUp` looks the document up, and where it cannot be
-    // found the operator hears the operation may not be done. `stillRunning` receives the lost
-    // session while its commit may still run, and is emptied once its end is known.
-    static bool transact(DataModule &data, const DataModule::SaveStatements &statements,
-                         const DataModule::SaveFailure &onFailure, Transaction::Mode mode,
-                         OperatorVoice &voice, const DataModule::SaveLookUp &lookUp,
-                         const std::function<void(bool)> &waiting, QByteArray &stillRunning);
+    // database gave it up to break a deadlock or a conflict (or the statements threw a
+    // SaveConflict), the statements run once more from their start. When the commit's answer
+    // was lost, the server first says how the lost session ended: committed counts as saved,
+    // rolled back goes to `failed` with the lost-transaction text; otherwise `lookUp` looks the
+    // document up, and where it cannot be found the operator hears the operation may not be
+    // done. `stillRunning` receives the lost session while its commit may still run, and is
+    // emptied once its end is known.
+    static bool transact(DataModule &data, const SaveTransaction &save, OperatorVoice &voice,
+                         QByteArray &stillRunning);
 
 private:
+    // How one try of a save ended.
+    enum class Ending { Saved, Failed, KeyTaken };
+    // What a try writes: the window's document, or nothing but the rows it takes, where the
+    // window still holds what the earlier try that stored the document held.
+    enum class Writing { Whole, TakeOnly };
+
     // Waits for the end of this window's earlier commit that may still run; false, after
     // telling the operator, when it still cannot be known.
     bool earlierCommitEnded(OperatorVoice &voice);
+    // One try: takes up what an earlier try stored, then the transaction.
+    Ending attempt(int &id, const Document &document, OperatorVoice &voice);
+    // A new document's window whose key has been carried: the document an earlier try stored
+    // under it becomes `id` and the window's; false after telling why when it cannot be read.
+    bool takeUpEarlierTry(int &id, Writing &writing, const Document &document);
+    // Inside the transaction: the rows taken, then the document written from `from`; `ending`
+    // tells a key found taken.
+    void writeInside(int &id, int from, Writing writing, const Document &document, Ending &ending);
+    // After a lost commit answer: whether the new document is stored under the key (and `id`).
+    SaveFound foundUnderKey(int &id, int from, const Document &document);
     // The document stored under the window's key, 0 when none is (any more).
     int storedUnderKey(const Document &document);
     // Whether every try under the window's key whose answer was lost held what the window
     // holds now: the document one of them stored is then what the window would write.
     bool unchangedSinceLostTries(const Document &document) const;
+    void tellNotices(OperatorVoice &voice);
     void renewKey();
 
     DataModule &m_data;
     SaveKey m_key;
     QByteArray m_stillRunning;
     QStringList m_notices;
+    // The refusal of the try under way, told after its notices.
+    QString m_refusal;
     // What the window held after each try under its key whose commit answer was lost.
     QList<QByteArray> m_lostTries;
     bool m_leftAsStored = false;

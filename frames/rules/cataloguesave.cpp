@@ -96,8 +96,8 @@ QVariant CatalogueSave::remove(const EditableQuery::RowWrite &row)
         Transaction::Mode::AlwaysBegin, *m_voice,
         [&] {
             return documentheader::stored(rado, table, m_rows.keyField(), row.key)
-                       ? DataModule::SaveFound::NotSaved
-                       : DataModule::SaveFound::Saved;
+                       ? SaveFound::NotSaved
+                       : SaveFound::Saved;
         });
     if (!removed)
         throw DataSetError(QString());

@@ -3,7 +3,6 @@
 #include "documentheader.h"
 #include "failuretext.h"
 
-#include "databaseproblem.h"
 #include "datamodule.h"
 #include "datasetsource.h"
 #include "remoteconnection.h"
@@ -194,24 +193,26 @@ bool DocumentFrame::save()
     m_header.disableControls();
     m_lines.disableControls();
     int id = m_id;
-    DocumentSave::Document document{
-        m_kind.header,
-        m_kind.key,
-        [this](int saved) { noted([&] { takeRows(saved); }); },
-        [this](int &written) { noted([&] { writeDocument(written); }); },
-        [this](const QString &error) {
-            m_refusal = {marked(m_kind.saveFailed) + failureReason(error)};
-            voice().tell(m_refusal.message);
-        },
-        [this](int stored) {
-            // What an earlier try of this window stored is the document it edits now.
-            m_id = stored;
-            m_state = State::Editing;
-        },
-        {},
-        [this] {
-            return DocumentSave::contentOf({&m_header, &m_lines});
-        }};
+    const DocumentSave::Document document{
+        .table = m_kind.header,
+        .key = m_kind.key,
+        .take = [this](int saved) { noted([&] { takeRows(saved); }); },
+        .write = [this](int &written) { noted([&] { writeDocument(written); }); },
+        .failed =
+            [this](const QString &error) {
+                m_refusal = {marked(m_kind.saveFailed) + failureReason(error)};
+                voice().tell(m_refusal.message);
+            },
+        .adopt =
+            [this](int stored) {
+                // What an earlier try of this window stored is the document it edits now.
+                m_id = stored;
+                m_state = State::Editing;
+            },
+        .content =
+            [this] {
+                return DocumentSave::contentOf({&m_header, &m_lines});
+            }};
     const bool saved = m_save.run(id, document, voice());
     m_header.enableControls();
     m_lines.enableControls();
@@ -253,11 +254,8 @@ void DocumentFrame::takeRows(int id)
     // Another save moved the document to a contract not taken here before its header was
     // taken: nothing is written yet, and the save starts again as after a conflict the
     // database broke, reading the document's contract anew.
-    if (storedContract() != stored) {
-        const QString conflict = QStringLiteral(
-            "could not serialize: the document was moved to another contract meanwhile");
-        throw RemoteError(databaseProblem(conflict), conflict);
-    }
+    if (storedContract() != stored)
+        throw SaveConflict("the document was moved to another contract meanwhile");
 }
 
 bool DocumentFrame::remove()
@@ -288,8 +286,8 @@ bool DocumentFrame::remove()
             Transaction::Mode::AlwaysBegin, voice(),
             [&] {
                 return documentheader::stored(m_data.RADO(), m_kind.header, m_kind.key, id)
-                           ? DataModule::SaveFound::NotSaved
-                           : DataModule::SaveFound::Saved;
+                           ? SaveFound::NotSaved
+                           : SaveFound::Saved;
             });
         m_lines.enableControls();
         if (!removed)

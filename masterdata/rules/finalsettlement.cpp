@@ -816,16 +816,14 @@ bool Settlement::save(const QString &operatorName, OperatorVoice &voice)
     // finds what an earlier try stored.
     int htBh = 0;
     const DocumentSave::Document settlement{
-        SettlementKeys,
-        QStringLiteral("ht_bh"),
-        {},
-        [&](int &written) { write(written, operatorName); },
-        [&voice](const QString &error) {
-            voice.tell(failureText(QStringLiteral("保存失败！"), error));
-        },
-        {},
-        [this](int stored) { return settled(m_data.RADO(), stored); },
-        {}};
+        .table = SettlementKeys,
+        .key = QStringLiteral("ht_bh"),
+        .write = [&](int &written) { write(written, operatorName); },
+        .failed =
+            [&voice](const QString &error) {
+                voice.tell(failureText(QStringLiteral("保存失败！"), error));
+            },
+        .stored = [this](int stored) { return settled(m_data.RADO(), stored); }};
     if (!m_save.run(htBh, settlement, voice))
         return false;
     m_statement = m_written;

@@ -577,28 +577,30 @@ bool LeaseContract::save()
     }
     int id = m_id;
     const DocumentSave::Document contract{
-        QStringLiteral("htkzb"),
-        QStringLiteral("ht_bh"),
-        [this](int saved) {
-            // Taking the header row first makes a second save of this contract wait for the
-            // first one's commit, so it replaces whole versions, never half of one.
-            if (saved != 0)
-                documentheader::take(m_data.RADO(), QStringLiteral("htkzb"),
-                                     QStringLiteral("ht_bh"), saved, QStringLiteral("zt"),
-                                     documentheader::deletedContract());
-        },
-        [this](int &written) {
-            m_id = written;
-            writeContract();
-            written = m_id;
-        },
-        [this](const QString &error) { voice().tell(error); },
-        [this](int stored) { m_id = stored; },
-        {},
-        [this] {
-            const QList<Query *> queries = documentQueries();
-            return DocumentSave::contentOf(QList<DataSet *>(queries.cbegin(), queries.cend()));
-        }};
+        .table = QStringLiteral("htkzb"),
+        .key = QStringLiteral("ht_bh"),
+        .take =
+            [this](int saved) {
+                // Taking the header row first makes a second save of this contract wait for
+                // the first one's commit, so it replaces whole versions, never half of one.
+                if (saved != 0)
+                    documentheader::take(m_data.RADO(), QStringLiteral("htkzb"),
+                                         QStringLiteral("ht_bh"), saved, QStringLiteral("zt"),
+                                         documentheader::deletedContract());
+            },
+        .write =
+            [this](int &written) {
+                m_id = written;
+                writeContract();
+                written = m_id;
+            },
+        .failed = [this](const QString &error) { voice().tell(error); },
+        .adopt = [this](int stored) { m_id = stored; },
+        .content =
+            [this] {
+                const QList<Query *> queries = documentQueries();
+                return DocumentSave::contentOf(QList<DataSet *>(queries.cbegin(), queries.cend()));
+            }};
     const bool saved = m_save.run(id, contract, voice());
     m_id = id;
     if (!saved)
