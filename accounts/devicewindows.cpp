@@ -57,6 +57,7 @@ TFORMdevice::TFORMdevice(Tdata &data, QWidget *parent) : QDialog(parent), m_edit
 {
     setWindowTitle(QStringLiteral("设备信息(正在测试)"));
     m_editor.setVoice(m_voice);
+    showSaveWaits(m_editor.saving(), this);
     m_links = new FieldLinks(
         m_editor.model(), [this] { m_editor.edit(); }, this);
 

@@ -461,13 +461,15 @@ TableDef billNumberCounters()
 // The keys that new documents' saves carried, each with the document it wrote: a save whose
 // answer was lost, made again from the same window, finds its document here and makes it equal
 // to the window (writing nothing where the window still holds what that try wrote). A delete
-// takes its document's row with it.
+// takes its document's row with it, by the document's index; rows no window can need any more
+// are pruned by their time.
 TableDef saveKeys()
 {
     return table("save_key",
                  {required(text("skey", 32)), text("doc_table", 30), integer("doc_id"),
                   dateTime("saved_at")},
-                 {QStringLiteral("skey")});
+                 {QStringLiteral("skey")},
+                 {QStringLiteral("doc_table,doc_id"), QStringLiteral("saved_at")});
 }
 
 // Where a company's stored documents already repeat a number, so that a table cannot get its

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "credentialcipher.h"
+#include "documentsave.h"
 #include "messages.h"
 #include "tdata.h"
 
@@ -47,6 +48,7 @@ bool Startup::Run(QWidget *parent)
     if (!ConnectAppServer(parent))
         return false;
     m_data.UpgradeDatabase(parent);
+    DocumentSave::prune(m_data);
     try {
         LoadCompanySettings();
     } catch (const RemoteError &error) {

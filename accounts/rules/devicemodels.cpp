@@ -7,6 +7,7 @@
 #include "documentheader.h"
 #include "editright.h"
 #include "failuretext.h"
+#include "fieldvalue.h"
 #include "rowediting.h"
 
 using rowediting::isEditing;
@@ -66,7 +67,7 @@ QString periodUnitText(int jsDw)
 } // namespace devicemodels
 
 DeviceModelEditor::DeviceModelEditor(DataModule &data)
-    : m_data(data), m_voice(&data.voice()), m_model(&data.RADO())
+    : m_data(data), m_voice(&data.voice()), m_model(&data.RADO()), m_save(data)
 {
     m_model.setSql(
         QStringLiteral("select clmc.cl_bh,clmc,clgg,jsdw,rzj,cljz,sbht,rj,clgg_bh,js_dw,jcf,pzh,"
@@ -92,6 +93,7 @@ QStringList DeviceModelEditor::unitNames()
 void DeviceModelEditor::LoadModel(int clBh)
 {
     m_clBh = clBh;
+    m_save.renew();
     m_model.close();
     m_model.setParam(QStringLiteral("_cl_bh"), clBh);
     m_model.open();
@@ -143,14 +145,42 @@ bool DeviceModelEditor::save()
         m_voice->tell(refused.message());
         return false;
     }
-    const bool saved =
-        m_data.RunSave([this] { write(); }, [this](const QString &error) { m_voice->tell(error); },
-                       Transaction::Mode::JoinOpen, *m_voice);
+    if (isEditing(m_model))
+        m_model.post();
+    // Keys become the editor's only once their rows are committed: a rolled-back insert's key
+    // may go to another operator's model next.
+    int clBh = m_clBh;
+    const DocumentSave::Document model{
+        .table = QStringLiteral("clmc"),
+        .key = kClBh,
+        .take =
+            [this](int saved) {
+                // The model's row first, as its delete takes it: a save and a delete follow
+                // each other, and a model deleted meanwhile is not written again.
+                if (saved != 0)
+                    documentheader::take(m_data.RADO(), QStringLiteral("clmc"), kClBh, saved,
+                                         QStringLiteral("sbht"), deletedModel());
+            },
+        .write = [this](int &written) { written = write(written); },
+        .failed = [this](const QString &error) { m_voice->tell(error); },
+        .content = [this] { return DocumentSave::contentOf({&m_model}); }};
+    const bool saved = m_save.run(clBh, model, *m_voice);
+    m_clBh = clBh; // the committed model, or the one an earlier try stored
     if (!saved)
         return false;
     m_voice->tell(QStringLiteral("保存成功！"));
     m_dirty = false;
+    try {
+        readKeys();
+    } catch (const RemoteError &) {
+        // Saved all the same: the keys are read again when the model is loaded.
+    }
     return true;
+}
+
+QString DeviceModelEditor::deletedModel()
+{
+    return QStringLiteral("对不起，这种设备型号已经被删除，不能保存！");
 }
 
 namespace
@@ -194,37 +224,53 @@ const ModelRow extensionRow{"cl_sb", "bh", "_sbbh", {"cl_bh", "js_dw", "jcf", "p
 
 } // namespace
 
-void DeviceModelEditor::write()
+DeviceModelEditor::Keys DeviceModelEditor::storedKeys(int clBh)
 {
-    if (isEditing(m_model))
-        m_model.post();
+    if (clBh == 0)
+        return {};
+    const ResultSet r = m_data.RADO().query(
+        QStringLiteral("select (select min(clgg_bh) from clbz where cl_bh=:a) as clgg_bh,"
+                       "(select min(bh) from cl_sb where cl_bh=:b) as sbbh"),
+        {{QStringLiteral("a"), clBh}, {QStringLiteral("b"), clBh}});
+    return {int(fieldvalue::toInteger(r.value(0, QStringLiteral("clgg_bh")))),
+            int(fieldvalue::toInteger(r.value(0, QStringLiteral("sbbh"))))};
+}
+
+void DeviceModelEditor::readKeys()
+{
+    const Keys keys = storedKeys(m_clBh);
+    m_clggBh = keys.specification;
+    m_sbBh = keys.extension;
+}
+
+int DeviceModelEditor::write(int clBh)
+{
     RemoteConnection &rado = m_data.RADO();
+    // The rows of the model as the database holds them: what an earlier try of this editor
+    // stored, whose answer was lost, is rewritten in place.
+    const Keys keys = storedKeys(clBh);
     const QString jsdw = text(m_model, "jsdw");
-    // Keys are kept only after the commit: a second run after a deadlock starts afresh.
-    const int clBh = writeRow(rado, modelRow, m_clBh,
-                              {{QStringLiteral("_clmc"), text(m_model, "clmc")},
-                               {QStringLiteral("_jsdw"), jsdw},
-                               {QStringLiteral("_fldw"), jsdw},
-                               {QStringLiteral("_rzj"), numberOf(m_model, "rzj")},
-                               {QStringLiteral("_cljz"), numberOf(m_model, "cljz")},
-                               {QStringLiteral("_is_delete"), 0},
-                               {QStringLiteral("_sbht"), 2}});
-    const int clggBh = writeRow(rado, specificationRow, m_clggBh,
-                                {{QStringLiteral("_clgg"), text(m_model, "clgg")},
-                                 {QStringLiteral("_cs"), 1},
-                                 {QStringLiteral("_zl"), 1},
-                                 {QStringLiteral("_rj"), text(m_model, "rj")},
-                                 {QStringLiteral("_is_delete"), 0},
-                                 {QStringLiteral("_cl_bh"), clBh}});
-    const int sbBh = writeRow(
-        rado, extensionRow, m_sbBh,
-        {{QStringLiteral("_cl_bh"), clBh},
-         {QStringLiteral("_js_dw"), m_model.fieldByName(QStringLiteral("js_dw"))->asInteger()},
-         {QStringLiteral("_jcf"), numberOf(m_model, "jcf")},
-         {QStringLiteral("_pzh"), text(m_model, "pzh")}});
-    m_clBh = clBh;
-    m_clggBh = clggBh;
-    m_sbBh = sbBh;
+    const int model = writeRow(rado, modelRow, clBh,
+                               {{QStringLiteral("_clmc"), text(m_model, "clmc")},
+                                {QStringLiteral("_jsdw"), jsdw},
+                                {QStringLiteral("_fldw"), jsdw},
+                                {QStringLiteral("_rzj"), numberOf(m_model, "rzj")},
+                                {QStringLiteral("_cljz"), numberOf(m_model, "cljz")},
+                                {QStringLiteral("_is_delete"), 0},
+                                {QStringLiteral("_sbht"), 2}});
+    writeRow(rado, specificationRow, keys.specification,
+             {{QStringLiteral("_clgg"), text(m_model, "clgg")},
+              {QStringLiteral("_cs"), 1},
+              {QStringLiteral("_zl"), 1},
+              {QStringLiteral("_rj"), text(m_model, "rj")},
+              {QStringLiteral("_is_delete"), 0},
+              {QStringLiteral("_cl_bh"), model}});
+    writeRow(rado, extensionRow, keys.extension,
+             {{QStringLiteral("_cl_bh"), model},
+              {QStringLiteral("_js_dw"), m_model.fieldByName(QStringLiteral("js_dw"))->asInteger()},
+              {QStringLiteral("_jcf"), numberOf(m_model, "jcf")},
+              {QStringLiteral("_pzh"), text(m_model, "pzh")}});
+    return model;
 }
 
 DeviceRegister::DeviceRegister(DataModule &data)

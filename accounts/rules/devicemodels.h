@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cataloguesave.h"
+#include "documentsave.h"
 #include "editablequery.h"
 #include "operatorvoice.h"
 #include "query.h"
@@ -62,13 +63,29 @@ public:
     int specificationKey() const { return m_clggBh; }
     int extensionKey() const { return m_sbBh; }
 
+    // What a save of a model deleted meanwhile hears.
+    static QString deletedModel();
+
+    // The saves of this editor; its waits are shown through `waiting`.
+    DocumentSave &saving() { return m_save; }
+
 private:
+    // The specification and extension rows of a model.
+    struct Keys {
+        int specification = 0;
+        int extension = 0;
+    };
     void check();
-    void write();
+    // Inside the save's transaction: model `clBh` (0: a new one) with its specification and
+    // extension as the database holds them; answers the model's key.
+    int write(int clBh);
+    Keys storedKeys(int clBh);
+    void readKeys();
 
     DataModule &m_data;
     OperatorVoice *m_voice;
     Query m_model;
+    DocumentSave m_save;
     int m_clBh = 0;
     int m_clggBh = 0;
     int m_sbBh = 0;

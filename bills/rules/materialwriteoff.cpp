@@ -5,6 +5,9 @@
 #include "documentheader.h"
 #include "failuretext.h"
 
+#include <QDataStream>
+#include <QIODevice>
+
 namespace
 {
 
@@ -169,7 +172,7 @@ QString WriteOffPreset::prompt() const
 
 WriteOffBook::Saved WriteOffBook::save(const Exec &exec, const WriteOffContract &contract,
                                        LeftMode mode, const WriteOffHeader &header,
-                                       const WriteOffPending &pending)
+                                       const WriteOffPending &pending, qint64 stored)
 {
     // A write-off of material alone is one: only a save with nothing at all is refused.
     if (pending.isEmpty())
@@ -179,6 +182,11 @@ WriteOffBook::Saved WriteOffBook::save(const Exec &exec, const WriteOffContract 
         exec(documentheader::take(QStringLiteral("htkzb"), QStringLiteral("ht_bh"), contract.htBh,
                                   QStringLiteral("zt"))),
         documentheader::deletedChosenContract());
+    // What the earlier try stored goes as the database holds it, whatever the window thinks.
+    if (stored != 0)
+        for (const BoundStatement &s :
+             dropped(QStringLiteral("clzsgl.dj_bh=:_dj_bh"), {{"_dj_bh", stored}}))
+            exec(s);
     Saved saved;
     const QList<WriteOffMaterial> stillOut = linesOfKind(pending.materials, 2);
     if (!stillOut.isEmpty())
@@ -188,18 +196,26 @@ WriteOffBook::Saved WriteOffBook::save(const Exec &exec, const WriteOffContract 
     if (!held.isEmpty())
         saved.leftId = insertBill(exec, leftBill(contract, mode), contract, header, held);
 
-    saved.headerId =
-        exec(
-            {QStringLiteral("insert into clzsgl(zsdbh,rq,kpr,ck_bh,ht_bh,sld_dj_bh,zcthd_dj_bh) "
-                            "values(:_zsdbh,:_rq,:_kpr,:_ck_bh,:_ht_bh,:_sld_dj_bh,:_zcthd_dj_bh)"),
-             {{"_zsdbh", header.zsdbh},
-              {"_rq", header.rq},
-              {"_kpr", header.kpr},
-              {"_ck_bh", header.ckBh},
-              {"_ht_bh", contract.htBh},
-              {"_sld_dj_bh", saved.receiptId},
-              {"_zcthd_dj_bh", saved.leftId}}})
-            .newId.toLongLong();
+    const SqlParams headerParams{{"_zsdbh", header.zsdbh},      {"_rq", header.rq},
+                                 {"_kpr", header.kpr},          {"_ck_bh", header.ckBh},
+                                 {"_ht_bh", contract.htBh},     {"_sld_dj_bh", saved.receiptId},
+                                 {"_zcthd_dj_bh", saved.leftId}};
+    if (stored != 0) {
+        SqlParams params = headerParams;
+        params.insert(QStringLiteral("_dj_bh"), stored);
+        exec({QStringLiteral("update clzsgl set zsdbh=:_zsdbh,rq=:_rq,kpr=:_kpr,ck_bh=:_ck_bh,"
+                             "ht_bh=:_ht_bh,sld_dj_bh=:_sld_dj_bh,zcthd_dj_bh=:_zcthd_dj_bh "
+                             "where dj_bh=:_dj_bh"),
+              params});
+        saved.headerId = stored;
+    } else {
+        saved.headerId =
+            exec({QStringLiteral(
+                      "insert into clzsgl(zsdbh,rq,kpr,ck_bh,ht_bh,sld_dj_bh,zcthd_dj_bh) "
+                      "values(:_zsdbh,:_rq,:_kpr,:_ck_bh,:_ht_bh,:_sld_dj_bh,:_zcthd_dj_bh)"),
+                  headerParams})
+                .newId.toLongLong();
+    }
     for (const WriteOffFee &fee : pending.fees)
         exec({QStringLiteral("insert into clzsglFlb(f_dj_bh,dj_bh,fymc,sl,dj,fy) "
                              "values(:_f_dj_bh,:_dj_bh,:_fymc,:_sl,:_dj,:_fy)"),
@@ -221,9 +237,8 @@ WriteOffBook::Saved WriteOffBook::save(const Exec &exec, const WriteOffContract 
     return saved;
 }
 
-QList<BoundStatement> WriteOffBook::undo(int htBh)
+QList<BoundStatement> WriteOffBook::dropped(const QString &which, const SqlParams &params)
 {
-    const SqlParams contract{{"_ht_bh", htBh}};
     QList<BoundStatement> statements;
     for (const GeneratedBill *bill :
          {&returnBill, &subleaseInBill, &storageReturnBill, &issueBill, &subleaseReturnBill}) {
@@ -231,26 +246,33 @@ QList<BoundStatement> WriteOffBook::undo(int htBh)
         // The write-off's id column points into three tables at once: the kind, contract and
         // number keep a bill of another table, or of another contract, with the same id.
         const QString generated =
-            QStringLiteral("clzsgl.%1=%2.dj_bh and %2.dj_lx=2 and %2.ht_bh=:_ht_bh "
-                           "and clzsgl.ht_bh=:_ht_bh and %2.%3=clzsgl.zsdbh")
-                .arg(QLatin1String(bill->writeOffColumn), header,
-                     QLatin1String(bill->numberColumn));
+            QStringLiteral("clzsgl.%1=%2.dj_bh and %2.dj_lx=2 and %2.ht_bh=clzsgl.ht_bh "
+                           "and %4 and %2.%3=clzsgl.zsdbh")
+                .arg(QLatin1String(bill->writeOffColumn), header, QLatin1String(bill->numberColumn),
+                     which);
         statements << BoundStatement{
             QStringLiteral("delete from %1 where exists (select 1 from clzsgl,%2 where "
                            "%1.dj_bh=%2.dj_bh and %3)")
                 .arg(QLatin1String(bill->lines), header, generated),
-            contract};
+            params};
         statements << BoundStatement{
             QStringLiteral("delete from %1 where exists (select 1 from clzsgl where %2)")
                 .arg(header, generated),
-            contract};
+            params};
     }
     for (const char *lines : {"clzsglmxz", "clzsglFlb"})
         statements << BoundStatement{
             QStringLiteral("delete from %1 where exists (select 1 from clzsgl where "
-                           "clzsgl.dj_bh=%1.dj_bh and clzsgl.ht_bh=:_ht_bh)")
-                .arg(QLatin1String(lines)),
-            contract};
+                           "clzsgl.dj_bh=%1.dj_bh and %2)")
+                .arg(QLatin1String(lines), which),
+            params};
+    return statements;
+}
+
+QList<BoundStatement> WriteOffBook::undo(int htBh)
+{
+    const SqlParams contract{{"_ht_bh", htBh}};
+    QList<BoundStatement> statements = dropped(QStringLiteral("clzsgl.ht_bh=:_ht_bh"), contract);
     statements << BoundStatement{QStringLiteral("delete from clzsgl where ht_bh=:_ht_bh"),
                                  contract};
     return statements;
@@ -287,6 +309,8 @@ DocumentKind writeOffKind()
     k.saved = QStringLiteral("保存成功！");
     k.savedTone = OperatorVoice::Tone::Warning;
     k.saveFailed = QStringLiteral("保存失败！\n");
+    // The contract a stored write-off names is taken before its header, as every save does.
+    k.contract = QStringLiteral("ht_bh");
     return k;
 }
 
@@ -379,6 +403,9 @@ void MaterialWriteOff::loadGrids(WriteOffGrid left)
     m_leftMode = left == WriteOffGrid::Stored ? LeftMode::Stored : LeftMode::OverReturned;
     m_groupNo = 1;
     m_pending.clear();
+    // Grids read from the database show what an earlier try stored as booked already: what
+    // the operator records on them is another write-off, saved under a key of its own.
+    setDocumentId(0);
     shown();
 }
 
@@ -513,8 +540,24 @@ void MaterialWriteOff::writeDocument(int &id)
 {
     id = int(WriteOffBook::save(
                  [this](const BoundStatement &s) { return m_data.RADO().exec(s.sql, s.params); },
-                 m_contract, m_leftMode, m_header, m_pending)
+                 m_contract, m_leftMode, m_header, m_pending, id)
                  .headerId);
+}
+
+// The groups are kept here, not in the frame's data sets: a window whose answer was lost and
+// that recorded another group since holds another write-off.
+QByteArray MaterialWriteOff::contentBeside() const
+{
+    QByteArray content;
+    QDataStream out(&content, QIODevice::WriteOnly);
+    out << m_contract.htBh << m_contract.leaseOut << int(m_leftMode) << m_header.zsdbh
+        << m_header.rq << m_header.kpr << m_header.ckBh << qint64(m_pending.fees.size());
+    for (const WriteOffFee &fee : m_pending.fees)
+        out << fee.group << fee.fymc << fee.sl.toString() << fee.dj.toString() << fee.fy.toString();
+    out << qint64(m_pending.materials.size());
+    for (const WriteOffMaterial &m : m_pending.materials)
+        out << m.group << m.lx << m.clggBh << m.sl.toString() << m.dj.toString();
+    return content;
 }
 
 void MaterialWriteOff::deleteDocument(int id)

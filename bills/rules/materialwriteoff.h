@@ -106,12 +106,21 @@ public:
 
     // The receipt of the material still out, the bill taking the held material away, the
     // header, the fee lines and the material lines. Nothing pending throws SaveRefused.
+    // Write-off `stored` (0: none), which an earlier try of the window stored, is made equal
+    // to the window: its bills and lines go first, as the database holds them, and its header
+    // row keeps its id.
     static Saved save(const Exec &exec, const WriteOffContract &contract, LeftMode mode,
-                      const WriteOffHeader &header, const WriteOffPending &pending);
+                      const WriteOffHeader &header, const WriteOffPending &pending,
+                      qint64 stored = 0);
 
     // Every write-off of the contract with the bills it generated, lines before headers. A
     // bill is taken only when its id, contract, kind 2 and number all match the write-off.
     static QList<BoundStatement> undo(int htBh);
+
+private:
+    // The generated bills and the lines of the write-offs `which` picks (a condition on
+    // `clzsgl` with its `params`), lines before headers; their headers stay.
+    static QList<BoundStatement> dropped(const QString &which, const SqlParams &params);
 };
 
 // The print of a contract's write-offs: the fee total and the material lines.
@@ -178,6 +187,7 @@ private:
     void load(int id) override;
     void writeDocument(int &id) override;
     void deleteDocument(int id) override;
+    QByteArray contentBeside() const override;
 
     void loadGrids(WriteOffGrid left);
     void tickAll(MemTable &rows, bool ticked);

@@ -1,5 +1,6 @@
 #include "documentsave.h"
 
+#include "clock.h"
 #include "databaseproblem.h"
 #include "dataset.h"
 #include "dataseterror.h"
@@ -147,6 +148,15 @@ BoundStatement DocumentSave::forgetting(const QString &table, int id)
             {{QStringLiteral("_doc_table"), table}, {QStringLiteral("_doc_id"), id}}};
 }
 
+void DocumentSave::prune(DataModule &data)
+{
+    const BoundStatement pruning = SaveKey::pruning(Clock::now());
+    data.RunSave([&] { data.RADO().exec(pruning.sql, pruning.params); }, {},
+                 Transaction::Mode::AlwaysBegin, data.voice(),
+                 // Done or not, the next start prunes what is left: nothing to tell.
+                 [] { return SaveFound::Saved; });
+}
+
 bool DocumentSave::transact(DataModule &data, const SaveTransaction &save, OperatorVoice &voice,
                             QByteArray &stillRunning)
 {
@@ -250,7 +260,7 @@ DocumentSave::Ending DocumentSave::attempt(int &id, const Document &document, Op
     m_notices.clear();
     m_refusal.clear();
     Writing writing = Writing::Whole;
-    if (!takeUpEarlierTry(id, writing, document))
+    if (!takeUpEarlierTry(id, writing, document, voice))
         return Ending::Failed;
     const int from = id;
     Ending ending = Ending::Failed;
@@ -278,7 +288,8 @@ DocumentSave::Ending DocumentSave::attempt(int &id, const Document &document, Op
     return ending == Ending::KeyTaken ? Ending::KeyTaken : Ending::Failed;
 }
 
-bool DocumentSave::takeUpEarlierTry(int &id, Writing &writing, const Document &document)
+bool DocumentSave::takeUpEarlierTry(int &id, Writing &writing, const Document &document,
+                                    OperatorVoice &voice)
 {
     if (id != 0 || !m_key.used())
         return true;
@@ -290,8 +301,13 @@ bool DocumentSave::takeUpEarlierTry(int &id, Writing &writing, const Document &d
         return false;
     }
     if (stored == 0) {
-        renewKey(); // nothing stored under it, or its document deleted since
-        return true;
+        // Nothing stored under it, or its document deleted since; a key carried so long ago
+        // that its row may have been pruned tells nothing, and the operator checks first.
+        const bool outlived = m_key.outlived(Clock::now());
+        renewKey();
+        if (outlived)
+            voice.tell(RemoteConnection::mayNotBeDoneMessage());
+        return !outlived;
     }
     id = stored;
     if (unchangedSinceLostTries(document))

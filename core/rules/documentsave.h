@@ -79,6 +79,9 @@ public:
     static void forget(RemoteConnection &rado, const QString &table, int id);
     // The same as a statement, for a delete run as a list of statements.
     static BoundStatement forgetting(const QString &table, int id);
+    // Prunes the key rows no window can need any more (SaveKey), in a transaction of its own;
+    // a failure leaves them for the next start, without a word.
+    static void prune(DataModule &data);
 
     // The transaction of a save (begun when none is open; `mode` AlwaysBegin for a delete),
     // committed after its statements; any exception rolls it back and goes to `failed` with its
@@ -106,8 +109,10 @@ private:
     // One try: takes up what an earlier try stored, then the transaction.
     Ending attempt(int &id, const Document &document, OperatorVoice &voice);
     // A new document's window whose key has been carried: the document an earlier try stored
-    // under it becomes `id` and the window's; false after telling why when it cannot be read.
-    bool takeUpEarlierTry(int &id, Writing &writing, const Document &document);
+    // under it becomes `id` and the window's; false after telling why when it cannot be read,
+    // or when the key is so old that its row may have been pruned.
+    bool takeUpEarlierTry(int &id, Writing &writing, const Document &document,
+                          OperatorVoice &voice);
     // Inside the transaction: the rows taken, then the document written from `from`; `ending`
     // tells a key found taken.
     void writeInside(int &id, int from, Writing writing, const Document &document, Ending &ending);

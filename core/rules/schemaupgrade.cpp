@@ -213,6 +213,9 @@ QList<Step> makeSteps()
           "gmrkd",  "htkzb", "htzl",  "jf",        "jfk",        "nblwhtzl", "nbys",  "pcdzz",
           "ptdzz",  "rsda",  "sldzz", "tpdzz",     "zcdzz",      "zcthdzz",  "zrdzz", "zrghdzz"})
         steps << step(66, {change(up::CutDateTimes, table)});
+    // The key rows are found by their document when it is deleted, and pruned by their time.
+    steps << step(67, {index("save_key", "doc_table,doc_id")});
+    steps << step(67, {index("save_key", "saved_at")});
     return steps;
 }
 

@@ -211,7 +211,7 @@ bool DocumentFrame::save()
             },
         .content =
             [this] {
-                return DocumentSave::contentOf({&m_header, &m_lines});
+                return DocumentSave::contentOf({&m_header, &m_lines}) + contentBeside();
             }};
     const bool saved = m_save.run(id, document, voice());
     m_header.enableControls();

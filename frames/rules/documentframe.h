@@ -154,6 +154,9 @@ protected:
     virtual QString marked(QString text) const { return text; }
     // Why a save failed, in the operator's words, after its rollback; `error` is the database's.
     virtual QString failureReason(const QString &error) { return error; }
+    // What the window holds beside its header and lines that its save writes too, alike
+    // whenever it holds the same: with them, the content the save compares after a lost answer.
+    virtual QByteArray contentBeside() const { return {}; }
 
     // Draws the next number of document type `type` for a new document.
     QString drawNumber(const QString &type);

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "field.h"
+#include "fieldvalue.h"
 #include "searchpattern.h"
 
 #include <QHash>
@@ -179,7 +180,6 @@ void LossBill::LoadBill(int djBh)
     m_header.open();
     m_sldDjBh = djBh != 0 ? field("sld_dj_bh") : 0;
     m_sublease = hasHeaderRow() && m_header.fieldByName(QStringLiteral("F_htlx"))->asInteger() == 0;
-    m_receiptSublease = m_sublease;
     openLines();
     shown();
 }
@@ -259,20 +259,38 @@ void LossBill::writeDocument(int &djBh)
                Place::Warehouse);
     if (m_lines.isEmpty())
         throw SaveRefused(QStringLiteral("该合同材料丢赔明细为空,不需要做丢赔处理！"));
-    if (listOverQuantities())
+    const StoredReceipt receipt = storedReceipt(djBh);
+    if (listOverQuantities(djBh, receipt))
         refuseOverQuantity(m_overRows);
-    int sldDjBh = m_sldDjBh;
-    writeBill(djBh, sldDjBh);
+    writeBill(djBh, receipt);
 }
 
-bool LossBill::listOverQuantities()
+LossBill::StoredReceipt LossBill::storedReceipt(int djBh)
 {
-    // The quantity out as the database holds it now, not as typed over in the grid.
+    if (djBh == 0)
+        return {};
+    const ResultSet r = m_data.RADO().query(
+        QStringLiteral("select tpdzz.sld_dj_bh,htkzb.htlx from tpdzz left join htkzb on "
+                       "htkzb.ht_bh=tpdzz.ht_bh where tpdzz.dj_bh=:djbh"),
+        {{QStringLiteral("djbh"), djBh}});
+    if (r.rows.isEmpty())
+        return {};
+    return {int(fieldvalue::toInteger(r.value(0, QStringLiteral("sld_dj_bh")))),
+            fieldvalue::toInteger(r.value(0, QStringLiteral("htlx"))) == 0};
+}
+
+bool LossBill::listOverQuantities(int djBh, const StoredReceipt &receipt)
+{
+    // The quantity out as the database holds it now, not as typed over in the grid, without
+    // the pieces the stored bill's own receipt brought back.
     Query current(&m_data.RADO());
     current.setSql(m_lines.sql());
     const SqlParams params = m_lines.params();
     for (auto it = params.begin(); it != params.end(); ++it)
         current.setParam(it.key(), it.value());
+    current.setParam(QStringLiteral("sld_dj_bh"), receipt.sublease == m_sublease ? receipt.id : 0);
+    for (const char *own : {"own_dj_bh", "tp_dj_bh"})
+        current.setParam(QLatin1String(own), djBh);
     current.open();
     QHash<qint64, Decimal> out;
     for (int i = 0; i < current.recordCount(); ++i) {
@@ -319,7 +337,7 @@ void LossBill::forEachLoss(
     }
 }
 
-void LossBill::writeBill(int &djBh, int &sldDjBh)
+void LossBill::writeBill(int &djBh, const StoredReceipt &stored)
 {
     RemoteConnection &rado = m_data.RADO();
     const auto value = [this](const char *name) {
@@ -332,9 +350,10 @@ void LossBill::writeBill(int &djBh, int &sldDjBh)
         {QStringLiteral("_ck_bh"), value("ck_bh")}, {QStringLiteral("_ht_bh"), value("ht_bh")},
         {QStringLiteral("_bz"), value("bz")}};
     // A bill moved to a contract of the other kind takes its receipt to the other tables.
-    const bool keepsReceipt = sldDjBh > 0 && m_receiptSublease == m_sublease;
+    int sldDjBh = stored.id;
+    const bool keepsReceipt = sldDjBh > 0 && stored.sublease == m_sublease;
     if (sldDjBh > 0 && !keepsReceipt)
-        dropReceipt(m_receiptSublease, sldDjBh);
+        dropReceipt(stored.sublease, sldDjBh);
     if (keepsReceipt) {
         rado.exec(QStringLiteral("delete from %1 where dj_bh=:djbh").arg(QLatin1String(t.lines)),
                   {{QStringLiteral("djbh"), sldDjBh}});
@@ -399,8 +418,8 @@ void LossBill::writeBill(int &djBh, int &sldDjBh)
 
 void LossBill::deleteDocument(int djBh)
 {
-    if (m_sldDjBh > 0)
-        dropReceipt(m_receiptSublease, m_sldDjBh);
+    if (const StoredReceipt receipt = storedReceipt(djBh); receipt.id > 0)
+        dropReceipt(receipt.sublease, receipt.id);
     for (const char *table : {"tpdmxz", "tpdzz"})
         m_data.RADO().exec(
             QStringLiteral("delete from %1 where dj_bh=:djbh").arg(QLatin1String(table)),

@@ -68,18 +68,25 @@ private:
     void takeUnitValues();
     void postPending();
     int field(const char *name) const;
-    // Lists in m_overRows the lines whose pieces exceed the quantity out in the same direction;
-    // false when none does.
-    bool listOverQuantities();
+    // The receipt a save of bill `djBh` wrote beside it, and whether it lives in a sublease's
+    // tables, as the database holds them now: the window's may be another try's, or none where
+    // the save took up what an earlier try stored.
+    struct StoredReceipt {
+        int id = 0;
+        bool sublease = false;
+    };
+    StoredReceipt storedReceipt(int djBh);
+    // Lists in m_overRows the lines whose pieces exceed the quantity out in the same direction,
+    // the stored bill `djBh` and its receipt left out of it; false when none does.
+    bool listOverQuantities(int djBh, const StoredReceipt &receipt);
     // The lines of pieces other than 0, with their position in the grid.
     void
     forEachLoss(const std::function<void(int position, qint64 js, const QVariant &spec)> &write);
-    void writeBill(int &djBh, int &sldDjBh);
+    void writeBill(int &djBh, const StoredReceipt &stored);
     void dropReceipt(bool sublease, int sldDjBh);
 
     MemTable m_overRows;
     Query m_lossList;
     int m_sldDjBh = 0;
     bool m_sublease = false;
-    bool m_receiptSublease = false; // the tables the loaded receipt lives in
 };

@@ -2,9 +2,13 @@
 #include "companies.h"
 #include "contractfixture.h"
 #include "customerwindow.h"
+#include "devicemodels.h"
 #include "equipmentfixture.h"
 #include "fieldvalue.h"
 #include "finalsettlementwindow.h"
+#include "lockwatch.h"
+#include "lossbill.h"
+#include "materialwriteoff.h"
 #include "newissuebill.h"
 #include "receiptvoucher.h"
 #include "recordform.h"
@@ -13,6 +17,7 @@
 #include "shownmessages.h"
 #include "staffwindow.h"
 #include "testregistry.h"
+#include "voicerecorder.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -22,8 +27,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 #include <csignal>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // A new document's commit answer is lost while the server may still be running the commit, or
@@ -339,8 +346,249 @@ private:
     TFormhtzjz m_window;
 };
 
+// A contract of its own, leasing out `pieces` pieces of 6 m tube (spec 1), priced at 18: the
+// loss bill and the write-off take them back.
+int contractWithTubesOut(RemoteConnection &rado, int htBh, int pieces)
+{
+    rado.exec("insert into htkzb(ht_bh,htbh,khdabh,gcmc,htlx,sbht) values(:h,:n,1,'迟到工地',1,1)",
+              {{"h", htBh}, {"n", QStringLiteral("HT-迟到%1").arg(htBh)}});
+    rado.exec("insert into zfbz(ht_bh,cl_bh,zjjg,jz) values(:h,1,'0.01','18')", {{"h", htBh}});
+    const QVariant bill = rado.exec("insert into fldzz(ht_bh,ck_bh,dj_lx,rq) values(:h,1,0,:d)",
+                                    {{"h", htBh}, {"d", QDate(2024, 6, 1)}})
+                              .newId;
+    rado.exec("insert into fldmxz(dj_bh,clgg_bh,sl) values(:b,1,:n)", {{"b", bill}, {"n", pieces}});
+    return htBh;
+}
+
+QString general(const QVariant &value)
+{
+    return fieldvalue::toDecimal(value).normalized().toString();
+}
+
+// A loss of all 10 pieces out on a contract of its own, which the operator corrects to 9. What
+// is compared: the pieces of the loss, and the receipts of kind 1 on the contract with their
+// pieces (one receipt of the loss's pieces).
+class NewLoss : public NewDocument
+{
+public:
+    explicit NewLoss(Tdata &data) : m_bill(data)
+    {
+        contractWithTubesOut(data.RADO(), Contract, 10);
+        m_bill.LoadBill(0);
+        m_bill.setContract(Contract, QStringLiteral("HT-迟到%1").arg(Contract),
+                           QStringLiteral("客户"), QStringLiteral("迟到工地"));
+        setPieces(10);
+    }
+    bool save() override { return m_bill.save(); }
+    const char *headerTable() const override { return "tpdzz"; }
+    const char *headerKey() const override { return "dj_bh"; }
+    void change() override
+    {
+        m_bill.beginEditing();
+        setPieces(9);
+    }
+    QString shown() override
+    {
+        m_bill.ADO_mxz_x().locate("clgg_bh", QVariantList{1});
+        const qint64 pieces = m_bill.ADO_mxz_x().fieldByName("js")->asInteger();
+        return QStringLiteral("%1|1/%1").arg(pieces);
+    }
+    QString stored(RemoteConnection &rado, qint64 before) const override
+    {
+        const ResultSet r =
+            rado.query("select (select coalesce(sum(js),0) from tpdmxz where dj_bh>:b),"
+                       "(select count(*) from sldzz where ht_bh=:h and dj_lx=1),"
+                       "(select coalesce(sum(sl),0) from sldmxz where dj_bh in "
+                       "(select dj_bh from sldzz where ht_bh=:k and dj_lx=1))",
+                       {{"b", before}, {"h", Contract}, {"k", Contract}});
+        return QStringLiteral("%1|%2/%3")
+            .arg(general(r.rows[0][0]), general(r.rows[0][1]), general(r.rows[0][2]));
+    }
+    void deleteStored(RemoteConnection &rado, qint64 before) const override
+    {
+        rado.exec("delete from sldmxz where dj_bh in (select dj_bh from sldzz where ht_bh=:h "
+                  "and dj_lx=1)",
+                  {{"h", Contract}});
+        rado.exec("delete from sldzz where ht_bh=:h and dj_lx=1", {{"h", Contract}});
+        rado.exec("delete from tpdmxz where dj_bh>:b", {{"b", before}});
+        NewDocument::deleteStored(rado, before);
+    }
+
+private:
+    static constexpr int Contract = 961;
+    void setPieces(qint64 pieces)
+    {
+        QVERIFY(m_bill.ADO_mxz_x().locate("clgg_bh", QVariantList{1}));
+        m_bill.ADO_mxz_x().edit();
+        m_bill.ADO_mxz_x().fieldByName("js")->setInteger(pieces);
+        m_bill.ADO_mxz_x().post();
+    }
+
+    LossBill m_bill;
+};
+
+// A write-off of the 40 pieces still out on a contract of its own for a fee of 100, to which
+// the operator adds a group of a fee of 20 alone. What is compared: the fee and material lines
+// by group, and the receipts of kind 2 on the contract with their pieces.
+class NewWriteOff : public NewDocument
+{
+public:
+    explicit NewWriteOff(Tdata &data) : m_writeOff(data)
+    {
+        contractWithTubesOut(data.RADO(), Contract, 40);
+        m_writeOff.takeContract({Contract, true}, QStringLiteral("HT-迟到%1").arg(Contract),
+                                QStringLiteral("客户"), QStringLiteral("迟到工地"));
+        QCOMPARE(m_writeOff.rightRows().recordCount(), 1);
+        m_writeOff.toggle(m_writeOff.rightRows(), 0);
+        m_writeOff.recordGroup(WriteOffFee{0, QStringLiteral("钢管"), Decimal(40), Decimal(18),
+                                           Money::fromDecimal(Decimal(100))},
+                               true);
+    }
+    bool save() override
+    {
+        m_held = held();
+        return m_writeOff.save();
+    }
+    const char *headerTable() const override { return "clzsgl"; }
+    const char *headerKey() const override { return "dj_bh"; }
+    void change() override
+    {
+        m_writeOff.recordGroup(WriteOffFee{0, QStringLiteral("赔偿"), Decimal(1), Decimal(20),
+                                           Money::fromDecimal(Decimal(20))},
+                               false);
+    }
+    // A saved write-off is not shown again: what the window held is what it last showed.
+    QString shown() override { return m_writeOff.pending().isEmpty() ? m_held : held(); }
+    // The groups the window holds, as stored() reads them back.
+    QString held() const
+    {
+        const WriteOffPending &pending = m_writeOff.pending();
+        QStringList fees, materials;
+        Decimal receipted;
+        for (const WriteOffFee &fee : pending.fees)
+            fees << QStringLiteral("%1/%2/%3")
+                        .arg(fee.group)
+                        .arg(fee.fymc, general(QVariant::fromValue(fee.fy)));
+        for (const WriteOffMaterial &m : pending.materials) {
+            materials << QStringLiteral("%1/%2/%3/%4")
+                             .arg(m.group)
+                             .arg(m.lx)
+                             .arg(m.clggBh)
+                             .arg(general(QVariant::fromValue(m.sl)));
+            if (m.lx == 2)
+                receipted += m.sl;
+        }
+        return QStringLiteral("%1;%2;%3/%4")
+            .arg(fees.join(u','), materials.join(u','))
+            .arg(receipted.isZero() ? 0 : 1)
+            .arg(general(QVariant::fromValue(receipted)));
+    }
+    QString stored(RemoteConnection &rado, qint64 before) const override
+    {
+        QStringList fees, materials;
+        const ResultSet f = rado.query("select f_dj_bh,fymc,fy from clzsglFlb where dj_bh>:b "
+                                       "order by f_dj_bh",
+                                       {{"b", before}});
+        for (const QVariantList &row : f.rows)
+            fees << QStringLiteral("%1/%2/%3")
+                        .arg(fieldvalue::toInteger(row[0]))
+                        .arg(row[1].toString(), general(row[2]));
+        const ResultSet m = rado.query("select Fdj_bh,lx,clgg_bh,sl from clzsglmxz where "
+                                       "dj_bh>:b order by Fdj_bh,lx",
+                                       {{"b", before}});
+        for (const QVariantList &row : m.rows)
+            materials << QStringLiteral("%1/%2/%3/%4")
+                             .arg(fieldvalue::toInteger(row[0]))
+                             .arg(fieldvalue::toInteger(row[1]))
+                             .arg(fieldvalue::toInteger(row[2]))
+                             .arg(general(row[3]));
+        const ResultSet r =
+            rado.query("select (select count(*) from sldzz where ht_bh=:h and dj_lx=2),"
+                       "(select coalesce(sum(sl),0) from sldmxz where dj_bh in "
+                       "(select dj_bh from sldzz where ht_bh=:k and dj_lx=2))",
+                       {{"h", Contract}, {"k", Contract}});
+        return QStringLiteral("%1;%2;%3/%4")
+            .arg(fees.join(u','), materials.join(u','), general(r.rows[0][0]),
+                 general(r.rows[0][1]));
+    }
+    // "撤消折算".
+    void deleteStored(RemoteConnection &rado, qint64) const override
+    {
+        for (const BoundStatement &s : WriteOffBook::undo(Contract))
+            rado.exec(s.sql, s.params);
+    }
+
+private:
+    static constexpr int Contract = 962;
+    MaterialWriteOff m_writeOff;
+    QString m_held;
+};
+
+// A new equipment model whose rent the operator corrects. What is compared: name, designation
+// and rent of each model stored, with its rows of specification and extension.
+class NewModel : public NewDocument
+{
+public:
+    explicit NewModel(Tdata &data) : m_editor(data)
+    {
+        m_editor.LoadModel(0);
+        m_editor.edit();
+        const QVariantMap values{{"clmc", "施工升降机"}, {"clgg", "SC200"},  {"jsdw", "台"},
+                                 {"rzj", "420"},         {"cljz", "260000"}, {"js_dw", 1},
+                                 {"jcf", "6000"},        {"rj", "SJJ"},      {"pzh", "SB-迟到"}};
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            m_editor.model().fieldByName(it.key())->setValue(it.value());
+    }
+    bool save() override { return m_editor.save(); }
+    const char *headerTable() const override { return "clmc"; }
+    const char *headerKey() const override { return "cl_bh"; }
+    void change() override
+    {
+        m_editor.edit();
+        m_editor.model().fieldByName("rzj")->setValue(QStringLiteral("480"));
+    }
+    QString shown() override
+    {
+        DataSet &m = m_editor.model();
+        return QStringLiteral("%1/%2/%3/1/1")
+            .arg(m.fieldByName("clmc")->asString(), m.fieldByName("clgg")->asString(),
+                 general(m.fieldByName("rzj")->value()));
+    }
+    QString stored(RemoteConnection &rado, qint64 before) const override
+    {
+        QStringList models;
+        const ResultSet r =
+            rado.query("select clmc,(select min(clgg) from clbz where clbz.cl_bh=clmc.cl_bh),rzj,"
+                       "(select count(*) from clbz where clbz.cl_bh=clmc.cl_bh),"
+                       "(select count(*) from cl_sb where cl_sb.cl_bh=clmc.cl_bh) from clmc "
+                       "where cl_bh>:b order by cl_bh",
+                       {{"b", before}});
+        for (const QVariantList &row : r.rows)
+            models << QStringLiteral("%1/%2/%3/%4/%5")
+                          .arg(row[0].toString(), row[1].toString(), general(row[2]),
+                               general(row[3]), general(row[4]));
+        return models.join(u'|');
+    }
+    void deleteStored(RemoteConnection &rado, qint64 before) const override
+    {
+        for (const char *table : {"cl_sb", "clbz"})
+            rado.exec(QStringLiteral("delete from %1 where cl_bh>:b").arg(QLatin1String(table)),
+                      {{"b", before}});
+        NewDocument::deleteStored(rado, before);
+    }
+
+private:
+    DeviceModelEditor m_editor;
+};
+
 std::unique_ptr<NewDocument> newDocument(const QString &kind, Tdata &data)
 {
+    if (kind == u"loss")
+        return std::make_unique<NewLoss>(data);
+    if (kind == u"writeoff")
+        return std::make_unique<NewWriteOff>(data);
+    if (kind == u"model")
+        return std::make_unique<NewModel>(data);
     if (kind == u"bill")
         return std::make_unique<NewIssueBill>(data);
     if (kind == u"receipt")
@@ -451,7 +699,7 @@ private slots:
     void savedAgainWhileCommitRuns_data() { addKindRows(m_kinds); }
     void savedAgainWhileCommitRuns();
 
-private:
+protected:
     // A server of its own: one lent from the pool may have started before the hold was set.
     static TestServer::Setup holdingServer()
     {
@@ -468,6 +716,7 @@ private:
         return hold.open(QIODevice::WriteOnly) && hold.write(ms) == qint64(qstrlen(ms));
     }
 
+private:
     const Kinds m_kinds;
     const bool m_editedElsewhere;
     QTemporaryDir m_dir;
@@ -479,6 +728,22 @@ class TestHeldCommitRecords : public TestHeldCommit
 
 public:
     TestHeldCommitRecords() : TestHeldCommit({"customer", "employee", "settlement"}, false) {}
+};
+
+// The kinds that keep rows beside their header and lines (a loss bill's receipt, a write-off's
+// groups and generated bills, a model's specification and extension) and a model's keys.
+class TestHeldCommitBeside : public TestHeldCommit
+{
+    Q_OBJECT
+
+public:
+    TestHeldCommitBeside() : TestHeldCommit({"loss", "writeoff", "model"}, false) {}
+
+private slots:
+    void modelKeyKeptOnlyAfterCommit_data() { addBackendRows(); }
+    void modelKeyKeptOnlyAfterCommit();
+    void lossSavedTwiceAtOnce_data() { addBackendRows(); }
+    void lossSavedTwiceAtOnce();
 };
 
 // Every server this test starts holds an outermost commit while the file is there.
@@ -601,6 +866,137 @@ void TestHeldCommit::savedAgainWhileCommitRuns()
     QCOMPARE(stored, document->shown());
 }
 
+// The commit of a new model never reaches the server; meanwhile another operator saves a
+// model, which may get the key the rolled-back insert had. Saved again, the editor stores its
+// model as a new one and leaves the other operator's as it is.
+void TestHeldCommitBeside::modelKeyKeptOnlyAfterCommit()
+{
+    QFETCH(TestServer::Backend, backend);
+    TestServer server(backend, true);
+    const auto rado = server.connect();
+    CommitBreak relay(server.options(), CommitBreak::When::BeforeServerGotIt);
+    ShownMessages boxes;
+    Program program(relay.options());
+    NewModel mine(program);
+    const qint64 before = lastKey(*rado, mine);
+    relay.arm();
+    QVERIFY(!mine.save());
+    QVERIFY(relay.broke());
+    const QStringList firstAnswer = boxes.texts;
+    {
+        Program other(server.options());
+        NewModel theirs(other);
+        theirs.change();
+        QVERIFY(theirs.save());
+    }
+    const QString theirs = mine.stored(*rado, before);
+    boxes.texts.clear();
+    const bool savedAgain = mine.save();
+    const QString stored = mine.stored(*rado, before);
+    qInfo("told %s; another operator's model %s; saved again: told %s, stored %s",
+          qPrintable(firstAnswer.join(u'|')), qPrintable(theirs),
+          qPrintable(boxes.texts.join(u'|')), qPrintable(stored));
+    QCOMPARE(firstAnswer, QStringList{lostSave});
+    QVERIFY(savedAgain);
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
+    QCOMPARE(stored, theirs + u'|' + mine.shown());
+}
+
+// A loss bill's answer is lost while its commit is held; its operator corrects it to 9 pieces
+// and saves while another operator, who opened the stored bill, corrects it to 8 and saves, a
+// third connection holding the contract's row meanwhile. The saves follow each other: the
+// bill keeps one receipt, of the pieces it holds.
+void TestHeldCommitBeside::lossSavedTwiceAtOnce()
+{
+    QFETCH(TestServer::Backend, backend);
+    constexpr int contract = 963;
+    TestServer server(backend, holdingServer());
+    const auto rado = server.connect();
+    const LockWatch watch(server);
+    contractWithTubesOut(*rado, contract, 10);
+    const qint64 before =
+        fieldvalue::toInteger(rado->query("select coalesce(max(dj_bh),0) from tpdzz").rows[0][0]);
+    const ConnectionOptions options = server.options();
+    std::atomic<int> step = 0;
+    struct Outcome {
+        bool firstSaved = false, saved = false;
+        QStringList said;
+    } mine, theirs;
+    const auto setPieces = [](LossBill &bill, qint64 pieces) {
+        bill.beginEditing();
+        bill.ADO_mxz_x().locate("clgg_bh", QVariantList{1});
+        bill.ADO_mxz_x().edit();
+        bill.ADO_mxz_x().fieldByName("js")->setInteger(pieces);
+        bill.ADO_mxz_x().post();
+    };
+    const auto waitFor = [&](int reached) {
+        while (step < reached)
+            QThread::msleep(5);
+    };
+    std::thread first([&] {
+        Program program(options);
+        VoiceRecorder voice;
+        LossBill bill(program);
+        bill.setVoice(voice);
+        bill.LoadBill(0);
+        bill.setContract(contract, QStringLiteral("HT-迟到%1").arg(contract),
+                         QStringLiteral("客户"), QStringLiteral("迟到工地"));
+        setPieces(bill, 10);
+        holdNextCommit("2500");
+        mine.firstSaved = bill.save();
+        step = 1;
+        waitFor(3);
+        setPieces(bill, 9);
+        mine.saved = bill.save();
+        mine.said = voice.texts();
+    });
+    waitFor(1);
+    QThread::msleep(3000); // past the hold: the lost commit is done
+    const qint64 id =
+        fieldvalue::toInteger(rado->query("select coalesce(max(dj_bh),0) from tpdzz").rows[0][0]);
+    std::thread second([&] {
+        Program program(options);
+        VoiceRecorder voice;
+        LossBill bill(program);
+        bill.setVoice(voice);
+        bill.LoadBill(int(id));
+        setPieces(bill, 8);
+        step = 2;
+        waitFor(3);
+        theirs.saved = bill.save();
+        theirs.said = voice.texts();
+    });
+    waitFor(2);
+    rado->begin();
+    rado->exec("update htkzb set zt=zt where ht_bh=:h", {{"h", contract}});
+    step = 3;
+    const bool bothWait = watch.waiting(2);
+    releaseHold(*rado);
+    first.join();
+    second.join();
+    const ResultSet r =
+        rado->query("select (select coalesce(sum(js),0) from tpdmxz where dj_bh=:b),"
+                    "(select count(*) from sldzz where ht_bh=:h and dj_lx=1),"
+                    "(select coalesce(sum(sl),0) from sldmxz where dj_bh in "
+                    "(select dj_bh from sldzz where ht_bh=:k and dj_lx=1)),"
+                    "(select count(*) from tpdzz where dj_bh>:c)",
+                    {{"b", id}, {"h", contract}, {"k", contract}, {"c", before}});
+    const QString stored = QStringLiteral("%1|%2/%3 in %4 bills")
+                               .arg(general(r.rows[0][0]), general(r.rows[0][1]),
+                                    general(r.rows[0][2]), general(r.rows[0][3]));
+    qInfo("first told %s, then %s; the other operator told %s; stored %s",
+          mine.firstSaved ? "saved" : "not saved", qPrintable(mine.said.join(u'|')),
+          qPrintable(theirs.said.join(u'|')), qPrintable(stored));
+    QVERIFY(!mine.firstSaved);
+    QVERIFY(mine.saved);
+    QVERIFY(theirs.saved);
+    const QString pieces = general(r.rows[0][0]);
+    QVERIFY2(pieces == u"8" || pieces == u"9", qPrintable(stored));
+    QCOMPARE(stored, QStringLiteral("%1|1/%1 in 1 bills").arg(pieces));
+    QVERIFY(bothWait);
+}
+
 QINTRA_TEST(TestHeldCommit)
 QINTRA_TEST(TestHeldCommitRecords)
+QINTRA_TEST(TestHeldCommitBeside)
 #include "tst_heldcommit.moc"

@@ -255,6 +255,8 @@ private slots:
     void unitValueStep();
     void datesWithATimeAreCutToTheirDay_data() { addBackendRows(); }
     void datesWithATimeAreCutToTheirDay();
+    void saveKeysGetTheirIndexes_data() { addBackendRows(); }
+    void saveKeysGetTheirIndexes();
 };
 
 void TestSchemaUpgrade::stepsTable()
@@ -269,9 +271,9 @@ void TestSchemaUpgrade::stepsTable()
         numbers.insert(step.number);
         QCOMPARE(!step.failureMessage.isEmpty(), step.number == 29);
     }
-    QCOMPARE(numbers.size(), 66);
+    QCOMPARE(numbers.size(), 67);
     QCOMPARE(*std::min_element(numbers.begin(), numbers.end()), 1);
-    QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 66);
+    QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), 67);
 }
 
 void TestSchemaUpgrade::addedColumnsGetTheirTypes_data()
@@ -547,6 +549,21 @@ void TestSchemaUpgrade::oldestDatabaseBecomesNew()
     QCOMPARE(structure(c.rado(), backend), fresh);
     QCOMPARE(rows(c.rado(), "select ID, is_csh, djgx, htgx, tzqsrq from gs_tz"),
              QStringList{"1|1|0|0|0"});
+}
+
+// A company whose key table came without its indexes gets them, as a new company has them.
+void TestSchemaUpgrade::saveKeysGetTheirIndexes()
+{
+    QFETCH(TestServer::Backend, backend);
+    ConnectedData c(backend, false);
+    const QStringList fresh = structure(c.rado(), backend);
+    for (const char *index : {"ix_save_key_doc_table_doc_id", "ix_save_key_saved_at"})
+        c.rado().exec(QStringLiteral("drop index %1").arg(QLatin1String(index)));
+    QVERIFY(structure(c.rado(), backend) != fresh);
+    ShownBoxes shown;
+    c.data->UpgradeDatabase();
+    QCOMPARE(shown.boxes.size(), 0);
+    QCOMPARE(structure(c.rado(), backend), fresh);
 }
 
 void TestSchemaUpgrade::olderDatabase_data()
