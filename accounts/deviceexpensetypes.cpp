@@ -21,7 +21,7 @@ const CatalogueTable &expenseTypes()
 } // namespace
 
 TFormDxsbcflxgl::TFormDxsbcflxgl(Tdata &data, QWidget *parent)
-    : CatalogueFrame(QStringLiteral("大型设备杂费类型管理"), parent), m_db(data.RADO())
+    : CatalogueFrame(data, QStringLiteral("大型设备杂费类型管理"), parent), m_db(data.RADO())
 {
     catalogues::prepare(ADO_cflx, expenseTypes(), m_db);
     ADO_cflx.setInUseMessage(inUseMessage());

@@ -7,7 +7,6 @@
 #include "gridcolumnsetup.h"
 #include "messages.h"
 #include "requiredcaption.h"
-#include "savewait.h"
 #include "tdata.h"
 
 #include <QComboBox>
@@ -57,7 +56,6 @@ TFORMdevice::TFORMdevice(Tdata &data, QWidget *parent) : QDialog(parent), m_edit
 {
     setWindowTitle(QStringLiteral("设备信息(正在测试)"));
     m_editor.setVoice(m_voice);
-    showSaveWaits(m_editor.saving(), this);
     m_links = new FieldLinks(
         m_editor.model(), {QStringLiteral("cl_sb"), QStringLiteral("clbz"), QStringLiteral("clmc")},
         [this] { m_editor.edit(); }, this);

@@ -1,5 +1,6 @@
 #include "operatordialog.h"
 
+#include "messageboxvoice.h"
 #include "messages.h"
 #include "rightsadmin.h"
 #include "tdata.h"
@@ -12,7 +13,7 @@
 
 TFormAppend_user::TFormAppend_user(Tdata &data, Mode mode, const LoginSettings &settings,
                                    QWidget *parent)
-    : QDialog(parent), m_data(data), m_mode(mode), m_settings(settings)
+    : QDialog(parent), m_data(data), m_mode(mode), m_settings(settings), m_save(data)
 {
     const bool administration = mode == Mode::Administration;
     setWindowTitle(administration ? QStringLiteral("添加用户") : QStringLiteral("修改密码"));
@@ -52,6 +53,7 @@ TFormAppend_user::TFormAppend_user(Tdata &data, Mode mode, const LoginSettings &
 void TFormAppend_user::LoadUser(int id)
 {
     m_id = id;
+    m_save.renew();
     Edit1->clear();
     Edit2->clear();
     Edit3->clear();
@@ -94,35 +96,44 @@ void TFormAppend_user::Button1Click()
         accept();
 }
 
-// A failed write is rolled back and told, and the dialog stays so the operator can retry.
+// A failed write is rolled back and told, and the dialog stays so the operator can retry; a
+// new operator whose answer was lost is stored once however often "确认" is pressed again.
 bool TFormAppend_user::saveAdministration()
 {
+    MessageBoxVoice voice(this);
     RightsAdmin admin(m_data.RADO());
-    try {
-        if (m_id != 0)
-            admin.setPassword(m_id, Edit2->text());
-        else
-            m_id = admin.addOperator(Edit1->text(), Edit2->text());
-        return true;
-    } catch (const std::exception &e) {
-        Messages::warning(this, QString::fromStdString(e.what()));
+    const QString name = Edit1->text();
+    const QString password = Edit2->text();
+    int id = m_id;
+    const DocumentSave::Document operatorRow{
+        .table = QStringLiteral("password"),
+        .key = QStringLiteral("bh"),
+        .write =
+            [&](int &written) {
+                if (written == 0)
+                    written = admin.addOperator(name, password);
+                else
+                    admin.rewriteOperator(written, name, password);
+            },
+        .failed = [&voice](const QString &error) { voice.tell(error); },
+        .adopt = [this](int stored) { m_id = stored; },
+    };
+    if (!m_save.run(id, operatorRow, voice))
         return false;
-    }
+    m_id = id;
+    return true;
 }
 
 bool TFormAppend_user::saveOwnPassword()
 {
+    MessageBoxVoice voice(this);
     RightsAdmin admin(m_data.RADO());
-    try {
-        const LegacyPasswordCipher legacy(m_settings.passwordKey);
-        if (!admin.changeOwnPassword(m_id, Edit1->text(), Edit2->text(), legacy,
-                                     m_settings.administratorPassword)) {
-            Messages::warning(this, RightsAdmin::wrongOldPasswordMessage());
-            return false;
-        }
-        return true;
-    } catch (const std::exception &e) {
-        Messages::warning(this, QString::fromStdString(e.what()));
-        return false;
-    }
+    const LegacyPasswordCipher legacy(m_settings.passwordKey);
+    return m_data.RunSave(
+        [&] {
+            if (!admin.changeOwnPassword(m_id, Edit1->text(), Edit2->text(), legacy,
+                                         m_settings.administratorPassword))
+                throw SaveRefused(RightsAdmin::wrongOldPasswordMessage());
+        },
+        [&voice](const QString &error) { voice.tell(error); }, Transaction::Mode::JoinOpen, voice);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documentsave.h"
 #include "loginpassword.h"
 
 #include <QDialog>
@@ -52,4 +53,5 @@ private:
     Mode m_mode;
     LoginSettings m_settings;
     int m_id = 0;
+    DocumentSave m_save; // its key renewed with each operator shown
 };

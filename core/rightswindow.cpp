@@ -1,5 +1,8 @@
 #include "rightswindow.h"
 
+#include "documentheader.h"
+#include "documentsave.h"
+#include "messageboxvoice.h"
 #include "messages.h"
 #include "operatordialog.h"
 #include "popups.h"
@@ -337,12 +340,11 @@ bool TFormGxgl::SaveRights()
         save.rsbh = cbEmployee->currentData().toString();
         save.rsxm = cbEmployee->currentText();
     }
-    try {
-        m_admin.save(save);
-    } catch (const std::exception &e) {
-        Messages::warning(this, saveFailedMessage() + QString::fromStdString(e.what()));
+    MessageBoxVoice voice(this);
+    if (!m_data.RunSave([&] { m_admin.save(save); },
+                        [&voice](const QString &error) { voice.tell(saveFailedMessage() + error); },
+                        Transaction::Mode::JoinOpen, voice))
         return false;
-    }
     company.BillEditRight = save.billEditRight;
     company.ContractEditRight = save.contractEditRight;
     Messages::warning(this, savedMessage());
@@ -376,11 +378,21 @@ void TFormGxgl::DeleteUser()
     const int user = selectedOperator();
     if (user == 0)
         return;
-    try {
-        m_admin.deleteOperator(user);
-    } catch (const RemoteError &e) {
-        Messages::warning(this, e.message());
-        return;
-    }
-    LoadUsers();
+    MessageBoxVoice voice(this);
+    RemoteConnection &rado = m_data.RADO();
+    const QString operators = QStringLiteral("password");
+    const bool deleted = m_data.RunSave(
+        [&] {
+            m_admin.deleteOperator(user);
+            DocumentSave::forget(rado, operators, user);
+        },
+        [&voice](const QString &error) { voice.tell(error); }, Transaction::Mode::AlwaysBegin,
+        voice,
+        [&] {
+            return documentheader::stored(rado, operators, QStringLiteral("bh"), user)
+                       ? SaveFound::NotSaved
+                       : SaveFound::Saved;
+        });
+    if (deleted)
+        LoadUsers();
 }

@@ -28,6 +28,18 @@ namespace
 
 using Kind = CompanySettingField::Kind;
 
+// What the one save told of a settings save that did not go through, kept for the dialog,
+// which says it with its own words around it.
+class KeptAnswer : public OperatorVoice
+{
+public:
+    QString text;
+
+protected:
+    void say(const QString &told, Tone) override { text = told; }
+    bool pose(const QString &, Tone) override { return false; }
+};
+
 QStringList returnRules()
 {
     return {QStringLiteral("所收材料必须规格相同，并且数量不可以多收！"),
@@ -183,23 +195,26 @@ QString CompanySettingsEditor::save(const CompanySettingValues &values,
     const bool hadConfig = QFileInfo::exists(path);
     const int oldDqzf = IniFile(path).readInteger(u"DataBase", u"dqzf", 0);
     bool configWritten = false;
-    try {
-        Transaction transaction(m_data.RADO());
-        m_data.RADO().exec(sql, params);
-        QString error;
-        if (!AppConfig::writeDeductRentOnExcessReturn(m_folder, values.deductRentOnExcessReturn,
-                                                      &error))
-            return error.isEmpty() ? path : error; // the transaction rolls back
-        configWritten = true;
-        transaction.commit();
-    } catch (const std::exception &e) {
+    KeptAnswer answer;
+    const bool saved = m_data.RunSave(
+        [&] {
+            m_data.RADO().exec(sql, params);
+            QString error;
+            if (!AppConfig::writeDeductRentOnExcessReturn(m_folder, values.deductRentOnExcessReturn,
+                                                          &error))
+                throw SaveRefused(error.isEmpty() ? path : error);
+            configWritten = true;
+        },
+        [&answer](const QString &error) { answer.text = error; }, Transaction::Mode::JoinOpen,
+        answer);
+    if (!saved) {
         if (configWritten) {
             if (hadConfig)
                 AppConfig::writeDeductRentOnExcessReturn(m_folder, oldDqzf);
             else
                 QFile::remove(path);
         }
-        return QString::fromStdString(e.what());
+        return answer.text;
     }
     m_data.companySettings().DeductRentOnExcessReturn = values.deductRentOnExcessReturn;
     if (reload)
@@ -329,7 +344,10 @@ bool TFormXtsz::Save()
 {
     const QString error = m_editor.save(values(), m_reloadSettings);
     if (!error.isEmpty()) {
-        Messages::error(this, saveFailedMessage(error));
+        // Where the server cannot say whether the save went through, that is all it says.
+        Messages::error(this, error == RemoteConnection::mayNotBeDoneMessage()
+                                  ? error
+                                  : saveFailedMessage(error));
         return false;
     }
     Messages::warning(this, savedMessage());

@@ -1,5 +1,6 @@
 #include "tdata.h"
 
+#include "failuretext.h"
 #include "reportscreen.h"
 
 // The voice is a base constructed before the module, so the module may keep it.
@@ -42,10 +43,8 @@ bool Tdata::RunSave(QWidget *parent, const QString &failureMessage,
     MessageBoxVoice voice(parent);
     return RunSave(
         statements,
-        [&](const QString &errorText) {
-            voice.tell(failureMessage.isEmpty() ? errorText : failureMessage);
-        },
-        mode, voice);
+        [&](const QString &errorText) { voice.tell(failureText(failureMessage, errorText)); }, mode,
+        voice);
 }
 
 void Tdata::UpgradeDatabase(QWidget *parent)

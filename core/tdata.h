@@ -27,7 +27,8 @@ public:
     bool RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
                  Transaction::Mode mode = Transaction::Mode::JoinOpen, QWidget *parent = nullptr,
                  const SaveLookUp &lookUp = {});
-    // The same, showing `failureMessage` (warning icon) on failure, or the error's own text
+    // The same, showing `failureMessage` (warning icon) on failure with the error's text under
+    // it (the reason: a server away, a refusal of the database), or the error's text alone
     // when `failureMessage` is empty.
     bool RunSave(QWidget *parent, const QString &failureMessage, const SaveStatements &statements,
                  Transaction::Mode mode = Transaction::Mode::JoinOpen);

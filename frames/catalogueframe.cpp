@@ -3,6 +3,7 @@
 #include "datanavigator.h"
 #include "dataset.h"
 #include "dataseterror.h"
+#include "editablequery.h"
 #include "gridcolumns.h"
 #include "gridcolumnsetup.h"
 #include "lookupcombo.h"
@@ -14,7 +15,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-CatalogueFrame::CatalogueFrame(const QString &caption, QWidget *parent) : QWidget(parent)
+CatalogueFrame::CatalogueFrame(DataModule &data, const QString &caption, QWidget *parent)
+    : QWidget(parent), m_data(data), m_voice(this)
 {
     setWindowTitle(caption);
     auto *layout = new QVBoxLayout(this);
@@ -50,6 +52,8 @@ TQLDBGrid *CatalogueFrame::addPage(const QString &caption, DataSet &rows,
         }
     };
     m_pages.push_back({grid, &rows});
+    if (auto *written = dynamic_cast<EditableQuery *>(&rows))
+        m_saves.push_back(std::make_unique<CatalogueSave>(m_data, *written, m_voice));
     m_tabs->addTab(grid, caption);
     m_tabs->tabBar()->setVisible(m_pages.size() > 1);
     if (m_navigator && page == m_current)

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "cataloguesave.h"
 #include "cataloguetable.h"
 #include "grid.h"
+#include "messageboxvoice.h"
 #include "messages.h"
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class DataModule;
 class DataSet;
 class QHBoxLayout;
 class QLabel;
@@ -20,13 +24,15 @@ class TQLDBLookupComboBox;
 // What every catalogue window is made of: pages of grids (a tab each when there are several),
 // each showing the columns of its catalogue table over its data set, an optional navigator
 // that follows the visible page, a hint line and a row of buttons. The windows add their
-// pages and buttons from their tables and keep only their own rules.
+// pages and buttons from their tables and keep only their own rules. Every row a page's
+// editable list writes or deletes goes through the one save (CatalogueSave), which tells the
+// operator how it went.
 class CatalogueFrame : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit CatalogueFrame(const QString &caption, QWidget *parent = nullptr);
+    CatalogueFrame(DataModule &data, const QString &caption, QWidget *parent = nullptr);
 
     TQLDBGrid *addPage(const QString &caption, DataSet &rows, const CatalogueTable &table,
                        TQLDBGridOptionsEx options);
@@ -70,7 +76,10 @@ private:
 
     void pageChanged(int to);
 
+    DataModule &m_data;
+    MessageBoxVoice m_voice;
     std::vector<Page> m_pages;
+    std::vector<std::unique_ptr<CatalogueSave>> m_saves;
     QVBoxLayout *m_top = nullptr;
     QTabWidget *m_tabs = nullptr;
     QLabel *m_hint = nullptr;

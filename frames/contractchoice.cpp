@@ -27,6 +27,9 @@ TFormHtDialog &ContractPicking::picker()
 
 PickedContract ContractPicking::pick(const std::function<int(QDialog &)> &run)
 {
+    // Read again at every opening but the first: a contract another operator deleted since
+    // the last one is not offered.
+    reload();
     return run(picker()) == PickerDialog::Picked ? picked() : PickedContract();
 }
 

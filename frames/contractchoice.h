@@ -39,7 +39,8 @@ public:
     void offerClass(int sbht) { m_class = sbht; }
 
     TFormHtDialog &picker();
-    // The picker run through `run`: the contract picked on 6, none (id 0) on any other answer.
+    // The picker run through `run`, its list read again: the contract picked on 6, none (id 0)
+    // on any other answer.
     PickedContract pick(const std::function<int(QDialog &)> &run);
     // The picker's row as picked; none when it holds no contract.
     PickedContract picked() const;

@@ -1,6 +1,7 @@
 #include "recordwindow.h"
 
 #include "clock.h"
+#include "failuretext.h"
 #include "messageboxvoice.h"
 #include "messages.h"
 #include "tdata.h"
@@ -78,12 +79,17 @@ bool RecordWindow::writeRecord()
                 if (written == 0)
                     written = int(m_record.fieldByName(m_spec.key)->asInteger());
             },
-        .failed = [](const QString &) {},
+        .failed = [&voice](const QString &error) { voice.tell(failureText(saveFailed(), error)); },
         .adopt = [this](int stored) { m_key = stored; }};
     if (!m_save.run(key, record, voice))
         return false;
     loadRecord(key); // the record as stored
     return true;
+}
+
+QString RecordWindow::saveFailed()
+{
+    return QStringLiteral("保存失败！");
 }
 
 void RecordWindow::closeEvent(QCloseEvent *event)

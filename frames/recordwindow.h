@@ -13,10 +13,10 @@ class Tdata;
 // What the customer and staff windows share: one record on a form, read and written through an
 // editable query that the form's values reach at "保存". Typing into the empty form starts a
 // new record, which gets its code from the clock. A save writes the record in one transaction
-// through the window's DocumentSave; a failure is rolled back without a message and the form
-// keeps the operator's changes for another try, which rewrites the record an earlier try stored
-// (a delete takes the record's key row: DocumentSave::forget). Closing a changed form asks the
-// close question every window shares.
+// through the window's DocumentSave; a failure is rolled back and told with its reason, and the
+// form keeps the operator's changes for another try, which rewrites the record an earlier try
+// stored (a delete takes the record's key row: DocumentSave::forget). Closing a changed form asks
+// the close question every window shares.
 class RecordWindow : public QWidget, public UnsavedInput
 {
     Q_OBJECT
@@ -26,6 +26,7 @@ public:
     RecordForm *form() const { return m_form; }
     EditableQuery &record() { return m_record; }
     int recordKey() const { return m_key; }
+    static QString saveFailed(); // "保存失败！", the reason under it
 
 protected:
     RecordWindow(Tdata &data, const FormRecord &spec, QWidget *parent);

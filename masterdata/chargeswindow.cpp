@@ -20,7 +20,7 @@ void postIfEditing(DataSet &rows)
 } // namespace
 
 TFormXlbzflgl::TFormXlbzflgl(Tdata &data, QWidget *parent)
-    : CatalogueFrame(QStringLiteral("丢损收费管理"), parent), ADO_lookup_lb(&data.RADO()),
+    : CatalogueFrame(data, QStringLiteral("丢损收费管理"), parent), ADO_lookup_lb(&data.RADO()),
       ADO_clmc(&data.RADO()), ADO_LB_LX(&data.RADO()), ADO_dw(&data.RADO())
 {
     RemoteConnection &db = data.RADO();

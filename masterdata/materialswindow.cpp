@@ -6,7 +6,7 @@
 #include "tdata.h"
 
 TFormWzflgl::TFormWzflgl(Tdata &data, QWidget *parent)
-    : CatalogueFrame(QStringLiteral("材料分类管理"), parent), ADO_clmc_list(&data.RADO()),
+    : CatalogueFrame(data, QStringLiteral("材料分类管理"), parent), ADO_clmc_list(&data.RADO()),
       ADO_dw(&data.RADO()), m_changes(data.catalogueChanges())
 {
     RemoteConnection &db = data.RADO();

@@ -41,7 +41,7 @@ bool TransportListWindow::holdsUnsavedInput() const
 }
 
 TransportListWindow::TransportListWindow(Tdata &data, const TransportList &list, QWidget *parent)
-    : CatalogueFrame(QString::fromUtf16(list.caption), parent), m_data(data), m_list(list)
+    : CatalogueFrame(data, QString::fromUtf16(list.caption), parent), m_data(data), m_list(list)
 {
     const CatalogueTable &table = list.table();
     catalogues::prepare(ADOQuery, table, data.RADO());

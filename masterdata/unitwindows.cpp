@@ -38,7 +38,7 @@ bool mayRemove(CatalogueFrame &window, const std::function<bool()> &inUse,
 } // namespace
 
 TFormjldw::TFormjldw(Tdata &data, QWidget *parent)
-    : CatalogueFrame(QStringLiteral("材料计量单位"), parent), m_db(data.RADO()),
+    : CatalogueFrame(data, QStringLiteral("材料计量单位"), parent), m_db(data.RADO()),
       m_changes(data.catalogueChanges())
 {
     catalogues::prepare(ADOjldw, catalogues::units(), m_db);
@@ -97,7 +97,7 @@ void TFormjldw::SaveUnits()
 }
 
 TFormSffs::TFormSffs(Tdata &data, QWidget *parent)
-    : CatalogueFrame(QStringLiteral("收费方式管理"), parent), m_db(data.RADO())
+    : CatalogueFrame(data, QStringLiteral("收费方式管理"), parent), m_db(data.RADO())
 {
     catalogues::prepare(ADOjldw, catalogues::paymentMethods(), m_db);
     ADOjldw.setInUseMessage(inUseMessage());

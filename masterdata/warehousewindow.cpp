@@ -30,7 +30,7 @@ const BoxField Boxes[] = {
 } // namespace
 
 TFormCkzlgl::TFormCkzlgl(Tdata &data, QWidget *parent)
-    : CatalogueFrame(QStringLiteral("仓库资料管理"), parent), m_data(data),
+    : CatalogueFrame(data, QStringLiteral("仓库资料管理"), parent), m_data(data),
       m_codes([&db = data.RADO()](const QString &code) {
           return !db.query(QStringLiteral("select 1 from ck where ckbh=:c"),
                            {{QStringLiteral("c"), code}})

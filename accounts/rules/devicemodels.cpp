@@ -6,6 +6,7 @@
 #include "dataseterror.h"
 #include "documentheader.h"
 #include "editright.h"
+#include "failuretext.h"
 #include "fieldvalue.h"
 #include "rowediting.h"
 
@@ -273,7 +274,8 @@ int DeviceModelEditor::write(int clBh)
 }
 
 DeviceRegister::DeviceRegister(DataModule &data)
-    : m_data(data), m_voice(&data.voice()), m_models(&data.RADO()), m_devices(&data.RADO())
+    : m_data(data), m_voice(&data.voice()), m_models(&data.RADO()), m_devices(&data.RADO()),
+      m_deviceSave(data, m_devices, data.voice())
 {
     m_models.setSql(devicemodels::modelListSql());
     m_devices.setSql(
@@ -351,7 +353,9 @@ bool DeviceRegister::removeModel()
                     QStringLiteral("delete from %1 where cl_bh=:_cl_bh").arg(QLatin1String(table)),
                     {{QStringLiteral("_cl_bh"), model}});
         },
-        [this](const QString &) { m_voice->tell(QStringLiteral("删除设备失败！")); },
+        [this](const QString &error) {
+            m_voice->tell(failureText(QStringLiteral("删除设备失败！"), error));
+        },
         Transaction::Mode::AlwaysBegin, *m_voice);
     if (!removed)
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cataloguesave.h"
 #include "documentsave.h"
 #include "editablequery.h"
 #include "operatorvoice.h"
@@ -65,9 +66,6 @@ public:
     // What a save of a model deleted meanwhile hears.
     static QString deletedModel();
 
-    // The saves of this editor; its waits are shown through `waiting`.
-    DocumentSave &saving() { return m_save; }
-
 private:
     // The specification and extension rows of a model.
     struct Keys {
@@ -93,12 +91,17 @@ private:
 };
 
 // The models and the devices of the current model, as "设备管理" keeps them: models change only
-// through the editor; devices are written as each row is posted or deleted.
+// through the editor; devices are written as each row is posted or deleted, each through the
+// one save.
 class DeviceRegister
 {
 public:
     explicit DeviceRegister(DataModule &data);
-    void setVoice(OperatorVoice &voice) { m_voice = &voice; }
+    void setVoice(OperatorVoice &voice)
+    {
+        m_voice = &voice;
+        m_deviceSave.setVoice(voice);
+    }
 
     Query &models() { return m_models; }           // `qry_list1`
     EditableQuery &devices() { return m_devices; } // `ADO_device`, of the current model
@@ -123,4 +126,5 @@ private:
     OperatorVoice *m_voice;
     Query m_models;
     EditableQuery m_devices;
+    CatalogueSave m_deviceSave;
 };

@@ -78,14 +78,35 @@ void RewardBill::loaded()
 }
 
 // A team's contract before the bill is written: a delete of the contract either finds the bill
-// naming it and keeps the contract, or comes first and the bill is refused.
+// naming it and keeps the contract, or comes first and the bill is refused, naming the team.
 void RewardBill::writing(int id)
 {
     static_cast<void>(id);
+    m_teamDeleted = false;
     const int contract = value("fk_id").toInt();
-    if (role() == TeamRole && contract > 0)
-        documentheader::takeLabourContract(m_data.RADO(), contract,
-                                           documentheader::deletedChosenContract());
+    if (role() != TeamRole || contract <= 0)
+        return;
+    const QString name = objectName();
+    const QString team = internalaccounts::roleKind(TeamRole)->text;
+    try {
+        documentheader::takeLabourContract(
+            m_data.RADO(), contract,
+            documentheader::deletedTeam(name.isEmpty() ? team
+                                                       : QStringLiteral("%1“%2”").arg(team, name)));
+    } catch (const SaveRefused &) {
+        m_teamDeleted = true;
+        throw;
+    }
+}
+
+// A team deleted meanwhile leaves the window: its list is read again and no team is picked.
+void RewardBill::rolledBack()
+{
+    if (!m_teamDeleted)
+        return;
+    m_teamDeleted = false;
+    showRole(TeamRole);
+    setValue("fk_id", 0);
 }
 
 void RewardBill::showRole(int code)

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "documentheader.h"
+#include "failuretext.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -307,7 +308,7 @@ DocumentKind writeOffKind()
     k.header = QStringLiteral("clzsgl");
     k.saved = QStringLiteral("保存成功！");
     k.savedTone = OperatorVoice::Tone::Warning;
-    k.saveFailed = QStringLiteral("保存失败！");
+    k.saveFailed = QStringLiteral("保存失败！\n");
     // The contract a stored write-off names is taken before its header, as every save does.
     k.contract = QStringLiteral("ht_bh");
     return k;
@@ -566,13 +567,6 @@ void MaterialWriteOff::deleteDocument(int id)
     throw SaveRefused();
 }
 
-QString MaterialWriteOff::failureReason(const QString &error)
-{
-    // The operator hears that the save failed; the database's words help nobody here.
-    static_cast<void>(error);
-    return QString();
-}
-
 bool MaterialWriteOff::undoAll()
 {
     if (!haveContract())
@@ -585,7 +579,9 @@ bool MaterialWriteOff::undoAll()
             for (const BoundStatement &s : WriteOffBook::undo(m_contract.htBh))
                 m_data.RADO().exec(s.sql, s.params);
         },
-        [this](const QString &) { voice().tell(QStringLiteral("撤消折算失败！")); },
+        [this](const QString &error) {
+            voice().tell(failureText(QStringLiteral("撤消折算失败！"), error));
+        },
         Transaction::Mode::AlwaysBegin, voice());
     if (undone)
         loadOutstanding();

@@ -187,7 +187,6 @@ private:
     void load(int id) override;
     void writeDocument(int &id) override;
     void deleteDocument(int id) override;
-    QString failureReason(const QString &error) override;
     QByteArray contentBeside() const override;
 
     void loadGrids(WriteOffGrid left);

@@ -3,7 +3,6 @@
 #include "gbk.h"
 #include "loginpassword.h"
 #include "remoteconnection.h"
-#include "transaction.h"
 
 namespace
 {
@@ -85,7 +84,6 @@ QString RightsAdmin::deletedOperatorMessage()
 
 void RightsAdmin::save(const RightsSave &s)
 {
-    Transaction transaction(m_connection);
     m_connection.exec(QStringLiteral("update gs_tz set djgx=:djgx,htgx=:htgx where gsbh=:_gsbh"),
                       {{QStringLiteral("djgx"), s.billEditRight},
                        {QStringLiteral("htgx"), s.contractEditRight},
@@ -108,12 +106,10 @@ void RightsAdmin::save(const RightsSave &s)
              {QStringLiteral("rsxm"), s.rsxm},
              {QStringLiteral("bh"), s.userNo}});
     }
-    transaction.commit();
 }
 
 int RightsAdmin::addOperator(const QString &name, const QString &password)
 {
-    Transaction transaction(m_connection);
     const ExecResult r = m_connection.exec(
         QStringLiteral("insert into password(name,pass) values(:_name,:_pass)"),
         {{QStringLiteral("_name"), name}, {QStringLiteral("_pass"), PasswordHash::make(password)}});
@@ -122,8 +118,18 @@ int RightsAdmin::addOperator(const QString &name, const QString &password)
         const MenuEntry *command = m_menu.find(id);
         insertGrant(m_connection, bh, {command->x, command->y});
     }
-    transaction.commit();
     return bh;
+}
+
+void RightsAdmin::rewriteOperator(int bh, const QString &name, const QString &password)
+{
+    if (m_connection
+            .exec(QStringLiteral("update password set name=:_name,pass=:_pass where bh=:_bh"),
+                  {{QStringLiteral("_name"), name},
+                   {QStringLiteral("_pass"), PasswordHash::make(password)},
+                   {QStringLiteral("_bh"), bh}})
+            .rowsAffected == 0)
+        throw RemoteError(deletedOperatorMessage());
 }
 
 QStringList RightsAdmin::startingCommands()
@@ -139,32 +145,20 @@ QString RightsAdmin::startingCommandsHint()
                           "不需要时去掉勾选，再按“保存权限”。");
 }
 
-void RightsAdmin::setPassword(int bh, const QString &password)
-{
-    Transaction transaction(m_connection);
-    m_connection.exec(
-        QStringLiteral("update password set pass=:_pass where bh=:_bh"),
-        {{QStringLiteral("_pass"), PasswordHash::make(password)}, {QStringLiteral("_bh"), bh}});
-    transaction.commit();
-}
-
 void RightsAdmin::deleteOperator(int bh)
 {
-    Transaction transaction(m_connection);
     // The company row first, as a save of the rights takes it: a save and the delete follow
     // each other, so no grant outlives its operator.
     m_connection.exec(QStringLiteral("update gs_tz set gsbh=gsbh"));
     const SqlParams user{{QStringLiteral("_user_no"), bh}};
     m_connection.exec(QStringLiteral("delete from user_grant where user_no=:_user_no"), user);
     m_connection.exec(QStringLiteral("delete from password where bh=:_user_no"), user);
-    transaction.commit();
 }
 
 bool RightsAdmin::changeOwnPassword(int userId, const QString &oldPassword,
                                     const QString &newPassword, const LegacyPasswordCipher &legacy,
                                     const QString &administratorDefault)
 {
-    Transaction transaction(m_connection);
     const bool administrator = userId < 1;
     // The stored forms are salted: the row is read and its password checked here.
     const ResultSet rows =
@@ -174,10 +168,8 @@ bool RightsAdmin::changeOwnPassword(int userId, const QString &oldPassword,
                                  {{QStringLiteral("_bh"), userId}});
     if (rows.rows.isEmpty() ||
         matchPassword(rows.value(0, QStringLiteral("pass")), oldPassword, legacy,
-                      administrator ? &administratorDefault : nullptr) == PasswordMatch::No) {
-        transaction.rollback();
+                      administrator ? &administratorDefault : nullptr) == PasswordMatch::No)
         return false;
-    }
     const QString hash = PasswordHash::make(newPassword);
     if (administrator)
         m_connection.exec(QStringLiteral("update gs_tz set pass=:_pass"),
@@ -185,7 +177,6 @@ bool RightsAdmin::changeOwnPassword(int userId, const QString &oldPassword,
     else
         m_connection.exec(QStringLiteral("update password set pass=:_pass where bh=:_bh"),
                           {{QStringLiteral("_pass"), hash}, {QStringLiteral("_bh"), userId}});
-    transaction.commit();
     return true;
 }
 

@@ -41,8 +41,8 @@ struct RightsSave {
 };
 
 // The operators and their rights, without a window: what the rights window and the password
-// dialog do to `password`, `user_grant` and `gs_tz`. Every write runs in one transaction;
-// failures are rolled back and thrown as RemoteError.
+// dialog do to `password`, `user_grant` and `gs_tz`. Every write runs inside the transaction of
+// the one save that carries it (the caller's); a failure is thrown as RemoteError.
 class RightsAdmin
 {
 public:
@@ -56,12 +56,14 @@ public:
     void save(const RightsSave &save);
     // A new operator, granted the starting commands; answers its id.
     int addOperator(const QString &name, const QString &password);
+    // Operator `bh` takes the name and the password again (an earlier try stored it, or the
+    // password changes); refused when another administrator deleted the operator.
+    void rewriteOperator(int bh, const QString &name, const QString &password);
     // The commands every new operator starts with (the administrator may take them away):
     // "注销" hands the program to the next operator, "修改密码" changes one's own password,
     // "退出系统" closes the program and "使用帮助" opens the guide.
     static QStringList startingCommands();
     static QString startingCommandsHint(); // what the rights window says of them
-    void setPassword(int bh, const QString &password);
     void deleteOperator(int bh);
 
     // The own-password change. `userId` below 1 is the administrator, whose password is

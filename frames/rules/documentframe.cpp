@@ -1,6 +1,7 @@
 #include "documentframe.h"
 
 #include "documentheader.h"
+#include "failuretext.h"
 
 #include "datamodule.h"
 #include "datasetsource.h"
@@ -280,7 +281,7 @@ bool DocumentFrame::remove()
                 DocumentSave::forget(m_data.RADO(), m_kind.header, id);
             },
             [this](const QString &error) {
-                voice().tell(m_kind.removeFailed.isEmpty() ? error : marked(m_kind.removeFailed));
+                voice().tell(failureText(marked(m_kind.removeFailed), failureReason(error)));
             },
             Transaction::Mode::AlwaysBegin, voice(),
             [&] {

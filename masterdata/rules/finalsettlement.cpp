@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "documentheader.h"
+#include "failuretext.h"
 #include "feeledgerarrears.h"
 #include "latefeewalk.h"
 #include "remoteconnection.h"
@@ -818,7 +819,10 @@ bool Settlement::save(const QString &operatorName, OperatorVoice &voice)
         .table = SettlementKeys,
         .key = QStringLiteral("ht_bh"),
         .write = [&](int &written) { write(written, operatorName); },
-        .failed = [&voice](const QString &) { voice.tell(QStringLiteral("保存失败！")); },
+        .failed =
+            [&voice](const QString &error) {
+                voice.tell(failureText(QStringLiteral("保存失败！"), error));
+            },
         .stored = [this](int stored) { return settled(m_data.RADO(), stored); }};
     if (!m_save.run(htBh, settlement, voice))
         return false;

@@ -45,6 +45,13 @@ QString refusedColumn(const QString &serverText)
     return named.section(u'.', -1);
 }
 
+// A refusal the operator can act on, told in the operator's words; anything else (the server
+// away, a conflict the save may run again) goes on as it came.
+bool actionable(const RemoteError &error)
+{
+    return refusalOf(error.detail().isEmpty() ? error.message() : error.detail()) != Refusal::Other;
+}
+
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (!a.isValid() || !b.isValid())
@@ -137,8 +144,9 @@ QVariant EditableQuery::write(const RowChange &change)
     QStringList columns;
     SqlParams params;
     for (auto it = change.current.cbegin(); it != change.current.cend(); ++it) {
-        const bool wanted = change.inserted
-                                ? it.value().isValid()
+        const bool wanted = change.inserted ? it.value().isValid()
+                            : change.whole
+                                ? true
                                 : !sameValue(it.value(), change.original.value(it.key()));
         if (wanted) {
             columns << it.key();
@@ -164,6 +172,51 @@ QVariant EditableQuery::write(const RowChange &change)
     if (db.exec(sql, params).rowsAffected == 0)
         throw DataSetError(QStringLiteral("该记录已被其他操作员删除，不能保存。"));
     return {};
+}
+
+QVariant EditableQuery::saved(const RowChange &change, quint32 row)
+{
+    RowWrite rowWrite;
+    rowWrite.kind = change.inserted ? RowWrite::Kind::Insert : RowWrite::Kind::Update;
+    rowWrite.row = row;
+    rowWrite.key = change.original.value(m_keyField);
+    rowWrite.values = change.current;
+    rowWrite.write = [this, change](const QVariant &storedKey) {
+        RowChange writing = change;
+        if (storedKey.isValid()) {
+            writing.inserted = false;
+            writing.whole = true;
+            writing.original = {{m_keyField, storedKey}};
+        }
+        try {
+            const QVariant key = write(writing);
+            return writing.inserted ? key : writing.original.value(m_keyField);
+        } catch (const RemoteError &e) {
+            if (!actionable(e))
+                throw;
+            throw DataSetError(refusalText(e, false, *this, m_inUseMessage));
+        }
+    };
+    return m_saving(rowWrite);
+}
+
+QVariant EditableQuery::savedDeletion(const QVariant &key, quint32 row)
+{
+    RowWrite rowWrite;
+    rowWrite.kind = RowWrite::Kind::Delete;
+    rowWrite.row = row;
+    rowWrite.key = key;
+    rowWrite.write = [this, key](const QVariant &) {
+        try {
+            remove(key);
+        } catch (const RemoteError &e) {
+            if (!actionable(e))
+                throw;
+            throw DataSetError(refusalText(e, true, *this, m_inUseMessage));
+        }
+        return key;
+    };
+    return m_saving(rowWrite);
 }
 
 void EditableQuery::remove(const QVariant &key)
@@ -200,13 +253,20 @@ void EditableQuery::writeRecord(bool inserting)
         return;
     }
     QVariantMap written;
-    try {
+    if (m_saving) {
         const QVariant key =
-            write({inserting, inserting ? QVariantMap() : storedValues(), currentValues()});
-        if (inserting && key.isValid())
-            written = reread(key);
-    } catch (const RemoteError &e) {
-        throw DataSetError(refusalText(e, false, *this, m_inUseMessage));
+            saved({inserting, false, inserting ? QVariantMap() : storedValues(), currentValues()},
+                  rowBookmark().id);
+        written = rereadSaved(key);
+    } else {
+        try {
+            const QVariant key = write(
+                {inserting, false, inserting ? QVariantMap() : storedValues(), currentValues()});
+            if (inserting && key.isValid())
+                written = reread(key);
+        } catch (const RemoteError &e) {
+            throw DataSetError(refusalText(e, false, *this, m_inUseMessage));
+        }
     }
     for (auto it = written.cbegin(); it != written.cend(); ++it)
         if (const Field *f = findField(it.key()); f && f->kind() == FieldKind::Data)
@@ -231,6 +291,10 @@ void EditableQuery::writeDeletion()
     const QVariant key = fieldByName(m_keyField)->oldValue();
     if (!key.isValid())
         return;
+    if (m_saving) {
+        savedDeletion(key, row.id);
+        return;
+    }
     try {
         remove(key);
     } catch (const RemoteError &e) {
@@ -243,6 +307,10 @@ void EditableQuery::applyUpdates()
     if (!updatesPending())
         return;
     requireTable();
+    if (m_saving) {
+        applySaved();
+        return;
+    }
     std::vector<std::pair<Bookmark, QVariantMap>> insertedRows;
     bool deleting = true;
     const bool joined = connection()->inTransaction();
@@ -271,6 +339,32 @@ void EditableQuery::applyUpdates()
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             if (const Field *f = findField(it.key()); f && f->kind() == FieldKind::Data)
                 setStoredValue(row, *f, it.value());
+}
+
+void EditableQuery::applySaved()
+{
+    while (!m_deleted.empty()) {
+        savedDeletion(m_deleted.front(), 0);
+        m_deleted.erase(m_deleted.begin());
+    }
+    while (!m_pending.empty()) {
+        const auto [id, change] = *m_pending.begin();
+        const QVariantMap values = rereadSaved(saved(change, id));
+        m_pending.erase(m_pending.begin());
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (const Field *f = findField(it.key()); f && f->kind() == FieldKind::Data)
+                setStoredValue(Bookmark{id}, *f, it.value());
+    }
+}
+
+QVariantMap EditableQuery::rereadSaved(const QVariant &key)
+{
+    // Saved: the row shows what is stored, or at least its key where it cannot be read now.
+    try {
+        return reread(key);
+    } catch (const RemoteError &) {
+        return {{m_keyField, key}};
+    }
 }
 
 void EditableQuery::cancelUpdates()

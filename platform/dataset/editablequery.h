@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -15,7 +16,10 @@
 // stays in edit with what was typed, a refused deletion keeps the row.
 //
 // Rows are written as they are posted, or, with cached updates, kept until
-// applyUpdates() writes them all in one transaction.
+// applyUpdates() writes them all in one transaction. A program whose writes all go through one
+// save of its own hands each row's write to it (setRowSaving()): the save then runs the write
+// inside its transaction and decides what a row an earlier try stored becomes; applyUpdates()
+// then saves row after row, and a row not saved keeps waiting with those after it.
 //
 //     EditableQuery units(&data.RADO());
 //     units.setSql("select * from dw where is_delete=0");
@@ -37,12 +41,31 @@ public:
     void setInUseMessage(const QString &message) { m_inUseMessage = message; }
     const QString &inUseMessage() const { return m_inUseMessage; }
 
+    // One row's write, as the query hands it to the save that carries it.
+    struct RowWrite {
+        enum class Kind { Insert, Update, Delete };
+        Kind kind = Kind::Insert;
+        quint32 row = 0;    // the row's bookmark: one row keeps it across every try
+        QVariant key;       // the stored row an update or a deletion writes
+        QVariantMap values; // what the row holds now (empty for a deletion)
+        // Inside the save's transaction: writes the row, or, given the key of a row an earlier
+        // try of this insert stored, rewrites that row whole from the row's values; answers
+        // the key an insert got. A refusal the operator can act on (a missing value, a row in
+        // use, a duplicate, a row deleted meanwhile) is a DataSetError in the operator's words.
+        std::function<QVariant(const QVariant &storedKey)> write;
+    };
+    // Saves one posted row or deletion; answers the key of the row as stored. Throws a
+    // DataSetError (empty once the operator was told) when it is not saved.
+    using RowSaving = std::function<QVariant(const RowWrite &)>;
+    void setRowSaving(RowSaving saving) { m_saving = std::move(saving); }
+
     // Cached updates: posts and deletions wait for applyUpdates().
     void setCachedUpdates(bool cached) { m_cached = cached; }
     bool cachedUpdates() const { return m_cached; }
     bool updatesPending() const { return !m_pending.empty() || !m_deleted.empty(); }
     // Writes the waiting changes in one transaction; on a refusal nothing is written, the
-    // changes keep waiting and a DataSetError says why.
+    // changes keep waiting and a DataSetError says why. With a row saving each change is a
+    // save of its own, and the change not saved keeps waiting with those after it.
     void applyUpdates();
     // Drops the waiting changes and reads the rows again.
     void cancelUpdates();
@@ -61,6 +84,7 @@ private:
     // A posted row waiting to be written: its values when read and now.
     struct RowChange {
         bool inserted = false;
+        bool whole = false; // an update of every written column, whatever the row held
         QVariantMap original;
         QVariantMap current;
     };
@@ -71,6 +95,13 @@ private:
     // Writes one change; answers the new key of an inserted row.
     QVariant write(const RowChange &change);
     void remove(const QVariant &key);
+    // The write of one change handed to the save; answers the key it stored.
+    QVariant saved(const RowChange &change, quint32 row);
+    QVariant savedDeletion(const QVariant &key, quint32 row);
+    // applyUpdates() through the row saving, one save a change.
+    void applySaved();
+    // The row as stored after its save; its key alone when it cannot be read.
+    QVariantMap rereadSaved(const QVariant &key);
     // The row as the database holds it after an insert, with its defaults.
     QVariantMap reread(const QVariant &key);
     void requireTable() const;
@@ -80,6 +111,7 @@ private:
     QStringList m_updateFields;
     QString m_inUseMessage;
     bool m_cached = false;
+    RowSaving m_saving;
     std::map<quint32, RowChange> m_pending; // by the row's bookmark
     std::vector<QVariant> m_deleted;        // keys of stored rows deleted since reading
 };

@@ -174,7 +174,8 @@ private slots:
     }
 
     // A work team's reward whose labour contract another operator deleted meanwhile is refused
-    // with nothing written; a reward of a person with the same key is saved.
+    // naming the team, with nothing written; the team leaves the window (its list and the
+    // bill); a reward of a person with the same key is saved.
     void rewardOfADeletedTeamIsNotWritten_data() { addBackendRows(); }
     void rewardOfADeletedTeamIsNotWritten()
     {
@@ -193,8 +194,11 @@ private slots:
         bill.header().fieldByName("fkje")->setDecimal(decimal("20"));
         db.rado().exec("delete from nblwhtzl where nbht_bh=:h", {{"h", team}});
         QVERIFY(!bill.save());
-        QCOMPARE(voice.texts(), QStringList{documentheader::deletedChosenContract()});
+        QCOMPARE(voice.texts(),
+                 QStringList{documentheader::deletedTeam(QStringLiteral("装卸修理队“临时队”"))});
         QCOMPARE(db.scalar("select count(*) from fkd").toInt(), 0);
+        QCOMPARE(bill.header().fieldByName("fk_id")->asInteger(), 0);
+        QVERIFY(!names(bill.objects()).contains(QStringLiteral("临时队")));
         QVERIFY(saveReward(db, 1, team, "20", salaryDay) > 0);
     }
 

@@ -198,7 +198,9 @@ void TestOperLog::rolledBackSaveLeavesNoRow()
     });
     Messages::setInterceptor({});
     QVERIFY(!saved);
-    QCOMPARE(shown, QStringList{QStringLiteral("发料单保存失败！")});
+    // The window's words, the database's reason under them.
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown[0].startsWith(QStringLiteral("发料单保存失败！\n")));
     QCOMPARE(c.scalar("select count(*) from oper_log").toLongLong(), 0);
     QCOMPARE(c.scalar("select count(*) from fldzz where fldzbh = :n", {{"n", "FL240305010"}})
                  .toLongLong(),

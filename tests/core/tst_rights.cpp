@@ -9,6 +9,7 @@
 #include "serverfixture.h"
 #include "shownmessages.h"
 #include "testregistry.h"
+#include "transaction.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -271,8 +272,11 @@ void TestRights::saveAndDeleteFollowEachOther()
         s.companyId = db.data->companySettings().CompanyId;
         s.userNo = first;
         s.grants = {{5, 5}};
+        // Each inside the transaction of its save, as the rights window runs it.
         try {
+            Transaction transaction(*connection);
             RightsAdmin(*connection).save(s);
+            transaction.commit();
         } catch (const RemoteError &e) {
             refused = e.message();
         }
@@ -280,7 +284,9 @@ void TestRights::saveAndDeleteFollowEachOther()
     const bool saveWaits = watch.waiting(1);
     std::thread remove([&] {
         const auto connection = db.server->connect();
+        Transaction transaction(*connection);
         RightsAdmin(*connection).deleteOperator(first);
+        transaction.commit();
     });
     const bool bothWait = watch.waiting(2);
     releaseHold(*holder);

@@ -299,7 +299,13 @@ void TestTdata::runSave()
         },
         mode);
     QCOMPARE(result, saved);
-    QCOMPARE(boxes.texts, shown);
+    // The window's words, with the server's reason under them where it gave one.
+    QStringList heard;
+    for (const QString &text : std::as_const(boxes.texts))
+        heard << text.section(u'\n', 0, 0);
+    QCOMPARE(heard, shown);
+    if (failure == Failure::ServerError)
+        QVERIFY(!boxes.texts.value(0).section(u'\n', 1).isEmpty());
     const bool nested = mode == Transaction::Mode::AlwaysBegin || depthBefore == 0;
     QCOMPARE(depthInside, depthBefore + (nested ? 1 : 0));
     if (saved) {

@@ -502,8 +502,8 @@ private slots:
         window.ADOck.cancel();
     }
 
-    void aRefusedWarehouseSaveChangesNothing_data() { addBackendRows(); }
-    void aRefusedWarehouseSaveChangesNothing()
+    void aRefusedWarehouseKeepsItsChange_data() { addBackendRows(); }
+    void aRefusedWarehouseKeepsItsChange()
     {
         ConnectedData &d = data();
         RemoteConnection &db = d.rado();
@@ -527,7 +527,10 @@ private slots:
         QCOMPARE(shown.texts.size(), 1);
         QCOMPARE(shown.shown.first().icon, Messages::Icon::Warning);
         QVERIFY(window.ADOck.updatesPending());
-        QVERIFY(d.scalar("select cgy from ck where ck_bh=:k", {{"k", keys[0]}}).isNull());
+        // Each warehouse is a save of its own: the first one's change is stored, the refused
+        // one waits with the operator's change for another "保存".
+        QCOMPARE(d.scalar("select cgy from ck where ck_bh=:k", {{"k", keys[0]}}).toString(),
+                 QStringLiteral("周敏"));
         // Closing still asks, so the changes are not lost unseen.
         shown.answer = Messages::Answer::Yes;
         QVERIFY(!window.close());

@@ -16,10 +16,10 @@
 #include <vector>
 
 // A relay on loopback between the program and a test server that breaks the program's
-// connection at the first commit it carries once armed: after the server answered it (the
-// transaction is committed, its answer lost) or before the server got it (the server rolls the
-// transaction back when the connection goes). Connections made after the break are relayed
-// whole, so the program can reconnect through it.
+// connection at the first commit it carries once armed (or the first request `breaksAt` picks):
+// after the server answered it (the transaction is committed, its answer lost) or before the server
+// got it (the server rolls the transaction back when the connection goes). Connections made after
+// the break are relayed whole, so the program can reconnect through it.
 class CommitBreak
 {
 public:
@@ -53,6 +53,9 @@ public:
     ConnectionOptions options() const { return m_options; }
     void arm() { m_armed = true; }
     bool broke() const { return m_broke; }
+    // Picks the request the armed relay breaks at, in place of the first commit (an insert whose
+    // answer is lost, outside any transaction); set before the program connects.
+    std::function<bool(const QCborMap &request)> breaksAt;
     // Runs on the relay's thread once the armed commit was passed on to the server (a test
     // kills the server there, which may or may not have committed by then).
     std::function<void()> afterCommitSent;
@@ -125,7 +128,9 @@ private:
                 bool whole = false, commit = false;
                 while (const std::optional<QCborMap> frame = requests.next()) {
                     whole = true;
-                    commit |= frame->value(QStringLiteral("op")).toString() == wire::op::Commit;
+                    commit |= breaksAt ? breaksAt(*frame)
+                                       : frame->value(QStringLiteral("op")).toString() ==
+                                             wire::op::Commit;
                 }
                 if (!whole)
                     continue;
