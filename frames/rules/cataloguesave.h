@@ -4,7 +4,6 @@
 #include "editablequery.h"
 
 #include <QVariant>
-#include <functional>
 #include <map>
 #include <memory>
 
