@@ -9,6 +9,7 @@
 #include "printedpdf.h"
 #include "report.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "testregistry.h"
 
 #include <QComboBox>
@@ -277,6 +278,7 @@ private slots:
         ShownMessages boxes;
         QTemporaryDir noTemplates;
         db.data->setReportDir(noTemplates.path() + u'/');
+        ShownReports previews; // stands in for the preview of the shipped layout
 
         TFormNbyfmx list(*db.data);
         list.setAttribute(Qt::WA_DeleteOnClose, false);

@@ -12,6 +12,7 @@
 #include "report.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "testregistry.h"
 #include "tmain.h"
 
@@ -210,6 +211,7 @@ private slots:
         ShownMessages boxes;
         QTemporaryDir noTemplates;
         db.data->setReportDir(noTemplates.path() + u'/');
+        ShownReports previews; // stands in for the preview of the shipped layout
         TFormKHsfkhzb w(*db.data);
         QStringList methods;
         for (int i = 0; i < w.MethodBox->count(); ++i)

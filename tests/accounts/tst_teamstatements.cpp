@@ -8,6 +8,7 @@
 #include "report.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "teamstatements.h"
 #include "testregistry.h"
 
@@ -351,6 +352,7 @@ private slots:
         // Printing with no template folder still hands the report its data.
         QTemporaryDir noTemplates;
         db.data->setReportDir(noTemplates.path() + u'/');
+        ShownReports previews; // stands in for the preview of the shipped layout
         ShownMessages boxes;
         w.Print();
         Report &report = db.data->ACReport();

@@ -11,6 +11,7 @@
 #include "screenshotfolder.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "testregistry.h"
 #include "tmain.h"
 
@@ -609,8 +610,9 @@ void TestBillSearch::rowLimitReported()
 void TestBillSearch::printsTheList()
 {
     SearchServer &db = m_servers.of(TestServer::Backend::Sqlite);
-    QTemporaryDir noTemplates; // the preview then only tells the template is missing
+    QTemporaryDir noTemplates; // the missing template is told, the shipped layout shown
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownReports previews; // stands in for the preview of the shipped layout
     ShownMessages missing; // the missing template is told, and answered here
     TFormcldjgjcao w(*db.data, nullptr);
     w.ComboDjlx->setCurrentIndex(w.ComboDjlx->findData(4));

@@ -4,6 +4,7 @@
 #include "report.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "stockfixture.h"
 #include "testregistry.h"
 
@@ -185,8 +186,9 @@ void TestCurrentStock::summaryPrintsTheWarehouseShown()
 {
     QFETCH(TestServer::Backend, backend);
     StockServer &db = m_servers.of(backend);
-    QTemporaryDir noTemplates; // the preview then only tells the template is missing
+    QTemporaryDir noTemplates; // the missing template is told, the shipped layout shown
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownReports previews; // stands in for the preview of the shipped layout
     ShownMessages missing; // the missing template is told, and answered here
     const QMap<QString, QStringList> west = expectedSummary(catalogue(db), 902);
     TClkc window(*db.data);
@@ -209,6 +211,7 @@ void TestCurrentStock::detailPrintsItsLastRun()
     StockServer &db = m_servers.of(backend);
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownReports previews; // stands in for the preview of the shipped layout
     ShownMessages missing; // the missing template is told, and answered here
     TinputClmc window(*db.data);
     select(window.ComboBox1, 901);

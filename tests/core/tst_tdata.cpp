@@ -1,6 +1,7 @@
 #include "fieldvalue.h"
 #include "messages.h"
 #include "serverfixture.h"
+#include "shownreports.h"
 #include "testregistry.h"
 
 #include <QFile>
@@ -324,16 +325,20 @@ void TestTdata::missingTemplate()
     QTemporaryDir dir;
     Tdata d(dir.path() + "/");
     ShownTexts shown;
+    ShownReports previews;
     d.NewReport();
-    // An operator is told which template is missing; the administrator is also asked whether
-    // to design it (answered no here).
-    const QString missing = QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：1001");
+    // An operator is told which template is missing, and the shipped layout is shown and
+    // printed in its place; the administrator is also asked whether to design it (answered
+    // no here).
+    const QString missing = QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：1001\n\n"
+                                           "这次按程序自带的格式打印。");
     d.loginState().setOperator(7, QStringLiteral("操作员"), -1, QString(), QString(), QString());
-    QVERIFY(!d.PreviewReport(1001));
-    QVERIFY(!d.PrintReport(1001));
+    QVERIFY(d.PreviewReport(1001));
+    QVERIFY(d.PrintReport(1001));
     QCOMPARE(shown.texts, (QStringList{missing, missing}));
+    QCOMPARE(previews.numbers, (QList<int>{1001, 1001}));
     d.loginState().setAdministrator();
-    QVERIFY(!d.PreviewReport(1001));
+    QVERIFY(d.PreviewReport(1001));
     QCOMPARE(shown.texts.size(), 3);
     QVERIFY(shown.texts.last().startsWith(missing + QStringLiteral("\n\n")));
     QVERIFY(shown.texts.last().contains(QStringLiteral("“报表设计”")));

@@ -9,6 +9,7 @@
 #include "rentcompany.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "testregistry.h"
 
 #include <QDateEdit>
@@ -113,6 +114,7 @@ private slots:
         ContractServer db(backend);
         QTemporaryDir noTemplates;
         db.data->setReportDir(noTemplates.path() + u'/');
+        ShownReports previews; // stands in for the preview of the shipped layout
         ShownMessages missing;
         QStringList selected;
         TFormQkhzb w(*db.data, selected);
@@ -176,6 +178,7 @@ private slots:
         ContractServer db(TestServer::Backend::Sqlite);
         QTemporaryDir noTemplates;
         db.data->setReportDir(noTemplates.path() + u'/');
+        ShownReports previews; // stands in for the preview of the shipped layout
         ShownMessages missing; // the missing template is told, and answered here
         QStringList selected;
         TFormQkhzb w(*db.data, selected);

@@ -7,6 +7,7 @@
 #include "screenshotfolder.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "tdata.h"
 #include "testregistry.h"
 
@@ -407,8 +408,9 @@ void TestContractWatch::printouts()
     WatchServer &db = m_servers.of(backend);
     if (db.scalar("select count(*) from htkzb where htbh='P-1'").toInt() == 0)
         db.priceRow(db.contract("P-1", 2, 1, QDate(2026, 3, 9), 0, 0, "1"), "5", "10");
-    QTemporaryDir noTemplates; // the preview then only tells the template is missing
+    QTemporaryDir noTemplates; // the missing template is told, the shipped layout shown
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownReports previews; // stands in for the preview of the shipped layout
     ShownMessages missing; // the missing template is told, and answered here
     const auto templateFile = [](int n) {
         return QStringLiteral(QINTRA_REPORT_DIR "/%1.apt").arg(n);

@@ -11,6 +11,7 @@
 #include "printedtexts.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "tdata.h"
 #include "testregistry.h"
 #include "tmain.h"
@@ -558,10 +559,11 @@ void TestLossBill::windowSavesAndPrints()
 {
     LossServer &db = server();
     const int key = db.leaseOut("W-1");
-    QTemporaryDir reports; // only the grid layout: the bill's preview then returns at once
+    QTemporaryDir reports; // only the grid layout: the bill's own prints as shipped
     QVERIFY(QFile::copy(QStringLiteral(QINTRA_REPORT_DIR "/grid-88011.apt"),
                         reports.filePath("grid-88011.apt")));
     db.data->setReportDir(reports.path() + u'/');
+    ShownReports previews; // stands in for the preview of the shipped layout
     ShownMessages boxes;
     TFormDpgl window(*db.data);
     window.setAttribute(Qt::WA_DeleteOnClose, false);

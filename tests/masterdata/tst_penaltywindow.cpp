@@ -5,6 +5,7 @@
 #include "printedtexts.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "testregistry.h"
 
 #include <QAction>
@@ -83,6 +84,7 @@ private slots:
         ContractServer db(TestServer::Backend::Sqlite);
         QTemporaryDir noTemplates;
         db.data->setReportDir(noTemplates.path() + u'/');
+        ShownReports previews; // stands in for the preview of the shipped layout
         ShownMessages missing; // the missing template is told, and answered here
         TFormWyj w(*db.data);
         chooseLease(w);

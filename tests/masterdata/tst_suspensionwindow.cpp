@@ -8,6 +8,7 @@
 #include "printedtexts.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "suspensionwindow.h"
 #include "testregistry.h"
 
@@ -238,8 +239,9 @@ private slots:
     void printout()
     {
         ContractServer db(TestServer::Backend::Sqlite);
-        QTemporaryDir noTemplates; // the preview then only tells the template is missing
+        QTemporaryDir noTemplates; // the missing template is told, the shipped layout shown
         db.data->setReportDir(noTemplates.path() + u'/');
+        ShownReports previews; // stands in for the preview of the shipped layout
         ShownMessages missing; // the missing template is told, and answered here
         TFormHtPtGL w(*db.data);
         choosePeriod(w, QDate(2024, 5, 5), QDate(2024, 5, 10));

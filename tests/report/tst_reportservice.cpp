@@ -6,6 +6,7 @@
 #include "reportscreen.h"
 #include "reportservice.h"
 #include "reporttemplates.h"
+#include "shownreports.h"
 #include "templatereader.h"
 #include "templatewriter.h"
 #include "testregistry.h"
@@ -106,7 +107,11 @@ private slots:
                 designer->reject();
             });
         }
-        QVERIFY(!reportscreen::previewReport(*m_service, 99989));
+        ShownReports previews;
+        // What the designer saved is shown then; without a design nothing is, as the number
+        // ships no layout.
+        QCOMPARE(reportscreen::previewReport(*m_service, 99989), design);
+        QCOMPARE(previews.numbers, design ? QList<int>{99989} : QList<int>{});
         QCOMPARE(recorder.messages.size(), 1);
         QVERIFY(recorder.messages.first().startsWith(
             QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：99989\n\n")));

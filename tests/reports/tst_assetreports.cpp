@@ -13,6 +13,7 @@
 #include "reportregistration.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "showntable.h"
 #include "specusage.h"
 #include "testregistry.h"
@@ -138,16 +139,13 @@ void setPeriod(QDateEdit *start, QDateEdit *end, QDate from, QDate to)
     end->setDate(to);
 }
 
-// The template a print asks for, told by the message of a template missing from the site.
-QString printedTemplate(Tdata &data, const std::function<void()> &print)
+// The numbers of the templates a print shows, the preview stood in for.
+QList<int> printedTemplates(const std::function<void()> &print)
 {
-    QTemporaryDir noTemplates;
-    const QString reports = data.ReportDir();
-    data.setReportDir(noTemplates.path() + u'/');
     ShownMessages boxes;
+    ShownReports shown;
     print();
-    data.setReportDir(reports);
-    return boxes.texts.join(u'\n');
+    return shown.numbers;
 }
 
 // The text of a shipped template printed with what the window handed over.
@@ -281,15 +279,14 @@ void TestAssetReports::summaryPrints()
         w.AllRunButton->click();
         QCOMPARE(boxes.texts.size(), 2);
     }
-    QVERIFY(printedTemplate(*db.data, [&] { w.PrintButton->click(); }).contains(u"1301"));
-    QVERIFY(!printedTemplate(*db.data, [&] { w.PrintButton->click(); }).contains(u"1301111"));
+    QCOMPARE(printedTemplates([&] { w.PrintButton->click(); }), QList<int>{1301});
     QCOMPARE(db.data->ACReport().data().variable("开始日期").toDate(), QDate());
     setPeriod(w.StartBox, w.EndBox, QDate(2026, 3, 1), QDate(2026, 3, 31));
     w.RunButton->click();
-    QVERIFY(printedTemplate(*db.data, [&] { w.AllPrintButton->click(); }).contains(u"1301111"));
+    QCOMPARE(printedTemplates([&] { w.AllPrintButton->click(); }), QList<int>{1301111});
 
     // The shipped period template prints the statement's order, not the grid's.
-    printedTemplate(*db.data, [&] { w.PrintButton->click(); });
+    printedTemplates([&] { w.PrintButton->click(); });
     const QString text = shippedPrintout(*db.data, 1301111);
     QVERIFY2(text.contains(u"3米") && text.indexOf(u"3米") < text.indexOf(u"半套"),
              qPrintable(text));
@@ -506,7 +503,7 @@ void TestAssetReports::printouts()
     {
         AssetListWindow w(*db.data, member(assetLists(), "TCKHzbCLCZ"));
         w.Run();
-        printedTemplate(*db.data, [&] { w.Print(); });
+        printedTemplates([&] { w.Print(); });
         const QString text = shippedPrintout(*db.data, 1501);
         for (const char *expected :
              {"租出在外资产明细表", "2026-05-01", "2026-05-31", "钢管", "3米", "-1.23445", "0.030"})
@@ -517,7 +514,7 @@ void TestAssetReports::printouts()
         MaterialSummaryWindow w(*sdb.data, member(materialSummaries(), "TKHCLHzb"));
         w.Contract->take(sdb.picked(sdb.lease));
         w.AllRunButton->click();
-        printedTemplate(*sdb.data, [&] { w.AllPrintButton->click(); });
+        printedTemplates([&] { w.AllPrintButton->click(); });
         const QString text = shippedPrintout(*sdb.data, 1301);
         for (const char *expected : {"出租材料汇总表", "L-1", "钢管", "半套", "1.851675"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);

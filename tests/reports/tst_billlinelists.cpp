@@ -12,9 +12,11 @@
 #include "reportregistration.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "testregistry.h"
 
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -247,6 +249,7 @@ void TestBillLineLists::frame()
     LineServer &db = m_servers.of(backend);
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownReports previews; // stands in for the preview of the shipped layout
     BillLineListWindow w(*db.data, lineListOf("TKHslmxz"));
     QCOMPARE(w.windowTitle(), QStringLiteral("收料清单"));
     QCOMPARE(w.StartBox->date(), march1);
@@ -289,7 +292,7 @@ void TestBillLineLists::frame()
     }
     QCOMPARE(w.Contract->Edit->text(), QStringLiteral("L-2"));
     const int before = boxes.texts.size();
-    w.Print(); // the template is missing here: nothing is previewed
+    w.Print(); // the template is missing here: the shipped layout is previewed
     const ReportData &handed = db.data->ACReport().data();
     QCOMPARE(handed.variable("合同编号").toString(), QStringLiteral("L-1"));
     QCOMPARE(handed.variable("单位名称").toString(), QStringLiteral("鼓楼建设"));
@@ -319,34 +322,36 @@ void TestBillLineLists::frame()
     db.data->loginState().setAdministrator();
 }
 
-// The return list printed to PDF through its shipped template and read back.
+// The return list printed with its template missing from the site: the shipped layout prints,
+// read back from what the preview was handed, and the operator is told once which file is
+// missing and that the shipped layout prints instead.
 void TestBillLineLists::printout()
 {
     LineServer &db = m_servers.of(TestServer::Backend::Sqlite);
-    // The folder holds no template: the missing one is told (and answered here), and what the
-    // window handed over stays in the report for this test to print.
     ShownMessages boxes;
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownReports previews;
+    previews.readText = true;
     BillLineListWindow w(*db.data, lineListOf("TKHslmxz"));
     w.Contract->take(db.picked(db.lease));
     w.Run();
+    const int before = boxes.texts.size();
     w.Print();
-    Report &report = db.data->ACReport();
-    report.setFileName(QStringLiteral(QINTRA_REPORT_DIR "/1202.apt"));
-    QVERIFY2(report.load(), qPrintable(report.lastError()));
-    QTemporaryDir out;
-    const QString pdf = out.filePath(QStringLiteral("1202.pdf"));
-    QString error;
-    QVERIFY2(report.exportPdf(pdf, &error), qPrintable(error));
-    const QString text = pdfText(pdf);
+    QCOMPARE(boxes.texts.mid(before),
+             QStringList{QStringLiteral("报表文件不存在，请与管理员联系！\n报表编号：1202\n\n"
+                                        "这次按程序自带的格式打印。\n\n"
+                                        "是否用“报表设计”新建这个报表？")});
+    QCOMPARE(previews.numbers, QList<int>{1202});
+    const QString text = previews.texts.value(0);
     for (const char *expected :
          {"收料清单", "单位名称：鼓楼建设", "合同编号：L-1", "L-1工程", "2026-03-01 至 2026-03-31",
           "7777777", "SL-1", "江北仓库", "苏A12345", "合计：2行"})
-        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("SL-APRIL")));
     // The newest day first.
     QVERIFY(text.indexOf(QStringLiteral("7777777")) < text.indexOf(QStringLiteral("SL-1")));
+    QVERIFY(!QFile::exists(noTemplates.filePath(QStringLiteral("1202.apt"))));
 }
 
 // The issue list of the demonstration lease, for a look by eye.

@@ -12,6 +12,7 @@
 #include "screenshotfolder.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "testregistry.h"
 
 #include <QComboBox>
@@ -289,6 +290,7 @@ void TestBusinessFees::figuresAsShown()
     ThirdDecimalServer db(backend);
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownReports previews; // stands in for the preview of the shipped layout
     ShownMessages missing;
     TFormYwfzjsb w(*db.data);
     w.EndBox->setDate(settlement);
@@ -415,6 +417,7 @@ void TestBusinessFees::printout()
     ShownMessages boxes;
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownReports previews; // stands in for the preview of the shipped layout
     QTemporaryDir out;
     const auto print = [&](ReportWindow &w, int number) {
         w.EndBox->setDate(settlement);

@@ -13,6 +13,7 @@
 #include "screenshotfolder.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "testregistry.h"
 
 #include <QDateEdit>
@@ -299,6 +300,7 @@ private slots:
         LeaseCostServer db(TestServer::Backend::Sqlite);
         QTemporaryDir noTemplates;
         db.data->setReportDir(noTemplates.path() + u'/');
+        ShownReports previews; // stands in for the preview of the shipped layout
         ShownMessages missing; // the missing template is told, and answered here
         QStringList selected;
         TFormZlfytjb w(*db.data, selected);

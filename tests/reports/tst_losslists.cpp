@@ -8,6 +8,7 @@
 #include "screenshotfolder.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "showntable.h"
 #include "testregistry.h"
 #include "warehouselookup.h"
@@ -279,6 +280,7 @@ void TestLossLists::printouts()
     for (const auto &c : cases) {
         QTemporaryDir noTemplates;
         db.data->setReportDir(noTemplates.path() + u'/');
+        ShownReports previews; // stands in for the preview of the shipped layout
         WarehouseLossWindow w(*db.data, reportOf(c.window));
         setUp(w);
         if (w.ChargeTypeBox)

@@ -11,6 +11,7 @@
 #include "reportregistration.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "showntable.h"
 #include "testregistry.h"
 
@@ -263,6 +264,7 @@ void TestLossStatement::summary()
     ShownMessages boxes;
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownReports previews; // stands in for the preview of the shipped layout
     w.Print();
     Report &report = db.data->ACReport();
     QCOMPARE(report.data().variable("合同类型").toString(),

@@ -6,6 +6,7 @@
 #include "reportfixture.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "testregistry.h"
 
 #include <QDateEdit>
@@ -126,6 +127,7 @@ void TestPurchaseSaleLines::printout()
     ShownMessages boxes;
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownReports previews; // stands in for the preview of the shipped layout
     TFormXlclfqd w(*db.data);
     w.Contract->take({int(db.otherLease), "L-2", "江北路桥", "L-2工程", "租出"});
     w.Run();

@@ -4,6 +4,7 @@
 #include "report.h"
 #include "reportfixture.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "testregistry.h"
 
 #include <QComboBox>
@@ -161,6 +162,7 @@ void TestReceiptsDetail::printout()
     ShownMessages boxes;
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownReports previews; // stands in for the preview of the shipped layout
     TFormKHSfkmxz w(*db.data);
     w.ComboBox2->setCurrentIndex(2);
     w.Run();

@@ -8,6 +8,7 @@
 #include "screenshotfolder.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "showntable.h"
 #include "stockledger.h"
 #include "stockledgerwindow.h"
@@ -626,6 +627,7 @@ void TestStockLedger::printout()
     StockLedgerServer &db = m_servers.of(TestServer::Backend::Sqlite);
     QTemporaryDir noTemplates;
     db.data->setReportDir(noTemplates.path() + u'/');
+    ShownReports previews; // stands in for the preview of the shipped layout
     TCKcljcmx w(*db.data);
     pickWarehouse(w, EastStore);
     w.ComboBox2->setCurrentIndex(w.ComboBox2->findData(1));

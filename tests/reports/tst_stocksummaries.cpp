@@ -6,6 +6,7 @@
 #include "printedpdf.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "stockreportwindows.h"
 #include "stocksummaries.h"
 #include "tdata.h"
@@ -489,6 +490,7 @@ void TestStockSummaries::printouts()
         ShownMessages boxes;
         QTemporaryDir noTemplates;
         db.data->setReportDir(noTemplates.path() + u'/');
+        ShownReports previews; // stands in for the preview of the shipped layout
         std::unique_ptr<ReportWindow> w;
         if (c.number == 2003)
             w = std::make_unique<TCljchzb>(*db.data);

@@ -12,12 +12,19 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <functional>
 
 namespace reportscreen
 {
 
 namespace
 {
+
+std::function<void(const Report &)> &outputInterceptor()
+{
+    static std::function<void(const Report &)> intercept;
+    return intercept;
+}
 
 // Laid out for the preview or the printer, with a word to the operator when the paper had to
 // change for the text to stay legible.
@@ -31,8 +38,17 @@ PreparedReport preparedAndTold(const Report &report, QWidget *parent)
 
 } // namespace
 
+void setOutputInterceptor(std::function<void(const Report &)> intercept)
+{
+    outputInterceptor() = std::move(intercept);
+}
+
 void preview(const Report &report, QWidget *parent)
 {
+    if (outputInterceptor()) {
+        outputInterceptor()(report);
+        return;
+    }
     ReportPreviewDialog dialog(preparedAndTold(report, parent), report.previewButtons(), parent);
     dialog.setRelayout([&report](const PageSetup &page) { return report.prepare(page); });
     dialog.exec();
@@ -40,6 +56,10 @@ void preview(const Report &report, QWidget *parent)
 
 bool print(const Report &report, QWidget *parent)
 {
+    if (outputInterceptor()) {
+        outputInterceptor()(report);
+        return true;
+    }
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (printer.isNull()) {
         Messages::warning(parent, QStringLiteral("没有安装打印机，无法打印！"));
@@ -65,27 +85,28 @@ namespace
 
 // The template may have been removed at a site: the operator learns which, and whoever may
 // design can lay a new one out at once from the data the window handed over.
-void tellMissing(ReportService &reports, int number, const QString &missing, QWidget *parent)
+// True when a new one was designed and saved, which then prints.
+bool tellMissing(ReportService &reports, int number, const QString &missing, QWidget *parent)
 {
     if (!reports.mayDesign()) {
         Messages::warning(parent, missing);
-        return;
+        return false;
     }
-    if (Messages::askYesNo(parent, missing + QStringLiteral("\n\n是否用“报表设计”新建这个报表？"),
-                           Messages::Icon::Warning))
-        designReport(reports, number, parent);
+    return Messages::askYesNo(parent,
+                              missing + QStringLiteral("\n\n是否用“报表设计”新建这个报表？"),
+                              Messages::Icon::Warning) &&
+           designReport(reports, number, parent);
 }
 
 // The template read into the shared report, the shipped layout in place of a site's file
 // that is damaged or names what the report lacks, with a word to the operator; false (and a
 // message) if there is none to print. A missing file is told, with the designer offered,
-// and nothing printed.
+// and the shipped layout (or what the designer saved) printed.
 bool loadTemplate(ReportService &reports, int number, QWidget *parent)
 {
     const ReportService::Loaded loaded = reports.loadTemplate(number);
     if (loaded.missing) {
-        tellMissing(reports, number, loaded.problem, parent);
-        return false;
+        return tellMissing(reports, number, loaded.told(), parent) || loaded.ready;
     }
     if (!loaded.problem.isEmpty())
         Messages::warning(parent, loaded.told());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 class Report;
 class ReportService;
@@ -9,6 +11,10 @@ class ReportService;
 namespace reportscreen
 {
 
+// While set, a report about to be previewed or printed is handed to it instead, as tests
+// stand in for the screen and the printer; an empty function restores them.
+void setOutputInterceptor(std::function<void(const Report &)> intercept);
+
 // Modal preview with the report's buttons.
 void preview(const Report &report, QWidget *parent = nullptr);
 // On the default printer, without a dialog; a message when no printer is installed.
@@ -17,8 +23,9 @@ bool print(const Report &report, QWidget *parent = nullptr);
 bool design(Report &report, QWidget *parent = nullptr);
 
 // A missing template is told with its number, and the operator who may design is offered
-// "报表设计" on a new one; a template that cannot be read is told in a message. False
-// whenever nothing was shown or printed.
+// "报表设计" on a new one; a template that cannot be read is told in a message. Either way
+// the shipped layout is shown or printed where there is one. False whenever nothing was
+// shown or printed.
 bool previewReport(ReportService &reports, int number, QWidget *parent = nullptr);
 bool printReport(ReportService &reports, int number, QWidget *parent = nullptr);
 // Opens the designer on the template, or on a new one under that number that the
