@@ -4,6 +4,7 @@
 #include "grid.h"
 #include "menuregistry.h"
 #include "menutable.h"
+#include "menuwindows.h"
 #include "popups.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
@@ -20,24 +21,6 @@
 
 namespace
 {
-
-// The child windows the menu opens, by window class and caption.
-QList<std::pair<QString, QString>> childWindows()
-{
-    QList<std::pair<QString, QString>> windows;
-    const MenuTable &menu = MenuTable::instance();
-    for (int i : menu.commands()) {
-        const MenuEntry &e = menu.entry(i);
-        const bool child = e.pattern == OpenPattern::Single ||
-                           e.pattern == OpenPattern::BringToFront ||
-                           e.pattern == OpenPattern::EveryTime;
-        if (child && !e.windowClass.isEmpty() && WindowRegistry::has(e.windowClass) &&
-            std::none_of(windows.cbegin(), windows.cend(),
-                         [&e](const auto &w) { return w.first == e.windowClass; }))
-            windows.append({e.windowClass, e.caption});
-    }
-    return windows;
-}
 
 // Amounts as a window shows them: two decimals, the thousands grouped or not, after a
 // caption such as "合计：" where the footer has one.

@@ -5,6 +5,7 @@
 #include "fieldvalue.h"
 #include "menuregistry.h"
 #include "menutable.h"
+#include "menuwindows.h"
 #include "operatordialog.h"
 #include "recordform.h"
 #include "recordwindow.h"
@@ -66,20 +67,6 @@ std::unique_ptr<QWidget> openWindow(const QString &windowClass, Tdata &data)
     return std::unique_ptr<QWidget>(WindowRegistry::create(windowClass, request));
 }
 
-// The classes of the child windows the menu opens.
-QStringList childWindowClasses()
-{
-    QStringList classes;
-    const MenuTable &menu = MenuTable::instance();
-    for (int i : menu.commands()) {
-        const MenuEntry &e = menu.entry(i);
-        if (!e.windowClass.isEmpty() && WindowRegistry::has(e.windowClass) &&
-            !classes.contains(e.windowClass))
-            classes << e.windowClass;
-    }
-    return classes;
-}
-
 // The value a page's rows are told apart by: the first text column of its grid the operator
 // types into, else the first figure.
 QString nameField(CatalogueFrame &frame, int page)
@@ -108,7 +95,7 @@ void typeText(QWidget *editor, const QString &text)
 QStringList recordWindows(Tdata &data)
 {
     QStringList classes;
-    for (const QString &windowClass : childWindowClasses()) {
+    for (const QString &windowClass : menuWindowClasses(false)) {
         const std::unique_ptr<QWidget> window = openWindow(windowClass, data);
         if (qobject_cast<RecordWindow *>(window.get()))
             classes << windowClass;
@@ -142,7 +129,7 @@ struct WritingPage {
 QList<WritingPage> writingPages(Tdata &data)
 {
     QList<WritingPage> pages;
-    for (const QString &windowClass : childWindowClasses()) {
+    for (const QString &windowClass : menuWindowClasses(false)) {
         const std::unique_ptr<QWidget> window = openWindow(windowClass, data);
         auto *frame = qobject_cast<CatalogueFrame *>(window.get());
         for (int page = 0; frame && page < frame->pageCount(); ++page)

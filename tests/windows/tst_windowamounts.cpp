@@ -6,6 +6,7 @@
 #include "grid.h"
 #include "menuregistry.h"
 #include "menutable.h"
+#include "menuwindows.h"
 #include "popups.h"
 #include "remoteerror.h"
 #include "screenshotfolder.h"
@@ -67,23 +68,6 @@ bool moneyField(const Field &field)
 {
     return field.type() == FieldType::Money ||
            (field.type() == FieldType::Decimal && moneyInSchema(field.name()));
-}
-
-// The child windows the menu opens, by window class.
-QStringList windowClasses()
-{
-    QStringList windows;
-    const MenuTable &menu = MenuTable::instance();
-    for (int i : menu.commands()) {
-        const MenuEntry &e = menu.entry(i);
-        const bool child = e.pattern == OpenPattern::Single ||
-                           e.pattern == OpenPattern::BringToFront ||
-                           e.pattern == OpenPattern::EveryTime;
-        if (child && !e.windowClass.isEmpty() && WindowRegistry::has(e.windowClass) &&
-            !windows.contains(e.windowClass))
-            windows << e.windowClass;
-    }
-    return windows;
 }
 
 // An amount of older data: parts of a fen, below zero, in the millions.
@@ -299,7 +283,7 @@ private:
         QTest::addColumn<TestServer::Backend>("backend");
         QTest::addColumn<QString>("windowClass");
         for (TestServer::Backend b : TestServer::backends())
-            for (const QString &w : windowClasses())
+            for (const QString &w : menuWindowClasses(true))
                 QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)), qPrintable(w))
                     << b << w;
     }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "menuregistry.h"
+#include "menutable.h"
+
+#include <QList>
+#include <QString>
+#include <algorithm>
+#include <utility>
+
+// The windows the menu opens that the registry can make, each window class once with the
+// caption of its first entry: built from the menu, so a window added to it is covered by every
+// test that walks them. `childOnly` leaves out the modal dialogs.
+inline QList<std::pair<QString, QString>> menuWindows(bool childOnly)
+{
+    QList<std::pair<QString, QString>> windows;
+    const MenuTable &menu = MenuTable::instance();
+    for (int i : menu.commands()) {
+        const MenuEntry &e = menu.entry(i);
+        const bool child = e.pattern == OpenPattern::Single ||
+                           e.pattern == OpenPattern::BringToFront ||
+                           e.pattern == OpenPattern::EveryTime;
+        if ((child || !childOnly) && !e.windowClass.isEmpty() &&
+            WindowRegistry::has(e.windowClass) &&
+            std::none_of(windows.cbegin(), windows.cend(),
+                         [&e](const auto &w) { return w.first == e.windowClass; }))
+            windows.append({e.windowClass, e.caption});
+    }
+    return windows;
+}
+
+// The classes of the windows of menuWindows().
+inline QStringList menuWindowClasses(bool childOnly)
+{
+    QStringList classes;
+    for (const auto &window : menuWindows(childOnly))
+        classes << window.first;
+    return classes;
+}
