@@ -339,11 +339,14 @@ private slots:
         f.write(QByteArray(MiB, 'u'));
         f.close();
         server.connect()->ping(); // the folder is made at the first login
+        // Each upload's session stays until the folder is measured: an upload goes with its
+        // session.
+        std::vector<std::unique_ptr<RemoteConnection>> sessions(5);
         std::vector<std::thread> uploads;
         for (int i = 0; i < 5; ++i)
-            uploads.emplace_back([&server, file, i] {
-                auto c = server.connect();
-                refusalOf([&] { c->upload(file, QStringLiteral("up%1.bin").arg(i)); });
+            uploads.emplace_back([&server, &sessions, file, i] {
+                sessions[i] = server.connect();
+                refusalOf([&] { sessions[i]->upload(file, QStringLiteral("up%1.bin").arg(i)); });
             });
         for (std::thread &t : uploads)
             t.join();

@@ -172,8 +172,10 @@ void TestLostCommit::deletedBill()
     db.relay.arm();
     QCOMPARE(bill.remove(), db.committed);
     QVERIFY(db.relay.broke());
-    QCOMPARE(db.boxes.texts.mid(1), QStringList{db.committed ? QStringLiteral("删除表单成功!")
-                                                             : QStringLiteral("删除表单失败!")});
+    // A delete rolled back says so with its reason, as a save does.
+    QCOMPARE(db.boxes.texts.mid(1),
+             QStringList{db.committed ? QStringLiteral("删除表单成功!")
+                                      : QStringLiteral("删除表单失败!\n") + lostSave});
     QCOMPARE(bill.CurDjBh(), db.committed ? 0 : id);
     QCOMPARE(db.count("select count(*) from fldzz where dj_bh=:id", {{"id", id}}),
              db.committed ? 0 : 1);
