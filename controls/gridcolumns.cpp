@@ -246,8 +246,8 @@ int TQLColumn::Width() const
     int width = m_width ? *m_width
                 : field ? field->displayWidth() * metrics.horizontalAdvance(u'0') + 4
                         : 64;
-    // The caption is never cut, whatever width the window gave; nor a total in the millions
-    // under a formatted sum.
+    // The caption is never cut, whatever width the window gave; nor a total in the millions,
+    // above or below zero, under a formatted sum.
     if (const TQLCustomDBGrid *grid = Grid()) {
         if (grid->Options().testFlag(dgTitles))
             width =
@@ -255,8 +255,11 @@ int TQLColumn::Width() const
         const TQLColumnFooter *footer = Footer();
         if (footer && footer->ValueType() == fvtSum && !footer->DisplayFormat().isEmpty()) {
             static const Decimal total = Decimal::fromUnits(99999999900, 4); // 9,999,999.99
-            const QString widest = displayformat::formatNumber(total, footer->DisplayFormat());
-            width = qMax(width, QFontMetrics(grid->FooterFont()).horizontalAdvance(widest) + 8);
+            const QFontMetrics footerFont(grid->FooterFont());
+            for (const Decimal &sum : {total, -total})
+                width = qMax(width, footerFont.horizontalAdvance(
+                                        displayformat::formatNumber(sum, footer->DisplayFormat())) +
+                                        8);
         }
     }
     return width;

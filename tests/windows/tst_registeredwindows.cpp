@@ -146,7 +146,8 @@ private slots:
                                 .arg(grid->viewport()->width())
                                 .arg(form->width())
                                 .arg(form->height())));
-        // A total in the millions shows whole under every formatted sum of every grid.
+        // A total in the millions, above or below zero, shows whole under every formatted sum
+        // of every grid.
         QStringList cut;
         for (TQLCustomDBGrid *g : form->findChildren<TQLCustomDBGrid *>()) {
             const QFontMetrics footerFont(g->FooterFont());
@@ -155,13 +156,15 @@ private slots:
                 if (g->isColumnHidden(c) || footer->ValueType() != fvtSum ||
                     footer->DisplayFormat().isEmpty())
                     continue;
-                const QString total = displayformat::formatNumber(
-                    Decimal::fromUnits(76505200000, 4), footer->DisplayFormat());
-                if (footerFont.horizontalAdvance(total) > g->columnWidth(c))
-                    cut << QStringLiteral("%1 (%2 px) cuts %3")
-                               .arg(g->Columns().GetColumn(c)->TitleCaption())
-                               .arg(g->columnWidth(c))
-                               .arg(total);
+                for (qint64 units : {76505200000, -76505200000}) {
+                    const QString total = displayformat::formatNumber(Decimal::fromUnits(units, 4),
+                                                                      footer->DisplayFormat());
+                    if (footerFont.horizontalAdvance(total) > g->columnWidth(c))
+                        cut << QStringLiteral("%1 (%2 px) cuts %3")
+                                   .arg(g->Columns().GetColumn(c)->TitleCaption())
+                                   .arg(g->columnWidth(c))
+                                   .arg(total);
+                }
             }
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
@@ -171,7 +174,7 @@ private:
     void addWindowRows()
     {
         QTest::addColumn<QString>("windowClass");
-        for (const auto &[windowClass, caption] : childWindows())
+        for (const auto &[windowClass, caption] : menuWindows(true))
             QTest::addRow("%s %s", qPrintable(windowClass), qPrintable(caption)) << windowClass;
     }
     std::unique_ptr<QWidget> open()
