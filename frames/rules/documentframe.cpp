@@ -200,7 +200,7 @@ bool DocumentFrame::save()
         .write = [this](int &written) { noted([&] { writeDocument(written); }); },
         .failed =
             [this](const QString &error) {
-                m_refusal = {marked(m_kind.saveFailed) + failureReason(error)};
+                m_refusal = {failureText(marked(m_kind.saveFailed), failureReason(error))};
                 voice().tell(m_refusal.message);
             },
         .adopt =
