@@ -12,24 +12,33 @@
 
 // The table of the windows that write, for the tests that try every save after a lost answer:
 // a window of a frame's family is a row of its family's test by what it is, so a new window of
-// a family is tried without anyone adding it; a window of no family, or one whose document
-// keeps rows beside its header and lines, is a row of its own, by name. A writing window that
-// is neither fails the test that walks the menu's windows.
-enum class WritingFamily { Catalogue, Record, Contract, Document, Named };
+// a family is tried without anyone adding it. The windows of no frame's family, and the
+// documents that keep rows beside their header and lines, are rows by name, each list tried
+// by a test of its own, which fails for a name it has no driver for. A writing window that is
+// none of these fails the test that walks the menu's windows.
+enum class WritingFamily { Catalogue, Record, Contract, Document, Beside, System };
 
-// The writing windows tried one by one, each with what it writes driven by hand.
-inline const QStringList &namedWritingWindows()
+// The documents that write rows beside their header and lines, or open an editor that does.
+inline const QStringList &besideWritingWindows()
 {
     static const QStringList names{
-        QStringLiteral("TFormDpgl"),        // the loss bill and the receipt it books
-        QStringLiteral("TFormClzsgl"),      // the write-off's groups and the bills they make
-        QStringLiteral("TFormSBgl"),        // the device list and the model editor it opens
-        QStringLiteral("TFormHtPtGL"),      // the suspension bill
-        QStringLiteral("TFormhtzjz"),       // the final settlement
-        QStringLiteral("TFormkhmx"),        // a settled contract's undo
+        QStringLiteral("TFormDpgl"),   // the loss bill and the receipt it books
+        QStringLiteral("TFormClzsgl"), // the write-off's groups and the bills they make
+        QStringLiteral("TFormSBgl"),   // the device list and the model editor it opens
+        QStringLiteral("TFormHtPtGL"), // the suspension bill
+        QStringLiteral("TFormhtzjz"),  // the final settlement
+    };
+    return names;
+}
+
+// The windows that write the company's operators and settings, or undo what was settled.
+inline const QStringList &systemWritingWindows()
+{
+    static const QStringList names{
         QStringLiteral("TFormGxgl"),        // rights, a new operator, an operator's delete
         QStringLiteral("TFormXtsz"),        // the company's settings
         QStringLiteral("TFormAppend_user"), // the operator's own password
+        QStringLiteral("TFormkhmx"),        // a settled contract's undo
     };
     return names;
 }
@@ -38,8 +47,10 @@ inline const QStringList &namedWritingWindows()
 // dialog the registry runs itself); none for a window no saving test tries.
 inline std::optional<WritingFamily> writingFamily(const QString &windowClass, QWidget *window)
 {
-    if (namedWritingWindows().contains(windowClass))
-        return WritingFamily::Named;
+    if (besideWritingWindows().contains(windowClass))
+        return WritingFamily::Beside;
+    if (systemWritingWindows().contains(windowClass))
+        return WritingFamily::System;
     if (qobject_cast<CatalogueFrame *>(window))
         return WritingFamily::Catalogue;
     if (qobject_cast<RecordWindow *>(window))
