@@ -13,7 +13,8 @@
 
 TFormAppend_user::TFormAppend_user(Tdata &data, Mode mode, const LoginSettings &settings,
                                    QWidget *parent)
-    : QDialog(parent), m_data(data), m_mode(mode), m_settings(settings), m_save(data)
+    : QDialog(parent), m_data(data), m_mode(mode), m_settings(settings), m_save(data),
+      m_passwordSave(data)
 {
     const bool administration = mode == Mode::Administration;
     setWindowTitle(administration ? QStringLiteral("添加用户") : QStringLiteral("修改密码"));
@@ -129,11 +130,12 @@ bool TFormAppend_user::saveOwnPassword()
     MessageBoxVoice voice(this);
     RightsAdmin admin(m_data.RADO());
     const LegacyPasswordCipher legacy(m_settings.passwordKey);
-    return m_data.RunSave(
+    return m_passwordSave.run(
+        QString(),
         [&] {
             if (!admin.changeOwnPassword(m_id, Edit1->text(), Edit2->text(), legacy,
                                          m_settings.administratorPassword))
                 throw SaveRefused(RightsAdmin::wrongOldPasswordMessage());
         },
-        [&voice](const QString &error) { voice.tell(error); }, Transaction::Mode::JoinOpen, voice);
+        voice);
 }

@@ -2,6 +2,7 @@
 
 #include "documentsave.h"
 #include "loginpassword.h"
+#include "statementsave.h"
 
 #include <QDialog>
 
@@ -54,4 +55,5 @@ private:
     LoginSettings m_settings;
     int m_id = 0;
     DocumentSave m_save; // its key renewed with each operator shown
+    StatementSave m_passwordSave;
 };

@@ -1,6 +1,5 @@
 #include "rightswindow.h"
 
-#include "documentheader.h"
 #include "documentsave.h"
 #include "messageboxvoice.h"
 #include "messages.h"
@@ -67,7 +66,7 @@ QPushButton *clearButton(QComboBox *combo)
 } // namespace
 
 TFormGxgl::TFormGxgl(Tdata &data, QWidget *parent)
-    : QWidget(parent), m_data(data), m_admin(data.RADO())
+    : QWidget(parent), m_data(data), m_admin(data.RADO()), m_save(data)
 {
     setWindowTitle(QStringLiteral("用户权限管理"));
     // The whole menu tree of a tab at a glance on a usual screen.
@@ -341,9 +340,10 @@ bool TFormGxgl::SaveRights()
         save.rsxm = cbEmployee->currentText();
     }
     MessageBoxVoice voice(this);
-    if (!m_data.RunSave([&] { m_admin.save(save); },
-                        [&voice](const QString &error) { voice.tell(saveFailedMessage() + error); },
-                        Transaction::Mode::JoinOpen, voice))
+    if (!m_save.run(
+            {.statements = [&] { m_admin.save(save); },
+             .failed = [&voice](const QString &error) { voice.tell(saveFailedMessage() + error); }},
+            voice))
         return false;
     company.BillEditRight = save.billEditRight;
     company.ContractEditRight = save.contractEditRight;
@@ -381,18 +381,16 @@ void TFormGxgl::DeleteUser()
     MessageBoxVoice voice(this);
     RemoteConnection &rado = m_data.RADO();
     const QString operators = QStringLiteral("password");
-    const bool deleted = m_data.RunSave(
-        [&] {
-            m_admin.deleteOperator(user);
-            DocumentSave::forget(rado, operators, user);
-        },
-        [&voice](const QString &error) { voice.tell(error); }, Transaction::Mode::AlwaysBegin,
-        voice,
-        [&] {
-            return documentheader::stored(rado, operators, QStringLiteral("bh"), user)
-                       ? SaveFound::NotSaved
-                       : SaveFound::Saved;
-        });
+    const bool deleted =
+        m_save.run({.statements =
+                        [&] {
+                            m_admin.deleteOperator(user);
+                            DocumentSave::forget(rado, operators, user);
+                        },
+                    .failed = [&voice](const QString &error) { voice.tell(error); },
+                    .mode = Transaction::Mode::AlwaysBegin,
+                    .lookUp = StatementSave::rowGone(rado, operators, QStringLiteral("bh"), user)},
+                   voice);
     if (deleted)
         LoadUsers();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rightsadmin.h"
+#include "statementsave.h"
 
 #include <QList>
 #include <QWidget>
@@ -67,4 +68,6 @@ private:
     Tdata &m_data;
     RightsAdmin m_admin;
     QList<int> m_ids;
+    // The rights and an operator's delete.
+    StatementSave m_save;
 };

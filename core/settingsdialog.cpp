@@ -128,7 +128,7 @@ QString CompanySettingsEditor::notAWholeNumberMessage(const QString &caption)
 }
 
 CompanySettingsEditor::CompanySettingsEditor(Tdata &data, const QString &programFolder)
-    : m_data(data), m_folder(programFolder)
+    : m_data(data), m_folder(programFolder), m_save(data)
 {
 }
 
@@ -196,17 +196,18 @@ QString CompanySettingsEditor::save(const CompanySettingValues &values,
     const int oldDqzf = IniFile(path).readInteger(u"DataBase", u"dqzf", 0);
     bool configWritten = false;
     KeptAnswer answer;
-    const bool saved = m_data.RunSave(
-        [&] {
-            m_data.RADO().exec(sql, params);
-            QString error;
-            if (!AppConfig::writeDeductRentOnExcessReturn(m_folder, values.deductRentOnExcessReturn,
-                                                          &error))
-                throw SaveRefused(error.isEmpty() ? path : error);
-            configWritten = true;
-        },
-        [&answer](const QString &error) { answer.text = error; }, Transaction::Mode::JoinOpen,
-        answer);
+    const bool saved =
+        m_save.run({.statements =
+                        [&] {
+                            m_data.RADO().exec(sql, params);
+                            QString error;
+                            if (!AppConfig::writeDeductRentOnExcessReturn(
+                                    m_folder, values.deductRentOnExcessReturn, &error))
+                                throw SaveRefused(error.isEmpty() ? path : error);
+                            configWritten = true;
+                        },
+                    .failed = [&answer](const QString &error) { answer.text = error; }},
+                   answer);
     if (!saved) {
         if (configWritten) {
             if (hadConfig)

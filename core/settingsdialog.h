@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statementsave.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QList>
@@ -70,6 +72,7 @@ private:
     Tdata &m_data;
     QString m_folder;
     int m_companyId = 0;
+    StatementSave m_save;
 };
 
 // The company settings dialog "套帐资料设置": the editors of CompanySettingsEditor's fields on

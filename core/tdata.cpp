@@ -1,6 +1,5 @@
 #include "tdata.h"
 
-#include "failuretext.h"
 #include "reportscreen.h"
 
 // The voice is a base constructed before the module, so the module may keep it.
@@ -28,23 +27,6 @@ bool Tdata::PrintReport(int n, QWidget *parent)
 bool Tdata::DesignReport(int n, QWidget *parent)
 {
     return reportscreen::designReport(reports(), n, parent);
-}
-
-bool Tdata::RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
-                    Transaction::Mode mode, QWidget *parent, const SaveLookUp &lookUp)
-{
-    MessageBoxVoice voice(parent);
-    return RunSave(statements, onFailure, mode, voice, lookUp);
-}
-
-bool Tdata::RunSave(QWidget *parent, const QString &failureMessage,
-                    const SaveStatements &statements, Transaction::Mode mode)
-{
-    MessageBoxVoice voice(parent);
-    return RunSave(
-        statements,
-        [&](const QString &errorText) { voice.tell(failureText(failureMessage, errorText)); }, mode,
-        voice);
 }
 
 void Tdata::UpgradeDatabase(QWidget *parent)

@@ -14,7 +14,6 @@ public:
     explicit Tdata(const QString &reportDir = QString());
 
     using DataModule::FindContractByNo;
-    using DataModule::RunSave;
     using DataModule::UpgradeDatabase;
     using DataModule::voice;
 
@@ -23,15 +22,6 @@ public:
     bool PreviewReport(int n, QWidget *parent = nullptr); // a missing file is told
     bool PrintReport(int n, QWidget *parent = nullptr);   // default printer, no dialog
     bool DesignReport(int n, QWidget *parent = nullptr);  // a missing file is started anew
-
-    bool RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
-                 Transaction::Mode mode = Transaction::Mode::JoinOpen, QWidget *parent = nullptr,
-                 const SaveLookUp &lookUp = {});
-    // The same, showing `failureMessage` (warning icon) on failure with the error's text under
-    // it (the reason: a server away, a refusal of the database), or the error's text alone
-    // when `failureMessage` is empty.
-    bool RunSave(QWidget *parent, const QString &failureMessage, const SaveStatements &statements,
-                 Transaction::Mode mode = Transaction::Mode::JoinOpen);
 
     void UpgradeDatabase(QWidget *parent = nullptr);
 };

@@ -10,7 +10,8 @@
 #include <QLineEdit>
 
 RecordWindow::RecordWindow(Tdata &data, const FormRecord &spec, QWidget *parent)
-    : QWidget(parent), m_data(data), m_spec(spec), m_record(&data.RADO()), m_save(data)
+    : QWidget(parent), m_data(data), m_spec(spec), m_record(&data.RADO()), m_save(data),
+      m_removal(data)
 {
     m_spec.setUp(m_record);
     m_form = new RecordForm(m_spec.fields, this);
@@ -85,6 +86,12 @@ bool RecordWindow::writeRecord()
         return false;
     loadRecord(key); // the record as stored
     return true;
+}
+
+bool RecordWindow::removeRecord(const QString &failure, const SaveStatements &statements)
+{
+    MessageBoxVoice voice(this);
+    return m_removal.run(failure, statements, voice, Transaction::Mode::AlwaysBegin);
 }
 
 QString RecordWindow::saveFailed()

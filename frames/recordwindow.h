@@ -3,6 +3,7 @@
 #include "documentsave.h"
 #include "editablequery.h"
 #include "recordform.h"
+#include "statementsave.h"
 #include "unsavedinput.h"
 
 #include <QWidget>
@@ -36,6 +37,9 @@ protected:
     // Writes the form when the operator changed it; answers false when a text is too long (told
     // to the operator) or the write failed.
     bool writeRecord();
+    // Deletes through the window's own save, in a transaction of its own: `failure` with the
+    // reason under it when it fails (nothing more where `statements` threw an empty refusal).
+    bool removeRecord(const QString &failure, const SaveStatements &statements);
 
     Tdata &data() { return m_data; }
     QLineEdit *codeEdit() const { return m_code; }
@@ -53,4 +57,5 @@ private:
     QLineEdit *m_code = nullptr;
     int m_key = 0;
     DocumentSave m_save; // its key renewed with each record shown
+    StatementSave m_removal;
 };

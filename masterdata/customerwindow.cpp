@@ -110,15 +110,12 @@ void TFormkhgl::DeleteClick()
     if (key == 0)
         return;
     bool used = false;
-    const bool deleted = data().RunSave(
-        this, QStringLiteral("删除客户失败！"),
-        [&] {
-            used = m_file.contractCount(key) > 0;
-            if (used)
-                throw SaveRefused();
-            m_file.remove(key);
-        },
-        Transaction::Mode::AlwaysBegin);
+    const bool deleted = removeRecord(QStringLiteral("删除客户失败！"), [&] {
+        used = m_file.contractCount(key) > 0;
+        if (used)
+            throw SaveRefused();
+        m_file.remove(key);
+    });
     if (used) {
         Messages::warning(this, QStringLiteral("删除客户失败！"));
         Messages::warning(this, QStringLiteral("该客户存在合同，不能删除！"));

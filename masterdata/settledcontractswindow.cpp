@@ -7,6 +7,7 @@
 #include "gridcolumnsetup.h"
 #include "gridfit.h"
 #include "gridprinter.h"
+#include "messageboxvoice.h"
 #include "messages.h"
 #include "rentvalues.h"
 #include "settlementgrid.h"
@@ -44,7 +45,7 @@ QString field(const DataSet &d, const char *name)
 } // namespace
 
 TFormkhmx::TFormkhmx(Tdata &data, QWidget *parent)
-    : QWidget(parent), m_data(data), m_list(&data.RADO()), m_lines(&data.RADO())
+    : QWidget(parent), m_data(data), m_list(&data.RADO()), m_lines(&data.RADO()), m_change(data)
 {
     setWindowTitle(QStringLiteral("结清合同管理"));
     auto *layout = new QVBoxLayout(this);
@@ -135,10 +136,14 @@ int TFormkhmx::currentContract() const
 bool TFormkhmx::change(const QList<BoundStatement> &statements, const QString &failure,
                        const QString &success)
 {
-    const bool done = m_data.RunSave(this, failure, [this, &statements] {
-        for (const BoundStatement &s : statements)
-            m_data.RADO().exec(s.sql, s.params);
-    });
+    MessageBoxVoice voice(this);
+    const bool done = m_change.run(
+        failure,
+        [this, &statements] {
+            for (const BoundStatement &s : statements)
+                m_data.RADO().exec(s.sql, s.params);
+        },
+        voice);
     if (done) {
         Messages::show(this, success, Messages::Icon::Warning);
         FindClick();

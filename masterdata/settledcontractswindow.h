@@ -1,6 +1,7 @@
 #pragma once
 
 #include "query.h"
+#include "statementsave.h"
 
 #include <QWidget>
 
@@ -45,4 +46,5 @@ private:
     Tdata &m_data;
     Query m_list;
     Query m_lines; // qry1: the stored statement of the reprint
+    StatementSave m_change;
 };

@@ -108,7 +108,7 @@ void TFormRsda::DeleteClick()
         personKey() == 0)
         return;
     const int key = personKey();
-    const bool deleted = data().RunSave(this, QStringLiteral("删除档案失败！"), [&] {
+    const bool deleted = removeRecord(QStringLiteral("删除档案失败！"), [&] {
         record().deleteRecord();
         DocumentSave::forget(data().RADO(), record().updateTable(), key);
     });

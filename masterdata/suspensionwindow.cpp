@@ -20,7 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data), m_save(data)
+TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent)
+    : QWidget(parent), m_data(data), m_save(data), m_undo(data)
 {
     setWindowTitle(QStringLiteral("合同报停管理"));
     auto *layout = new QVBoxLayout(this);
@@ -226,10 +227,14 @@ void TFormHtPtGL::UndoClick()
     if (m_draft.bill.contract <= 0 || m_draft.bill.id == 0 ||
         !Messages::askYesNo(this, QStringLiteral("你真的要撤消这份报停单吗？")))
         return;
-    if (m_data.RunSave(this, QString(), [this] {
-            suspension::undo(m_data.RADO(), m_draft.bill.id);
-            DocumentSave::forget(m_data.RADO(), QStringLiteral("ptdzz"), m_draft.bill.id);
-        }))
+    MessageBoxVoice voice(this);
+    if (m_undo.run(
+            QString(),
+            [this] {
+                suspension::undo(m_data.RADO(), m_draft.bill.id);
+                DocumentSave::forget(m_data.RADO(), QStringLiteral("ptdzz"), m_draft.bill.id);
+            },
+            voice))
         LoadContractSuspensions();
 }
 

@@ -4,6 +4,7 @@
 #include "contractsuspension.h"
 #include "documentsave.h"
 #include "memtable.h"
+#include "statementsave.h"
 
 #include <QWidget>
 
@@ -55,5 +56,6 @@ private:
     Tdata &m_data;
     suspension::Draft m_draft;
     DocumentSave m_save; // its key renewed with each bill shown
+    StatementSave m_undo;
     MemTable m_rows;
 };

@@ -6,7 +6,6 @@
 #include "dataseterror.h"
 #include "documentheader.h"
 #include "editright.h"
-#include "failuretext.h"
 #include "fieldvalue.h"
 #include "rowediting.h"
 
@@ -275,7 +274,7 @@ int DeviceModelEditor::write(int clBh)
 
 DeviceRegister::DeviceRegister(DataModule &data)
     : m_data(data), m_voice(&data.voice()), m_models(&data.RADO()), m_devices(&data.RADO()),
-      m_deviceSave(data, m_devices, data.voice())
+      m_deviceSave(data, m_devices, data.voice()), m_modelRemoval(data)
 {
     m_models.setSql(devicemodels::modelListSql());
     m_devices.setSql(
@@ -335,7 +334,8 @@ bool DeviceRegister::removeModel()
         return false;
     if (!m_voice->ask(QStringLiteral("你真的要删除这台设备吗？"), OperatorVoice::Tone::Warning))
         return false;
-    const bool removed = m_data.RunSave(
+    const bool removed = m_modelRemoval.run(
+        QStringLiteral("删除设备失败！"),
         [this, model] {
             // The model's row first, as its save takes it: a save and the delete follow each
             // other instead of each holding rows the other one waits for.
@@ -353,10 +353,7 @@ bool DeviceRegister::removeModel()
                     QStringLiteral("delete from %1 where cl_bh=:_cl_bh").arg(QLatin1String(table)),
                     {{QStringLiteral("_cl_bh"), model}});
         },
-        [this](const QString &error) {
-            m_voice->tell(failureText(QStringLiteral("删除设备失败！"), error));
-        },
-        Transaction::Mode::AlwaysBegin, *m_voice);
+        *m_voice, Transaction::Mode::AlwaysBegin);
     if (!removed)
         return false;
     m_voice->tell(QStringLiteral("删除设备成功！"));

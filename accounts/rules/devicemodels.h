@@ -5,6 +5,7 @@
 #include "editablequery.h"
 #include "operatorvoice.h"
 #include "query.h"
+#include "statementsave.h"
 
 #include <QString>
 
@@ -127,4 +128,5 @@ private:
     Query m_models;
     EditableQuery m_devices;
     CatalogueSave m_deviceSave;
+    StatementSave m_modelRemoval;
 };

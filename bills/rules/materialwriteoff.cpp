@@ -3,7 +3,6 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "documentheader.h"
-#include "failuretext.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -349,7 +348,8 @@ Field *field(MemTable &rows, const char *name)
 
 } // namespace
 
-MaterialWriteOff::MaterialWriteOff(DataModule &data) : DocumentFrame(data, writeOffKind())
+MaterialWriteOff::MaterialWriteOff(DataModule &data)
+    : DocumentFrame(data, writeOffKind()), m_undo(data)
 {
     defineRows(m_left);
     defineRows(m_right);
@@ -574,15 +574,13 @@ bool MaterialWriteOff::undoAll()
     if (!voice().ask(QStringLiteral("你真的要取消该合同以前所有的折算吗？"),
                      OperatorVoice::Tone::Error))
         return false;
-    const bool undone = m_data.RunSave(
+    const bool undone = m_undo.run(
+        QStringLiteral("撤消折算失败！"),
         [this] {
             for (const BoundStatement &s : WriteOffBook::undo(m_contract.htBh))
                 m_data.RADO().exec(s.sql, s.params);
         },
-        [this](const QString &error) {
-            voice().tell(failureText(QStringLiteral("撤消折算失败！"), error));
-        },
-        Transaction::Mode::AlwaysBegin, voice());
+        voice(), Transaction::Mode::AlwaysBegin);
     if (undone)
         loadOutstanding();
     return undone;

@@ -4,6 +4,7 @@
 #include "documentframe.h"
 #include "memtable.h"
 #include "resultset.h"
+#include "statementsave.h"
 
 #include <QDate>
 #include <QList>
@@ -204,4 +205,5 @@ private:
     WriteOffPending m_pending;
     MemTable m_left, m_right, m_printRows;
     QString m_printedFee;
+    StatementSave m_undo;
 };

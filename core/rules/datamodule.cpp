@@ -1,7 +1,6 @@
 #include "datamodule.h"
 
 #include "clock.h"
-#include "documentsave.h"
 #include "fieldvalue.h"
 #include "operatorwait.h"
 #include "schemaupgrade.h"
@@ -167,15 +166,6 @@ void DataModule::useNoPrintButtons()
 void DataModule::useInitButtons()
 {
     ACReport().setPreviewButtons(ReportService::initButtons());
-}
-
-bool DataModule::RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
-                         Transaction::Mode mode, OperatorVoice &voice, const SaveLookUp &lookUp)
-{
-    QByteArray stillRunning;
-    return DocumentSave::transact(
-        *this, {.statements = statements, .failed = onFailure, .mode = mode, .lookUp = lookUp},
-        voice, stillRunning);
 }
 
 void DataModule::BeginOperLog()

@@ -83,11 +83,10 @@ public:
     void useNoPrintButtons();
     void useInitButtons();
 
-    // The transaction of a save that carries no document key (a delete, a record): what
-    // DocumentSave::transact does, told through `voice`. A document saves through its
-    // DocumentSave, which adds the key and the rule for a window saved again.
-    bool RunSave(const SaveStatements &statements, const SaveFailure &onFailure,
-                 Transaction::Mode mode, OperatorVoice &voice, const SaveLookUp &lookUp = {});
+    // Every save object made on this module (DocumentSave, CatalogueSave, StatementSave) is
+    // counted as it is made: a window that made one while it was made is a window that writes.
+    void registerSave() { ++m_savesMade; }
+    int savesMade() const { return m_savesMade; }
 
     // The operation log of the bill saves and deletes: BeginOperLog before the transaction's
     // first statement, LogParams after each statement that changed the database, WriteOperLog
@@ -111,6 +110,7 @@ private:
     OperLog m_operLog;
     ReportService m_reports;
     CatalogueChanges m_catalogueChanges;
+    int m_savesMade = 0;
 
     Query m_htzl;
     Query m_ck;

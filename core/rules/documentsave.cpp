@@ -8,6 +8,7 @@
 #include "documentheader.h"
 #include "fieldvalue.h"
 #include "serverwait.h"
+#include "statementsave.h"
 
 #include <QDataStream>
 #include <QRegularExpression>
@@ -70,7 +71,10 @@ SaveFound lostSaveFound(RemoteConnection &rado, const SaveLookUp &lookUp, QByteA
 
 } // namespace
 
-DocumentSave::DocumentSave(DataModule &data) : m_data(data) {}
+DocumentSave::DocumentSave(DataModule &data) : m_data(data)
+{
+    m_data.registerSave();
+}
 
 void DocumentSave::renew()
 {
@@ -125,10 +129,11 @@ BoundStatement DocumentSave::forgetting(const QString &table, int id)
 void DocumentSave::prune(DataModule &data)
 {
     const BoundStatement pruning = SaveKey::pruning(Clock::now());
-    data.RunSave([&] { data.RADO().exec(pruning.sql, pruning.params); }, {},
-                 Transaction::Mode::AlwaysBegin, data.voice(),
-                 // Done or not, the next start prunes what is left: nothing to tell.
-                 [] { return SaveFound::Saved; });
+    StatementSave(data).run({.statements = [&] { data.RADO().exec(pruning.sql, pruning.params); },
+                             .mode = Transaction::Mode::AlwaysBegin,
+                             // Done or not, the next start prunes what is left: nothing to tell.
+                             .lookUp = [] { return SaveFound::Saved; }},
+                            data.voice());
 }
 
 bool DocumentSave::transact(DataModule &data, const SaveTransaction &save, OperatorVoice &voice,

@@ -35,8 +35,9 @@ void refusedAsSave(const std::function<void()> &write)
 } // namespace
 
 CatalogueSave::CatalogueSave(DataModule &data, EditableQuery &rows, OperatorVoice &voice)
-    : m_data(data), m_rows(rows), m_voice(&voice)
+    : m_data(data), m_rows(rows), m_voice(&voice), m_removal(data)
 {
+    m_data.registerSave();
     m_rows.setRowSaving([this](const EditableQuery::RowWrite &row) {
         return row.kind == EditableQuery::RowWrite::Kind::Delete ? remove(row) : save(row);
     });
@@ -79,21 +80,20 @@ QVariant CatalogueSave::remove(const EditableQuery::RowWrite &row)
 {
     RemoteConnection &rado = m_data.RADO();
     const QString table = m_rows.updateTable();
-    const bool removed = m_data.RunSave(
-        [&] {
-            refusedAsSave([&] { row.write({}); });
-            DocumentSave::forget(rado, table, row.key.toInt());
-        },
-        [this](const QString &error) {
-            m_voice->tell(QStringLiteral("数据删除失败：%1").arg(error),
-                          OperatorVoice::Tone::Error);
-        },
-        Transaction::Mode::AlwaysBegin, *m_voice,
-        [&] {
-            return documentheader::stored(rado, table, m_rows.keyField(), row.key)
-                       ? SaveFound::NotSaved
-                       : SaveFound::Saved;
-        });
+    const bool removed =
+        m_removal.run({.statements =
+                           [&] {
+                               refusedAsSave([&] { row.write({}); });
+                               DocumentSave::forget(rado, table, row.key.toInt());
+                           },
+                       .failed =
+                           [this](const QString &error) {
+                               m_voice->tell(QStringLiteral("数据删除失败：%1").arg(error),
+                                             OperatorVoice::Tone::Error);
+                           },
+                       .mode = Transaction::Mode::AlwaysBegin,
+                       .lookUp = StatementSave::rowGone(rado, table, m_rows.keyField(), row.key)},
+                      *m_voice);
     if (!removed)
         throw DataSetError(QString());
     return row.key;

@@ -2,6 +2,7 @@
 
 #include "documentsave.h"
 #include "editablequery.h"
+#include "statementsave.h"
 
 #include <QVariant>
 #include <map>
@@ -34,6 +35,7 @@ private:
     DataModule &m_data;
     EditableQuery &m_rows;
     OperatorVoice *m_voice;
+    StatementSave m_removal;
     // Row bookmarks are never given twice: a row read again is another row.
     std::map<quint32, std::unique_ptr<DocumentSave>> m_saves;
 };

@@ -19,7 +19,7 @@ bool isEditing(const DataSet &d)
 
 DocumentFrame::DocumentFrame(DataModule &data, DocumentKind kind)
     : m_data(data), m_header(&data.RADO()), m_lines(&data.RADO()), m_kind(std::move(kind)),
-      m_voice(&data.voice()), m_save(data)
+      m_voice(&data.voice()), m_save(data), m_removal(data)
 {
     watchChanges(m_header);
     watchChanges(m_lines);
@@ -270,25 +270,24 @@ bool DocumentFrame::remove()
     const int id = m_id;
     if (id != 0) {
         m_lines.disableControls();
-        const bool removed = m_data.RunSave(
-            [&] {
-                // The header first, as a save takes it: a save and a delete of one document
-                // follow each other instead of each holding rows the other one waits for.
-                const BoundStatement taken =
-                    documentheader::take(m_kind.header, m_kind.key, id, m_kind.takenColumn);
-                m_data.RADO().exec(taken.sql, taken.params);
-                deleteDocument(id);
-                DocumentSave::forget(m_data.RADO(), m_kind.header, id);
-            },
-            [this](const QString &error) {
-                voice().tell(failureText(marked(m_kind.removeFailed), failureReason(error)));
-            },
-            Transaction::Mode::AlwaysBegin, voice(),
-            [&] {
-                return documentheader::stored(m_data.RADO(), m_kind.header, m_kind.key, id)
-                           ? SaveFound::NotSaved
-                           : SaveFound::Saved;
-            });
+        const bool removed = m_removal.run(
+            {.statements =
+                 [&] {
+                     // The header first, as a save takes it: a save and a delete of one document
+                     // follow each other instead of each holding rows the other one waits for.
+                     const BoundStatement taken =
+                         documentheader::take(m_kind.header, m_kind.key, id, m_kind.takenColumn);
+                     m_data.RADO().exec(taken.sql, taken.params);
+                     deleteDocument(id);
+                     DocumentSave::forget(m_data.RADO(), m_kind.header, id);
+                 },
+             .failed =
+                 [this](const QString &error) {
+                     voice().tell(failureText(marked(m_kind.removeFailed), failureReason(error)));
+                 },
+             .mode = Transaction::Mode::AlwaysBegin,
+             .lookUp = StatementSave::rowGone(m_data.RADO(), m_kind.header, m_kind.key, id)},
+            voice());
         m_lines.enableControls();
         if (!removed)
             return false;

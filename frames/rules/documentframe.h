@@ -5,6 +5,7 @@
 #include "editright.h"
 #include "operatorvoice.h"
 #include "query.h"
+#include "statementsave.h"
 
 #include <QString>
 #include <QStringList>
@@ -200,6 +201,7 @@ private:
     OperatorVoice *m_voice;
     int m_id = 0;
     DocumentSave m_save;
+    StatementSave m_removal;
     QString m_drawnNumber;
     bool m_changed = false;
     State m_state = State::New;

@@ -126,7 +126,7 @@ LeaseContract::LeaseContract(DataModule &data) : LeaseContract(data, MaterialCla
 }
 
 LeaseContract::LeaseContract(DataModule &data, ContractClass contractClass)
-    : m_data(data), m_voice(&data.voice()), m_class(contractClass), m_save(data)
+    : m_data(data), m_voice(&data.voice()), m_class(contractClass), m_save(data), m_removal(data)
 {
     RemoteConnection *rado = &data.RADO();
     for (Query *q : {&m_header, &m_rents, &m_lossPrices, &m_datedRents, &m_datedLossPrices,
@@ -767,18 +767,20 @@ bool LeaseContract::remove()
         return false;
     const QString htbh = m_header.isEmpty() ? QString() : text(m_header, "htbh");
     const int id = m_id;
-    const bool removed = m_data.RunSave(
-        [&] {
-            m_data.BeginOperLog();
-            ContractCascade::run(m_data, id);
-            DocumentSave::forget(m_data.RADO(), QStringLiteral("htkzb"), id);
-            m_data.WriteOperLog(id,
-                                m_class == MaterialClass ? QStringLiteral("租赁合同")
-                                                         : QStringLiteral("大型设备租赁合同"),
-                                OperLog::deletedBill(), htbh);
-        },
-        [this](const QString &) { voice().tell(QStringLiteral("删除合同失败！")); },
-        Transaction::Mode::AlwaysBegin, voice());
+    const bool removed = m_removal.run(
+        {.statements =
+             [&] {
+                 m_data.BeginOperLog();
+                 ContractCascade::run(m_data, id);
+                 DocumentSave::forget(m_data.RADO(), QStringLiteral("htkzb"), id);
+                 m_data.WriteOperLog(id,
+                                     m_class == MaterialClass ? QStringLiteral("租赁合同")
+                                                              : QStringLiteral("大型设备租赁合同"),
+                                     OperLog::deletedBill(), htbh);
+             },
+         .failed = [this](const QString &) { voice().tell(QStringLiteral("删除合同失败！")); },
+         .mode = Transaction::Mode::AlwaysBegin},
+        voice());
     if (!removed)
         return false;
     voice().tell(QStringLiteral("删除合同成功！"), OperatorVoice::Tone::Information);

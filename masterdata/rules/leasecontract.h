@@ -5,6 +5,7 @@
 #include "contractdocument.h"
 #include "operatorvoice.h"
 #include "query.h"
+#include "statementsave.h"
 
 #include <QDate>
 #include <QString>
@@ -138,6 +139,7 @@ private:
     Query m_customers, m_regions, m_materials, m_catalogue;
     int m_id = 0;
     DocumentSave m_save; // its key renewed with each contract shown
+    StatementSave m_removal;
     bool m_editing = false;
     bool m_changed = false;
     bool m_postingNew = false;

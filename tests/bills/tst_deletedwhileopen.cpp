@@ -7,6 +7,7 @@
 #include "materialwriteoff.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
+#include "statementsave.h"
 #include "testregistry.h"
 
 #include <QDate>
@@ -188,10 +189,13 @@ Document suspensionBill()
                           QDate(2024, 6, 3),
                           QDate(2024, 6, 10)};
             return [&data, draft] {
-                return data.RunSave(nullptr, QString(), [&] {
-                    suspension::take(data.RADO(), draft.bill.contract, draft.bill.id);
-                    suspension::write(data.RADO(), draft, QStringLiteral("管理员"));
-                });
+                return StatementSave(data).run(
+                    QString(),
+                    [&] {
+                        suspension::take(data.RADO(), draft.bill.contract, draft.bill.id);
+                        suspension::write(data.RADO(), draft, QStringLiteral("管理员"));
+                    },
+                    data.voice());
             };
         },
         documentheader::deletedDocument()};
@@ -205,16 +209,19 @@ Document writeOff()
                     WriteOffPending pending;
                     pending.fees << WriteOffFee{1, QStringLiteral("折算费"), Decimal(1),
                                                 Decimal(10), Money::fromDecimal(Decimal(10))};
-                    return data.RunSave(nullptr, QString(), [&] {
-                        WriteOffBook::save(
-                            [&data](const BoundStatement &s) {
-                                return data.RADO().exec(s.sql, s.params);
-                            },
-                            {OwnContract, true}, LeftMode::OverReturned,
-                            {QStringLiteral("zs0009901"), QDate(2024, 6, 3),
-                             QStringLiteral("管理员"), Warehouse},
-                            pending);
-                    });
+                    return StatementSave(data).run(
+                        QString(),
+                        [&] {
+                            WriteOffBook::save(
+                                [&data](const BoundStatement &s) {
+                                    return data.RADO().exec(s.sql, s.params);
+                                },
+                                {OwnContract, true}, LeftMode::OverReturned,
+                                {QStringLiteral("zs0009901"), QDate(2024, 6, 3),
+                                 QStringLiteral("管理员"), Warehouse},
+                                pending);
+                        },
+                        data.voice());
                 };
             },
             documentheader::deletedChosenContract()};
@@ -228,10 +235,13 @@ Document finalSettlement()
                     finalsettlement::Statement statement;
                     statement.HtBh = OwnContract;
                     statement.SettleDate = QDate(2024, 6, 30);
-                    return data.RunSave(nullptr, QString(), [&] {
-                        finalsettlement::save(finalsettlement::Sql::on(data.RADO()), statement,
-                                              QStringLiteral("管理员"));
-                    });
+                    return StatementSave(data).run(
+                        QString(),
+                        [&] {
+                            finalsettlement::save(finalsettlement::Sql::on(data.RADO()), statement,
+                                                  QStringLiteral("管理员"));
+                        },
+                        data.voice());
                 };
             },
             documentheader::deletedChosenContract()};

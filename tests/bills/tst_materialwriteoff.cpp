@@ -1,6 +1,7 @@
 #include "chargequeries.h"
 #include "decimaltext.h"
 #include "remoteconnection.h"
+#include "statementsave.h"
 #include "stockrule.h"
 #include "testregistry.h"
 #include "writeofffixture.h"
@@ -295,13 +296,15 @@ void TestMaterialWriteOff::savesWithGeneratedBills()
     const QMap<int, QString> stockBefore = stockOf(db);
 
     WriteOffBook::Saved saved;
-    QVERIFY(db.data->RunSave(
-        [&] {
-            saved = WriteOffBook::save(
-                db.exec(), c, LeftMode(mode), header,
-                pendingOf(leftSpec, leftPieces, rightSpec, rightPieces, withFee));
-        },
-        [](const QString &error) { QFAIL(qPrintable(error)); }));
+    QVERIFY(StatementSave(*db.data).run(
+        {.statements =
+             [&] {
+                 saved = WriteOffBook::save(
+                     db.exec(), c, LeftMode(mode), header,
+                     pendingOf(leftSpec, leftPieces, rightSpec, rightPieces, withFee));
+             },
+         .failed = [](const QString &error) { QFAIL(qPrintable(error)); }},
+        db.data->voice()));
 
     const QStringList common{header.zsdbh, QStringLiteral("折算收料"), "2",
                              QString::number(contract)};
@@ -358,12 +361,13 @@ void TestMaterialWriteOff::givesEverySaveItsOwnNumber()
     for (int i = 0; i < 2; ++i) {
         const WriteOffHeader header = headerOf(db);
         QVERIFY(header.zsdbh.startsWith(u"zs"));
-        QVERIFY(db.data->RunSave(
-            [&] {
-                WriteOffBook::save(db.exec(), c, LeftMode::OverReturned, header,
-                                   pendingOf(0, 0, 0, 0, true));
-            },
-            {}));
+        QVERIFY(StatementSave(*db.data).run({.statements =
+                                                 [&] {
+                                                     WriteOffBook::save(
+                                                         db.exec(), c, LeftMode::OverReturned,
+                                                         header, pendingOf(0, 0, 0, 0, true));
+                                                 }},
+                                            db.data->voice()));
         numbers << header.zsdbh;
     }
     QVERIFY(numbers[0] != numbers[1]);
@@ -409,18 +413,21 @@ void TestMaterialWriteOff::failingLastStatementLeavesNothing()
     const WriteOffBook::Exec exec = db.exec();
     int materialLines = 0;
     QString failure;
-    const bool saved = db.data->RunSave(
-        [&] {
-            WriteOffBook::save(
-                [&](const BoundStatement &s) {
-                    if (s.sql.startsWith(u"insert into clzsglmxz") &&
-                        ++materialLines == pending.materials.size())
-                        throw RemoteError(QStringLiteral("断开"));
-                    return exec(s);
-                },
-                {WriteOffServer::leaseOut, true}, LeftMode::OverReturned, headerOf(db), pending);
-        },
-        [&](const QString &error) { failure = error; });
+    const bool saved = StatementSave(*db.data).run(
+        {.statements =
+             [&] {
+                 WriteOffBook::save(
+                     [&](const BoundStatement &s) {
+                         if (s.sql.startsWith(u"insert into clzsglmxz") &&
+                             ++materialLines == pending.materials.size())
+                             throw RemoteError(QStringLiteral("断开"));
+                         return exec(s);
+                     },
+                     {WriteOffServer::leaseOut, true}, LeftMode::OverReturned, headerOf(db),
+                     pending);
+             },
+         .failed = [&](const QString &error) { failure = error; }},
+        db.data->voice());
     QVERIFY(!saved);
     QCOMPARE(failure, QStringLiteral("断开"));
     QCOMPARE(db.count(census), before);
@@ -439,8 +446,9 @@ void TestMaterialWriteOff::undoRemovesOnlyTheContractsBills()
         WriteOffBook::Saved saved;
         const WriteOffHeader header = headerOf(db);
         [&] {
-            QVERIFY(db.data->RunSave(
-                [&] { saved = WriteOffBook::save(db.exec(), c, mode, header, p); }, {}));
+            QVERIFY(StatementSave(*db.data).run(
+                {.statements = [&] { saved = WriteOffBook::save(db.exec(), c, mode, header, p); }},
+                db.data->voice()));
         }();
         return saved;
     };
@@ -469,12 +477,15 @@ void TestMaterialWriteOff::undoRemovesOnlyTheContractsBills()
     };
     const QString otherStillOut = db.outstanding(WriteOffGrid::StillOut, other).join(u',');
 
-    QVERIFY(db.data->RunSave(
-        [&] {
-            for (const BoundStatement &s : WriteOffBook::undo(mine.htBh))
-                db.rado().exec(s.sql, s.params);
-        },
-        [](const QString &error) { QFAIL(qPrintable(error)); }, Transaction::Mode::AlwaysBegin));
+    QVERIFY(StatementSave(*db.data).run(
+        {.statements =
+             [&] {
+                 for (const BoundStatement &s : WriteOffBook::undo(mine.htBh))
+                     db.rado().exec(s.sql, s.params);
+             },
+         .failed = [](const QString &error) { QFAIL(qPrintable(error)); },
+         .mode = Transaction::Mode::AlwaysBegin},
+        db.data->voice()));
 
     QCOMPARE(db.count("select count(*) from clzsgl where ht_bh=:ht", {{"ht", mine.htBh}}), 0);
     QCOMPARE(

@@ -2,6 +2,7 @@
 #include "messages.h"
 #include "operlog.h"
 #include "serverfixture.h"
+#include "statementsave.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -149,13 +150,16 @@ void TestOperLog::saveWritesOneRow()
 
     const LogParamList params = billParams(QStringLiteral("FL240305009"));
     qint64 id = 0;
-    const bool saved = data.RunSave(nullptr, QStringLiteral("保存失败"), [&] {
-        data.BeginOperLog();
-        id = data.RADO().exec(kInsert, asSqlParams(params)).newId.toLongLong();
-        data.LogParams(kInsert, params);
-        data.WriteOperLog(int(id), QStringLiteral("材料发料单"), OperLog::newBill(),
-                          QStringLiteral("FL240305009"));
-    });
+    const bool saved = StatementSave(data).run(
+        QStringLiteral("保存失败"),
+        [&] {
+            data.BeginOperLog();
+            id = data.RADO().exec(kInsert, asSqlParams(params)).newId.toLongLong();
+            data.LogParams(kInsert, params);
+            data.WriteOperLog(int(id), QStringLiteral("材料发料单"), OperLog::newBill(),
+                              QStringLiteral("FL240305009"));
+        },
+        data.voice());
     QVERIFY(saved);
     QVERIFY(!data.operLog().active());
     QVERIFY(data.operLog().lines().isEmpty());
@@ -187,15 +191,18 @@ void TestOperLog::rolledBackSaveLeavesNoRow()
         return Messages::Answer::Ok;
     });
     const LogParamList params = billParams(QStringLiteral("FL240305010"));
-    const bool saved = data.RunSave(nullptr, QStringLiteral("发料单保存失败！"), [&] {
-        data.BeginOperLog();
-        const qint64 id = data.RADO().exec(kInsert, asSqlParams(params)).newId.toLongLong();
-        data.LogParams(kInsert, params);
-        data.WriteOperLog(int(id), QStringLiteral("材料发料单"), OperLog::newBill(),
-                          QStringLiteral("FL240305010"));
-        // A check after the log, before the commit, fails the save.
-        data.RADO().exec(QStringLiteral("insert into no_such_table values (1)"));
-    });
+    const bool saved = StatementSave(data).run(
+        QStringLiteral("发料单保存失败！"),
+        [&] {
+            data.BeginOperLog();
+            const qint64 id = data.RADO().exec(kInsert, asSqlParams(params)).newId.toLongLong();
+            data.LogParams(kInsert, params);
+            data.WriteOperLog(int(id), QStringLiteral("材料发料单"), OperLog::newBill(),
+                              QStringLiteral("FL240305010"));
+            // A check after the log, before the commit, fails the save.
+            data.RADO().exec(QStringLiteral("insert into no_such_table values (1)"));
+        },
+        data.voice());
     Messages::setInterceptor({});
     QVERIFY(!saved);
     // The window's words, the database's reason under them.
@@ -216,8 +223,8 @@ void TestOperLog::deleteLogsDelete()
     data.loginState().setAdministrator();
     const QString sql = QStringLiteral("delete from fldzz where dj_bh=:_dj_bh");
     const LogParamList params{{"_dj_bh", 1}};
-    const bool deleted = data.RunSave(
-        nullptr, QString(),
+    const bool deleted = StatementSave(data).run(
+        QString(),
         [&] {
             data.BeginOperLog();
             data.RADO().exec(QStringLiteral("delete from fldmxz where dj_bh=:_dj_bh"),
@@ -228,7 +235,7 @@ void TestOperLog::deleteLogsDelete()
             data.WriteOperLog(1, QStringLiteral("材料发料单"), OperLog::deletedBill(),
                               QStringLiteral("FL240305001"));
         },
-        Transaction::Mode::AlwaysBegin);
+        data.voice(), Transaction::Mode::AlwaysBegin);
     QVERIFY(deleted);
     const ResultSet r = data.RADO().query(
         QStringLiteral("select command_type, oper_name, dj_bh, OperContent from oper_log"));

@@ -2,6 +2,7 @@
 #include "messages.h"
 #include "serverfixture.h"
 #include "shownreports.h"
+#include "statementsave.h"
 #include "testregistry.h"
 
 #include <QFile>
@@ -281,8 +282,12 @@ void TestTdata::runSave()
     const int depthBefore = rado.transactionCount();
     int depthInside = -1;
     ShownTexts boxes;
-    const bool result = c.data->RunSave(
-        nullptr, failureMessage,
+    const int savesBefore = c.data->savesMade();
+    StatementSave save(*c.data);
+    // A save object counts itself on its module as it is made.
+    QCOMPARE(c.data->savesMade(), savesBefore + 1);
+    const bool result = save.run(
+        failureMessage,
         [&] {
             depthInside = rado.transactionCount();
             rado.exec("insert into dw (dwmc) values (:n)", {{"n", "捆"}});
@@ -298,7 +303,7 @@ void TestTdata::runSave()
                 throw SaveRefused();
             }
         },
-        mode);
+        c.data->voice(), mode);
     QCOMPARE(result, saved);
     // The window's words, with the server's reason under them where it gave one.
     QStringList heard;
