@@ -34,12 +34,14 @@ namespace
 {
 
 enum class Case {
-    Unchanged,        // the answer lost, saved again as it was
-    Changed,          // the answer lost, corrected, saved again
-    EditedElsewhere,  // the answer lost, another operator edits what was stored
-    DeletedElsewhere, // the answer lost, another operator deletes what was stored
-    HangsOnDeleted,   // another operator deletes the contract (the model) first
-    ServerAway,       // the server cannot be reached
+    Unchanged,                     // the answer lost, saved again as it was
+    Changed,                       // the answer lost, corrected, saved again
+    EditedElsewhere,               // the answer lost, another operator edits what was stored
+    DeletedElsewhere,              // the answer lost, another operator deletes what was stored
+    HangsOnDeleted,                // another operator deletes the contract (the model) first
+    HangsOnDeletedAfterLostAnswer, // the answer lost, then the same
+    RolledBack,                    // the commit never reaches the server, saved again
+    ServerAway,                    // the server cannot be reached
 };
 
 const std::pair<Case, const char *> caseNames[] = {
@@ -48,6 +50,8 @@ const std::pair<Case, const char *> caseNames[] = {
     {Case::EditedElsewhere, "edited elsewhere"},
     {Case::DeletedElsewhere, "deleted elsewhere"},
     {Case::HangsOnDeleted, "what it hangs on deleted"},
+    {Case::HangsOnDeletedAfterLostAnswer, "what it hangs on deleted after a lost answer"},
+    {Case::RolledBack, "rolled back"},
     {Case::ServerAway, "server away"},
 };
 
@@ -63,6 +67,15 @@ int nextSerial()
 int contractOf(int serial)
 {
     return 5000 + serial;
+}
+
+// A contract of its own with its tubes out and the terms the fee ledger reads, for the
+// documents worked out from the ledger.
+int leaseWithTerms(RemoteConnection &rado, int contract)
+{
+    contractWithTubesOut(rado, contract, 10);
+    rado.exec("insert into htzl(ht_bh) values(:h)", {{"h", contract}});
+    return contract;
 }
 
 // A kind over a window's rules whose save is the window's own button.
@@ -93,7 +106,7 @@ public:
     NewSuspension(TFormHtPtGL &window, RemoteConnection &rado, int contract)
         : m_window(window), m_contract(contract)
     {
-        contractWithTubesOut(rado, m_contract, 10);
+        leaseWithTerms(rado, m_contract);
         m_window.Contract->take({m_contract, QStringLiteral("HT-迟到%1").arg(m_contract),
                                  QStringLiteral("客户"), QStringLiteral("迟到工地"),
                                  QStringLiteral("租出")});
@@ -284,11 +297,18 @@ Drive onContractOf(
 
 using Made = std::unique_ptr<NewDocument>;
 
-const QList<Case> everyCase{Case::Unchanged,        Case::Changed,        Case::EditedElsewhere,
-                            Case::DeletedElsewhere, Case::HangsOnDeleted, Case::ServerAway};
+const QList<Case> everyCase{Case::Unchanged,       Case::Changed,
+                            Case::EditedElsewhere, Case::DeletedElsewhere,
+                            Case::HangsOnDeleted,  Case::HangsOnDeletedAfterLostAnswer,
+                            Case::RolledBack,      Case::ServerAway};
 // A write-off and a settlement are never edited in place, only undone.
-const QList<Case> notEditedInPlace{Case::Unchanged, Case::Changed, Case::DeletedElsewhere,
-                                   Case::HangsOnDeleted, Case::ServerAway};
+const QList<Case> notEditedInPlace{Case::Unchanged,
+                                   Case::Changed,
+                                   Case::DeletedElsewhere,
+                                   Case::HangsOnDeleted,
+                                   Case::HangsOnDeletedAfterLostAnswer,
+                                   Case::RolledBack,
+                                   Case::ServerAway};
 
 // The drivers of the windows of besideWritingWindows(), by window class.
 const std::map<QString, QList<Driver>> &drivers()
@@ -322,7 +342,7 @@ const std::map<QString, QList<Driver>> &drivers()
           // A model hangs on nothing.
           {"model",
            {Case::Unchanged, Case::Changed, Case::EditedElsewhere, Case::DeletedElsewhere,
-            Case::ServerAway},
+            Case::RolledBack, Case::ServerAway},
            [](QWidget &window, RemoteConnection &, int, const CaseRun &run, Driven &d) {
                TFormSBgl &w = as<TFormSBgl>(window);
                w.showEditor = [&run, &d](TFORMdevice &editor) {
@@ -343,9 +363,7 @@ const std::map<QString, QList<Driver>> &drivers()
          {{"final settlement", notEditedInPlace,
            onContractOf<TFormhtzjz>([](TFormhtzjz &w, RemoteConnection &rado,
                                        int contract) -> Made {
-               contractWithTubesOut(rado, contract, 10);
-               // The terms the settlement's ledger reads.
-               rado.exec("insert into htzl(ht_bh) values(:h)", {{"h", contract}});
+               leaseWithTerms(rado, contract);
                return std::make_unique<NewSettlement>(w, contract,
                                                       QStringLiteral("HT-迟到%1").arg(contract));
            })}}},
@@ -405,7 +423,12 @@ private:
         return hold.open(QIODevice::WriteOnly) && hold.write(ms) == qint64(qstrlen(ms));
     }
     void afterLostAnswer(const QString &windowClass, const Driver &driver, Case what);
-    void hangsOnDeleted(const QString &windowClass, const Driver &driver);
+    void hangsOnDeleted(const QString &windowClass, const Driver &driver, bool afterLostAnswer);
+    void afterRollback(const QString &windowClass, const Driver &driver);
+    // The first save of `document`, its commit held past the server's wait, after key
+    // `before`: answers what the operator heard, once the held commit stored the document.
+    QStringList loseFirstAnswer(NewDocument &document, RemoteConnection &counter, qint64 before,
+                                ShownMessages &boxes);
     void serverAway(const QString &windowClass, const Driver &driver);
     // Makes window `windowClass` on `data` as the registry does and drives it through `driver`.
     void drive(const QString &windowClass, const Driver &driver, Tdata &data,
@@ -476,8 +499,10 @@ void TestSavingBeside::besideWindow()
     if (!d)
         QFAIL(qPrintable(QStringLiteral("%1 writes beside its document and no driver tries it")
                              .arg(windowClass)));
-    if (what == Case::HangsOnDeleted)
-        hangsOnDeleted(windowClass, *d);
+    if (what == Case::HangsOnDeleted || what == Case::HangsOnDeletedAfterLostAnswer)
+        hangsOnDeleted(windowClass, *d, what == Case::HangsOnDeletedAfterLostAnswer);
+    else if (what == Case::RolledBack)
+        afterRollback(windowClass, *d);
     else if (what == Case::ServerAway)
         serverAway(windowClass, *d);
     else
@@ -504,12 +529,7 @@ void TestSavingBeside::afterLostAnswer(const QString &windowClass, const Driver 
     Driven driven;
     drive(windowClass, driver, program, *counter, driven, [&](NewDocument &document) {
         const qint64 before = lastKey(*counter, document);
-        QVERIFY(holdNextCommit("600"));
-        document.save();
-        const QStringList firstAnswer = boxes.texts;
-        boxes.texts.clear();
-        // The held commit ends.
-        QVERIFY(QTest::qWaitFor([&] { return document.documents(*counter, before) > 0; }, 5000));
+        const QStringList firstAnswer = loseFirstAnswer(document, *counter, before, boxes);
         const QString firstStored = document.stored(*counter, before);
         if (what == Case::EditedElsewhere)
             document.editElsewhere(*counter, before);
@@ -534,10 +554,26 @@ void TestSavingBeside::afterLostAnswer(const QString &windowClass, const Driver 
     });
 }
 
-// Another operator deletes what the new document hangs on before it is first saved: the save
-// is refused in the window's words naming it, nothing is stored, and the window keeps what
-// was entered.
-void TestSavingBeside::hangsOnDeleted(const QString &windowClass, const Driver &driver)
+QStringList TestSavingBeside::loseFirstAnswer(NewDocument &document, RemoteConnection &counter,
+                                              qint64 before, ShownMessages &boxes)
+{
+    boxes.texts.clear();
+    if (!holdNextCommit("600"))
+        qFatal("the hold cannot be armed");
+    document.save();
+    const QStringList told = boxes.texts;
+    boxes.texts.clear();
+    // The held commit ends.
+    if (!QTest::qWaitFor([&] { return document.documents(counter, before) > 0; }, 5000))
+        qWarning("the held commit stored nothing");
+    return told;
+}
+
+// Another operator deletes what the new document hangs on before it is first saved, or before
+// it is saved again after a lost answer: the save is refused in the window's words naming it,
+// it stores nothing, and the window keeps what was entered.
+void TestSavingBeside::hangsOnDeleted(const QString &windowClass, const Driver &driver,
+                                      bool afterLostAnswer)
 {
     const auto counter = m_server->connect();
     ShownMessages boxes;
@@ -546,16 +582,65 @@ void TestSavingBeside::hangsOnDeleted(const QString &windowClass, const Driver &
     drive(windowClass, driver, program, *counter, driven, [&](NewDocument &document) {
         QVERIFY(driven.deleteWhatItHangsOn);
         const qint64 before = lastKey(*counter, document);
+        const QStringList firstAnswer =
+            afterLostAnswer ? loseFirstAnswer(document, *counter, before, boxes) : QStringList();
+        const QString firstStored = document.stored(*counter, before);
+        const qint64 documents = document.documents(*counter, before);
         const QString entered = document.shown();
         boxes.texts.clear();
         driven.deleteWhatItHangsOn(*counter);
+        // What is stored once the delete took its rows: the save adds nothing to it.
+        const QString leftByDelete = document.stored(*counter, before);
         document.save();
-        qInfo("told %s; stored %s; window %s", qPrintable(boxes.texts.join(u'|')),
-              qPrintable(document.stored(*counter, before)), qPrintable(document.shown()));
+        qInfo("first told %s, stored %s; told %s; stored %s; window %s",
+              qPrintable(firstAnswer.join(u'|')), qPrintable(firstStored),
+              qPrintable(boxes.texts.join(u'|')), qPrintable(document.stored(*counter, before)),
+              qPrintable(document.shown()));
+        if (afterLostAnswer)
+            QCOMPARE(firstAnswer, QStringList{RemoteConnection::mayNotBeDoneMessage()});
+        QCOMPARE(documents, afterLostAnswer ? 1 : 0);
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY2(boxes.texts[0].endsWith(driven.hangsOnDeleted), qPrintable(boxes.texts[0]));
-        QCOMPARE(document.documents(*counter, before), 0);
+        QCOMPARE(document.documents(*counter, before), documents);
+        QCOMPARE(document.stored(*counter, before), leftByDelete);
         QCOMPARE(document.shown(), entered);
+    });
+}
+
+// The commit of the new document never reaches the server, which rolls it back: the operator
+// hears the save was not done, and saving again stores the window once, with nothing of the
+// rolled-back try (a key, a row beside) kept.
+void TestSavingBeside::afterRollback(const QString &windowClass, const Driver &driver)
+{
+    const auto counter = m_server->connect();
+    ShownMessages boxes;
+    CommitBreak relay(m_server->options(), CommitBreak::When::BeforeServerGotIt);
+    Program program(relay.options());
+    Driven driven;
+    drive(windowClass, driver, program, *counter, driven, [&](NewDocument &document) {
+        const qint64 before = lastKey(*counter, document);
+        boxes.texts.clear();
+        relay.arm();
+        document.save();
+        QVERIFY(relay.broke());
+        const QStringList firstAnswer = boxes.texts;
+        const qint64 firstStored = document.documents(*counter, before);
+        boxes.texts.clear();
+        const QString windowBefore = document.shown();
+        document.save();
+        const QString stored = document.stored(*counter, before);
+        qInfo("first told %s; told %s; stored %s, window %s", qPrintable(firstAnswer.join(u'|')),
+              qPrintable(boxes.texts.join(u'|')), qPrintable(stored), qPrintable(document.shown()));
+        QCOMPARE(firstAnswer.size(), 1);
+        QVERIFY2(firstAnswer[0].contains(RemoteConnection::transactionLostMessage()),
+                 qPrintable(firstAnswer[0]));
+        QCOMPARE(firstStored, 0);
+        const QString saved = document.savedText();
+        QCOMPARE(boxes.texts, saved.isEmpty() ? QStringList() : QStringList{saved});
+        QCOMPARE(document.documents(*counter, before), 1);
+        QCOMPARE(stored, document.shown());
+        if (!document.worksOutAgain())
+            QCOMPARE(stored, windowBefore);
     });
 }
 
