@@ -48,6 +48,7 @@ public:
     void selectLeft(int index) { m_writeOff->select(dxMem_Zc, index, cbb1->itemText(index)); }
     void selectRight(int index) { m_writeOff->select(dxMem_wh, index, cbb2->itemText(index)); }
 
+    MaterialWriteOff &writeOff() { return *m_writeOff; }
     LeftMode leftMode() const { return m_writeOff->leftMode(); }
     int groupNo() const { return m_writeOff->groupNo(); }
     const WriteOffPending &pending() const { return m_writeOff->pending(); }

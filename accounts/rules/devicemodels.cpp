@@ -170,7 +170,10 @@ bool DeviceModelEditor::save()
     m_voice->tell(QStringLiteral("保存成功！"));
     m_dirty = false;
     try {
-        readKeys();
+        if (m_save.leftAsStored())
+            LoadModel(m_clBh); // unchanged since its lost try: shown as another operator left it
+        else
+            readKeys();
     } catch (const RemoteError &) {
         // Saved all the same: the keys are read again when the model is loaded.
     }
@@ -288,6 +291,11 @@ DeviceRegister::DeviceRegister(DataModule &data)
         else
             m_voice->tell(QStringLiteral("对不起，你没有选择设备类型，不能增加设备管理号"),
                           OperatorVoice::Tone::Information);
+    });
+    // A device names its model: a model another operator deleted meanwhile keeps no device.
+    m_deviceSave.setTake([this](const QVariantMap &values) {
+        documentheader::take(m_data.RADO(), QStringLiteral("clmc"), kClBh, values.value(kClBh),
+                             QStringLiteral("sbht"), DeviceModelEditor::deletedModel());
     });
     m_devices.events().beforePost.add([](DataSet &d) {
         if (missing(d, "device_no"))

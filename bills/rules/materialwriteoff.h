@@ -189,6 +189,8 @@ private:
     void writeDocument(int &id) override;
     void deleteDocument(int id) override;
     QByteArray contentBeside() const override;
+    // Kept beside the frame's data sets, as the groups are.
+    int chosenContract() override { return m_contract.htBh; }
 
     void loadGrids(WriteOffGrid left);
     void tickAll(MemTable &rows, bool ticked);

@@ -57,6 +57,11 @@ QVariant CatalogueSave::save(const EditableQuery::RowWrite &row)
     const DocumentSave::Document document{
         .table = m_rows.updateTable(),
         .key = m_rows.keyField(),
+        .take =
+            [this, &row](int) {
+                if (m_take)
+                    m_take(row.values);
+            },
         .write =
             [&row](int &written) {
                 refusedAsSave([&] {

@@ -5,6 +5,7 @@
 #include "statementsave.h"
 
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -25,6 +26,9 @@ public:
     CatalogueSave &operator=(const CatalogueSave &) = delete;
 
     void setVoice(OperatorVoice &voice) { m_voice = &voice; }
+    // Inside each row's save, before it writes: takes the rows the row names by its values (a
+    // device's model), a SaveRefused in the list's words when one is gone.
+    void setTake(std::function<void(const QVariantMap &values)> take) { m_take = std::move(take); }
 
 private:
     QVariant save(const EditableQuery::RowWrite &row);
@@ -36,6 +40,7 @@ private:
     EditableQuery &m_rows;
     OperatorVoice *m_voice;
     StatementSave m_removal;
+    std::function<void(const QVariantMap &values)> m_take;
     // Row bookmarks are never given twice: a row read again is another row.
     std::map<quint32, std::unique_ptr<DocumentSave>> m_saves;
 };

@@ -230,6 +230,13 @@ bool DocumentFrame::save()
     return true;
 }
 
+int DocumentFrame::chosenContract()
+{
+    return m_kind.contract.isEmpty() || !hasHeaderRow()
+               ? 0
+               : int(m_header.fieldByName(m_kind.contract)->asInteger());
+}
+
 void DocumentFrame::takeRows(int id)
 {
     RemoteConnection &rado = m_data.RADO();
@@ -239,9 +246,7 @@ void DocumentFrame::takeRows(int id)
                    : documentheader::contractOf(rado, m_kind.header, m_kind.key, id,
                                                 m_kind.contract);
     };
-    const int chosen = m_kind.contract.isEmpty() || !hasHeaderRow()
-                           ? 0
-                           : int(m_header.fieldByName(m_kind.contract)->asInteger());
+    const int chosen = chosenContract();
     const int stored = storedContract();
     m_refusedAt = Place::Contract; // a deleted contract sends the operator to choose another
     documentheader::takeContracts(rado, chosen, stored);

@@ -159,6 +159,9 @@ protected:
     // What the window holds beside its header and lines that its save writes too, alike
     // whenever it holds the same: with them, the content the save compares after a lost answer.
     virtual QByteArray contentBeside() const { return {}; }
+    // The contract the window names, which every save takes first; 0 for none. The header's,
+    // where the kind names one there.
+    virtual int chosenContract();
 
     // Draws the next number of document type `type` for a new document.
     QString drawNumber(const QString &type);

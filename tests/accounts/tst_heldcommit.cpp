@@ -1,3 +1,5 @@
+#include "adminprogram.h"
+#include "besidedocuments.h"
 #include "commitbreak.h"
 #include "companies.h"
 #include "contractfixture.h"
@@ -46,61 +48,6 @@ const QString lostSave = QStringLiteral("与应用服务器的连接中断，这
                                         "保存。请重新操作。");
 const QString mayNotBeDone =
     QStringLiteral("与应用服务器的连接中断，这次操作可能没有完成，请查看后再试。");
-
-// One new document of a kind in a program, filled and ready to save; the operator may change
-// it, and what the server holds of the documents made since is read back to compare.
-class NewDocument
-{
-public:
-    virtual ~NewDocument() = default;
-    virtual bool save() = 0;
-    virtual QString savedText() const { return QStringLiteral("保存成功！"); }
-    virtual const char *headerTable() const = 0;
-    virtual const char *headerKey() const = 0;
-    // What the operator corrects after the answer: a figure, or one line more.
-    virtual void change() = 0;
-    // What another operator changes in the documents stored after key `before`; only the
-    // kinds whose rows are edited in place are.
-    virtual void editElsewhere(RemoteConnection &, qint64) const
-    {
-        QFAIL("this kind's stored rows are not edited elsewhere");
-    }
-    // What the window holds, as the statement of stored() reads it back.
-    virtual QString shown() = 0;
-    // Whether the save works the document out again, so that what the window shows before it
-    // need not be what is stored (it shows that after it).
-    virtual bool worksOutAgain() const { return false; }
-    // The documents stored after key `before`, as one text.
-    virtual QString stored(RemoteConnection &rado, qint64 before) const = 0;
-    // How many documents are stored after key `before`.
-    virtual qint64 documents(RemoteConnection &rado, qint64 before) const
-    {
-        return fieldvalue::toInteger(
-            rado.query(QStringLiteral("select count(*) from %1 where %2>:b")
-                           .arg(QLatin1String(headerTable()), QLatin1String(headerKey())),
-                       {{"b", before}})
-                .rows[0][0]);
-    }
-    // Another window deletes what the first try stored, with its rows.
-    virtual void deleteStored(RemoteConnection &rado, qint64 before) const
-    {
-        rado.exec(QStringLiteral("delete from %1 where %2>:b")
-                      .arg(QLatin1String(headerTable()), QLatin1String(headerKey())),
-                  {{"b", before}});
-    }
-};
-
-QString textOf(const ResultSet &r)
-{
-    QStringList rows;
-    for (const QVariantList &row : r.rows) {
-        QStringList values;
-        for (const QVariant &v : row)
-            values << fieldvalue::toText(v);
-        rows << values.join(u'/');
-    }
-    return rows.join(u'|');
-}
 
 class NewIssueBill : public NewDocument
 {
@@ -279,316 +226,44 @@ private:
     QString m_typed;
 };
 
-// The final settlement of the demonstration's lease-out contract on 30 June, the deposit
-// offset; the operator corrects the day and settles again. What is compared: the day, the
-// receivable total and the number of lines; the settlement is stored once when the contract
-// has one receipt "支付所有费用".
-class NewSettlement : public NewDocument
-{
-public:
-    explicit NewSettlement(Tdata &data) : m_window(data, {})
-    {
-        m_window.Contract->take({Contract, "HT001", "客户", "工地", "租出"});
-        m_window.CheckDeposit->setChecked(true);
-        settleOn(QDate(2024, 6, 30));
-    }
-    bool save() override { return m_window.SaveClick(); }
-    const char *headerTable() const override { return "htkzb"; }
-    const char *headerKey() const override { return "ht_bh"; }
-    void change() override { settleOn(QDate(2024, 7, 31)); }
-    // A statement worked out while this window's earlier settlement stands counts that
-    // settlement's own closing rows: the save undoes it and settles again.
-    bool worksOutAgain() const override { return true; }
-    QString shown() override
-    {
-        const finalsettlement::Statement &s = m_window.statement();
-        return figures(s.SettleDate, s.ReceivableTotal, s.lines.size());
-    }
-    QString stored(RemoteConnection &rado, qint64) const override
-    {
-        const ResultSet r = rado.query("select js_rq,jsfy,(select count(*) from zjzqd where "
-                                       "ht_bh=:l) from htkzb where ht_bh=:h and zjs=1",
-                                       {{"h", Contract}, {"l", Contract}});
-        if (r.rows.isEmpty())
-            return QString();
-        return figures(r.rows[0][0].toDate(),
-                       Money::fromDecimal(rentvalues::decimalOf(r.rows[0][1], 4)),
-                       fieldvalue::toInteger(r.rows[0][2]));
-    }
-    qint64 documents(RemoteConnection &rado, qint64) const override
-    {
-        return fieldvalue::toInteger(
-            rado.query("select count(*) from jf where ht_bh=:h and bz='支付所有费用'",
-                       {{"h", Contract}})
-                .rows[0][0]);
-    }
-    // "取消总结算" in "结清合同管理".
-    void deleteStored(RemoteConnection &rado, qint64) const override
-    {
-        for (const BoundStatement &s : finalsettlement::cancel(Contract))
-            rado.exec(s.sql, s.params);
-    }
-
-private:
-    static constexpr int Contract = 1;
-    static QString figures(const QDate &day, Money receivable, qint64 lines)
-    {
-        return QStringLiteral("%1/%2/%3")
-            .arg(day.toString(Qt::ISODate), receivable.toString())
-            .arg(lines);
-    }
-    void settleOn(const QDate &day)
-    {
-        m_window.DateJsrq->setDate(day);
-        m_window.SettleClick();
-    }
-
-    TFormhtzjz m_window;
+// A rules object or window of a kind's own, made before the kind that works on it.
+template <class Rules> struct Own {
+    template <class... Args> explicit Own(Args &&...args) : rules(std::forward<Args>(args)...) {}
+    Rules rules;
 };
 
-// A contract of its own, leasing out `pieces` pieces of 6 m tube (spec 1), priced at 18: the
-// loss bill and the write-off take them back.
-int contractWithTubesOut(RemoteConnection &rado, int htBh, int pieces)
-{
-    rado.exec("insert into htkzb(ht_bh,htbh,khdabh,gcmc,htlx,sbht) values(:h,:n,1,'迟到工地',1,1)",
-              {{"h", htBh}, {"n", QStringLiteral("HT-迟到%1").arg(htBh)}});
-    rado.exec("insert into zfbz(ht_bh,cl_bh,zjjg,jz) values(:h,1,'0.01','18')", {{"h", htBh}});
-    const QVariant bill = rado.exec("insert into fldzz(ht_bh,ck_bh,dj_lx,rq) values(:h,1,0,:d)",
-                                    {{"h", htBh}, {"d", QDate(2024, 6, 1)}})
-                              .newId;
-    rado.exec("insert into fldmxz(dj_bh,clgg_bh,sl) values(:b,1,:n)", {{"b", bill}, {"n", pieces}});
-    return htBh;
-}
-
-QString general(const QVariant &value)
-{
-    return fieldvalue::toDecimal(value).normalized().toString();
-}
-
-// A loss of all 10 pieces out on a contract of its own, which the operator corrects to 9. What
-// is compared: the pieces of the loss, and the receipts of kind 1 on the contract with their
-// pieces (one receipt of the loss's pieces).
-class NewLoss : public NewDocument
+class OwnLoss : private Own<LossBill>, public NewLoss
 {
 public:
-    explicit NewLoss(Tdata &data) : m_bill(data)
-    {
-        contractWithTubesOut(data.RADO(), Contract, 10);
-        m_bill.LoadBill(0);
-        m_bill.setContract(Contract, QStringLiteral("HT-迟到%1").arg(Contract),
-                           QStringLiteral("客户"), QStringLiteral("迟到工地"));
-        setPieces(10);
-    }
-    bool save() override { return m_bill.save(); }
-    const char *headerTable() const override { return "tpdzz"; }
-    const char *headerKey() const override { return "dj_bh"; }
-    void change() override
-    {
-        m_bill.beginEditing();
-        setPieces(9);
-    }
-    QString shown() override
-    {
-        m_bill.ADO_mxz_x().locate("clgg_bh", QVariantList{1});
-        const qint64 pieces = m_bill.ADO_mxz_x().fieldByName("js")->asInteger();
-        return QStringLiteral("%1|1/%1").arg(pieces);
-    }
-    QString stored(RemoteConnection &rado, qint64 before) const override
-    {
-        const ResultSet r =
-            rado.query("select (select coalesce(sum(js),0) from tpdmxz where dj_bh>:b),"
-                       "(select count(*) from sldzz where ht_bh=:h and dj_lx=1),"
-                       "(select coalesce(sum(sl),0) from sldmxz where dj_bh in "
-                       "(select dj_bh from sldzz where ht_bh=:k and dj_lx=1))",
-                       {{"b", before}, {"h", Contract}, {"k", Contract}});
-        return QStringLiteral("%1|%2/%3")
-            .arg(general(r.rows[0][0]), general(r.rows[0][1]), general(r.rows[0][2]));
-    }
-    void deleteStored(RemoteConnection &rado, qint64 before) const override
-    {
-        rado.exec("delete from sldmxz where dj_bh in (select dj_bh from sldzz where ht_bh=:h "
-                  "and dj_lx=1)",
-                  {{"h", Contract}});
-        rado.exec("delete from sldzz where ht_bh=:h and dj_lx=1", {{"h", Contract}});
-        rado.exec("delete from tpdmxz where dj_bh>:b", {{"b", before}});
-        NewDocument::deleteStored(rado, before);
-    }
-
-private:
-    static constexpr int Contract = 961;
-    void setPieces(qint64 pieces)
-    {
-        QVERIFY(m_bill.ADO_mxz_x().locate("clgg_bh", QVariantList{1}));
-        m_bill.ADO_mxz_x().edit();
-        m_bill.ADO_mxz_x().fieldByName("js")->setInteger(pieces);
-        m_bill.ADO_mxz_x().post();
-    }
-
-    LossBill m_bill;
+    explicit OwnLoss(Tdata &data) : Own(data), NewLoss(rules, data.RADO()) {}
 };
 
-// A write-off of the 40 pieces still out on a contract of its own for a fee of 100, to which
-// the operator adds a group of a fee of 20 alone. What is compared: the fee and material lines
-// by group, and the receipts of kind 2 on the contract with their pieces.
-class NewWriteOff : public NewDocument
+class OwnWriteOff : private Own<MaterialWriteOff>, public NewWriteOff
 {
 public:
-    explicit NewWriteOff(Tdata &data) : m_writeOff(data)
-    {
-        contractWithTubesOut(data.RADO(), Contract, 40);
-        m_writeOff.takeContract({Contract, true}, QStringLiteral("HT-迟到%1").arg(Contract),
-                                QStringLiteral("客户"), QStringLiteral("迟到工地"));
-        QCOMPARE(m_writeOff.rightRows().recordCount(), 1);
-        m_writeOff.toggle(m_writeOff.rightRows(), 0);
-        m_writeOff.recordGroup(WriteOffFee{0, QStringLiteral("钢管"), Decimal(40), Decimal(18),
-                                           Money::fromDecimal(Decimal(100))},
-                               true);
-    }
-    bool save() override
-    {
-        m_held = held();
-        return m_writeOff.save();
-    }
-    const char *headerTable() const override { return "clzsgl"; }
-    const char *headerKey() const override { return "dj_bh"; }
-    void change() override
-    {
-        m_writeOff.recordGroup(WriteOffFee{0, QStringLiteral("赔偿"), Decimal(1), Decimal(20),
-                                           Money::fromDecimal(Decimal(20))},
-                               false);
-    }
-    // A saved write-off is not shown again: what the window held is what it last showed.
-    QString shown() override { return m_writeOff.pending().isEmpty() ? m_held : held(); }
-    // The groups the window holds, as stored() reads them back.
-    QString held() const
-    {
-        const WriteOffPending &pending = m_writeOff.pending();
-        QStringList fees, materials;
-        Decimal receipted;
-        for (const WriteOffFee &fee : pending.fees)
-            fees << QStringLiteral("%1/%2/%3")
-                        .arg(fee.group)
-                        .arg(fee.fymc, general(QVariant::fromValue(fee.fy)));
-        for (const WriteOffMaterial &m : pending.materials) {
-            materials << QStringLiteral("%1/%2/%3/%4")
-                             .arg(m.group)
-                             .arg(m.lx)
-                             .arg(m.clggBh)
-                             .arg(general(QVariant::fromValue(m.sl)));
-            if (m.lx == 2)
-                receipted += m.sl;
-        }
-        return QStringLiteral("%1;%2;%3/%4")
-            .arg(fees.join(u','), materials.join(u','))
-            .arg(receipted.isZero() ? 0 : 1)
-            .arg(general(QVariant::fromValue(receipted)));
-    }
-    QString stored(RemoteConnection &rado, qint64 before) const override
-    {
-        QStringList fees, materials;
-        const ResultSet f = rado.query("select f_dj_bh,fymc,fy from clzsglFlb where dj_bh>:b "
-                                       "order by f_dj_bh",
-                                       {{"b", before}});
-        for (const QVariantList &row : f.rows)
-            fees << QStringLiteral("%1/%2/%3")
-                        .arg(fieldvalue::toInteger(row[0]))
-                        .arg(row[1].toString(), general(row[2]));
-        const ResultSet m = rado.query("select Fdj_bh,lx,clgg_bh,sl from clzsglmxz where "
-                                       "dj_bh>:b order by Fdj_bh,lx",
-                                       {{"b", before}});
-        for (const QVariantList &row : m.rows)
-            materials << QStringLiteral("%1/%2/%3/%4")
-                             .arg(fieldvalue::toInteger(row[0]))
-                             .arg(fieldvalue::toInteger(row[1]))
-                             .arg(fieldvalue::toInteger(row[2]))
-                             .arg(general(row[3]));
-        const ResultSet r =
-            rado.query("select (select count(*) from sldzz where ht_bh=:h and dj_lx=2),"
-                       "(select coalesce(sum(sl),0) from sldmxz where dj_bh in "
-                       "(select dj_bh from sldzz where ht_bh=:k and dj_lx=2))",
-                       {{"h", Contract}, {"k", Contract}});
-        return QStringLiteral("%1;%2;%3/%4")
-            .arg(fees.join(u','), materials.join(u','), general(r.rows[0][0]),
-                 general(r.rows[0][1]));
-    }
-    // "撤消折算".
-    void deleteStored(RemoteConnection &rado, qint64) const override
-    {
-        for (const BoundStatement &s : WriteOffBook::undo(Contract))
-            rado.exec(s.sql, s.params);
-    }
-
-private:
-    static constexpr int Contract = 962;
-    MaterialWriteOff m_writeOff;
-    QString m_held;
+    explicit OwnWriteOff(Tdata &data) : Own(data), NewWriteOff(rules, data.RADO()) {}
 };
 
-// A new equipment model whose rent the operator corrects. What is compared: name, designation
-// and rent of each model stored, with its rows of specification and extension.
-class NewModel : public NewDocument
+class OwnModel : private Own<DeviceModelEditor>, public NewModel
 {
 public:
-    explicit NewModel(Tdata &data) : m_editor(data)
-    {
-        m_editor.LoadModel(0);
-        m_editor.edit();
-        const QVariantMap values{{"clmc", "施工升降机"}, {"clgg", "SC200"},  {"jsdw", "台"},
-                                 {"rzj", "420"},         {"cljz", "260000"}, {"js_dw", 1},
-                                 {"jcf", "6000"},        {"rj", "SJJ"},      {"pzh", "SB-迟到"}};
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            m_editor.model().fieldByName(it.key())->setValue(it.value());
-    }
-    bool save() override { return m_editor.save(); }
-    const char *headerTable() const override { return "clmc"; }
-    const char *headerKey() const override { return "cl_bh"; }
-    void change() override
-    {
-        m_editor.edit();
-        m_editor.model().fieldByName("rzj")->setValue(QStringLiteral("480"));
-    }
-    QString shown() override
-    {
-        DataSet &m = m_editor.model();
-        return QStringLiteral("%1/%2/%3/1/1")
-            .arg(m.fieldByName("clmc")->asString(), m.fieldByName("clgg")->asString(),
-                 general(m.fieldByName("rzj")->value()));
-    }
-    QString stored(RemoteConnection &rado, qint64 before) const override
-    {
-        QStringList models;
-        const ResultSet r =
-            rado.query("select clmc,(select min(clgg) from clbz where clbz.cl_bh=clmc.cl_bh),rzj,"
-                       "(select count(*) from clbz where clbz.cl_bh=clmc.cl_bh),"
-                       "(select count(*) from cl_sb where cl_sb.cl_bh=clmc.cl_bh) from clmc "
-                       "where cl_bh>:b order by cl_bh",
-                       {{"b", before}});
-        for (const QVariantList &row : r.rows)
-            models << QStringLiteral("%1/%2/%3/%4/%5")
-                          .arg(row[0].toString(), row[1].toString(), general(row[2]),
-                               general(row[3]), general(row[4]));
-        return models.join(u'|');
-    }
-    void deleteStored(RemoteConnection &rado, qint64 before) const override
-    {
-        for (const char *table : {"cl_sb", "clbz"})
-            rado.exec(QStringLiteral("delete from %1 where cl_bh>:b").arg(QLatin1String(table)),
-                      {{"b", before}});
-        NewDocument::deleteStored(rado, before);
-    }
+    explicit OwnModel(Tdata &data) : Own(data), NewModel(rules) {}
+};
 
-private:
-    DeviceModelEditor m_editor;
+class OwnSettlement : private Own<TFormhtzjz>, public NewSettlement
+{
+public:
+    explicit OwnSettlement(Tdata &data) : Own(data, TakeoverFeeConfig{}), NewSettlement(rules) {}
 };
 
 std::unique_ptr<NewDocument> newDocument(const QString &kind, Tdata &data)
 {
     if (kind == u"loss")
-        return std::make_unique<NewLoss>(data);
+        return std::make_unique<OwnLoss>(data);
     if (kind == u"writeoff")
-        return std::make_unique<NewWriteOff>(data);
+        return std::make_unique<OwnWriteOff>(data);
     if (kind == u"model")
-        return std::make_unique<NewModel>(data);
+        return std::make_unique<OwnModel>(data);
     if (kind == u"bill")
         return std::make_unique<NewIssueBill>(data);
     if (kind == u"receipt")
@@ -603,7 +278,7 @@ std::unique_ptr<NewDocument> newDocument(const QString &kind, Tdata &data)
     if (kind == u"employee")
         return std::make_unique<NewRecord<TFormRsda>>(data, "rsda", "rs_bh", "xm",
                                                       QStringLiteral("迟到"));
-    return std::make_unique<NewSettlement>(data);
+    return std::make_unique<OwnSettlement>(data);
 }
 
 using Kinds = std::vector<const char *>;
@@ -617,16 +292,6 @@ void addKindRows(const Kinds &kinds)
             QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)), kind)
                 << b << QString::fromLatin1(kind);
 }
-
-// The administrator's program on a server, through `options`.
-struct Program : Tdata {
-    explicit Program(const ConnectionOptions &options)
-    {
-        RADO().open(options);
-        loginState().setAdministrator();
-        companySettings().load(RADO());
-    }
-};
 
 // What the operator does between a "may not be done" and saving the window again, and what
 // another operator does to the document the first try stored.
@@ -877,7 +542,7 @@ void TestHeldCommitBeside::modelKeyKeptOnlyAfterCommit()
     CommitBreak relay(server.options(), CommitBreak::When::BeforeServerGotIt);
     ShownMessages boxes;
     Program program(relay.options());
-    NewModel mine(program);
+    OwnModel mine(program);
     const qint64 before = lastKey(*rado, mine);
     relay.arm();
     QVERIFY(!mine.save());
@@ -885,7 +550,7 @@ void TestHeldCommitBeside::modelKeyKeptOnlyAfterCommit()
     const QStringList firstAnswer = boxes.texts;
     {
         Program other(server.options());
-        NewModel theirs(other);
+        OwnModel theirs(other);
         theirs.change();
         QVERIFY(theirs.save());
     }

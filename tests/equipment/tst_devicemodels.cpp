@@ -1,14 +1,20 @@
+#include "adminprogram.h"
+#include "dataseterror.h"
 #include "devicepicker.h"
 #include "devicewindows.h"
 #include "equipmentfixture.h"
 #include "fieldlinks.h"
+#include "lockwatch.h"
 #include "shownmessages.h"
 #include "testregistry.h"
+#include "voicerecorder.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -246,6 +252,84 @@ private slots:
         QVERIFY(!list.removeDevice());
         QCOMPARE(voice.texts(), QStringList{"该设备已被合同或杂费单使用，不能删除！"});
         QCOMPARE(d.count("select count(*) from device_hao where device_bh=:d", {{"d", device}}), 1);
+    }
+
+    // A device posted while another operator deletes its model, a third connection holding the
+    // model's row: both wait for it and then follow each other, so either the device is stored
+    // and the model stays, or the model goes and the device is refused in the model's words;
+    // never a device without its model.
+    void deviceAndModelDeleteMeet_data() { addBackendRows(); }
+    void deviceAndModelDeleteMeet()
+    {
+        QFETCH(TestServer::Backend, backend);
+        EquipmentData d(backend);
+        const int clBh = d.addModel("履带吊", 0);
+        const LockWatch watch(*d.server);
+        const ConnectionOptions options = d.server->options();
+        std::atomic<int> ready = 0;
+        std::atomic<bool> go = false;
+        const auto waitForGo = [&] {
+            ++ready;
+            while (!go)
+                QThread::msleep(5);
+        };
+        QStringList posterSaid, removerSaid;
+        // An operator's "设备管理" on the model, in a program of its own.
+        struct Operator {
+            Operator(const ConnectionOptions &options, int clBh) : program(options), list(program)
+            {
+                list.setVoice(voice);
+                list.open();
+                list.models().locate("cl_bh", {clBh});
+            }
+            Program program;
+            VoiceRecorder voice;
+            DeviceRegister list;
+        };
+        std::thread poster([&] {
+            Operator o(options, clBh);
+            o.list.devices().append();
+            o.list.devices().fieldByName("device_no")->setString(QStringLiteral("LD-01"));
+            waitForGo();
+            try {
+                o.list.devices().post();
+            } catch (const DataSetError &) {
+                // told through the voice
+            }
+            posterSaid = o.voice.texts();
+        });
+        std::thread remover([&] {
+            Operator o(options, clBh);
+            waitForGo();
+            o.list.removeModel();
+            removerSaid = o.voice.texts();
+        });
+        while (ready < 2)
+            QThread::msleep(5);
+        const auto holder = d.server->connect();
+        holder->begin();
+        holder->exec("update clmc set sbht=sbht where cl_bh=:c", {{"c", clBh}});
+        go = true;
+        const bool bothWait = watch.waiting(2);
+        releaseHold(*holder);
+        poster.join();
+        remover.join();
+        const qint64 models = d.count("select count(*) from clmc where cl_bh=:c", {{"c", clBh}});
+        const qint64 devices =
+            d.count("select count(*) from device_hao where cl_bh=:c", {{"c", clBh}});
+        qInfo("device: %s; model: %s; stored %lld model, %lld device",
+              qPrintable(posterSaid.join(u'|')), qPrintable(removerSaid.join(u'|')), models,
+              devices);
+        QVERIFY(bothWait);
+        if (models == 1) {
+            QCOMPARE(devices, 1);
+            QCOMPARE(posterSaid, QStringList());
+            QCOMPARE(removerSaid, (QStringList{"你真的要删除这台设备吗？", "删除设备失败！"}));
+        } else {
+            QCOMPARE(devices, 0);
+            QCOMPARE(posterSaid, QStringList{DeviceModelEditor::deletedModel()});
+            QCOMPARE(removerSaid, (QStringList{"你真的要删除这台设备吗？", "删除设备成功！"}));
+        }
     }
 
     void devicesNeedANumberAndAModel_data() { addBackendRows(); }

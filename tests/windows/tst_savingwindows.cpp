@@ -1,3 +1,4 @@
+#include "adminprogram.h"
 #include "catalogueframe.h"
 #include "commitbreak.h"
 #include "editablequery.h"
@@ -35,8 +36,6 @@ namespace
 {
 
 const QString mayNotBeDone = RemoteConnection::mayNotBeDoneMessage();
-// Why a save fails while the server is away.
-const QString serverAway = QStringLiteral("应用服务器没有运行或拒绝连接");
 
 // A row for the pages the demonstration company leaves empty, to copy a new row from.
 const std::map<QString, QString> seeds{
@@ -47,25 +46,6 @@ const std::map<QString, QString> seeds{
 // What the operator does between "may not be done" and posting the row again, and what another
 // operator does to the row the first try stored.
 enum class Meanwhile { Unchanged, Changed, EditedElsewhere, DeletedElsewhere };
-
-// The administrator's program on a server, through `options`.
-struct Program : Tdata {
-    explicit Program(const ConnectionOptions &options)
-    {
-        RADO().open(options);
-        loginState().setAdministrator();
-        companySettings().load(RADO());
-    }
-};
-
-// A window as the menu makes it, on `data`.
-std::unique_ptr<QWidget> openWindow(const QString &windowClass, Tdata &data)
-{
-    WindowRequest request;
-    request.data = &data;
-    request.entry = MenuTable::instance().find(windowClass);
-    return std::unique_ptr<QWidget>(WindowRegistry::create(windowClass, request));
-}
 
 // The value a page's rows are told apart by: the first text column of its grid the operator
 // types into, else the first figure.
@@ -477,7 +457,7 @@ void TestSavingWindows::catalogueRowWithServerAway()
     QVERIFY(!row.post());
     qInfo("told %s", qPrintable(boxes.texts.join(u'|')));
     QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY(boxes.texts[0].contains(serverAway));
+    QVERIFY(boxes.texts[0].contains(serverAwayReason));
     QVERIFY(row.shownKey().isNull());
     QCOMPARE(row.shown(), name);
     QCOMPARE(row.storedKeys(), QStringList());
@@ -610,7 +590,7 @@ void TestSavingWindows::recordWithServerAway()
     qInfo("told %s", qPrintable(boxes.texts.join(u'|')));
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY(boxes.texts[0].startsWith(RecordWindow::saveFailed()));
-    QVERIFY(boxes.texts[0].contains(serverAway));
+    QVERIFY(boxes.texts[0].contains(serverAwayReason));
 }
 
 QINTRA_TEST(TestSavingWindows)
