@@ -54,6 +54,7 @@ void TFormAppend_user::LoadUser(int id)
 {
     m_id = id;
     m_save.renew();
+    m_lostNewPasswords.clear();
     Edit1->clear();
     Edit2->clear();
     Edit3->clear();
@@ -124,16 +125,25 @@ bool TFormAppend_user::saveAdministration()
     return true;
 }
 
+// A try whose answer was lost may have stored its new password: pressed again, the old
+// password typed no longer matches, and that new one proves it instead.
 bool TFormAppend_user::saveOwnPassword()
 {
     MessageBoxVoice voice(this);
     RightsAdmin admin(m_data.RADO());
     const LegacyPasswordCipher legacy(m_settings.passwordKey);
+    const QString newPassword = Edit2->text();
     return m_data.RunSave(
         [&] {
-            if (!admin.changeOwnPassword(m_id, Edit1->text(), Edit2->text(), legacy,
-                                         m_settings.administratorPassword))
+            if (!admin.changeOwnPassword(m_id, QStringList{Edit1->text()} + m_lostNewPasswords,
+                                         newPassword, legacy, m_settings.administratorPassword))
                 throw SaveRefused(RightsAdmin::wrongOldPasswordMessage());
         },
-        [&voice](const QString &error) { voice.tell(error); }, Transaction::Mode::JoinOpen, voice);
+        [&voice](const QString &error) { voice.tell(error); }, Transaction::Mode::JoinOpen, voice,
+        [&] {
+            m_lostNewPasswords << newPassword;
+            return admin.isOwnPassword(m_id, newPassword, legacy, m_settings.administratorPassword)
+                       ? SaveFound::Saved
+                       : SaveFound::Unknown;
+        });
 }
