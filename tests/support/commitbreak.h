@@ -15,6 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
+// Why a save fails while the server is away.
+inline const QString serverAwayReason = QStringLiteral("应用服务器没有运行或拒绝连接");
+
 // A relay on loopback between the program and a test server that breaks the program's
 // connection at the first commit it carries once armed (or the first request `breaksAt` picks):
 // after the server answered it (the transaction is committed, its answer lost) or before the server

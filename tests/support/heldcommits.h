@@ -1,12 +1,9 @@
 #pragma once
 
 #include "fieldvalue.h"
-#include "menuregistry.h"
-#include "menutable.h"
 #include "operatordialog.h"
 #include "remoteconnection.h"
 #include "shownmessages.h"
-#include "tdata.h"
 #include "testserver.h"
 
 #include <QElapsedTimer>
@@ -19,41 +16,9 @@
 #include <map>
 #include <memory>
 
-// What the tests that lose a save's answer share: the administrator's program, a window as the
-// menu makes it, and servers that hold the next commit past their wait for a lost session, so
-// that the program hears "may not be done" while the commit still goes through.
-
-inline const QString mayNotBeDone = RemoteConnection::mayNotBeDoneMessage();
-// Why a save fails while the server is away.
-inline const QString serverAway = QStringLiteral("应用服务器没有运行或拒绝连接");
-
-// What the operator or another operator does between "may not be done" and the operator's
-// next press; or, for the server away, no lost answer: the server is gone at the first press.
-enum class Meanwhile { Unchanged, Changed, EditedElsewhere, DeletedElsewhere, ServerAway };
-Q_DECLARE_METATYPE(Meanwhile)
-
-// The administrator's program on a server, through `options`.
-struct Program : Tdata {
-    explicit Program(const ConnectionOptions &options)
-    {
-        RADO().open(options);
-        loginState().setAdministrator();
-        companySettings().load(RADO());
-    }
-};
-
-// A window as the menu makes it, on `data` (and on `main`, for the dialogs the main window
-// runs).
-inline std::unique_ptr<QWidget> openWindow(const QString &windowClass, Tdata &data,
-                                           Tmain *main = nullptr)
-{
-    WindowRequest request;
-    request.data = &data;
-    request.main = main;
-    request.login = &data.loginState();
-    request.entry = MenuTable::instance().find(windowClass);
-    return std::unique_ptr<QWidget>(WindowRegistry::create(windowClass, request));
-}
+// What the tests that lose a save's answer share: servers that hold the next commit past their
+// wait for a lost session, so that the program hears "may not be done" while the commit still
+// goes through, and the operator dialog pressed again after that.
 
 inline qint64 integer(RemoteConnection &rado, const QString &sql, const SqlParams &params = {})
 {

@@ -5,7 +5,9 @@
 
 #include <QList>
 #include <QString>
+#include <QWidget>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 // The windows the menu opens that the registry can make, each window class once with the
@@ -36,4 +38,13 @@ inline QStringList menuWindowClasses(bool childOnly)
     for (const auto &window : menuWindows(childOnly))
         classes << window.first;
     return classes;
+}
+
+// A window of class `windowClass` as the menu makes it, on `data`.
+inline std::unique_ptr<QWidget> openWindow(const QString &windowClass, Tdata &data)
+{
+    WindowRequest request;
+    request.data = &data;
+    request.entry = MenuTable::instance().find(windowClass);
+    return std::unique_ptr<QWidget>(WindowRegistry::create(windowClass, request));
 }

@@ -1,8 +1,10 @@
+#include "adminprogram.h"
 #include "commitbreak.h"
 #include "everywindow.h"
 #include "finalsettlement.h"
 #include "heldcommits.h"
 #include "loginservice.h"
+#include "menuwindows.h"
 #include "popups.h"
 #include "rightsadmin.h"
 #include "rightswindow.h"
@@ -33,12 +35,16 @@
 namespace
 {
 
-const std::map<Meanwhile, const char *> meanwhileNames{
-    {Meanwhile::Unchanged, "unchanged"},
-    {Meanwhile::Changed, "changed"},
-    {Meanwhile::EditedElsewhere, "edited elsewhere"},
-    {Meanwhile::DeletedElsewhere, "deleted elsewhere"},
-    {Meanwhile::ServerAway, "server away"}};
+// What happens between "may not be done" and the operator's next press: nothing, the operator
+// changes the window, another administrator edits or deletes what the window writes; or, for
+// the server away, no lost answer: the server is gone at the first press.
+enum class Between { Unchanged, Changed, EditedElsewhere, DeletedElsewhere, ServerAway };
+
+const std::map<Between, const char *> betweenNames{{Between::Unchanged, "unchanged"},
+                                                   {Between::Changed, "changed"},
+                                                   {Between::EditedElsewhere, "edited elsewhere"},
+                                                   {Between::DeletedElsewhere, "deleted elsewhere"},
+                                                   {Between::ServerAway, "server away"}};
 
 // The contract the demonstration company closed by its final settlement, and the rows of the
 // settlement the undo takes away.
@@ -50,10 +56,10 @@ constexpr int SettledContract = 6;
 class SystemCase
 {
 public:
-    SystemCase(HoldingSite &site, const CommitHolds &holds, Meanwhile meanwhile)
+    SystemCase(HoldingSite &site, const CommitHolds &holds, Between meanwhile)
         : meanwhile(meanwhile), m_site(site), m_holds(holds)
     {
-        if (meanwhile == Meanwhile::ServerAway)
+        if (meanwhile == Between::ServerAway)
             m_relay = std::make_unique<CommitBreak>(site.server->options(),
                                                     CommitBreak::When::BeforeServerGotIt);
         m_program =
@@ -66,14 +72,14 @@ public:
         m_main.reset();
     }
 
-    const Meanwhile meanwhile;
+    const Between meanwhile;
     ShownMessages boxes;
 
     Program &program() { return *m_program; }
     RemoteConnection &counter() { return *m_site.counter; }
     const CommitHolds &holds() const { return m_holds; }
     ConnectionOptions serverOptions() const { return m_site.server->options(); }
-    bool lost() const { return meanwhile != Meanwhile::ServerAway; }
+    bool lost() const { return meanwhile != Between::ServerAway; }
     // The next commit held past the server's wait, or the server gone: whichever the case
     // takes for the operator's first press.
     bool beforeFirstPress()
@@ -92,8 +98,9 @@ public:
         boxes.texts.clear();
         qInfo("first told %s", qPrintable(told.join(u'|')));
         if (lost())
-            return told == QStringList{mayNotBeDone};
-        return told.size() == 1 && told[0].startsWith(failure) && told[0].contains(serverAway);
+            return told == QStringList{RemoteConnection::mayNotBeDoneMessage()};
+        return told.size() == 1 && told[0].startsWith(failure) &&
+               told[0].contains(serverAwayReason);
     }
     // A modal command of the menu, as the main window runs it, with `drive` in place of the
     // operator in its dialog.
@@ -215,14 +222,14 @@ void rightsSaved(SystemCase &c)
     const QString firstGrant = pairText(first.x, first.y);
     QVERIFY(waitFor([&] { return storedGrants(c.counter(), bh).contains(firstGrant); }));
     QString refusal;
-    if (c.meanwhile == Meanwhile::Changed) {
+    if (c.meanwhile == Between::Changed) {
         window->setTicked(second.x, second.y, true);
-    } else if (c.meanwhile == Meanwhile::EditedElsewhere) {
+    } else if (c.meanwhile == Between::EditedElsewhere) {
         c.counter().exec(QStringLiteral("delete from user_grant where user_no=:u"), {{"u", bh}});
         c.counter().exec(QStringLiteral("insert into user_grant(user_no,x,y) values(:u,:x,:y)"),
                          {{"u", bh}, {"x", second.x}, {"y", second.y}});
         c.counter().exec(QStringLiteral("update gs_tz set djgx=:d"), {{"d", 1 - billRight}});
-    } else if (c.meanwhile == Meanwhile::DeletedElsewhere) {
+    } else if (c.meanwhile == Between::DeletedElsewhere) {
         c.counter().exec(QStringLiteral("delete from user_grant where user_no=:u"), {{"u", bh}});
         c.counter().exec(QStringLiteral("delete from password where bh=:u"), {{"u", bh}});
         refusal = TFormGxgl::saveFailedMessage() + RightsAdmin::deletedOperatorMessage();
@@ -256,7 +263,7 @@ void operatorAdded(SystemCase &c)
                       {{"b", before}});
     };
     const QString first = uniqueName("新员");
-    const QString then = c.meanwhile == Meanwhile::Changed ? uniqueName("新员") : first;
+    const QString then = c.meanwhile == Between::Changed ? uniqueName("新员") : first;
     NewOperatorTries tries;
     bool toldWhy = false;
     int result = -1;
@@ -267,14 +274,15 @@ void operatorAdded(SystemCase &c)
         if (c.lost()) {
             const auto elsewhere = [&] {
                 const SqlParams since{{"b", before}, {"n", uniqueName("别处")}};
-                if (c.meanwhile == Meanwhile::EditedElsewhere)
+                if (c.meanwhile == Between::EditedElsewhere)
                     c.counter().exec(QStringLiteral("update password set name=:n where bh>:b"),
                                      since);
-                else if (c.meanwhile == Meanwhile::DeletedElsewhere)
+                else if (c.meanwhile == Between::DeletedElsewhere)
                     c.counter().exec(QStringLiteral("delete from password where bh>:b"), since);
             };
-            tries = confirmNewOperatorTwice(*dialog, c.holds(), c.boxes, first, then,
-                                            [&] { return !added().isEmpty(); }, elsewhere);
+            tries = confirmNewOperatorTwice(
+                *dialog, c.holds(), c.boxes, first, then, [&] { return !added().isEmpty(); },
+                elsewhere);
         } else {
             dialog->Edit1->setText(first);
             dialog->Edit2->setText(QStringLiteral("pw1"));
@@ -296,7 +304,7 @@ void operatorAdded(SystemCase &c)
         QCOMPARE(added(), QStringList());
         return;
     }
-    QCOMPARE(tries.firstTold, QStringList{mayNotBeDone});
+    QCOMPARE(tries.firstTold, QStringList{RemoteConnection::mayNotBeDoneMessage()});
     QCOMPARE(tries.thenTold, QStringList());
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(added(), QStringList{then});
@@ -357,10 +365,10 @@ void settingsSaved(SystemCase &c)
         dialog->btnSave->click();
         toldWhy = c.toldFirst(TFormXtsz::saveFailedMessage(QString()));
         if (c.lost() && waitFor([&] { return column(c.counter(), phone).value(0) == first; })) {
-            if (c.meanwhile == Meanwhile::Changed) {
+            if (c.meanwhile == Between::Changed) {
                 expected = uniqueName("025-");
                 dialog->lineEdit(QStringLiteral("gsdh"))->setText(expected);
-            } else if (c.meanwhile == Meanwhile::EditedElsewhere) {
+            } else if (c.meanwhile == Between::EditedElsewhere) {
                 c.counter().exec(QStringLiteral("update gs_tz set gsdh=:p,gsmc=:m"),
                                  {{"p", uniqueName("别处")}, {"m", QStringLiteral("别处公司")}});
             }
@@ -427,16 +435,16 @@ void ownPassword(SystemCase &c)
         dialog->Button1->click();
         toldWhy = c.toldFirst(QString());
         if (c.lost() && waitFor([&] { return storedPass() != before; })) {
-            if (c.meanwhile == Meanwhile::Changed) {
+            if (c.meanwhile == Between::Changed) {
                 expected = QStringLiteral("new2");
                 dialog->Edit2->setText(expected);
                 dialog->Edit3->setText(expected);
-            } else if (c.meanwhile == Meanwhile::EditedElsewhere) {
+            } else if (c.meanwhile == Between::EditedElsewhere) {
                 // The administrator gives the operator a password of his own meanwhile.
                 expected = QStringLiteral("admin9");
                 RightsAdmin(c.counter()).rewriteOperator(bh, name, expected);
                 refusal = RightsAdmin::wrongOldPasswordMessage();
-            } else if (c.meanwhile == Meanwhile::DeletedElsewhere) {
+            } else if (c.meanwhile == Between::DeletedElsewhere) {
                 RightsAdmin(c.counter()).deleteOperator(bh);
                 refusal = RightsAdmin::deletedOperatorMessage();
             }
@@ -461,7 +469,7 @@ void ownPassword(SystemCase &c)
         QCOMPARE(thenTold, QStringList());
         QCOMPARE(result, int(QDialog::Accepted));
     }
-    QCOMPARE(logsIn(expected), c.meanwhile != Meanwhile::DeletedElsewhere);
+    QCOMPARE(logsIn(expected), c.meanwhile != Between::DeletedElsewhere);
     QVERIFY(!logsIn(QStringLiteral("old0")));
 }
 
@@ -490,8 +498,8 @@ QString settlementState(RemoteConnection &counter)
     const SqlParams contract{{"h", SettledContract}};
     return QStringLiteral("zjs %1 lines %2 receipts %3 deleted %4")
         .arg(integer(counter, QStringLiteral("select zjs from htkzb where ht_bh=:h"), contract))
-        .arg(integer(counter, QStringLiteral("select count(*) from zjzqd where ht_bh=:h"),
-                     contract))
+        .arg(
+            integer(counter, QStringLiteral("select count(*) from zjzqd where ht_bh=:h"), contract))
         .arg(integer(counter, QStringLiteral("select count(*) from jf where ht_bh=:h"), contract))
         .arg(integer(counter, QStringLiteral("select is_delete from htkzb where ht_bh=:h"),
                      contract));
@@ -520,7 +528,7 @@ void settledContractChanged(SystemCase &c, QPushButton *TFormkhmx::*button, cons
     auto *window = qobject_cast<TFormkhmx *>(opened.get());
     QVERIFY(window);
     QVERIFY(listed(*window));
-    if (c.meanwhile == Meanwhile::DeletedElsewhere) {
+    if (c.meanwhile == Between::DeletedElsewhere) {
         // Another operator undoes the settlement while the list still shows it.
         for (const BoundStatement &s : finalsettlement::cancel(SettledContract))
             c.counter().exec(s.sql, s.params);
@@ -561,12 +569,12 @@ void settledContractDeleted(SystemCase &c)
 // What a row presses, and the cases it is tried in.
 struct Move {
     const char *name;
-    QList<Meanwhile> cases;
+    QList<Between> cases;
     void (*drive)(SystemCase &);
 };
 
-const QList<Meanwhile> every{Meanwhile::Unchanged, Meanwhile::Changed, Meanwhile::EditedElsewhere,
-                             Meanwhile::DeletedElsewhere, Meanwhile::ServerAway};
+const QList<Between> every{Between::Unchanged, Between::Changed, Between::EditedElsewhere,
+                           Between::DeletedElsewhere, Between::ServerAway};
 
 // The drivers of the windows of systemWritingWindows(), by window class.
 const std::map<QString, QList<Move>> &drivers()
@@ -575,25 +583,24 @@ const std::map<QString, QList<Move>> &drivers()
         {QStringLiteral("TFormGxgl"),
          {{"rights", every, rightsSaved},
           {"new operator", every, operatorAdded},
-          {"operator deleted", {Meanwhile::Unchanged, Meanwhile::ServerAway}, operatorDeleted}}},
+          {"operator deleted", {Between::Unchanged, Between::ServerAway}, operatorDeleted}}},
         {QStringLiteral("TFormXtsz"),
          {{"settings",
-           {Meanwhile::Unchanged, Meanwhile::Changed, Meanwhile::EditedElsewhere,
-            Meanwhile::ServerAway},
+           {Between::Unchanged, Between::Changed, Between::EditedElsewhere, Between::ServerAway},
            settingsSaved}}},
-        {QStringLiteral("TFormAppend_user"),
-         {{"own password", every, ownPassword}}},
+        {QStringLiteral("TFormAppend_user"), {{"own password", every, ownPassword}}},
         {QStringLiteral("TFormkhmx"),
          {{"settlement undone",
-           {Meanwhile::Unchanged, Meanwhile::DeletedElsewhere, Meanwhile::ServerAway},
+           {Between::Unchanged, Between::DeletedElsewhere, Between::ServerAway},
            settlementUndone},
-          {"contract deleted", {Meanwhile::Unchanged, Meanwhile::ServerAway},
-           settledContractDeleted}}},
+          {"contract deleted", {Between::Unchanged, Between::ServerAway}, settledContractDeleted}}},
     };
     return table;
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Between)
 
 // The rows of one backend, so that the backends run side by side.
 class TestSavingSystem : public QObject
@@ -629,18 +636,18 @@ void TestSavingSystem::everyWritingSystemWindow_data()
 {
     QTest::addColumn<QString>("windowClass");
     QTest::addColumn<int>("move");
-    QTest::addColumn<Meanwhile>("meanwhile");
+    QTest::addColumn<Between>("meanwhile");
     for (const QString &windowClass : systemWritingWindows()) {
         const auto driven = drivers().find(windowClass);
         if (driven == drivers().end()) {
             QTest::addRow("%s without a driver", qPrintable(windowClass))
-                << windowClass << -1 << Meanwhile::Unchanged;
+                << windowClass << -1 << Between::Unchanged;
             continue;
         }
         for (int m = 0; m < driven->second.size(); ++m)
-            for (Meanwhile meanwhile : driven->second[m].cases)
+            for (Between meanwhile : driven->second[m].cases)
                 QTest::addRow("%s %s %s", qPrintable(windowClass), driven->second[m].name,
-                              meanwhileNames.at(meanwhile))
+                              betweenNames.at(meanwhile))
                     << windowClass << m << meanwhile;
     }
 }
@@ -649,7 +656,7 @@ void TestSavingSystem::everyWritingSystemWindow()
 {
     QFETCH(QString, windowClass);
     QFETCH(int, move);
-    QFETCH(Meanwhile, meanwhile);
+    QFETCH(Between, meanwhile);
     if (move < 0)
         QFAIL(qPrintable(windowClass + QStringLiteral(" writes and has no driver in this test")));
     SystemCase c(m_holds->site(m_backend), *m_holds, meanwhile);

@@ -1,3 +1,4 @@
+#include "adminprogram.h"
 #include "catalogueframe.h"
 #include "commitbreak.h"
 #include "editablequery.h"
@@ -35,11 +36,17 @@
 namespace
 {
 
+const QString mayNotBeDone = RemoteConnection::mayNotBeDoneMessage();
+
 // A row for the pages the demonstration company leaves empty, to copy a new row from.
 const std::map<QString, QString> seeds{
     {QStringLiteral("xlbz"),
      QStringLiteral("insert into xlbz (cl_bh,lx_bh,xljg,dw_bh) select min(cl_bh),(select min(bh) "
                     "from zflx),10,(select min(bh) from dw) from clmc where sbht=1")}};
+
+// What the operator does between "may not be done" and posting the row again, and what another
+// operator does to the row the first try stored.
+enum class Meanwhile { Unchanged, Changed, EditedElsewhere, DeletedElsewhere };
 
 // The value a page's rows are told apart by: the first text column of its grid the operator
 // types into, else the first figure.
@@ -237,6 +244,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(Meanwhile)
+
 class TestSavingWindows : public QObject
 {
     Q_OBJECT
@@ -420,7 +429,7 @@ void TestSavingWindows::catalogueRowWithServerAway()
     QVERIFY(!row.post());
     qInfo("told %s", qPrintable(boxes.texts.join(u'|')));
     QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY(boxes.texts[0].contains(serverAway));
+    QVERIFY(boxes.texts[0].contains(serverAwayReason));
     QVERIFY(row.shownKey().isNull());
     QCOMPARE(row.shown(), name);
     QCOMPARE(row.storedKeys(), QStringList());
@@ -542,7 +551,7 @@ void TestSavingWindows::recordWithServerAway()
     qInfo("told %s", qPrintable(boxes.texts.join(u'|')));
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY(boxes.texts[0].startsWith(RecordWindow::saveFailed()));
-    QVERIFY(boxes.texts[0].contains(serverAway));
+    QVERIFY(boxes.texts[0].contains(serverAwayReason));
 }
 
 QINTRA_TEST(TestSavingWindows)
