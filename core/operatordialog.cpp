@@ -54,7 +54,7 @@ void TFormAppend_user::LoadUser(int id)
 {
     m_id = id;
     m_save.renew();
-    m_lostNewPasswords.clear();
+    m_triedNewPasswords.clear();
     Edit1->clear();
     Edit2->clear();
     Edit3->clear();
@@ -132,18 +132,13 @@ bool TFormAppend_user::saveOwnPassword()
     MessageBoxVoice voice(this);
     RightsAdmin admin(m_data.RADO());
     const LegacyPasswordCipher legacy(m_settings.passwordKey);
-    const QString newPassword = Edit2->text();
+    const QStringList proofs = QStringList{Edit1->text()} + m_triedNewPasswords;
+    m_triedNewPasswords << Edit2->text();
     return m_data.RunSave(
         [&] {
-            if (!admin.changeOwnPassword(m_id, QStringList{Edit1->text()} + m_lostNewPasswords,
-                                         newPassword, legacy, m_settings.administratorPassword))
+            if (!admin.changeOwnPassword(m_id, proofs, Edit2->text(), legacy,
+                                         m_settings.administratorPassword))
                 throw SaveRefused(RightsAdmin::wrongOldPasswordMessage());
         },
-        [&voice](const QString &error) { voice.tell(error); }, Transaction::Mode::JoinOpen, voice,
-        [&] {
-            m_lostNewPasswords << newPassword;
-            return admin.isOwnPassword(m_id, newPassword, legacy, m_settings.administratorPassword)
-                       ? SaveFound::Saved
-                       : SaveFound::Unknown;
-        });
+        [&voice](const QString &error) { voice.tell(error); }, Transaction::Mode::JoinOpen, voice);
 }

@@ -54,7 +54,7 @@ private:
     LoginSettings m_settings;
     int m_id = 0;
     DocumentSave m_save; // its key renewed with each operator shown
-    // Own-password mode: the new passwords of the tries whose answer was lost. Each may be
-    // stored by now, and proves the old password as the try that stored it did.
-    QStringList m_lostNewPasswords;
+    // Own-password mode: the new passwords this dialog's tries wrote. One of them stored by now
+    // (a try whose answer was lost) proves the old password, as that try did.
+    QStringList m_triedNewPasswords;
 };

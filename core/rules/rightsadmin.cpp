@@ -161,41 +161,36 @@ bool RightsAdmin::changeOwnPassword(int userId, const QStringList &proofs,
                                     const QString &newPassword, const LegacyPasswordCipher &legacy,
                                     const QString &administratorDefault)
 {
+    const bool administrator = userId < 1;
+    const SqlParams user{{QStringLiteral("_bh"), userId}};
     // The operator's row first, as a save of the rights takes it: an operator deleted meanwhile
     // is told as deleted, not as a wrong password.
-    if (userId >= 1 && m_connection
-                               .exec(QStringLiteral("update password set name=name where bh=:_bh"),
-                                     {{QStringLiteral("_bh"), userId}})
-                               .rowsAffected == 0)
+    if (!administrator &&
+        m_connection.exec(QStringLiteral("update password set name=name where bh=:_bh"), user)
+                .rowsAffected == 0)
         throw RemoteError(deletedOperatorMessage());
-    if (std::none_of(proofs.cbegin(), proofs.cend(), [&](const QString &proof) {
-            return isOwnPassword(userId, proof, legacy, administratorDefault);
+    // The stored forms are salted: the row is read and its password checked here.
+    const ResultSet rows =
+        administrator ? m_connection.query(QStringLiteral("select gsbh,pass from gs_tz"))
+                      : m_connection.query(
+                            QStringLiteral("select bh,pass from password where bh=:_bh"), user);
+    const QVariant stored =
+        rows.rows.isEmpty() ? QVariant() : rows.value(0, QStringLiteral("pass"));
+    if (rows.rows.isEmpty() ||
+        std::none_of(proofs.cbegin(), proofs.cend(), [&](const QString &proof) {
+            return matchPassword(stored, proof, legacy,
+                                 administrator ? &administratorDefault : nullptr) !=
+                   PasswordMatch::No;
         }))
         return false;
     const QString hash = PasswordHash::make(newPassword);
-    if (userId < 1)
+    if (administrator)
         m_connection.exec(QStringLiteral("update gs_tz set pass=:_pass"),
                           {{QStringLiteral("_pass"), hash}});
     else
         m_connection.exec(QStringLiteral("update password set pass=:_pass where bh=:_bh"),
                           {{QStringLiteral("_pass"), hash}, {QStringLiteral("_bh"), userId}});
     return true;
-}
-
-bool RightsAdmin::isOwnPassword(int userId, const QString &password,
-                                const LegacyPasswordCipher &legacy,
-                                const QString &administratorDefault)
-{
-    const bool administrator = userId < 1;
-    // The stored forms are salted: the row is read and its password checked here.
-    const ResultSet rows =
-        administrator
-            ? m_connection.query(QStringLiteral("select gsbh,pass from gs_tz"))
-            : m_connection.query(QStringLiteral("select bh,pass from password where bh=:_bh"),
-                                 {{QStringLiteral("_bh"), userId}});
-    return !rows.rows.isEmpty() &&
-           matchPassword(rows.value(0, QStringLiteral("pass")), password, legacy,
-                         administrator ? &administratorDefault : nullptr) != PasswordMatch::No;
 }
 
 QList<QPair<QString, QString>> RightsAdmin::employees()

@@ -73,9 +73,6 @@ public:
     // one; nothing is written then. An operator deleted meanwhile throws RemoteError.
     bool changeOwnPassword(int userId, const QStringList &proofs, const QString &newPassword,
                            const LegacyPasswordCipher &legacy, const QString &administratorDefault);
-    // Whether `password` is the stored own password of `userId`, as changeOwnPassword proves it.
-    bool isOwnPassword(int userId, const QString &password, const LegacyPasswordCipher &legacy,
-                       const QString &administratorDefault);
 
     // The employees (rsda) a binding may name: code and name.
     QList<QPair<QString, QString>> employees();
