@@ -217,6 +217,7 @@ void rightsSaved(SystemCase &c)
     QVERIFY(c.toldFirst(TFormGxgl::saveFailedMessage()));
     if (!c.lost()) {
         QCOMPARE(storedGrants(c.counter(), bh), before);
+        QCOMPARE(c.program().companySettings().BillEditRight, 1 - billRight);
         return;
     }
     const QString firstGrant = pairText(first.x, first.y);
@@ -267,6 +268,7 @@ void operatorAdded(SystemCase &c)
     NewOperatorTries tries;
     bool toldWhy = false;
     int result = -1;
+    int keptId = -1;
     ModalRun::setRunner([&](QDialog &d) {
         auto *dialog = qobject_cast<TFormAppend_user *>(&d);
         if (!dialog)
@@ -292,6 +294,7 @@ void operatorAdded(SystemCase &c)
             toldWhy = c.toldFirst(QString());
         }
         result = dialog->result();
+        keptId = dialog->userId();
         return result;
     });
     window->btnAdd->click();
@@ -301,6 +304,7 @@ void operatorAdded(SystemCase &c)
     if (!c.lost()) {
         QVERIFY(toldWhy);
         QVERIFY(result != QDialog::Accepted);
+        QCOMPARE(keptId, 0);
         QCOMPARE(added(), QStringList());
         return;
     }
@@ -309,6 +313,7 @@ void operatorAdded(SystemCase &c)
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(added(), QStringList{then});
     const int bh = int(integer(c.counter(), QStringLiteral("select max(bh) from password")));
+    QCOMPARE(keptId, bh);
     QCOMPARE(window->selectedOperator(), bh);
     QCOMPARE(window->ListBox1->findItems(then, Qt::MatchExactly).size(), 1);
 }
