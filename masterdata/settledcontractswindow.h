@@ -38,8 +38,9 @@ public:
 private:
     int currentContract() const;
     void openList(const QString &htbh, const QString &khmc);
-    // Runs the statements in one transaction; says so when they fail.
-    bool change(const QList<BoundStatement> &statements, const QString &failure,
+    // Runs the statements on settled contract `htBh` in one transaction; says so when they
+    // fail.
+    bool change(int htBh, const QList<BoundStatement> &statements, const QString &failure,
                 const QString &success);
 
     Tdata &m_data;

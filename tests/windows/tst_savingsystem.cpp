@@ -37,14 +37,24 @@ namespace
 
 // What happens between "may not be done" and the operator's next press: nothing, the operator
 // changes the window, another administrator edits or deletes what the window writes; or, for
-// the server away, no lost answer: the server is gone at the first press.
-enum class Between { Unchanged, Changed, EditedElsewhere, DeletedElsewhere, ServerAway };
+// the server away, no lost answer: the server is gone at the first press. What a window's
+// write hangs on deleted by another operator comes with no lost answer either.
+enum class Between {
+    Unchanged,
+    Changed,
+    EditedElsewhere,
+    DeletedElsewhere,
+    HangsOnDeleted,
+    ServerAway
+};
 
-const std::map<Between, const char *> betweenNames{{Between::Unchanged, "unchanged"},
-                                                   {Between::Changed, "changed"},
-                                                   {Between::EditedElsewhere, "edited elsewhere"},
-                                                   {Between::DeletedElsewhere, "deleted elsewhere"},
-                                                   {Between::ServerAway, "server away"}};
+const std::map<Between, const char *> betweenNames{
+    {Between::Unchanged, "unchanged"},
+    {Between::Changed, "changed"},
+    {Between::EditedElsewhere, "edited elsewhere"},
+    {Between::DeletedElsewhere, "deleted elsewhere"},
+    {Between::HangsOnDeleted, "what it hangs on deleted"},
+    {Between::ServerAway, "server away"}};
 
 // The contract the demonstration company closed by its final settlement, and the rows of the
 // settlement the undo takes away.
@@ -523,20 +533,38 @@ bool listed(TFormkhmx &window)
     return false;
 }
 
-// A press of "结清合同管理" on the settled contract, lost (or undone elsewhere before it, or the
-// server away), then pressed again: done once, told once, and the list no longer holds it.
-void settledContractChanged(SystemCase &c, QPushButton *TFormkhmx::*button, const QString &done,
-                            const QString &failed, const QString &afterwards)
+// What another operator does to the settled contract while the list shows it.
+void undoElsewhere(RemoteConnection &counter)
+{
+    for (const BoundStatement &s : finalsettlement::cancel(SettledContract))
+        counter.exec(s.sql, s.params);
+}
+
+void deleteElsewhere(RemoteConnection &counter)
+{
+    const BoundStatement s = finalsettlement::remove(SettledContract);
+    counter.exec(s.sql, s.params);
+}
+
+// A press of "结清合同管理" on the settled contract (`done` and `failed` its words, `afterwards`
+// what it leaves stored), lost and pressed again; or pressed once its settlement was undone or
+// the contract deleted elsewhere, or with the server away. Done once, and a press that finds
+// the contract no longer settled changes nothing and says so.
+void settledContractChanged(SystemCase &c, QPushButton *TFormkhmx::*button, const QString &failed,
+                            const QString &afterwards)
 {
     settleAgain(c.counter());
     const std::unique_ptr<QWidget> opened = openWindow(QStringLiteral("TFormkhmx"), c.program());
     auto *window = qobject_cast<TFormkhmx *>(opened.get());
     QVERIFY(window);
     QVERIFY(listed(*window));
+    QString expected = afterwards;
     if (c.meanwhile == Between::DeletedElsewhere) {
-        // Another operator undoes the settlement while the list still shows it.
-        for (const BoundStatement &s : finalsettlement::cancel(SettledContract))
-            c.counter().exec(s.sql, s.params);
+        undoElsewhere(c.counter());
+        expected = settlementState(c.counter());
+    } else if (c.meanwhile == Between::HangsOnDeleted) {
+        deleteElsewhere(c.counter());
+        expected = settlementState(c.counter());
     } else {
         QVERIFY(c.beforeFirstPress());
         (window->*button)->click();
@@ -547,27 +575,24 @@ void settledContractChanged(SystemCase &c, QPushButton *TFormkhmx::*button, cons
             return;
         }
         QVERIFY(waitFor([&] { return settlementState(c.counter()) == afterwards; }));
-        QVERIFY(listed(*window));
     }
+    QVERIFY(listed(*window));
     (window->*button)->click();
     qInfo("then told %s; stored %s", qPrintable(c.boxes.texts.join(u'|')),
           qPrintable(settlementState(c.counter())));
-    QCOMPARE(c.boxes.texts, QStringList{done});
-    QCOMPARE(settlementState(c.counter()), afterwards);
-    QVERIFY(!listed(*window));
+    QCOMPARE(c.boxes.texts, QStringList{finalsettlement::notSettledAnyMore()});
+    QCOMPARE(settlementState(c.counter()), expected);
 }
 
 void settlementUndone(SystemCase &c)
 {
-    settledContractChanged(c, &TFormkhmx::btnCancel, QStringLiteral("撤消成功！"),
-                           QStringLiteral("撤消失败！"),
+    settledContractChanged(c, &TFormkhmx::btnCancel, QStringLiteral("撤消失败！"),
                            QStringLiteral("zjs 0 lines 0 receipts 0 deleted 0"));
 }
 
 void settledContractDeleted(SystemCase &c)
 {
-    settledContractChanged(c, &TFormkhmx::btnDelete, QStringLiteral("删除成功！"),
-                           QStringLiteral("删除失败！"),
+    settledContractChanged(c, &TFormkhmx::btnDelete, QStringLiteral("删除失败！"),
                            QStringLiteral("zjs 1 lines 1 receipts 1 deleted 1"));
 }
 
@@ -596,9 +621,13 @@ const std::map<QString, QList<Move>> &drivers()
         {QStringLiteral("TFormAppend_user"), {{"own password", every, ownPassword}}},
         {QStringLiteral("TFormkhmx"),
          {{"settlement undone",
-           {Between::Unchanged, Between::DeletedElsewhere, Between::ServerAway},
+           {Between::Unchanged, Between::DeletedElsewhere, Between::HangsOnDeleted,
+            Between::ServerAway},
            settlementUndone},
-          {"contract deleted", {Between::Unchanged, Between::ServerAway}, settledContractDeleted}}},
+          {"contract deleted",
+           {Between::Unchanged, Between::DeletedElsewhere, Between::HangsOnDeleted,
+            Between::ServerAway},
+           settledContractDeleted}}},
     };
     return table;
 }
