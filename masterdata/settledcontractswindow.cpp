@@ -135,8 +135,9 @@ int TFormkhmx::currentContract() const
 bool TFormkhmx::change(int htBh, const QList<BoundStatement> &statements, const QString &failure,
                        const QString &success)
 {
-    const bool done = m_data.RunSave(this, failure, [this, htBh, &statements] {
-        finalsettlement::takeSettled(m_data.RADO(), htBh);
+    const QDate shownDay = m_list.fieldByName(QStringLiteral("js_rq"))->asDate();
+    const bool done = m_data.RunSave(this, failure, [this, htBh, shownDay, &statements] {
+        finalsettlement::takeSettled(m_data.RADO(), htBh, shownDay);
         for (const BoundStatement &s : statements)
             m_data.RADO().exec(s.sql, s.params);
     });

@@ -493,8 +493,9 @@ void ownPassword(SystemCase &c)
 void settleAgain(RemoteConnection &counter)
 {
     const SqlParams contract{{"h", SettledContract}};
-    counter.exec(QStringLiteral("update htkzb set zjs=1,jsfy=0,is_delete=0 where ht_bh=:h"),
-                 contract);
+    counter.exec(
+        QStringLiteral("update htkzb set zjs=1,jsfy=0,is_delete=0,js_rq=:d where ht_bh=:h"),
+        {{"h", SettledContract}, {"d", QDate(2024, 8, 31)}});
     if (integer(counter, QStringLiteral("select count(*) from zjzqd where ht_bh=:h"), contract) ==
         0)
         counter.exec(QStringLiteral("insert into zjzqd(ht_bh,sn_no,sz,lb,clmc,strsl,dj,jh,hj) "
@@ -559,6 +560,7 @@ void settledContractChanged(SystemCase &c, QPushButton *TFormkhmx::*button, cons
     QVERIFY(window);
     QVERIFY(listed(*window));
     QString expected = afterwards;
+    QString told = finalsettlement::notSettledAnyMore();
     if (c.meanwhile == Between::DeletedElsewhere) {
         undoElsewhere(c.counter());
         expected = settlementState(c.counter());
@@ -575,12 +577,20 @@ void settledContractChanged(SystemCase &c, QPushButton *TFormkhmx::*button, cons
             return;
         }
         QVERIFY(waitFor([&] { return settlementState(c.counter()) == afterwards; }));
+        if (c.meanwhile == Between::EditedElsewhere) {
+            // Another operator settles the contract again, on another day.
+            settleAgain(c.counter());
+            c.counter().exec(QStringLiteral("update htkzb set js_rq=:d where ht_bh=:h"),
+                             {{"d", QDate(2024, 9, 30)}, {"h", SettledContract}});
+            expected = settlementState(c.counter());
+            told = finalsettlement::settledAnew();
+        }
     }
     QVERIFY(listed(*window));
     (window->*button)->click();
     qInfo("then told %s; stored %s", qPrintable(c.boxes.texts.join(u'|')),
           qPrintable(settlementState(c.counter())));
-    QCOMPARE(c.boxes.texts, QStringList{finalsettlement::notSettledAnyMore()});
+    QCOMPARE(c.boxes.texts, QStringList{told});
     QCOMPARE(settlementState(c.counter()), expected);
 }
 
@@ -621,8 +631,8 @@ const std::map<QString, QList<Move>> &drivers()
         {QStringLiteral("TFormAppend_user"), {{"own password", every, ownPassword}}},
         {QStringLiteral("TFormkhmx"),
          {{"settlement undone",
-           {Between::Unchanged, Between::DeletedElsewhere, Between::HangsOnDeleted,
-            Between::ServerAway},
+           {Between::Unchanged, Between::EditedElsewhere, Between::DeletedElsewhere,
+            Between::HangsOnDeleted, Between::ServerAway},
            settlementUndone},
           {"contract deleted",
            {Between::Unchanged, Between::DeletedElsewhere, Between::HangsOnDeleted,
