@@ -84,6 +84,11 @@ QString RightsAdmin::deletedOperatorMessage()
     return QStringLiteral("对不起，这个操作员已经被删除，不能保存！");
 }
 
+QString RightsAdmin::deletedWarehouseMessage()
+{
+    return QStringLiteral("对不起，你选择的仓库已经被删除，不能保存！");
+}
+
 void RightsAdmin::save(const RightsSave &s)
 {
     m_connection.exec(QStringLiteral("update gs_tz set djgx=:djgx,htgx=:htgx where gsbh=:_gsbh"),
@@ -97,6 +102,13 @@ void RightsAdmin::save(const RightsSave &s)
                 .exec(QStringLiteral("update password set name=name where bh=:_user_no"), user)
                 .rowsAffected == 0)
             throw RemoteError(deletedOperatorMessage());
+        // The bound warehouse's row too: a warehouse deleted meanwhile binds nobody.
+        if (s.ckBh != -1 &&
+            m_connection
+                    .exec(QStringLiteral("update ck set ckmc=ckmc where ck_bh=:ck_bh"),
+                          {{QStringLiteral("ck_bh"), s.ckBh}})
+                    .rowsAffected == 0)
+            throw RemoteError(deletedWarehouseMessage());
         m_connection.exec(QStringLiteral("delete from user_grant where user_no=:_user_no"), user);
         for (const MenuGrant &g : s.grants)
             insertGrant(m_connection, s.userNo, g);

@@ -86,6 +86,8 @@ public:
     static QString wrongOldPasswordMessage(); // "原密码错！"
     // A save of the rights of an operator another administrator deleted meanwhile.
     static QString deletedOperatorMessage();
+    // A save binding the operator to a warehouse deleted since the window listed it.
+    static QString deletedWarehouseMessage();
 
 private:
     RemoteConnection &m_connection;

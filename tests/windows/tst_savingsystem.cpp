@@ -213,15 +213,38 @@ std::unique_ptr<TFormGxgl> rightsWindow(SystemCase &c, int bh)
 void rightsSaved(SystemCase &c)
 {
     const int bh = newOperator(c.counter());
+    if (c.meanwhile == Between::HangsOnDeleted)
+        c.counter().exec(QStringLiteral("insert into ck(ckbh,ckmc,status) values(:b,:m,'正常')"),
+                         {{"b", uniqueName("CK")}, {"m", uniqueName("临时仓库")}});
+    const qint64 warehouse =
+        integer(c.counter(), QStringLiteral("select max(ck_bh) from ck where status='正常'"));
     const std::unique_ptr<TFormGxgl> window = rightsWindow(c, bh);
     QVERIFY(window);
     QCOMPARE(window->selectedOperator(), bh);
     const QStringList before = storedGrants(c.counter(), bh);
+    const auto binding = [&] {
+        return column(c.counter(), QStringLiteral("select ck_bh from password where bh=:u"),
+                      {{"u", bh}});
+    };
+    const QStringList boundBefore = binding();
     const MenuEntry &first = command("TFormkhmx");
     const MenuEntry &second = command("TFormGxgl");
     window->setTicked(first.x, first.y, true);
     const int billRight = window->RadioGroup1->checkedId() == 1 ? 0 : 1;
     window->RadioGroup1->button(billRight)->setChecked(true);
+    window->cbWarehouse->setCurrentIndex(window->cbWarehouse->findData(int(warehouse)));
+    QVERIFY(window->cbWarehouse->currentIndex() >= 0);
+    if (c.meanwhile == Between::HangsOnDeleted) {
+        // Another administrator deletes the warehouse the window binds the operator to.
+        c.counter().exec(QStringLiteral("delete from ck where ck_bh=:w"), {{"w", warehouse}});
+        window->btnSave.first()->click();
+        qInfo("told %s", qPrintable(c.boxes.texts.join(u'|')));
+        QCOMPARE(c.boxes.texts, QStringList{TFormGxgl::saveFailedMessage() +
+                                            RightsAdmin::deletedWarehouseMessage()});
+        QCOMPARE(storedGrants(c.counter(), bh), before);
+        QCOMPARE(binding(), boundBefore);
+        return;
+    }
     QVERIFY(c.beforeFirstPress());
     window->btnSave.first()->click();
     QVERIFY(c.toldFirst(TFormGxgl::saveFailedMessage()));
@@ -256,6 +279,7 @@ void rightsSaved(SystemCase &c)
     }
     QCOMPARE(c.boxes.texts, QStringList{TFormGxgl::savedMessage()});
     QCOMPARE(storedGrants(c.counter(), bh), shownGrants(*window));
+    QCOMPARE(binding(), QStringList{QString::number(warehouse)});
     QCOMPARE(integer(c.counter(), QStringLiteral("select djgx from gs_tz")), qint64(billRight));
     QCOMPARE(c.program().companySettings().BillEditRight, billRight);
 }
@@ -621,7 +645,7 @@ const std::map<QString, QList<Move>> &drivers()
 {
     static const std::map<QString, QList<Move>> table{
         {QStringLiteral("TFormGxgl"),
-         {{"rights", every, rightsSaved},
+         {{"rights", every + QList<Between>{Between::HangsOnDeleted}, rightsSaved},
           {"new operator", every, operatorAdded},
           {"operator deleted", {Between::Unchanged, Between::ServerAway}, operatorDeleted}}},
         {QStringLiteral("TFormXtsz"),
