@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -56,8 +57,7 @@ const std::map<Between, const char *> betweenNames{
     {Between::HangsOnDeleted, "what it hangs on deleted"},
     {Between::ServerAway, "server away"}};
 
-// The contract the demonstration company closed by its final settlement, and the rows of the
-// settlement the undo takes away.
+// The contract the demonstration company closed by its final settlement.
 constexpr int SettledContract = 6;
 
 // One case of a row: the administrator's program on the backend's server, through a relay
@@ -89,7 +89,11 @@ public:
     RemoteConnection &counter() { return *m_site.counter; }
     const CommitHolds &holds() const { return m_holds; }
     ConnectionOptions serverOptions() const { return m_site.server->options(); }
-    bool lost() const { return meanwhile != Between::ServerAway; }
+    // Whether the first press loses its answer.
+    bool lost() const
+    {
+        return meanwhile != Between::ServerAway && meanwhile != Between::HangsOnDeleted;
+    }
     // The next commit held past the server's wait, or the server gone: whichever the case
     // takes for the operator's first press.
     bool beforeFirstPress()
@@ -185,7 +189,7 @@ const MenuEntry &command(const char *windowClass)
 int serial = 0;
 QString uniqueName(const char *head)
 {
-    return QStringLiteral("%1%2").arg(QLatin1String(head)).arg(++serial);
+    return QString::fromUtf8(head) + QString::number(++serial);
 }
 
 // An operator another administrator added, with the starting commands, for a case to work on.
@@ -264,8 +268,7 @@ void rightsSaved(SystemCase &c)
                          {{"u", bh}, {"x", second.x}, {"y", second.y}});
         c.counter().exec(QStringLiteral("update gs_tz set djgx=:d"), {{"d", 1 - billRight}});
     } else if (c.meanwhile == Between::DeletedElsewhere) {
-        c.counter().exec(QStringLiteral("delete from user_grant where user_no=:u"), {{"u", bh}});
-        c.counter().exec(QStringLiteral("delete from password where bh=:u"), {{"u", bh}});
+        RightsAdmin(c.counter()).deleteOperator(bh);
         refusal = TFormGxgl::saveFailedMessage() + RightsAdmin::deletedOperatorMessage();
     }
     window->btnSave.first()->click();
@@ -314,7 +317,9 @@ void operatorAdded(SystemCase &c)
                     c.counter().exec(QStringLiteral("update password set name=:n where bh>:b"),
                                      since);
                 else if (c.meanwhile == Between::DeletedElsewhere)
-                    c.counter().exec(QStringLiteral("delete from password where bh>:b"), since);
+                    RightsAdmin(c.counter())
+                        .deleteOperator(int(
+                            integer(c.counter(), QStringLiteral("select max(bh) from password"))));
             };
             tries = confirmNewOperatorTwice(
                 *dialog, c.holds(), c.boxes, first, then, [&] { return !added().isEmpty(); },
@@ -438,8 +443,10 @@ void settingsSaved(SystemCase &c)
 }
 
 // "修改密码" of the logged-in operator lost, then "确认" again with the new password kept or
-// changed: the stored password is the one typed last, and logging in with it works; with the
-// server away the dialog says why and the old password still logs in.
+// changed: the stored password is the one typed last, and logging in with it works. A password
+// the administrator set meanwhile stays, the old one refused as wrong; an operator deleted
+// meanwhile is told as deleted. With the server away the dialog says why and the old password
+// still logs in.
 void ownPassword(SystemCase &c)
 {
     const QString name = uniqueName("op");
