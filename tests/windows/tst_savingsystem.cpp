@@ -648,7 +648,7 @@ const QList<Between> every{Between::Unchanged, Between::Changed, Between::Edited
                            Between::DeletedElsewhere, Between::ServerAway};
 
 // The drivers of the windows of systemWritingWindows(), by window class.
-const std::map<QString, QList<Move>> &drivers()
+const std::map<QString, QList<Move>> &systemDrivers()
 {
     static const std::map<QString, QList<Move>> table{
         {QStringLiteral("TFormGxgl"),
@@ -713,8 +713,8 @@ void TestSavingSystem::everyWritingSystemWindow_data()
     QTest::addColumn<int>("move");
     QTest::addColumn<Between>("meanwhile");
     for (const QString &windowClass : systemWritingWindows()) {
-        const auto driven = drivers().find(windowClass);
-        if (driven == drivers().end()) {
+        const auto driven = systemDrivers().find(windowClass);
+        if (driven == systemDrivers().end()) {
             QTest::addRow("%s without a driver", qPrintable(windowClass))
                 << windowClass << -1 << Between::Unchanged;
             continue;
@@ -735,7 +735,7 @@ void TestSavingSystem::everyWritingSystemWindow()
     if (move < 0)
         QFAIL(qPrintable(windowClass + QStringLiteral(" writes and has no driver in this test")));
     SystemCase c(m_holds->site(m_backend), *m_holds, meanwhile);
-    drivers().at(windowClass)[move].drive(c);
+    systemDrivers().at(windowClass)[move].drive(c);
 }
 
 class TestSavingSystemSqlite : public TestSavingSystem
