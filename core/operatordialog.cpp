@@ -130,10 +130,10 @@ bool TFormAppend_user::saveAdministration()
 bool TFormAppend_user::saveOwnPassword()
 {
     MessageBoxVoice voice(this);
-    RightsAdmin admin(m_data.RADO());
-    const LegacyPasswordCipher legacy(m_settings.passwordKey);
     const QStringList proofs = QStringList{Edit1->text()} + m_triedNewPasswords;
     m_triedNewPasswords << Edit2->text();
+    RightsAdmin admin(m_data.RADO());
+    const LegacyPasswordCipher legacy(m_settings.passwordKey);
     return m_data.RunSave(
         [&] {
             if (!admin.changeOwnPassword(m_id, proofs, Edit2->text(), legacy,

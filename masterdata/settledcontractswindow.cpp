@@ -132,12 +132,12 @@ int TFormkhmx::currentContract() const
     return int(m_list.fieldByName(QStringLiteral("ht_bh"))->asInteger());
 }
 
-bool TFormkhmx::change(int htBh, const QList<BoundStatement> &statements, const QString &failure,
+bool TFormkhmx::change(const QList<BoundStatement> &statements, const QString &failure,
                        const QString &success)
 {
-    const QDate shownDay = m_list.fieldByName(QStringLiteral("js_rq"))->asDate();
-    const bool done = m_data.RunSave(this, failure, [this, htBh, shownDay, &statements] {
-        finalsettlement::takeSettled(m_data.RADO(), htBh, shownDay);
+    const bool done = m_data.RunSave(this, failure, [this, &statements] {
+        finalsettlement::takeSettled(m_data.RADO(), currentContract(),
+                                     m_list.fieldByName(QStringLiteral("js_rq"))->asDate());
         for (const BoundStatement &s : statements)
             m_data.RADO().exec(s.sql, s.params);
     });
@@ -151,14 +151,14 @@ bool TFormkhmx::change(int htBh, const QList<BoundStatement> &statements, const 
 void TFormkhmx::CancelClick()
 {
     if (const int htBh = currentContract(); htBh > 0)
-        change(htBh, finalsettlement::cancel(htBh), QStringLiteral("撤消失败！"),
+        change(finalsettlement::cancel(htBh), QStringLiteral("撤消失败！"),
                QStringLiteral("撤消成功！"));
 }
 
 void TFormkhmx::DeleteClick()
 {
     if (const int htBh = currentContract(); htBh > 0)
-        change(htBh, {finalsettlement::remove(htBh)}, QStringLiteral("删除失败！"),
+        change({finalsettlement::remove(htBh)}, QStringLiteral("删除失败！"),
                QStringLiteral("删除成功！"));
 }
 

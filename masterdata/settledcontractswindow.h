@@ -38,9 +38,9 @@ public:
 private:
     int currentContract() const;
     void openList(const QString &htbh, const QString &khmc);
-    // Runs the statements on settled contract `htBh` in one transaction; says so when they
-    // fail.
-    bool change(int htBh, const QList<BoundStatement> &statements, const QString &failure,
+    // Runs the statements on the contract of the current row, while it is settled as listed,
+    // in one transaction; says so when they fail.
+    bool change(const QList<BoundStatement> &statements, const QString &failure,
                 const QString &success);
 
     Tdata &m_data;
