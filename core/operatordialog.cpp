@@ -55,6 +55,7 @@ void TFormAppend_user::LoadUser(int id)
 {
     m_id = id;
     m_save.renew();
+    m_triedNewPasswords.clear();
     Edit1->clear();
     Edit2->clear();
     Edit3->clear();
@@ -125,15 +126,19 @@ bool TFormAppend_user::saveAdministration()
     return true;
 }
 
+// A try whose answer was lost may have stored its new password: pressed again, the old
+// password typed no longer matches, and that new one proves it instead.
 bool TFormAppend_user::saveOwnPassword()
 {
     MessageBoxVoice voice(this);
+    const QStringList proofs = QStringList{Edit1->text()} + m_triedNewPasswords;
+    m_triedNewPasswords << Edit2->text();
     RightsAdmin admin(m_data.RADO());
     const LegacyPasswordCipher legacy(m_settings.passwordKey);
     return m_passwordSave.run(
         QString(),
         [&] {
-            if (!admin.changeOwnPassword(m_id, Edit1->text(), Edit2->text(), legacy,
+            if (!admin.changeOwnPassword(m_id, proofs, Edit2->text(), legacy,
                                          m_settings.administratorPassword))
                 throw SaveRefused(RightsAdmin::wrongOldPasswordMessage());
         },

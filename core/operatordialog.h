@@ -52,6 +52,9 @@ private:
 
     Tdata &m_data;
     Mode m_mode;
+    // Own-password mode: the new passwords this dialog's tries wrote. One of them stored by now
+    // (a try whose answer was lost) proves the old password, as that try did.
+    QStringList m_triedNewPasswords;
     LoginSettings m_settings;
     int m_id = 0;
     DocumentSave m_save; // its key renewed with each operator shown

@@ -140,6 +140,8 @@ bool TFormkhmx::change(const QList<BoundStatement> &statements, const QString &f
     const bool done = m_change.run(
         failure,
         [this, &statements] {
+            finalsettlement::takeSettled(m_data.RADO(), currentContract(),
+                                         m_list.fieldByName(QStringLiteral("js_rq"))->asDate());
             for (const BoundStatement &s : statements)
                 m_data.RADO().exec(s.sql, s.params);
         },

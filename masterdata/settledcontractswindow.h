@@ -39,7 +39,8 @@ public:
 private:
     int currentContract() const;
     void openList(const QString &htbh, const QString &khmc);
-    // Runs the statements in one transaction; says so when they fail.
+    // Runs the statements on the contract of the current row, while it is settled as listed,
+    // in one transaction; says so when they fail.
     bool change(const QList<BoundStatement> &statements, const QString &failure,
                 const QString &success);
 

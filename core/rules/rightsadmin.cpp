@@ -4,6 +4,8 @@
 #include "loginpassword.h"
 #include "remoteconnection.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -82,6 +84,11 @@ QString RightsAdmin::deletedOperatorMessage()
     return QStringLiteral("对不起，这个操作员已经被删除，不能保存！");
 }
 
+QString RightsAdmin::deletedWarehouseMessage()
+{
+    return QStringLiteral("对不起，你选择的仓库已经被删除，不能保存！");
+}
+
 void RightsAdmin::save(const RightsSave &s)
 {
     m_connection.exec(QStringLiteral("update gs_tz set djgx=:djgx,htgx=:htgx where gsbh=:_gsbh"),
@@ -95,6 +102,13 @@ void RightsAdmin::save(const RightsSave &s)
                 .exec(QStringLiteral("update password set name=name where bh=:_user_no"), user)
                 .rowsAffected == 0)
             throw RemoteError(deletedOperatorMessage());
+        // The bound warehouse's row too: a warehouse deleted meanwhile binds nobody.
+        if (s.ckBh != -1 &&
+            m_connection
+                    .exec(QStringLiteral("update ck set ckmc=ckmc where ck_bh=:ck_bh"),
+                          {{QStringLiteral("ck_bh"), s.ckBh}})
+                    .rowsAffected == 0)
+            throw RemoteError(deletedWarehouseMessage());
         m_connection.exec(QStringLiteral("delete from user_grant where user_no=:_user_no"), user);
         for (const MenuGrant &g : s.grants)
             insertGrant(m_connection, s.userNo, g);
@@ -155,20 +169,31 @@ void RightsAdmin::deleteOperator(int bh)
     m_connection.exec(QStringLiteral("delete from password where bh=:_user_no"), user);
 }
 
-bool RightsAdmin::changeOwnPassword(int userId, const QString &oldPassword,
+bool RightsAdmin::changeOwnPassword(int userId, const QStringList &proofs,
                                     const QString &newPassword, const LegacyPasswordCipher &legacy,
                                     const QString &administratorDefault)
 {
     const bool administrator = userId < 1;
+    const SqlParams user{{QStringLiteral("_bh"), userId}};
+    // The operator's row first, as a save of the rights takes it: an operator deleted meanwhile
+    // is told as deleted, not as a wrong password.
+    if (!administrator &&
+        m_connection.exec(QStringLiteral("update password set name=name where bh=:_bh"), user)
+                .rowsAffected == 0)
+        throw RemoteError(deletedOperatorMessage());
     // The stored forms are salted: the row is read and its password checked here.
     const ResultSet rows =
-        administrator
-            ? m_connection.query(QStringLiteral("select gsbh,pass from gs_tz"))
-            : m_connection.query(QStringLiteral("select bh,pass from password where bh=:_bh"),
-                                 {{QStringLiteral("_bh"), userId}});
+        administrator ? m_connection.query(QStringLiteral("select gsbh,pass from gs_tz"))
+                      : m_connection.query(
+                            QStringLiteral("select bh,pass from password where bh=:_bh"), user);
+    const QVariant stored =
+        rows.rows.isEmpty() ? QVariant() : rows.value(0, QStringLiteral("pass"));
     if (rows.rows.isEmpty() ||
-        matchPassword(rows.value(0, QStringLiteral("pass")), oldPassword, legacy,
-                      administrator ? &administratorDefault : nullptr) == PasswordMatch::No)
+        std::none_of(proofs.cbegin(), proofs.cend(), [&](const QString &proof) {
+            return matchPassword(stored, proof, legacy,
+                                 administrator ? &administratorDefault : nullptr) !=
+                   PasswordMatch::No;
+        }))
         return false;
     const QString hash = PasswordHash::make(newPassword);
     if (administrator)

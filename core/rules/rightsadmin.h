@@ -67,9 +67,11 @@ public:
     void deleteOperator(int bh);
 
     // The own-password change. `userId` below 1 is the administrator, whose password is
-    // gs_tz.pass (`administratorDefault` counts while it holds none). False when the old
-    // password is wrong; nothing is written then.
-    bool changeOwnPassword(int userId, const QString &oldPassword, const QString &newPassword,
+    // gs_tz.pass (`administratorDefault` counts while it holds none). The stored password is
+    // proven by any of `proofs`: the old password typed, or a new one an earlier try of the
+    // same change may have stored (that try proved the old one). False when none is the stored
+    // one; nothing is written then. An operator deleted meanwhile throws RemoteError.
+    bool changeOwnPassword(int userId, const QStringList &proofs, const QString &newPassword,
                            const LegacyPasswordCipher &legacy, const QString &administratorDefault);
 
     // The employees (rsda) a binding may name: code and name.
@@ -84,6 +86,8 @@ public:
     static QString wrongOldPasswordMessage(); // "原密码错！"
     // A save of the rights of an operator another administrator deleted meanwhile.
     static QString deletedOperatorMessage();
+    // A save binding the operator to a warehouse deleted since the window listed it.
+    static QString deletedWarehouseMessage();
 
 private:
     RemoteConnection &m_connection;

@@ -836,6 +836,31 @@ BoundStatement remove(int htBh)
             {{"_is_delete", 1}, {"_ht_bh", htBh}}};
 }
 
+void takeSettled(RemoteConnection &rado, int htBh, const QDate &shownDay)
+{
+    const SqlParams contract{{"_ht_bh", htBh}};
+    if (rado.exec(QStringLiteral("update htkzb set zt=zt where ht_bh=:_ht_bh and zjs=1 and "
+                                 "is_delete<>1"),
+                  contract)
+            .rowsAffected == 0)
+        throw SaveRefused(notSettledAnyMore());
+    const ResultSet day =
+        rado.query(QStringLiteral("select js_rq from htkzb where ht_bh=:_ht_bh"), contract);
+    if (day.rows.value(0).value(0).toDate() != shownDay)
+        throw SaveRefused(settledAnew());
+}
+
+QString notSettledAnyMore()
+{
+    return QStringLiteral("对不起，这个合同已经不是结清合同（总结算已被撤消，或合同已被删除），"
+                          "请重新查找！");
+}
+
+QString settledAnew()
+{
+    return QStringLiteral("对不起，这个合同已经被重新总结算，请重新查找！");
+}
+
 BoundStatement settledContracts(const QString &htbhText, const QString &khmcText)
 {
     return {QStringLiteral(

@@ -140,6 +140,15 @@ private:
 // "删除合同": the settled contract marked deleted.
 BoundStatement remove(int htBh);
 
+// Inside the transaction of "取消总结算" or "删除合同", first: takes the contract's header row
+// while it is a settled contract as the list shows it, settled on `shownDay`; a SaveRefused with
+// notSettledAnyMore() once its settlement was undone or the contract deleted (by another
+// operator, or by an earlier try whose answer was lost), so that neither reaches a contract in
+// use again, and with settledAnew() when another operator settled it again on another day.
+void takeSettled(RemoteConnection &rado, int htBh, const QDate &shownDay);
+QString notSettledAnyMore();
+QString settledAnew();
+
 // The list of "结清合同管理" for a contract-number and a customer text, each "%" + text + "%".
 BoundStatement settledContracts(const QString &htbhText, const QString &khmcText);
 

@@ -4,6 +4,7 @@
 #include "editablequery.h"
 #include "everywindow.h"
 #include "fieldvalue.h"
+#include "heldcommits.h"
 #include "menuregistry.h"
 #include "menutable.h"
 #include "menuwindows.h"
@@ -117,11 +118,6 @@ QList<WritingPage> writingPages(Tdata &data)
                 pages.append({windowClass, page, rows->updateTable()});
     }
     return pages;
-}
-
-qint64 integer(RemoteConnection &rado, const QString &sql, const SqlParams &params = {})
-{
-    return fieldvalue::toInteger(rado.query(sql, params).rows.value(0).value(0));
 }
 
 // A page of a catalogue window on a program, with a new row the operator filled as the
@@ -246,12 +242,6 @@ private:
     qint64 m_before = 0;
 };
 
-// A server of a backend that holds the next outermost commit while the hold file is there.
-struct HoldingSite {
-    std::unique_ptr<TestServer> server;
-    std::unique_ptr<RemoteConnection> counter;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(Meanwhile)
@@ -264,7 +254,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     // A hold a case armed and did not spend holds no later case's commit.
-    void init() { QFile::remove(holdPath()); }
+    void init() { m_holds->disarm(); }
 
     void catalogueRowAfterLostAnswer_data();
     void catalogueRowAfterLostAnswer();
@@ -282,29 +272,20 @@ private slots:
 private:
     void addPageRows(bool withMeanwhile);
     HoldingSite &site(TestServer::Backend backend);
-    QString holdPath() const { return m_dir.filePath(QStringLiteral("hold")); }
-    // The server cuts the connection at its next outermost commit and commits after `ms`.
-    bool holdNextCommit(const char *ms) const
-    {
-        QFile hold(holdPath());
-        return hold.open(QIODevice::WriteOnly) && hold.write(ms) == qint64(qstrlen(ms));
-    }
+    bool holdNextCommit(const char *ms) const { return m_holds->holdNextCommit(ms); }
     QString uniqueName() { return QStringLiteral("失答%1").arg(++m_names); }
     QString uniqueName(const NewCatalogueRow &row) { return row.nameFor(++m_names); }
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<CommitHolds> m_holds;
     QList<WritingPage> m_pages;
     QStringList m_records;
-    std::map<TestServer::Backend, HoldingSite> m_sites;
     int m_names = 0;
 };
 
 void TestSavingWindows::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    qputenv("QINTRA_TEST_COMMIT_HOLD", holdPath().toLocal8Bit());
-    // A lost session is waited for 0.2 s: a commit held 0.6 s outlasts the wait.
-    qputenv("QINTRA_TEST_SETTLE_WAIT", "200");
+    m_holds = std::make_unique<CommitHolds>();
+    QVERIFY(m_holds->isValid());
     HoldingSite &sqlite = site(TestServer::Backend::Sqlite);
     Program program(sqlite.server->options());
     registerEveryWindow(program);
@@ -317,25 +298,16 @@ void TestSavingWindows::initTestCase()
 
 void TestSavingWindows::cleanupTestCase()
 {
-    m_sites.clear();
-    qunsetenv("QINTRA_TEST_COMMIT_HOLD");
-    qunsetenv("QINTRA_TEST_SETTLE_WAIT");
+    m_holds.reset();
 }
 
 HoldingSite &TestSavingWindows::site(TestServer::Backend backend)
 {
-    HoldingSite &site = m_sites[backend];
-    if (!site.server) {
-        TestServer::Setup setup;
-        setup.demoData = true;
-        setup.ownServer = true;
-        site.server = std::make_unique<TestServer>(backend, setup);
-        site.counter = site.server->connect();
+    return m_holds->site(backend, [](RemoteConnection &counter) {
         for (const auto &[table, seed] : seeds)
-            if (integer(*site.counter, QStringLiteral("select count(*) from %1").arg(table)) == 0)
-                site.counter->exec(seed);
-    }
-    return site;
+            if (integer(counter, QStringLiteral("select count(*) from %1").arg(table)) == 0)
+                counter.exec(seed);
+    });
 }
 
 void TestSavingWindows::addPageRows(bool withMeanwhile)
@@ -529,23 +501,12 @@ void TestSavingWindows::newOperatorAfterLostAnswer()
     TFormAppend_user dialog(program, TFormAppend_user::Mode::Administration, LoginSettings());
     dialog.LoadUser(0);
     const QString first = uniqueName();
-    dialog.Edit1->setText(first);
-    dialog.Edit2->setText(QStringLiteral("pw1"));
-    dialog.Edit3->setText(QStringLiteral("pw1"));
-    QVERIFY(holdNextCommit("600"));
-    dialog.Button1Click();
-    const QStringList firstTold = boxes.texts;
-    boxes.texts.clear();
-    QElapsedTimer timer;
-    timer.start();
-    while (operators().isEmpty() && timer.elapsed() < 5000)
-        QThread::msleep(50);
     const QString name = changed ? uniqueName() : first;
-    dialog.Edit1->setText(name);
-    dialog.Button1Click();
-    qInfo("told %s, then %s; stored %s", qPrintable(firstTold.join(u'|')),
-          qPrintable(boxes.texts.join(u'|')), qPrintable(operators().join(u'|')));
-    QCOMPARE(firstTold, QStringList{mayNotBeDone});
+    const NewOperatorTries tries = confirmNewOperatorTwice(dialog, *m_holds, boxes, first, name,
+                                                           [&] { return !operators().isEmpty(); });
+    qInfo("told %s, then %s; stored %s", qPrintable(tries.firstTold.join(u'|')),
+          qPrintable(tries.thenTold.join(u'|')), qPrintable(operators().join(u'|')));
+    QCOMPARE(tries.firstTold, QStringList{mayNotBeDone});
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(operators(), QStringList{name});
     QCOMPARE(QString::number(dialog.userId()),
