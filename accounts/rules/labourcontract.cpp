@@ -340,8 +340,23 @@ void LabourContract::writing(int id)
     // The company row is taken first, so two contracts started in the same instant pick
     // their numbers one after the other and never share one.
     rado.exec(QStringLiteral("update gs_tz set gsbh=gsbh"));
+    m_proposed = textOf(m_header, "nblwhtbh");
     m_number =
         documentnumber::freeNumber(rado, table, column, textOf(m_header, "nblwhtbh"), nextNumber);
+}
+
+// A new contract is stored under the first free number from the one shown, which a contract
+// saved meanwhile may have taken: the contract an earlier try stored keeps the number it got,
+// unless the operator entered another one since.
+void LabourContract::adopted(int id)
+{
+    if (textOf(m_header, "nblwhtbh") != m_proposed)
+        return;
+    const ResultSet stored =
+        m_data.RADO().query(QStringLiteral("select nblwhtbh from nblwhtzl where nbht_bh=:id"),
+                            {{QStringLiteral("id"), id}});
+    if (!stored.rows.isEmpty())
+        setValue("nblwhtbh", stored.rows[0].value(0).toString().trimmed());
 }
 
 // An empty date is stored as day 0 and an empty count or kind as 0, as stored contracts hold them.

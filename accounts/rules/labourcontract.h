@@ -111,6 +111,7 @@ private:
     QVariant parameter(const SavedColumn &column) const override;
     bool readyToWriteMore() override;
     void writing(int id) override;
+    void adopted(int id) override;
     void writeDetails(int id) override;
     void deleteDetails(int id) override;
     void documentVariables(bool designing) override;
@@ -122,5 +123,6 @@ private:
     Query m_materials, m_units;
     MemTable m_feeItems;
     bool m_fillingNew = false;
-    QString m_number; // written by a new contract's save
+    QString m_number;   // written by a new contract's save
+    QString m_proposed; // the number the window showed when that save drew it
 };

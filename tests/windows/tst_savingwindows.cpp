@@ -9,6 +9,7 @@
 #include "operatordialog.h"
 #include "recordform.h"
 #include "recordwindow.h"
+#include "savingprogram.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
 #include "testregistry.h"
@@ -48,23 +49,11 @@ const std::map<QString, QString> seeds{
 // operator does to the row the first try stored.
 enum class Meanwhile { Unchanged, Changed, EditedElsewhere, DeletedElsewhere };
 
-// The administrator's program on a server, through `options`.
-struct Program : Tdata {
-    explicit Program(const ConnectionOptions &options)
-    {
-        RADO().open(options);
-        loginState().setAdministrator();
-        companySettings().load(RADO());
-    }
-};
+using Program = SavingProgram;
 
-// A window as the menu makes it, on `data`.
 std::unique_ptr<QWidget> openWindow(const QString &windowClass, Tdata &data)
 {
-    WindowRequest request;
-    request.data = &data;
-    request.entry = MenuTable::instance().find(windowClass);
-    return std::unique_ptr<QWidget>(WindowRegistry::create(windowClass, request));
+    return openSavingWindow(windowClass, data);
 }
 
 // The value a page's rows are told apart by: the first text column of its grid the operator
