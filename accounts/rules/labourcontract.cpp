@@ -248,6 +248,7 @@ LabourContract::LabourContract(DataModule &data)
 
 void LabourContract::loaded()
 {
+    m_proposed.clear();
     rebuildFeeItems();
     reopen(m_lines, documentId());
 }
@@ -331,6 +332,7 @@ void LabourContract::writing(int id)
     const QString table = QStringLiteral("nblwhtzl");
     const QString column = QStringLiteral("nblwhtbh");
     if (id != 0) {
+        keepStoredNumber(id);
         // A number changed by hand is checked as every typed number is.
         if (documentnumber::taken(rado, table, column, textOf(m_header, "nblwhtbh"),
                                   QStringLiteral("nbht_bh"), id))
@@ -346,11 +348,12 @@ void LabourContract::writing(int id)
 }
 
 // A new contract is stored under the first free number from the one shown, which a contract
-// saved meanwhile may have taken: the contract an earlier try stored keeps the number it got,
-// unless the operator entered another one since.
-void LabourContract::adopted(int id)
+// saved meanwhile may have taken. Saved again after its answer was lost, the contract that try
+// stored keeps the number it got, unless the operator entered another one since; the window
+// shows it from here.
+void LabourContract::keepStoredNumber(int id)
 {
-    if (textOf(m_header, "nblwhtbh") != m_proposed)
+    if (m_proposed.isEmpty() || textOf(m_header, "nblwhtbh") != m_proposed)
         return;
     const ResultSet stored =
         m_data.RADO().query(QStringLiteral("select nblwhtbh from nblwhtzl where nbht_bh=:id"),

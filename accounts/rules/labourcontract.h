@@ -111,7 +111,7 @@ private:
     QVariant parameter(const SavedColumn &column) const override;
     bool readyToWriteMore() override;
     void writing(int id) override;
-    void adopted(int id) override;
+    void keepStoredNumber(int id);
     void writeDetails(int id) override;
     void deleteDetails(int id) override;
     void documentVariables(bool designing) override;
@@ -123,6 +123,7 @@ private:
     Query m_materials, m_units;
     MemTable m_feeItems;
     bool m_fillingNew = false;
-    QString m_number;   // written by a new contract's save
-    QString m_proposed; // the number the window showed when that save drew it
+    QString m_number; // written by a new contract's save
+    // The number the window showed when a new contract's save drew its own from it.
+    QString m_proposed;
 };

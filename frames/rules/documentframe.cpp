@@ -208,7 +208,6 @@ bool DocumentFrame::save()
                 // What an earlier try of this window stored is the document it edits now.
                 m_id = stored;
                 m_state = State::Editing;
-                adopted(stored);
             },
         .content =
             [this] {

@@ -147,10 +147,6 @@ protected:
     virtual bool readyToWrite() { return true; }
     // After a save was rolled back, and its over-quantity rows were shown.
     virtual void rolledBack() {}
-    // Before a save again: an earlier try whose answer was lost stored document `id`, which the
-    // window edits from now on; a kind takes up what that try chose for it inside its
-    // transaction.
-    virtual void adopted(int id) { static_cast<void>(id); }
     // The kind's report variables.
     virtual void documentVariables(bool designing) { static_cast<void>(designing); }
     // Whether "打印预览" serves a document not saved yet.

@@ -558,6 +558,7 @@ private slots:
     void hangingOnDeletedAfterLostAnswer();
     void documentWithServerAway_data();
     void documentWithServerAway();
+    void labourContractNumberTakenMeanwhile();
 
 private:
     void addWindowRows();
@@ -819,6 +820,56 @@ void TestSavingDocuments::documentWithServerAway()
     QVERIFY(!document->parts().saved());
     QCOMPARE(document->shown(), entered);
     QCOMPARE(document->documents(), 0);
+}
+
+// A new labour contract is stored under the first free number from the one its window shows:
+// when another contract took that number before the first try, the try stores the next one and
+// its answer is lost. Corrected and saved again, the contract that try stored keeps its number,
+// is stored once with the correction, and the window shows that number.
+void TestSavingDocuments::labourContractNumberTakenMeanwhile()
+{
+    ShownMessages boxes;
+    Program program(m_site.server->options());
+    const auto document = newDocument(program, QStringLiteral("TFormNblwht"), *m_site.counter);
+    QVERIFY(document);
+    const QString shownNumber = document->headerValue(QStringLiteral("nblwhtbh")).toString();
+    const QVariant other = m_site.counter
+                               ->exec(QStringLiteral("insert into nblwhtzl (nblwhtbh,cbf,ht_lx) "
+                                                     "values (:n,'另一个装卸队',1)"),
+                                      {{"n", shownNumber}})
+                               .newId;
+    const auto mine = [&] {
+        return m_site.counter->query(QStringLiteral("select nblwhtbh,(select sum(fybz) from "
+                                                    "nblwfybz f where f.nbht_bh=c.nbht_bh) "
+                                                    "from nblwhtzl c where nbht_bh>:b and "
+                                                    "nbht_bh<>:o"),
+                                     {{"b", document->before()}, {"o", other}});
+    };
+    boxes.texts.clear();
+    QVERIFY(holdNextCommit("600"));
+    document->parts().save();
+    QCOMPARE(boxes.texts, QStringList{mayNotBeDone});
+    boxes.texts.clear();
+    QElapsedTimer timer;
+    timer.start();
+    while (mine().rows.isEmpty() && timer.elapsed() < 5000)
+        QThread::msleep(50);
+    const QString storedNumber = fieldvalue::toText(mine().rows.value(0).value(0)).trimmed();
+    document->change();
+    document->parts().save();
+    const ResultSet stored = mine();
+    qInfo("window showed %s, the first try stored %s; told %s; stored %lld: %s, %s",
+          qPrintable(shownNumber), qPrintable(storedNumber), qPrintable(boxes.texts.join(u'|')),
+          qlonglong(stored.rows.size()),
+          qPrintable(fieldvalue::toText(stored.rows.value(0).value(0))),
+          qPrintable(fieldvalue::toText(stored.rows.value(0).value(1))));
+    QVERIFY(storedNumber != shownNumber);
+    QCOMPARE(boxes.texts, QStringList());
+    QVERIFY(document->parts().saved());
+    QCOMPARE(stored.rows.size(), 1);
+    QCOMPARE(fieldvalue::toText(stored.rows[0][0]).trimmed(), storedNumber);
+    QCOMPARE(comparable(stored.rows[0][1]), QStringLiteral("2"));
+    QCOMPARE(document->headerValue(QStringLiteral("nblwhtbh")).toString().trimmed(), storedNumber);
 }
 
 QINTRA_TEST(TestSavingDocuments)
