@@ -1,7 +1,6 @@
 #include "commitbreak.h"
 #include "contractcascade.h"
 #include "contractwindow.h"
-#include "documentheader.h"
 #include "documentopener.h"
 #include "documentwindow.h"
 #include "equipmentcontract.h"
@@ -10,12 +9,9 @@
 #include "fieldvalue.h"
 #include "grid.h"
 #include "leasecontract.h"
-#include "menuregistry.h"
-#include "menutable.h"
 #include "menuwindows.h"
 #include "savingprogram.h"
 #include "shownmessages.h"
-#include "tdata.h"
 #include "testregistry.h"
 #include "testserver.h"
 #include "writingwindows.h"
@@ -72,10 +68,10 @@ const HangsOn hangsOnKinds[]{{"contract", "ht_bh", nullptr, 0, "htkzb", "ht_bh",
                              {"team", "fk_id", "fklx", 3, "nblwhtzl", "nbht_bh", "队"}};
 const HangsOn &contractColumn = hangsOnKinds[0];
 
-// Which stored documents of a table a new one is copied from, where not every one is what an
-// operator makes in its window: a transfer's out bill (its in bill is made with it), a trip of
-// its own (not one a bill wrote).
-const std::map<QString, QString> copiedFrom{
+// Which stored documents of a table are what an operator makes in its window, where not every
+// one is: a transfer's out bill (its in bill is made with it), a trip of its own (not one a bill
+// wrote).
+const std::map<QString, QString> ownDocuments{
     {QStringLiteral("dbdzz"), QStringLiteral("db_lx=1")},
     {QStringLiteral("nbys"), QStringLiteral("dj_bh is null")}};
 
@@ -90,13 +86,6 @@ struct Entered {
 const Entered enteredBeside[]{
     {"dbdzz", "ckck_bh",
      "select min(ck_bh) from ck where ck_bh<>(select ck_bh from dbdzz where dj_bh=:d)"}};
-
-using Program = SavingProgram;
-
-std::unique_ptr<QWidget> openWindow(const QString &windowClass, Tdata &data)
-{
-    return openSavingWindow(windowClass, data);
-}
 
 qint64 integer(RemoteConnection &rado, const QString &sql, const SqlParams &params = {})
 {
@@ -169,7 +158,7 @@ struct DocumentParts {
     std::function<bool()> saved;      // whether the window edits a stored document
     std::function<void()> remove;     // the window's "删除" of the document shown
     QString savedText;
-    QString copiedFrom = QStringLiteral("1=1"); // which stored documents are of the window's kind
+    QString ofKind = QStringLiteral("1=1"); // which stored documents are the window's own
 };
 
 DocumentParts partsOf(QWidget *window)
@@ -189,11 +178,13 @@ DocumentParts partsOf(QWidget *window)
         p.saved = [&frame] { return frame.isSaved(); };
         p.remove = [w] { w->removeClick(); };
         p.savedText = frame.documentKind().saved;
+        if (const auto own = ownDocuments.find(p.table); own != ownDocuments.end())
+            p.ofKind = own->second;
     } else if (auto *w = qobject_cast<ContractWindow *>(window)) {
         auto &contract = dynamic_cast<LeaseContract &>(w->contract());
         p.header = &contract.header();
         p.lines = &contract.rents();
-        p.copiedFrom = QStringLiteral("sbht=%1").arg(contract.contractClass());
+        p.ofKind = QStringLiteral("sbht=%1").arg(contract.contractClass());
         if (auto *equipment = dynamic_cast<EquipmentContract *>(&contract))
             p.beside << &equipment->deviceTerms();
         p.table = QStringLiteral("htkzb");
@@ -225,7 +216,7 @@ class NewWindowDocument
 {
 public:
     NewWindowDocument(Tdata &data, const QString &windowClass, RemoteConnection &counter)
-        : m_window(openWindow(windowClass, data)), m_parts(partsOf(m_window.get())),
+        : m_window(openSavingWindow(windowClass, data)), m_parts(partsOf(m_window.get())),
           m_counter(counter)
     {
         m_linesTable = tableOf(*m_parts.lines);
@@ -236,20 +227,14 @@ public:
 
     bool usable() const { return m_parts.header != nullptr; }
     const DocumentParts &parts() const { return m_parts; }
-    QWidget *window() const { return m_window.get(); }
     qint64 before() const { return m_before; }
     QString figureColumn() const { return m_figure; }
-    bool figureInLines() const { return m_figureInLines; }
 
     // The header's value of a column, null where it has none.
     QVariant headerValue(const QString &column) const
     {
         const Field *f = m_parts.header->findField(column);
         return f ? f->value() : QVariant();
-    }
-    bool hasHeaderColumn(const QString &column) const
-    {
-        return m_parts.header->findField(column) != nullptr;
     }
 
     // Copies stored document `id`; false when it cannot.
@@ -346,7 +331,7 @@ public:
         QStringList documents;
         const ResultSet headers = m_counter.query(
             QStringLiteral("select %1,%2 from %3 where %1>:b and %4 order by %1")
-                .arg(m_parts.key, m_headerColumns.join(u','), m_parts.table, ofKind()),
+                .arg(m_parts.key, m_headerColumns.join(u','), m_parts.table, m_parts.ofKind),
             {{"b", m_before}});
         for (const QVariantList &h : headers.rows) {
             QString text = valuesText(m_headerColumns, h.mid(1), without);
@@ -362,11 +347,19 @@ public:
         }
         return documents;
     }
+    // The first document stored since the window opened.
+    int storedKey() const
+    {
+        return int(integer(m_counter,
+                           QStringLiteral("select min(%1) from %2 where %1>:b and %3")
+                               .arg(m_parts.key, m_parts.table, m_parts.ofKind),
+                           {{"b", m_before}}));
+    }
     qint64 documents() const
     {
         return integer(m_counter,
                        QStringLiteral("select count(*) from %1 where %2>:b and %3")
-                           .arg(m_parts.table, m_parts.key, ofKind()),
+                           .arg(m_parts.table, m_parts.key, m_parts.ofKind),
                        {{"b", m_before}});
     }
     // Waits until `count` documents are stored since the window opened: a held commit ended.
@@ -391,12 +384,6 @@ public:
     }
 
 private:
-    // The stored documents that are the window's own (a transfer's out bill, not its in bill).
-    QString ofKind() const
-    {
-        const auto condition = copiedFrom.find(m_parts.table);
-        return condition == copiedFrom.end() ? m_parts.copiedFrom : condition->second;
-    }
     static QVariantMap firstRow(Query &rows)
     {
         if (rows.isEmpty())
@@ -516,11 +503,8 @@ std::unique_ptr<TestServer> holdingServer(TestServer::Backend backend)
 // The first stored document a window's kind copies from: one the demonstration company made.
 int storedToCopy(RemoteConnection &counter, const DocumentParts &parts)
 {
-    const auto condition = copiedFrom.find(parts.table);
-    return int(integer(
-        counter, QStringLiteral("select coalesce(min(%1),0) from %2 where %3")
-                     .arg(parts.key, parts.table,
-                          condition == copiedFrom.end() ? parts.copiedFrom : condition->second)));
+    return int(integer(counter, QStringLiteral("select coalesce(min(%1),0) from %2 where %3")
+                                    .arg(parts.key, parts.table, parts.ofKind)));
 }
 
 // One registered window that writes a document or a contract.
@@ -597,11 +581,11 @@ void TestSavingDocuments::initTestCase()
     qputenv("QINTRA_TEST_SETTLE_WAIT", "200");
     m_site.server = holdingServer(m_backend);
     m_site.counter = m_site.server->connect();
-    Program program(m_site.server->options());
+    SavingProgram program(m_site.server->options());
     registerEveryWindow(program);
     ShownMessages boxes;
     for (const QString &windowClass : menuWindowClasses(false)) {
-        const std::unique_ptr<QWidget> window = openWindow(windowClass, program);
+        const std::unique_ptr<QWidget> window = openSavingWindow(windowClass, program);
         const std::optional<WritingFamily> family = writingFamily(windowClass, window.get());
         if (family != WritingFamily::Document && family != WritingFamily::Contract)
             continue;
@@ -677,7 +661,7 @@ void TestSavingDocuments::documentAfterLostAnswer()
     QFETCH(Meanwhile, meanwhile);
     ShownMessages boxes;
     boxes.answer = Messages::Answer::Yes;
-    Program program(m_site.server->options());
+    SavingProgram program(m_site.server->options());
     const auto document = newDocument(program, windowClass, *m_site.counter);
     QVERIFY2(document, "a window that writes needs a stored document of its kind to copy");
     boxes.texts.clear();
@@ -698,14 +682,16 @@ void TestSavingDocuments::documentAfterLostAnswer()
         document->editElsewhere();
         expected = document->stored().value(0);
     } else if (meanwhile == Meanwhile::DeletedElsewhere) {
-        Program other(m_site.server->options());
+        // "删除" in another operator's window of the kind.
+        SavingProgram other(m_site.server->options());
         NewWindowDocument remover(other, windowClass, *m_site.counter);
-        remover.parts().show(int(document->before() + 1));
+        remover.parts().show(document->storedKey());
         remover.parts().remove();
         QCOMPARE(document->documents(), 0);
         boxes.texts.clear();
     }
-    QVERIFY(expected != document->stored().value(0) || meanwhile != Meanwhile::Changed);
+    if (meanwhile == Meanwhile::Changed || meanwhile == Meanwhile::EditedElsewhere)
+        QVERIFY(expected != firstStored);
     document->parts().save();
     const QStringList stored = document->stored();
     qInfo("figure %s; told %s; stored %s; window %s", qPrintable(document->figureColumn()),
@@ -741,15 +727,16 @@ void TestSavingDocuments::hangingOnDeletedAfterLostAnswer()
     TestServer *server = own ? own.get() : m_site.server.get();
     const auto counter = server->connect();
     ShownMessages boxes;
-    // A team of its own, which no document names yet.
+    // A team of its own, which no document names yet, listed when the window opens.
     const QVariant team =
-        counter
-            ->exec(QStringLiteral("insert into nblwhtzl (nblwhtbh,cbf,ht_lx) "
-                                  "values (:b,:n,1)"),
-                   {{"b", QStringLiteral("失答%1").arg(hangsOn * 100 + ++m_teams)},
-                    {"n", QStringLiteral("失答装卸队")}})
-            .newId;
-    Program program(server->options());
+        &gone == &contractColumn
+            ? QVariant()
+            : counter
+                  ->exec(QStringLiteral("insert into nblwhtzl (nblwhtbh,cbf,ht_lx) "
+                                        "values (:b,'失答装卸队',1)"),
+                         {{"b", QStringLiteral("失答%1").arg(++m_teams)}})
+                  .newId;
+    SavingProgram program(server->options());
     const auto document = newDocument(program, windowClass, *counter);
     QVERIFY(document);
     const QString column = QLatin1String(gone.column);
@@ -768,12 +755,12 @@ void TestSavingDocuments::hangingOnDeletedAfterLostAnswer()
     QVERIFY(document->waitStored(1));
     // A team named by a stored document is not deleted: the operator picks another one, which
     // another operator deletes before the save again. A contract goes with its documents.
-    if (&gone != &contractColumn)
+    if (team.isValid())
         document->setHeader(column, team);
     const int named = int(fieldvalue::toInteger(document->headerValue(column)));
-    if (&gone == &contractColumn) {
+    if (!team.isValid()) {
         // "删除" of the contract in another operator's contract window.
-        Program other(server->options());
+        SavingProgram other(server->options());
         other.RADO().begin();
         ContractCascade::run(other, named);
         other.RADO().commit();
@@ -807,7 +794,7 @@ void TestSavingDocuments::documentWithServerAway()
     ShownMessages boxes;
     auto relay = std::make_unique<CommitBreak>(m_site.server->options(),
                                                CommitBreak::When::BeforeServerGotIt);
-    Program program(relay->options());
+    SavingProgram program(relay->options());
     const auto document = newDocument(program, windowClass, *m_site.counter);
     QVERIFY(document);
     boxes.texts.clear();
@@ -829,7 +816,7 @@ void TestSavingDocuments::documentWithServerAway()
 void TestSavingDocuments::labourContractNumberTakenMeanwhile()
 {
     ShownMessages boxes;
-    Program program(m_site.server->options());
+    SavingProgram program(m_site.server->options());
     const auto document = newDocument(program, QStringLiteral("TFormNblwht"), *m_site.counter);
     QVERIFY(document);
     const QString shownNumber = document->headerValue(QStringLiteral("nblwhtbh")).toString();
