@@ -101,7 +101,7 @@ QString comparable(const QVariant &value)
     bool figure = false;
     const double number = text.toDouble(&figure);
     if (figure)
-        return QString::number(number);
+        return QString::number(number, 'g', 15);
     static const QRegularExpression day(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})[T ]00:00:00"));
     const QRegularExpressionMatch m = day.match(text);
     return m.hasMatch() ? m.captured(1) : text;
@@ -269,20 +269,17 @@ public:
         for (const QString &column : std::as_const(copied))
             if (headerColumns.contains(column.toLower()) && shownInWindow(column))
                 m_headerColumns << column;
-        for (int i = 0; i < m_parts.beside.size(); ++i)
-            copyRow(*m_parts.beside[i], storedBeside[i]);
+        for (int i = 0; i < m_parts.beside.size(); ++i) {
+            m_besideColumns << shownOf(tableOf(*m_parts.beside[i]),
+                                       copyRow(*m_parts.beside[i], storedBeside[i]));
+            m_parts.beside[i]->post();
+        }
         for (const Entered &e : enteredBeside)
             if (m_parts.table == QLatin1String(e.table))
                 setValue(header, QLatin1String(e.column),
                          integer(m_counter, QLatin1String(e.sql), {{"d", id}}));
         if (!storedLine.isEmpty()) {
-            const QStringList lineColumns = columnsOf(m_counter, m_linesTable);
-            const QStringList gridColumns = gridColumnsOf(*m_window);
-            for (const QString &column : copyRow(lines, storedLine))
-                if (lineColumns.contains(column.toLower()) &&
-                    (gridColumns.contains(column.toLower()) || shownInWindow(column) ||
-                     column.endsWith(QLatin1String("_bh"), Qt::CaseInsensitive)))
-                    m_lineColumns << column;
+            m_lineColumns = shownOf(m_linesTable, copyRow(lines, storedLine));
             m_figure = figureOf(lines, m_lineColumns);
             m_figureInLines = true;
             if (!m_figure.isEmpty())
@@ -294,7 +291,6 @@ public:
             m_figureInLines = false;
         }
         m_headerColumns.sort();
-        m_lineColumns.sort();
         return !m_figure.isEmpty();
     }
 
@@ -323,6 +319,11 @@ public:
             DataSet::RecordScope line(*m_parts.lines, i);
             text += u'|' + rowText(*m_parts.lines, m_lineColumns, without);
         }
+        for (int b = 0; b < m_parts.beside.size(); ++b)
+            for (int i = 0; i < m_parts.beside[b]->recordCount(); ++i) {
+                DataSet::RecordScope row(*m_parts.beside[b], i);
+                text += u'|' + rowText(*m_parts.beside[b], m_besideColumns[b], without);
+            }
         return text;
     }
     // The documents stored since the window opened, one text each.
@@ -335,14 +336,10 @@ public:
             {{"b", m_before}});
         for (const QVariantList &h : headers.rows) {
             QString text = valuesText(m_headerColumns, h.mid(1), without);
-            if (!m_lineColumns.isEmpty())
-                for (const QVariantList &l :
-                     m_counter
-                         .query(QStringLiteral("select %1 from %2 where %3=:d")
-                                    .arg(m_lineColumns.join(u','), m_linesTable, m_parts.key),
-                                {{"d", h.value(0)}})
-                         .rows)
-                    text += u'|' + valuesText(m_lineColumns, l, without);
+            text += storedRows(m_linesTable, m_lineColumns, h.value(0), without);
+            for (int b = 0; b < m_parts.beside.size(); ++b)
+                text += storedRows(tableOf(*m_parts.beside[b]), m_besideColumns[b], h.value(0),
+                                   without);
             documents << text;
         }
         return documents;
@@ -384,6 +381,36 @@ public:
     }
 
 private:
+    // The rows of `table` of stored document `id`, by `columns`, each after a "|".
+    QString storedRows(const QString &table, const QStringList &columns, const QVariant &id,
+                       const QString &without) const
+    {
+        QString text;
+        if (columns.isEmpty())
+            return text;
+        for (const QVariantList &row : m_counter
+                                           .query(QStringLiteral("select %1 from %2 where %3=:d")
+                                                      .arg(columns.join(u','), table, m_parts.key),
+                                                  {{"d", id}})
+                                           .rows)
+            text += u'|' + valuesText(columns, row, without);
+        return text;
+    }
+    // Of the columns copied into rows of `table`, those stored that the window shows: in a grid,
+    // in an edit, or by name (a reference, "..._bh").
+    QStringList shownOf(const QString &table, const QStringList &copied) const
+    {
+        const QStringList stored = columnsOf(m_counter, table);
+        const QStringList gridColumns = gridColumnsOf(*m_window);
+        QStringList columns;
+        for (const QString &column : copied)
+            if (stored.contains(column.toLower()) &&
+                (gridColumns.contains(column.toLower()) || shownInWindow(column) ||
+                 column.endsWith(QLatin1String("_bh"), Qt::CaseInsensitive)))
+                columns << column;
+        columns.sort();
+        return columns;
+    }
     static QVariantMap firstRow(Query &rows)
     {
         if (rows.isEmpty())
@@ -482,6 +509,7 @@ private:
     QString m_linesTable;
     qint64 m_before = 0;
     QStringList m_headerColumns, m_lineColumns;
+    QList<QStringList> m_besideColumns;
     QString m_figure;
     bool m_figureInLines = false;
 };
@@ -801,7 +829,8 @@ void TestSavingDocuments::documentWithServerAway()
     const QString entered = document->shown();
     relay.reset(); // the server is out of reach from now on
     document->parts().save();
-    qInfo("told %s", qPrintable(boxes.texts.join(u'|')));
+    qInfo("told %s; entered %s; window then %s", qPrintable(boxes.texts.join(u'|')),
+          qPrintable(entered), qPrintable(document->shown()));
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY2(boxes.texts[0].contains(serverAway), qPrintable(boxes.texts[0]));
     QVERIFY(!document->parts().saved());
