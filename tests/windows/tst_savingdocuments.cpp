@@ -50,7 +50,10 @@ enum class Meanwhile { Unchanged, Changed, EditedElsewhere, DeletedElsewhere };
 
 // What a document hangs on, deleted by another operator before the window saves again: the
 // column naming it (with the value another column must hold for it to name one), the table
-// and key of the row it names, and what the refusal names.
+// and key of the row it names, and what the refusal names. One a stored document names is not
+// deleted (its delete is refused): the operator picks one of its own after the lost answer,
+// made by `seed` (a name as `n`), which another operator deletes by `remove` (its key as `t`).
+// A contract goes with its documents instead.
 struct HangsOn {
     const char *name;
     const char *column;
@@ -59,13 +62,23 @@ struct HangsOn {
     const char *table;
     const char *key;
     const char *named;
+    const char *seed;
+    const char *remove;
 };
 
-// The contract, a bill's loading team, and a reward of the team role (a labour contract either
-// way).
-const HangsOn hangsOnKinds[]{{"contract", "ht_bh", nullptr, 0, "htkzb", "ht_bh", "合同"},
-                             {"team", "zxd", nullptr, 0, "nblwhtzl", "nbht_bh", "队"},
-                             {"team", "fk_id", "fklx", 3, "nblwhtzl", "nbht_bh", "队"}};
+// The contract, a bill's loading team, a reward of the team role (a labour contract either
+// way), and a contract's lessee.
+const HangsOn hangsOnKinds[]{
+    {"contract", "ht_bh", nullptr, 0, "htkzb", "ht_bh", "合同", nullptr, nullptr},
+    {"team", "zxd", nullptr, 0, "nblwhtzl", "nbht_bh", "队",
+     "insert into nblwhtzl (nblwhtbh,cbf,ht_lx) values (:n,:n,1)",
+     "delete from nblwhtzl where nbht_bh=:t"},
+    {"team", "fk_id", "fklx", 3, "nblwhtzl", "nbht_bh", "队",
+     "insert into nblwhtzl (nblwhtbh,cbf,ht_lx) values (:n,:n,1)",
+     "delete from nblwhtzl where nbht_bh=:t"},
+    {"lessee", "khdabh", nullptr, 0, "khda", "kh_bh", "单位",
+     "insert into khda (khdm,khqc,khjc,khlx) values (:n,:n,:n,0)",
+     "delete from khda where kh_bh=:t"}};
 const HangsOn &contractColumn = hangsOnKinds[0];
 
 // Which stored documents of a table are what an operator makes in its window, where not every
@@ -588,7 +601,7 @@ private:
     QTemporaryDir m_dir;
     QList<DocumentRow> m_rows;
     HoldingSite m_site;
-    int m_teams = 0;
+    int m_seeded = 0;
 };
 
 class TestSavingDocumentsPostgres : public TestSavingDocuments
@@ -622,11 +635,10 @@ void TestSavingDocuments::initTestCase()
         if (document && !document->document().documentKind().contract.isEmpty())
             row.hangsOn << &contractColumn;
         const DocumentParts parts = partsOf(window.get());
-        for (const HangsOn &team : hangsOnKinds)
-            if (&team != &contractColumn && document &&
-                parts.header->findField(QLatin1String(team.column)) &&
-                (!team.roleColumn || parts.header->findField(QLatin1String(team.roleColumn))))
-                row.hangsOn << &team;
+        for (const HangsOn &h : hangsOnKinds)
+            if (&h != &contractColumn && parts.header->findField(QLatin1String(h.column)) &&
+                (!h.roleColumn || parts.header->findField(QLatin1String(h.roleColumn))))
+                row.hangsOn << &h;
         m_rows << row;
     }
     QStringList built;
@@ -751,19 +763,16 @@ void TestSavingDocuments::hangingOnDeletedAfterLostAnswer()
     QFETCH(int, hangsOn);
     const HangsOn &gone = hangsOnKinds[hangsOn];
     // A server of its own where the demonstration company's contract is deleted.
-    const auto own = &gone == &contractColumn ? holdingServer(m_backend) : nullptr;
-    TestServer *server = own ? own.get() : m_site.server.get();
+    const auto ownServer = gone.seed ? nullptr : holdingServer(m_backend);
+    TestServer *server = ownServer ? ownServer.get() : m_site.server.get();
     const auto counter = server->connect();
     ShownMessages boxes;
-    // A team of its own, which no document names yet, listed when the window opens.
-    const QVariant team =
-        &gone == &contractColumn
-            ? QVariant()
-            : counter
-                  ->exec(QStringLiteral("insert into nblwhtzl (nblwhtbh,cbf,ht_lx) "
-                                        "values (:b,'失答装卸队',1)"),
-                         {{"b", QStringLiteral("失答%1").arg(++m_teams)}})
-                  .newId;
+    // One of its own, which no document names yet, listed when the window opens.
+    const QVariant own = gone.seed ? counter
+                                         ->exec(QString::fromUtf8(gone.seed),
+                                                {{"n", QStringLiteral("失答%1").arg(++m_seeded)}})
+                                         .newId
+                                   : QVariant();
     SavingProgram program(server->options());
     const auto document = newDocument(program, windowClass, *counter);
     QVERIFY(document);
@@ -781,20 +790,17 @@ void TestSavingDocuments::hangingOnDeletedAfterLostAnswer()
     QCOMPARE(boxes.texts, QStringList{mayNotBeDone});
     boxes.texts.clear();
     QVERIFY(document->waitStored(1));
-    // A team named by a stored document is not deleted: the operator picks another one, which
-    // another operator deletes before the save again. A contract goes with its documents.
-    if (team.isValid())
-        document->setHeader(column, team);
+    if (own.isValid())
+        document->setHeader(column, own);
     const int named = int(fieldvalue::toInteger(document->headerValue(column)));
-    if (!team.isValid()) {
+    if (gone.remove) {
+        counter->exec(QString::fromUtf8(gone.remove), {{"t", named}});
+    } else {
         // "删除" of the contract in another operator's contract window.
         SavingProgram other(server->options());
         other.RADO().begin();
         ContractCascade::run(other, named);
         other.RADO().commit();
-    } else {
-        counter->exec(QStringLiteral("delete from nblwfybz where nbht_bh=:t"), {{"t", named}});
-        counter->exec(QStringLiteral("delete from nblwhtzl where nbht_bh=:t"), {{"t", named}});
     }
     const QStringList storedBefore = document->stored();
     const QString entered = document->shown(column);
