@@ -9,6 +9,7 @@
 #include "fieldvalue.h"
 #include "grid.h"
 #include "leasecontract.h"
+#include "lookupcombo.h"
 #include "menuwindows.h"
 #include "savingprogram.h"
 #include "shownmessages.h"
@@ -64,6 +65,8 @@ struct HangsOn {
     const char *named;
     const char *seed;
     const char *remove;
+    // Only where a list box of the window picks it (a column a kind keeps unseen is no row).
+    bool picked = false;
 };
 
 // The contract, a bill's loading team, a reward of the team role (a labour contract either
@@ -78,7 +81,12 @@ const HangsOn hangsOnKinds[]{
      "delete from nblwhtzl where nbht_bh=:t"},
     {"lessee", "khdabh", nullptr, 0, "khda", "kh_bh", "单位",
      "insert into khda (khdm,khqc,khjc,khlx) values (:n,:n,:n,0)",
-     "delete from khda where kh_bh=:t"}};
+     "delete from khda where kh_bh=:t"},
+    {"device", "device_bh", nullptr, 0, "device_hao", "device_bh", "设备",
+     "insert into device_hao (device_no,cl_bh) values (:n,4)",
+     "delete from device_hao where device_bh=:t"},
+    {"person", "rs_bh", nullptr, 0, "rsda", "rs_bh", "职员",
+     "insert into rsda (rydm,xm) values (:n,:n)", "delete from rsda where rs_bh=:t", true}};
 const HangsOn &contractColumn = hangsOnKinds[0];
 
 // Which stored documents of a table are what an operator makes in its window, where not every
@@ -635,9 +643,14 @@ void TestSavingDocuments::initTestCase()
         if (document && !document->document().documentKind().contract.isEmpty())
             row.hangsOn << &contractColumn;
         const DocumentParts parts = partsOf(window.get());
+        const auto boxes = window->findChildren<TQLDBLookupComboBox *>();
         for (const HangsOn &h : hangsOnKinds)
             if (&h != &contractColumn && parts.header->findField(QLatin1String(h.column)) &&
-                (!h.roleColumn || parts.header->findField(QLatin1String(h.roleColumn))))
+                (!h.roleColumn || parts.header->findField(QLatin1String(h.roleColumn))) &&
+                (!h.picked || std::any_of(boxes.cbegin(), boxes.cend(), [&](auto *box) {
+                    return box->DataField().compare(QLatin1String(h.column), Qt::CaseInsensitive) ==
+                           0;
+                })))
                 row.hangsOn << &h;
         m_rows << row;
     }
