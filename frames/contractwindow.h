@@ -59,6 +59,8 @@ public:
     bool holdsUnsavedInput() const override;
 
     FieldLinks &links() { return *m_links; }
+    // The contract's rules behind the window.
+    ContractDocument &contract() const { return m_contract; }
 
     // Shows contract `id` (0: a blank new one): a saved one locked, a new one open.
     void LoadContract(int id);

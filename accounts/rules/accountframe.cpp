@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "decimal.h"
+#include "documentheader.h"
 #include "field.h"
 #include "rowediting.h"
 
@@ -143,6 +144,7 @@ QVariant AccountFrame::parameter(const SavedColumn &column) const
 void AccountFrame::writeDocument(int &id)
 {
     writing(id);
+    takeNamedRows();
     SqlParams params;
     QStringList columns, sets;
     for (const SavedColumn &c : m_document.saved) {
@@ -166,6 +168,18 @@ void AccountFrame::writeDocument(int &id)
         id = inserted.newId.toInt();
     }
     writeDetails(id);
+}
+
+void AccountFrame::takeNamedRows()
+{
+    for (const NamedRow &row : m_document.namedRows) {
+        const qint64 named = value(row.column).toLongLong();
+        if (named > 0)
+            documentheader::take(m_data.RADO(), QLatin1String(row.table), QLatin1String(row.key),
+                                 named, QLatin1String(row.takenColumn),
+                                 QStringLiteral("对不起，你选择的%1已经被删除，不能保存！")
+                                     .arg(QString::fromUtf8(row.named)));
+    }
 }
 
 void AccountFrame::deleteDocument(int id)

@@ -25,6 +25,17 @@ struct RequiredField {
     bool zeroIsEmpty = false;
 };
 
+// A row of another table a document names in `column` (0: none), taken inside its save by setting
+// `takenColumn` to itself: one another operator deleted since it was picked stops the save
+// before anything is written, in words naming it (`named`).
+struct NamedRow {
+    const char *column;
+    const char *table;
+    const char *key;
+    const char *takenColumn;
+    const char *named;
+};
+
 // One kind of document of the internal accounts, as a row of data: its table, how a new one
 // starts, what a save writes and checks, who may change it, what a delete says and its
 // printout. A window of the family is such a row plus the hooks of AccountFrame.
@@ -43,6 +54,7 @@ struct AccountDocument {
                                        // by the edit right; nullptr: the document keeps no maker
     QList<SavedColumn> saved = {};
     QList<RequiredField> required = {}; // checked in this order
+    QList<NamedRow> namedRows = {};     // taken in this order
     QList<std::pair<const char *, QVariant>> defaults = {};
     bool hasModify = false; // "修改": a saved document opens read-only
     editright::Flag editRight = editright::Flag::Bill;
@@ -125,6 +137,7 @@ private:
     void writeDocument(int &id) final;
     void deleteDocument(int id) final;
     void startRow(DataSet &row);
+    void takeNamedRows();
 
     const AccountDocument &m_document;
 };

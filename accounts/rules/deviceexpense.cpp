@@ -33,6 +33,7 @@ const AccountDocument &DeviceExpense::document()
                      {"rq", "日期"},
                      {"cflx", "杂费类型", true},
                      {"fy", "费用"}},
+        .namedRows = {{"device_bh", "device_hao", "device_bh", "device_no", "设备"}},
         .hasModify = true,
         .editRight = editright::Flag::Bill,
         .asksBeforeRemove = true,

@@ -248,6 +248,7 @@ LabourContract::LabourContract(DataModule &data)
 
 void LabourContract::loaded()
 {
+    m_proposed.clear();
     rebuildFeeItems();
     reopen(m_lines, documentId());
 }
@@ -331,6 +332,7 @@ void LabourContract::writing(int id)
     const QString table = QStringLiteral("nblwhtzl");
     const QString column = QStringLiteral("nblwhtbh");
     if (id != 0) {
+        keepStoredNumber(id);
         // A number changed by hand is checked as every typed number is.
         if (documentnumber::taken(rado, table, column, textOf(m_header, "nblwhtbh"),
                                   QStringLiteral("nbht_bh"), id))
@@ -340,8 +342,24 @@ void LabourContract::writing(int id)
     // The company row is taken first, so two contracts started in the same instant pick
     // their numbers one after the other and never share one.
     rado.exec(QStringLiteral("update gs_tz set gsbh=gsbh"));
+    m_proposed = textOf(m_header, "nblwhtbh");
     m_number =
         documentnumber::freeNumber(rado, table, column, textOf(m_header, "nblwhtbh"), nextNumber);
+}
+
+// A new contract is stored under the first free number from the one shown, which a contract
+// saved meanwhile may have taken. Saved again after its answer was lost, the contract that try
+// stored keeps the number it got, unless the operator entered another one since; the window
+// shows it from here.
+void LabourContract::keepStoredNumber(int id)
+{
+    if (m_proposed.isEmpty() || textOf(m_header, "nblwhtbh") != m_proposed)
+        return;
+    const ResultSet stored =
+        m_data.RADO().query(QStringLiteral("select nblwhtbh from nblwhtzl where nbht_bh=:id"),
+                            {{QStringLiteral("id"), id}});
+    if (!stored.rows.isEmpty())
+        setValue("nblwhtbh", stored.rows[0].value(0).toString().trimmed());
 }
 
 // An empty date is stored as day 0 and an empty count or kind as 0, as stored contracts hold them.

@@ -111,6 +111,7 @@ private:
     QVariant parameter(const SavedColumn &column) const override;
     bool readyToWriteMore() override;
     void writing(int id) override;
+    void keepStoredNumber(int id);
     void writeDetails(int id) override;
     void deleteDetails(int id) override;
     void documentVariables(bool designing) override;
@@ -123,4 +124,6 @@ private:
     MemTable m_feeItems;
     bool m_fillingNew = false;
     QString m_number; // written by a new contract's save
+    // The number the window showed when a new contract's save drew its own from it.
+    QString m_proposed;
 };

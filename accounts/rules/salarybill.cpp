@@ -34,6 +34,7 @@ const AccountDocument &SalaryBill::document()
                   {"lx", ParamType::Integer},
                   {"bz", ParamType::Text},
                   {"kpr", ParamType::Text}},
+        .namedRows = {{"rs_bh", "rsda", "rs_bh", "xm", "职员"}},
         .defaults = {{"lx", Loan}},
         .editRight = editright::Flag::Bill,
         .asksBeforeRemove = true,

@@ -55,9 +55,17 @@ bool TransferBill::readyToSave()
         return refused("你选择的是直接出库方式,请选择目的仓库。");
     if (CurDjBh() == 0 && destination() == source)
         return refused("你选择的是直接出库方式,出库和入库仓库不能相同。");
-    if (source < 1 || warehouseName(int(source)).isEmpty())
+    if (source < 1)
         return refused("请选择出库仓库。");
     return true;
+}
+
+// A warehouse deleted since it was chosen is looked up inside the save: a look-up before it
+// would meet a server gone away with nobody to tell.
+void TransferBill::checkHeader()
+{
+    if (warehouseName(int(m_header.fieldByName(QStringLiteral("ck_bh"))->asInteger())).isEmpty())
+        refuse(QStringLiteral("请选择出库仓库。"));
 }
 
 QVariant TransferBill::savedValue(const QString &column)

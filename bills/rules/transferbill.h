@@ -19,6 +19,7 @@ protected:
     QList<FreightFee> freightFees() const override { return {}; }
     void fillNewHeader(DataSet &header) override;
     bool readyToSave() override;
+    void checkHeader() override;
     QVariant savedValue(const QString &column) override;
     bool previewsNewBill() const override { return false; }
     void loaded() override;

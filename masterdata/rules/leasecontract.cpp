@@ -587,6 +587,7 @@ bool LeaseContract::save()
                     documentheader::take(m_data.RADO(), QStringLiteral("htkzb"),
                                          QStringLiteral("ht_bh"), saved, QStringLiteral("zt"),
                                          documentheader::deletedContract());
+                takeLessee();
             },
         .write =
             [this](int &written) {
@@ -610,6 +611,23 @@ bool LeaseContract::save()
     voice().tell(QStringLiteral("保存成功！"), OperatorVoice::Tone::Information);
     m_changed = false;
     return true;
+}
+
+// The lessee's row, after the contract's own: a customer another operator deleted since it was
+// picked stops the save before anything is written, and the operator picks another.
+void LeaseContract::takeLessee()
+{
+    try {
+        documentheader::take(m_data.RADO(), QStringLiteral("khda"), QStringLiteral("kh_bh"),
+                             integer(m_header, "khdabh"), QStringLiteral("khdm"), deletedLessee());
+    } catch (const SaveRefused &refused) {
+        refuse(refused.message(), Place::Lessee);
+    }
+}
+
+QString LeaseContract::deletedLessee()
+{
+    return QStringLiteral("对不起，你选择的承租单位已经被删除，不能保存！");
 }
 
 void LeaseContract::writeContract()

@@ -87,6 +87,9 @@ public:
     // terms of the class (the loss and repair prices here).
     void handReport() override;
 
+    // What an operator hears who saves a contract whose lessee another operator deleted.
+    static QString deletedLessee();
+
     // Three calendar months after `from`, the day clamped to the month's last day.
     static QDate defaultLeaseEnd(const QDate &from);
 
@@ -130,6 +133,7 @@ private:
     void postPending();
     void checkSingleRentPerMaterial();
     void checkDatedRows();
+    void takeLessee();
     void writeContract();
 
     DataModule &m_data;
