@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 // What the tests that lose a save's answer share: servers that hold the next commit past their
 // wait for a lost session, so that the program hears "may not be done" while the commit still
@@ -37,6 +38,15 @@ inline bool waitFor(const std::function<bool()> &done)
     }
     return true;
 }
+
+// What the operator does between "may not be done" and saving again, and what another operator
+// does meanwhile to what the first try stored; each with the name of its test rows.
+enum class Meanwhile { Unchanged, Changed, EditedElsewhere, DeletedElsewhere };
+inline constexpr std::pair<Meanwhile, const char *> meanwhileCases[] = {
+    {Meanwhile::Unchanged, "unchanged"},
+    {Meanwhile::Changed, "changed"},
+    {Meanwhile::EditedElsewhere, "edited elsewhere"},
+    {Meanwhile::DeletedElsewhere, "deleted elsewhere"}};
 
 // A server of a backend with the demonstration company, and a connection of its own that looks
 // at what is stored.
@@ -131,3 +141,5 @@ inline NewOperatorTries confirmNewOperatorTwice(TFormAppend_user &dialog, const 
     tries.thenTold = boxes.texts;
     return tries;
 }
+
+Q_DECLARE_METATYPE(Meanwhile)

@@ -41,14 +41,8 @@ namespace documentrows
 {
 
 const QString mayNotBeDone = RemoteConnection::mayNotBeDoneMessage();
-// Why a save fails while the server is away.
-const QString serverAway = QStringLiteral("应用服务器没有运行或拒绝连接");
 // What the contract windows say after a committed save.
 const QString contractSaved = QStringLiteral("保存成功！");
-
-// What the operator does between "may not be done" and saving again, and what another
-// operator does to the document the first try stored.
-enum class Meanwhile { Unchanged, Changed, EditedElsewhere, DeletedElsewhere };
 
 // What a document hangs on, deleted by another operator before the window saves again: the
 // column naming it (with the value another column must hold for it to name one), the table
@@ -554,8 +548,6 @@ struct DocumentRow {
 
 } // namespace documentrows
 
-Q_DECLARE_METATYPE(documentrows::Meanwhile)
-
 using namespace documentrows;
 
 // The rows of one backend; a class for each, so that they run side by side.
@@ -683,13 +675,8 @@ void TestSavingDocuments::documentAfterLostAnswer_data()
 {
     QTest::addColumn<QString>("windowClass");
     QTest::addColumn<Meanwhile>("meanwhile");
-    const std::pair<Meanwhile, const char *> cases[] = {
-        {Meanwhile::Unchanged, "unchanged"},
-        {Meanwhile::Changed, "changed"},
-        {Meanwhile::EditedElsewhere, "edited elsewhere"},
-        {Meanwhile::DeletedElsewhere, "deleted elsewhere"}};
     for (const DocumentRow &row : std::as_const(m_rows))
-        for (const auto &[meanwhile, name] : cases)
+        for (const auto &[meanwhile, name] : meanwhileCases)
             QTest::addRow("%s %s", qPrintable(row.windowClass), name)
                 << row.windowClass << meanwhile;
 }
@@ -841,7 +828,7 @@ void TestSavingDocuments::documentWithServerAway()
     qInfo("told %s; entered %s; window then %s", qPrintable(boxes.texts.join(u'|')),
           qPrintable(entered), qPrintable(document->shown()));
     QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY2(boxes.texts[0].contains(serverAway), qPrintable(boxes.texts[0]));
+    QVERIFY2(boxes.texts[0].contains(serverAwayReason), qPrintable(boxes.texts[0]));
     QVERIFY(!document->parts().saved());
     QCOMPARE(document->shown(), entered);
     QCOMPARE(document->documents(), 0);

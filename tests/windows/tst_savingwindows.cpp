@@ -44,10 +44,6 @@ const std::map<QString, QString> seeds{
      QStringLiteral("insert into xlbz (cl_bh,lx_bh,xljg,dw_bh) select min(cl_bh),(select min(bh) "
                     "from zflx),10,(select min(bh) from dw) from clmc where sbht=1")}};
 
-// What the operator does between "may not be done" and posting the row again, and what another
-// operator does to the row the first try stored.
-enum class Meanwhile { Unchanged, Changed, EditedElsewhere, DeletedElsewhere };
-
 // The value a page's rows are told apart by: the first text column of its grid the operator
 // types into, else the first figure.
 QString nameField(CatalogueFrame &frame, int page)
@@ -244,8 +240,6 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(Meanwhile)
-
 class TestSavingWindows : public QObject
 {
     Q_OBJECT
@@ -316,14 +310,9 @@ void TestSavingWindows::addPageRows(bool withMeanwhile)
     QTest::addColumn<QString>("windowClass");
     QTest::addColumn<int>("page");
     QTest::addColumn<Meanwhile>("meanwhile");
-    const std::pair<Meanwhile, const char *> cases[] = {
-        {Meanwhile::Unchanged, "unchanged"},
-        {Meanwhile::Changed, "changed"},
-        {Meanwhile::EditedElsewhere, "edited elsewhere"},
-        {Meanwhile::DeletedElsewhere, "deleted elsewhere"}};
     for (TestServer::Backend b : TestServer::backends())
         for (const WritingPage &p : std::as_const(m_pages))
-            for (const auto &[meanwhile, name] : cases) {
+            for (const auto &[meanwhile, name] : meanwhileCases) {
                 if (!withMeanwhile && meanwhile != Meanwhile::Unchanged)
                     continue;
                 QTest::addRow("%s %s %d %s %s", qPrintable(TestServer::backendName(b)),
