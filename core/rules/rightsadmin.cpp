@@ -1,5 +1,6 @@
 #include "rightsadmin.h"
 
+#include "documentheader.h"
 #include "gbk.h"
 #include "loginpassword.h"
 #include "remoteconnection.h"
@@ -89,6 +90,22 @@ QString RightsAdmin::deletedWarehouseMessage()
     return QStringLiteral("对不起，你选择的仓库已经被删除，不能保存！");
 }
 
+// A row the save stands on, taken as a document's header is (documentheader::take); one
+// deleted meanwhile fails the save with `deletedText`, told under the window's failure.
+void RightsAdmin::take(const QString &table, const QString &key, const QVariant &id,
+                       const QString &column, const QString &deletedText)
+{
+    const BoundStatement s = documentheader::take(table, key, id, column);
+    if (m_connection.exec(s.sql, s.params).rowsAffected == 0)
+        throw RemoteError(deletedText);
+}
+
+void RightsAdmin::takeOperator(int bh)
+{
+    take(QStringLiteral("password"), QStringLiteral("bh"), bh, QStringLiteral("name"),
+         deletedOperatorMessage());
+}
+
 void RightsAdmin::save(const RightsSave &s)
 {
     m_connection.exec(QStringLiteral("update gs_tz set djgx=:djgx,htgx=:htgx where gsbh=:_gsbh"),
@@ -98,17 +115,11 @@ void RightsAdmin::save(const RightsSave &s)
     if (s.userNo > 0) {
         const SqlParams user{{QStringLiteral("_user_no"), s.userNo}};
         // The operator's row before the grants: an operator deleted meanwhile gets none.
-        if (m_connection
-                .exec(QStringLiteral("update password set name=name where bh=:_user_no"), user)
-                .rowsAffected == 0)
-            throw RemoteError(deletedOperatorMessage());
+        takeOperator(s.userNo);
         // The bound warehouse's row too: a warehouse deleted meanwhile binds nobody.
-        if (s.ckBh != -1 &&
-            m_connection
-                    .exec(QStringLiteral("update ck set ckmc=ckmc where ck_bh=:ck_bh"),
-                          {{QStringLiteral("ck_bh"), s.ckBh}})
-                    .rowsAffected == 0)
-            throw RemoteError(deletedWarehouseMessage());
+        if (s.ckBh != -1)
+            take(QStringLiteral("ck"), QStringLiteral("ck_bh"), s.ckBh, QStringLiteral("ckmc"),
+                 deletedWarehouseMessage());
         m_connection.exec(QStringLiteral("delete from user_grant where user_no=:_user_no"), user);
         for (const MenuGrant &g : s.grants)
             insertGrant(m_connection, s.userNo, g);
@@ -177,10 +188,8 @@ bool RightsAdmin::changeOwnPassword(int userId, const QStringList &proofs,
     const SqlParams user{{QStringLiteral("_bh"), userId}};
     // The operator's row first, as a save of the rights takes it: an operator deleted meanwhile
     // is told as deleted, not as a wrong password.
-    if (!administrator &&
-        m_connection.exec(QStringLiteral("update password set name=name where bh=:_bh"), user)
-                .rowsAffected == 0)
-        throw RemoteError(deletedOperatorMessage());
+    if (!administrator)
+        takeOperator(userId);
     // The stored forms are salted: the row is read and its password checked here.
     const ResultSet rows =
         administrator ? m_connection.query(QStringLiteral("select gsbh,pass from gs_tz"))

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <stdexcept>
 
 class LegacyPasswordCipher;
@@ -90,6 +91,11 @@ public:
     static QString deletedWarehouseMessage();
 
 private:
+    void take(const QString &table, const QString &key, const QVariant &id, const QString &column,
+              const QString &deletedText);
+    // The operator's row `bh`; an operator deleted meanwhile is told as deleted.
+    void takeOperator(int bh);
+
     RemoteConnection &m_connection;
     const MenuTable &m_menu;
 };
