@@ -25,7 +25,6 @@
 #include <QDateEdit>
 #include <QLineEdit>
 
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -476,8 +475,6 @@ void TestHeldCommit::savedAgainAfterServerGone()
     QCOMPARE(boxes.texts, QStringList{mayNotBeDone});
     boxes.texts.clear();
     server.kill();
-    QSettings(server.iniPath(), QSettings::IniFormat)
-        .setValue(QStringLiteral("server/port"), server.port());
     server.start();
     const auto rado = server.connect();
     const QString firstStored = document->stored(*rado, before);

@@ -1,6 +1,7 @@
 #include "testserver.h"
 
 #include "collation.h"
+#include "testport.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -127,7 +128,7 @@ struct TestServer::Site {
     QMap<QString, QString> pgDatabases; // by company
     QString pgFresh; // PostgreSQL: the company database as it was made, a template
     std::unique_ptr<QProcess> process;
-    quint16 port = 0;
+    TestPort port;
     qint64 startLog = 0; // the size of the log once the server first listened
 };
 
@@ -207,7 +208,7 @@ void TestServer::setUp(const Setup &setup)
     {
         QSettings ini(iniFile(), QSettings::IniFormat);
         ini.setValue(QStringLiteral("server/address"), QStringLiteral("127.0.0.1"));
-        ini.setValue(QStringLiteral("server/port"), 0);
+        ini.setValue(QStringLiteral("server/port"), m_site->port.number());
         // Tests log in wrongly on purpose: keep the slow-down short.
         ini.setValue(QStringLiteral("server/failed_login_delay_ms"), 50);
         ini.setValue(QStringLiteral("server/failed_login_max_delay_ms"), 200);
@@ -419,7 +420,7 @@ QString TestServer::folder() const
 
 quint16 TestServer::port() const
 {
-    return m_site->port;
+    return m_site->port.number();
 }
 
 qint64 TestServer::processId() const
@@ -546,15 +547,11 @@ void TestServer::launch()
     m_site->process->start(appserverPath(), {QStringLiteral("--config"), iniFile()});
     if (!m_site->process->waitForStarted(10000))
         qFatal("appserver does not start");
-    static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)"));
     QByteArray out;
     while (m_site->process->waitForReadyRead(20000)) {
         out += m_site->process->readAllStandardOutput();
-        auto m = listening.match(QString::fromUtf8(out));
-        if (m.hasMatch()) {
-            m_site->port = quint16(m.captured(1).toUInt());
+        if (out.contains("listening on "))
             return;
-        }
     }
     qFatal("appserver does not listen: %s %s", out.constData(), qPrintable(log()));
 }
@@ -594,8 +591,6 @@ void TestServer::stop()
 void TestServer::restart()
 {
     stop();
-    QSettings(iniFile(), QSettings::IniFormat)
-        .setValue(QStringLiteral("server/port"), m_site->port);
     start();
 }
 
@@ -623,7 +618,7 @@ ConnectionOptions TestServer::options(const QString &company) const
 {
     ConnectionOptions o;
     o.host = QStringLiteral("127.0.0.1");
-    o.port = m_site->port;
+    o.port = m_site->port.number();
     o.connectionName = company;
     o.secret = secretOf(company);
     o.requireTls = !m_certificateSha256.isEmpty();

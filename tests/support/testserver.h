@@ -76,7 +76,7 @@ public:
     QString admin(const QStringList &args, int *exitCode = nullptr) const;
     void start();
     void stop();    // orderly
-    void restart(); // orderly, and started again on the same port
+    void restart(); // orderly; a server keeps its port, stopped or running
     void kill();    // SIGKILL, for crash tests
     bool isRunning() const;
     qint64 processId() const;
