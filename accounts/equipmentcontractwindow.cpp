@@ -114,6 +114,7 @@ TFormdeviceht::TFormdeviceht(Tdata &data, std::unique_ptr<EquipmentContract> con
     setPlace(EquipmentContract::Place::ProjectAddress, Project,
              links().editOf(QStringLiteral("gcdz")));
     setPlace(EquipmentContract::Place::Lessee, Lessee);
+    setPlace(EquipmentContract::Place::Guarantor, Guarantor);
     setPlace(EquipmentContract::Place::Cycle, Other, links().editOf(QStringLiteral("jszq")));
     // The device checks are the only others a save makes.
     setPlace(EquipmentContract::Place::ReturnRule, Device);

@@ -82,6 +82,7 @@ TFormhtList::TFormhtList(Tdata &data, std::unique_ptr<LeaseContract> contract, Q
     setPlace(LeaseContract::Place::ProjectName, Project, links().editOf(QStringLiteral("gcmc")));
     setPlace(LeaseContract::Place::ProjectAddress, Project, links().editOf(QStringLiteral("gcdz")));
     setPlace(LeaseContract::Place::Lessee, Lessee);
+    setPlace(LeaseContract::Place::Guarantor, Guarantor);
     setPlace(LeaseContract::Place::Cycle, Fees, links().editOf(QStringLiteral("jszq")));
     setPlace(LeaseContract::Place::ReturnRule, Other, links().editOf(QStringLiteral("sl_clxt")));
 

@@ -111,10 +111,9 @@ void TFormkhgl::DeleteClick()
         return;
     bool used = false;
     const bool deleted = removeRecord(QStringLiteral("删除客户失败！"), [&] {
-        used = m_file.contractCount(key) > 0;
+        used = !m_file.removeUnused(key);
         if (used)
             throw SaveRefused();
-        m_file.remove(key);
     });
     if (used) {
         Messages::warning(this, QStringLiteral("删除客户失败！"));

@@ -14,7 +14,7 @@ class ContractDocument
 {
 public:
     // Where a refused save wants the operator to look.
-    enum class Place { None, ProjectName, ProjectAddress, Lessee, Cycle, ReturnRule };
+    enum class Place { None, ProjectName, ProjectAddress, Lessee, Guarantor, Cycle, ReturnRule };
 
     virtual ~ContractDocument() = default;
 

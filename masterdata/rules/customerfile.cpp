@@ -1,6 +1,7 @@
 #include "customerfile.h"
 
 #include "clockcode.h"
+#include "documentheader.h"
 #include "documentsave.h"
 #include "remoteconnection.h"
 
@@ -86,18 +87,22 @@ FormRecord CustomerFile::record()
     return customer;
 }
 
-int CustomerFile::contractCount(int khBh)
+// The customer's row is taken before its contracts are counted: a contract being saved with it
+// took the row first, so the count waits for that save and then sees its contract; one saved
+// after waits for the delete and finds the customer gone.
+bool CustomerFile::removeUnused(int khBh)
 {
+    const BoundStatement take = documentheader::take(
+        QStringLiteral("khda"), QStringLiteral("kh_bh"), khBh, QStringLiteral("khdm"));
+    m_rado.exec(take.sql, take.params);
     const ResultSet r = m_rado.query(
         QStringLiteral(
             "select count(*) as ys from htkzb where (khdabh=:_kh_bh) or (db_bh=:_db_bh) "),
         {{QStringLiteral("_kh_bh"), khBh}, {QStringLiteral("_db_bh"), khBh}});
-    return r.value(0, QStringLiteral("ys")).toInt();
-}
-
-void CustomerFile::remove(int khBh)
-{
+    if (r.value(0, QStringLiteral("ys")).toInt() > 0)
+        return false;
     m_rado.exec(QStringLiteral("delete from khda where kh_bh=:_kh_da"),
                 {{QStringLiteral("_kh_da"), khBh}});
     DocumentSave::forget(m_rado, QStringLiteral("khda"), khBh);
+    return true;
 }

@@ -23,10 +23,10 @@ public:
 
     // The customer as the form edits it, read by `_kh_bh`.
     static FormRecord record();
-    // The contracts that name the customer as lessee or guarantor, deleted and settled included.
-    int contractCount(int khBh);
-    // Inside the delete's transaction: the customer and its save's key row.
-    void remove(int khBh);
+    // Inside the delete's transaction: the customer and its save's key row, unless a contract
+    // names it as lessee or guarantor (deleted and settled ones included); false then, and
+    // nothing is deleted.
+    bool removeUnused(int khBh);
 
 private:
     RemoteConnection &m_rado;

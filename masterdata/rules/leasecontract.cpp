@@ -9,6 +9,9 @@
 #include "documentnumber.h"
 #include "editright.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 
@@ -587,7 +590,7 @@ bool LeaseContract::save()
                     documentheader::take(m_data.RADO(), QStringLiteral("htkzb"),
                                          QStringLiteral("ht_bh"), saved, QStringLiteral("zt"),
                                          documentheader::deletedContract());
-                takeLessee();
+                takeParties();
             },
         .write =
             [this](int &written) {
@@ -613,21 +616,41 @@ bool LeaseContract::save()
     return true;
 }
 
-// The lessee's row, after the contract's own: a customer another operator deleted since it was
-// picked stops the save before anything is written, and the operator picks another.
-void LeaseContract::takeLessee()
+// The lessee's and the guarantor's rows, after the contract's own and in the order of their keys:
+// a customer another operator deleted since it was picked stops the save before anything is
+// written, and the operator picks another; a delete of either waits for this save and then
+// finds the contract naming it.
+void LeaseContract::takeParties()
 {
-    try {
-        documentheader::take(m_data.RADO(), QStringLiteral("khda"), QStringLiteral("kh_bh"),
-                             integer(m_header, "khdabh"), QStringLiteral("khdm"), deletedLessee());
-    } catch (const SaveRefused &refused) {
-        refuse(refused.message(), Place::Lessee);
+    struct Party {
+        int key;
+        QString deletedText;
+        Place place;
+    };
+    std::vector<Party> parties{{int(integer(m_header, "khdabh")), deletedLessee(), Place::Lessee}};
+    const int guarantor = int(integer(m_header, "db_bh"));
+    if (guarantor != 0 && guarantor != parties.front().key)
+        parties.push_back({guarantor, deletedGuarantor(), Place::Guarantor});
+    std::sort(parties.begin(), parties.end(),
+              [](const Party &a, const Party &b) { return a.key < b.key; });
+    for (const Party &party : parties) {
+        try {
+            documentheader::take(m_data.RADO(), QStringLiteral("khda"), QStringLiteral("kh_bh"),
+                                 party.key, QStringLiteral("khdm"), party.deletedText);
+        } catch (const SaveRefused &refused) {
+            refuse(refused.message(), party.place);
+        }
     }
 }
 
 QString LeaseContract::deletedLessee()
 {
     return QStringLiteral("对不起，你选择的承租单位已经被删除，不能保存！");
+}
+
+QString LeaseContract::deletedGuarantor()
+{
+    return QStringLiteral("对不起，你选择的担保单位已经被删除，不能保存！");
 }
 
 void LeaseContract::writeContract()

@@ -89,6 +89,8 @@ public:
 
     // What an operator hears who saves a contract whose lessee another operator deleted.
     static QString deletedLessee();
+    // The same of its guarantor.
+    static QString deletedGuarantor();
 
     // Three calendar months after `from`, the day clamped to the month's last day.
     static QDate defaultLeaseEnd(const QDate &from);
@@ -133,7 +135,7 @@ private:
     void postPending();
     void checkSingleRentPerMaterial();
     void checkDatedRows();
-    void takeLessee();
+    void takeParties();
     void writeContract();
 
     DataModule &m_data;

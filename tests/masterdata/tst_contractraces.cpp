@@ -1,4 +1,5 @@
 #include "contractfixture.h"
+#include "customerfile.h"
 #include "documentheader.h"
 #include "fieldvalue.h"
 #include "lockwatch.h"
@@ -13,8 +14,8 @@
 #include <thread>
 
 // Operators who meet on one contract: several save a new contract with the same number, or one
-// saves a contract while another deletes it. The database lets them follow each other, so a
-// number is stored once and no row of a contract outlives its header.
+// saves a contract while another deletes it or the customer it names. The database lets them follow
+// each other, so a number is stored once and no row of a contract outlives its header.
 
 namespace
 {
@@ -58,6 +59,8 @@ private slots:
     void saveAndDeleteFollowEachOther();
     void billOfADeletedContractIsNotWritten_data() { addBackendRows(); }
     void billOfADeletedContractIsNotWritten();
+    void customerDeleteAndContractSaveFollowEachOther_data();
+    void customerDeleteAndContractSaveFollowEachOther();
 };
 
 void TestContractRaces::sameNumberSavedOnce_data()
@@ -226,6 +229,73 @@ void TestContractRaces::billOfADeletedContractIsNotWritten()
     QCOMPARE(boxes.others(),
              saved ? QStringList()
                    : QStringList{QStringLiteral("对不起，你选择的合同已经被删除，不能保存！")});
+}
+
+void TestContractRaces::customerDeleteAndContractSaveFollowEachOther_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<bool>("guarantor");
+    for (TestServer::Backend backend : TestServer::backends())
+        for (bool guarantor : {false, true})
+            QTest::addRow("%s %s", qPrintable(TestServer::backendName(backend)),
+                          guarantor ? "guarantor" : "lessee")
+                << backend << guarantor;
+}
+
+// A new contract names a customer as lessee or guarantor while another operator deletes the
+// customer. On PostgreSQL a third connection holds the contract's terms table, so the save has
+// taken its parties and written its header when the delete comes. The delete then waits and
+// finds the contract, or comes first and the save hears the customer is gone: no contract ever
+// names a deleted customer.
+void TestContractRaces::customerDeleteAndContractSaveFollowEachOther()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(bool, guarantor);
+    ContractServer db(backend);
+    OperatorBoxes boxes;
+    const bool postgres = backend == TestServer::Backend::Postgres;
+    const int customer =
+        db.rado()
+            .exec(QStringLiteral("insert into khda(khdm,khqc) values('KH-RACE','待删的客户')"))
+            .newId.toInt();
+    TableHold holder(*db.server, QStringLiteral("htzl"));
+    const LockWatch watch(*db.server);
+    bool saved = false;
+    bool removed = false;
+    std::thread save([&] {
+        ContractOperator op(db.server->options());
+        LeaseContract c(op.data);
+        fillValidContract(c);
+        if (guarantor)
+            c.setGuarantor(customer);
+        else
+            c.setLessee(customer);
+        saved = c.save();
+    });
+    const bool saveWaits = !postgres || watch.waiting(1);
+    std::thread remove([&] {
+        ContractOperator op(db.server->options());
+        op.data.RADO().begin();
+        removed = CustomerFile(op.data.RADO()).removeUnused(customer);
+        op.data.RADO().commit();
+    });
+    const bool bothWait = !postgres || watch.waiting(2);
+    holder.release();
+    save.join();
+    remove.join();
+
+    const qint64 orphans = fieldvalue::toInteger(
+        db.scalar(QStringLiteral("select count(*) from htkzb h where not exists (select 1 from "
+                                 "khda k where k.kh_bh=h.khdabh) or (h.db_bh<>0 and not exists "
+                                 "(select 1 from khda k where k.kh_bh=h.db_bh))")));
+    qInfo("save %d, delete %d, contracts naming a deleted customer %lld", int(saved), int(removed),
+          orphans);
+    QVERIFY(saveWaits && bothWait);
+    QCOMPARE(orphans, 0);
+    QVERIFY(saved != removed);
+    QCOMPARE(boxes.others(), saved ? QStringList()
+                                   : QStringList{guarantor ? LeaseContract::deletedGuarantor()
+                                                           : LeaseContract::deletedLessee()});
 }
 
 QINTRA_TEST(TestContractRaces)

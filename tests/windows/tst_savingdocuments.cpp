@@ -65,7 +65,7 @@ struct HangsOn {
 };
 
 // The contract, a bill's loading team, a reward of the team role (a labour contract either
-// way), and a contract's lessee.
+// way), a contract's lessee and guarantor.
 const HangsOn hangsOnKinds[]{
     {"contract", "ht_bh", nullptr, 0, "htkzb", "ht_bh", "合同", nullptr, nullptr},
     {"team", "zxd", nullptr, 0, "nblwhtzl", "nbht_bh", "队",
@@ -75,6 +75,9 @@ const HangsOn hangsOnKinds[]{
      "insert into nblwhtzl (nblwhtbh,cbf,ht_lx) values (:n,:n,1)",
      "delete from nblwhtzl where nbht_bh=:t"},
     {"lessee", "khdabh", nullptr, 0, "khda", "kh_bh", "单位",
+     "insert into khda (khdm,khqc,khjc,khlx) values (:n,:n,:n,0)",
+     "delete from khda where kh_bh=:t"},
+    {"guarantor", "db_bh", nullptr, 0, "khda", "kh_bh", "单位",
      "insert into khda (khdm,khqc,khjc,khlx) values (:n,:n,:n,0)",
      "delete from khda where kh_bh=:t"},
     {"device", "device_bh", nullptr, 0, "device_hao", "device_bh", "设备",
