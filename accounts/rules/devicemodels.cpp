@@ -297,6 +297,17 @@ DeviceRegister::DeviceRegister(DataModule &data)
         documentheader::take(m_data.RADO(), QStringLiteral("clmc"), kClBh, values.value(kClBh),
                              QStringLiteral("sbht"), DeviceModelEditor::deletedModel());
     });
+    // A device named by a contract or an expense stays. Its row is taken first: a contract or
+    // an expense being saved with it took the row, and is committed before it is looked for.
+    m_deviceSave.setRemovalCheck([this](const QVariant &key) {
+        const BoundStatement take =
+            documentheader::take(QStringLiteral("device_hao"), QStringLiteral("device_bh"), key,
+                                 QStringLiteral("device_no"));
+        m_data.RADO().exec(take.sql, take.params);
+        if (catalogueuse::isNamed(m_data.RADO(), catalogueuse::deviceReferences(),
+                                  key.toLongLong()))
+            throw SaveRefused(QStringLiteral("该设备已被合同或杂费单使用，不能删除！"));
+    });
     m_devices.events().beforePost.add([](DataSet &d) {
         if (missing(d, "device_no"))
             throw DataSetError(QStringLiteral("设备管理号为必填字段，不能为空！"));
@@ -373,12 +384,10 @@ bool DeviceRegister::removeDevice()
 {
     if (!m_devices.active() || m_devices.isEmpty())
         return false;
-    const ::Field *key = m_devices.fieldByName(QStringLiteral("device_bh"));
-    if (!key->isNull() &&
-        catalogueuse::isNamed(m_data.RADO(), catalogueuse::deviceReferences(), key->asInteger())) {
-        m_voice->tell(QStringLiteral("该设备已被合同或杂费单使用，不能删除！"));
-        return false;
+    try {
+        m_devices.deleteRecord();
+    } catch (const DataSetError &) {
+        return false; // told by the save
     }
-    m_devices.deleteRecord();
     return true;
 }

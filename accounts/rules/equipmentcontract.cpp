@@ -2,6 +2,7 @@
 
 #include "accountfields.h"
 #include "datamodule.h"
+#include "documentheader.h"
 #include "rowediting.h"
 
 using rowediting::putInEdit;
@@ -112,6 +113,24 @@ void EquipmentContract::prepareRows()
     negative(accountfields::negativeAmong(rents(), {{"zjjg", "租费"}}));
     negative(accountfields::negativeAmong(
         m_device, {{"tczf", "进退场费"}, {"yj", "设备押金"}, {"gz", "人员工资"}}));
+}
+
+// The device's row: a delete of the device waits for this save and then finds the contract
+// naming it, or comes first and the save is refused.
+void EquipmentContract::takeNamedRows()
+{
+    try {
+        documentheader::take(data().RADO(), QStringLiteral("device_hao"),
+                             QStringLiteral("device_bh"), integer(m_device, "device_bh"),
+                             QStringLiteral("device_no"), deletedDevice());
+    } catch (const SaveRefused &refused) {
+        refuse(refused.message(), Place::None);
+    }
+}
+
+QString EquipmentContract::deletedDevice()
+{
+    return QStringLiteral("对不起，你选择的设备已经被删除，不能保存！");
 }
 
 void EquipmentContract::writeRows()

@@ -23,9 +23,13 @@ public:
     // value and entry fee only while the contract is not saved yet.
     void pickDevice(int clBh, int deviceBh);
 
+    // What an operator hears who saves a contract whose device another operator deleted.
+    static QString deletedDevice();
+
 protected:
     QList<Query *> documentQueries() override;
     void prepareRows() override;
+    void takeNamedRows() override;
     void writeRows() override;
     std::pair<QString, Query *> printedTerms() override;
 

@@ -88,6 +88,8 @@ QVariant CatalogueSave::remove(const EditableQuery::RowWrite &row)
     const bool removed =
         m_removal.run({.statements =
                            [&] {
+                               if (m_removalCheck)
+                                   m_removalCheck(row.key);
                                refusedAsSave([&] { row.write({}); });
                                DocumentSave::forget(rado, table, row.key.toInt());
                            },

@@ -29,6 +29,13 @@ public:
     // Inside each row's save, before it writes: takes the rows the row names by its values (a
     // device's model), a SaveRefused in the list's words when one is gone.
     void setTake(std::function<void(const QVariantMap &values)> take) { m_take = std::move(take); }
+    // Inside each row's delete, before it deletes: takes the row and refuses (SaveRefused in the
+    // list's words) when other records name it, so that a record being saved with the row is
+    // committed before it is looked for.
+    void setRemovalCheck(std::function<void(const QVariant &key)> check)
+    {
+        m_removalCheck = std::move(check);
+    }
 
 private:
     QVariant save(const EditableQuery::RowWrite &row);
@@ -41,6 +48,7 @@ private:
     OperatorVoice *m_voice;
     StatementSave m_removal;
     std::function<void(const QVariantMap &values)> m_take;
+    std::function<void(const QVariant &key)> m_removalCheck;
     // Row bookmarks are never given twice: a row read again is another row.
     std::map<quint32, std::unique_ptr<DocumentSave>> m_saves;
 };

@@ -591,6 +591,7 @@ bool LeaseContract::save()
                                          QStringLiteral("ht_bh"), saved, QStringLiteral("zt"),
                                          documentheader::deletedContract());
                 takeParties();
+                takeNamedRows();
             },
         .write =
             [this](int &written) {

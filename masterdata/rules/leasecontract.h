@@ -106,6 +106,9 @@ protected:
     // Before the save's transaction, after the header row is posted: posts and checks the
     // rows, refusing what may not be written.
     virtual void prepareRows();
+    // Inside the transaction, after the lessee and guarantor are taken and before anything is
+    // written: takes the rows the class's own rows name, refusing one deleted meanwhile.
+    virtual void takeNamedRows() {}
     // Inside the transaction, after the header and terms are written under `id()`.
     virtual void writeRows();
     // The printout's third data set: its name and rows.

@@ -2,6 +2,7 @@
 #include "dataseterror.h"
 #include "devicepicker.h"
 #include "devicewindows.h"
+#include "directconnection.h"
 #include "equipmentfixture.h"
 #include "fieldlinks.h"
 #include "lockwatch.h"
@@ -33,6 +34,19 @@ QVariantMap crane()
             {"rzj", "420"},         {"cljz", "260000"}, {"js_dw", 1},
             {"jcf", "6000"},        {"rj", "SJJ"},      {"pzh", "SB2024-003"}};
 }
+
+// An operator's "设备管理" on a model, in a program of its own.
+struct DeviceOperator {
+    DeviceOperator(const ConnectionOptions &options, int clBh) : program(options), list(program)
+    {
+        list.setVoice(voice);
+        list.open();
+        list.models().locate("cl_bh", {clBh});
+    }
+    Program program;
+    VoiceRecorder voice;
+    DeviceRegister list;
+};
 
 } // namespace
 
@@ -274,20 +288,8 @@ private slots:
                 QThread::msleep(5);
         };
         QStringList posterSaid, removerSaid;
-        // An operator's "设备管理" on the model, in a program of its own.
-        struct Operator {
-            Operator(const ConnectionOptions &options, int clBh) : program(options), list(program)
-            {
-                list.setVoice(voice);
-                list.open();
-                list.models().locate("cl_bh", {clBh});
-            }
-            Program program;
-            VoiceRecorder voice;
-            DeviceRegister list;
-        };
         std::thread poster([&] {
-            Operator o(options, clBh);
+            DeviceOperator o(options, clBh);
             o.list.devices().append();
             o.list.devices().fieldByName("device_no")->setString(QStringLiteral("LD-01"));
             waitForGo();
@@ -299,7 +301,7 @@ private slots:
             posterSaid = o.voice.texts();
         });
         std::thread remover([&] {
-            Operator o(options, clBh);
+            DeviceOperator o(options, clBh);
             waitForGo();
             o.list.removeModel();
             removerSaid = o.voice.texts();
@@ -330,6 +332,58 @@ private slots:
             QCOMPARE(posterSaid, QStringList{DeviceModelEditor::deletedModel()});
             QCOMPARE(removerSaid, (QStringList{"你真的要删除这台设备吗？", "删除设备成功！"}));
         }
+    }
+
+    // A new equipment contract rents a device while another operator deletes the device. On
+    // PostgreSQL a third connection holds the contract's terms table, so the save has taken the
+    // device and written its header when the delete comes: the delete waits and then finds the
+    // contract, or comes first and the save hears the device is gone; no contract ever rents a
+    // deleted device.
+    void deviceDeleteAndContractSaveMeet_data() { addBackendRows(); }
+    void deviceDeleteAndContractSaveMeet()
+    {
+        QFETCH(TestServer::Backend, backend);
+        EquipmentData d(backend);
+        const bool postgres = backend == TestServer::Backend::Postgres;
+        const int crane = 4;
+        const int device = d.addDevice(crane, QStringLiteral("QTZ-争用"));
+        const ConnectionOptions options = d.server->options();
+        TableHold holder(*d.server, QStringLiteral("htzl"));
+        const LockWatch watch(*d.server);
+        bool saved = false, removed = false;
+        QStringList posterSaid, removerSaid;
+        std::thread save([&] {
+            Program program(options);
+            VoiceRecorder voice;
+            EquipmentContract c(program);
+            c.setVoice(voice);
+            fillNewEquipmentContract(c, device);
+            saved = c.save();
+            posterSaid = voice.texts();
+        });
+        const bool saveWaits = !postgres || watch.waiting(1);
+        std::thread remove([&] {
+            DeviceOperator o(options, crane);
+            if (o.list.devices().locate("device_bh", {device}))
+                removed = o.list.removeDevice();
+            removerSaid = o.voice.texts();
+        });
+        const bool bothWait = !postgres || watch.waiting(2);
+        holder.release();
+        save.join();
+        remove.join();
+        const qint64 renting =
+            d.count("select count(*) from dev_ice v where not exists "
+                    "(select 1 from device_hao h where h.device_bh=v.device_bh)");
+        qInfo("contract: %s; device: %s; contracts renting a deleted device %lld",
+              qPrintable(posterSaid.join(u'|')), qPrintable(removerSaid.join(u'|')), renting);
+        QVERIFY(saveWaits && bothWait);
+        QCOMPARE(renting, 0);
+        QVERIFY(saved != removed);
+        if (saved)
+            QCOMPARE(removerSaid, QStringList{"该设备已被合同或杂费单使用，不能删除！"});
+        else
+            QCOMPARE(posterSaid, QStringList{EquipmentContract::deletedDevice()});
     }
 
     void devicesNeedANumberAndAModel_data() { addBackendRows(); }
