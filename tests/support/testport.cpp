@@ -49,8 +49,9 @@ TestPort::TestPort()
     const auto [first, last] = testRange();
     const int count = last - first + 1;
     const int start = int(QRandomGenerator::global()->bounded(count));
+    const QString folder = lockFolder();
     for (int i = 0; i < count; ++i)
-        if (take(quint16(first + (start + i) % count)))
+        if (take(quint16(first + (start + i) % count), folder))
             return;
     qFatal("no free loopback port for a test server in %d-%d", first, last);
 }
@@ -61,9 +62,9 @@ TestPort::~TestPort()
         ::close(m_lock); // the lock goes with the descriptor
 }
 
-bool TestPort::take(quint16 number)
+bool TestPort::take(quint16 number, const QString &lockFolder)
 {
-    const QByteArray path = QFile::encodeName(lockFolder() + QStringLiteral("/%1").arg(number));
+    const QByteArray path = QFile::encodeName(lockFolder + QStringLiteral("/%1").arg(number));
     const int lock = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0)
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 // A loopback port a test server keeps for its whole life, stopped or running.
 //
@@ -20,7 +20,7 @@ public:
     quint16 number() const { return m_number; }
 
 private:
-    bool take(quint16 number);
+    bool take(quint16 number, const QString &lockFolder);
 
     quint16 m_number = 0;
     int m_lock = -1;
