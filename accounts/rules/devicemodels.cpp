@@ -300,10 +300,8 @@ DeviceRegister::DeviceRegister(DataModule &data)
     // A device named by a contract or an expense stays. Its row is taken first: a contract or
     // an expense being saved with it took the row, and is committed before it is looked for.
     m_deviceSave.setRemovalCheck([this](const QVariant &key) {
-        const BoundStatement take =
-            documentheader::take(QStringLiteral("device_hao"), QStringLiteral("device_bh"), key,
-                                 QStringLiteral("device_no"));
-        m_data.RADO().exec(take.sql, take.params);
+        documentheader::takeIfStored(m_data.RADO(), QStringLiteral("device_hao"),
+                                     QStringLiteral("device_bh"), key, QStringLiteral("device_no"));
         if (catalogueuse::isNamed(m_data.RADO(), catalogueuse::deviceReferences(),
                                   key.toLongLong()))
             throw SaveRefused(QStringLiteral("该设备已被合同或杂费单使用，不能删除！"));

@@ -2,7 +2,6 @@
 
 #include "accountfields.h"
 #include "datamodule.h"
-#include "documentheader.h"
 #include "rowediting.h"
 
 using rowediting::putInEdit;
@@ -119,13 +118,9 @@ void EquipmentContract::prepareRows()
 // naming it, or comes first and the save is refused.
 void EquipmentContract::takeNamedRows()
 {
-    try {
-        documentheader::take(data().RADO(), QStringLiteral("device_hao"),
-                             QStringLiteral("device_bh"), integer(m_device, "device_bh"),
-                             QStringLiteral("device_no"), deletedDevice());
-    } catch (const SaveRefused &refused) {
-        refuse(refused.message(), Place::None);
-    }
+    takeNamed(QStringLiteral("device_hao"), QStringLiteral("device_bh"),
+              int(integer(m_device, "device_bh")), QStringLiteral("device_no"), deletedDevice(),
+              Place::None);
 }
 
 QString EquipmentContract::deletedDevice()

@@ -37,11 +37,18 @@ void requireTaken(const ExecResult &taken, const QString &deletedText)
         throw SaveRefused(deletedText);
 }
 
+bool takeIfStored(RemoteConnection &rado, const QString &table, const QString &key,
+                  const QVariant &id, const QString &column)
+{
+    const BoundStatement s = take(table, key, id, column);
+    return rado.exec(s.sql, s.params).rowsAffected > 0;
+}
+
 void take(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id,
           const QString &column, const QString &deletedText)
 {
-    const BoundStatement s = take(table, key, id, column);
-    requireTaken(rado.exec(s.sql, s.params), deletedText);
+    if (!takeIfStored(rado, table, key, id, column))
+        throw SaveRefused(deletedText);
 }
 
 void takeContract(RemoteConnection &rado, int htBh)

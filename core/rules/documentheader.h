@@ -27,7 +27,11 @@ BoundStatement take(const QString &table, const QString &key, const QVariant &id
                     const QString &column);
 // Refuses the save (SaveRefused with `deletedText`) when the take found no row.
 void requireTaken(const ExecResult &taken, const QString &deletedText = deletedDocument());
-// Both at once on a connection.
+// Takes the row on a connection when it is still stored; answers whether it was. For a delete,
+// which goes on whether or not another operator deleted the row first.
+bool takeIfStored(RemoteConnection &rado, const QString &table, const QString &key,
+                  const QVariant &id, const QString &column);
+// Takes the row, refusing as requireTaken() does.
 void take(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id,
           const QString &column, const QString &deletedText = deletedDocument());
 

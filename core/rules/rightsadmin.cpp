@@ -95,8 +95,7 @@ QString RightsAdmin::deletedWarehouseMessage()
 void RightsAdmin::take(const QString &table, const QString &key, const QVariant &id,
                        const QString &column, const QString &deletedText)
 {
-    const BoundStatement s = documentheader::take(table, key, id, column);
-    if (m_connection.exec(s.sql, s.params).rowsAffected == 0)
+    if (!documentheader::takeIfStored(m_connection, table, key, id, column))
         throw RemoteError(deletedText);
 }
 

@@ -92,9 +92,8 @@ FormRecord CustomerFile::record()
 // after waits for the delete and finds the customer gone.
 bool CustomerFile::removeUnused(int khBh)
 {
-    const BoundStatement take = documentheader::take(
-        QStringLiteral("khda"), QStringLiteral("kh_bh"), khBh, QStringLiteral("khdm"));
-    m_rado.exec(take.sql, take.params);
+    documentheader::takeIfStored(m_rado, QStringLiteral("khda"), QStringLiteral("kh_bh"), khBh,
+                                 QStringLiteral("khdm"));
     const ResultSet r = m_rado.query(
         QStringLiteral(
             "select count(*) as ys from htkzb where (khdabh=:_kh_bh) or (db_bh=:_db_bh) "),

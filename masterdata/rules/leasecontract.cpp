@@ -634,13 +634,18 @@ void LeaseContract::takeParties()
         parties.push_back({guarantor, deletedGuarantor(), Place::Guarantor});
     std::sort(parties.begin(), parties.end(),
               [](const Party &a, const Party &b) { return a.key < b.key; });
-    for (const Party &party : parties) {
-        try {
-            documentheader::take(m_data.RADO(), QStringLiteral("khda"), QStringLiteral("kh_bh"),
-                                 party.key, QStringLiteral("khdm"), party.deletedText);
-        } catch (const SaveRefused &refused) {
-            refuse(refused.message(), party.place);
-        }
+    for (const Party &party : parties)
+        takeNamed(QStringLiteral("khda"), QStringLiteral("kh_bh"), party.key,
+                  QStringLiteral("khdm"), party.deletedText, party.place);
+}
+
+void LeaseContract::takeNamed(const QString &table, const QString &key, int id,
+                              const QString &column, const QString &deletedText, Place place)
+{
+    try {
+        documentheader::take(m_data.RADO(), table, key, id, column, deletedText);
+    } catch (const SaveRefused &refused) {
+        refuse(refused.message(), place);
     }
 }
 

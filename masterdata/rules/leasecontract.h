@@ -118,6 +118,10 @@ protected:
     // Posts a row being edited; a refusal stops the save with the rule's message.
     void postPending(Query &rows);
     [[noreturn]] void refuse(const QString &message, Place place);
+    // Takes row `id` of `table` inside the save (documentheader::take); one deleted meanwhile
+    // refuses the save with `deletedText`, the window at `place`.
+    void takeNamed(const QString &table, const QString &key, int id, const QString &column,
+                   const QString &deletedText, Place place);
     DataModule &data() { return m_data; }
     Query &lookupList() { return m_materials; }
 
