@@ -1,11 +1,13 @@
 #include "htzfjs.h"
 
+#include "billfigures.h"
 #include "clock.h"
 #include "operatorerror.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
 #include "storagerent.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -93,6 +95,7 @@ void THtzfjs::reset(int ht_bh)
     m_materialTotalsOn = false;
     m_startFromFirstBill = true;
     m_includeStorage = false;
+    m_returnAllAtEnd = false;
     m_storageRent = Money();
     m_givenMovements = nullptr;
 }
@@ -163,6 +166,11 @@ void THtzfjs::SetIncludeStorage(bool on)
     m_includeStorage = on;
 }
 
+void THtzfjs::SetReturnAllAtEnd(bool on)
+{
+    m_returnAllAtEnd = on;
+}
+
 int THtzfjs::RequireSettleCycle() const
 {
     if (m_terms.jszq < 1)
@@ -178,6 +186,7 @@ void THtzfjs::SetMovements(MovementSource movements)
 
 void THtzfjs::Calculate()
 {
+    billfigures::requireReadable(m_connection, m_htBh);
     for (MonthTable *table :
          {&m_rent, &m_loading, &m_unloading, &m_freight, &m_bags, &m_suspension, &m_trade})
         table->clear();
@@ -210,7 +219,19 @@ void THtzfjs::CalcRent(bool sublease)
     // costs what is taken in and saves what is sent back.
     const int outSign = sublease ? -1 : 1;
     m_wholeMonthStarts.clear();
+    // Per name (as the database compares it) and price: the quantity still out.
+    QList<Movement> stillOut;
+    const bool closing = m_returnAllAtEnd && !sublease;
     const auto post = [&](const Movement &m) {
+        if (closing) {
+            const QString key = collatedKey(m.clmc);
+            auto out = std::find_if(stillOut.begin(), stillOut.end(), [&](const Movement &o) {
+                return o.zjjg == m.zjjg && collatedKey(o.clmc) == key;
+            });
+            if (out == stillOut.end())
+                out = stillOut.insert(stillOut.end(), {m.clmc, m_end, m.zjjg, 2, {}, {}});
+            out->sl += m.fl - m.sl;
+        }
         if (m.djlx == 1) {
             const Decimal quantity = m.fl - m.sl;
             if (!quantity.isZero())
@@ -224,7 +245,15 @@ void THtzfjs::CalcRent(bool sublease)
     else
         for (const Movement &m : ledgerqueries::movements(m_connection, m_htBh, sublease))
             post(m);
+    returnAllAtEnd(stillOut);
     postWholeMonths();
+}
+
+void THtzfjs::returnAllAtEnd(const QList<Movement> &stillOut)
+{
+    for (const Movement &out : stillOut)
+        if (!out.sl.isZero())
+            PostRent(out, false, out.sl, -1);
 }
 
 // The whole months between the movements' first and last months: each month takes, of every

@@ -61,6 +61,11 @@ public:
     void SetMaterialTotals(bool on);
     void SetStartFromFirstBill(bool on);
     void SetIncludeStorage(bool on);
+    // Everything still out on a lease-out contract comes back on the period end, as the
+    // closing return bills of a final settlement bring it: its last day is then charged as
+    // the contract's day-count rule charges a return day, the same as once those bills are
+    // stored. Off after LoadContract.
+    void SetReturnAllAtEnd(bool on);
     // The contract's movements as a caller has read them already (every line up to the
     // period end, grouped per name as the database compares it, day, kind and price), handed
     // one by one to the function it is given: the next Calculate posts these instead of
@@ -145,6 +150,7 @@ private:
     void reset(int ht_bh);
     void CalcRent(bool sublease);
     void postWholeMonths();
+    void returnAllAtEnd(const QList<ledgerqueries::Movement> &stillOut);
     void PostRent(const ledgerqueries::Movement &movement, bool issue, const Decimal &quantity,
                   int sign);
     void addMaterialTotal(const QString &clmc, Money amount);
@@ -166,6 +172,7 @@ private:
     bool m_materialTotalsOn = false;
     bool m_startFromFirstBill = false;
     bool m_includeStorage = false;
+    bool m_returnAllAtEnd = false;
 
     MonthTable m_rent;
     MonthTable m_loading;

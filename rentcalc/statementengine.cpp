@@ -1,5 +1,6 @@
 #include "statementengine.h"
 
+#include "billfigures.h"
 #include "remoteconnection.h"
 
 StatementEngine::StatementEngine(RemoteConnection &connection, const EngineTraits &traits)
@@ -17,6 +18,11 @@ void StatementEngine::Calculate()
     // it starts would credit where it should charge.
     if (!m_start.isValid() || !m_end.isValid() || m_end < m_start) {
         tell(QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
+        return;
+    }
+    const QStringList unreadable = billfigures::unreadableBills(m_connection, m_htBh);
+    if (!unreadable.isEmpty()) {
+        tell(billfigures::unreadableMessage(unreadable));
         return;
     }
     if (auto h = contractheader::load(m_connection, m_htBh, m_traits.header)) {

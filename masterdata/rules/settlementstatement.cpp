@@ -144,6 +144,10 @@ Statement Calculator::settle(const QDate &S, const Options &options)
     m_ledger.SetPeriod(Clock::today(), S);
     m_ledger.SetStartFromFirstBill(true);
     m_ledger.SetIncludeStorage(options.OffsetStorageRent);
+    // The save brings everything still out back on S: the rent charges S as the day-count
+    // rule charges a return day, as every statement of the month does once the closing bills
+    // are stored.
+    m_ledger.SetReturnAllAtEnd(options.SettleMaterialLoss);
     m_ledger.Calculate();
     const QList<latefeewalk::ReceiptRow> receipts = arrearssummary::storedReceipts(c, ht, S);
     const WalkTotals walk = walkTotals(m_ledger, receipts, S);

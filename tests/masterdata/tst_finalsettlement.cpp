@@ -1,6 +1,8 @@
 #include "clock.h"
+#include "companysettings.h"
 #include "rentvalues.h"
 #include "settlementfixture.h"
+#include "statementwindows.h"
 #include "stockrule.h"
 #include "testregistry.h"
 
@@ -87,6 +89,30 @@ QStringList closingRows(SettlementServer &db)
     return rows;
 }
 
+// The rent a statement engine of the registry charges for the contract over a period.
+Decimal statementRent(RemoteConnection &db, const StatementWindowSpec &spec, int htBh,
+                      const QDate &start, const QDate &end)
+{
+    StatementEngineParts parts = spec.engine(db, CompanySettings{});
+    parts.engine->SetContract(htBh);
+    parts.engine->SetStartDate(start);
+    parts.engine->SetEndDate(end);
+    parts.engine->Calculate();
+    return parts.engine->rentTotal().rounded(2);
+}
+
+// The rent of a month as the fee ledger reads the contract's bills.
+Decimal ledgerRent(RemoteConnection &db, int htBh, const QDate &month)
+{
+    THtzfjs ledger(db, 0);
+    if (!ledger.LoadContract(htBh))
+        qFatal("contract missing");
+    ledger.SetDetailOptions(true, false);
+    ledger.SetPeriod(Clock::today(), month.addDays(month.daysInMonth() - 1));
+    ledger.Calculate();
+    return ledger.GetMonthRent(month.year(), month.month()).toDecimal();
+}
+
 } // namespace
 
 // The final settlement: its statement to the fen, its save and its cancel, on both backends.
@@ -110,10 +136,11 @@ private slots:
         db.workedContract();
         const Statement s = db.settle(S, {});
         // March charges 31 + 31 rent and 50 freight fall due on 10 April: 21 days at 0.001
-        // make 2.352; the receipts' credit is -4.1 - 0.25 + 0.12 - 0.046.
+        // make 2.352; the receipts' credit is -4.1 - 0.25 + 0.12 - 0.046. What is still out
+        // comes back on S, which the contract's rule 0 leaves uncharged.
         QCOMPARE(lineTexts(s), (QStringList{
-                                   "应收|租费|钢管租费||0.01|49.00|49.00",
-                                   "应收|租费|扣件租费||0.005|61.00|61.00",
+                                   "应收|租费|钢管租费||0.01|48.40|48.40",
+                                   "应收|租费|扣件租费||0.005|60.00|60.00",
                                    "应收|杂费|运费||0|50.00|50.00",
                                    "应收|违约金|违约金|||-1.92|-1.92",
                                    "应收|材料价值|欠钢管价值|60|20|1200.00|1200.00",
@@ -130,10 +157,10 @@ private slots:
                                    "收入|租费|退报停费|||-8.00|-8.00",
                                    "收入|材料价值|买进：钢管|||75.00|-75.00",
                                }));
-        QCOMPARE(s.ReceivableTotal.toString(), QStringLiteral("2488.08"));
+        QCOMPARE(s.ReceivableTotal.toString(), QStringLiteral("2486.48"));
         QCOMPARE(s.IncomeTotal.toString(), QStringLiteral("260.00"));
-        QCOMPARE(s.StatementTotal.toString(), QStringLiteral("1998.08"));
-        QCOMPARE(s.AllFeesAmount().toString(), QStringLiteral("1998.08"));
+        QCOMPARE(s.StatementTotal.toString(), QStringLiteral("1996.48"));
+        QCOMPARE(s.AllFeesAmount().toString(), QStringLiteral("1996.48"));
 
         // The deposit offset adds the deposit lines in their kind's place; the fees paid
         // stay the fees without them.
@@ -141,8 +168,8 @@ private slots:
         const QStringList texts = lineTexts(offset);
         QCOMPARE(texts.mid(12, 2), (QStringList{"收入|押金|收入押金|2024-03-01||-500.00|-500.00",
                                                 "收入|押金|支出退押金|2024-04-20||200.00|200.00"}));
-        QCOMPARE(offset.StatementTotal.toString(), QStringLiteral("1698.08"));
-        QCOMPARE(offset.AllFeesAmount().toString(), QStringLiteral("1998.08"));
+        QCOMPARE(offset.StatementTotal.toString(), QStringLiteral("1696.48"));
+        QCOMPARE(offset.AllFeesAmount().toString(), QStringLiteral("1996.48"));
     }
 
     void cases_data()
@@ -169,7 +196,7 @@ private slots:
              "issue 2024-04-20 10; receipt 1 1 2024-04-21 30",
              S,
              false,
-             {"应收|租费|钢管租费||0.01|1.10|1.10", "应收|租费|扣件租费||0.005|0.00|0.00",
+             {"应收|租费|钢管租费||0.01|1.00|1.00", "应收|租费|扣件租费||0.005|0.00|0.00",
               "应收|材料价值|欠钢管价值|10|20|200.00|200.00",
               "收入|租费|收入租费|2024-04-21||-30.00|-30.00"}},
             // March: 0.62 rent less a 100 credit for a suspension makes a negative fee.
@@ -180,19 +207,19 @@ private slots:
              {"应收|租费|钢管租费||0.01|0.60|0.60", "应收|租费|扣件租费||0.005|0.00|0.00",
               "应收|违约金|违约金|||-2.09|-2.09", "收入|租费|退报停费|||-100.00|-100.00"}},
             // S on the first day of April: the April freight stays out of the walk's rows,
-            // while the rent up to S is in.
+            // while the rent up to S is in (S itself not, as the rule charges a return day).
             {"settled on a cycle's first day",
              "issue 2024-03-01 10 freight 7; issue 2024-04-01 10 freight 9",
              QDate(2024, 4, 1),
              false,
-             {"应收|租费|钢管租费||0.01|3.30|3.30", "应收|租费|扣件租费||0.005|0.00|0.00",
+             {"应收|租费|钢管租费||0.01|3.10|3.10", "应收|租费|扣件租费||0.005|0.00|0.00",
               "应收|杂费|运费||0|7.00|7.00", "应收|材料价值|欠钢管价值|20|20|400.00|400.00"}},
             // Older data with two rent rows of one material: one line, at the first row's prices.
             {"two rent rows",
              "price; issue 2024-04-21 10",
              S,
              false,
-             {"应收|租费|钢管租费||0.01|1.00|1.00", "应收|租费|扣件租费||0.005|0.00|0.00",
+             {"应收|租费|钢管租费||0.01|0.90|0.90", "应收|租费|扣件租费||0.005|0.00|0.00",
               "应收|材料价值|欠钢管价值|10|20|200.00|200.00"}},
             {"receipt without a direction",
              "receipt 1 0 2024-04-02 40",
@@ -457,6 +484,47 @@ private slots:
         }
         QCOMPARE(db.count("select count(*) from zcthdzz where zcthdbh='7777777' and ht_bh=:h"), 2);
         QCOMPARE(db.count("select count(*) from jf where bzh='7777777' and ht_bh=:h"), 2);
+    }
+
+    // Settled on a month's last day, the settlement charges the month's rent as the month's
+    // statements read it once its closing bills are stored. Under the rules that leave the
+    // return day uncharged, the closing return bills dated S take S off every statement: the
+    // settlement leaves it uncharged too (51.60, where it charged 53.20 before).
+    void monthStatements_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("rule");
+        for (TestServer::Backend b : TestServer::backends())
+            for (int rule : {0, 3}) // "算头不算尾", "头尾都不算"
+                QTest::addRow("%s rule %d", qPrintable(TestServer::backendName(b)), rule)
+                    << b << rule;
+    }
+    void monthStatements()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, rule);
+        SettlementServer db(backend);
+        db.rado().exec("update htkzb set jsfs=:r where ht_bh=:h", {{"r", rule}, {"h", db.htBh}});
+        const QDate month(2026, 12, 1), day(2026, 12, 31);
+        db.bill(StatementBill::Issue, month, 1, {{db.pipeSpec, 100, {}}});
+        db.bill(StatementBill::Issue, month, 2, {{db.couplerSpec, 200, {}}});
+        db.bill(StatementBill::Return, QDate(2026, 12, 10), 1, {{db.pipeSpec, 40, {}}});
+        const Statement s = db.settle(day, {});
+        Decimal charged;
+        for (const Line &l : s.lines)
+            if (l.sz == Receivable && l.lb == QStringLiteral("租费"))
+                charged += l.hj.toDecimal();
+        QCOMPARE(charged, rule == 0 ? Decimal::fromUnits(5160, 2) : Decimal::fromUnits(4960, 2));
+        saveIn(db, s);
+
+        QCOMPARE(ledgerRent(db.rado(), db.htBh, month), charged);
+        for (const StatementWindowSpec &spec : statementWindows()) {
+            // The storage rent statement charges stored material, of which there is none.
+            if (spec.windowClass == QStringLiteral("TFromZczfQD"))
+                continue;
+            QVERIFY2(statementRent(db.rado(), spec, db.htBh, month, day) == charged,
+                     qPrintable(spec.windowClass));
+        }
     }
 
     // The demonstration company's settled contract holds what the save writes: cancelled and

@@ -113,14 +113,14 @@ private slots:
                          .hasMatch(),
                      qPrintable(t));
         QCOMPARE(w.Grid->GetFooterText(0, w.Grid->Columns()[w.Grid->Columns().Count() - 1]),
-                 QStringLiteral("合计：1,698.08"));
+                 QStringLiteral("合计：1,696.48"));
 
         // The first print and the reprint show one total: the statement's.
         const QString total = w.statement().StatementTotal.toString();
         const QString first =
             printed([&w](TFormF_print &p) { return w.PreparePrint(p); }, *db.data);
         for (const QString &text : {QStringLiteral("华信租赁合同总结帐单"),
-                                    QStringLiteral("收入押金"), QStringLiteral("1,698.08")})
+                                    QStringLiteral("收入押金"), QStringLiteral("1,696.48")})
             QVERIFY2(first.contains(text), qPrintable(first));
         // The printout groups the rows as the grid does: a caption over each group and its
         // subtotal under it.
@@ -143,9 +143,9 @@ private slots:
                  QStringLiteral("24/03/01-30/12/31"));
         const QString again =
             printed([&list](TFormF_print &p) { return list.PrepareStatementPrint(p); }, *db.data);
-        QVERIFY2(again.contains(QStringLiteral("1,698.08")) && again.contains("收入押金"),
+        QVERIFY2(again.contains(QStringLiteral("1,696.48")) && again.contains("收入押金"),
                  qPrintable(again));
-        QCOMPARE(total, QStringLiteral("1698.08"));
+        QCOMPARE(total, QStringLiteral("1696.48"));
         const QString listed =
             printed([&list](TFormF_print &p) { return list.PrepareListPrint(p); }, *db.data);
         QVERIFY2(listed.contains(QStringLiteral("华信租赁已清单合同清单")) &&
