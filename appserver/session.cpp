@@ -297,8 +297,8 @@ void Session::run(const Request &request)
         this->sendPiece(id, piece);
     };
     try {
-        if (request.op == Op::Commit && m_runner->inTransaction())
-            commithold::beforeCommit(int(m_descriptor));
+        const commithold::Scope hold(request.op == Op::Commit && m_runner->inTransaction(),
+                                     int(m_descriptor));
         reply(request.id,
               request.op == Op::Settle ? settle(request) : m_runner->run(request, sendPiece));
     } catch (const RemoteError &e) {

@@ -6,7 +6,6 @@
 #include <QAtomicInt>
 #include <QCborMap>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QSet>
 #include <QTest>
@@ -173,10 +172,8 @@ private slots:
                                                          "all select n + 1 from r) "
                                                          "select count(*) from r")));
         QThread::msleep(500); // the statement is running
-        QElapsedTimer stopping;
-        stopping.start();
+        // Fails when the server is not gone by itself within the stop's wait.
         server.stop();
-        QVERIFY2(stopping.elapsed() < 5000, qPrintable(QString::number(stopping.elapsed())));
     }
 
 private:

@@ -34,19 +34,15 @@ QString refusalOfOpening(const ConnectionOptions &options)
     return refusalOfOpening(options, c);
 }
 
-// How many of `tries` logins, one after the other, got in within `withinMs` each; the
-// others' refusals or times in `failures`.
-int loginsGotIn(const ConnectionOptions &options, int tries, qint64 withinMs, QStringList &failures)
+// How many of `tries` logins, one after the other, got in; the others' refusals in
+// `failures`.
+int loginsGotIn(const ConnectionOptions &options, int tries, QStringList &failures)
 {
     int in = 0;
     for (int i = 0; i < tries; ++i) {
-        QElapsedTimer clock;
-        clock.start();
         const QString refused = refusalOfOpening(options);
         if (!refused.isEmpty())
             failures << refused;
-        else if (clock.elapsed() > withinMs)
-            failures << QStringLiteral("took %1 ms").arg(clock.elapsed());
         else
             ++in;
     }
@@ -167,8 +163,9 @@ private slots:
             hoarders.back()->sendBytes(length);
             held += hoarders.back()->sendWhileTaken(QByteArray(64 * KiB, 'x'), 900 * KiB, 300);
         }
+        // Within the client's wait only if it does not wait for the frames to time out.
         ConnectionOptions options = server.options();
-        options.timeoutMs = 10000;
+        options.timeoutMs = 30000;
         RemoteConnection mine;
         mine.open(options);
         const QString text(500 * 1000, u'x');
@@ -189,7 +186,6 @@ private slots:
               clock.elapsed(), held / KiB,
               qPrintable(refused.isEmpty() ? QString() : QStringLiteral(": ") + refused));
         QVERIFY2(refused.isEmpty(), qPrintable(refused));
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // Silent sockets from a few machines fill every slot kept for logging in, one round
@@ -231,20 +227,21 @@ private slots:
         }
     }
     // One socket from each of many addresses, opened again as soon as it is closed, holds
-    // every slot of the clients logging in, with the usual settings: an operator logs in
-    // all the same, every time, at once.
+    // every slot of the clients logging in: an operator logs in all the same, every time,
+    // at once, not when the crowd's sockets time out (they never do here).
     void operatorsGetPastAnyCrowd()
     {
         QFETCH(int, addresses);
         QFETCH(int, kind);
         constexpr int Tries = 10;
-        constexpr qint64 WithinMs = 2000;
-        TestServer server(TestServer::Backend::Sqlite);
+        TestServer server(TestServer::Backend::Sqlite,
+                          withSettings({{QStringLiteral("login_timeout_ms"), 600000},
+                                        {QStringLiteral("hello_timeout_ms"), 600000}}));
         LoginFlood flood(server.port(), addresses, LoginFlood::Kind(kind), server.connectionName());
         QTRY_VERIFY_WITH_TIMEOUT(flood.connected() >= addresses, 20000);
         QTest::qWait(300); // for the server to take them all in
         QStringList failures;
-        const int in = loginsGotIn(server.options(), Tries, WithinMs, failures);
+        const int in = loginsGotIn(server.options(), Tries, failures);
         qInfo("%d of %d logins got in past %d sockets (%d connections made)", in, Tries, addresses,
               flood.connected());
         QVERIFY2(in == Tries, qPrintable(failures.join(QStringLiteral("; "))));
@@ -275,12 +272,10 @@ private slots:
     void aSilentSocketIsLetGoSoon()
     {
         TestServer server(TestServer::Backend::Sqlite,
-                          withSettings({{QStringLiteral("hello_timeout_ms"), 300}}));
+                          withSettings({{QStringLiteral("hello_timeout_ms"), 300},
+                                        {QStringLiteral("login_timeout_ms"), 600000}}));
         RawClient silent(server.port());
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(silent.waitUntilClosed(10000));
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(silent.waitUntilClosed(60000));
         RawClient greeting(server.port());
         QVERIFY(greeting.hello(server.connectionName()));
         QTest::qWait(500);

@@ -59,17 +59,19 @@ public:
                    QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid))
                    .toInt() > 0;
     }
-    // Updates the row as another operator would, giving up after a second's wait for its
-    // lock; answers how long it took, or -1 when it had to give up.
-    qint64 updateWithin1s(int key)
+    // Updates the row as another operator would, where no one holds its lock: false when
+    // someone does.
+    bool updateUnheld(int key)
     {
-        QElapsedTimer t;
-        t.start();
         QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("set lock_timeout = '1s'")))
-            qFatal("watcher: %s", qPrintable(q.lastError().text()));
-        const bool done = q.exec(QStringLiteral("update held set v = v + 1 where k = %1").arg(key));
-        return done ? t.elapsed() : -1;
+        if (!m_db.transaction())
+            qFatal("watcher: %s", qPrintable(m_db.lastError().text()));
+        const bool done =
+            q.exec(QStringLiteral("select v from held where k = %1 for update nowait").arg(key)) &&
+            q.exec(QStringLiteral("update held set v = v + 1 where k = %1").arg(key));
+        if (!(done ? m_db.commit() : m_db.rollback()))
+            qFatal("watcher: %s", qPrintable(m_db.lastError().text()));
+        return done;
     }
 
 private:
@@ -142,8 +144,7 @@ private slots:
         Watcher watcher(server);
         const int pid = refusedAfterAnUpdate(*c, 1);
         QVERIFY(!watcher.running(pid));
-        const qint64 waited = watcher.updateWithin1s(1);
-        QVERIFY2(waited >= 0 && waited < 500, qPrintable(QString::number(waited)));
+        QVERIFY(watcher.updateUnheld(1));
         c->rollback();
         QCOMPARE(c->query(QStringLiteral("select v from held where k = 1"))
                      .rows.value(0)
@@ -184,7 +185,7 @@ private slots:
         qInfo("each let-go's backend and lock gone before its refusal, which came within %lld ms",
               slowest);
         QVERIFY2(!server.log().contains(QStringLiteral("was not ended")), qPrintable(server.log()));
-        QVERIFY(watcher.updateWithin1s(1) >= 0);
+        QVERIFY(watcher.updateUnheld(1));
     }
 
     // When no connection can end a let-go backend (here the company's role may open no
@@ -207,12 +208,12 @@ private slots:
         const int pid = refusedAfterAnUpdate(*c, 1, &askedMs);
         QElapsedTimer sinceRefusal;
         sinceRefusal.start();
-        QVERIFY(QTest::qWaitFor([&] { return !watcher.running(pid); }, 5000));
-        const qint64 heldOn = sinceRefusal.elapsed();
+        // Gone while the client still holds its transaction open, not when it rolls back.
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.running(pid); }, 60000));
         qInfo("the refusal came after %lld ms; the backend and its lock were gone %lld ms later",
-              askedMs, heldOn);
+              askedMs, sinceRefusal.elapsed());
         QVERIFY(server.log().contains(QStringLiteral("was not ended")));
-        QVERIFY2(heldOn < 1000, qPrintable(QString::number(heldOn)));
+        QVERIFY(watcher.updateUnheld(1));
         limitRole(-1);
         c->rollback();
     }
@@ -243,7 +244,7 @@ private slots:
             }
         }
         QVERIFY2(most <= PoolSize + 1, qPrintable(QString::number(most)));
-        QVERIFY(watcher.updateWithin1s(0) >= 0);
+        QVERIFY(watcher.updateUnheld(0));
     }
 };
 

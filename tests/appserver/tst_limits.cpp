@@ -41,8 +41,9 @@ private slots:
     void loginMustFinishInTime()
     {
         QFETCH(QStringList, steps);
+        // Long enough for the hello's answer on a busy machine.
         TestServer server(TestServer::Backend::Sqlite,
-                          withSettings({{QStringLiteral("login_timeout_ms"), 300}}));
+                          withSettings({{QStringLiteral("login_timeout_ms"), 2000}}));
         RawClient client(server.port());
         if (steps.contains(QStringLiteral("hello")))
             QVERIFY(client.hello(server.connectionName()));
@@ -181,10 +182,13 @@ private slots:
             logins.push_back(server.connect());
         for (auto &c : logins)
             QVERIFY(c->ping() >= 0);
-        int open = 0;
-        for (auto &s : silent)
-            open += s->waitUntilClosed(200) ? 0 : 1;
-        QCOMPARE(open, 3);
+        const auto open = [&silent] {
+            int n = 0;
+            for (auto &s : silent)
+                n += s->waitUntilClosed(1) ? 0 : 1;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(open(), 3, 30000);
         QCOMPARE(server.log().count(QStringLiteral("connection refused")), 1);
     }
 

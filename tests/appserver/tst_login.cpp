@@ -210,8 +210,8 @@ private slots:
     void guessesAtOneNameDoNotHoldUpAnother()
     {
         TestServer server(TestServer::Backend::Sqlite,
-                          withSettings({{QStringLiteral("failed_login_delay_ms"), 3000},
-                                        {QStringLiteral("failed_login_max_delay_ms"), 20000}}));
+                          withSettings({{QStringLiteral("failed_login_delay_ms"), 60000},
+                                        {QStringLiteral("failed_login_max_delay_ms"), 60000}}));
         ConnectionOptions guess = server.options();
         guess.connectionName = QStringLiteral("nosuch");
         std::unique_ptr<QThread> guessing(QThread::create([guess] {
@@ -223,10 +223,11 @@ private slots:
         }));
         guessing->start();
         QTRY_VERIFY(server.log().contains(QStringLiteral("refused login")));
-        QElapsedTimer t;
-        t.start();
+        // The right login is in while the guess still waits for its refusal.
         auto right = server.connect();
-        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(right->ping() >= 0);
+        QVERIFY(!guessing->isFinished());
+        server.stop();
         QVERIFY(guessing->wait(30000));
     }
 };

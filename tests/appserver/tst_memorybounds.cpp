@@ -197,7 +197,7 @@ private slots:
                 .toLongLong(),
             qint64(text.size()), 20000);
         for (auto &s : senders)
-            QVERIFY(s->waitUntilClosed(1000));
+            QVERIFY(s->waitUntilClosed());
     }
 
     // One PostgreSQL row larger than a result may be is refused as it arrives, before

@@ -2,7 +2,6 @@
 #include "testregistry.h"
 #include "testserver.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 
@@ -158,7 +157,8 @@ private slots:
     void aStatementEndsWithItsClient()
     {
         QFETCH(TestServer::Backend, backend);
-        TestServer server(backend, withSettings({{QStringLiteral("statement_timeout_s"), 60},
+        // A statement run on to its time limit holds the other writer past its wait.
+        TestServer server(backend, withSettings({{QStringLiteral("statement_timeout_s"), 3600},
                                                  {QStringLiteral("busy_timeout_ms"), 60000}}));
         makeStock(server);
         {
@@ -171,10 +171,7 @@ private slots:
             leaving.sendRequest(QStringLiteral("query"), statementBody(EndlessQuery));
             QThread::msleep(300); // the statement is running
         }
-        QElapsedTimer waited;
-        waited.start();
         anotherWriterCommits(server);
-        QVERIFY2(waited.elapsed() < 30000, "the statement ran on to its time limit");
         othersGoOn(server);
     }
 

@@ -79,7 +79,7 @@ private slots:
         RawClient again(server.port());
         QVERIFY(again.logIn(server.connectionName(), server.secret()));
         QCOMPARE(fateOf(again, lost.session()), fate);
-        QVERIFY(lost.waitUntilClosed(5000));
+        QVERIFY(lost.waitUntilClosed());
         QCOMPARE(customers(again), stored);
         // Once over, the session stays known for the client's later questions.
         QCOMPARE(fateOf(again, lost.session()), fate);

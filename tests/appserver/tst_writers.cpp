@@ -1,7 +1,6 @@
 #include "testregistry.h"
 #include "testserver.h"
 
-#include <QElapsedTimer>
 #include <QSet>
 #include <QTest>
 #include <QThread>

@@ -3,10 +3,12 @@
 #include "devicemodels.h"
 #include "fieldvalue.h"
 #include "finalsettlementwindow.h"
+#include "heldcommits.h"
 #include "lossbill.h"
 #include "materialwriteoff.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
+#include "shownmessages.h"
 #include "tdata.h"
 
 #include <QCheckBox>
@@ -63,6 +65,74 @@ public:
                   {{"b", before}});
     }
 };
+
+// The greatest key of the documents of `document`'s kind stored now.
+inline qint64 lastKey(RemoteConnection &rado, const NewDocument &document)
+{
+    return fieldvalue::toInteger(rado.query(QStringLiteral("select coalesce(max(%1),0) from %2")
+                                                .arg(QLatin1String(document.headerKey()),
+                                                     QLatin1String(document.headerTable())))
+                                     .rows[0][0]);
+}
+
+// One case of a lost commit answer on a new document: its first save, whose answer is lost as
+// `lost` (the server's commit held by `holds`, or the server gone through `gone`, whose relay the
+// program talks through), what happens `meanwhile`, and the save again. Where the commit ends
+// within the server's wait, the operator hears it was saved and it is stored once. Otherwise
+// the operator hears "may not be done"; saved again once the commit ended, or while it still
+// runs, the operator hears it was saved, it is stored once, and what is stored is what the
+// window shows: its own figures, or another operator's where the window was left as it was.
+inline void loseAnswerAndSaveAgain(NewDocument &document, RemoteConnection &counter,
+                                   const CommitHolds &holds, ServerGoneAtCommit *gone,
+                                   LostAnswer lost, Meanwhile meanwhile, ShownMessages &boxes)
+{
+    const qint64 before = lastKey(counter, document);
+    const QString saved = document.savedText();
+    const QStringList toldSaved = saved.isEmpty() ? QStringList() : QStringList{saved};
+    boxes.texts.clear();
+    if (gone)
+        gone->arm();
+    else
+        QVERIFY(holds.holdNextCommit(lost));
+    document.save();
+    const QStringList firstAnswer = boxes.texts;
+    boxes.texts.clear();
+    if (lost == LostAnswer::EndsWithinWait) {
+        qInfo("told %s; stored %s, window %s", qPrintable(firstAnswer.join(u'|')),
+              qPrintable(document.stored(counter, before)), qPrintable(document.shown()));
+        QCOMPARE(firstAnswer, toldSaved);
+        QCOMPARE(document.documents(counter, before), 1);
+        QCOMPARE(document.stored(counter, before), document.shown());
+        return;
+    }
+    if (gone)
+        QVERIFY(gone->serverBack());
+    else if (lost == LostAnswer::HeldPastWait)
+        QVERIFY(holds.letGo([&] { return document.documents(counter, before) > 0; }));
+    const QString firstStored = document.stored(counter, before);
+    if (meanwhile == Meanwhile::EditedElsewhere ||
+        meanwhile == Meanwhile::ChangedAndEditedElsewhere)
+        document.editElsewhere(counter, before);
+    const QString editedElsewhere = document.stored(counter, before);
+    if (meanwhile == Meanwhile::Changed || meanwhile == Meanwhile::ChangedAndEditedElsewhere)
+        document.change();
+    if (meanwhile == Meanwhile::DeletedElsewhere)
+        document.deleteStored(counter, before);
+    const QString windowBefore = document.shown();
+    document.save();
+    const QString stored = document.stored(counter, before);
+    qInfo("first told %s, stored %s; window then %s; told %s; stored %s, window %s",
+          qPrintable(firstAnswer.join(u'|')), qPrintable(firstStored), qPrintable(windowBefore),
+          qPrintable(boxes.texts.join(u'|')), qPrintable(stored), qPrintable(document.shown()));
+    QCOMPARE(firstAnswer, QStringList{RemoteConnection::mayNotBeDoneMessage()});
+    QCOMPARE(boxes.texts, toldSaved);
+    QCOMPARE(document.documents(counter, before), 1);
+    QCOMPARE(stored, document.shown());
+    if (!document.worksOutAgain())
+        QCOMPARE(stored, meanwhile == Meanwhile::EditedElsewhere ? editedElsewhere : windowBefore);
+    if (meanwhile == Meanwhile::EditedElsewhere)
+        QVERIFY(editedElsewhere != firstStored);
+}
 
 inline QString textOf(const ResultSet &r)
 {

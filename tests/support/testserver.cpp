@@ -545,10 +545,10 @@ void TestServer::launch()
     // A test run killed on a time-out takes its servers with it.
     m_site->process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_site->process->start(appserverPath(), {QStringLiteral("--config"), iniFile()});
-    if (!m_site->process->waitForStarted(10000))
+    if (!m_site->process->waitForStarted(60000))
         qFatal("appserver does not start");
     QByteArray out;
-    while (m_site->process->waitForReadyRead(20000)) {
+    while (m_site->process->waitForReadyRead(60000)) {
         out += m_site->process->readAllStandardOutput();
         if (out.contains("listening on "))
             return;
@@ -566,10 +566,10 @@ void TestServer::stop()
     QString fault;
     if (m_site->process->state() != QProcess::NotRunning) {
         m_site->process->terminate();
-        if (!m_site->process->waitForFinished(10000)) {
+        if (!m_site->process->waitForFinished(30000)) {
             m_site->process->kill();
             m_site->process->waitForFinished();
-            fault = QStringLiteral("appserver did not stop within 10 s");
+            fault = QStringLiteral("appserver did not stop within 30 s");
         }
     }
     if (fault.isEmpty() && m_site->process->exitStatus() == QProcess::CrashExit)

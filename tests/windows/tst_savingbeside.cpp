@@ -7,6 +7,7 @@
 #include "everywindow.h"
 #include "fieldvalue.h"
 #include "finalsettlementwindow.h"
+#include "heldcommits.h"
 #include "losswindow.h"
 #include "menuwindows.h"
 #include "shownmessages.h"
@@ -16,8 +17,6 @@
 #include "writingwindows.h"
 
 #include <QDateEdit>
-#include <QFile>
-#include <QTemporaryDir>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,28 +31,6 @@
 
 namespace
 {
-
-enum class Case {
-    Unchanged,                     // the answer lost, saved again as it was
-    Changed,                       // the answer lost, corrected, saved again
-    EditedElsewhere,               // the answer lost, another operator edits what was stored
-    DeletedElsewhere,              // the answer lost, another operator deletes what was stored
-    HangsOnDeleted,                // another operator deletes the contract (the model) first
-    HangsOnDeletedAfterLostAnswer, // the answer lost, then the same
-    RolledBack,                    // the commit never reaches the server, saved again
-    ServerAway,                    // the server cannot be reached
-};
-
-const std::pair<Case, const char *> caseNames[] = {
-    {Case::Unchanged, "unchanged"},
-    {Case::Changed, "changed"},
-    {Case::EditedElsewhere, "edited elsewhere"},
-    {Case::DeletedElsewhere, "deleted elsewhere"},
-    {Case::HangsOnDeleted, "what it hangs on deleted"},
-    {Case::HangsOnDeletedAfterLostAnswer, "what it hangs on deleted after a lost answer"},
-    {Case::RolledBack, "rolled back"},
-    {Case::ServerAway, "server away"},
-};
 
 // A serial of its own for every case of a run: the contracts and models a case makes never
 // meet another case's on the server they share.
@@ -265,7 +242,7 @@ using Drive = std::function<void(QWidget &window, RemoteConnection &rado, int se
 
 struct Driver {
     const char *name;
-    QList<Case> cases;
+    QList<Meanwhile> cases;
     Drive drive;
 };
 
@@ -297,18 +274,19 @@ Drive onContractOf(
 
 using Made = std::unique_ptr<NewDocument>;
 
-const QList<Case> everyCase{Case::Unchanged,       Case::Changed,
-                            Case::EditedElsewhere, Case::DeletedElsewhere,
-                            Case::HangsOnDeleted,  Case::HangsOnDeletedAfterLostAnswer,
-                            Case::RolledBack,      Case::ServerAway};
+const QList<Meanwhile> everyCase{
+    Meanwhile::Unchanged,       Meanwhile::Changed,
+    Meanwhile::EditedElsewhere, Meanwhile::DeletedElsewhere,
+    Meanwhile::HangsOnDeleted,  Meanwhile::HangsOnDeletedAfterLostAnswer,
+    Meanwhile::RolledBack,      Meanwhile::ServerAway};
 // A write-off and a settlement are never edited in place, only undone.
-const QList<Case> notEditedInPlace{Case::Unchanged,
-                                   Case::Changed,
-                                   Case::DeletedElsewhere,
-                                   Case::HangsOnDeleted,
-                                   Case::HangsOnDeletedAfterLostAnswer,
-                                   Case::RolledBack,
-                                   Case::ServerAway};
+const QList<Meanwhile> notEditedInPlace{Meanwhile::Unchanged,
+                                        Meanwhile::Changed,
+                                        Meanwhile::DeletedElsewhere,
+                                        Meanwhile::HangsOnDeleted,
+                                        Meanwhile::HangsOnDeletedAfterLostAnswer,
+                                        Meanwhile::RolledBack,
+                                        Meanwhile::ServerAway};
 
 // The drivers of the windows of besideWritingWindows(), by window class.
 const std::map<QString, QList<Driver>> &drivers()
@@ -341,8 +319,8 @@ const std::map<QString, QList<Driver>> &drivers()
            }},
           // A model hangs on nothing.
           {"model",
-           {Case::Unchanged, Case::Changed, Case::EditedElsewhere, Case::DeletedElsewhere,
-            Case::RolledBack, Case::ServerAway},
+           {Meanwhile::Unchanged, Meanwhile::Changed, Meanwhile::EditedElsewhere,
+            Meanwhile::DeletedElsewhere, Meanwhile::RolledBack, Meanwhile::ServerAway},
            [](QWidget &window, RemoteConnection &, int, const CaseRun &run, Driven &d) {
                TFormSBgl &w = as<TFormSBgl>(window);
                w.showEditor = [&run, &d](TFORMdevice &editor) {
@@ -382,17 +360,7 @@ const Driver *driverOf(const QString &windowClass, const QString &name)
     return nullptr;
 }
 
-qint64 lastKey(RemoteConnection &rado, const NewDocument &document)
-{
-    return fieldvalue::toInteger(rado.query(QStringLiteral("select coalesce(max(%1),0) from %2")
-                                                .arg(QLatin1String(document.headerKey()),
-                                                     QLatin1String(document.headerTable())))
-                                     .rows[0][0]);
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(Case)
 
 // The table on one backend; a class for each, so that both run side by side.
 class TestSavingBeside : public QObject
@@ -409,20 +377,16 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     // A hold a case armed and did not spend holds no later case's commit.
-    void init() { QFile::remove(holdPath()); }
+    void init() { m_holds->disarm(); }
 
     void besideWindow_data();
     void besideWindow();
 
 private:
-    QString holdPath() const { return m_dir.filePath(QStringLiteral("hold")); }
-    // The server cuts the connection at its next outermost commit and commits after `ms`.
-    bool holdNextCommit(const char *ms) const
-    {
-        QFile hold(holdPath());
-        return hold.open(QIODevice::WriteOnly) && hold.write(ms) == qint64(qstrlen(ms));
-    }
-    void afterLostAnswer(const QString &windowClass, const Driver &driver, Case what);
+    HoldingSite &site() { return m_holds->site(m_backend); }
+    TestServer &server() { return *site().server; }
+    void afterLostAnswer(const QString &windowClass, const Driver &driver, LostAnswer lost,
+                         Meanwhile what);
     void hangsOnDeleted(const QString &windowClass, const Driver &driver, bool afterLostAnswer);
     void afterRollback(const QString &windowClass, const Driver &driver);
     // The first save of `document`, its commit held past the server's wait, after key
@@ -435,8 +399,7 @@ private:
                RemoteConnection &counter, Driven &driven, const CaseRun &run);
 
     const TestServer::Backend m_backend;
-    QTemporaryDir m_dir;
-    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<CommitHolds> m_holds;
 };
 
 class TestSavingBesidePostgres : public TestSavingBeside
@@ -451,42 +414,47 @@ void TestSavingBeside::initTestCase()
 {
     if (!TestServer::backends().contains(m_backend))
         QSKIP("this backend is not configured");
-    QVERIFY(m_dir.isValid());
-    qputenv("QINTRA_TEST_COMMIT_HOLD", holdPath().toLocal8Bit());
-    // A lost session is waited for 0.2 s: a commit held 0.6 s outlasts the wait.
-    qputenv("QINTRA_TEST_SETTLE_WAIT", "200");
-    TestServer::Setup setup;
-    setup.demoData = true;
-    setup.ownServer = true; // one lent from the pool may have started before the hold was set
-    m_server = std::make_unique<TestServer>(m_backend, setup);
-    Program program(m_server->options());
+    m_holds = std::make_unique<CommitHolds>();
+    QVERIFY(m_holds->isValid());
+    Program program(server().options());
     registerEveryWindow(program);
 }
 
 void TestSavingBeside::cleanupTestCase()
 {
-    m_server.reset();
-    qunsetenv("QINTRA_TEST_COMMIT_HOLD");
-    qunsetenv("QINTRA_TEST_SETTLE_WAIT");
+    m_holds.reset();
 }
 
 void TestSavingBeside::besideWindow_data()
 {
     QTest::addColumn<QString>("windowClass");
     QTest::addColumn<QString>("driver");
-    QTest::addColumn<Case>("what");
+    QTest::addColumn<LostAnswer>("lost");
+    QTest::addColumn<Meanwhile>("what");
     for (const QString &windowClass : besideWritingWindows()) {
         const auto it = drivers().find(windowClass);
         if (it == drivers().end()) {
             QTest::addRow("%s without a driver", qPrintable(windowClass))
-                << windowClass << QString() << Case::Unchanged;
+                << windowClass << QString() << LostAnswer::HeldPastWait << Meanwhile::Unchanged;
             continue;
         }
-        for (const Driver &driver : it->second)
-            for (const auto &[what, name] : caseNames)
+        for (const Driver &driver : it->second) {
+            const auto row = [&](LostAnswer lost, Meanwhile what, const QString &name) {
+                QTest::addRow("%s %s %s", qPrintable(windowClass), driver.name, qPrintable(name))
+                    << windowClass << QString::fromLatin1(driver.name) << lost << what;
+            };
+            for (const auto &[lost, what] :
+                 lostAnswerCases(driver.cases.contains(Meanwhile::EditedElsewhere)))
                 if (driver.cases.contains(what))
-                    QTest::addRow("%s %s %s", qPrintable(windowClass), driver.name, name)
-                        << windowClass << QString::fromLatin1(driver.name) << what;
+                    row(lost, what,
+                        QStringLiteral("%1, %2").arg(QLatin1String(nameOf(lost)),
+                                                     QLatin1String(nameOf(what))));
+            for (const Meanwhile what :
+                 {Meanwhile::HangsOnDeleted, Meanwhile::HangsOnDeletedAfterLostAnswer,
+                  Meanwhile::RolledBack, Meanwhile::ServerAway})
+                if (driver.cases.contains(what))
+                    row(LostAnswer::HeldPastWait, what, QLatin1String(nameOf(what)));
+        }
     }
 }
 
@@ -494,19 +462,20 @@ void TestSavingBeside::besideWindow()
 {
     QFETCH(QString, windowClass);
     QFETCH(QString, driver);
-    QFETCH(Case, what);
+    QFETCH(LostAnswer, lost);
+    QFETCH(Meanwhile, what);
     const Driver *d = driverOf(windowClass, driver);
     if (!d)
         QFAIL(qPrintable(QStringLiteral("%1 writes beside its document and no driver tries it")
                              .arg(windowClass)));
-    if (what == Case::HangsOnDeleted || what == Case::HangsOnDeletedAfterLostAnswer)
-        hangsOnDeleted(windowClass, *d, what == Case::HangsOnDeletedAfterLostAnswer);
-    else if (what == Case::RolledBack)
+    if (what == Meanwhile::HangsOnDeleted || what == Meanwhile::HangsOnDeletedAfterLostAnswer)
+        hangsOnDeleted(windowClass, *d, what == Meanwhile::HangsOnDeletedAfterLostAnswer);
+    else if (what == Meanwhile::RolledBack)
         afterRollback(windowClass, *d);
-    else if (what == Case::ServerAway)
+    else if (what == Meanwhile::ServerAway)
         serverAway(windowClass, *d);
     else
-        afterLostAnswer(windowClass, *d, what);
+        afterLostAnswer(windowClass, *d, lost, what);
 }
 
 void TestSavingBeside::drive(const QString &windowClass, const Driver &driver, Tdata &data,
@@ -517,40 +486,23 @@ void TestSavingBeside::drive(const QString &windowClass, const Driver &driver, T
     driver.drive(*driven.window, counter, nextSerial(), run, driven);
 }
 
-// The commit of the new document is held past the server's wait: "may not be done". Once the
-// commit ended, the operator (or another one) does what the case says and the window is saved
-// again: told it is saved, once, and what is stored is what the window shows: its own figures,
-// or another operator's where the window was left as it was.
-void TestSavingBeside::afterLostAnswer(const QString &windowClass, const Driver &driver, Case what)
+// The answer of the new document's commit is lost. Where the commit ends within the server's
+// wait, the operator hears it was saved and it is stored once. Otherwise the operator hears "may
+// not be done"; once the commit ended (or while it still runs), the operator (or another one)
+// does what the case says and the window is saved again: told it is saved, once, and what is
+// stored is what the window shows: its own figures, or another operator's where the window was
+// left as it was.
+void TestSavingBeside::afterLostAnswer(const QString &windowClass, const Driver &driver,
+                                       LostAnswer lost, Meanwhile what)
 {
-    const auto counter = m_server->connect();
+    RemoteConnection &counter = *site().counter;
     ShownMessages boxes;
-    Program program(m_server->options());
+    const auto gone =
+        lost == LostAnswer::ServerGone ? std::make_unique<ServerGoneAtCommit>(site()) : nullptr;
+    Program program(gone ? gone->options() : server().options());
     Driven driven;
-    drive(windowClass, driver, program, *counter, driven, [&](NewDocument &document) {
-        const qint64 before = lastKey(*counter, document);
-        const QStringList firstAnswer = loseFirstAnswer(document, *counter, before, boxes);
-        const QString firstStored = document.stored(*counter, before);
-        if (what == Case::EditedElsewhere)
-            document.editElsewhere(*counter, before);
-        const QString editedElsewhere = document.stored(*counter, before);
-        if (what == Case::Changed)
-            document.change();
-        if (what == Case::DeletedElsewhere)
-            document.deleteStored(*counter, before);
-        const QString windowBefore = document.shown();
-        document.save();
-        const QString stored = document.stored(*counter, before);
-        qInfo("first told %s, stored %s; window then %s; told %s; stored %s, window %s",
-              qPrintable(firstAnswer.join(u'|')), qPrintable(firstStored), qPrintable(windowBefore),
-              qPrintable(boxes.texts.join(u'|')), qPrintable(stored), qPrintable(document.shown()));
-        QCOMPARE(firstAnswer, QStringList{RemoteConnection::mayNotBeDoneMessage()});
-        const QString saved = document.savedText();
-        QCOMPARE(boxes.texts, saved.isEmpty() ? QStringList() : QStringList{saved});
-        QCOMPARE(document.documents(*counter, before), 1);
-        QCOMPARE(stored, document.shown());
-        if (!document.worksOutAgain())
-            QCOMPARE(stored, what == Case::EditedElsewhere ? editedElsewhere : windowBefore);
+    drive(windowClass, driver, program, counter, driven, [&](NewDocument &document) {
+        loseAnswerAndSaveAgain(document, counter, *m_holds, gone.get(), lost, what, boxes);
     });
 }
 
@@ -558,13 +510,12 @@ QStringList TestSavingBeside::loseFirstAnswer(NewDocument &document, RemoteConne
                                               qint64 before, ShownMessages &boxes)
 {
     boxes.texts.clear();
-    if (!holdNextCommit("600"))
+    if (!m_holds->holdNextCommit())
         qFatal("the hold cannot be armed");
     document.save();
     const QStringList told = boxes.texts;
     boxes.texts.clear();
-    // The held commit ends.
-    if (!QTest::qWaitFor([&] { return document.documents(counter, before) > 0; }, 5000))
+    if (!m_holds->letGo([&] { return document.documents(counter, before) > 0; }))
         qWarning("the held commit stored nothing");
     return told;
 }
@@ -575,9 +526,9 @@ QStringList TestSavingBeside::loseFirstAnswer(NewDocument &document, RemoteConne
 void TestSavingBeside::hangsOnDeleted(const QString &windowClass, const Driver &driver,
                                       bool afterLostAnswer)
 {
-    const auto counter = m_server->connect();
+    const auto counter = server().connect();
     ShownMessages boxes;
-    Program program(m_server->options());
+    Program program(server().options());
     Driven driven;
     drive(windowClass, driver, program, *counter, driven, [&](NewDocument &document) {
         QVERIFY(driven.deleteWhatItHangsOn);
@@ -612,9 +563,9 @@ void TestSavingBeside::hangsOnDeleted(const QString &windowClass, const Driver &
 // rolled-back try (a key, a row beside) kept.
 void TestSavingBeside::afterRollback(const QString &windowClass, const Driver &driver)
 {
-    const auto counter = m_server->connect();
+    const auto counter = server().connect();
     ShownMessages boxes;
-    CommitBreak relay(m_server->options(), CommitBreak::When::BeforeServerGotIt);
+    CommitBreak relay(server().options(), CommitBreak::When::BeforeServerGotIt);
     Program program(relay.options());
     Driven driven;
     drive(windowClass, driver, program, *counter, driven, [&](NewDocument &document) {
@@ -648,10 +599,10 @@ void TestSavingBeside::afterRollback(const QString &windowClass, const Driver &d
 // nothing is stored.
 void TestSavingBeside::serverAway(const QString &windowClass, const Driver &driver)
 {
-    const auto counter = m_server->connect();
+    const auto counter = server().connect();
     ShownMessages boxes;
     auto relay =
-        std::make_unique<CommitBreak>(m_server->options(), CommitBreak::When::BeforeServerGotIt);
+        std::make_unique<CommitBreak>(server().options(), CommitBreak::When::BeforeServerGotIt);
     Program program(relay->options());
     Driven driven;
     drive(windowClass, driver, program, *counter, driven, [&](NewDocument &document) {

@@ -18,11 +18,7 @@
 #include "testserver.h"
 #include "writingwindows.h"
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QThread>
 #include <map>
 #include <memory>
 
@@ -373,18 +369,6 @@ public:
                            .arg(m_parts.table, m_parts.key, m_parts.ofKind),
                        {{"b", m_before}});
     }
-    // Waits until `count` documents are stored since the window opened: a held commit ended.
-    bool waitStored(int count) const
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (documents() != count) {
-            if (timer.elapsed() > 5000)
-                return false;
-            QThread::msleep(50);
-        }
-        return true;
-    }
     // Another operator corrects the figure of what the first try stored.
     void editElsewhere() const
     {
@@ -568,7 +552,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     // A hold a case armed and did not spend holds no later case's commit.
-    void init() { QFile::remove(holdPath()); }
+    void init() { m_holds->disarm(); }
 
     void documentAfterLostAnswer_data();
     void documentAfterLostAnswer();
@@ -580,20 +564,14 @@ private slots:
 
 private:
     void addWindowRows();
-    bool holdNextCommit(const char *ms) const
-    {
-        QFile hold(holdPath());
-        return hold.open(QIODevice::WriteOnly) && hold.write(ms) == qint64(qstrlen(ms));
-    }
-    QString holdPath() const { return m_dir.filePath(QStringLiteral("hold")); }
+    HoldingSite &site() { return m_holds->site(m_backend); }
     // A new document of `windowClass` copied from a stored one; null (after failing) when none.
     std::unique_ptr<NewWindowDocument> newDocument(Tdata &data, const QString &windowClass,
                                                    RemoteConnection &counter);
 
     const TestServer::Backend m_backend;
-    QTemporaryDir m_dir;
+    std::unique_ptr<CommitHolds> m_holds;
     QList<DocumentRow> m_rows;
-    HoldingSite m_site;
     int m_seeded = 0;
 };
 
@@ -609,13 +587,9 @@ void TestSavingDocuments::initTestCase()
 {
     if (!TestServer::backends().contains(m_backend))
         QSKIP("the backend is not configured");
-    QVERIFY(m_dir.isValid());
-    qputenv("QINTRA_TEST_COMMIT_HOLD", holdPath().toLocal8Bit());
-    // A lost session is waited for 0.2 s: a commit held 0.6 s outlasts the wait.
-    qputenv("QINTRA_TEST_SETTLE_WAIT", "200");
-    m_site.server = holdingServer(m_backend);
-    m_site.counter = m_site.server->connect();
-    Program program(m_site.server->options());
+    m_holds = std::make_unique<CommitHolds>();
+    QVERIFY(m_holds->isValid());
+    Program program(site().server->options());
     registerEveryWindow(program);
     ShownMessages boxes;
     for (const QString &windowClass : menuWindowClasses(false)) {
@@ -648,9 +622,7 @@ void TestSavingDocuments::initTestCase()
 
 void TestSavingDocuments::cleanupTestCase()
 {
-    m_site = {};
-    qunsetenv("QINTRA_TEST_COMMIT_HOLD");
-    qunsetenv("QINTRA_TEST_SETTLE_WAIT");
+    m_holds.reset();
 }
 
 std::unique_ptr<NewWindowDocument>
@@ -677,61 +649,84 @@ void TestSavingDocuments::addWindowRows()
 void TestSavingDocuments::documentAfterLostAnswer_data()
 {
     QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<LostAnswer>("lost");
     QTest::addColumn<Meanwhile>("meanwhile");
     for (const DocumentRow &row : std::as_const(m_rows))
-        for (const auto &[meanwhile, name] : meanwhileCases)
-            QTest::addRow("%s %s", qPrintable(row.windowClass), name)
-                << row.windowClass << meanwhile;
+        for (const auto &[lost, meanwhile] : lostAnswerCases(true))
+            QTest::addRow("%s %s %s", qPrintable(row.windowClass), nameOf(lost), nameOf(meanwhile))
+                << row.windowClass << lost << meanwhile;
 }
 
-// The commit of a new document is held past the server's wait: "may not be done", and the
-// window keeps no key. Saved again once the commit ended, the document is stored once, as the
-// window then shows it (as another operator left it, when the window did not change), and the
-// operator hears it was saved.
+// The answer of a new document's commit is lost. Where the commit ends within the server's
+// wait, the operator hears it was saved and it is stored once. Otherwise the operator hears
+// "may not be done" and the window keeps no key; saved again (once the commit ended, or while
+// it still runs), the document is stored once, as the window then shows it (as another
+// operator left it, when the window did not change), and the operator hears it was saved.
 void TestSavingDocuments::documentAfterLostAnswer()
 {
     QFETCH(QString, windowClass);
+    QFETCH(LostAnswer, lost);
     QFETCH(Meanwhile, meanwhile);
     ShownMessages boxes;
     boxes.answer = Messages::Answer::Yes;
-    Program program(m_site.server->options());
-    const auto document = newDocument(program, windowClass, *m_site.counter);
+    const auto gone =
+        lost == LostAnswer::ServerGone ? std::make_unique<ServerGoneAtCommit>(site()) : nullptr;
+    Program program(gone ? gone->options() : site().server->options());
+    const auto document = newDocument(program, windowClass, *site().counter);
     QVERIFY2(document, "a window that writes needs a stored document of its kind to copy");
+    const QString saved = document->parts().savedText;
+    const QStringList toldSaved = saved.isEmpty() ? QStringList() : QStringList{unmarked(saved)};
     boxes.texts.clear();
-    QVERIFY(holdNextCommit("600"));
+    if (gone)
+        gone->arm();
+    else
+        QVERIFY(m_holds->holdNextCommit(lost));
     document->parts().save();
+    if (lost == LostAnswer::EndsWithinWait) {
+        qInfo("told %s; stored %s", qPrintable(boxes.texts.join(u'|')),
+              qPrintable(document->stored().join(u" || ")));
+        QCOMPARE(unmarked(boxes.texts), toldSaved);
+        QVERIFY(document->parts().saved());
+        QCOMPARE(document->stored(), QStringList{document->shown()});
+        return;
+    }
     QCOMPARE(boxes.texts, QStringList{mayNotBeDone});
     QVERIFY(!document->parts().saved());
     boxes.texts.clear();
-    QVERIFY(document->waitStored(1));
+    if (gone)
+        QVERIFY(gone->serverBack());
+    else if (lost == LostAnswer::HeldPastWait)
+        QVERIFY(m_holds->letGo([&] { return document->documents() == 1; }));
     // Saved again as the first try was, the window's document is what that try stored (a kind
     // may work a column out in its save, as a transfer's note names its destination).
     const QString firstStored = document->stored().value(0);
     QString expected = firstStored;
-    if (meanwhile == Meanwhile::Changed) {
-        document->change();
-        expected = document->shown();
-    } else if (meanwhile == Meanwhile::EditedElsewhere) {
+    if (meanwhile == Meanwhile::EditedElsewhere ||
+        meanwhile == Meanwhile::ChangedAndEditedElsewhere) {
         document->editElsewhere();
         expected = document->stored().value(0);
+        QVERIFY(expected != firstStored);
+    }
+    if (meanwhile == Meanwhile::Changed || meanwhile == Meanwhile::ChangedAndEditedElsewhere) {
+        document->change();
+        expected = document->shown();
+        if (lost != LostAnswer::StillRunning)
+            QVERIFY(expected != firstStored);
     } else if (meanwhile == Meanwhile::DeletedElsewhere) {
         // "删除" in another operator's window of the kind.
-        Program other(m_site.server->options());
-        NewWindowDocument remover(other, windowClass, *m_site.counter);
+        Program other(site().server->options());
+        NewWindowDocument remover(other, windowClass, *site().counter);
         remover.parts().show(document->storedKey());
         remover.parts().remove();
         QCOMPARE(document->documents(), 0);
         boxes.texts.clear();
     }
-    if (meanwhile == Meanwhile::Changed || meanwhile == Meanwhile::EditedElsewhere)
-        QVERIFY(expected != firstStored);
     document->parts().save();
     const QStringList stored = document->stored();
     qInfo("figure %s; told %s; stored %s; window %s", qPrintable(document->figureColumn()),
           qPrintable(boxes.texts.join(u'|')), qPrintable(stored.join(u" || ")),
           qPrintable(document->shown()));
-    const QString saved = document->parts().savedText;
-    QCOMPARE(unmarked(boxes.texts), saved.isEmpty() ? QStringList() : QStringList{unmarked(saved)});
+    QCOMPARE(unmarked(boxes.texts), toldSaved);
     QVERIFY(document->parts().saved());
     QCOMPARE(stored, QStringList{expected});
     QCOMPARE(document->shown(), expected);
@@ -757,7 +752,7 @@ void TestSavingDocuments::hangingOnDeletedAfterLostAnswer()
     const HangsOn &gone = hangsOnKinds[hangsOn];
     // A server of its own where the demonstration company's contract is deleted.
     const auto ownServer = gone.seed ? nullptr : holdingServer(m_backend);
-    TestServer *server = ownServer ? ownServer.get() : m_site.server.get();
+    TestServer *server = ownServer ? ownServer.get() : site().server.get();
     const auto counter = server->connect();
     ShownMessages boxes;
     // One of its own, which no document names yet, listed when the window opens.
@@ -778,11 +773,11 @@ void TestSavingDocuments::hangingOnDeletedAfterLostAnswer()
             column, integer(*counter, QStringLiteral("select min(%1) from %2").arg(key, table)));
     QVERIFY(filled(document->headerValue(column)));
     boxes.texts.clear();
-    QVERIFY(holdNextCommit("600"));
+    QVERIFY(m_holds->holdNextCommit());
     document->parts().save();
     QCOMPARE(boxes.texts, QStringList{mayNotBeDone});
     boxes.texts.clear();
-    QVERIFY(document->waitStored(1));
+    QVERIFY(m_holds->letGo([&] { return document->documents() == 1; }));
     if (own.isValid())
         document->setHeader(column, own);
     const int named = int(fieldvalue::toInteger(document->headerValue(column)));
@@ -819,10 +814,10 @@ void TestSavingDocuments::documentWithServerAway()
 {
     QFETCH(QString, windowClass);
     ShownMessages boxes;
-    auto relay = std::make_unique<CommitBreak>(m_site.server->options(),
+    auto relay = std::make_unique<CommitBreak>(site().server->options(),
                                                CommitBreak::When::BeforeServerGotIt);
     Program program(relay->options());
-    const auto document = newDocument(program, windowClass, *m_site.counter);
+    const auto document = newDocument(program, windowClass, *site().counter);
     QVERIFY(document);
     boxes.texts.clear();
     const QString entered = document->shown();
@@ -844,31 +839,29 @@ void TestSavingDocuments::documentWithServerAway()
 void TestSavingDocuments::labourContractNumberTakenMeanwhile()
 {
     ShownMessages boxes;
-    Program program(m_site.server->options());
-    const auto document = newDocument(program, QStringLiteral("TFormNblwht"), *m_site.counter);
+    Program program(site().server->options());
+    const auto document = newDocument(program, QStringLiteral("TFormNblwht"), *site().counter);
     QVERIFY(document);
     const QString shownNumber = document->headerValue(QStringLiteral("nblwhtbh")).toString();
-    const QVariant other = m_site.counter
+    const QVariant other = site()
+                               .counter
                                ->exec(QStringLiteral("insert into nblwhtzl (nblwhtbh,cbf,ht_lx) "
                                                      "values (:n,'另一个装卸队',1)"),
                                       {{"n", shownNumber}})
                                .newId;
     const auto mine = [&] {
-        return m_site.counter->query(QStringLiteral("select nblwhtbh,(select sum(fybz) from "
+        return site().counter->query(QStringLiteral("select nblwhtbh,(select sum(fybz) from "
                                                     "nblwfybz f where f.nbht_bh=c.nbht_bh) "
                                                     "from nblwhtzl c where nbht_bh>:b and "
                                                     "nbht_bh<>:o"),
                                      {{"b", document->before()}, {"o", other}});
     };
     boxes.texts.clear();
-    QVERIFY(holdNextCommit("600"));
+    QVERIFY(m_holds->holdNextCommit());
     document->parts().save();
     QCOMPARE(boxes.texts, QStringList{mayNotBeDone});
     boxes.texts.clear();
-    QElapsedTimer timer;
-    timer.start();
-    while (mine().rows.isEmpty() && timer.elapsed() < 5000)
-        QThread::msleep(50);
+    QVERIFY(m_holds->letGo([&] { return !mine().rows.isEmpty(); }));
     const QString storedNumber = fieldvalue::toText(mine().rows.value(0).value(0)).trimmed();
     document->change();
     document->parts().save();

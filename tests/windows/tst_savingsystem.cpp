@@ -36,27 +36,6 @@
 namespace
 {
 
-// What happens between "may not be done" and the operator's next press: nothing, the operator
-// changes the window, another administrator edits or deletes what the window writes; or, for
-// the server away, no lost answer: the server is gone at the first press. What a window's
-// write hangs on deleted by another operator comes with no lost answer either.
-enum class Between {
-    Unchanged,
-    Changed,
-    EditedElsewhere,
-    DeletedElsewhere,
-    HangsOnDeleted,
-    ServerAway
-};
-
-const std::map<Between, const char *> betweenNames{
-    {Between::Unchanged, "unchanged"},
-    {Between::Changed, "changed"},
-    {Between::EditedElsewhere, "edited elsewhere"},
-    {Between::DeletedElsewhere, "deleted elsewhere"},
-    {Between::HangsOnDeleted, "what it hangs on deleted"},
-    {Between::ServerAway, "server away"}};
-
 // The contract the demonstration company closed by its final settlement.
 constexpr int SettledContract = 6;
 
@@ -66,10 +45,10 @@ constexpr int SettledContract = 6;
 class SystemCase
 {
 public:
-    SystemCase(HoldingSite &site, const CommitHolds &holds, Between meanwhile)
+    SystemCase(HoldingSite &site, const CommitHolds &holds, Meanwhile meanwhile)
         : meanwhile(meanwhile), m_site(site), m_holds(holds)
     {
-        if (meanwhile == Between::ServerAway)
+        if (meanwhile == Meanwhile::ServerAway)
             m_relay = std::make_unique<CommitBreak>(site.server->options(),
                                                     CommitBreak::When::BeforeServerGotIt);
         m_program =
@@ -82,7 +61,7 @@ public:
         m_main.reset();
     }
 
-    const Between meanwhile;
+    const Meanwhile meanwhile;
     ShownMessages boxes;
 
     Program &program() { return *m_program; }
@@ -92,7 +71,7 @@ public:
     // Whether the first press loses its answer.
     bool lost() const
     {
-        return meanwhile != Between::ServerAway && meanwhile != Between::HangsOnDeleted;
+        return meanwhile != Meanwhile::ServerAway && meanwhile != Meanwhile::HangsOnDeleted;
     }
     // The next commit held past the server's wait, or the server gone: whichever the case
     // takes for the operator's first press.
@@ -217,7 +196,7 @@ std::unique_ptr<TFormGxgl> rightsWindow(SystemCase &c, int bh)
 void rightsSaved(SystemCase &c)
 {
     const int bh = newOperator(c.counter());
-    if (c.meanwhile == Between::HangsOnDeleted)
+    if (c.meanwhile == Meanwhile::HangsOnDeleted)
         c.counter().exec(QStringLiteral("insert into ck(ckbh,ckmc,status) values(:b,:m,'正常')"),
                          {{"b", uniqueName("CK")}, {"m", uniqueName("临时仓库")}});
     const qint64 warehouse =
@@ -238,7 +217,7 @@ void rightsSaved(SystemCase &c)
     window->RadioGroup1->button(billRight)->setChecked(true);
     window->cbWarehouse->setCurrentIndex(window->cbWarehouse->findData(int(warehouse)));
     QVERIFY(window->cbWarehouse->currentIndex() >= 0);
-    if (c.meanwhile == Between::HangsOnDeleted) {
+    if (c.meanwhile == Meanwhile::HangsOnDeleted) {
         // Another administrator deletes the warehouse the window binds the operator to.
         c.counter().exec(QStringLiteral("delete from ck where ck_bh=:w"), {{"w", warehouse}});
         window->btnSave.first()->click();
@@ -258,16 +237,16 @@ void rightsSaved(SystemCase &c)
         return;
     }
     const QString firstGrant = pairText(first.x, first.y);
-    QVERIFY(waitFor([&] { return storedGrants(c.counter(), bh).contains(firstGrant); }));
+    QVERIFY(c.holds().letGo([&] { return storedGrants(c.counter(), bh).contains(firstGrant); }));
     QString refusal;
-    if (c.meanwhile == Between::Changed) {
+    if (c.meanwhile == Meanwhile::Changed) {
         window->setTicked(second.x, second.y, true);
-    } else if (c.meanwhile == Between::EditedElsewhere) {
+    } else if (c.meanwhile == Meanwhile::EditedElsewhere) {
         c.counter().exec(QStringLiteral("delete from user_grant where user_no=:u"), {{"u", bh}});
         c.counter().exec(QStringLiteral("insert into user_grant(user_no,x,y) values(:u,:x,:y)"),
                          {{"u", bh}, {"x", second.x}, {"y", second.y}});
         c.counter().exec(QStringLiteral("update gs_tz set djgx=:d"), {{"d", 1 - billRight}});
-    } else if (c.meanwhile == Between::DeletedElsewhere) {
+    } else if (c.meanwhile == Meanwhile::DeletedElsewhere) {
         RightsAdmin(c.counter()).deleteOperator(bh);
         refusal = TFormGxgl::saveFailedMessage() + RightsAdmin::deletedOperatorMessage();
     }
@@ -301,7 +280,7 @@ void operatorAdded(SystemCase &c)
                       {{"b", before}});
     };
     const QString first = uniqueName("新员");
-    const QString then = c.meanwhile == Between::Changed ? uniqueName("新员") : first;
+    const QString then = c.meanwhile == Meanwhile::Changed ? uniqueName("新员") : first;
     NewOperatorTries tries;
     bool toldWhy = false;
     int result = -1;
@@ -313,10 +292,10 @@ void operatorAdded(SystemCase &c)
         if (c.lost()) {
             const auto elsewhere = [&] {
                 const SqlParams since{{"b", before}, {"n", uniqueName("别处")}};
-                if (c.meanwhile == Between::EditedElsewhere)
+                if (c.meanwhile == Meanwhile::EditedElsewhere)
                     c.counter().exec(QStringLiteral("update password set name=:n where bh>:b"),
                                      since);
-                else if (c.meanwhile == Between::DeletedElsewhere)
+                else if (c.meanwhile == Meanwhile::DeletedElsewhere)
                     RightsAdmin(c.counter())
                         .deleteOperator(int(
                             integer(c.counter(), QStringLiteral("select max(bh) from password"))));
@@ -377,7 +356,7 @@ void operatorDeleted(SystemCase &c)
         QVERIFY(window->operatorIds().contains(bh));
         return;
     }
-    QVERIFY(waitFor([&] { return stored() == 0; }));
+    QVERIFY(c.holds().letGo([&] { return stored() == 0; }));
     QCOMPARE(window->selectedOperator(), bh);
     window->btnDelete->click();
     qInfo("then told %s", qPrintable(c.boxes.texts.join(u'|')));
@@ -408,11 +387,12 @@ void settingsSaved(SystemCase &c)
         c.beforeFirstPress();
         dialog->btnSave->click();
         toldWhy = c.toldFirst(TFormXtsz::saveFailedMessage(QString()));
-        if (c.lost() && waitFor([&] { return column(c.counter(), phone).value(0) == first; })) {
-            if (c.meanwhile == Between::Changed) {
+        if (c.lost() &&
+            c.holds().letGo([&] { return column(c.counter(), phone).value(0) == first; })) {
+            if (c.meanwhile == Meanwhile::Changed) {
                 expected = uniqueName("025-");
                 dialog->lineEdit(QStringLiteral("gsdh"))->setText(expected);
-            } else if (c.meanwhile == Between::EditedElsewhere) {
+            } else if (c.meanwhile == Meanwhile::EditedElsewhere) {
                 c.counter().exec(QStringLiteral("update gs_tz set gsdh=:p,gsmc=:m"),
                                  {{"p", uniqueName("别处")}, {"m", QStringLiteral("别处公司")}});
             }
@@ -480,17 +460,17 @@ void ownPassword(SystemCase &c)
         c.beforeFirstPress();
         dialog->Button1->click();
         toldWhy = c.toldFirst(QString());
-        if (c.lost() && waitFor([&] { return storedPass() != before; })) {
-            if (c.meanwhile == Between::Changed) {
+        if (c.lost() && c.holds().letGo([&] { return storedPass() != before; })) {
+            if (c.meanwhile == Meanwhile::Changed) {
                 expected = QStringLiteral("new2");
                 dialog->Edit2->setText(expected);
                 dialog->Edit3->setText(expected);
-            } else if (c.meanwhile == Between::EditedElsewhere) {
+            } else if (c.meanwhile == Meanwhile::EditedElsewhere) {
                 // The administrator gives the operator a password of his own meanwhile.
                 expected = QStringLiteral("admin9");
                 RightsAdmin(c.counter()).rewriteOperator(bh, name, expected);
                 refusal = RightsAdmin::wrongOldPasswordMessage();
-            } else if (c.meanwhile == Between::DeletedElsewhere) {
+            } else if (c.meanwhile == Meanwhile::DeletedElsewhere) {
                 RightsAdmin(c.counter()).deleteOperator(bh);
                 refusal = RightsAdmin::deletedOperatorMessage();
             }
@@ -515,7 +495,7 @@ void ownPassword(SystemCase &c)
         QCOMPARE(thenTold, QStringList());
         QCOMPARE(result, int(QDialog::Accepted));
     }
-    QCOMPARE(logsIn(expected), c.meanwhile != Between::DeletedElsewhere);
+    QCOMPARE(logsIn(expected), c.meanwhile != Meanwhile::DeletedElsewhere);
     QVERIFY(!logsIn(QStringLiteral("old0")));
 }
 
@@ -592,10 +572,10 @@ void settledContractChanged(SystemCase &c, QPushButton *TFormkhmx::*button, cons
     QVERIFY(listed(*window));
     QString expected = afterwards;
     QString told = finalsettlement::notSettledAnyMore();
-    if (c.meanwhile == Between::DeletedElsewhere) {
+    if (c.meanwhile == Meanwhile::DeletedElsewhere) {
         undoElsewhere(c.counter());
         expected = settlementState(c.counter());
-    } else if (c.meanwhile == Between::HangsOnDeleted) {
+    } else if (c.meanwhile == Meanwhile::HangsOnDeleted) {
         deleteElsewhere(c.counter());
         expected = settlementState(c.counter());
     } else {
@@ -607,8 +587,8 @@ void settledContractChanged(SystemCase &c, QPushButton *TFormkhmx::*button, cons
             QVERIFY(listed(*window));
             return;
         }
-        QVERIFY(waitFor([&] { return settlementState(c.counter()) == afterwards; }));
-        if (c.meanwhile == Between::EditedElsewhere) {
+        QVERIFY(c.holds().letGo([&] { return settlementState(c.counter()) == afterwards; }));
+        if (c.meanwhile == Meanwhile::EditedElsewhere) {
             // Another operator settles the contract again, on another day.
             settleAgain(c.counter());
             c.counter().exec(QStringLiteral("update htkzb set js_rq=:d where ht_bh=:h"),
@@ -640,42 +620,41 @@ void settledContractDeleted(SystemCase &c)
 // What a row presses, and the cases it is tried in.
 struct Move {
     const char *name;
-    QList<Between> cases;
+    QList<Meanwhile> cases;
     void (*drive)(SystemCase &);
 };
 
-const QList<Between> every{Between::Unchanged, Between::Changed, Between::EditedElsewhere,
-                           Between::DeletedElsewhere, Between::ServerAway};
+const QList<Meanwhile> every{Meanwhile::Unchanged, Meanwhile::Changed, Meanwhile::EditedElsewhere,
+                             Meanwhile::DeletedElsewhere, Meanwhile::ServerAway};
 
 // The drivers of the windows of systemWritingWindows(), by window class.
 const std::map<QString, QList<Move>> &systemDrivers()
 {
     static const std::map<QString, QList<Move>> table{
         {QStringLiteral("TFormGxgl"),
-         {{"rights", every + QList<Between>{Between::HangsOnDeleted}, rightsSaved},
+         {{"rights", every + QList<Meanwhile>{Meanwhile::HangsOnDeleted}, rightsSaved},
           {"new operator", every, operatorAdded},
-          {"operator deleted", {Between::Unchanged, Between::ServerAway}, operatorDeleted}}},
+          {"operator deleted", {Meanwhile::Unchanged, Meanwhile::ServerAway}, operatorDeleted}}},
         {QStringLiteral("TFormXtsz"),
          {{"settings",
-           {Between::Unchanged, Between::Changed, Between::EditedElsewhere, Between::ServerAway},
+           {Meanwhile::Unchanged, Meanwhile::Changed, Meanwhile::EditedElsewhere,
+            Meanwhile::ServerAway},
            settingsSaved}}},
         {QStringLiteral("TFormAppend_user"), {{"own password", every, ownPassword}}},
         {QStringLiteral("TFormkhmx"),
          {{"settlement undone",
-           {Between::Unchanged, Between::EditedElsewhere, Between::DeletedElsewhere,
-            Between::HangsOnDeleted, Between::ServerAway},
+           {Meanwhile::Unchanged, Meanwhile::EditedElsewhere, Meanwhile::DeletedElsewhere,
+            Meanwhile::HangsOnDeleted, Meanwhile::ServerAway},
            settlementUndone},
           {"contract deleted",
-           {Between::Unchanged, Between::DeletedElsewhere, Between::HangsOnDeleted,
-            Between::ServerAway},
+           {Meanwhile::Unchanged, Meanwhile::DeletedElsewhere, Meanwhile::HangsOnDeleted,
+            Meanwhile::ServerAway},
            settledContractDeleted}}},
     };
     return table;
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Between)
 
 // The rows of one backend, so that the backends run side by side.
 class TestSavingSystem : public QObject
@@ -711,18 +690,18 @@ void TestSavingSystem::everyWritingSystemWindow_data()
 {
     QTest::addColumn<QString>("windowClass");
     QTest::addColumn<int>("move");
-    QTest::addColumn<Between>("meanwhile");
+    QTest::addColumn<Meanwhile>("meanwhile");
     for (const QString &windowClass : systemWritingWindows()) {
         const auto driven = systemDrivers().find(windowClass);
         if (driven == systemDrivers().end()) {
             QTest::addRow("%s without a driver", qPrintable(windowClass))
-                << windowClass << -1 << Between::Unchanged;
+                << windowClass << -1 << Meanwhile::Unchanged;
             continue;
         }
         for (int m = 0; m < driven->second.size(); ++m)
-            for (Between meanwhile : driven->second[m].cases)
+            for (Meanwhile meanwhile : driven->second[m].cases)
                 QTest::addRow("%s %s %s", qPrintable(windowClass), driven->second[m].name,
-                              betweenNames.at(meanwhile))
+                              nameOf(meanwhile))
                     << windowClass << m << meanwhile;
     }
 }
@@ -731,7 +710,7 @@ void TestSavingSystem::everyWritingSystemWindow()
 {
     QFETCH(QString, windowClass);
     QFETCH(int, move);
-    QFETCH(Between, meanwhile);
+    QFETCH(Meanwhile, meanwhile);
     if (move < 0)
         QFAIL(qPrintable(windowClass + QStringLiteral(" writes and has no driver in this test")));
     SystemCase c(m_holds->site(m_backend), *m_holds, meanwhile);

@@ -1,4 +1,5 @@
 #include "adminprogram.h"
+#include "besidedocuments.h"
 #include "catalogueframe.h"
 #include "commitbreak.h"
 #include "editablequery.h"
@@ -16,13 +17,9 @@
 #include "testregistry.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QThread>
 #include <map>
 #include <memory>
 
@@ -202,18 +199,6 @@ public:
                            .arg(m_rows.updateTable(), m_rows.keyField()),
                        {{"b", m_before}});
     }
-    // Waits until `count` rows are stored since the window opened: a held commit has ended.
-    bool waitStored(int count) const
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (storedKeys().size() != count) {
-            if (timer.elapsed() > 5000)
-                return false;
-            QThread::msleep(50);
-        }
-        return true;
-    }
 
 private:
     QStringList stored(const QString &column) const
@@ -238,6 +223,58 @@ private:
     qint64 m_before = 0;
 };
 
+// A record window's new record, its text fields typed with a name of its own, which the
+// operator corrects to another. What is compared: the first text field of each record stored.
+class NewFormRecord : public NewDocument
+{
+public:
+    NewFormRecord(QWidget &window, const QString &name)
+        : m_window(window), m_record(qobject_cast<RecordWindow *>(&window)),
+          m_table(m_record->record().updateTable().toLatin1()),
+          m_key(m_record->record().keyField().toLatin1())
+    {
+        for (const FormField &f : m_record->form()->fields())
+            if (f.kind == FormField::Kind::Text)
+                m_texts << QLatin1String(f.column);
+        type(name);
+    }
+    bool save() override
+    {
+        button(m_window, QStringLiteral("保存"))->click();
+        return true; // what it was told is what counts
+    }
+    const char *headerTable() const override { return m_table.constData(); }
+    const char *headerKey() const override { return m_key.constData(); }
+    void change() override { type(m_typed + QStringLiteral("改")); }
+    // A window may empty its form once it saved: what it held is what was typed.
+    QString shown() override { return m_typed; }
+    QString stored(RemoteConnection &rado, qint64 before) const override
+    {
+        return textOf(
+            rado.query(QStringLiteral("select %1 from %2 where %3>:b order by %3")
+                           .arg(m_texts.value(0), QLatin1String(m_table), QLatin1String(m_key)),
+                       {{"b", before}}));
+    }
+
+private:
+    void type(const QString &text)
+    {
+        for (const QString &column : std::as_const(m_texts)) {
+            auto *edit = qobject_cast<QLineEdit *>(m_record->form()->editor(column));
+            if (edit)
+                edit->clear();
+            typeText(m_record->form()->editor(column), text);
+        }
+        m_typed = text;
+    }
+
+    QWidget &m_window;
+    RecordWindow *m_record;
+    const QByteArray m_table, m_key;
+    QStringList m_texts;
+    QString m_typed;
+};
+
 } // namespace
 
 class TestSavingWindows : public QObject
@@ -260,13 +297,14 @@ private slots:
     void insertAnswerLost();
     void newOperatorAfterLostAnswer_data();
     void newOperatorAfterLostAnswer();
+    void recordAfterLostAnswer_data();
+    void recordAfterLostAnswer();
     void recordWithServerAway_data();
     void recordWithServerAway();
 
 private:
     void addPageRows(bool withMeanwhile);
     HoldingSite &site(TestServer::Backend backend);
-    bool holdNextCommit(const char *ms) const { return m_holds->holdNextCommit(ms); }
     QString uniqueName() { return QStringLiteral("失答%1").arg(++m_names); }
     QString uniqueName(const NewCatalogueRow &row) { return row.nameFor(++m_names); }
 
@@ -312,12 +350,12 @@ void TestSavingWindows::addPageRows(bool withMeanwhile)
     QTest::addColumn<Meanwhile>("meanwhile");
     for (TestServer::Backend b : TestServer::backends())
         for (const WritingPage &p : std::as_const(m_pages))
-            for (const auto &[meanwhile, name] : meanwhileCases) {
+            for (const Meanwhile meanwhile : afterLostAnswer) {
                 if (!withMeanwhile && meanwhile != Meanwhile::Unchanged)
                     continue;
                 QTest::addRow("%s %s %d %s %s", qPrintable(TestServer::backendName(b)),
                               qPrintable(p.windowClass), p.page, qPrintable(p.table),
-                              withMeanwhile ? name : "")
+                              withMeanwhile ? nameOf(meanwhile) : "")
                     << b << p.windowClass << p.page << meanwhile;
             }
 }
@@ -343,12 +381,12 @@ void TestSavingWindows::catalogueRowAfterLostAnswer()
     QVERIFY2(row.usable(), "a writing page needs a stored row and a name column to copy");
     const QString first = uniqueName(row);
     row.fill(first);
-    QVERIFY(holdNextCommit("600"));
+    QVERIFY(m_holds->holdNextCommit());
     QVERIFY(!row.post());
     QCOMPARE(boxes.texts, QStringList{mayNotBeDone});
     QVERIFY(row.shownKey().isNull());
     boxes.texts.clear();
-    QVERIFY(row.waitStored(1));
+    QVERIFY(m_holds->letGo([&] { return row.storedKeys().size() == 1; }));
     QString expected = first;
     if (meanwhile == Meanwhile::Changed) {
         expected = uniqueName(row);
@@ -386,13 +424,13 @@ void TestSavingWindows::catalogueDeletionAfterLostAnswer()
     row.fill(uniqueName(row));
     QVERIFY(row.post());
     QCOMPARE(row.storedKeys().size(), 1);
-    QVERIFY(holdNextCommit("600"));
+    QVERIFY(m_holds->holdNextCommit());
     QVERIFY(!row.remove());
     QVERIFY(!boxes.texts.isEmpty());
     QCOMPARE(boxes.texts.takeLast(), mayNotBeDone);
     const QStringList questions = boxes.texts;
     boxes.texts.clear();
-    QVERIFY(row.waitStored(0));
+    QVERIFY(m_holds->letGo([&] { return row.storedKeys().isEmpty(); }));
     QVERIFY(row.remove());
     QCOMPARE(boxes.texts, questions);
     QCOMPARE(row.storedKeys(), QStringList());
@@ -504,6 +542,39 @@ void TestSavingWindows::newOperatorAfterLostAnswer()
                                                            "bh>:b"),
                                             {{"b", before}})
                                     .rows[0][0]));
+}
+
+void TestSavingWindows::recordAfterLostAnswer_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<LostAnswer>("lost");
+    QTest::addColumn<Meanwhile>("meanwhile");
+    for (TestServer::Backend b : TestServer::backends())
+        for (const QString &windowClass : std::as_const(m_records))
+            for (const auto &[lost, meanwhile] : lostAnswerCases(false))
+                QTest::addRow("%s %s %s %s", qPrintable(TestServer::backendName(b)),
+                              qPrintable(windowClass), nameOf(lost), nameOf(meanwhile))
+                    << b << windowClass << lost << meanwhile;
+}
+
+// A record window's new record whose commit answer is lost, in every way and with what
+// happens meanwhile, and "保存" pressed again: stored once, as the window holds it, and said so.
+void TestSavingWindows::recordAfterLostAnswer()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(QString, windowClass);
+    QFETCH(LostAnswer, lost);
+    QFETCH(Meanwhile, meanwhile);
+    HoldingSite &s = site(backend);
+    ShownMessages boxes;
+    const auto gone =
+        lost == LostAnswer::ServerGone ? std::make_unique<ServerGoneAtCommit>(s) : nullptr;
+    Program program(gone ? gone->options() : s.server->options());
+    const std::unique_ptr<QWidget> window = openWindow(windowClass, program);
+    QVERIFY(qobject_cast<RecordWindow *>(window.get()));
+    NewFormRecord record(*window, uniqueName());
+    loseAnswerAndSaveAgain(record, *s.counter, *m_holds, gone.get(), lost, meanwhile, boxes);
 }
 
 void TestSavingWindows::recordWithServerAway_data()
