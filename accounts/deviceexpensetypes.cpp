@@ -26,6 +26,11 @@ TFormDxsbcflxgl::TFormDxsbcflxgl(Tdata &data, QWidget *parent)
     catalogues::prepare(ADO_cflx, expenseTypes(), m_db);
     ADO_cflx.setInUseMessage(inUseMessage());
     addPage(QString(), ADO_cflx, expenseTypes(), dgEnterToTab | dgAutoWidth);
+    setRemovalCheck(ADO_cflx, [this](const QVariant &key) {
+        catalogueuse::refuseWhileNamed(m_db, {"device_cflx", "bh", "zflx"},
+                                       catalogueuse::deviceExpenseTypeReferences(), key,
+                                       inUseMessage());
+    });
     setHint(QStringLiteral("提示：对于已使用的杂费类型，仅量不要删除！"));
     addButton(QStringLiteral("增加"), [this] { appendRow(); });
     addButton(QStringLiteral("删除"), [this] { DeleteType(); });

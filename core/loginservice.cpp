@@ -1,10 +1,22 @@
 #include "loginservice.h"
 
 #include "remoteconnection.h"
+#include "statementsave.h"
 #include "tdata.h"
 
 namespace
 {
+
+// Where the rehash's failure goes: the log, as the operator is logged in all the same.
+class LoggedVoice : public OperatorVoice
+{
+protected:
+    void say(const QString &text, Tone) override
+    {
+        qWarning("the password's new form is not stored: %s", qPrintable(text));
+    }
+    bool pose(const QString &, Tone) override { return false; }
+};
 
 QString text(const ResultSet &rows, int row, const QString &column)
 {
@@ -53,17 +65,16 @@ bool LoginService::finish(bool success)
     return success;
 }
 
-// Replacing an old or unset password by its hash is a courtesy of the login: when the server
-// refuses the write the operator is logged in all the same and the old form stays until the
-// next login.
+// Replacing an old or unset password by its hash is a courtesy of the login: when the save
+// fails the operator is logged in all the same, the failure goes to the log, and the old form
+// stays until the next login.
 void LoginService::storeHash(const QString &sql, const QString &keyName, const QVariant &key,
                              const QString &password)
 {
-    try {
-        m_data.RADO().exec(
-            sql, {{QStringLiteral("_pass"), PasswordHash::make(password)}, {keyName, key}});
-    } catch (const RemoteError &) {
-    }
+    const SqlParams params{{QStringLiteral("_pass"), PasswordHash::make(password)}, {keyName, key}};
+    LoggedVoice log;
+    StatementSave(m_data).run(
+        QString(), [&] { m_data.RADO().exec(sql, params); }, log);
 }
 
 LoginService::AdministratorLogin LoginService::checkAdministrator(const QString &password)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statementsave.h"
+#include "companysettingseditor.h"
 
 #include <QDialog>
 #include <QHash>
@@ -16,64 +16,6 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class Tdata;
-
-// One edited setting of the company row: its column, where the dialog shows it and how.
-struct CompanySettingField {
-    enum class Kind { Text, Number, Integer, Choice };
-    // The table of fields lists only what each field needs; the rest keeps its default.
-    CompanySettingField(const QString &column, int tab, const QString &caption,
-                        Kind kind = Kind::Text, const QStringList &choices = {},
-                        const QString &note = {})
-        : column(column), tab(tab), caption(caption), kind(kind), choices(choices), note(note)
-    {
-    }
-    QString column;
-    int tab = 0;
-    QString caption;
-    Kind kind = Kind::Text;
-    QStringList choices; // Choice: the item texts, the stored value is the item's index
-    QString note;        // the unit or remark shown after the editor
-};
-
-// The values the dialog edits: texts of the text and number columns, item indices of the
-// choices, the rent-increase start rule (tzqsrq) and Config.dat's dqzf.
-struct CompanySettingValues {
-    QHash<QString, QString> texts;
-    QHash<QString, int> choices;
-    int raiseStartRule = 0;
-    int deductRentOnExcessReturn = 0;
-};
-
-// The company settings without the dialog: which columns of gs_tz it edits, reading them, and
-// the save. Rates are fractions, shown and taken as stored.
-class CompanySettingsEditor
-{
-public:
-    // `programFolder` holds Config.dat.
-    CompanySettingsEditor(Tdata &data, const QString &programFolder);
-
-    static const QList<CompanySettingField> &fields();
-    static QStringList tabCaptions();
-
-    // The row and Config.dat's dqzf (a missing Config.dat is created first, with dqzf 0).
-    // A tzqsrq other than 0 or 1 reads as 0. Server failures are thrown.
-    CompanySettingValues load();
-
-    // One transaction for the row; Config.dat is written inside it and put back when the
-    // commit fails. Only after the commit do the program's copies change: `reload` is called
-    // (the main window reloads the settings row) and dqzf is set. Answers an empty text, or
-    // the error, in which case neither the database, Config.dat nor the copies changed.
-    QString save(const CompanySettingValues &values, const std::function<void()> &reload);
-
-    static QString notANumberMessage(const QString &caption);
-    static QString notAWholeNumberMessage(const QString &caption);
-
-private:
-    Tdata &m_data;
-    QString m_folder;
-    int m_companyId = 0;
-    StatementSave m_save;
-};
 
 // The company settings dialog "套帐资料设置": the editors of CompanySettingsEditor's fields on
 // four tabs. "保存" closes the dialog with 6 only when the save was committed; a failed save
@@ -104,6 +46,8 @@ public:
 
     // "保存": answers whether the save was committed.
     bool Save();
+    // "取消" and the close box: closes with 7, the program showing what the company holds.
+    void reject() override;
 
 private:
     std::function<void()> m_reloadSettings;

@@ -51,14 +51,25 @@ TQLDBGrid *CatalogueFrame::addPage(const QString &caption, DataSet &rows,
             onDeleteKey(page);
         }
     };
-    m_pages.push_back({grid, &rows});
-    if (auto *written = dynamic_cast<EditableQuery *>(&rows))
+    CatalogueSave *save = nullptr;
+    if (auto *written = dynamic_cast<EditableQuery *>(&rows)) {
         m_saves.push_back(std::make_unique<CatalogueSave>(m_data, *written, m_voice));
+        save = m_saves.back().get();
+    }
+    m_pages.push_back({grid, &rows, save});
     m_tabs->addTab(grid, caption);
     m_tabs->tabBar()->setVisible(m_pages.size() > 1);
     if (m_navigator && page == m_current)
         m_navigator->SetDataSet(&rows);
     return grid;
+}
+
+void CatalogueFrame::setRemovalCheck(const DataSet &rows,
+                                     std::function<void(const QVariant &key)> check)
+{
+    for (const Page &page : m_pages)
+        if (page.rows == &rows && page.save)
+            page.save->setRemovalCheck(check);
 }
 
 TQLDBLookupComboBox *CatalogueFrame::addLookupCombo(int page, const QString &field,

@@ -36,6 +36,9 @@ public:
 
     TQLDBGrid *addPage(const QString &caption, DataSet &rows, const CatalogueTable &table,
                        TQLDBGridOptionsEx options);
+    // Inside each delete of a page's row, before it deletes: `check` takes the row and refuses
+    // (SaveRefused) while other records name it (CatalogueSave::setRemovalCheck).
+    void setRemovalCheck(const DataSet &rows, std::function<void(const QVariant &key)> check);
     // A lookup field of a page edited through a combo box that searches as the operator
     // types and offers only the set-to-empty button; `listFields` are the list's columns,
     // its key first and then the one shown and searched.
@@ -72,6 +75,7 @@ private:
     struct Page {
         TQLDBGrid *grid;
         DataSet *rows;
+        CatalogueSave *save; // null for a page that writes nothing
     };
 
     void pageChanged(int to);

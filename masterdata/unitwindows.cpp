@@ -105,6 +105,11 @@ TFormSffs::TFormSffs(Tdata &data, QWidget *parent)
     ADOjldw.events().newRecord.add(
         [](DataSet &rows) { rows.fieldByName(QStringLiteral("is_delete"))->setInteger(1); });
     addPage(QString(), ADOjldw, catalogues::paymentMethods(), dgEnterToTab | dgAutoWidth);
+    setRemovalCheck(ADOjldw, [this](const QVariant &key) {
+        catalogueuse::refuseWhileNamed(m_db, {"sffs", "bh", "sffs_mc"},
+                                       catalogueuse::paymentMethodReferences(), key,
+                                       inUseMessage());
+    });
     setHint(DefaultsHint);
     addButton(QStringLiteral("增加"), [this] { appendRow(); });
     addButton(QStringLiteral("删除"), [this] { DeleteMethod(); });

@@ -5,6 +5,7 @@
 #include "secretproof.h"
 #include "serverwait.h"
 #include "wireformat.h"
+#include "writecheck.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -604,6 +605,7 @@ QCborMap statement(const QString &sql, const SqlParams &params)
 
 ResultSet RemoteConnection::query(const QString &sql, const SqlParams &params)
 {
+    writecheck::check(*this, sql);
     wire::ResultReader result;
     QCborMap answer = request(wire::op::Query, statement(sql, params), &result);
     if (!result.finish(answer.value(QStringLiteral("result")).toByteArray()) ||
@@ -614,6 +616,7 @@ ResultSet RemoteConnection::query(const QString &sql, const SqlParams &params)
 
 ExecResult RemoteConnection::exec(const QString &sql, const SqlParams &params)
 {
+    writecheck::check(*this, sql);
     QCborMap answer = request(wire::op::Exec, statement(sql, params));
     ExecResult r;
     r.rowsAffected = integerIn(answer, "affected");

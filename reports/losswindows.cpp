@@ -4,6 +4,7 @@
 #include "grid.h"
 #include "lookupcombo.h"
 #include "losslists.h"
+#include "messageboxvoice.h"
 #include "messages.h"
 #include "query.h"
 #include "report.h"
@@ -163,13 +164,8 @@ bool WarehouseLossWindow::prepared(const Conditions &)
 {
     if (!isLoss(m_report.kind))
         return true;
-    try {
-        losslists::refreshUnitNames(m_data.RADO());
-    } catch (const std::exception &e) {
-        Messages::error(this, QString::fromUtf8(e.what()));
-        return false;
-    }
-    return true;
+    MessageBoxVoice voice(this);
+    return losslists::refreshUnitNames(m_data, voice);
 }
 
 BoundStatement WarehouseLossWindow::statement(const Conditions &conditions) const

@@ -300,11 +300,9 @@ DeviceRegister::DeviceRegister(DataModule &data)
     // A device named by a contract or an expense stays. Its row is taken first: a contract or
     // an expense being saved with it took the row, and is committed before it is looked for.
     m_deviceSave.setRemovalCheck([this](const QVariant &key) {
-        documentheader::takeIfStored(m_data.RADO(), QStringLiteral("device_hao"),
-                                     QStringLiteral("device_bh"), key, QStringLiteral("device_no"));
-        if (catalogueuse::isNamed(m_data.RADO(), catalogueuse::deviceReferences(),
-                                  key.toLongLong()))
-            throw SaveRefused(QStringLiteral("该设备已被合同或杂费单使用，不能删除！"));
+        catalogueuse::refuseWhileNamed(m_data.RADO(), {"device_hao", "device_bh", "device_no"},
+                                       catalogueuse::deviceReferences(), key,
+                                       QStringLiteral("该设备已被合同或杂费单使用，不能删除！"));
     });
     m_devices.events().beforePost.add([](DataSet &d) {
         if (missing(d, "device_no"))

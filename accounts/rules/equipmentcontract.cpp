@@ -114,13 +114,21 @@ void EquipmentContract::prepareRows()
         m_device, {{"tczf", "进退场费"}, {"yj", "设备押金"}, {"gz", "人员工资"}}));
 }
 
-// The device's row: a delete of the device waits for this save and then finds the contract
-// naming it, or comes first and the save is refused.
+// The device's row and the payment method's: a delete of either waits for this save and then
+// finds the contract naming it, or comes first and the save is refused.
 void EquipmentContract::takeNamedRows()
 {
     takeNamed(QStringLiteral("device_hao"), QStringLiteral("device_bh"),
               int(integer(m_device, "device_bh")), QStringLiteral("device_no"), deletedDevice(),
               Place::None);
+    if (const int method = int(integer(m_device, "fkfs")); method > 0)
+        takeNamed(QStringLiteral("sffs"), QStringLiteral("bh"), method, QStringLiteral("sffs_mc"),
+                  deletedPaymentMethod(), Place::None);
+}
+
+QString EquipmentContract::deletedPaymentMethod()
+{
+    return QStringLiteral("对不起，你选择的付款方式已经被删除，不能保存！");
 }
 
 QString EquipmentContract::deletedDevice()

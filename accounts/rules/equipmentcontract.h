@@ -25,6 +25,8 @@ public:
 
     // What an operator hears who saves a contract whose device another operator deleted.
     static QString deletedDevice();
+    // And one whose payment method another operator deleted.
+    static QString deletedPaymentMethod();
 
 protected:
     QList<Query *> documentQueries() override;

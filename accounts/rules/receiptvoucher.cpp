@@ -42,6 +42,8 @@ const AccountDocument &ReceiptVoucher::document()
                      {"fy_lx", "费用类别"},
                      {"sffs", "收费方式"},
                      {"fy", "金额"}},
+        // A payment method deleted since it was picked stops the save by name.
+        .namedRows = {{"sffs", "sffs", "bh", "sffs_mc", "收费方式"}},
         .defaults = {{"fy_lx", 1}, {"szfs", 1}, {"qr", 0}},
         .hasModify = true,
         .editRight = editright::Flag::Bill,

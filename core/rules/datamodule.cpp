@@ -4,6 +4,7 @@
 #include "fieldvalue.h"
 #include "operatorwait.h"
 #include "schemaupgrade.h"
+#include "writecheck.h"
 
 namespace
 {
@@ -70,10 +71,12 @@ DataModule::DataModule(OperatorVoice &voice, const QString &reportDir)
     m_rAdoTmp.setSql(QStringLiteral("select  ckbh,rtrim(ckmc) as ckmc,ckdh,ck_bh from ck\n"
                                     "where ck_bh = :ckbh"));
     operatorwait::watch(m_rado);
+    writecheck::watch(m_rado);
 }
 
 DataModule::~DataModule()
 {
+    writecheck::unwatch(m_rado);
     operatorwait::unwatch(m_rado);
 }
 

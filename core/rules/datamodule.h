@@ -83,11 +83,6 @@ public:
     void useNoPrintButtons();
     void useInitButtons();
 
-    // Every save object made on this module (DocumentSave, CatalogueSave, StatementSave) is
-    // counted as it is made: a window that made one while it was made is a window that writes.
-    void registerSave() { ++m_savesMade; }
-    int savesMade() const { return m_savesMade; }
-
     // The operation log of the bill saves and deletes: BeginOperLog before the transaction's
     // first statement, LogParams after each statement that changed the database, WriteOperLog
     // after the last one and before the commit. `commandType` is OperLog::newBill(),
@@ -110,7 +105,6 @@ private:
     OperLog m_operLog;
     ReportService m_reports;
     CatalogueChanges m_catalogueChanges;
-    int m_savesMade = 0;
 
     Query m_htzl;
     Query m_ck;

@@ -1,79 +1,19 @@
 #include "documentsave.h"
 
 #include "clock.h"
-#include "databaseproblem.h"
 #include "dataset.h"
-#include "dataseterror.h"
 #include "datasetsource.h"
 #include "documentheader.h"
 #include "fieldvalue.h"
-#include "serverwait.h"
-#include "statementsave.h"
+#include "savetransaction.h"
 
 #include <QDataStream>
-#include <QRegularExpression>
+#include <QIODevice>
 #include <algorithm>
-
-namespace
-{
-
-// The database broke a deadlock or a conflict of two transactions by failing this one: nothing
-// of it was written, and the same statements may well pass once the other one is done.
-bool gaveWay(const RemoteError &error)
-{
-    static const QRegularExpression conflict(
-        QStringLiteral("deadlock|could not serialize|serialization failure"),
-        QRegularExpression::CaseInsensitiveOption);
-    return conflict.match(error.detail()).hasMatch();
-}
-
-// How lost session `session` ended, asked on a connection made again; a server that is being
-// started again gets a moment. Running where the server cannot be reached at all. The operator
-// sees the program wait for it as for any answer of the server.
-RemoteConnection::LostCommit settled(RemoteConnection &rado, const QByteArray &session)
-{
-    const QString waitingFor = RemoteConnection::lostCommitWaitText();
-    const serverwait::Scope wait(waitingFor);
-    constexpr int attempts = 3;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return rado.settleLostCommit(session);
-        } catch (const RemoteError &) {
-            if (attempt == attempts)
-                return RemoteConnection::LostCommit::Running;
-            serverwait::pause(1000, waitingFor);
-        }
-    }
-}
-
-SaveFound lostSaveFound(RemoteConnection &rado, const SaveLookUp &lookUp, QByteArray &stillRunning)
-{
-    const QByteArray session = rado.takeLostSession();
-    const RemoteConnection::LostCommit fate = settled(rado, session);
-    stillRunning = fate == RemoteConnection::LostCommit::Running ? session : QByteArray();
-    if (fate == RemoteConnection::LostCommit::RolledBack)
-        return SaveFound::NotSaved;
-    // Once the lost session is over the look-up finds what it stored; the save takes what it
-    // needs of the stored document from it (its key) even when the server said it committed.
-    SaveFound found = SaveFound::Unknown;
-    try {
-        if (lookUp)
-            found = lookUp();
-    } catch (const std::exception &) {
-        // the server's word stands; without it, nothing is known
-    }
-    if (fate == RemoteConnection::LostCommit::Committed || found == SaveFound::Saved) {
-        stillRunning.clear();
-        return SaveFound::Saved;
-    }
-    return SaveFound::Unknown;
-}
-
-} // namespace
 
 DocumentSave::DocumentSave(DataModule &data) : m_data(data)
 {
-    m_data.registerSave();
+    savetransaction::made(m_data);
 }
 
 void DocumentSave::renew()
@@ -129,67 +69,21 @@ BoundStatement DocumentSave::forgetting(const QString &table, int id)
 void DocumentSave::prune(DataModule &data)
 {
     const BoundStatement pruning = SaveKey::pruning(Clock::now());
-    StatementSave(data).run({.statements = [&] { data.RADO().exec(pruning.sql, pruning.params); },
-                             .mode = Transaction::Mode::AlwaysBegin,
-                             // Done or not, the next start prunes what is left: nothing to tell.
-                             .lookUp = [] { return SaveFound::Saved; }},
-                            data.voice());
-}
-
-bool DocumentSave::transact(DataModule &data, const SaveTransaction &save, OperatorVoice &voice,
-                            QByteArray &stillRunning)
-{
-    RemoteConnection &rado = data.RADO();
-    // The transaction object goes out of scope before a handler runs: the rollback always
-    // comes first, the message after it.
-    auto fail = [&](const QString &text) {
-        if (save.failed)
-            save.failed(text);
-    };
-    // Only a save that begins the transaction can run again: a joined one was lost whole.
-    const bool mayRunAgain = !rado.inTransaction();
-    for (int attempt = 1;; ++attempt) {
-        const bool mayRetry = attempt == 1 && mayRunAgain;
-        try {
-            Transaction transaction(rado, save.mode);
-            save.statements();
-            transaction.commit();
-            return true;
-        } catch (const CommitUnanswered &unanswered) {
-            const SaveFound found = lostSaveFound(rado, save.lookUp, stillRunning);
-            if (found == SaveFound::Saved)
-                return true;
-            if (found == SaveFound::NotSaved)
-                fail(RemoteConnection::transactionLostMessage());
-            else
-                voice.tell(unanswered.message());
-        } catch (const SaveConflict &) {
-            if (mayRetry)
-                continue;
-            fail(busyDatabase());
-        } catch (const SaveRefused &refused) {
-            if (!refused.message().isEmpty())
-                voice.tell(refused.message());
-        } catch (const DataSetError &error) {
-            // A refusal of the data set layer with no text was shown by whoever refused.
-            if (!error.message().isEmpty())
-                fail(error.message());
-        } catch (const RemoteError &error) {
-            if (mayRetry && gaveWay(error))
-                continue;
-            fail(error.message());
-        } catch (const std::exception &error) {
-            fail(QString::fromUtf8(error.what()));
-        }
-        return false;
-    }
+    QByteArray stillRunning;
+    savetransaction::run(data,
+                         {.statements = [&] { data.RADO().exec(pruning.sql, pruning.params); },
+                          .mode = Transaction::Mode::AlwaysBegin,
+                          // Done or not, the next start prunes what is left: nothing to tell.
+                          .lookUp = [] { return SaveFound::Saved; }},
+                         data.voice(), stillRunning);
 }
 
 bool DocumentSave::earlierCommitEnded(OperatorVoice &voice)
 {
     if (m_stillRunning.isEmpty())
         return true;
-    const RemoteConnection::LostCommit fate = settled(m_data.RADO(), m_stillRunning);
+    const RemoteConnection::LostCommit fate =
+        savetransaction::settled(m_data.RADO(), m_stillRunning);
     if (fate == RemoteConnection::LostCommit::Running) {
         voice.tell(RemoteConnection::mayNotBeDoneMessage());
         return false;
@@ -239,17 +133,17 @@ DocumentSave::Ending DocumentSave::attempt(int &id, const Document &document, Op
         return Ending::Failed;
     const int from = id;
     Ending ending = Ending::Failed;
-    const bool saved =
-        transact(m_data,
-                 {.statements = [&] { writeInside(id, from, writing, document, ending); },
-                  .failed =
-                      [&](const QString &error) {
-                          tellNotices(voice);
-                          document.failed(error);
-                      },
-                  .mode = Transaction::Mode::JoinOpen,
-                  .lookUp = [&] { return foundUnderKey(id, from, document); }},
-                 voice, m_stillRunning);
+    const bool saved = savetransaction::run(
+        m_data,
+        {.statements = [&] { writeInside(id, from, writing, document, ending); },
+         .failed =
+             [&](const QString &error) {
+                 tellNotices(voice);
+                 document.failed(error);
+             },
+         .mode = Transaction::Mode::JoinOpen,
+         .lookUp = [&] { return foundUnderKey(id, from, document); }},
+        voice, m_stillRunning);
     tellNotices(voice);
     if (saved) {
         m_leftAsStored = writing == Writing::TakeOnly;

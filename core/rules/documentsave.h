@@ -81,19 +81,6 @@ public:
     // a failure leaves them for the next start, without a word.
     static void prune(DataModule &data);
 
-    // The transaction of a save (begun when none is open; `mode` AlwaysBegin for a delete),
-    // committed after its statements; any exception rolls it back and goes to `failed` with its
-    // text, a SaveRefused being told in its own words (an empty one tells nothing). When the
-    // database gave it up to break a deadlock or a conflict (or the statements threw a
-    // SaveConflict), the statements run once more from their start. When the commit's answer
-    // was lost, the server first says how the lost session ended: committed counts as saved,
-    // rolled back goes to `failed` with the lost-transaction text; otherwise `lookUp` looks the
-    // document up, and where it cannot be found the operator hears the operation may not be
-    // done. `stillRunning` receives the lost session while its commit may still run, and is
-    // emptied once its end is known.
-    static bool transact(DataModule &data, const SaveTransaction &save, OperatorVoice &voice,
-                         QByteArray &stillRunning);
-
 private:
     // How one try of a save ended.
     enum class Ending { Saved, Failed, KeyTaken };

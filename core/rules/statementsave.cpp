@@ -2,20 +2,20 @@
 
 #include "datamodule.h"
 #include "documentheader.h"
-#include "documentsave.h"
 #include "failuretext.h"
 #include "operatorvoice.h"
+#include "savetransaction.h"
 
 StatementSave::StatementSave(DataModule &data) : m_data(data)
 {
-    m_data.registerSave();
+    savetransaction::made(m_data);
 }
 
 bool StatementSave::run(const SaveTransaction &save, OperatorVoice &voice)
 {
     // Nothing of a statement save outlives it: a commit that may still run is told as such.
     QByteArray stillRunning;
-    return DocumentSave::transact(m_data, save, voice, stillRunning);
+    return savetransaction::run(m_data, save, voice, stillRunning);
 }
 
 bool StatementSave::run(const QString &failure, const SaveStatements &statements,

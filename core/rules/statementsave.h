@@ -11,7 +11,7 @@ class RemoteConnection;
 
 // The save of what carries no document key of its own: a delete, an undo, the rights, the
 // settings, a password. Its statements run as one transaction of the one save
-// (DocumentSave::transact): a deadlock the database broke runs them once more, a lost commit
+// (savetransaction::run): a deadlock the database broke runs them once more, a lost commit
 // answer is looked up, and every failure is told with its reason. A window holds one for the
 // saves it runs this way, so that it is known to write from the moment it is made.
 class StatementSave

@@ -1,6 +1,8 @@
 #include "catalogueuse.h"
 
+#include "documentheader.h"
 #include "remoteconnection.h"
+#include "savetypes.h"
 
 #include <QStringList>
 
@@ -78,6 +80,16 @@ bool isNamed(RemoteConnection &db, const std::vector<Reference> &references, qin
                                         : QString());
     return anyRow(db, selects.join(QStringLiteral(" union all ")) + QStringLiteral(" limit 1"),
                   {{QStringLiteral("k"), key}});
+}
+
+void refuseWhileNamed(RemoteConnection &db, const Row &row,
+                      const std::vector<Reference> &references, const QVariant &key,
+                      const QString &inUse)
+{
+    documentheader::takeIfStored(db, QLatin1String(row.table), QLatin1String(row.key), key,
+                                 QLatin1String(row.takenColumn));
+    if (isNamed(db, references, key.toLongLong()))
+        throw SaveRefused(inUse);
 }
 
 bool unitInUse(RemoteConnection &db, qint64 unitKey, const QString &unitName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <vector>
 
 class RemoteConnection;
@@ -33,6 +34,19 @@ const std::vector<Reference> &deviceReferences();
 const std::vector<Reference> &deviceExpenseTypeReferences();
 
 bool isNamed(RemoteConnection &db, const std::vector<Reference> &references, qint64 key);
+
+// A catalogue's row, and a column a save takes it by (setting it to itself).
+struct Row {
+    const char *table;
+    const char *key;
+    const char *takenColumn;
+};
+// Inside the delete of row `key`: takes the row, then refuses the delete (SaveRefused with
+// `inUse`) when other records name it; a record being saved with the row took it first, so it
+// is committed before it is looked for.
+void refuseWhileNamed(RemoteConnection &db, const Row &row,
+                      const std::vector<Reference> &references, const QVariant &key,
+                      const QString &inUse);
 
 // A unit is named by its text in the materials and by its key in the loss prices.
 bool unitInUse(RemoteConnection &db, qint64 unitKey, const QString &unitName);

@@ -1,10 +1,11 @@
 #include "losslists.h"
 
+#include "datamodule.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
 #include "reportrows.h"
+#include "statementsave.h"
 #include "stocksummaries.h"
-#include "transaction.h"
 
 namespace losslists
 {
@@ -76,12 +77,32 @@ Decimal cell(const ResultSet &rows, int row, const char *column, int scale = Pie
 
 } // namespace
 
-void refreshUnitNames(RemoteConnection &connection)
+BoundStatement unitNamesRefresh()
 {
-    Transaction transaction(connection, Transaction::Mode::AlwaysBegin);
-    connection.exec(
-        QStringLiteral("update xlbz set dw=(select dwmc from dw where dw.bh=xlbz.dw_bh)"));
-    transaction.commit();
+    return {QStringLiteral("update xlbz set dw=(select dwmc from dw where dw.bh=xlbz.dw_bh)"), {}};
+}
+
+bool refreshUnitNames(DataModule &data, OperatorVoice &voice)
+{
+    RemoteConnection &rado = data.RADO();
+    const BoundStatement refresh = unitNamesRefresh();
+    // The refresh gives every row the same names whoever runs it: after a lost answer it is
+    // done once no standard names another unit than its unit's name.
+    const auto current = [&rado] {
+        return rado.query(QStringLiteral(
+                              "select 1 from xlbz where coalesce(dw,'')<>coalesce((select dwmc "
+                              "from dw where dw.bh=xlbz.dw_bh),'') limit 1"))
+                       .rows.isEmpty()
+                   ? SaveFound::Saved
+                   : SaveFound::NotSaved;
+    };
+    return StatementSave(data).run(
+        {.statements = [&] { rado.exec(refresh.sql, refresh.params); },
+         .failed =
+             [&voice](const QString &error) { voice.tell(error, OperatorVoice::Tone::Error); },
+         .mode = Transaction::Mode::AlwaysBegin,
+         .lookUp = current},
+        voice);
 }
 
 BoundStatement lossLines(const Period &period, std::optional<int> chargeType)

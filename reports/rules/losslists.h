@@ -6,7 +6,8 @@
 
 #include <optional>
 
-class RemoteConnection;
+class DataModule;
+class OperatorVoice;
 
 // The loss lines that customers' returns brought into a warehouse, priced by the default loss
 // price of their material name and charge type, and the material charged or set off by loss
@@ -20,9 +21,12 @@ struct Period {
     QDate start, end;
 };
 
-// Every price standard takes the current name of its unit (empty where the unit is gone), in a
-// transaction of its own. Throws when the database refuses; nothing is changed then.
-void refreshUnitNames(RemoteConnection &connection);
+// The statement that gives every price standard the current name of its unit (empty where the
+// unit is gone).
+BoundStatement unitNamesRefresh();
+// Runs it before a loss list's run, as a save of its own; false, after telling the operator
+// why through `voice`, when it was not done (nothing is changed then).
+bool refreshUnitNames(DataModule &data, OperatorVoice &voice);
 
 // "材料丢损清单" (one charge type, per day) or "材料丢损汇总表" (every charge type that still
 // exists): the loss lines of the return bills of every kind, summed per group; a line without

@@ -142,7 +142,8 @@ QList<FiguredReport> boundReports()
          }},
         {"loss lists",
          [](RemoteConnection &db) {
-             losslists::refreshUnitNames(db);
+             const BoundStatement refresh = losslists::unitNamesRefresh();
+             db.exec(refresh.sql, refresh.params);
              return perWarehouse(db, [&](const stocksummaries::Period &w) {
                  const losslists::Period p{w.warehouse, w.start, w.end};
                  return query(db, losslists::lossLines(p, std::nullopt),

@@ -2,6 +2,7 @@
 
 #include "tdata.h"
 #include "testserver.h"
+#include "writecheck.h"
 
 #include <QTest>
 #include <map>
@@ -20,6 +21,9 @@ struct ConnectedData {
         : server(std::make_unique<TestServer>(backend, setup)), data(std::make_unique<Tdata>())
     {
         data->RADO().open(server->options());
+        // The test writes what it sets up through the same connection as the rules it calls;
+        // a test that runs windows as the program does watches it again (writecheck::watch).
+        writecheck::unwatch(data->RADO());
     }
     RemoteConnection &rado() { return data->RADO(); }
     // The first value of a query's first row.

@@ -1,5 +1,6 @@
 #include "fieldvalue.h"
 #include "messages.h"
+#include "savesmade.h"
 #include "serverfixture.h"
 #include "shownreports.h"
 #include "statementsave.h"
@@ -282,10 +283,10 @@ void TestTdata::runSave()
     const int depthBefore = rado.transactionCount();
     int depthInside = -1;
     ShownTexts boxes;
-    const int savesBefore = c.data->savesMade();
+    const SavesMade saves(*c.data);
     StatementSave save(*c.data);
-    // A save object counts itself on its module as it is made.
-    QCOMPARE(c.data->savesMade(), savesBefore + 1);
+    // A save object tells that it is made on its module as it is made.
+    QCOMPARE(saves.count(), 1);
     const bool result = save.run(
         failureMessage,
         [&] {

@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "datamodule.h"
 #include "grid.h"
 #include "lockwatch.h"
 #include "lookupcombo.h"
@@ -11,6 +12,7 @@
 #include "shownreports.h"
 #include "showntable.h"
 #include "testregistry.h"
+#include "voicerecorder.h"
 #include "warehouselookup.h"
 
 #include <QDateEdit>
@@ -247,12 +249,12 @@ void TestLossLists::refreshWaitsForAHeldStandard()
     std::atomic<bool> refreshed = false;
     QString failure;
     std::thread run([&] {
-        try {
-            losslists::refreshUnitNames(*db.server->connect());
-            refreshed = true;
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
+        // Another operator's program, on a thread of its own.
+        VoiceRecorder voice;
+        DataModule program(voice);
+        program.RADO().open(db.server->options());
+        refreshed = losslists::refreshUnitNames(program, voice);
+        failure = voice.texts().join(u'|');
     });
     const bool waited = watch.waiting(1);
     const bool early = refreshed.load();

@@ -2,6 +2,7 @@
 #include "operatorwait.h"
 #include "testregistry.h"
 #include "testserver.h"
+#include "writecheck.h"
 
 #include <QApplication>
 #include <QTest>
@@ -21,6 +22,9 @@ int main(int argc, char **argv)
     Application app(argc, argv);
     // A test that makes the operator wait inside a transaction fails at that spot.
     operatorwait::setChecked(true);
+    // A test that writes beside the save through a program's connection fails at that spot.
+    writecheck::setChecked(true);
+    writecheck::setRefusal([](const QString &sql) { qWarning("WRITECHECK %s", qPrintable(sql)); });
     QStringList args = app.arguments();
     QString only;
     int at = int(args.indexOf(QStringLiteral("-class")));

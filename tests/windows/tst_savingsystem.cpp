@@ -1,8 +1,10 @@
 #include "adminprogram.h"
+#include "appconfig.h"
 #include "commitbreak.h"
 #include "everywindow.h"
 #include "finalsettlement.h"
 #include "heldcommits.h"
+#include "inifile.h"
 #include "loginservice.h"
 #include "menuwindows.h"
 #include "popups.h"
@@ -17,6 +19,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -422,6 +425,45 @@ void settingsSaved(SystemCase &c)
     QCOMPARE(c.program().companySettings().CompanyPhone.trimmed(), expected);
 }
 
+// "套帐资料设置"'s "保存" lost, then "取消": the program shows what the company row holds, and
+// Config.dat's dqzf goes with the save the row shows stored; with the server away nothing of
+// the dialog is kept anywhere.
+void settingsCancelled(SystemCase &c)
+{
+    const QString phone = QStringLiteral("select gsdh from gs_tz");
+    const QString before = column(c.counter(), phone).value(0);
+    const QString first = uniqueName("025-");
+    const int deductBefore = c.program().companySettings().DeductRentOnExcessReturn;
+    bool toldWhy = false;
+    bool storedMeanwhile = false;
+    int result = -1;
+    c.runCommand(QStringLiteral("TFormXtsz"), [&](QDialog &d) {
+        auto *dialog = qobject_cast<TFormXtsz *>(&d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->lineEdit(QStringLiteral("gsdh"))->setText(first);
+        dialog->CheckBox1->setChecked(deductBefore == 0);
+        c.beforeFirstPress();
+        dialog->btnSave->click();
+        toldWhy = c.toldFirst(TFormXtsz::saveFailedMessage(QString()));
+        storedMeanwhile =
+            c.lost() && waitFor([&] { return column(c.counter(), phone).value(0) == first; });
+        dialog->btnCancel->click();
+        result = dialog->result();
+        return result;
+    });
+    QVERIFY(toldWhy);
+    QCOMPARE(storedMeanwhile, c.lost());
+    QCOMPARE(result, 7);
+    const QString expected = c.lost() ? first : before;
+    const int deduct = c.lost() ? 1 - deductBefore : deductBefore;
+    QCOMPARE(column(c.counter(), phone).value(0), expected);
+    QCOMPARE(c.program().companySettings().CompanyPhone.trimmed(), expected);
+    QCOMPARE(c.program().companySettings().DeductRentOnExcessReturn, deduct);
+    const IniFile config(QDir(c.programFolder()).filePath(AppConfig::fileName()));
+    QCOMPARE(config.readInteger(u"DataBase", u"dqzf", 0), deduct);
+}
+
 // "修改密码" of the logged-in operator lost, then "确认" again with the new password kept or
 // changed: the stored password is the one typed last, and logging in with it works. A password
 // the administrator set meanwhile stays, the old one refused as wrong; an operator deleted
@@ -639,7 +681,8 @@ const std::map<QString, QList<Move>> &systemDrivers()
          {{"settings",
            {Meanwhile::Unchanged, Meanwhile::Changed, Meanwhile::EditedElsewhere,
             Meanwhile::ServerAway},
-           settingsSaved}}},
+           settingsSaved},
+          {"settings cancelled", {Meanwhile::Unchanged, Meanwhile::ServerAway}, settingsCancelled}}},
         {QStringLiteral("TFormAppend_user"), {{"own password", every, ownPassword}}},
         {QStringLiteral("TFormkhmx"),
          {{"settlement undone",

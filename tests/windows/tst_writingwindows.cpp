@@ -5,24 +5,30 @@
 #include "menuwindows.h"
 #include "popups.h"
 #include "rightswindow.h"
+#include "savesmade.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
 #include "testregistry.h"
 #include "tmain.h"
+#include "writecheck.h"
 #include "writingwindows.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 // Every window that writes is a row of a test that tries its saves after a lost answer. A
-// window is known to write by what opening it made: every save object counts itself on the
-// data module it is made on, so a window that made one while it was made (a dialog: until it
-// is shown) writes. Walked over the windows the menu opens, a writing window that no saving
-// test takes fails here by its class and caption, so a new window is covered without anyone
-// remembering it.
+// window is known to write by what opening it made: every save object tells that it is made
+// on its data module, so a window that made one while it was made (a dialog: until it is
+// shown) writes; a write beside the save stops the test where it is sent (writecheck). Walked over
+// the windows the menu opens, a writing window that no saving test takes fails here by its class
+// and caption, so a new window is covered without anyone remembering it.
 
 namespace
 {
@@ -84,6 +90,56 @@ const QList<OpenedEditor> &openedEditors()
     return editors;
 }
 
+// A company on a backend with the administrator's main window, whose saves are counted.
+struct Company {
+    explicit Company(TestServer::Backend backend) : db(backend), saves(*db.data)
+    {
+        Tdata &data = *db.data;
+        data.loginState().setAdministrator();
+        data.companySettings().load(data.RADO());
+        registerEveryWindow(data);
+        // The windows over the contracts picked in the main window need one.
+        main = std::make_unique<Tmain>(data, folder.path());
+        // Its windows write as the program's do: only through the save.
+        writecheck::watch(data.RADO());
+    }
+    ConnectedData db;
+    SavesMade saves;
+    QTemporaryDir folder;
+    std::unique_ptr<Tmain> main;
+};
+
+// A command that leaves the window or the program, or hands the operator's work to a printer
+// or a file: not pressed.
+bool leaves(const QPushButton &button)
+{
+    static const QStringList words{"关闭", "退出", "取消", "打印", "预览",
+                                   "设计", "导出", "备份", "恢复", "返回"};
+    return button.menu() || std::any_of(words.cbegin(), words.cend(), [&](const QString &w) {
+               return button.text().contains(w);
+           });
+}
+
+// While alive, every modal dialog or popup a pressed command opens outside the program's modal
+// runner is put away at once, as an operator who declines it would.
+class DeclinedDialogs
+{
+public:
+    DeclinedDialogs()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
+
 } // namespace
 
 class TestWritingWindows : public QObject
@@ -108,37 +164,33 @@ private slots:
     // The editors a writing window opens write, and their window is tried.
     void openedEditorsWrite_data();
     void openedEditorsWrite();
+    // Every window of the menu opened and each of its commands pressed, on each backend: a write
+    // beside the save stops the test where it is sent, naming the statement (writecheck).
+    void commandsWriteOnlyThroughTheSave_data() { addBackendRows(); }
+    void commandsWriteOnlyThroughTheSave();
 
 private:
     // What a window was when it was opened (null for a dialog the registry ran itself), and
     // how many save objects the data module had made by then.
     using Opened = std::function<void(QWidget *window, int savesMade)>;
-    // Window `windowClass` as the menu opens it: `opened` runs once a child window is made, as
-    // a dialog is shown.
-    void open(const QString &windowClass, const Opened &opened);
+    // Window `windowClass` of `company` as the menu opens it: `opened` runs once a child window
+    // is made, as a dialog is shown.
+    void open(Company &company, const QString &windowClass, const Opened &opened);
 
-    std::unique_ptr<ConnectedData> m_db;
-    QTemporaryDir m_folder;
-    std::unique_ptr<Tmain> m_main;
+    std::unique_ptr<Company> m_company;
     QList<MenuWindow> m_windows;
 };
 
 void TestWritingWindows::initTestCase()
 {
-    m_db = std::make_unique<ConnectedData>(TestServer::Backend::Sqlite);
-    Tdata &data = *m_db->data;
-    data.loginState().setAdministrator();
-    data.companySettings().load(data.RADO());
-    registerEveryWindow(data);
     cleanup();
-    // The windows over the contracts picked in the main window need one.
-    m_main = std::make_unique<Tmain>(data, m_folder.path());
+    m_company = std::make_unique<Company>(TestServer::Backend::Sqlite);
     const ShownMessages boxes;
     for (const auto &[windowClass, caption] : menuWindows(false)) {
         MenuWindow window{
             .windowClass = windowClass, .caption = caption, .writes = false, .family = {}};
-        const int before = data.savesMade();
-        open(windowClass, [&](QWidget *made, int saves) {
+        const int before = m_company->saves.count();
+        open(*m_company, windowClass, [&](QWidget *made, int saves) {
             window.writes = saves > before;
             window.family = writingFamily(windowClass, made);
         });
@@ -149,25 +201,26 @@ void TestWritingWindows::initTestCase()
 void TestWritingWindows::cleanupTestCase()
 {
     ModalRun::setRunner({});
-    m_main.reset();
-    m_db.reset();
+    m_company.reset();
 }
 
-void TestWritingWindows::open(const QString &windowClass, const Opened &opened)
+void TestWritingWindows::open(Company &company, const QString &windowClass, const Opened &opened)
 {
     const MenuEntry *entry = entryOf(windowClass);
     QVERIFY2(entry, qPrintable(windowClass));
-    Tdata &data = *m_db->data;
+    Tdata &data = *company.db.data;
+    const SavesMade &saves = company.saves;
+    Tmain *main = company.main.get();
     QDialog *returned = nullptr;
     int savesAtShow = -1;
     ModalRun::setRunner([&](QDialog &dialog) {
         if (savesAtShow < 0)
-            savesAtShow = data.savesMade();
+            savesAtShow = saves.count();
         if (&dialog == returned)
             opened(&dialog, savesAtShow);
         return int(QDialog::Rejected);
     });
-    const WindowRequest request{m_main.get(), entry, m_main.get(), &data, &data.loginState()};
+    const WindowRequest request{main, entry, main, &data, &data.loginState()};
     const std::unique_ptr<QWidget> window(WindowRegistry::create(windowClass, request));
     if (auto *dialog = qobject_cast<QDialog *>(window.get())) {
         // Shown as the main window shows it, through the program's modal runner.
@@ -175,10 +228,10 @@ void TestWritingWindows::open(const QString &windowClass, const Opened &opened)
         savesAtShow = -1;
         ModalRun::exec(*dialog);
     } else if (window) {
-        opened(window.get(), data.savesMade());
+        opened(window.get(), saves.count());
     } else {
         // A dialog the registry ran itself, gone by now.
-        opened(nullptr, savesAtShow < 0 ? data.savesMade() : savesAtShow);
+        opened(nullptr, savesAtShow < 0 ? saves.count() : savesAtShow);
     }
     cleanup();
 }
@@ -239,20 +292,44 @@ void TestWritingWindows::openedEditorsWrite()
     const OpenedEditor &opened = openedEditors()[editor];
     const QString opener = QString::fromLatin1(opened.opener);
     const ShownMessages boxes;
-    Tdata &data = *m_db->data;
     bool shown = false;
     bool wrote = false;
-    open(opener, [&](QWidget *window, int) {
+    open(*m_company, opener, [&](QWidget *window, int) {
         QVERIFY(window);
         QVERIFY2(writingFamily(opener, window), "the window that opens it is no row of a test");
-        const int before = data.savesMade();
+        const int before = m_company->saves.count();
         opened.open(*window, [&] {
             shown = true;
-            wrote = data.savesMade() > before;
+            wrote = m_company->saves.count() > before;
         });
     });
     QVERIFY2(shown, "the editor was not shown");
     QVERIFY2(wrote, "the editor made no save");
+}
+
+void TestWritingWindows::commandsWriteOnlyThroughTheSave()
+{
+    QFETCH(TestServer::Backend, backend);
+    Company company(backend);
+    const ShownMessages boxes;
+    const DeclinedDialogs declined;
+    QStringList pressed;
+    for (const auto &[windowClass, caption] : menuWindows(false))
+        open(company, windowClass, [&](QWidget *window, int) {
+            if (!window)
+                return;
+            const QPointer<QWidget> alive(window);
+            for (const QPointer<QPushButton> button : window->findChildren<QPushButton *>()) {
+                if (!alive)
+                    break;
+                if (!button || !button->isEnabled() || leaves(*button))
+                    continue;
+                pressed << windowClass + QLatin1Char(' ') + button->text();
+                button->click();
+            }
+        });
+    qInfo("pressed %lld commands", qlonglong(pressed.size()));
+    QVERIFY(!pressed.isEmpty());
 }
 
 QINTRA_TEST(TestWritingWindows)

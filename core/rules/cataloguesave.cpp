@@ -4,6 +4,7 @@
 #include "documentheader.h"
 #include "fieldvalue.h"
 #include "operatorvoice.h"
+#include "savetransaction.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -37,7 +38,7 @@ void refusedAsSave(const std::function<void()> &write)
 CatalogueSave::CatalogueSave(DataModule &data, EditableQuery &rows, OperatorVoice &voice)
     : m_data(data), m_rows(rows), m_voice(&voice), m_removal(data)
 {
-    m_data.registerSave();
+    savetransaction::made(m_data);
     m_rows.setRowSaving([this](const EditableQuery::RowWrite &row) {
         return row.kind == EditableQuery::RowWrite::Kind::Delete ? remove(row) : save(row);
     });
