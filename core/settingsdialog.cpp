@@ -5,6 +5,7 @@
 #include "fieldvalue.h"
 #include "inifile.h"
 #include "messages.h"
+#include "savetypes.h"
 #include "tdata.h"
 #include "tmain.h"
 
@@ -307,11 +308,6 @@ TFormXtsz::TFormXtsz(Tdata &data, const QString &programFolder,
     CheckBox1->setChecked(values.deductRentOnExcessReturn != 0);
 }
 
-QString TFormXtsz::savedMessage()
-{
-    return QStringLiteral("保存成功！");
-}
-
 QString TFormXtsz::saveFailedMessage(const QString &reason)
 {
     return QStringLiteral("保存失败，所有修改都没有保存。\n") + reason;
@@ -351,7 +347,7 @@ bool TFormXtsz::Save()
                                   : saveFailedMessage(error));
         return false;
     }
-    Messages::warning(this, savedMessage());
+    Messages::warning(this, savedText());
     done(6);
     return true;
 }

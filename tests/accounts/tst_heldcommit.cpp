@@ -53,7 +53,7 @@ class NewIssueBill : public NewDocument
 public:
     explicit NewIssueBill(Tdata &data) : m_bill(data) { startIssueBill(m_bill, "7"); }
     bool save() override { return m_bill.save(); }
-    QString savedText() const override { return QStringLiteral("保存成功!"); }
+    QString savedText() const override { return QStringLiteral("保存成功！"); }
     const char *headerTable() const override { return "fldzz"; }
     const char *headerKey() const override { return "dj_bh"; }
     void change() override
