@@ -6,6 +6,7 @@
 #include "grid.h"
 #include "gridcolumnsetup.h"
 #include "messages.h"
+#include "popups.h"
 #include "requiredcaption.h"
 #include "tdata.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace
@@ -183,7 +185,7 @@ TFormSBgl::TFormSBgl(Tdata &data, QWidget *parent) : QWidget(parent), m_data(dat
 {
     setWindowTitle(QStringLiteral("设备管理"));
     m_register.setVoice(m_voice);
-    showEditor = [](TFORMdevice &editor) { return editor.exec(); };
+    showEditor = [](TFORMdevice &editor) { return ModalRun::exec(editor); };
 
     QLDBGrid3 = listGrid(m_register.models(),
                          {{"clmc", "设备名称"},
@@ -238,6 +240,13 @@ TFormSBgl::TFormSBgl(Tdata &data, QWidget *parent) : QWidget(parent), m_data(dat
     layout->addWidget(hint);
     resize(820, 560);
 
+    // A model deleted meanwhile leaves the list once the refused post is over.
+    m_register.modelGone = [this] {
+        QTimer::singleShot(0, this, [this] {
+            guarded([this] { m_register.forgetGoneModel(); });
+            setDeviceButtons();
+        });
+    };
     guarded([this] { m_register.open(); });
     setDeviceButtons();
 }

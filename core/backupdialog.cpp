@@ -1,4 +1,5 @@
 #include "backupdialog.h"
+#include "popups.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -157,7 +158,7 @@ void showBackupDialog(QWidget *parent, RemoteConnection &rado, const QString &da
 {
     std::unique_ptr<BackupDialog> dialog(
         createBackupDialog(parent, rado, databaseName, mode, direction));
-    dialog->exec();
+    ModalRun::exec(*dialog);
 }
 
 std::unique_ptr<QFileDialog> backupFileDialog(QWidget *parent, const BackupFileRequest &request)
@@ -180,7 +181,7 @@ QString chooseBackupFile(QWidget *parent, const BackupFileRequest &request)
 {
     QDir().mkpath(request.folder);
     const std::unique_ptr<QFileDialog> dialog = backupFileDialog(parent, request);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (ModalRun::exec(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst();
 }

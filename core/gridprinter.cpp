@@ -7,6 +7,7 @@
 #include "gridgroups.h"
 #include "inifile.h"
 #include "messages.h"
+#include "popups.h"
 #include "reportpageview.h"
 #include "reportpreviewdialog.h"
 #include "reportscreen.h"
@@ -329,7 +330,7 @@ void TFormF_print::Preview()
 {
     if (!m_built)
         return;
-    MakePreview()->exec();
+    ModalRun::exec(*MakePreview());
 }
 
 bool TFormF_print::Print()

@@ -1,5 +1,6 @@
 #include "operatordialog.h"
 
+#include "failuretext.h"
 #include "messageboxvoice.h"
 #include "messages.h"
 #include "rightsadmin.h"
@@ -117,7 +118,10 @@ bool TFormAppend_user::saveAdministration()
                 else
                     admin.rewriteOperator(written, name, password);
             },
-        .failed = [&voice](const QString &error) { voice.tell(error); },
+        .failed =
+            [&voice](const QString &error) {
+                voice.tell(failureText(QStringLiteral("保存用户失败！"), error));
+            },
         .adopt = [this](int stored) { m_id = stored; },
     };
     if (!m_save.run(id, operatorRow, voice))
@@ -136,7 +140,7 @@ bool TFormAppend_user::saveOwnPassword()
     RightsAdmin admin(m_data.RADO());
     const LegacyPasswordCipher legacy(m_settings.passwordKey);
     return m_passwordSave.run(
-        QString(),
+        QStringLiteral("修改密码失败！"),
         [&] {
             if (!admin.changeOwnPassword(m_id, proofs, Edit2->text(), legacy,
                                          m_settings.administratorPassword))

@@ -1,10 +1,12 @@
 #include "rightswindow.h"
 
 #include "documentsave.h"
+#include "failuretext.h"
 #include "messageboxvoice.h"
 #include "messages.h"
 #include "operatordialog.h"
 #include "popups.h"
+#include "savetypes.h"
 #include "tdata.h"
 
 #include <QButtonGroup>
@@ -143,11 +145,6 @@ TFormGxgl::TFormGxgl(Tdata &data, QWidget *parent)
     const CompanySettings &company = m_data.companySettings();
     RadioGroup1->button(company.BillEditRight != 0 ? 1 : 0)->setChecked(true);
     RadioGroup2->button(company.ContractEditRight != 0 ? 1 : 0)->setChecked(true);
-}
-
-QString TFormGxgl::savedMessage()
-{
-    return QStringLiteral("保存成功！");
 }
 
 QString TFormGxgl::saveFailedMessage()
@@ -347,7 +344,7 @@ bool TFormGxgl::SaveRights()
         return false;
     company.BillEditRight = save.billEditRight;
     company.ContractEditRight = save.contractEditRight;
-    Messages::warning(this, savedMessage());
+    Messages::warning(this, savedText());
     return true;
 }
 
@@ -387,7 +384,10 @@ void TFormGxgl::DeleteUser()
                             m_admin.deleteOperator(user);
                             DocumentSave::forget(rado, operators, user);
                         },
-                    .failed = [&voice](const QString &error) { voice.tell(error); },
+                    .failed =
+                        [&voice](const QString &error) {
+                            voice.tell(failureText(QStringLiteral("删除用户失败！"), error));
+                        },
                     .mode = Transaction::Mode::AlwaysBegin,
                     .lookUp = StatementSave::rowGone(rado, operators, QStringLiteral("bh"), user)},
                    voice);

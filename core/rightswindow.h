@@ -24,7 +24,6 @@ class TFormGxgl : public QWidget
 public:
     explicit TFormGxgl(Tdata &data, QWidget *parent = nullptr);
 
-    static QString savedMessage();      // "保存成功！"
     static QString saveFailedMessage(); // the head of the message of a failed save
     static QString staleGrantsMessage(int count);
 

@@ -1,6 +1,7 @@
 #include "settingsdialog.h"
 
 #include "messages.h"
+#include "savetypes.h"
 #include "tdata.h"
 #include "tmain.h"
 
@@ -97,11 +98,6 @@ TFormXtsz::TFormXtsz(Tdata &data, const QString &programFolder,
     CheckBox1->setChecked(values.deductRentOnExcessReturn != 0);
 }
 
-QString TFormXtsz::savedMessage()
-{
-    return QStringLiteral("保存成功！");
-}
-
 QString TFormXtsz::saveFailedMessage(const QString &reason)
 {
     return QStringLiteral("保存失败，所有修改都没有保存。\n") + reason;
@@ -152,7 +148,7 @@ bool TFormXtsz::Save()
                                   : saveFailedMessage(error));
         return false;
     }
-    Messages::warning(this, savedMessage());
+    Messages::warning(this, savedText());
     done(6);
     return true;
 }

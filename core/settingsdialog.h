@@ -29,7 +29,6 @@ public:
     TFormXtsz(Tdata &data, const QString &programFolder, std::function<void()> reloadSettings = {},
               QWidget *parent = nullptr);
 
-    static QString savedMessage(); // "保存成功！"
     // A refused save: nothing of it was kept, and the reason.
     static QString saveFailedMessage(const QString &reason);
 

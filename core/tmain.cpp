@@ -551,6 +551,8 @@ void Tmain::Logout()
         return;
     setWindowTitle(Messages::programTitle());
     m_data.reports().setOperatorVariable(QString());
+    // Nobody is logged in while the login box asks who comes next.
+    setStatusPanel(1, QString());
     FirstActivate = true;
     m_data.closeWarehouseList();
     FormActivate();

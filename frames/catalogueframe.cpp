@@ -14,6 +14,29 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace
+{
+
+// A row is known by the first column the operator types in: "仓库名称“城南库”".
+std::function<QString(const QVariantMap &)> rowNameOf(const CatalogueTable &table)
+{
+    const auto typed = std::find_if(table.columns.cbegin(), table.columns.cend(),
+                                    [](const GridColumn &c) { return !c.readOnly; });
+    if (typed == table.columns.cend())
+        return {};
+    return [field = QString(typed->field),
+            caption = QString(typed->caption)](const QVariantMap &values) {
+        QString shown;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+                shown = it.value().toString().trimmed();
+        return QStringLiteral("%1“%2”").arg(caption, shown);
+    };
+}
+
+} // namespace
 
 CatalogueFrame::CatalogueFrame(DataModule &data, const QString &caption, QWidget *parent)
     : QWidget(parent), m_data(data), m_voice(this)
@@ -55,6 +78,7 @@ TQLDBGrid *CatalogueFrame::addPage(const QString &caption, DataSet &rows,
     if (auto *written = dynamic_cast<EditableQuery *>(&rows)) {
         m_saves.push_back(std::make_unique<CatalogueSave>(m_data, *written, m_voice));
         save = m_saves.back().get();
+        save->setRowName(rowNameOf(table));
     }
     m_pages.push_back({grid, &rows, save});
     m_tabs->addTab(grid, caption);
@@ -142,6 +166,17 @@ bool CatalogueFrame::guarded(const std::function<void()> &action, Messages::Icon
             Messages::show(this, e.message(), icon);
         return false;
     }
+}
+
+bool CatalogueFrame::saveList(int page)
+{
+    auto *written = dynamic_cast<EditableQuery *>(&rows(page));
+    return written && guarded(
+                          [written] {
+                              written->checkBrowseMode();
+                              written->applyUpdates();
+                          },
+                          Messages::Icon::Warning);
 }
 
 void CatalogueFrame::pageChanged(int to)

@@ -61,6 +61,11 @@ public:
 
     // Appends a row to the page's data set when it is open ("增加", "新增", "添加仓库").
     void appendRow(int page = 0);
+    // "保存" of a list that keeps its changes: each changed row is a save of its own, so a row
+    // refused (named in its refusal) keeps its change for the next "保存" while the others are
+    // stored, and a row another operator deleted meanwhile leaves the list. Answers whether
+    // the list shows what is stored, with nothing left waiting.
+    bool saveList(int page = 0);
     // Runs a command of the operator; a refused data set operation shows its message
     // (none when it is empty). Answers whether it went through.
     bool guarded(const std::function<void()> &action, Messages::Icon icon = Messages::Icon::Error);

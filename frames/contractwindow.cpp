@@ -3,6 +3,7 @@
 #include "discardquestion.h"
 #include "editright.h"
 #include "fieldlinks.h"
+#include "popups.h"
 #include "query.h"
 #include "requiredcaption.h"
 #include "tdata.h"
@@ -16,8 +17,8 @@
 
 ContractWindow::ContractWindow(Tdata &data, ContractDocument &contract, const Setup &setup,
                                QWidget *parent)
-    : QWidget(parent), showModal([](QDialog &dialog) { return dialog.exec(); }), m_data(data),
-      m_contract(contract), m_setup(setup), m_contracts(data, this)
+    : QWidget(parent), showModal(&ModalRun::exec), m_data(data), m_contract(contract),
+      m_setup(setup), m_contracts(data, this)
 {
     setWindowTitle(setup.title);
     resize(setup.size);

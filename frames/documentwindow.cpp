@@ -3,6 +3,7 @@
 #include "discardquestion.h"
 #include "operatorwait.h"
 #include "overquantitylist.h"
+#include "popups.h"
 #include "tdata.h"
 
 #include <QBoxLayout>
@@ -11,8 +12,8 @@
 #include <QPushButton>
 
 DocumentWindow::DocumentWindow(DocumentFrame &document, int reportTemplate, QWidget *parent)
-    : QWidget(parent), showModal([](QDialog &dialog) { return dialog.exec(); }),
-      m_document(document), m_reportTemplate(reportTemplate)
+    : QWidget(parent), showModal(&ModalRun::exec), m_document(document),
+      m_reportTemplate(reportTemplate)
 {
     m_document.setVoice(m_voice);
     m_document.stateShown = [this] { applyState(); };

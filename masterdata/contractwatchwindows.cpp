@@ -6,6 +6,7 @@
 #include "datasetsource.h"
 #include "datebox.h"
 #include "messages.h"
+#include "popups.h"
 #include "printedtemplates.h"
 #include "tdata.h"
 
@@ -158,7 +159,7 @@ TFormHtzl::TFormHtzl(Tdata &data, QWidget *parent)
                         {"F_zl", "重量", Footer::Sum, nullptr, "0,0.00"},
                         {"kpr", "开票人"}},
                        printedtemplates::FreightStatement, parent),
-      showModal([](QDialog &dialog) { return dialog.exec(); })
+      showModal(&ModalRun::exec)
 {
     filterBar()->addWidget(new QLabel(QStringLiteral("合同编号")));
     EditHtbh = new QLineEdit;

@@ -2,6 +2,7 @@
 
 #include "messages.h"
 #include "popups.h"
+#include "savetypes.h"
 #include "tdata.h"
 #include "tmain.h"
 
@@ -95,7 +96,7 @@ bool TFormkhgl::SaveClick()
 {
     if (!writeRecord())
         return false;
-    Messages::warning(this, QStringLiteral("保存成功！"));
+    Messages::warning(this, savedText());
     reloadFinder();
     LoadCustomer(0);
     return true;

@@ -6,6 +6,7 @@
 #include "gridprinter.h"
 #include "messageboxvoice.h"
 #include "messages.h"
+#include "savetypes.h"
 #include "settlementgrid.h"
 #include "tdata.h"
 
@@ -161,7 +162,7 @@ bool TFormhtzjz::SaveClick()
     if (!m_settlement.save(m_data.loginState().CurUserName, voice))
         return false;
     showStatement(); // what is stored, worked out anew where an earlier try stored another
-    Messages::show(this, QStringLiteral("保存成功！"), Messages::Icon::Warning);
+    Messages::show(this, savedText(), Messages::Icon::Warning);
     close();
     return true;
 }

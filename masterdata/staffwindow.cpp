@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "popups.h"
 #include "recordform.h"
+#include "savetypes.h"
 #include "stafffile.h"
 #include "tdata.h"
 
@@ -97,7 +98,7 @@ bool TFormRsda::SaveClick()
 {
     if (!writeRecord())
         return false;
-    Messages::warning(this, QStringLiteral("保存成功！"));
+    Messages::warning(this, savedText());
     return true;
 }
 

@@ -3,11 +3,13 @@
 #include "clock.h"
 #include "datasetsource.h"
 #include "datebox.h"
+#include "failuretext.h"
 #include "grid.h"
 #include "messageboxvoice.h"
 #include "messages.h"
 #include "printbutton.h"
 #include "printedtemplates.h"
+#include "savetypes.h"
 #include "tdata.h"
 
 #include <QComboBox>
@@ -209,7 +211,10 @@ bool TFormHtPtGL::SaveClick()
                 draft.bill.id = written;
                 written = suspension::write(m_data.RADO(), draft, m_data.loginState().CurUserName);
             },
-        .failed = [&voice](const QString &error) { voice.tell(error); },
+        .failed =
+            [&voice](const QString &error) {
+                voice.tell(failureText(QStringLiteral("保存失败！"), error));
+            },
         .adopt = [this](int stored) { m_draft.bill.id = stored; },
         .content = [this] { return suspension::contentOf(m_draft); }};
     if (!m_save.run(id, bill, voice))
@@ -217,7 +222,7 @@ bool TFormHtPtGL::SaveClick()
     if (m_save.leftAsStored())
         LoadSuspension(id); // the window was unchanged: it shows the bill as it is stored
     m_draft.bill.id = id;
-    Messages::info(this, QStringLiteral("保存成功！"));
+    Messages::info(this, savedText());
     close();
     return true;
 }

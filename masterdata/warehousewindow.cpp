@@ -122,12 +122,7 @@ void TFormCkzlgl::SetStatus(bool inUse)
 
 bool TFormCkzlgl::SaveWarehouses()
 {
-    return guarded(
-        [this] {
-            ADOck.checkBrowseMode();
-            ADOck.applyUpdates();
-        },
-        Messages::Icon::Warning);
+    return saveList();
 }
 
 bool TFormCkzlgl::HasChanges() const

@@ -8,9 +8,9 @@
 class Tdata;
 
 // "仓库资料管理": the warehouses, edited in the grid or in the boxes above it, kept in the
-// window until "保存" writes every change in one transaction. A refused save is told and
-// the changes stay for another try. Warehouses are discarded and taken back into use, never
-// deleted by a button.
+// window until "保存" stores them, each changed warehouse a save of its own: a refused one is
+// told by its name and keeps its change for another try while the others are stored. Warehouses are
+// discarded and taken back into use, never deleted by a button.
 class TFormCkzlgl : public CatalogueFrame, public UnsavedInput
 {
     Q_OBJECT

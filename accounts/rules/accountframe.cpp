@@ -8,6 +8,7 @@
 #include "rowediting.h"
 
 #include <QStringList>
+#include <utility>
 
 namespace
 {
@@ -22,7 +23,7 @@ DocumentKind kindOf(const AccountDocument &d)
     const auto text = [](const char *t) { return t ? QString::fromUtf8(t) : QString(); };
     k.reportHeader = text(d.reportDataSet);
     k.reportLines = text(d.reportLines);
-    k.saved = text(d.savedMessage);
+    k.saved = d.saysSaved ? savedText() : QString();
     k.saveFailed = text(d.saveFailed);
     if (d.asksBeforeRemove)
         k.removeQuestion = text(d.removeQuestion);
@@ -143,6 +144,7 @@ QVariant AccountFrame::parameter(const SavedColumn &column) const
 
 void AccountFrame::writeDocument(int &id)
 {
+    m_gonePick = nullptr;
     writing(id);
     takeNamedRows();
     SqlParams params;
@@ -175,11 +177,32 @@ void AccountFrame::takeNamedRows()
     for (const NamedRow &row : m_document.namedRows) {
         const qint64 named = value(row.column).toLongLong();
         if (named > 0)
-            documentheader::take(m_data.RADO(), QLatin1String(row.table), QLatin1String(row.key),
-                                 named, QLatin1String(row.takenColumn),
-                                 QStringLiteral("对不起，你选择的%1已经被删除，不能保存！")
-                                     .arg(QString::fromUtf8(row.named)));
+            takePicked(row.column, [&] {
+                documentheader::take(m_data.RADO(), QLatin1String(row.table),
+                                     QLatin1String(row.key), named, QLatin1String(row.takenColumn),
+                                     QStringLiteral("对不起，你选择的%1已经被删除，不能保存！")
+                                         .arg(QString::fromUtf8(row.named)));
+            });
     }
+}
+
+void AccountFrame::takePicked(const char *column, const std::function<void()> &take)
+{
+    try {
+        take();
+    } catch (const SaveRefused &) {
+        m_gonePick = column;
+        throw;
+    }
+}
+
+void AccountFrame::rolledBack()
+{
+    const char *gone = std::exchange(m_gonePick, nullptr);
+    if (!gone)
+        return;
+    setValue(gone, QVariant());
+    readPicks();
 }
 
 void AccountFrame::deleteDocument(int id)

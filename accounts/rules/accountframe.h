@@ -68,9 +68,9 @@ struct AccountDocument {
     // Where a kind goes its own way (the labour contract); the defaults are the family's.
     const char *newCaption = "新单";
     const char *removeQuestion = "你真的要做删除操作吗？"; // when it asks before removing
-    const char *savedMessage = "保存成功！";               // nullptr: a save says nothing
-    const char *saveFailed = nullptr;                      // said before the database's error
-    const char *removeFailed = nullptr;                    // nullptr: the database's error
+    bool saysSaved = true;                                 // false: a save says nothing
+    const char *saveFailed = "保存失败！";                 // said above the database's error
+    const char *removeFailed = "删除失败！";               // said above the database's error
     QString (*deleted)() = nullptr;    // a re-save of one deleted meanwhile; nullptr: the family's
     const char *reportLines = nullptr; // the printout's data set of the lines; nullptr: none
     bool removeClearsNew = true;       // false: "删除" of a new one only asks
@@ -112,6 +112,7 @@ public:
     void setValue(const char *column, const QVariant &value);
 
 protected:
+    bool saveOffered() const override { return commands().save; }
     // Whether the document shown may only be read and printed here.
     virtual bool readOnly() const { return false; }
     // A new document's row was started with the row's defaults.
@@ -128,6 +129,13 @@ protected:
     // written (`id` is its key), and inside the delete's before it is deleted.
     virtual void writeDetails(int id) { static_cast<void>(id); }
     virtual void deleteDetails(int id) { static_cast<void>(id); }
+    // Inside the save: `take` takes the row that `column` names. Refused there (the row was
+    // deleted since it was picked), the pick is cleared after the rollback and the window
+    // reads what it picks from again (readPicks()), so nothing deleted stays listed or picked.
+    void takePicked(const char *column, const std::function<void()> &take);
+    // The lists the window picks from and what it shows of a pick, read again after a pick
+    // was refused as deleted.
+    virtual void readPicks() {}
 
 private:
     void load(int id) final;
@@ -138,6 +146,8 @@ private:
     void deleteDocument(int id) final;
     void startRow(DataSet &row);
     void takeNamedRows();
+    void rolledBack() final;
 
     const AccountDocument &m_document;
+    const char *m_gonePick = nullptr; // the column whose row the save found deleted
 };

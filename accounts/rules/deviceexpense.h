@@ -21,6 +21,7 @@ public:
 
 protected:
     void loaded() override;
+    void readPicks() override { readDevice(0); }
 
 private:
     void readDevice(int deviceBh);

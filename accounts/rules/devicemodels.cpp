@@ -6,8 +6,10 @@
 #include "dataseterror.h"
 #include "documentheader.h"
 #include "editright.h"
+#include "failuretext.h"
 #include "fieldvalue.h"
 #include "rowediting.h"
+#include "savetypes.h"
 
 using rowediting::isEditing;
 
@@ -161,13 +163,16 @@ bool DeviceModelEditor::save()
                                          QStringLiteral("sbht"), deletedModel());
             },
         .write = [this](int &written) { written = write(written); },
-        .failed = [this](const QString &error) { m_voice->tell(error); },
+        .failed =
+            [this](const QString &error) {
+                m_voice->tell(failureText(QStringLiteral("保存失败！"), error));
+            },
         .content = [this] { return DocumentSave::contentOf({&m_model}); }};
     const bool saved = m_save.run(clBh, model, *m_voice);
     m_clBh = clBh; // the committed model, or the one an earlier try stored
     if (!saved)
         return false;
-    m_voice->tell(QStringLiteral("保存成功！"));
+    m_voice->tell(savedText());
     m_dirty = false;
     try {
         if (m_save.leftAsStored())
@@ -293,10 +298,15 @@ DeviceRegister::DeviceRegister(DataModule &data)
                           OperatorVoice::Tone::Information);
     });
     // A device names its model: a model another operator deleted meanwhile keeps no device.
-    m_deviceSave.setTake([this](const QVariantMap &values) {
-        documentheader::take(m_data.RADO(), QStringLiteral("clmc"), kClBh, values.value(kClBh),
-                             QStringLiteral("sbht"), DeviceModelEditor::deletedModel());
-    });
+    m_deviceSave.setTake(
+        [this](const QVariantMap &values) {
+            documentheader::take(m_data.RADO(), QStringLiteral("clmc"), kClBh, values.value(kClBh),
+                                 QStringLiteral("sbht"), DeviceModelEditor::deletedModel());
+        },
+        [this] {
+            if (modelGone)
+                modelGone();
+        });
     // A device named by a contract or an expense stays. Its row is taken first: a contract or
     // an expense being saved with it took the row, and is committed before it is looked for.
     m_deviceSave.setRemovalCheck([this](const QVariant &key) {
@@ -327,6 +337,13 @@ void DeviceRegister::reload(int clBh)
         m_models.locate(kClBh, {clBh});
     if (!m_devices.active())
         m_devices.open();
+}
+
+void DeviceRegister::forgetGoneModel()
+{
+    if (isEditing(m_devices))
+        m_devices.cancel();
+    reload(currentModel());
 }
 
 int DeviceRegister::currentModel() const

@@ -122,6 +122,12 @@ public:
     // Deletes the current device at once; one named by a contract or an expense record stays.
     bool removeDevice();
 
+    // Told inside a device's refused post when its model was found deleted meanwhile; once the
+    // post is over, the owner calls forgetGoneModel().
+    std::function<void()> modelGone;
+    // Drops the device row of the deleted model and reads the models again.
+    void forgetGoneModel();
+
 private:
     DataModule &m_data;
     OperatorVoice *m_voice;

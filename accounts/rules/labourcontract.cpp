@@ -204,7 +204,7 @@ const AccountDocument &LabourContract::document()
         .finder = &findermembers::labourContracts(),
         .newCaption = "订合同",
         .removeQuestion = "你真的要删除当前这份合同吗？",
-        .savedMessage = nullptr,
+        .saysSaved = false,
         .saveFailed = "保存合同失败！\n",
         .removeFailed = "删除合同失败！",
         .deleted = &documentheader::deletedContract,

@@ -82,31 +82,23 @@ void RewardBill::loaded()
 void RewardBill::writing(int id)
 {
     static_cast<void>(id);
-    m_teamDeleted = false;
     const int contract = value("fk_id").toInt();
     if (role() != TeamRole || contract <= 0)
         return;
     const QString name = objectName();
     const QString team = internalaccounts::roleKind(TeamRole)->text;
-    try {
+    takePicked("fk_id", [&] {
         documentheader::takeLabourContract(
             m_data.RADO(), contract,
             documentheader::deletedTeam(name.isEmpty() ? team
                                                        : QStringLiteral("%1“%2”").arg(team, name)));
-    } catch (const SaveRefused &) {
-        m_teamDeleted = true;
-        throw;
-    }
+    });
 }
 
-// A team deleted meanwhile leaves the window: its list is read again and no team is picked.
-void RewardBill::rolledBack()
+void RewardBill::readPicks()
 {
-    if (!m_teamDeleted)
-        return;
-    m_teamDeleted = false;
-    showRole(TeamRole);
-    setValue("fk_id", 0);
+    if (internalaccounts::roleKind(role()))
+        showRole(role());
 }
 
 void RewardBill::showRole(int code)

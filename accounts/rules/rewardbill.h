@@ -28,12 +28,11 @@ private:
     void started(DataSet &row) override;
     void loaded() override;
     void writing(int id) override;
-    void rolledBack() override;
+    void readPicks() override;
     QVariant parameter(const SavedColumn &column) const override;
     void documentVariables(bool designing) override;
     void showRole(int code);
 
     Query m_objects;
     int m_objectsRole = 0;
-    bool m_teamDeleted = false; // the save was refused for the team's deleted contract
 };

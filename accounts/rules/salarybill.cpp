@@ -66,6 +66,12 @@ QString SalaryBill::kindText() const
     return internalaccounts::salaryKinds().value(value("lx").toInt() - 1);
 }
 
+void SalaryBill::readPicks()
+{
+    m_staff.close();
+    m_staff.open();
+}
+
 void SalaryBill::documentVariables(bool)
 {
     m_data.ACReport().setVariable(QStringLiteral("姓名"), personName());

@@ -21,6 +21,7 @@ public:
 
 private:
     void documentVariables(bool designing) override;
+    void readPicks() override;
 
     Query m_staff;
 };

@@ -171,5 +171,5 @@ void memory()
 
 int main(int argc, char **argv)
 {
-    return runWindowBench(argc, argv, run, QStringLiteral("保存成功!"), memory);
+    return runWindowBench(argc, argv, run, QStringLiteral("保存成功！"), memory);
 }

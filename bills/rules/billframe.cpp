@@ -8,6 +8,7 @@
 #include "documentnumber.h"
 #include "fieldvalue.h"
 #include "missingspecification.h"
+#include "savetypes.h"
 
 #include <map>
 
@@ -70,7 +71,7 @@ DocumentKind documentKindOf(const BillKind &kind)
         d.contract = QStringLiteral("ht_bh");
     d.reportHeader = kind.text(kind.reportHeader);
     d.reportLines = kind.text(kind.reportLines);
-    d.saved = QStringLiteral("保存成功!");
+    d.saved = savedText();
     d.saveFailed = QStringLiteral("保存表单失败!\n");
     d.removeQuestion = QStringLiteral("你真的要删除当前这份表单吗？");
     d.removeTone = OperatorVoice::Tone::Warning;

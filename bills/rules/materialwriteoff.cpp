@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "documentheader.h"
+#include "savetypes.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -305,7 +306,7 @@ DocumentKind writeOffKind()
 {
     DocumentKind k;
     k.header = QStringLiteral("clzsgl");
-    k.saved = QStringLiteral("保存成功！");
+    k.saved = savedText();
     k.savedTone = OperatorVoice::Tone::Warning;
     k.saveFailed = QStringLiteral("保存失败！\n");
     // The contract a stored write-off names is taken before its header, as every save does.

@@ -22,16 +22,39 @@ QByteArray contentOf(const QVariantMap &values)
     return content;
 }
 
-// A refusal of the row's own (a duplicate, a row in use, one deleted meanwhile): told in its
-// words once the transaction is rolled back.
-void refusedAsSave(const std::function<void()> &write)
-{
-    try {
-        write();
-    } catch (const DataSetError &e) {
-        throw SaveRefused(e.message());
+// How a save went for the list, once its transaction is over: a refusal of the row's own, and
+// whether the row was gone.
+struct RowOutcome {
+    bool refused = false;
+    bool gone = false;
+    bool pickGone = false; // a row it names is gone
+
+    // The row's own refusals inside the transaction, each told in its words after the rollback.
+    void refusedAsSave(const std::function<void()> &write,
+                       const std::function<QString(const QString &)> &told)
+    {
+        try {
+            write();
+        } catch (const RowRefused &e) {
+            refused = true;
+            gone = e.gone();
+            throw SaveRefused(told(e.message()));
+        } catch (const DataSetError &e) {
+            refused = true;
+            throw SaveRefused(told(e.message()));
+        } catch (const SaveRefused &) {
+            refused = true;
+            throw;
+        }
     }
-}
+    // The list's answer to a save that wrote nothing: told already.
+    [[noreturn]] void notSaved() const
+    {
+        if (refused)
+            throw RowRefused(QString(), gone);
+        throw DataSetError(QString());
+    }
+};
 
 } // namespace
 
@@ -52,22 +75,43 @@ DocumentSave &CatalogueSave::saveOf(quint32 row)
     return *save;
 }
 
+QString CatalogueSave::refusalOf(const EditableQuery::RowWrite &row, const QString &message) const
+{
+    if (!m_rowName || !m_rows.cachedUpdates() || row.values.isEmpty())
+        return message;
+    return QStringLiteral("%1：%2").arg(m_rowName(row.values), message);
+}
+
 QVariant CatalogueSave::save(const EditableQuery::RowWrite &row)
 {
     int id = row.kind == EditableQuery::RowWrite::Kind::Insert ? 0 : row.key.toInt();
+    RowOutcome outcome;
+    const auto told = [this, &row](const QString &message) { return refusalOf(row, message); };
     const DocumentSave::Document document{
         .table = m_rows.updateTable(),
         .key = m_rows.keyField(),
         .take =
-            [this, &row](int) {
+            [this, &row, &outcome, &told](int) {
+                outcome = {};
                 if (m_take)
-                    m_take(row.values);
+                    outcome.refusedAsSave(
+                        [&] {
+                            try {
+                                m_take(row.values);
+                            } catch (const SaveRefused &) {
+                                outcome.pickGone = true;
+                                throw;
+                            }
+                        },
+                        told);
             },
         .write =
-            [&row](int &written) {
-                refusedAsSave([&] {
-                    written = row.write(written == 0 ? QVariant() : QVariant(written)).toInt();
-                });
+            [&row, &outcome, &told](int &written) {
+                outcome.refusedAsSave(
+                    [&] {
+                        written = row.write(written == 0 ? QVariant() : QVariant(written)).toInt();
+                    },
+                    told);
             },
         .failed =
             [this](const QString &error) {
@@ -76,8 +120,13 @@ QVariant CatalogueSave::save(const EditableQuery::RowWrite &row)
             },
         .content = [&row] { return contentOf(row.values); },
     };
-    if (!saveOf(row.row).run(id, document, *m_voice))
-        throw DataSetError(QString());
+    if (!saveOf(row.row).run(id, document, *m_voice)) {
+        if (outcome.gone)
+            m_saves.erase(row.row);
+        if (outcome.pickGone && m_pickGone)
+            m_pickGone();
+        outcome.notSaved();
+    }
     m_saves.erase(row.row);
     return id;
 }
@@ -86,12 +135,19 @@ QVariant CatalogueSave::remove(const EditableQuery::RowWrite &row)
 {
     RemoteConnection &rado = m_data.RADO();
     const QString table = m_rows.updateTable();
+    RowOutcome outcome;
+    const auto told = [](const QString &message) { return message; };
     const bool removed =
         m_removal.run({.statements =
                            [&] {
-                               if (m_removalCheck)
-                                   m_removalCheck(row.key);
-                               refusedAsSave([&] { row.write({}); });
+                               outcome = {};
+                               outcome.refusedAsSave(
+                                   [&] {
+                                       if (m_removalCheck)
+                                           m_removalCheck(row.key);
+                                       row.write({});
+                                   },
+                                   told);
                                DocumentSave::forget(rado, table, row.key.toInt());
                            },
                        .failed =
@@ -103,6 +159,6 @@ QVariant CatalogueSave::remove(const EditableQuery::RowWrite &row)
                        .lookUp = StatementSave::rowGone(rado, table, m_rows.keyField(), row.key)},
                       *m_voice);
     if (!removed)
-        throw DataSetError(QString());
+        outcome.notSaved();
     return row.key;
 }

@@ -32,6 +32,12 @@ public:
     explicit SaveConflict(const char *why) : std::runtime_error(why) {}
 };
 
+// What every window says once what it shows is stored.
+inline QString savedText()
+{
+    return QStringLiteral("保存成功！");
+}
+
 // What a look-up after a lost commit answer found.
 enum class SaveFound { Saved, NotSaved, Unknown };
 // Inside the transaction: the statements of a save.

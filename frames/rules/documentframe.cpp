@@ -29,8 +29,10 @@ DocumentFrame::~DocumentFrame() = default;
 
 void DocumentFrame::watchChanges(DataSet &dataSet)
 {
+    // A change counts while "保存" is offered: a kind without "修改" offers it on a document
+    // it shows as well as on a new one.
     const auto changed = [this](DataSet &d) {
-        if (m_state != State::Saved && isEditing(d))
+        if (saveOffered() && isEditing(d))
             m_changed = true;
     };
     dataSet.events().stateChanged.add(changed);

@@ -152,6 +152,8 @@ protected:
     virtual void documentVariables(bool designing) { static_cast<void>(designing); }
     // Whether "打印预览" serves a document not saved yet.
     virtual bool previewsNewBill() const { return true; }
+    // Whether the window offers "保存" now, where the kind decides otherwise than its state.
+    virtual bool saveOffered() const { return buttons().save; }
     // What a text says in the kind's own marks.
     virtual QString marked(QString text) const { return text; }
     // Why a save failed, in the operator's words, after its rollback; `error` is the database's.

@@ -8,6 +8,8 @@
 #include "documentheader.h"
 #include "documentnumber.h"
 #include "editright.h"
+#include "failuretext.h"
+#include "savetypes.h"
 
 #include <algorithm>
 #include <vector>
@@ -599,7 +601,10 @@ bool LeaseContract::save()
                 writeContract();
                 written = m_id;
             },
-        .failed = [this](const QString &error) { voice().tell(error); },
+        .failed =
+            [this](const QString &error) {
+                voice().tell(failureText(QStringLiteral("保存合同失败！"), error));
+            },
         .adopt = [this](int stored) { m_id = stored; },
         .content =
             [this] {
@@ -612,7 +617,7 @@ bool LeaseContract::save()
         return false;
     if (m_save.leftAsStored())
         load(id); // the window was unchanged: it shows the contract as it is stored
-    voice().tell(QStringLiteral("保存成功！"), OperatorVoice::Tone::Information);
+    voice().tell(savedText(), OperatorVoice::Tone::Information);
     m_changed = false;
     return true;
 }
@@ -825,7 +830,10 @@ bool LeaseContract::remove()
                                                               : QStringLiteral("大型设备租赁合同"),
                                      OperLog::deletedBill(), htbh);
              },
-         .failed = [this](const QString &) { voice().tell(QStringLiteral("删除合同失败！")); },
+         .failed =
+             [this](const QString &error) {
+                 voice().tell(failureText(QStringLiteral("删除合同失败！"), error));
+             },
          .mode = Transaction::Mode::AlwaysBegin},
         voice());
     if (!removed)

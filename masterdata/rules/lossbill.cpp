@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "field.h"
 #include "fieldvalue.h"
+#include "savetypes.h"
 #include "searchpattern.h"
 
 #include <QHash>
@@ -45,7 +46,7 @@ DocumentKind lossKind()
     d.contract = QStringLiteral("ht_bh");
     d.reportHeader = QStringLiteral("丢赔主表");
     d.reportLines = QStringLiteral("丢赔明细表");
-    d.saved = QStringLiteral("保存成功！");
+    d.saved = savedText();
     d.removeQuestion = QStringLiteral("你真的要删除这份丢赔单吗？");
     d.removed = QStringLiteral("删除成功！");
     d.removeFailed = QStringLiteral("删除失败！");

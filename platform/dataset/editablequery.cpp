@@ -4,6 +4,8 @@
 #include "remoteconnection.h"
 #include "transaction.h"
 
+#include <QScopedValueRollback>
+
 namespace
 {
 
@@ -170,7 +172,7 @@ QVariant EditableQuery::write(const RowChange &change)
     const QString sql = QStringLiteral("update %1 set %2 where %3 = :row_key_")
                             .arg(m_table, assignments.join(QStringLiteral(", ")), m_keyField);
     if (db.exec(sql, params).rowsAffected == 0)
-        throw DataSetError(QStringLiteral("该记录已被其他操作员删除，不能保存。"));
+        throw RowRefused(QStringLiteral("该记录已被其他操作员删除，不能保存。"), true);
     return {};
 }
 
@@ -275,6 +277,8 @@ void EditableQuery::writeRecord(bool inserting)
 
 void EditableQuery::writeDeletion()
 {
+    if (m_dropping)
+        return;
     requireTable();
     const Bookmark row = rowBookmark();
     if (m_cached) {
@@ -343,18 +347,51 @@ void EditableQuery::applyUpdates()
 
 void EditableQuery::applySaved()
 {
-    while (!m_deleted.empty()) {
-        savedDeletion(m_deleted.front(), 0);
-        m_deleted.erase(m_deleted.begin());
+    bool refused = false;
+    for (auto key = m_deleted.begin(); key != m_deleted.end();) {
+        try {
+            savedDeletion(*key, 0);
+            key = m_deleted.erase(key);
+        } catch (const RowRefused &) {
+            refused = true;
+            ++key;
+        }
     }
-    while (!m_pending.empty()) {
-        const auto [id, change] = *m_pending.begin();
-        const QVariantMap values = rereadSaved(saved(change, id));
-        m_pending.erase(m_pending.begin());
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            if (const Field *f = findField(it.key()); f && f->kind() == FieldKind::Data)
-                setStoredValue(Bookmark{id}, *f, it.value());
+    std::vector<Bookmark> gone;
+    for (auto pending = m_pending.begin(); pending != m_pending.end();) {
+        const quint32 id = pending->first;
+        try {
+            const QVariantMap values = rereadSaved(saved(pending->second, id));
+            pending = m_pending.erase(pending);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                if (const Field *f = findField(it.key()); f && f->kind() == FieldKind::Data)
+                    setStoredValue(Bookmark{id}, *f, it.value());
+        } catch (const RowRefused &e) {
+            refused = true;
+            if (e.gone()) {
+                gone.push_back(Bookmark{id});
+                pending = m_pending.erase(pending);
+            } else {
+                ++pending;
+            }
+        }
     }
+    for (const Bookmark row : gone)
+        dropRow(row);
+    if (refused)
+        throw DataSetError(); // each refusal was told by the save
+}
+
+void EditableQuery::dropRow(Bookmark row)
+{
+    if (!bookmarkValid(row))
+        return;
+    const Bookmark here = bookmark();
+    gotoBookmark(row);
+    const QScopedValueRollback dropping(m_dropping, true);
+    deleteRecord();
+    if (here != row && bookmarkValid(here))
+        gotoBookmark(here);
 }
 
 QVariantMap EditableQuery::rereadSaved(const QVariant &key)

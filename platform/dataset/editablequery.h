@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataseterror.h"
 #include "query.h"
 #include "remoteconnection.h"
 
@@ -8,6 +9,21 @@
 #include <functional>
 #include <map>
 #include <vector>
+
+// A row refused on its own: a list that keeps its changes goes on with its other rows. `gone`
+// where another operator deleted the row meanwhile, so that nothing is left to store of it.
+class RowRefused : public DataSetError
+{
+public:
+    explicit RowRefused(const QString &message = {}, bool gone = false)
+        : DataSetError(message), m_gone(gone)
+    {
+    }
+    bool gone() const { return m_gone; }
+
+private:
+    bool m_gone;
+};
 
 // A query whose rows are written back to one table of the server: each posted row
 // with an insert or an update of the columns it changed, each deleted row with a
@@ -19,7 +35,9 @@
 // applyUpdates() writes them all in one transaction. A program whose writes all go through one
 // save of its own hands each row's write to it (setRowSaving()): the save then runs the write
 // inside its transaction and decides what a row an earlier try stored becomes; applyUpdates()
-// then saves row after row, and a row not saved keeps waiting with those after it.
+// then saves row after row: a row the save refused (RowRefused) keeps waiting while the others
+// are stored, one deleted meanwhile leaves the list, and a failure of the save itself (the
+// server away) stops there, the rows not saved yet waiting.
 //
 //     EditableQuery units(&data.RADO());
 //     units.setSql("select * from dw where is_delete=0");
@@ -65,7 +83,7 @@ public:
     bool updatesPending() const { return !m_pending.empty() || !m_deleted.empty(); }
     // Writes the waiting changes in one transaction; on a refusal nothing is written, the
     // changes keep waiting and a DataSetError says why. With a row saving each change is a
-    // save of its own, and the change not saved keeps waiting with those after it.
+    // save of its own (see above); a DataSetError then says some change is still waiting.
     void applyUpdates();
     // Drops the waiting changes and reads the rows again.
     void cancelUpdates();
@@ -100,6 +118,8 @@ private:
     QVariant savedDeletion(const QVariant &key, quint32 row);
     // applyUpdates() through the row saving, one save a change.
     void applySaved();
+    // Takes a row out of the list without writing anything: its stored row is gone.
+    void dropRow(Bookmark row);
     // The row as stored after its save; its key alone when it cannot be read.
     QVariantMap rereadSaved(const QVariant &key);
     // The row as the database holds it after an insert, with its defaults.
@@ -111,6 +131,7 @@ private:
     QStringList m_updateFields;
     QString m_inUseMessage;
     bool m_cached = false;
+    bool m_dropping = false;
     RowSaving m_saving;
     std::map<quint32, RowChange> m_pending; // by the row's bookmark
     std::vector<QVariant> m_deleted;        // keys of stored rows deleted since reading

@@ -9,6 +9,8 @@
 #include "voicerecorder.h"
 
 #include <QTest>
+#include <iterator>
+#include <memory>
 
 namespace
 {
@@ -16,13 +18,13 @@ namespace
 const QDate salaryDay(2026, 4, 20);
 const internalaccounts::Period april{QDate(2026, 4, 1), QDate(2026, 4, 30)};
 
-// The names of a list's `mc` column, in list order.
-QStringList names(Query &list)
+// The names of a list's `column` (`mc` by default), in list order.
+QStringList names(Query &list, const char *column = "mc")
 {
     QStringList out;
     for (int i = 0; i < list.recordCount(); ++i) {
         DataSet::RecordScope scope(list, i);
-        out << list.fieldByName("mc")->asString();
+        out << list.fieldByName(QLatin1String(column))->asString();
     }
     return out;
 }
@@ -69,6 +71,39 @@ QStringList rowsOf(ConnectedData &db, const BoundStatement &s, const QStringList
     }
     return out;
 }
+
+// A pick another operator deletes before the bill is saved: how the bill is made and picks it.
+struct DeletedPick {
+    const char *name;
+    const char *seed;   // the picked row, made first
+    const char *remove; // another operator's delete, its key as `k`
+    const char *table;  // the bills
+    const char *column; // naming the pick
+    const char *amount;
+    int role;          // chosen before the pick; 0 for none
+    const char *named; // as its list shows it in `listed`
+    const char *listed;
+    QString (*refusal)();
+    std::unique_ptr<AccountFrame> (*make)(DataModule &);
+    Query &(*list)(AccountFrame &);
+};
+
+const DeletedPick deletedPicks[]{
+    {"work team", "insert into nblwhtzl(nblwhtbh,cbf,ht_lx) values('NB-DELETED','临时队',2)",
+     "delete from nblwhtzl where nbht_bh=:k", "fkd", "fk_id", "fkje", 3, "临时队", "mc",
+     [] { return documentheader::deletedTeam(QStringLiteral("装卸修理队“临时队”")); },
+     [](DataModule &data) -> std::unique_ptr<AccountFrame> {
+         return std::make_unique<RewardBill>(data);
+     },
+     [](AccountFrame &bill) -> Query & { return static_cast<RewardBill &>(bill).objects(); }},
+    {"person", "insert into rsda(rydm,xm) values('R-DELETED','临时工')",
+     "delete from rsda where rs_bh=:k", "jfk", "rs_bh", "jh", 0, "临时工", "xm",
+     [] { return QStringLiteral("对不起，你选择的职员已经被删除，不能保存！"); },
+     [](DataModule &data) -> std::unique_ptr<AccountFrame> {
+         return std::make_unique<SalaryBill>(data);
+     },
+     [](AccountFrame &bill) -> Query & { return static_cast<SalaryBill &>(bill).staff(); }},
+};
 
 } // namespace
 
@@ -173,33 +208,47 @@ private slots:
                  QStringList{"35.5|0|0|0"});
     }
 
-    // A work team's reward whose labour contract another operator deleted meanwhile is refused
-    // naming the team, with nothing written; the team leaves the window (its list and the
-    // bill); a reward of a person with the same key is saved.
-    void rewardOfADeletedTeamIsNotWritten_data() { addBackendRows(); }
-    void rewardOfADeletedTeamIsNotWritten()
+    // What a bill picks (a reward's work team, a salary bill's person) is deleted by another
+    // operator before the save: the save is refused naming it, with nothing written; the pick
+    // leaves the window (its list read again, the bill naming none). A reward of a person with
+    // the deleted team's key is saved all the same.
+    void aDeletedPickLeavesTheBill_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("kind");
+        for (TestServer::Backend b : TestServer::backends())
+            for (int k = 0; k < int(std::size(deletedPicks)); ++k)
+                QTest::addRow("%s/%s", qPrintable(TestServer::backendName(b)), deletedPicks[k].name)
+                    << b << k;
+    }
+    void aDeletedPickLeavesTheBill()
     {
         QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        const DeletedPick &pick = deletedPicks[kind];
         ConnectedData &db = company(backend);
-        const int team = db.rado()
-                             .exec("insert into nblwhtzl(nblwhtbh,cbf,ht_lx) "
-                                   "values('NB-DELETED','临时队',2)")
-                             .newId.toInt();
-        RewardBill bill(*db.data);
+        const int picked = db.rado().exec(QString::fromUtf8(pick.seed)).newId.toInt();
+        const std::unique_ptr<AccountFrame> bill = pick.make(*db.data);
         VoiceRecorder voice;
-        bill.setVoice(voice);
-        bill.editHeader();
-        bill.header().fieldByName("fklx")->setInteger(3);
-        bill.header().fieldByName("fk_id")->setInteger(team);
-        bill.header().fieldByName("fkje")->setDecimal(decimal("20"));
-        db.rado().exec("delete from nblwhtzl where nbht_bh=:h", {{"h", team}});
-        QVERIFY(!bill.save());
-        QCOMPARE(voice.texts(),
-                 QStringList{documentheader::deletedTeam(QStringLiteral("装卸修理队“临时队”"))});
-        QCOMPARE(db.scalar("select count(*) from fkd").toInt(), 0);
-        QCOMPARE(bill.header().fieldByName("fk_id")->asInteger(), 0);
-        QVERIFY(!names(bill.objects()).contains(QStringLiteral("临时队")));
-        QVERIFY(saveReward(db, 1, team, "20", salaryDay) > 0);
+        bill->setVoice(voice);
+        bill->editHeader();
+        if (pick.role != 0)
+            bill->header().fieldByName("fklx")->setInteger(pick.role);
+        bill->header().fieldByName(QLatin1String(pick.column))->setInteger(picked);
+        bill->header().fieldByName(QLatin1String(pick.amount))->setDecimal(decimal("20"));
+        QVERIFY(names(pick.list(*bill), pick.listed).contains(QString::fromUtf8(pick.named)));
+        db.server->connect()->exec(QLatin1String(pick.remove), {{"k", picked}});
+        QVERIFY(!bill->save());
+        QCOMPARE(voice.texts(), QStringList{pick.refusal()});
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from %1 where %2=:k")
+                               .arg(QLatin1String(pick.table), QLatin1String(pick.column)),
+                           {{"k", picked}})
+                     .toInt(),
+                 0);
+        QCOMPARE(bill->header().fieldByName(QLatin1String(pick.column))->asInteger(), 0);
+        QVERIFY(!names(pick.list(*bill), pick.listed).contains(QString::fromUtf8(pick.named)));
+        if (pick.role != 0)
+            QVERIFY(saveReward(db, 1, picked, "20", salaryDay) > 0);
     }
 
     void deleteAsksNothingAndSaysNothing_data() { addBackendRows(); }

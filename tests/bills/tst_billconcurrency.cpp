@@ -96,7 +96,7 @@ void TestBillConcurrency::twentyClientsSaveWholeBills()
     QMutex lock;
     QStringList failures;
     Messages::setInterceptor([&](const Messages::Shown &s) {
-        if (s.text != u"保存成功!") {
+        if (s.text != u"保存成功！") {
             QMutexLocker locker(&lock);
             failures << s.text;
         }

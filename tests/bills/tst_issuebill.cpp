@@ -65,7 +65,7 @@ void TestIssueBill::savedReloadedChangedDeleted()
     QVERIFY(bill.DataChanged());
     const qint64 logBefore = db.logRows();
     QVERIFY(bill.save());
-    QCOMPARE(boxes.texts.last(), QStringLiteral("保存成功!"));
+    QCOMPARE(boxes.texts.last(), QStringLiteral("保存成功！"));
 
     const int id = bill.CurDjBh();
     QVERIFY(id > 0);

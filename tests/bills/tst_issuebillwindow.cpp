@@ -103,7 +103,7 @@ void TestIssueBillWindow::newBillThroughTheWindow()
     fillLines(bill, {{IssueServer::Tube4m, "5"}});
     QTest::keyClicks(w.internalFreightEdit, QStringLiteral("85.5"));
     w.cxButton1Click();
-    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功!")});
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
     const int id = bill.CurDjBh();
     QVERIFY(id > 0);
     QVERIFY(!w.cxButton1->isEnabled());
@@ -142,7 +142,7 @@ void TestIssueBillWindow::materialDateShowsWhatIsStored()
     QCOMPARE(bill.ADO_zz().fieldByName("rq")->asDate(), billDay);
     QCOMPARE(w.materialDate->date(), billDay);
     w.cxButton1Click();
-    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功!")});
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
     const int id = bill.CurDjBh();
     const auto stored = [&db, id](const char *column) {
         return db

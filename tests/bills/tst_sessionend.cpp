@@ -139,7 +139,7 @@ void TestSessionEnd::refusalReadPastTheIdleLimit()
 
     setNumber(bill, drawn);
     w.cxButton1Click();
-    QCOMPARE(boxes.texts, (QStringList{TakenNumber, QStringLiteral("保存成功!")}));
+    QCOMPARE(boxes.texts, (QStringList{TakenNumber, QStringLiteral("保存成功！")}));
     QVERIFY(bill.CurDjBh() > 0);
     QCOMPARE(db.count(QStringLiteral("fldmxz"), bill.CurDjBh()), 1);
     QCOMPARE(db.bills(), billsBefore + 1);
@@ -243,7 +243,7 @@ void TestSessionEnd::serverStoppedAndStartedBetweenActions()
     db.server->restart();
     boxes.texts.clear();
     w.cxButton1Click();
-    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功!")});
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
     QCOMPARE(db.count(QStringLiteral("fldmxz"), bill.CurDjBh()), 1);
     // Made by the operator logged in before the server went away.
     QCOMPARE(db.scalar("select kpr from fldzz where dj_bh=:id", {{"id", bill.CurDjBh()}})
@@ -257,7 +257,7 @@ void TestSessionEnd::serverStoppedAndStartedBetweenActions()
     w.SpeedButton10Click();
     typeIssueBill(w, IssueServer::Coupler);
     w.cxButton1Click();
-    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功!")});
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
     QCOMPARE(db.bills(), billsBefore + 2);
 }
 

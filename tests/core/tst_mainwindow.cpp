@@ -84,6 +84,9 @@ struct Registered {
 struct LoginAnswers {
     QList<QPair<QString, QString>> attempts; // name, password
     int dialogs = 0;
+    // The operator the main window's status bar names while the login box asks, where watched.
+    Tmain *watched = nullptr;
+    QStringList operatorShown;
     LoginAnswers()
     {
         ModalRun::setRunner([this](QDialog &d) {
@@ -91,6 +94,8 @@ struct LoginAnswers {
             if (!login)
                 return int(QDialog::Rejected);
             ++dialogs;
+            if (watched)
+                operatorShown << watched->statusPanelText(1);
             while (!attempts.isEmpty()) {
                 const auto [name, password] = attempts.takeFirst();
                 login->ComboBox1->setCurrentIndex(login->ComboBox1->findText(name));
@@ -496,8 +501,12 @@ void TestMainWindow::logoutClosesEveryChildWindow()
 
     keeper->refuseClose = false;
     answers.add("刘芳", "lf");
+    answers.watched = f.main.get();
     f.main->Logout();
     QCOMPARE(answers.dialogs, 2);
+    // While the login box asks, the status bar names nobody.
+    QCOMPARE(answers.operatorShown, QStringList{QString()});
+    QCOMPARE(f.main->statusPanelText(1), QStringLiteral("【操作员：刘芳】"));
     QVERIFY(f.main->childWindows().isEmpty());
     for (const char *c : {"TFormzfqdA", "TFormZcpcsyb", "TFormKhsfkgl"})
         QVERIFY(!f.open(QString::fromLatin1(c)));

@@ -159,7 +159,9 @@ void TestMainWindowPopups::guideWindow()
     QVERIFY(!(guide.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(guide.windowFlags() & Qt::WindowStaysOnTopHint);
     const QStringList lines = guide.Memo1->toPlainText().split(u'\n');
-    QCOMPARE(lines.size(), 17);
+    QCOMPARE(lines.size(), 16);
+    // A closing bracket ends the line it closes, never stands alone.
+    QVERIFY(!lines.contains(QStringLiteral("）")));
     QCOMPARE(lines.first(), QStringLiteral("             Qintra建筑租赁管理系统（使用指南）"));
     QCOMPARE(lines.last(), QStringLiteral("谢您使用本软件！愿贵公司的业绩蒸蒸日上！"));
     QVERIFY(guide.Memo1->isReadOnly());

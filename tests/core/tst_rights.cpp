@@ -199,7 +199,7 @@ void TestRights::addGrantAndLogin()
     window.cbWarehouse->setCurrentIndex(0);
     const int warehouse = window.cbWarehouse->currentData().toInt();
     QVERIFY(window.SaveRights());
-    QCOMPARE(boxes.texts.last(), TFormGxgl::savedMessage());
+    QCOMPARE(boxes.texts.last(), savedText());
     QCOMPARE(grantsOf(db, bh), (QList<QPoint>{{0, 7}, {0, 8}, {0, 9}, {1, 1}, {8, 0}, {9, 0}}));
     QCOMPARE(db.scalar("select ck_bh from password where bh=:b", {{"b", bh}}).toInt(), warehouse);
     QCOMPARE(db.scalar("select rsbh from password where bh=:b", {{"b", bh}}).toString(), "");

@@ -73,7 +73,7 @@ void TestSettings::savedAndReloaded()
         dialog.CheckBox1->setChecked(true);
         QVERIFY(dialog.Save());
         QCOMPARE(dialog.result(), 6);
-        QCOMPARE(boxes.shown.last().text, TFormXtsz::savedMessage());
+        QCOMPARE(boxes.shown.last().text, savedText());
         QCOMPARE(boxes.shown.last().icon, Messages::Icon::Warning);
     }
     QCOMPARE(db.scalar("select gsmc from gs_tz").toString(), "苏州新达模板租赁有限公司");

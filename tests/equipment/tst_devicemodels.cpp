@@ -288,8 +288,10 @@ private slots:
                 QThread::msleep(5);
         };
         QStringList posterSaid, removerSaid;
+        bool goneTold = false, goneListed = true;
         std::thread poster([&] {
             DeviceOperator o(options, clBh);
+            o.list.modelGone = [&] { goneTold = true; };
             o.list.devices().append();
             o.list.devices().fieldByName("device_no")->setString(QStringLiteral("LD-01"));
             waitForGo();
@@ -299,6 +301,9 @@ private slots:
                 // told through the voice
             }
             posterSaid = o.voice.texts();
+            if (goneTold)
+                o.list.forgetGoneModel();
+            goneListed = o.list.models().locate("cl_bh", {clBh});
         });
         std::thread remover([&] {
             DeviceOperator o(options, clBh);
@@ -327,10 +332,14 @@ private slots:
             QCOMPARE(devices, 1);
             QCOMPARE(posterSaid, QStringList());
             QCOMPARE(removerSaid, (QStringList{"你真的要删除这台设备吗？", "删除设备失败！"}));
+            QVERIFY(!goneTold);
         } else {
             QCOMPARE(devices, 0);
             QCOMPARE(posterSaid, QStringList{DeviceModelEditor::deletedModel()});
             QCOMPARE(removerSaid, (QStringList{"你真的要删除这台设备吗？", "删除设备成功！"}));
+            // The poster's list no longer shows the model it was refused for.
+            QVERIFY(goneTold);
+            QVERIFY(!goneListed);
         }
     }
 
@@ -408,6 +417,29 @@ private slots:
                  1);
         for (QPushButton *b : window.deviceButtons)
             QVERIFY(b->isEnabled());
+    }
+
+    // In the window, a device of a model another operator deleted meanwhile is refused in the
+    // model's words; then the model leaves the list, and the device row with it.
+    void aDeletedModelLeavesTheWindow_data() { addBackendRows(); }
+    void aDeletedModelLeavesTheWindow()
+    {
+        QFETCH(TestServer::Backend, backend);
+        EquipmentData d(backend);
+        ShownMessages shown;
+        const int clBh = d.addModel("压路机", 0);
+        TFormSBgl window(*d.data);
+        QVERIFY(window.devices().models().locate("cl_bh", {clBh}));
+        window.AddDeviceClick();
+        window.devices().devices().fieldByName("device_no")->setString("YL-01");
+        d.server->connect()->exec("delete from cl_sb where cl_bh=:c", {{"c", clBh}});
+        d.server->connect()->exec("delete from clbz where cl_bh=:c", {{"c", clBh}});
+        d.server->connect()->exec("delete from clmc where cl_bh=:c", {{"c", clBh}});
+        window.SaveDeviceClick();
+        QCOMPARE(shown.texts, QStringList{DeviceModelEditor::deletedModel()});
+        QTRY_VERIFY(!window.devices().models().locate("cl_bh", {clBh}));
+        QCOMPARE(window.devices().devices().state(), DataSetState::Browse);
+        QCOMPARE(d.count("select count(*) from device_hao where device_no='YL-01'"), 0);
     }
 
     // The picker lists what was there when it was made; a pick sets all three results, a

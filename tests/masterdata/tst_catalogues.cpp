@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "datanavigator.h"
 #include "dataseterror.h"
+#include "lockwatch.h"
 #include "materialswindow.h"
 #include "printedtexts.h"
 #include "screenshotfolder.h"
@@ -22,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -473,6 +476,75 @@ private slots:
         d.rado().exec("delete from ck where ckbh='CK-QX03'");
     }
 
+    // Three warehouses changed in the window while another operator deletes the middle one:
+    // "保存" stores the first and the third, names the deleted one in its refusal, takes it out
+    // of the list and leaves nothing waiting. On PostgreSQL a third connection holds the middle
+    // row, so the delete and the save meet on it: the delete, first in line, goes first, and
+    // the save finds the row gone.
+    void aListSaveStoresAllButTheDeletedRow_data() { addBackendRows(); }
+    void aListSaveStoresAllButTheDeletedRow()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData &d = data();
+        const QStringList names{QStringLiteral("城东库"), QStringLiteral("城南库"),
+                                QStringLiteral("城西库")};
+        QList<int> keys;
+        for (const QString &name : names)
+            keys << d.rado()
+                        .exec("insert into ck(ckbh,ckmc,status) values(:c,:n,'正常')",
+                              {{"c", QStringLiteral("CK-") + name}, {"n", name}})
+                        .newId.toInt();
+        TFormCkzlgl window(*d.data);
+        for (int i = 0; i < keys.size(); ++i) {
+            QVERIFY(window.ADOck.locate("ck_bh", {keys[i]}));
+            window.ADOck.edit();
+            window.ADOck.fieldByName("cgy")->setString(QStringLiteral("联系人%1").arg(i + 1));
+            window.ADOck.post();
+        }
+        const QString removal = QStringLiteral("delete from ck where ck_bh=:k");
+        ShownMessages shown;
+        bool saved = true;
+        if (backend != TestServer::Backend::Postgres) {
+            d.server->connect()->exec(removal, {{"k", keys[1]}});
+            saved = window.SaveWarehouses();
+        } else {
+            std::atomic<bool> held = false, bothWaited = false;
+            std::thread holder([&] {
+                const auto hold = d.server->connect();
+                hold->begin();
+                hold->exec("update ck set ckdz=ckdz where ck_bh=:k", {{"k", keys[1]}});
+                held = true;
+                bothWaited = LockWatch(*d.server).waiting(2);
+                releaseHold(*hold);
+            });
+            QTRY_VERIFY(held);
+            std::thread remover([&] { d.server->connect()->exec(removal, {{"k", keys[1]}}); });
+            const bool deleteWaits = LockWatch(*d.server).waiting(1);
+            saved = window.SaveWarehouses();
+            holder.join();
+            remover.join();
+            QVERIFY(deleteWaits && bothWaited);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(shown.texts, QStringList{QStringLiteral(
+                                  "仓库名称“城南库”：该记录已被其他操作员删除，不能保存。")});
+        QCOMPARE(shown.shown.first().icon, Messages::Icon::Warning);
+        for (int i : {0, 2})
+            QCOMPARE(d.scalar("select cgy from ck where ck_bh=:k", {{"k", keys[i]}}).toString(),
+                     QStringLiteral("联系人%1").arg(i + 1));
+        QCOMPARE(d.scalar("select count(*) from ck where ck_bh=:k", {{"k", keys[1]}}).toInt(), 0);
+        QVERIFY(!window.ADOck.locate("ck_bh", {keys[1]}));
+        QVERIFY(window.ADOck.locate("ck_bh", {keys[2]}));
+        QCOMPARE(window.ADOck.fieldByName("cgy")->asString(), QStringLiteral("联系人3"));
+        // Nothing is left to lose: the window closes without a question, and a second "保存"
+        // has nothing to store.
+        QVERIFY(!window.HasChanges());
+        shown.texts.clear();
+        QVERIFY(window.SaveWarehouses());
+        QVERIFY(shown.texts.isEmpty());
+        d.rado().exec("delete from ck where ck_bh in (:a,:b)", {{"a", keys[0]}, {"b", keys[2]}});
+    }
+
     // Typing past the code's length is refused once, in the words every text box uses, naming
     // the box the clerk types in; the box goes back to what the row holds.
     void aTooLongWarehouseCodeNamesItsBox_data() { addBackendRows(); }
@@ -500,41 +572,6 @@ private slots:
         QCOMPARE(code->text(), QStringLiteral("CK-QX03-栖霞区仙林分"));
         QCOMPARE(window.ADOck.fieldByName("ckbh")->asString(), code->text());
         window.ADOck.cancel();
-    }
-
-    void aRefusedWarehouseKeepsItsChange_data() { addBackendRows(); }
-    void aRefusedWarehouseKeepsItsChange()
-    {
-        ConnectedData &d = data();
-        RemoteConnection &db = d.rado();
-        QList<qint64> keys;
-        for (const char *name : {"甲库", "乙库"})
-            keys << db.exec("insert into ck (ckbh, ckmc, status) values ('CK1', :n, '正常')",
-                            {{"n", QString::fromUtf8(name)}})
-                        .newId.toLongLong();
-        TFormCkzlgl window(*d.data);
-        for (qint64 key : std::as_const(keys)) {
-            QVERIFY(window.ADOck.locate("ck_bh", {key}));
-            window.ADOck.edit();
-            window.ADOck.fieldByName("cgy")->setString(QStringLiteral("周敏"));
-            window.ADOck.post();
-        }
-        // Another operator removes the second one before the save.
-        auto other = d.server->connect();
-        other->exec("delete from ck where ck_bh=:k", {{"k", keys[1]}});
-        ShownMessages shown;
-        QVERIFY(!window.SaveWarehouses());
-        QCOMPARE(shown.texts.size(), 1);
-        QCOMPARE(shown.shown.first().icon, Messages::Icon::Warning);
-        QVERIFY(window.ADOck.updatesPending());
-        // Each warehouse is a save of its own: the first one's change is stored, the refused
-        // one waits with the operator's change for another "保存".
-        QCOMPARE(d.scalar("select cgy from ck where ck_bh=:k", {{"k", keys[0]}}).toString(),
-                 QStringLiteral("周敏"));
-        // Closing still asks, so the changes are not lost unseen.
-        shown.answer = Messages::Answer::Yes;
-        QVERIFY(!window.close());
-        QCOMPARE(shown.texts.last(), TFormCkzlgl::closeQuestion());
     }
 
     void discardingAndCancellingKeepsTheWarehouse_data() { addBackendRows(); }

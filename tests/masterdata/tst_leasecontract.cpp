@@ -10,7 +10,7 @@
 namespace
 {
 
-const QString savedText = QStringLiteral("保存成功！");
+const QString savedMessage = QStringLiteral("保存成功！");
 
 // One server per backend for the whole class: each case works on contracts of its own.
 ContractServer &serverFor(TestServer::Backend backend)
@@ -221,7 +221,7 @@ void TestLeaseContract::saveRules()
     boxes.texts.clear();
     const bool saved = c.save();
     QCOMPARE(boxes.texts, QStringList{message}); // shown once, nothing after it
-    QCOMPARE(saved, message == savedText);
+    QCOMPARE(saved, message == savedMessage);
     QCOMPARE(int(c.refusedAt()), place);
     QCOMPARE(c.isSaved(), saved);
     QCOMPARE(contractsNumbered(db, htbh), before + (saved ? 1 : 0));
@@ -254,7 +254,7 @@ void TestLeaseContract::refusalReadPastTheIdleLimit()
     c.editHeader();
     setField(c.header(), "htbh", own);
     QVERIFY(c.save());
-    QCOMPARE(boxes.texts, (QStringList{duplicate, savedText}));
+    QCOMPARE(boxes.texts, (QStringList{duplicate, savedMessage}));
     QCOMPARE(contractsNumbered(db, own), 1);
     QVERIFY(!db.server->log().contains(QStringLiteral("transaction left open too long")));
 }

@@ -24,7 +24,7 @@
 namespace
 {
 
-const QString savedBill = QStringLiteral("保存成功!");
+const QString savedBill = QStringLiteral("保存成功！");
 const QString lostSave = QStringLiteral("与应用服务器的连接中断，这次保存没有完成，所做的修改都没有"
                                         "保存。请重新操作。");
 const QString mayNotBeDone =

@@ -75,7 +75,7 @@ void TestRefusedBegin::leavesTheConnectionClean()
     QCOMPARE(readFailure, QString());
     QCOMPARE(stored, 0);
     QVERIFY(savedAfter);
-    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功!")});
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
     QCOMPARE(db.scalar("select count(*) from fldzz where fldzbh=:n", {{"n", number}}).toLongLong(),
              1);
 }

@@ -86,7 +86,7 @@ void TestSaveKeys::anOutlivedKeyTrustsNoAbsence()
     QCOMPARE(boxes.texts, QStringList{RemoteConnection::mayNotBeDoneMessage()});
     boxes.texts.clear();
     QVERIFY(bill.save());
-    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功!")});
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
     QCOMPARE(db.scalar("select count(*) from fldzz where fldzbh=:n", {{"n", number}}).toLongLong(),
              1);
 }

@@ -560,6 +560,8 @@ private slots:
     void hangingOnDeletedAfterLostAnswer();
     void documentWithServerAway_data();
     void documentWithServerAway();
+    void removalWithServerAway_data();
+    void removalWithServerAway();
     void labourContractNumberTakenMeanwhile();
 
 private:
@@ -808,8 +810,9 @@ void TestSavingDocuments::documentWithServerAway_data()
     addWindowRows();
 }
 
-// The server is away when the document is saved: the operator hears the save failed and why,
-// nothing is stored and the window keeps what was entered and no key.
+// The server is away when the document is saved: the operator hears the save failed (the
+// window's "…失败" line) and why, nothing is stored and the window keeps what was entered and
+// no key.
 void TestSavingDocuments::documentWithServerAway()
 {
     QFETCH(QString, windowClass);
@@ -826,10 +829,51 @@ void TestSavingDocuments::documentWithServerAway()
     qInfo("told %s; entered %s; window then %s", qPrintable(boxes.texts.join(u'|')),
           qPrintable(entered), qPrintable(document->shown()));
     QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY2(boxes.texts[0].contains(serverAwayReason), qPrintable(boxes.texts[0]));
+    // The window's "…失败" line, then why.
+    const QStringList told = boxes.texts[0].split(u'\n');
+    QVERIFY2(told.size() >= 2 && told.first().contains(QStringLiteral("失败")) &&
+                 told.last().contains(serverAwayReason),
+             qPrintable(boxes.texts[0]));
     QVERIFY(!document->parts().saved());
     QCOMPARE(document->shown(), entered);
     QCOMPARE(document->documents(), 0);
+}
+
+void TestSavingDocuments::removalWithServerAway_data()
+{
+    addWindowRows();
+}
+
+// The server is away when a stored document is deleted: after the question the operator hears
+// the delete failed (the window's "…失败" line) and why, and the document stays.
+void TestSavingDocuments::removalWithServerAway()
+{
+    QFETCH(QString, windowClass);
+    ShownMessages boxes;
+    boxes.answer = Messages::Answer::Yes;
+    auto relay = std::make_unique<CommitBreak>(m_site.server->options(),
+                                               CommitBreak::When::BeforeServerGotIt);
+    Program program(relay->options());
+    const std::unique_ptr<QWidget> window = openWindow(windowClass, program);
+    const DocumentParts parts = partsOf(window.get());
+    const int stored = storedToCopy(*m_site.counter, parts);
+    QVERIFY2(stored != 0, "a window that deletes needs a stored document of its kind");
+    parts.show(stored);
+    QVERIFY(parts.saved());
+    boxes.texts.clear();
+    relay.reset(); // the server is out of reach from now on
+    parts.remove();
+    qInfo("told %s", qPrintable(boxes.texts.join(u'|')));
+    QVERIFY(!boxes.texts.isEmpty());
+    const QStringList told = boxes.texts.last().split(u'\n');
+    QVERIFY2(told.size() >= 2 && told.first().contains(QStringLiteral("失败")) &&
+                 told.last().contains(serverAwayReason),
+             qPrintable(boxes.texts.last()));
+    QCOMPARE(
+        integer(*m_site.counter,
+                QStringLiteral("select count(*) from %1 where %2=:d").arg(parts.table, parts.key),
+                {{"d", stored}}),
+        qint64(1));
 }
 
 // A new labour contract is stored under the first free number from the one its window shows:

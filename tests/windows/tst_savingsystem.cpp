@@ -262,7 +262,7 @@ void rightsSaved(SystemCase &c)
         QCOMPARE(storedGrants(c.counter(), bh), QStringList());
         return;
     }
-    QCOMPARE(c.boxes.texts, QStringList{TFormGxgl::savedMessage()});
+    QCOMPARE(c.boxes.texts, QStringList{savedText()});
     QCOMPARE(storedGrants(c.counter(), bh), shownGrants(*window));
     QCOMPARE(binding(), QStringList{QString::number(warehouse)});
     QCOMPARE(integer(c.counter(), QStringLiteral("select djgx from gs_tz")), qint64(billRight));
@@ -312,7 +312,7 @@ void operatorAdded(SystemCase &c)
             dialog->Edit3->setText(QStringLiteral("pw1"));
             c.beforeFirstPress();
             dialog->Button1->click();
-            toldWhy = c.toldFirst(QString());
+            toldWhy = c.toldFirst(QStringLiteral("保存用户失败！\n"));
         }
         result = dialog->result();
         keptId = dialog->userId();
@@ -353,7 +353,7 @@ void operatorDeleted(SystemCase &c)
     };
     QVERIFY(c.beforeFirstPress());
     window->btnDelete->click();
-    QVERIFY(c.toldFirst(QString()));
+    QVERIFY(c.toldFirst(QStringLiteral("删除用户失败！\n")));
     if (!c.lost()) {
         QCOMPARE(stored(), qint64(1));
         QVERIFY(window->operatorIds().contains(bh));
@@ -415,7 +415,7 @@ void settingsSaved(SystemCase &c)
         QCOMPARE(column(c.counter(), phone).value(0), before);
         return;
     }
-    QCOMPARE(thenTold, QStringList{TFormXtsz::savedMessage()});
+    QCOMPARE(thenTold, QStringList{savedText()});
     QCOMPARE(result, 6);
     QCOMPARE(column(c.counter(), phone).value(0), expected);
     QCOMPARE(stored.texts, shown.texts);
@@ -501,7 +501,7 @@ void ownPassword(SystemCase &c)
         dialog->Edit3->setText(expected);
         c.beforeFirstPress();
         dialog->Button1->click();
-        toldWhy = c.toldFirst(QString());
+        toldWhy = c.toldFirst(QStringLiteral("修改密码失败！\n"));
         if (c.lost() && c.holds().letGo([&] { return storedPass() != before; })) {
             if (c.meanwhile == Meanwhile::Changed) {
                 expected = QStringLiteral("new2");

@@ -1,5 +1,7 @@
 #include "accountreportwindows.h"
 #include "devicewindows.h"
+#include "documentopener.h"
+#include "documentwindow.h"
 #include "everywindow.h"
 #include "fieldlinks.h"
 #include "grid.h"
@@ -7,6 +9,7 @@
 #include "lookupcombo.h"
 #include "memtable.h"
 #include "menuregistry.h"
+#include "menuwindows.h"
 #include "popups.h"
 #include "receiptwindow.h"
 #include "screenshotfolder.h"
@@ -162,6 +165,41 @@ private slots:
         QCOMPARE(m_terminated, 1); // the login dialog was turned down
     }
 
+    // Every window of a document asks before "关闭" drops a change of a document it shows as
+    // it asks for a new one: the window's "保存" offered, not the document being new, is what
+    // makes a change count (a window without "修改" offers it for a document it shows too).
+    void changedShownDocumentAsksAsANewOne_data() { addBackendRows(); }
+    void changedShownDocumentAsksAsANewOne()
+    {
+        QFETCH(TestServer::Backend, backend);
+        if (backend != TestServer::Backend::Sqlite)
+            start(backend);
+        QStringList tried;
+        for (const QString &windowClass : menuWindowClasses(false)) {
+            const std::unique_ptr<QWidget> window = openWindow(windowClass, *m_db->data);
+            auto *documentWindow = qobject_cast<DocumentWindow *>(window.get());
+            auto *shower = dynamic_cast<DocumentShower *>(window.get());
+            if (!documentWindow || !shower)
+                continue;
+            DocumentFrame &frame = documentWindow->document();
+            const DocumentKind &kind = frame.documentKind();
+            const int stored =
+                m_db->scalar(QStringLiteral("select min(%1) from %2").arg(kind.key, kind.header))
+                    .toInt();
+            if (stored == 0)
+                continue;
+            const bool asksForNew = asksAfterAChange(*documentWindow);
+            shower->showDocument(stored);
+            QCOMPARE(frame.documentId(), stored);
+            if (frame.buttons().modify)
+                documentWindow->modifyClick();
+            QVERIFY2(asksAfterAChange(*documentWindow) == asksForNew, qPrintable(windowClass));
+            tried << windowClass;
+        }
+        qInfo("tried: %s", qPrintable(tried.join(u' ')));
+        QVERIFY(tried.contains(QStringLiteral("TFormNbjfkgl")));
+    }
+
     // Without typed input the program asks only its own question.
     void exitWithoutTypedInput()
     {
@@ -250,6 +288,27 @@ private slots:
     }
 
 private:
+    // A remark typed into the document the window shows: whether "关闭" then asks (and, told
+    // No, keeps the window).
+    static bool asksAfterAChange(DocumentWindow &window)
+    {
+        DocumentFrame &frame = window.document();
+        frame.editHeader();
+        Query &header = frame.header();
+        Field *typed = header.findField(QStringLiteral("bz"));
+        for (int i = 0; !typed && i < header.fieldCount(); ++i)
+            if (header.field(i)->type() == FieldType::String &&
+                header.field(i)->kind() == FieldKind::Data)
+                typed = header.field(i);
+        if (!typed)
+            return false;
+        typed->setString(typed->asString() + QStringLiteral("改"));
+        ShownMessages boxes;
+        boxes.answer = Messages::Answer::No;
+        window.closeClick();
+        return boxes.texts.contains(CloseQuestion);
+    }
+
     // The program on a fresh server of `backend`, logged in as the administrator.
     void start(TestServer::Backend backend)
     {
