@@ -10,6 +10,8 @@
 #include "unitwindows.h"
 
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <thread>
 
 // A record names a catalogue row another operator deletes: the record's save takes the row, so
@@ -50,7 +52,7 @@ bool expenseSaved(Program &program, int row, VoiceRecorder &voice)
 {
     DeviceExpense e(program);
     e.setVoice(voice);
-    e.load(0);
+    e.newDocument();
     e.setDevice(1);
     e.setValue("cflx", row);
     e.setValue("fy", QStringLiteral("1250.5"));
@@ -163,8 +165,20 @@ void TestCatalogueDeletes::deleteMeetsTheSave()
     EquipmentData d(backend);
     const int row = addRow(d, c);
     const ConnectionOptions options = d.server->options();
-    TableHold holder(*d.server, QString::fromUtf8(c.recordTable));
-    const LockWatch watch(*d.server);
+    // The third connection and the watch of the waits live on a thread of their own: this one
+    // runs the window's delete, as the window's thread does.
+    std::atomic<bool> held = false, saveWaits = false, bothWait = false, done = false;
+    std::thread holding([&] {
+        TableHold holder(*d.server, QString::fromUtf8(c.recordTable));
+        const LockWatch watch(*d.server);
+        held = true;
+        saveWaits = watch.waiting(1);
+        bothWait = saveWaits && watch.waiting(2);
+        holder.release();
+        done = true;
+    });
+    while (!held)
+        QThread::msleep(10);
     bool saved = false;
     QStringList saveSaid;
     std::thread save([&] {
@@ -173,15 +187,10 @@ void TestCatalogueDeletes::deleteMeetsTheSave()
         saved = c.save(program, row, voice);
         saveSaid = voice.texts();
     });
-    const bool saveWaits = watch.waiting(1);
-    // Released once the delete waits too: the delete runs on this thread, as the window's.
-    bool bothWait = false;
-    std::thread release([&] {
-        bothWait = watch.waiting(2);
-        holder.release();
-    });
+    while (!saveWaits && !done)
+        QThread::msleep(10);
     const QStringList deleteSaid = deletedInWindow(*d.data, c, row);
-    release.join();
+    holding.join();
     save.join();
     QVERIFY(saveWaits && bothWait);
     QVERIFY2(saved, qPrintable(saveSaid.join(u'|')));

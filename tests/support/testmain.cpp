@@ -24,7 +24,6 @@ int main(int argc, char **argv)
     operatorwait::setChecked(true);
     // A test that writes beside the save through a program's connection fails at that spot.
     writecheck::setChecked(true);
-    writecheck::setRefusal([](const QString &sql) { qWarning("WRITECHECK %s", qPrintable(sql)); });
     QStringList args = app.arguments();
     QString only;
     int at = int(args.indexOf(QStringLiteral("-class")));

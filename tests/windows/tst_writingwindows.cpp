@@ -325,7 +325,13 @@ void TestWritingWindows::commandsWriteOnlyThroughTheSave()
                 if (!button || !button->isEnabled() || leaves(*button))
                     continue;
                 pressed << windowClass + QLatin1Char(' ') + button->text();
-                button->click();
+                // What escapes a command the program tells as it tells any error a click
+                // raised; only writes count here.
+                try {
+                    button->click();
+                } catch (const std::exception &e) {
+                    qInfo("%s: %s", qPrintable(pressed.last()), e.what());
+                }
             }
         });
     qInfo("pressed %lld commands", qlonglong(pressed.size()));
