@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include "answers.h"
 #include "clientwatch.h"
 #include "filetransfer.h"
 #include "requestbudget.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 namespace
@@ -48,6 +50,17 @@ qint64 companiesOf(const ServerConfig &config)
     return std::max<qint64>(1, config.companies.size());
 }
 
+// Logins in progress take at most half the descriptors the process may open: the rest are
+// for the sessions, their databases and files.
+LoginPlaces::Settings loginPlaces(const ServerLimits &l)
+{
+    rlimit files{};
+    qint64 places = l.maxPreloginConnections;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        places = std::clamp<qint64>(qint64(files.rlim_cur) / 2, 1, places);
+    return {places, l.maxPreloginPerAddress};
+}
+
 // The memory for unfinished requests shared out as the connections are, the clients not
 // logged in yet as one company more; a company's share holds a whole frame at least.
 CompanyShares::Settings requestShares(const ServerConfig &config)
@@ -65,9 +78,7 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
     : QTcpServer(parent), m_config(config), m_tls(tls), m_throttle(throttleSettings(config.limits)),
       m_shares({config.limits.maxConnections, config.limits.maxConnectionsPerCompany,
                 companiesOf(config)}),
-      m_slots({config.limits.maxConnections, config.limits.maxPreloginConnections,
-               config.limits.maxPreloginPerAddress},
-              [this] { return m_clock.elapsed(); })
+      m_places(loginPlaces(config.limits))
 {
     // Sessions free their database connections in threads of their own, and
     // the allocator keeps what each thread freed: hand it back to the system
@@ -84,7 +95,6 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
         m_refusalsNotLogged = 0;
         m_refusalLogTimer.start(RefusalLogMs);
     });
-    m_clock.start();
     TransferFolder::removeLeftovers(m_config.transferDir);
     resultbudget::setTotal(m_config.limits.maxResultsInFlightBytes);
     requestbudget::setTotal(requestShares(m_config));
@@ -93,13 +103,15 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
 Server::~Server()
 {
     close();
+    // Clients logging in are let go; they hold nothing but their sockets.
+    qDeleteAll(findChildren<PendingLogin *>(Qt::FindDirectChildrenOnly));
     // What runs ends at once; each session then rolls back and closes. The
     // signal, not a call on a session, reaches them: a session whose client has
     // just left may be deleting itself right now.
     clientwatch::stopAll();
     emit stopping();
     const QDeadlineTimer deadline(SessionStopWaitMs);
-    for (QThread *thread : m_sessions.keys()) {
+    for (QThread *thread : std::as_const(m_sessions)) {
         if (thread->wait(deadline))
             continue;
         // Whatever is left running would meet the process's own end half-way.
@@ -117,27 +129,38 @@ bool Server::listen()
 
 void Server::incomingConnection(qintptr socketDescriptor)
 {
-    // Logins and ends that sessions told of before this client came are counted first: a
-    // busy event loop may hand over the new connection before their news.
+    // Sessions that ended before this client came are counted out first: a busy event loop
+    // may hand over the new connection before their news.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    auto *thread = new QThread;
-    const ConnectionSlots::Admission admission = m_slots.admit(thread, addressOf(socketDescriptor));
-    if (!admission.refusal.isEmpty()) {
-        delete thread;
-        refuse(socketDescriptor, admission.refusal);
+    if (m_sessions.size() >= m_config.limits.maxConnections) {
+        refuse(
+            socketDescriptor,
+            QStringLiteral("limit of %1 connections reached").arg(m_config.limits.maxConnections));
         return;
     }
-    if (admission.givesWay)
-        emit m_sessions.value(admission.givesWay)->giveWay();
+    const QString address = addressOf(socketDescriptor);
+    auto *login = new PendingLogin(m_config, m_throttle, m_shares, m_deadlines, m_tls, this);
+    if (!login->open(socketDescriptor)) {
+        delete login;
+        return;
+    }
+    connect(login, &PendingLogin::proved, this, &Server::startSession);
+    connect(login, &PendingLogin::ended, this, [this, login] {
+        m_places.leave(login);
+        login->deleteLater();
+    });
+    if (PendingLogin *givesWay = m_places.admit(login, address))
+        givesWay->giveWay();
+}
+
+void Server::startSession(const PendingLogin::Handover &login)
+{
+    auto *thread = new QThread;
     thread->setStackSize(Session::StackSize);
-    auto *session = new Session(socketDescriptor, m_config, m_throttle, m_shares, m_ledger, m_tls);
+    auto *session = new Session(login, m_config, m_shares, m_ledger);
+    login.socket->moveToThread(thread);
     session->moveToThread(thread);
-    auto login = std::make_shared<LoginSlot>();
-    connect(login.get(), &LoginSlot::giveWay, session, &Session::giveWay);
-    m_sessions.insert(thread, login);
-    connect(session, &Session::greeted, this, [this, thread] { m_slots.greeted(thread); });
-    connect(session, &Session::secretProved, this, [this, thread] { m_slots.proved(thread); });
-    connect(session, &Session::loggedIn, this, [this, thread] { m_slots.loggedIn(thread); });
+    m_sessions.insert(thread);
     connect(thread, &QThread::started, session, &Session::start);
     connect(this, &Server::stopping, session, &Session::stop);
     connect(session, &Session::databaseReleased, &m_trimTimer, qOverload<>(&QTimer::start));
@@ -145,7 +168,7 @@ void Server::incomingConnection(qintptr socketDescriptor)
     connect(session, &Session::finished, thread, &QThread::quit, Qt::DirectConnection);
     connect(thread, &QThread::finished, session, &QObject::deleteLater);
     connect(thread, &QThread::finished, this, [this, thread] {
-        countEnded(thread);
+        m_sessions.remove(thread);
         // The signal comes while the thread still deletes its session; from here
         // the server's stop no longer waits for it, so it must be over now, or
         // the process could end under a thread still freeing memory.
@@ -154,12 +177,6 @@ void Server::incomingConnection(qintptr socketDescriptor)
         m_trimTimer.start();
     });
     thread->start();
-}
-
-void Server::countEnded(QThread *thread)
-{
-    m_slots.ended(thread);
-    m_sessions.remove(thread);
 }
 
 // Over a limit the client still hears why, when it can read a plain frame.
@@ -177,13 +194,8 @@ void Server::refuse(qintptr socketDescriptor, const QString &reason)
         delete socket;
         return;
     }
-    if (!m_tls) {
-        QCborMap answer;
-        answer.insert(QStringLiteral("id"), 0);
-        answer.insert(QStringLiteral("ok"), false);
-        answer.insert(QStringLiteral("error"),
-                      QStringLiteral("应用服务器的连接数已满，请稍后再试"));
-        socket->write(wire::encodeFrame(answer));
-    }
+    if (!m_tls)
+        socket->write(wire::encodeFrame(
+            answers::refused(0, QStringLiteral("应用服务器的连接数已满，请稍后再试"))));
     socket->disconnectFromHost();
 }

@@ -1,33 +1,24 @@
 #pragma once
 
 #include "companyshares.h"
-#include "connectionslots.h"
+#include "logindeadlines.h"
+#include "loginplaces.h"
 #include "loginthrottle.h"
+#include "pendinglogin.h"
 #include "serverconfig.h"
 #include "sessionledger.h"
 
-#include <QElapsedTimer>
-#include <QHash>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTimer>
-#include <memory>
 #include <optional>
 
 class QThread;
 
-// Stands, in the server's thread, for a client that has not logged in yet: through it
-// the server tells the client's session to give its slot to a newcomer.
-class LoginSlot : public QObject
-{
-    Q_OBJECT
-signals:
-    void giveWay();
-};
-
-// Accepts clients and gives each a session in a thread of its own, so a slow
-// query or a waiting lock holds up only its own client. With a TLS
-// configuration every connection is encrypted.
+// Accepts clients, reads their logins on its own thread, and gives each client that proved
+// its company's secret a session in a thread of its own, so a slow query or a waiting lock
+// holds up only its own client. With a TLS configuration every connection is encrypted.
 class Server : public QTcpServer
 {
     Q_OBJECT
@@ -46,16 +37,16 @@ protected:
 
 private:
     void refuse(qintptr socketDescriptor, const QString &reason);
-    void countEnded(QThread *thread);
+    void startSession(const PendingLogin::Handover &login);
 
     ServerConfig m_config;
     std::optional<QSslConfiguration> m_tls;
     AddressLoginThrottle m_throttle;
     CompanyShares m_shares;
     SessionLedger m_ledger;
-    QElapsedTimer m_clock;
-    ConnectionSlots m_slots;
-    QHash<QThread *, std::shared_ptr<LoginSlot>> m_sessions;
+    LoginDeadlines m_deadlines;
+    LoginPlaces m_places;
+    QSet<QThread *> m_sessions;
     QTimer m_trimTimer;
     // A flood of refused connections is logged once a minute, as a count.
     QTimer m_refusalLogTimer;

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "answers.h"
 #include "clientwatch.h"
 #include "commithold.h"
 #include "remoteerror.h"
@@ -7,7 +8,6 @@
 
 #include <QCborMap>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QSslSocket>
 #include <cstdio>
@@ -56,56 +56,43 @@ QString Session::peerName(const QHostAddress &address)
     return isV4 ? QHostAddress(v4).toString() : address.toString();
 }
 
-Session::Session(qintptr socketDescriptor, const ServerConfig &config,
-                 AddressLoginThrottle &throttle, CompanyShares &shares, SessionLedger &ledger,
-                 const std::optional<QSslConfiguration> &tls)
-    : m_config(config), m_throttle(throttle), m_shares(shares), m_ledger(ledger), m_tls(tls),
-      m_descriptor(socketDescriptor), m_reader(config.limits.maxFrameBeforeLogin),
-      m_loginTimer(this), m_idleTimer(this), m_frameTimer(this), m_readRetry(this),
-      m_handshake(config)
+Session::Session(const PendingLogin::Handover &login, const ServerConfig &config,
+                 CompanyShares &shares, SessionLedger &ledger)
+    : m_config(config), m_shares(shares), m_shareHeld(login.company->name), m_ledger(ledger),
+      m_login(login), m_reader(config.limits.maxFrame), m_idleTimer(this), m_frameTimer(this),
+      m_readRetry(this), m_peer(login.peer)
 {
+    m_reader.setMaxValues(2 * config.limits.maxRequestParams + ValuesBesideParams);
+    m_requestBounds = {config.limits.maxRequestParams, config.limits.maxFrame};
 }
 
-Session::~Session() = default;
-
-bool Session::openSocket()
+// A session the server stopped before its thread ran still holds its client's socket.
+Session::~Session()
 {
-    m_socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);
-    if (!m_socket->setSocketDescriptor(m_descriptor)) {
-        ::close(int(m_descriptor));
-        return false;
-    }
-    m_peer = peerName(m_socket->peerAddress());
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    delete m_login.socket;
+}
+
+void Session::openSocket()
+{
+    m_socket = std::exchange(m_login.socket, nullptr);
+    m_socket->setParent(this);
+    m_descriptor = m_socket->socketDescriptor();
     m_socket->setReadBufferSize(ReadAheadBytes);
     enableKeepAlive(m_descriptor, int(m_config.limits.keepAliveSeconds));
     connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &Session::shutdown);
     if (auto *tls = qobject_cast<QSslSocket *>(m_socket)) {
-        tls->setSslConfiguration(*m_tls);
+        m_tls = true;
         connect(tls, &QSslSocket::errorOccurred, this, [this, tls](auto error) {
             if (error != QAbstractSocket::RemoteHostClosedError)
                 closeWithReason(QStringLiteral("TLS: %1").arg(tls->errorString()));
         });
-        tls->startServerEncryption();
     }
-    return true;
 }
 
 void Session::start()
 {
-    if (!openSocket()) {
-        shutdown();
-        return;
-    }
-    // The handshake, TLS included, must be over in time: a silent or
-    // dawdling client holds a connection slot for no more than this.
-    m_loginTimer.setSingleShot(true);
-    connect(&m_loginTimer, &QTimer::timeout, this,
-            [this] { closeWithReason(QStringLiteral("login not completed in time")); });
-    // Its hello must come sooner: a socket that says nothing is cheap to wait out.
-    m_loginTimer.start(
-        int(std::min(m_config.limits.helloTimeoutMs, m_config.limits.loginTimeoutMs)));
+    openSocket();
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &Session::checkIdle);
     m_clock.start();
@@ -116,22 +103,33 @@ void Session::start()
     m_readRetry.setSingleShot(true);
     m_readRetry.setInterval(ReadRetryMs);
     connect(&m_readRetry, &QTimer::timeout, this, &Session::onReadyRead);
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        shutdown();
+        return;
+    }
+    const CompanyConfig &company = *m_login.company;
+    m_requestShare.moveTo(company.name);
+    m_runner = std::make_unique<RequestRunner>(company, m_config);
+    // A client that reconnects after losing this session's answer may ask the session to end.
+    m_token = m_ledger.enter(company.name, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] { closeWithReason(QStringLiteral("its client gave it up and reconnected")); },
+            Qt::QueuedConnection);
+    });
+    QCborMap body;
+    body.insert(QStringLiteral("sig"), m_login.serverSignature);
+    body.insert(wire::ProtocolField, wire::ProtocolVersion);
+    body.insert(wire::SessionField, m_token);
+    reply(m_login.loginId, body);
+    armIdleTimers();
+    // What the client sent behind its proof came with the socket.
+    onReadyRead();
 }
 
 void Session::stop()
 {
     closeWithReason(QStringLiteral("server stopping"));
-}
-
-void Session::giveWay()
-{
-    // A hello already here is answered first: its client said hello in time, and comes back
-    // at once with its keys, its address's record clean.
-    if (m_state == State::AwaitHello && m_socket)
-        m_socket->waitForReadyRead(0);
-    if (m_state == State::AwaitHello || m_state == State::AwaitProof ||
-        m_state == State::CheckingProof)
-        closeWithReason(QStringLiteral("its slot given to another client logging in"));
 }
 
 // A client's bytes are read only while no request of its runs, and only as far as the
@@ -182,110 +180,11 @@ void Session::onReadyRead()
 
 void Session::handle(const Request &request)
 {
-    switch (m_state) {
-    case State::AwaitHello:
-        if (request.op != Op::Hello)
-            throw ProtocolError{QStringLiteral("request '%1' before hello").arg(request.opName)};
-        reply(request.id, m_handshake.hello(request));
-        emit greeted();
-        m_state = State::AwaitProof;
-        m_loginTimer.start(
-            int(std::max<qint64>(1, m_config.limits.loginTimeoutMs - m_clock.elapsed())));
+    if (m_state == State::Closing)
         return;
-    case State::AwaitProof:
-        if (request.op != Op::Login)
-            throw ProtocolError{QStringLiteral("request '%1' before login").arg(request.opName)};
-        handleLogin(request);
-        return;
-    case State::CheckingProof:
-        throw ProtocolError{QStringLiteral("request '%1' during login").arg(request.opName)};
-    case State::Ready:
-        if (request.op == Op::Hello || request.op == Op::Login)
-            throw ProtocolError{QStringLiteral("request '%1' after login").arg(request.opName)};
-        run(request);
-        return;
-    case State::Closing:
-        return;
-    }
-}
-
-void Session::handleLogin(const Request &request)
-{
-    // From here the wait is the throttle's, not the client's.
-    m_loginTimer.stop();
-    m_state = State::CheckingProof;
-    m_throttleKey = AddressLoginThrottle::clientKey(m_peer, m_handshake.requestedName());
-    const AddressLoginThrottle::Turn turn = m_throttle.reserve(m_throttleKey);
-    QTimer::singleShot(int(turn.waitMs), this,
-                       [this, id = request.id, proof = request.bytes, admitted = turn.admitted] {
-                           finishLogin(id, proof, admitted);
-                       });
-}
-
-void Session::finishLogin(qint64 id, const QByteArray &proof, bool admitted)
-{
-    if (m_state != State::CheckingProof)
-        return;
-    const CompanyConfig *company = m_handshake.company();
-    if (!admitted || !m_handshake.check(proof)) {
-        // The same answer for an unknown name and a wrong secret, and only after a delay.
-        const qint64 delay = admitted ? m_throttle.recordFailure(m_throttleKey) : 0;
-        logLine(QStringLiteral("appserver: refused login from %1%2")
-                    .arg(m_peer, admitted ? QString() : QStringLiteral(" (too many tries)")));
-        m_state = State::Closing;
-        QTimer::singleShot(int(delay), this, [this, id] {
-            replyError(id, QStringLiteral("连接名或连接密码不正确"));
-            m_socket->disconnectFromHost();
-        });
-        return;
-    }
-    m_throttle.recordSuccess(m_throttleKey);
-    emit secretProved();
-    // The database itself is opened by the first request that needs it; a
-    // company file that is gone is told now rather than created empty.
-    if (!company->isPostgres() && !QFileInfo(company->sqlitePath).isFile()) {
-        replyError(id, QStringLiteral("连接 %1 的数据库不存在").arg(company->name));
-        closeWithReason(QStringLiteral("database file of %1 missing").arg(company->name));
-        return;
-    }
-    switch (m_shares.take(company->name)) {
-    case CompanyShares::Refusal::None:
-        break;
-    case CompanyShares::Refusal::ShareFull:
-        replyError(id, QStringLiteral("连接 %1 的连接数已满（每个连接名最多 %2 个），请稍后再试")
-                           .arg(company->name)
-                           .arg(m_shares.perCompany()));
-        closeWithReason(QStringLiteral("%1 holds its share of connections").arg(company->name));
-        return;
-    case CompanyShares::Refusal::KeptForOthers:
-        replyError(id,
-                   QStringLiteral("应用服务器的连接数已满（其余连接留给其他连接名），请稍后再试"));
-        closeWithReason(
-            QStringLiteral("the free connections are kept for companies with fewer than %1")
-                .arg(m_shares.firstPart()));
-        return;
-    }
-    m_shareHeld = company->name;
-    m_requestShare.moveTo(company->name);
-    m_runner = std::make_unique<RequestRunner>(*company, m_config);
-    // A client that reconnects after losing this session's answer may ask the session to end.
-    m_token = m_ledger.enter(company->name, [this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] { closeWithReason(QStringLiteral("its client gave it up and reconnected")); },
-            Qt::QueuedConnection);
-    });
-    m_state = State::Ready;
-    emit loggedIn();
-    m_reader.setMaxFrameSize(m_config.limits.maxFrame);
-    m_reader.setMaxValues(2 * m_config.limits.maxRequestParams + ValuesBesideParams);
-    m_requestBounds = {m_config.limits.maxRequestParams, m_config.limits.maxFrame};
-    QCborMap body;
-    body.insert(QStringLiteral("sig"), m_handshake.serverSignature());
-    body.insert(wire::ProtocolField, wire::ProtocolVersion);
-    body.insert(wire::SessionField, m_token);
-    reply(id, body);
-    armIdleTimers();
+    if (request.op == Op::Hello || request.op == Op::Login)
+        throw ProtocolError{QStringLiteral("request '%1' after login").arg(request.opName)};
+    run(request);
 }
 
 void Session::run(const Request &request)
@@ -385,17 +284,12 @@ void Session::checkIdle()
 
 void Session::reply(qint64 id, QCborMap body)
 {
-    body.insert(QStringLiteral("id"), id);
-    body.insert(QStringLiteral("ok"), true);
-    send(body);
+    send(answers::done(id, std::move(body)));
 }
 
 void Session::replyError(qint64 id, const QString &message, const QString &detail)
 {
-    QCborMap body;
-    body.insert(QStringLiteral("id"), id);
-    body.insert(QStringLiteral("ok"), false);
-    body.insert(QStringLiteral("error"), message);
+    QCborMap body = answers::refused(id, message);
     // The text behind the operator's message (a database's, a library's) goes to both logs.
     if (!detail.isEmpty()) {
         logLine(QStringLiteral("appserver: %1 was told \"%2\": %3").arg(m_peer, message, detail));
@@ -502,7 +396,6 @@ void Session::shutdown()
     if (m_running)
         return;
     m_finished = true;
-    m_loginTimer.stop();
     m_idleTimer.stop();
     m_frameTimer.stop();
     m_readRetry.stop();

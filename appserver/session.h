@@ -1,8 +1,7 @@
 #pragma once
 
 #include "companyshares.h"
-#include "loginhandshake.h"
-#include "loginthrottle.h"
+#include "pendinglogin.h"
 #include "request.h"
 #include "requestbudget.h"
 #include "requestrunner.h"
@@ -12,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QSslConfiguration>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -20,9 +18,9 @@
 class QHostAddress;
 class QTcpSocket;
 
-// One client connection, living in a thread of its own: it proves the client
-// knows the company's secret, then runs its requests one after the other.
-// Whatever goes wrong closes this connection only, with the reason logged.
+// One client connection that proved its company's secret, living in a thread of its own:
+// it runs the client's requests one after the other. Whatever goes wrong closes this
+// connection only, with the reason logged.
 class Session : public QObject
 {
     Q_OBJECT
@@ -31,34 +29,29 @@ public:
     // the caps they are given. Only the pages a session touches cost memory.
     static constexpr uint StackSize = 8 * 1024 * 1024;
 
-    Session(qintptr socketDescriptor, const ServerConfig &config, AddressLoginThrottle &throttle,
-            CompanyShares &shares, SessionLedger &ledger,
-            const std::optional<QSslConfiguration> &tls);
+    // Takes over the client and its company's connection, already taken from `shares`; the
+    // socket is moved to the session's thread with it.
+    Session(const PendingLogin::Handover &login, const ServerConfig &config, CompanyShares &shares,
+            SessionLedger &ledger);
     ~Session() override;
 
     // A client's address as the log and the limits name it (IPv4 as such).
     static QString peerName(const QHostAddress &address);
 
 public slots:
-    void start();
-    void stop();    // the server is shutting down
-    void giveWay(); // a client logging in needs the slot of this one, not logged in yet
+    void start(); // answers the login
+    void stop();  // the server is shutting down
 
 signals:
-    void greeted();      // its hello answered
-    void secretProved(); // whether or not the client is let in
-    void loggedIn();
     void finished();
     void databaseReleased();
 
 private:
-    enum class State { AwaitHello, AwaitProof, CheckingProof, Ready, Closing };
+    enum class State { Ready, Closing };
 
-    bool openSocket();
+    void openSocket();
     void onReadyRead();
     void handle(const Request &request);
-    void handleLogin(const Request &request);
-    void finishLogin(qint64 id, const QByteArray &proof, bool admitted);
     void run(const Request &request);
     QCborMap settle(const Request &request);
     void armIdleTimers();
@@ -77,18 +70,17 @@ private:
     void shutdown();
 
     const ServerConfig &m_config;
-    AddressLoginThrottle &m_throttle;
     CompanyShares &m_shares;
     QString m_shareHeld; // the company whose share this session holds a connection of
     SessionLedger &m_ledger;
     QByteArray m_token; // this session's in the ledger, told to the client at login
-    std::optional<QSslConfiguration> m_tls;
-    qintptr m_descriptor;
+    PendingLogin::Handover m_login;
+    bool m_tls = false;
+    qintptr m_descriptor = -1;
     QTcpSocket *m_socket = nullptr;
     wire::FrameReader m_reader;
-    RequestBounds m_requestBounds; // none before login: its requests carry no parameters
-    State m_state = State::AwaitHello;
-    QTimer m_loginTimer;
+    RequestBounds m_requestBounds;
+    State m_state = State::Ready;
     QTimer m_idleTimer; // the idle limits and the database's release
     QElapsedTimer m_clock;
     qint64 m_lastActivityMs = 0;
@@ -99,8 +91,6 @@ private:
     requestbudget::Share m_requestShare;
     QTimer m_readRetry;
     QString m_peer;
-    QString m_throttleKey;
-    LoginHandshake m_handshake;
     std::unique_ptr<RequestRunner> m_runner;
     bool m_finished = false;
     // A request runs; while it waits for its client to take a result, the socket's

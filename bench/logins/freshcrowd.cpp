@@ -2,6 +2,7 @@
 
 #include "rawclient.h"
 
+#include <QCborMap>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -11,9 +12,9 @@ class FreshCrowd::Sockets : public QObject
 {
 public:
     Sockets(quint16 port, int perSecond, Kind kind, const QString &connectionName,
-            std::atomic<int> &opened)
+            std::atomic<int> &opened, std::atomic<int> &failed)
         : m_port(port), m_perSecond(perSecond), m_kind(kind), m_connectionName(connectionName),
-          m_opened(opened)
+          m_opened(opened), m_failed(failed)
     {
     }
 
@@ -49,12 +50,28 @@ private:
     {
         auto *socket = new QTcpSocket(this);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
-        if (m_kind == Kind::HelloOnly) {
-            connect(socket, &QTcpSocket::connected, socket,
-                    [this, socket] { socket->write(helloFrame(m_connectionName)); });
-        }
+        connect(socket, &QTcpSocket::errorOccurred, socket, [this, socket] {
+            if (socket->property("connected").isNull())
+                ++m_failed;
+            socket->deleteLater();
+        });
+        connect(socket, &QTcpSocket::connected, socket, [this, socket] {
+            socket->setProperty("connected", true);
+            if (m_kind != Kind::Silent)
+                socket->write(helloFrame(m_connectionName));
+        });
+        // A wrong proof answers the hello: any bytes but the right ones.
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            socket->readAll();
+            if (m_kind == Kind::WrongSecret && !socket->property("proved").isValid()) {
+                socket->setProperty("proved", true);
+                QCborMap login;
+                login.insert(QStringLiteral("id"), 2);
+                login.insert(QStringLiteral("op"), QStringLiteral("login"));
+                login.insert(QStringLiteral("proof"), QByteArray(32, 'x'));
+                socket->write(wire::encodeFrame(login));
+            }
+        });
         socket->bind(nextAddress());
         socket->connectToHost(QHostAddress::LocalHost, m_port);
         ++m_opened;
@@ -65,13 +82,14 @@ private:
     Kind m_kind;
     QString m_connectionName;
     std::atomic<int> &m_opened;
+    std::atomic<int> &m_failed;
     QElapsedTimer m_clock;
     quint32 m_address = 0;
 };
 
 FreshCrowd::FreshCrowd(quint16 port, int perSecond, Kind kind, const QString &connectionName)
 {
-    m_sockets = new Sockets(port, perSecond, kind, connectionName, m_opened);
+    m_sockets = new Sockets(port, perSecond, kind, connectionName, m_opened, m_failed);
     m_sockets->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::started, m_sockets, [this] { m_sockets->start(); });
     QObject::connect(&m_thread, &QThread::finished, m_sockets, &QObject::deleteLater);

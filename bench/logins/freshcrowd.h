@@ -4,13 +4,13 @@
 #include <atomic>
 
 // Sockets that reach the server's port at a steady rate, each from a loopback address
-// never used before (127.1.0.1, 127.1.0.2, ...), that say nothing or say hello and never
-// prove anything: a crowd no record of addresses can tell from an operator. Each stays
-// open until the server closes it. They run in a thread of their own.
+// never used before (127.1.0.1, 127.1.0.2, ...), that say nothing, say hello and never
+// prove anything, or prove a wrong secret: a crowd no record of addresses can tell from an
+// operator. Each stays open until the server closes it. They run in a thread of their own.
 class FreshCrowd
 {
 public:
-    enum class Kind { Silent, HelloOnly };
+    enum class Kind { Silent, HelloOnly, WrongSecret };
 
     FreshCrowd(quint16 port, int perSecond, Kind kind, const QString &connectionName);
     ~FreshCrowd(); // closes every socket, and stops opening them
@@ -18,10 +18,13 @@ public:
     FreshCrowd &operator=(const FreshCrowd &) = delete;
 
     int opened() const { return m_opened.load(); }
+    // Sockets whose connection failed (the server's queue of connections to accept full).
+    int failed() const { return m_failed.load(); }
 
 private:
     class Sockets;
     QThread m_thread;
     Sockets *m_sockets = nullptr;
     std::atomic<int> m_opened{0};
+    std::atomic<int> m_failed{0};
 };

@@ -1,19 +1,24 @@
-// The logins an operator gets through a crowd at the server's door, and what each login
+// The logins operators get through a crowd at the server's door, and what each login
 // costs the server's bookkeeping of sessions.
 //
-// The crowd: sockets at 300 and 600 a second, each from a loopback address never used
-// before, that say nothing, or say hello and never prove anything. The operator logs in
-// ten times in a row, its proof going 0.3 s or 1 s after the hello's answer (the time its
-// machine takes to derive the keys). It logs in as the program does: when the server
-// let its connection go meanwhile, once more at once on a new connection, with the keys
-// it has; `--one-connection` gives up instead, as the program did before it tried again.
-// The same, silent crowd, when the operator's address ended a connection without logging
-// in (a port check) and holds 1, 10 or 100 more that say nothing; and 20 and 50 operators
-// behind one address logging in at once.
+// The crowds: sockets at 300 and 600 a second, each from a loopback address never used
+// before (127.1.x.y), that say nothing, say hello and never prove anything, or prove a
+// wrong secret. The operator logs in ten times in a row, its proof going 1 s after the
+// hello's answer (the time its machine takes to derive the keys), as the program does: when
+// the server let its connection go meanwhile, once more at once on a new connection, with
+// the keys it has; `--one-connection` gives up instead. The operator's address is marked:
+// it ended a connection without logging in (a port check) and holds ten more that say
+// nothing. Past the crowds at 600 a second: an operator whose hello arrives in pieces over
+// 200 ms, one behind a forward that connects to the server before the client's bytes
+// arrive, one over a link of 100 ms round trips, and 50 operators behind one address
+// logging in at once. Each line prints the operators in of the tries, the slowest login, the
+// crowd's sockets opened and refused a connection, and the server's CPU time per crowd
+// socket.
 // The bookkeeping: 94,000 logins of one company, then another company's login and what
 // the 94,000 left in memory.
 //
 //   QINTRA_APPSERVER=build/appserver/appserver bench_logins [--one-connection]
+#include "forward.h"
 #include "freshcrowd.h"
 #include "peakmemory.h"
 #include "rawclient.h"
@@ -22,58 +27,164 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
 
 constexpr int Tries = 10;
+constexpr int KeysMs = 1000;
 const QHostAddress OperatorAddress(QStringLiteral("127.0.0.5"));
 
-// One login as the program logs in: once more at once on a new connection, with the keys it
-// has, when the server let its connection go meanwhile (unless `oneConnection`).
-bool logsIn(const TestServer &server, const QHostAddress &from, int keysMs, bool oneConnection)
+struct Login {
+    bool in = false;
+    qint64 ms = 0;
+};
+
+// One login as the program logs in, to `port` (the server's or a forward's): once more at
+// once on a new connection, with the keys it has, when the server let its connection go
+// meanwhile (unless `oneConnection`).
+Login logIn(const TestServer &server, quint16 port, const QHostAddress &from, bool oneConnection)
 {
-    const bool done =
-        RawClient(server.port(), from).logIn(server.connectionName(), server.secret(), keysMs);
-    return done || (!oneConnection &&
-                    RawClient(server.port(), from).logIn(server.connectionName(), server.secret()));
+    QElapsedTimer clock;
+    clock.start();
+    bool in = RawClient(port, from).logIn(server.connectionName(), server.secret(), KeysMs);
+    if (!in && !oneConnection)
+        in = RawClient(port, from).logIn(server.connectionName(), server.secret());
+    return {in, clock.elapsed()};
 }
 
-// Logins of ten that got in.
-int loginsThrough(const TestServer &server, int keysMs, bool oneConnection,
-                  const QHostAddress &from = {})
-{
+struct Outcome {
     int in = 0;
+    int tries = 0;
+    qint64 slowestMs = 0;
+    void add(const Login &login)
+    {
+        ++tries;
+        in += login.in ? 1 : 0;
+        slowestMs = std::max(slowestMs, login.ms);
+    }
+};
+
+Outcome oneAfterAnother(const TestServer &server, quint16 port, bool oneConnection)
+{
+    Outcome outcome;
     for (int i = 0; i < Tries; ++i) {
-        in += logsIn(server, from, keysMs, oneConnection) ? 1 : 0;
+        outcome.add(logIn(server, port, OperatorAddress, oneConnection));
         QThread::msleep(100);
     }
-    return in;
+    return outcome;
 }
 
-// Of `operators` behind one address logging in at once, those that got in.
-int loginsTogether(const TestServer &server, int operators, int keysMs, bool oneConnection)
+// `operators` behind one address logging in at once.
+Outcome together(const TestServer &server, int operators, bool oneConnection)
 {
-    std::atomic<int> in{0};
-    std::vector<std::unique_ptr<QThread>> logins;
+    std::vector<Login> logins(operators);
+    std::vector<std::unique_ptr<QThread>> threads;
     for (int i = 0; i < operators; ++i)
-        logins.emplace_back(QThread::create([&] {
-            if (logsIn(server, OperatorAddress, keysMs, oneConnection))
-                ++in;
-        }));
-    for (auto &login : logins)
-        login->start();
-    for (auto &login : logins)
-        login->wait();
-    return in.load();
+        threads.emplace_back(QThread::create(
+            [&, i] { logins[i] = logIn(server, server.port(), OperatorAddress, oneConnection); }));
+    for (auto &thread : threads)
+        thread->start();
+    for (auto &thread : threads)
+        thread->wait();
+    Outcome outcome;
+    for (const Login &login : logins)
+        outcome.add(login);
+    return outcome;
 }
 
-// The worst share of logins got in over every crowd and login time.
+// The CPU time the process has spent, in milliseconds.
+double cpuMs(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    // The fields after the command's name, which may hold blanks: utime and stime are the
+    // 12th and 13th of them.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return 1000.0 * double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
+           double(::sysconf(_SC_CLK_TCK));
+}
+
+const char *kindName(FreshCrowd::Kind kind)
+{
+    switch (kind) {
+    case FreshCrowd::Kind::Silent:
+        return "silent";
+    case FreshCrowd::Kind::HelloOnly:
+        return "hello-only";
+    case FreshCrowd::Kind::WrongSecret:
+        return "wrong-secret";
+    }
+    return "";
+}
+
+enum class Way { Marked, HelloInPieces, ForwardFirst, RoundTrips100, FiftyOperators };
+
+struct Case {
+    Way way;
+    FreshCrowd::Kind kind;
+    int perSecond;
+};
+
+const char *wayName(Way way)
+{
+    switch (way) {
+    case Way::Marked:
+        return "marked address";
+    case Way::HelloInPieces:
+        return "hello in pieces over 200 ms";
+    case Way::ForwardFirst:
+        return "forward that connects first";
+    case Way::RoundTrips100:
+        return "100 ms round trips";
+    case Way::FiftyOperators:
+        return "50 operators behind one address";
+    }
+    return "";
+}
+
+std::optional<Forward::Link> linkOf(Way way)
+{
+    switch (way) {
+    case Way::HelloInPieces:
+        return Forward::Link{0, 200, 0};
+    case Way::ForwardFirst:
+        return Forward::Link{300, 0, 0};
+    case Way::RoundTrips100:
+        return Forward::Link{0, 0, 50};
+    case Way::Marked:
+    case Way::FiftyOperators:
+        break;
+    }
+    return std::nullopt;
+}
+
+QList<Case> cases()
+{
+    using K = FreshCrowd::Kind;
+    QList<Case> all;
+    for (const K kind : {K::Silent, K::HelloOnly, K::WrongSecret})
+        for (const int perSecond : {300, 600})
+            all.append({Way::Marked, kind, perSecond});
+    for (const Way way : {Way::HelloInPieces, Way::ForwardFirst, Way::RoundTrips100})
+        for (const K kind : {K::Silent, K::HelloOnly})
+            all.append({way, kind, 600});
+    for (const K kind : {K::Silent, K::HelloOnly, K::WrongSecret})
+        all.append({Way::FiftyOperators, kind, 600});
+    return all;
+}
+
+// The worst share of logins got in over every case.
 double crowds(bool oneConnection)
 {
     TestServer::Setup own;
@@ -82,78 +193,36 @@ double crowds(bool oneConnection)
     // The keys are derived once, as the program keeps them for its later logins.
     RawClient(server.port()).logIn(server.connectionName(), server.secret());
     double worst = 1;
-    for (const FreshCrowd::Kind kind : {FreshCrowd::Kind::Silent, FreshCrowd::Kind::HelloOnly}) {
-        for (const int perSecond : {300, 600}) {
-            for (const int keysMs : {300, 1000}) {
-                int in = 0;
-                int crowd = 0;
-                {
-                    FreshCrowd sockets(server.port(), perSecond, kind, server.connectionName());
-                    QThread::msleep(1000); // the crowd fills the slots
-                    in = loginsThrough(server, keysMs, oneConnection);
-                    crowd = sockets.opened();
-                }
-                std::printf(
-                    "%-10s crowd %3d/s, login %4d ms: %2d of %d got in (%d crowd sockets)\n",
-                    kind == FreshCrowd::Kind::Silent ? "silent" : "hello-only", perSecond, keysMs,
-                    in, Tries, crowd);
-                std::fflush(stdout);
-                worst = std::min(worst, double(in) / Tries);
-                QThread::msleep(3500); // the crowd's sockets time out
+    for (const Case &c : cases()) {
+        Outcome outcome;
+        int opened = 0, failed = 0;
+        const double cpuBefore = cpuMs(server.processId());
+        {
+            RawClient(server.port(), OperatorAddress); // a port check
+            std::vector<std::unique_ptr<RawClient>> held;
+            for (int i = 0; i < 10; ++i)
+                held.push_back(std::make_unique<RawClient>(server.port(), OperatorAddress));
+            FreshCrowd sockets(server.port(), c.perSecond, c.kind, server.connectionName());
+            QThread::msleep(1000); // the crowd reaches the door
+            if (c.way == Way::FiftyOperators) {
+                outcome = together(server, 50, oneConnection);
+            } else if (const std::optional<Forward::Link> link = linkOf(c.way)) {
+                Forward forward(server.port(), OperatorAddress, *link);
+                outcome = oneAfterAnother(server, forward.port(), oneConnection);
+            } else {
+                outcome = oneAfterAnother(server, server.port(), oneConnection);
             }
+            opened = sockets.opened();
+            failed = sockets.failed();
         }
-    }
-    return worst;
-}
-
-// The worst share of logins got in past a silent crowd over every record the operator's
-// address has and every crowd and login time; then of many operators behind one address.
-double pastRecords(bool oneConnection)
-{
-    TestServer::Setup own;
-    own.ownServer = true;
-    TestServer server(TestServer::Backend::Sqlite, own);
-    RawClient(server.port()).logIn(server.connectionName(), server.secret());
-    double worst = 1;
-    for (const int unfinished : {1, 10, 100}) {
-        for (const int perSecond : {300, 600}) {
-            for (const int keysMs : {300, 1000}) {
-                int in = 0;
-                {
-                    RawClient(server.port(), OperatorAddress); // a port check
-                    std::vector<std::unique_ptr<RawClient>> held;
-                    for (int i = 0; i < unfinished; ++i)
-                        held.push_back(std::make_unique<RawClient>(server.port(), OperatorAddress));
-                    FreshCrowd sockets(server.port(), perSecond, FreshCrowd::Kind::Silent,
-                                       server.connectionName());
-                    QThread::msleep(1000);
-                    in = loginsThrough(server, keysMs, oneConnection, OperatorAddress);
-                }
-                std::printf("silent     crowd %3d/s, login %4d ms, its address holding %3d "
-                            "unfinished: %2d of %d got in\n",
-                            perSecond, keysMs, unfinished, in, Tries);
-                std::fflush(stdout);
-                worst = std::min(worst, double(in) / Tries);
-                QThread::msleep(3500);
-            }
-        }
-    }
-    for (const int operators : {20, 50}) {
-        for (const int keysMs : {300, 1000}) {
-            int in = 0;
-            {
-                FreshCrowd sockets(server.port(), 600, FreshCrowd::Kind::Silent,
-                                   server.connectionName());
-                QThread::msleep(1000);
-                in = loginsTogether(server, operators, keysMs, oneConnection);
-            }
-            std::printf("silent     crowd 600/s, login %4d ms, %d operators behind one address "
-                        "at once: %2d got in\n",
-                        keysMs, operators, in);
-            std::fflush(stdout);
-            worst = std::min(worst, double(in) / operators);
-            QThread::msleep(3500);
-        }
+        const double cpuPerSocket = (cpuMs(server.processId()) - cpuBefore) / std::max(1, opened);
+        std::printf("%-31s %-12s crowd %3d/s: %2d of %2d got in, slowest login %5lld ms "
+                    "(%d crowd sockets, %d refused a connection, server CPU %.2f ms each)\n",
+                    wayName(c.way), kindName(c.kind), c.perSecond, outcome.in, outcome.tries,
+                    outcome.slowestMs, opened, failed, cpuPerSocket);
+        std::fflush(stdout);
+        worst = std::min(worst, double(outcome.in) / outcome.tries);
+        QThread::msleep(3500); // the crowd's sockets time out
     }
     return worst;
 }
@@ -185,7 +254,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const bool oneConnection = app.arguments().contains(QStringLiteral("--one-connection"));
     const qint64 ledgerMb = ledger();
-    const double worst = std::min(crowds(oneConnection), pastRecords(oneConnection));
+    const double worst = crowds(oneConnection);
     TestServer::stopIdleServers();
     std::printf("ratio: %.2f\n", worst);
     std::printf("memory: %lld MB\n", ledgerMb);

@@ -51,7 +51,7 @@ int loginsGotIn(const ConnectionOptions &options, int tries, QStringList &failur
 
 } // namespace
 
-// What the server has for everyone (connections, the slots of clients logging in) is
+// What the server has for everyone (connections, the places of clients logging in) is
 // shared out: no company and no crowd of addresses locks the others out.
 class TestFairness : public QObject
 {
@@ -188,15 +188,17 @@ private slots:
         QVERIFY2(refused.isEmpty(), qPrintable(refused));
     }
 
-    // Silent sockets from a few machines fill every slot kept for logging in, one round
-    // more than they hold; an operator of another machine still logs in, taking the slot
-    // of the oldest socket of the machine that holds the most.
+    // Silent sockets from a few machines fill every place of the clients logging in, one
+    // round more than they hold; an operator of another machine still logs in, taking the
+    // place of the oldest socket.
     void silentCrowdsLeaveRoomForALogin()
     {
         constexpr int Machines = 8, SocketsEach = 8;
-        TestServer server(TestServer::Backend::Sqlite,
-                          withSettings({{QStringLiteral("login_timeout_ms"), 120000},
-                                        {QStringLiteral("hello_timeout_ms"), 120000}}));
+        TestServer server(
+            TestServer::Backend::Sqlite,
+            withSettings({{QStringLiteral("login_timeout_ms"), 120000},
+                          {QStringLiteral("hello_timeout_ms"), 120000},
+                          {QStringLiteral("max_prelogin_connections"), Machines * SocketsEach}}));
         std::vector<std::unique_ptr<RawClient>> silent;
         for (int round = 0; round < SocketsEach + 1; ++round)
             for (int m = 0; m < Machines; ++m)
@@ -208,12 +210,12 @@ private slots:
                 n += s->waitUntilClosed(1) ? 0 : 1;
             return n;
         };
-        // Each socket of the last round was refused, or took the slot of an older one.
+        // Each socket of the last round took the place of an older one.
         QTRY_COMPARE(open(), Machines * SocketsEach);
         auto operatorsConnection = server.connect();
         QVERIFY(operatorsConnection->ping() >= 0);
         QCOMPARE(open(), Machines * SocketsEach - 1);
-        QVERIFY(server.log().contains(QStringLiteral("its slot given to another client")));
+        QVERIFY(server.log().contains(QStringLiteral("its place given to another client")));
     }
 
     void operatorsGetPastAnyCrowd_data()
@@ -226,9 +228,8 @@ private slots:
                 << addresses << int(LoginFlood::Kind::HelloOnly);
         }
     }
-    // One socket from each of many addresses, opened again as soon as it is closed, holds
-    // every slot of the clients logging in: an operator logs in all the same, every time,
-    // at once, not when the crowd's sockets time out (they never do here).
+    // One socket from each of many addresses, opened again as soon as it is closed, with the
+    // usual settings: an operator logs in all the same, every time, at once.
     void operatorsGetPastAnyCrowd()
     {
         QFETCH(int, addresses);
@@ -247,7 +248,7 @@ private slots:
         QVERIFY2(in == Tries, qPrintable(failures.join(QStringLiteral("; "))));
     }
 
-    // A crowd may take the slot of a client while the client derives its keys: the program
+    // A crowd may take the place of a client while the client derives its keys: the program
     // logs in on a new connection at once, with the keys it derived meanwhile.
     void aLoginWhoseSlotWasTakenGetsInOnANewConnection()
     {
@@ -265,7 +266,7 @@ private slots:
         QVERIFY(crowd.hello(server.connectionName()));
         QVERIFY(login->wait(30000));
         QCOMPARE(refusal, QString());
-        QVERIFY(server.log().contains(QStringLiteral("its slot given to another client")));
+        QVERIFY(server.log().contains(QStringLiteral("its place given to another client")));
     }
 
     // A socket that sends nothing is let go well before the login's own time is up.

@@ -166,8 +166,9 @@ private slots:
         QVERIFY(again->ping() >= 0);
     }
 
-    // Silent sockets of one machine get a few slots of those kept for logging in;
-    // the logins of other machines go on, and the refusals are logged as a count.
+    // Silent sockets of one machine hold no more than its share of the places of clients
+    // logging in, each newcomer taking the place of its own oldest; the logins of other
+    // machines go on.
     void silentSocketsLeaveTheSlotsOfLogins()
     {
         TestServer server(TestServer::Backend::Sqlite,
@@ -189,7 +190,9 @@ private slots:
             return n;
         };
         QTRY_COMPARE_WITH_TIMEOUT(open(), 3, 30000);
-        QCOMPARE(server.log().count(QStringLiteral("connection refused")), 1);
+        QTRY_COMPARE(server.log().count(QStringLiteral(
+                         "closing connection from 127.0.0.2: its place given to another client")),
+                     27);
     }
 
     void resultsAreLimitedInSize_data() { addBackendRows(); }
