@@ -135,6 +135,9 @@ private:
                                   catalogues[k].name)
                         << backend << k;
     }
+
+    // One company a backend: each row adds the catalogue row it works on.
+    ServersByBackend<EquipmentData> m_companies;
 };
 
 // Another operator deleted the row after it was picked: the save is refused by name, and
@@ -144,7 +147,7 @@ void TestCatalogueDeletes::deletedRowStopsTheSave()
     QFETCH(TestServer::Backend, backend);
     QFETCH(int, kind);
     const NamedCatalogue &c = catalogues[kind];
-    EquipmentData d(backend);
+    EquipmentData &d = m_companies.of(backend);
     const int row = addRow(d, c);
     QCOMPARE(deletedInWindow(*d.data, c, row), QStringList());
     Program program(d.server->options());
@@ -162,7 +165,7 @@ void TestCatalogueDeletes::deleteMeetsTheSave()
     QFETCH(TestServer::Backend, backend);
     QFETCH(int, kind);
     const NamedCatalogue &c = catalogues[kind];
-    EquipmentData d(backend);
+    EquipmentData &d = m_companies.of(backend);
     const int row = addRow(d, c);
     const ConnectionOptions options = d.server->options();
     // The third connection and the watch of the waits live on a thread of their own: this one

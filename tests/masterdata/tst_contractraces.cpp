@@ -5,8 +5,10 @@
 #include "lockwatch.h"
 #include "numberkeys.h"
 #include "operatorboxes.h"
+#include "statementsave.h"
 #include "storagebill.h"
 #include "testregistry.h"
+#include "voicerecorder.h"
 
 #include <QTest>
 #include <atomic>
@@ -275,9 +277,11 @@ void TestContractRaces::customerDeleteAndContractSaveFollowEachOther()
     const bool saveWaits = !postgres || watch.waiting(1);
     std::thread remove([&] {
         ContractOperator op(db.server->options());
-        op.data.RADO().begin();
-        removed = CustomerFile(op.data.RADO()).removeUnused(customer);
-        op.data.RADO().commit();
+        VoiceRecorder voice;
+        StatementSave(op.data).run(
+            {.statements = [&] { removed = CustomerFile(op.data.RADO()).removeUnused(customer); },
+             .mode = Transaction::Mode::AlwaysBegin},
+            voice);
     });
     const bool bothWait = !postgres || watch.waiting(2);
     holder.release();

@@ -14,8 +14,10 @@
 #include "lookupcombo.h"
 #include "menuwindows.h"
 #include "shownmessages.h"
+#include "statementsave.h"
 #include "testregistry.h"
 #include "testserver.h"
+#include "voicerecorder.h"
 #include "writingwindows.h"
 
 #include <QRegularExpression>
@@ -786,11 +788,12 @@ void TestSavingDocuments::hangingOnDeletedAfterLostAnswer()
     if (gone.remove) {
         counter->exec(QString::fromUtf8(gone.remove), {{"t", named}});
     } else {
-        // "删除" of the contract in another operator's contract window.
+        // "删除" of the contract in another operator's contract window, through its save.
         Program other(server->options());
-        other.RADO().begin();
-        ContractCascade::run(other, named);
-        other.RADO().commit();
+        VoiceRecorder otherVoice;
+        QVERIFY(StatementSave(other).run({.statements = [&] { ContractCascade::run(other, named); },
+                                          .mode = Transaction::Mode::AlwaysBegin},
+                                         otherVoice));
     }
     const QStringList storedBefore = document->stored();
     const QString entered = document->shown(column);
