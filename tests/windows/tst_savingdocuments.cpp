@@ -537,16 +537,15 @@ struct DocumentRow {
 
 using namespace documentrows;
 
-// The rows of one backend; a class for each, so that they run side by side.
-class TestSavingDocuments : public QObject
+// The registry's windows that write a document or a contract, on one backend's server that
+// holds commits: what the classes of these rows share, the rows built as the class starts. A
+// class for each backend, so that they run side by side.
+class DocumentRowsTest : public QObject
 {
     Q_OBJECT
 
-public:
-    TestSavingDocuments() : TestSavingDocuments(TestServer::Backend::Sqlite) {}
-
 protected:
-    explicit TestSavingDocuments(TestServer::Backend backend) : m_backend(backend) {}
+    explicit DocumentRowsTest(TestServer::Backend backend) : m_backend(backend) {}
 
 private slots:
     void initTestCase();
@@ -554,16 +553,7 @@ private slots:
     // A hold a case armed and did not spend holds no later case's commit.
     void init() { m_holds->disarm(); }
 
-    void documentAfterLostAnswer_data();
-    void documentAfterLostAnswer();
-    void hangingOnDeletedAfterLostAnswer_data();
-    void hangingOnDeletedAfterLostAnswer();
-    void documentWithServerAway_data();
-    void documentWithServerAway();
-    void labourContractNumberTakenMeanwhile();
-
-private:
-    void addWindowRows();
+protected:
     HoldingSite &site() { return m_holds->site(m_backend); }
     // A new document of `windowClass` copied from a stored one; null (after failing) when none.
     std::unique_ptr<NewWindowDocument> newDocument(Tdata &data, const QString &windowClass,
@@ -572,6 +562,29 @@ private:
     const TestServer::Backend m_backend;
     std::unique_ptr<CommitHolds> m_holds;
     QList<DocumentRow> m_rows;
+};
+
+// What a document hangs on deleted meanwhile, the server away, a number taken meanwhile.
+class TestSavingDocuments : public DocumentRowsTest
+{
+    Q_OBJECT
+
+public:
+    TestSavingDocuments() : TestSavingDocuments(TestServer::Backend::Sqlite) {}
+
+protected:
+    explicit TestSavingDocuments(TestServer::Backend backend) : DocumentRowsTest(backend) {}
+
+private slots:
+    void hangingOnDeletedAfterLostAnswer_data();
+    void hangingOnDeletedAfterLostAnswer();
+    void documentWithServerAway_data();
+    void documentWithServerAway();
+    void labourContractNumberTakenMeanwhile();
+
+private:
+    void addWindowRows();
+
     int m_seeded = 0;
 };
 
@@ -583,7 +596,37 @@ public:
     TestSavingDocumentsPostgres() : TestSavingDocuments(TestServer::Backend::Postgres) {}
 };
 
-void TestSavingDocuments::initTestCase()
+// Every way a commit answer is lost, with what happens meanwhile: a class of its own beside the
+// others of these rows, so that they run side by side.
+class TestDocumentsAfterLostAnswer : public DocumentRowsTest
+{
+    Q_OBJECT
+
+public:
+    TestDocumentsAfterLostAnswer() : TestDocumentsAfterLostAnswer(TestServer::Backend::Sqlite) {}
+
+protected:
+    explicit TestDocumentsAfterLostAnswer(TestServer::Backend backend) : DocumentRowsTest(backend)
+    {
+    }
+
+private slots:
+    void documentAfterLostAnswer_data();
+    void documentAfterLostAnswer();
+};
+
+class TestDocumentsAfterLostAnswerPostgres : public TestDocumentsAfterLostAnswer
+{
+    Q_OBJECT
+
+public:
+    TestDocumentsAfterLostAnswerPostgres()
+        : TestDocumentsAfterLostAnswer(TestServer::Backend::Postgres)
+    {
+    }
+};
+
+void DocumentRowsTest::initTestCase()
 {
     if (!TestServer::backends().contains(m_backend))
         QSKIP("the backend is not configured");
@@ -620,13 +663,13 @@ void TestSavingDocuments::initTestCase()
     QVERIFY(!m_rows.isEmpty());
 }
 
-void TestSavingDocuments::cleanupTestCase()
+void DocumentRowsTest::cleanupTestCase()
 {
     m_holds.reset();
 }
 
 std::unique_ptr<NewWindowDocument>
-TestSavingDocuments::newDocument(Tdata &data, const QString &windowClass, RemoteConnection &counter)
+DocumentRowsTest::newDocument(Tdata &data, const QString &windowClass, RemoteConnection &counter)
 {
     auto document = std::make_unique<NewWindowDocument>(data, windowClass, counter);
     if (!document->usable())
@@ -646,7 +689,7 @@ void TestSavingDocuments::addWindowRows()
         QTest::newRow(qPrintable(row.windowClass)) << row.windowClass;
 }
 
-void TestSavingDocuments::documentAfterLostAnswer_data()
+void TestDocumentsAfterLostAnswer::documentAfterLostAnswer_data()
 {
     QTest::addColumn<QString>("windowClass");
     QTest::addColumn<LostAnswer>("lost");
@@ -662,7 +705,7 @@ void TestSavingDocuments::documentAfterLostAnswer_data()
 // "may not be done" and the window keeps no key; saved again (once the commit ended, or while
 // it still runs), the document is stored once, as the window then shows it (as another
 // operator left it, when the window did not change), and the operator hears it was saved.
-void TestSavingDocuments::documentAfterLostAnswer()
+void TestDocumentsAfterLostAnswer::documentAfterLostAnswer()
 {
     QFETCH(QString, windowClass);
     QFETCH(LostAnswer, lost);
@@ -882,4 +925,6 @@ void TestSavingDocuments::labourContractNumberTakenMeanwhile()
 
 QINTRA_TEST(TestSavingDocuments)
 QINTRA_TEST(TestSavingDocumentsPostgres)
+QINTRA_TEST(TestDocumentsAfterLostAnswer)
+QINTRA_TEST(TestDocumentsAfterLostAnswerPostgres)
 #include "tst_savingdocuments.moc"
