@@ -29,19 +29,23 @@ bool gaveWay(const RemoteError &error)
 
 // How lost session `session` ended, asked on a connection made again; a server that is being
 // started again gets a moment. Running where the server cannot be reached at all. The operator
-// sees the program wait for it as for any answer of the server.
-RemoteConnection::LostCommit settled(RemoteConnection &rado, const QByteArray &session)
+// sees the program wait for it as for any answer of the server, and within the same limit: a
+// question asked right after the commit went unanswered for `unansweredMs` has the rest of it.
+RemoteConnection::LostCommit settled(RemoteConnection &rado, const QByteArray &session,
+                                     qint64 unansweredMs)
 {
     const QString waitingFor = RemoteConnection::lostCommitWaitText();
-    const serverwait::Scope wait(waitingFor);
+    const serverwait::Scope wait(waitingFor, unansweredMs);
+    const int limitMs = rado.options().timeoutMs;
     constexpr int attempts = 3;
+    constexpr int betweenMs = 1000;
     for (int attempt = 1;; ++attempt) {
         try {
             return rado.settleLostCommit(session);
         } catch (const RemoteError &) {
-            if (attempt == attempts)
+            if (attempt == attempts || serverwait::silenceLeft(limitMs) <= betweenMs)
                 return RemoteConnection::LostCommit::Running;
-            serverwait::pause(1000, waitingFor);
+            serverwait::pause(betweenMs, waitingFor);
         }
     }
 }
@@ -49,7 +53,7 @@ RemoteConnection::LostCommit settled(RemoteConnection &rado, const QByteArray &s
 SaveFound lostSaveFound(RemoteConnection &rado, const SaveLookUp &lookUp, QByteArray &stillRunning)
 {
     const QByteArray session = rado.takeLostSession();
-    const RemoteConnection::LostCommit fate = settled(rado, session);
+    const RemoteConnection::LostCommit fate = settled(rado, session, rado.unansweredForMs());
     stillRunning = fate == RemoteConnection::LostCommit::Running ? session : QByteArray();
     if (fate == RemoteConnection::LostCommit::RolledBack)
         return SaveFound::NotSaved;
@@ -189,7 +193,7 @@ bool DocumentSave::earlierCommitEnded(OperatorVoice &voice)
 {
     if (m_stillRunning.isEmpty())
         return true;
-    const RemoteConnection::LostCommit fate = settled(m_data.RADO(), m_stillRunning);
+    const RemoteConnection::LostCommit fate = settled(m_data.RADO(), m_stillRunning, 0);
     if (fate == RemoteConnection::LostCommit::Running) {
         voice.tell(RemoteConnection::mayNotBeDoneMessage());
         return false;
