@@ -112,17 +112,21 @@ QString waitingFor(const QString &op, bool inTransaction)
     return QStringLiteral("正在等待应用服务器保存数据，请稍候……");
 }
 
-// Marks the connection as waiting for an answer while it lives.
+// Marks the connection as waiting for an answer while it lives; marks nest.
 class WaitingMark
 {
 public:
-    explicit WaitingMark(bool &waiting) : m_waiting(waiting) { m_waiting = true; }
-    ~WaitingMark() { m_waiting = false; }
+    explicit WaitingMark(bool &waiting) : m_waiting(waiting), m_before(waiting)
+    {
+        m_waiting = true;
+    }
+    ~WaitingMark() { m_waiting = m_before; }
     WaitingMark(const WaitingMark &) = delete;
     WaitingMark &operator=(const WaitingMark &) = delete;
 
 private:
     bool &m_waiting;
+    bool m_before;
 };
 } // namespace
 
@@ -436,7 +440,9 @@ void RemoteConnection::open(const ConnectionOptions &options)
 // derivation keeps them), logs in at once.
 void RemoteConnection::connectChannel()
 {
-    // The connection, the login and a second try of them hold the one answer limit.
+    // The connection, the login and a second try of them hold the one answer limit; the end of
+    // the wait, where the program's events run once more, still counts as waiting.
+    const WaitingMark waiting(m_waiting);
     const serverwait::Scope wait(waitingFor(wire::op::Hello, false));
     for (bool mayRetry = true;; mayRetry = false) {
         m_channel = std::make_unique<Channel>(m_options.timeoutMs);
@@ -534,7 +540,9 @@ QCborMap RemoteConnection::request(const QString &op, QCborMap body, wire::Resul
     if (m_transactionLost)
         throw RemoteError(transactionLostMessage());
     // The request, the connection made again for it and its second try hold the one answer
-    // limit: the operator waits that long for the server at most, whatever it takes.
+    // limit: the operator waits that long for the server at most, whatever it takes. The end of
+    // the wait, where the program's events run once more, still counts as waiting.
+    const WaitingMark waiting(m_waiting);
     const serverwait::Scope wait(waitingFor(op, m_transactionCount > 0));
     for (int attempt = 0;; ++attempt) {
         if (!m_channel || !m_channel->stillOpen())

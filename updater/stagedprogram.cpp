@@ -25,10 +25,13 @@ StagedProgram::StagedProgram(const QString &programFolder, const QString &progra
 {
     // mkdtemp makes the folder for its user alone.
     QByteArray pattern = QFile::encodeName(QDir(programFolder).filePath(".upgrade-XXXXXX"));
-    if (::mkdtemp(pattern.data()) == nullptr)
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        m_error = systemError();
         return;
+    }
     m_handle = ::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_handle < 0) {
+        m_error = systemError();
         ::rmdir(pattern.constData());
         return;
     }
@@ -47,7 +50,7 @@ StagedProgram::~StagedProgram()
 bool StagedProgram::copy(const QString &download, std::filesystem::perms mode, QString *error)
 {
     if (m_handle < 0) {
-        *error = systemError();
+        *error = m_error;
         return false;
     }
     QFile from(download);

@@ -27,6 +27,7 @@ public:
 
 private:
     QString m_folder; // empty when it could not be made
+    QString m_error;  // why not
     QString m_name;
     int m_handle = -1;
 };

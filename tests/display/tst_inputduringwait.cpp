@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -177,8 +178,9 @@ void TestInputDuringWait::nothingActsAfterTheWait()
     ShownMessages boxes;
     boxes.answer = Messages::Answer::No;
 
-    // The operator's input twice in the wait: once the sign shows, and once more just before
-    // the server goes on, so that it reaches the program's connection about with the answer.
+    // The operator's input twice in the wait: once the sign shows, and once more after the
+    // server went on and answered, before the program has read the answer: X has queued it for
+    // the program before the wait's end, and the program reads it only after.
     auto operate = [&] {
         parts.field->setFocus();
         person.type(QStringLiteral("97"));
@@ -196,8 +198,9 @@ void TestInputDuringWait::nothingActsAfterTheWait()
             operate();
             step = 1;
         } else if (step == 1 && signShown.elapsed() >= 300) {
-            operate();
             paused->resume();
+            QThread::msleep(300);
+            operate();
             step = 2;
         }
     });

@@ -468,10 +468,10 @@ void TestUpdater::readOnlyFolder_data()
     QTest::addColumn<bool>("leftOver");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QString>("reason"); // the memo's last line begins so
-    // The left-over file can still be appended to and started, but no name in the folder
-    // can change.
+    // The left-over file can still be appended to, but no name in the folder can change: the
+    // updater cannot make its own copy there, which it would try and install.
     QTest::newRow("left-over file")
-        << true << QStringList{failed} << QStringLiteral("替换主程序失败：");
+        << true << QStringList{failed} << QStringLiteral("新主程序不能复制到升级用的文件夹：");
     QTest::newRow("no file") << false << QStringList{noFile} << QString();
 }
 
