@@ -156,7 +156,7 @@ void TestInputDuringWait::nothingActsAfterTheWait()
     DisplayOperator person(qgetenv("DISPLAY"));
     QVERIFY(person.connected());
 
-    ConnectedData db(backend);
+    ConnectedData &db = m_servers.of(backend);
     db.data->loginState().setAdministrator();
     registerEveryWindow(*db.data);
     QTemporaryDir folder;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serverfixture.h"
+
 #include <QObject>
 
 // What the operator does through the display while the program waits for a paused appserver
@@ -13,4 +15,8 @@ class TestInputDuringWait : public QObject
 private slots:
     void nothingActsAfterTheWait_data();
     void nothingActsAfterTheWait();
+
+private:
+    // One demonstration company per backend for every family: a stopped server goes on.
+    ServersByBackend<ConnectedData> m_servers;
 };
