@@ -7,7 +7,8 @@
 
 // Which program of the system an executable file is, and its version. The main program
 // carries one mark in its program data, the text "qintra-program-mark NAME VERSION" ended by
-// a NUL or a line end, and answers "NAME VERSION" when started with VersionSwitch. The updater
+// a NUL or a line end, and answers "NAME VERSION" when started with VersionSwitch (at once) or
+// TrialSwitch (once it has started as it does for the operator). The updater
 // reads the mark from the installed program and from a download, the maker's signing tool from
 // the file it signs (updater/elfprogram.h finds where the program's data lies), and both ask
 // the program itself before they trust it.
@@ -51,6 +52,10 @@ constexpr Text make(std::string_view program, qint64 version)
 }
 
 inline constexpr std::string_view VersionSwitch = "--version";
+// The updater's trial of a new program: started so, the program makes its application on the
+// offscreen platform (no display, no server), loads what it loads at every start, and answers
+// as to VersionSwitch only then.
+inline constexpr std::string_view TrialSwitch = "--trial-start";
 
 // What a program started with VersionSwitch answers: its mark without the prefix.
 constexpr std::string_view answer(const Text &mark)

@@ -113,17 +113,21 @@ QString waitingFor(const QString &op, bool inTransaction)
     return QStringLiteral("正在等待应用服务器保存数据，请稍候……");
 }
 
-// Marks the connection as waiting for an answer while it lives.
+// Marks the connection as waiting for an answer while it lives; marks nest.
 class WaitingMark
 {
 public:
-    explicit WaitingMark(bool &waiting) : m_waiting(waiting) { m_waiting = true; }
-    ~WaitingMark() { m_waiting = false; }
+    explicit WaitingMark(bool &waiting) : m_waiting(waiting), m_before(waiting)
+    {
+        m_waiting = true;
+    }
+    ~WaitingMark() { m_waiting = m_before; }
     WaitingMark(const WaitingMark &) = delete;
     WaitingMark &operator=(const WaitingMark &) = delete;
 
 private:
     bool &m_waiting;
+    bool m_before;
 };
 } // namespace
 
@@ -135,16 +139,30 @@ public:
 
     void connectTo(const ConnectionOptions &options)
     {
+        m_what = waitingFor(wire::op::Hello, false);
         if (options.usesTls())
             connectEncrypted(options);
         else
             m_socket.connectToHost(options.host, options.port);
-        if (!m_socket.waitForConnected(m_timeoutMs))
+        // A server that went away refuses at once; one that stopped answering may not even
+        // take the connection, and is given up within the limit as any silent server.
+        const bool settled = serverwait::await(
+            [&](int slice) {
+                return m_socket.waitForConnected(slice) ||
+                       m_socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            m_timeoutMs, m_what);
+        if (!settled || !stillConnected()) {
+            const QAbstractSocket::SocketError error =
+                settled ? m_socket.error() : QAbstractSocket::SocketTimeoutError;
+            const QString detail = settled ? m_socket.errorString() : QStringLiteral("timed out");
+            m_socket.abort();
             throw RemoteError(QStringLiteral("无法连接应用服务器 %1:%2：%3")
                                   .arg(options.host)
                                   .arg(options.port)
-                                  .arg(socketProblem(m_socket.error())),
-                              m_socket.errorString());
+                                  .arg(socketProblem(error)),
+                              detail);
+        }
         if (options.usesTls())
             awaitEncryption(options);
         m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -270,6 +288,7 @@ private:
                     timeoutMs, m_what) ||
                 m_socket.bytesAvailable() == 0)
                 fail();
+            serverwait::heard();
             m_reader.append(m_socket.readAll());
             return;
         }
@@ -277,6 +296,7 @@ private:
         for (;;) {
             const ssize_t n = ::recv(m_plain, m_received.data(), size_t(m_received.size()), 0);
             if (n > 0) {
+                serverwait::heard();
                 m_reader.append(m_received.first(n));
                 if (n < m_received.size())
                     return;
@@ -354,8 +374,12 @@ private:
 
     void awaitEncryption(const ConnectionOptions &options)
     {
-        if (!m_socket.waitForEncrypted(m_timeoutMs)) {
-            QString reason = socketProblem(m_socket.error());
+        const bool settled = serverwait::await(
+            [&](int slice) { return m_socket.waitForEncrypted(slice) || !stillConnected(); },
+            m_timeoutMs, m_what);
+        if (!settled || !m_socket.isEncrypted()) {
+            QString reason =
+                socketProblem(settled ? m_socket.error() : QAbstractSocket::SocketTimeoutError);
             if (!m_pin.isEmpty() && !m_socket.peerCertificate().isNull() && !pinMatches())
                 reason = QStringLiteral("证书与设定的指纹不符");
             else if (!m_sslErrors.isEmpty())
@@ -417,6 +441,10 @@ void RemoteConnection::open(const ConnectionOptions &options)
 // derivation keeps them), logs in at once.
 void RemoteConnection::connectChannel()
 {
+    // The connection, the login and a second try of them hold the one answer limit; the end of
+    // the wait, where the program's events run once more, still counts as waiting.
+    const WaitingMark waiting(m_waiting);
+    const serverwait::Scope wait(waitingFor(wire::op::Hello, false));
     for (bool mayRetry = true;; mayRetry = false) {
         m_channel = std::make_unique<Channel>(m_options.timeoutMs);
         try {
@@ -512,6 +540,11 @@ QCborMap RemoteConnection::request(const QString &op, QCborMap body, wire::Resul
     refuseWhileWaiting();
     if (m_transactionLost)
         throw RemoteError(transactionLostMessage());
+    // The request, the connection made again for it and its second try hold the one answer
+    // limit: the operator waits that long for the server at most, whatever it takes. The end of
+    // the wait, where the program's events run once more, still counts as waiting.
+    const WaitingMark waiting(m_waiting);
+    const serverwait::Scope wait(waitingFor(op, m_transactionCount > 0));
     for (int attempt = 0;; ++attempt) {
         if (!m_channel || !m_channel->stillOpen())
             reconnect();
@@ -566,6 +599,7 @@ QCborMap RemoteConnection::exchange(const QString &op, QCborMap body, wire::Resu
         // While the answer is awaited the program's events may run (see serverwait): none of
         // them may send a request of its own on this connection before the answer is in.
         const WaitingMark waiting(m_waiting);
+        m_unanswered.start();
         answer = m_channel->roundTrip(
             body, op == wire::op::Plugin ? m_options.longCallTimeoutMs : m_options.timeoutMs,
             pieces, waitingFor(op, m_transactionCount > 0));
@@ -573,6 +607,7 @@ QCborMap RemoteConnection::exchange(const QString &op, QCborMap body, wire::Resu
         m_channel.reset();
         throw;
     }
+    m_unanswered.invalidate();
     // An error comes first: the server may refuse before it reads a request
     // (too many connections) and then answers no particular one.
     // The database's own text goes to the log and stays with the error as its detail.
@@ -777,6 +812,11 @@ RemoteConnection::LostCommit RemoteConnection::settleLostCommit(const QByteArray
     if (fate == wire::settle::Running)
         return LostCommit::Running;
     return LostCommit::Unknown;
+}
+
+qint64 RemoteConnection::unansweredForMs() const
+{
+    return m_unanswered.isValid() ? m_unanswered.elapsed() : 0;
 }
 
 int RemoteConnection::ping()

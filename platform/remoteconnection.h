@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCborArray>
 #include <QCborMap>
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -96,6 +97,9 @@ public:
     // old to know its sessions. Throws RemoteError when the server cannot be reached.
     enum class LostCommit { Committed, RolledBack, Unknown, Running };
     LostCommit settleLostCommit(const QByteArray &session);
+    // How long the last request has gone unanswered: since it went out when its answer was lost,
+    // 0 once answered. Asking at once how its commit ended holds the rest of the limit only.
+    qint64 unansweredForMs() const;
 
     QVariantMap pluginCall(const QString &plugin, const QVariantMap &params);
 
@@ -137,5 +141,6 @@ private:
     int m_transactionCount = 0;
     bool m_transactionLost = false; // the server rolled back; the count still unwinds
     bool m_waiting = false;         // an answer is awaited
+    QElapsedTimer m_unanswered;     // since the request awaiting or lost last went out
     qint64 m_nextId = 1;
 };

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QThread>
 #include <algorithm>
 #include <memory>
@@ -20,9 +21,9 @@ namespace
 // the clock and the painting lag at most this much.
 constexpr int EventSliceMs = 20;
 
-// The operator's keys and clicks that come while the sign shows go to nobody: none of them was
-// meant for what the window shows once the wait is over. The window system's own queue keeps
-// them back meanwhile (ExcludeUserInputEvents); they are let out into this at the wait's end.
+// The operator's keys, clicks and close requests that reach the program's objects while the sign
+// shows go to nobody. Counted are those the operator means as an act: presses, wheel turns, close
+// requests; moves and releases go silently.
 class InputDrop : public QObject
 {
 public:
@@ -31,42 +32,75 @@ public:
     InputDrop(const InputDrop &) = delete;
     InputDrop &operator=(const InputDrop &) = delete;
 
+    int acts() const { return m_acts; }
+
     bool eventFilter(QObject *, QEvent *event) override
     {
-        // A key's shortcut reaches its command as an event of the program's own.
-        if (event->type() == QEvent::Shortcut || event->type() == QEvent::ShortcutOverride)
+        switch (event->type()) {
+        // A key's shortcut reaches its command as an event of the program's own, and typed
+        // Chinese reaches its field from the input method so.
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
             return true;
+        default:
+            break;
+        }
         if (!event->spontaneous())
             return false;
         switch (event->type()) {
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
         case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::Close:
+        case QEvent::Drop:
+            ++m_acts;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
-        case QEvent::TabletPress:
         case QEvent::TabletRelease:
         case QEvent::TabletMove:
-        case QEvent::Close:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
             return true;
         default:
             return false;
         }
     }
+
+private:
+    int m_acts = 0;
 };
 
-// The waits of the program's thread; only that thread touches it.
+// How long the server has been silent in the outermost wait of a thread.
+struct Silence {
+    int depth = 0;
+    QElapsedTimer since;
+    qint64 before = 0; // silent already when the outermost began
+
+    qint64 elapsed() const { return before + since.elapsed(); }
+};
+
+Silence &silence()
+{
+    thread_local Silence s;
+    return s;
+}
+
+// The waits of the program's thread with its sign; only that thread touches it.
 struct Waits {
     ServerWaitSign *sign = nullptr;
+    QueuedInputDrop *queuedDrop = nullptr;
     int depth = 0;         // scopes and waits, nested
     QElapsedTimer started; // since the outermost began
-    QString what;          // what the outermost waits for
+    QStringList what;      // what each scope waits for, the innermost last
     bool shown = false;
     std::unique_ptr<InputDrop> inputDrop; // while the sign shows
     int running = 0;                      // the program's events are running inside a wait
@@ -90,33 +124,59 @@ bool signed_()
     return waits().sign && onProgramThread();
 }
 
-void runEvents(QEventLoop::ProcessEventsFlags flags)
+// What the sign says: the innermost scope that names something.
+QString shownText()
+{
+    const QStringList &what = waits().what;
+    const auto named =
+        std::find_if(what.crbegin(), what.crend(), [](const QString &w) { return !w.isEmpty(); });
+    return named == what.crend() ? QString() : *named;
+}
+
+// Runs `events` as the program's events inside a wait.
+template <typename Events> auto running(Events events)
 {
     Waits &w = waits();
     ++w.running;
-    try {
-        QCoreApplication::processEvents(flags);
-    } catch (...) {
-        --w.running;
-        throw;
-    }
-    --w.running;
+    struct Done {
+        int &running;
+        ~Done() { --running; }
+    } done{w.running};
+    return events();
 }
 
-void end()
+void runEvents()
+{
+    running([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+}
+
+// The input of the wait that is still on its way is dropped too; then the sign goes.
+int dropHeldInput()
 {
     Waits &w = waits();
+    if (!w.inputDrop)
+        return 0;
+    int acts = 0;
     try {
-        if (w.inputDrop)
-            runEvents(QEventLoop::AllEvents);
+        if (w.queuedDrop)
+            acts += running([&] { return w.queuedDrop->finish(); });
+        // What the toolkit queued of it by now reaches the filter still on.
+        runEvents();
     } catch (...) {
-        // the input held back is gone either way
+        // what was held back is gone either way
     }
+    acts += w.inputDrop->acts();
     w.inputDrop.reset();
+    return acts;
+}
+
+void end(int droppedActs)
+{
+    Waits &w = waits();
     if (w.shown) {
         w.shown = false;
         if (w.sign)
-            w.sign->hide();
+            w.sign->hide(droppedActs > 0);
     }
     // From the event loop, not from inside whatever the wait was part of (a transaction).
     for (std::function<void()> &then : w.afterwards)
@@ -129,16 +189,25 @@ void end()
 void enter(const QString &what)
 {
     Waits &w = waits();
-    if (w.depth++ == 0) {
+    if (w.depth++ == 0)
         w.started.start();
-        w.what = what;
-    }
+    const QString before = shownText();
+    w.what.append(what);
+    if (w.shown && w.sign && !shownText().isEmpty() && shownText() != before)
+        w.sign->show(shownText());
 }
 
 void leave()
 {
-    if (--waits().depth == 0)
-        end();
+    Waits &w = waits();
+    // Dropped while the wait still counts: whatever runs meanwhile is part of it.
+    const int dropped = w.depth == 1 ? dropHeldInput() : 0;
+    const QString before = shownText();
+    w.what.removeLast();
+    if (--w.depth == 0)
+        end(dropped);
+    else if (w.shown && w.sign && !shownText().isEmpty() && shownText() != before)
+        w.sign->show(shownText());
 }
 
 qint64 untilShown()
@@ -146,25 +215,10 @@ qint64 untilShown()
     return ShownAfterMs - waits().started.elapsed();
 }
 
-} // namespace
-
-void setSign(ServerWaitSign *sign)
+// The signed wait: blocks until the sign is due, then runs the program's events between slices.
+bool waitUntil(const std::function<bool(int sliceMs)> &ready, const QDeadlineTimer &deadline)
 {
-    waits().sign = sign;
-}
-
-ServerWaitSign *sign()
-{
-    return waits().sign;
-}
-
-bool await(const std::function<bool(int sliceMs)> &ready, int timeoutMs, const QString &what)
-{
-    if (!signed_())
-        return ready(timeoutMs);
-    const Scope scope(what);
     Waits &w = waits();
-    const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         // Until the sign is due the wait blocks: a quick answer shows nothing and holds no
         // input back.
@@ -179,10 +233,53 @@ bool await(const std::function<bool(int sliceMs)> &ready, int timeoutMs, const Q
         if (!w.shown) {
             w.shown = true;
             w.inputDrop = std::make_unique<InputDrop>();
-            w.sign->show(w.what);
+            if (w.queuedDrop)
+                w.queuedDrop->start();
+            w.sign->show(shownText());
         }
-        runEvents(QEventLoop::ExcludeUserInputEvents);
+        runEvents();
     }
+}
+
+} // namespace
+
+void setSign(ServerWaitSign *sign)
+{
+    waits().sign = sign;
+}
+
+ServerWaitSign *sign()
+{
+    return waits().sign;
+}
+
+void setQueuedInputDrop(QueuedInputDrop *drop)
+{
+    waits().queuedDrop = drop;
+}
+
+bool await(const std::function<bool(int sliceMs)> &ready, int timeoutMs, const QString &what)
+{
+    const Scope scope(what);
+    const QDeadlineTimer deadline(std::max<qint64>(silenceLeft(timeoutMs), 0));
+    if (!signed_())
+        return ready(int(deadline.remainingTime()));
+    return waitUntil(ready, deadline);
+}
+
+void heard()
+{
+    Silence &s = silence();
+    if (s.depth > 0) {
+        s.since.start();
+        s.before = 0;
+    }
+}
+
+qint64 silenceLeft(int limitMs)
+{
+    const Silence &s = silence();
+    return s.depth > 0 ? limitMs - s.elapsed() : limitMs;
 }
 
 void pause(int ms, const QString &what)
@@ -191,23 +288,30 @@ void pause(int ms, const QString &what)
         QThread::msleep(ulong(ms));
         return;
     }
-    await(
+    const Scope scope(what);
+    waitUntil(
         [](int slice) {
             QThread::msleep(ulong(slice));
             return false;
         },
-        ms, what);
+        QDeadlineTimer(ms));
 }
 
-Scope::Scope(const QString &what) : m_counted(signed_())
+Scope::Scope(const QString &what, qint64 silentAlreadyMs) : m_signed(signed_())
 {
-    if (m_counted)
+    Silence &s = silence();
+    if (s.depth++ == 0) {
+        s.since.start();
+        s.before = silentAlreadyMs;
+    }
+    if (m_signed)
         enter(what);
 }
 
 Scope::~Scope()
 {
-    if (m_counted)
+    --silence().depth;
+    if (m_signed)
         leave();
 }
 

@@ -6,13 +6,14 @@
 namespace
 {
 
-// A program that needs a display or a desktop session to tell its version does not pass:
-// the updater may run where there is none, and no window opens behind the operator's back.
+// The trial runs on no display: the updater may run where there is none, and no window opens
+// behind the operator's back. A program that needs one to start does not pass.
 QProcessEnvironment withoutDisplay()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"})
         env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
 }
 
@@ -71,7 +72,7 @@ ReleaseCheck::Result ReleaseCheck::start(const QString &path, const ProgramMark:
     program.setWorkingDirectory(QFileInfo(path).absolutePath());
     program.setStandardInputFile(QProcess::nullDevice());
     program.start(QFileInfo(path).absoluteFilePath(),
-                  {QString::fromLatin1(ProgramMark::VersionSwitch)});
+                  {QString::fromLatin1(ProgramMark::TrialSwitch)});
     if (!program.waitForStarted(limitMs))
         return {Fault::DoesNotStart, mark, QStringLiteral("不能执行")};
     if (!program.waitForFinished(limitMs)) {
@@ -79,8 +80,12 @@ ReleaseCheck::Result ReleaseCheck::start(const QString &path, const ProgramMark:
         program.waitForFinished();
         return {Fault::Silent, mark, QString::number(limitMs / 1000.0)};
     }
+    // A crash (an illegal instruction, a bad access) ends it by a signal, which Qt gives as
+    // the exit code.
     if (program.exitStatus() != QProcess::NormalExit)
-        return {Fault::DoesNotStart, mark, QStringLiteral("异常结束")};
+        return {Fault::DoesNotStart, mark,
+                program.exitCode() > 0 ? QStringLiteral("异常结束，信号 %1").arg(program.exitCode())
+                                       : QStringLiteral("异常结束")};
     if (program.exitCode() != 0)
         return {Fault::DoesNotStart, mark, QStringLiteral("退出码 %1").arg(program.exitCode())};
     const QByteArray answer = program.readAllStandardOutput().trimmed();

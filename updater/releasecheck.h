@@ -5,8 +5,9 @@
 #include <QString>
 
 // What makes a file a program to install: an executable of this machine's kind whose program
-// data carries a mark (ElfProgram), and which, started where it lies with the version switch
-// and without a display, answers that mark's name and version. The updater checks its
+// data carries a mark (ElfProgram), and which, started where it lies for a trial (the trial
+// switch: it makes its application and loads what it loads at a start, on no display and
+// without a server), answers that mark's name and version. The updater checks its
 // download so, beside the installed program, before it replaces it; the maker's signing tool
 // checks so what it is asked to sign, and signs nothing else.
 class ReleaseCheck
@@ -16,7 +17,7 @@ public:
         None,
         NotThisMachine,
         NoMark,
-        DoesNotStart, // could not be started, or ended with an error
+        DoesNotStart, // could not be started, or ended with an error or a crash
         Silent,       // gave no answer within the limit
         WrongAnswer,  // answered another name or version than its mark
     };
@@ -31,12 +32,12 @@ public:
         QString reason(const QString &file) const;
     };
 
-    // How long a program may take to answer its version.
+    // How long a program may take to start and answer its version.
     static constexpr int StartLimitMs = 20000;
 
     // The mark in the program data of the file at `path`.
     static Result readMark(const QString &path);
-    // Starts the program at `path`, which carries `mark`, and compares its answer.
+    // Starts the program at `path`, which carries `mark`, for its trial and compares its answer.
     static Result start(const QString &path, const ProgramMark::Identity &mark, int limitMs);
     // Both, the start only when the mark was found.
     static Result examine(const QString &path, int limitMs);

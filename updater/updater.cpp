@@ -3,6 +3,7 @@
 #include "messages.h"
 #include "processlist.h"
 #include "releasecheck.h"
+#include "stagedprogram.h"
 #include "updatesignature.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ bool acceptedStatus(int status)
     return status == 200 || status == 206;
 }
 
-// The file's bytes reach the disk before its name replaces the old program.
+// The folder's new name for the program reaches the disk.
 bool flushToDisk(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
@@ -173,23 +174,32 @@ Updater::Outcome Updater::fetchAndInstall(const QString &url, const QString &tem
         addMemo(failureReason(result));
         return failed;
     }
-    if (const std::optional<Outcome> refusal = refusalOf(tempFile, *manifest))
+    // From here on the updater works on a copy no one else can change.
+    StagedProgram staged(m_settings.folder, m_settings.programName);
+    QString error;
+    if (!staged.copy(tempFile, installedMode(), &error)) {
+        addMemo(QStringLiteral("新主程序不能复制到升级用的文件夹：") + error);
+        return failed;
+    }
+    if (const std::optional<Outcome> refusal = refusalOf(staged.path(), *manifest))
         return *refusal;
-    if (!install(tempFile, m_settings.programFile()))
+    if (!install(staged))
         return failed;
     addMemo(QStringLiteral("更新主程序完成!!"));
     return {QStringLiteral("Qintra建筑租赁管理系统（网络版）升级成功,请重新启动!"), false, true};
 }
 
 // The whole download, checked in the order that tells the operator the first thing that
-// does not match: its bytes, then what kind of file it is and what it says of itself.
-std::optional<Updater::Outcome> Updater::refusalOf(const QString &tempFile,
+// does not match: its bytes, then what kind of file it is and what it says of itself; and its
+// bytes once more after its trial, as they are installed.
+std::optional<Updater::Outcome> Updater::refusalOf(const QString &staged,
                                                    const UpdateManifest &manifest)
 {
-    if (!manifest.describes(tempFile))
-        return refused(QStringLiteral("下载的升级文件与签名的摘要（SHA-256）不符"));
+    const QString hashRefusal = QStringLiteral("下载的升级文件与签名的摘要（SHA-256）不符");
+    if (!manifest.describes(staged))
+        return refused(hashRefusal);
     const QString file = QStringLiteral("升级文件");
-    const ReleaseCheck::Result mark = ReleaseCheck::readMark(tempFile);
+    const ReleaseCheck::Result mark = ReleaseCheck::readMark(staged);
     if (!mark.ok())
         return refused(mark.reason(file));
     const ProgramMark::Identity &found = mark.identity;
@@ -200,13 +210,12 @@ std::optional<Updater::Outcome> Updater::refusalOf(const QString &tempFile,
         return refused(QStringLiteral("升级文件标记的版本（%1）与签名的版本（%2）不符")
                            .arg(found.version)
                            .arg(manifest.identity.version));
-    if (!stage(tempFile))
-        return Outcome{QStringLiteral("升级失败!")};
     addMemo(QStringLiteral("试启动新主程序;"));
-    const ReleaseCheck::Result start =
-        ReleaseCheck::start(tempFile, found, m_settings.startLimitMs);
+    const ReleaseCheck::Result start = ReleaseCheck::start(staged, found, m_settings.startLimitMs);
     if (!start.ok())
         return refused(start.reason(file));
+    if (!manifest.describes(staged))
+        return refused(hashRefusal);
     return std::nullopt;
 }
 
@@ -357,37 +366,24 @@ std::optional<QByteArray> Updater::fetchManifest(const QString &path, const QStr
     return body.size() <= ManifestReplyLimit ? body : QByteArray();
 }
 
-bool Updater::stage(const QString &tempFile)
+// The installed program's mode, so that the new one starts beside it as it will.
+std::filesystem::perms Updater::installedMode() const
 {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::file_status old =
         fs::status(QFile::encodeName(m_settings.programFile()).toStdString(), error);
-    const fs::perms mode = fs::exists(old) ? old.permissions()
-                                           : fs::perms::owner_all | fs::perms::group_read |
-                                                 fs::perms::group_exec | fs::perms::others_read |
-                                                 fs::perms::others_exec;
-    error.clear();
-    fs::permissions(QFile::encodeName(tempFile).toStdString(), mode, error);
-    if (error)
-        addMemo(QStringLiteral("新主程序不能设为可执行：") +
-                QString::fromStdString(error.message()));
-    return !error;
+    return fs::exists(old) ? old.permissions()
+                           : fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec;
 }
 
-bool Updater::install(const QString &tempFile, const QString &programFile)
+bool Updater::install(StagedProgram &staged)
 {
-    namespace fs = std::filesystem;
-    const fs::path temp = QFile::encodeName(tempFile).toStdString();
-    const fs::path program = QFile::encodeName(programFile).toStdString();
-    std::error_code error;
-    if (!flushToDisk(tempFile))
-        error = std::error_code(errno, std::generic_category());
     // The one step that replaces the old program: until here it stays whole.
-    if (!error)
-        fs::rename(temp, program, error);
-    if (error) {
-        addMemo(QStringLiteral("替换主程序失败：") + QString::fromStdString(error.message()));
+    QString error;
+    if (!staged.install(m_settings.programFile(), &error)) {
+        addMemo(QStringLiteral("替换主程序失败：") + error);
         return false;
     }
     flushToDisk(m_settings.folder);

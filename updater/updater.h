@@ -5,17 +5,20 @@
 #include "updatesettings.h"
 
 #include <QStringList>
+#include <filesystem>
 #include <functional>
 
 class QFile;
+class StagedProgram;
 class QTcpSocket;
 
 // The updater's work without its window: makes sure the main program is not running,
 // fetches the maker's signed manifest and refuses a package of another program, of a version
 // not newer than the installed one or of another size than the server announces, downloads
-// the new program beside the old one (resuming a left-over temporary file), checks it against
-// the manifest, makes sure it is a program of this machine that carries the manifest's mark
-// and answers its version when started there, and only then puts it in place of the old one.
+// the new program beside the old one (resuming a left-over temporary file), copies it where
+// no one else can change it (StagedProgram), checks the copy against the manifest, makes sure
+// it is a program of this machine that carries the manifest's mark and starts there for a
+// trial, answering its version, and only then puts that copy in place of the old one.
 // The window shows the memo lines and the gauge, and answers after every block whether the
 // operator pressed "停止".
 class Updater
@@ -69,7 +72,7 @@ private:
     static Outcome refused(const QString &reason);
     Outcome fetchAndInstall(const QString &url, const QString &tempFile);
     // None when the downloaded file may replace the installed program.
-    std::optional<Outcome> refusalOf(const QString &tempFile, const UpdateManifest &manifest);
+    std::optional<Outcome> refusalOf(const QString &staged, const UpdateManifest &manifest);
     qint64 installedVersion() const;
     DownloadResult fetchInto(const QString &url, const QString &tempFile, qint64 signedSize);
     bool connectTo(QTcpSocket &socket) const;
@@ -80,9 +83,8 @@ private:
     // None with "连接断开！" shown when the server could not be asked; an empty reply when it
     // has no manifest to give.
     std::optional<QByteArray> fetchManifest(const QString &path, const QString &host);
-    // Gives the new program the installed one's mode, so that it starts beside it as it will.
-    bool stage(const QString &tempFile);
-    bool install(const QString &tempFile, const QString &programFile);
+    std::filesystem::perms installedMode() const;
+    bool install(StagedProgram &staged);
     void addMemo(const QString &line);
 
     UpdateSettings m_settings;

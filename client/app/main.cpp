@@ -5,12 +5,14 @@
 #include "programicon.h"
 #include "programmark.h"
 #include "qttranslations.h"
+#include "reporttemplates.h"
 #include "splash.h"
 #include "startup.h"
 #include "tdata.h"
 #include "tmain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -43,18 +45,48 @@ int writeConfig(const QStringList &args)
     return 0;
 }
 
+void answerVersion()
+{
+    const std::string_view answer = ProgramMark::answer(programMark);
+    std::fwrite(answer.data(), 1, answer.size(), stdout);
+    std::putchar('\n');
+    std::fflush(stdout);
+}
+
+// The updater's trial: the start as the operator's, up to the point where the main window would
+// reach for the server, on no display; the answer comes only when all of it stood. What the
+// program cannot do at a start (make its application, find its platform, translations and
+// shipped layouts, draw its pictures, make its data module and register its windows) ends the
+// trial without an answer.
+int trialStart(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv);
+    qttranslations::installChinese(app);
+    QApplication::setWindowIcon(programIcon());
+    Tlogon splash;
+    splash.showAndPaint();
+    Tdata data;
+    registerEveryWindow(data);
+    if (QDir(reporttemplates::shippedPath(QString())).isEmpty()) {
+        std::fputs("the shipped report layouts are missing\n", stderr);
+        return 1;
+    }
+    answerVersion();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Answered before anything needs a display or a server: the updater asks a new program
-    // so before it puts it in place of this one.
+    // Answered before anything needs a display or a server.
     if (argc > 1 && std::string_view(argv[1]) == ProgramMark::VersionSwitch) {
-        const std::string_view answer = ProgramMark::answer(programMark);
-        std::fwrite(answer.data(), 1, answer.size(), stdout);
-        std::putchar('\n');
+        answerVersion();
         return 0;
     }
+    if (argc > 1 && std::string_view(argv[1]) == ProgramMark::TrialSwitch)
+        return trialStart(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--write-config") {
         QCoreApplication setup(argc, argv);
         return writeConfig(setup.arguments().mid(1));

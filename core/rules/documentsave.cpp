@@ -83,7 +83,7 @@ bool DocumentSave::earlierCommitEnded(OperatorVoice &voice)
     if (m_stillRunning.isEmpty())
         return true;
     const RemoteConnection::LostCommit fate =
-        savetransaction::settled(m_data.RADO(), m_stillRunning);
+        savetransaction::settled(m_data.RADO(), m_stillRunning, 0);
     if (fate == RemoteConnection::LostCommit::Running) {
         voice.tell(RemoteConnection::mayNotBeDoneMessage());
         return false;

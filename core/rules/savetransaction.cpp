@@ -29,7 +29,7 @@ bool gaveWay(const RemoteError &error)
 SaveFound lostSaveFound(RemoteConnection &rado, const SaveLookUp &lookUp, QByteArray &stillRunning)
 {
     const QByteArray session = rado.takeLostSession();
-    const RemoteConnection::LostCommit fate = settled(rado, session);
+    const RemoteConnection::LostCommit fate = settled(rado, session, rado.unansweredForMs());
     stillRunning = fate == RemoteConnection::LostCommit::Running ? session : QByteArray();
     if (fate == RemoteConnection::LostCommit::RolledBack)
         return SaveFound::NotSaved;
@@ -57,18 +57,21 @@ std::function<void(DataModule &)> &madeListener()
 
 } // namespace
 
-RemoteConnection::LostCommit settled(RemoteConnection &rado, const QByteArray &session)
+RemoteConnection::LostCommit settled(RemoteConnection &rado, const QByteArray &session,
+                                     qint64 unansweredMs)
 {
     const QString waitingFor = RemoteConnection::lostCommitWaitText();
-    const serverwait::Scope wait(waitingFor);
+    const serverwait::Scope wait(waitingFor, unansweredMs);
+    const int limitMs = rado.options().timeoutMs;
     constexpr int attempts = 3;
+    constexpr int betweenMs = 1000;
     for (int attempt = 1;; ++attempt) {
         try {
             return rado.settleLostCommit(session);
         } catch (const RemoteError &) {
-            if (attempt == attempts)
+            if (attempt == attempts || serverwait::silenceLeft(limitMs) <= betweenMs)
                 return RemoteConnection::LostCommit::Running;
-            serverwait::pause(1000, waitingFor);
+            serverwait::pause(betweenMs, waitingFor);
         }
     }
 }

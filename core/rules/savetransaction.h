@@ -29,8 +29,11 @@ bool run(DataModule &data, const SaveTransaction &save, OperatorVoice &voice,
          QByteArray &stillRunning);
 
 // How lost session `session` ended, asked on a connection made again; Running where the server
-// cannot be reached at all. The operator sees the program wait for it as for any answer.
-RemoteConnection::LostCommit settled(RemoteConnection &rado, const QByteArray &session);
+// cannot be reached at all. The operator sees the program wait for it as for any answer, and
+// within the same limit: a question asked right after the commit went unanswered for
+// `unansweredMs` has the rest of it.
+RemoteConnection::LostCommit settled(RemoteConnection &rado, const QByteArray &session,
+                                     qint64 unansweredMs);
 
 // Every save object tells here that it is made on `data`, so that whoever needs to know which
 // windows write (the tests' census of the menu's windows) hears it; nobody listens in the

@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "operatorwait.h"
 #include "serverwait.h"
+#include "xinputdrop.h"
 
 #include <QWidget>
 
@@ -24,6 +25,13 @@ void tell(const QString &text)
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     failurereport::setTeller(tell);
+    m_inputDrop = XInputDrop::forThisProgram();
+    serverwait::setQueuedInputDrop(m_inputDrop.get());
+}
+
+Application::~Application()
+{
+    serverwait::setQueuedInputDrop(nullptr);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -1,16 +1,17 @@
 #include "accountregistration.h"
 #include "fieldlinks.h"
+#include "pausedserver.h"
 #include "receiptfixture.h"
 #include "receiptwindow.h"
 #include "screenshotfolder.h"
 #include "serverwait.h"
 #include "shownmessages.h"
+#include "statuswaitsign.h"
 #include "tmain.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -18,48 +19,13 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <utility>
 
 namespace
 {
-
-// The server's process is stopped as a machine stops answering, and goes on when told.
-class PausedServer
-{
-public:
-    explicit PausedServer(TestServer &server) : m_process(pid_t(server.processId()))
-    {
-        ::kill(m_process, SIGSTOP);
-        // The signal takes the process's threads in a moment of their own.
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process));
-        for (int tries = 0; tries < 200; ++tries) {
-            if (stat.open(QIODevice::ReadOnly)) {
-                const QByteArray line = stat.readAll();
-                stat.close();
-                if (line.mid(line.lastIndexOf(')') + 2, 1) == "T")
-                    return;
-            }
-            QThread::msleep(10);
-        }
-    }
-    ~PausedServer() { resume(); }
-    PausedServer(const PausedServer &) = delete;
-    PausedServer &operator=(const PausedServer &) = delete;
-    void resume()
-    {
-        if (std::exchange(m_paused, false))
-            ::kill(m_process, SIGCONT);
-    }
-
-private:
-    pid_t m_process;
-    bool m_paused = true;
-};
 
 // What the program shows at one moment of a wait: its cursor, the status bar's wait line and
 // clock, and how often the clock's panel was painted so far.
@@ -225,9 +191,9 @@ void TestSlowServer::saveWaitsForAPausedServer()
     }
     QVERIFY(moments.constLast().clock != moments.first().clock);
     QVERIFY(moments.constLast().clockPaints > moments.first().clockPaints);
-    // And it is gone with the wait.
+    // And it is gone with the wait, the status line saying the keys and the click went unheeded.
     QVERIFY(!QApplication::overrideCursor());
-    QCOMPARE(screen.main->statusPanelText(0), QString());
+    QCOMPARE(screen.main->statusPanelText(0), StatusWaitSign::droppedInputText());
 }
 
 // A server that never comes back: the program waits as long as it always did, showing it

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <cstdio>
 
 using Fault = FakeUpdateServer::Fault;
 Q_DECLARE_METATYPE(Fault)
@@ -91,6 +92,7 @@ private slots:
     void upgrade();
     void refusals_data();
     void refusals();
+    void swappedDownloadIsNotInstalled();
     void mainProgram();
     void silentProgramIsEnded();
     void brokenDownloadResumes();
@@ -253,6 +255,7 @@ void TestUpdater::refusals_data()
     const QString exits = QStringLiteral("在本机不能启动（退出码 3）");
     const QString lies =
         QStringLiteral("启动后回答的版本（print 20120011）与程序标记（print 20120010）不符");
+    const QString crashes = QStringLiteral("在本机不能启动（异常结束，信号 4）");
     QTest::newRow("text file with the mark line")
         << QByteArray("#!/bin/sh\n# qintra-program-mark print 20120010\necho not a program\n")
         << Served::AsSigned << notThisMachine << refused("升级文件" + notThisMachine) << fresh;
@@ -264,6 +267,10 @@ void TestUpdater::refusals_data()
     QTest::newRow("program that ends with an error")
         << UpdateSite::marked(QStringLiteral("failing")) << Served::AsSigned << exits
         << refused("升级文件" + exits) << fresh;
+    // It answers its version before it makes its application, and dies at the start.
+    QTest::newRow("program that crashes at its start")
+        << UpdateSite::marked(QStringLiteral("crashing")) << Served::AsSigned << crashes
+        << refused("升级文件" + crashes) << fresh;
     QTest::newRow("program that answers another version")
         << UpdateSite::marked(QStringLiteral("lying")) << Served::AsSigned << lies
         << refused("升级文件" + lies) << fresh;
@@ -327,7 +334,32 @@ void TestUpdater::refusals()
     QVERIFY(!QFile::exists(site.temp()));
 }
 
-// The main program as built: its mark lies in its program data, it answers its version
+// What is checked is what is installed: a file put in the download's place while the new
+// program is tried is not installed, and nothing of the updater's own copy is left.
+void TestUpdater::swappedDownloadIsNotInstalled()
+{
+    UpdateSite site;
+    FakeUpdateServer server(site.newProgram, site.manifest());
+    Updater updater(site.settings(server.port()));
+    const QString other = site.dir.filePath(QStringLiteral("other"));
+    UpdateSite::writeFile(other, UpdateSite::marked(QStringLiteral("crashing")));
+    bool swapped = false;
+    updater.setMemoChanged([&](const QStringList &lines) {
+        if (lines.last() == QStringLiteral("试启动新主程序;"))
+            swapped = std::rename(qPrintable(other), qPrintable(site.temp())) == 0;
+    });
+    ShownMessages shown;
+    QVERIFY(updater.Upgrade());
+    QVERIFY(swapped);
+    QCOMPARE(shown.texts, QStringList{success});
+    QCOMPARE(UpdateSite::readFile(site.program()), site.newProgram);
+    QCOMPARE(site.programAnswer(), nextAnswer);
+    QCOMPARE(
+        QDir(site.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{site.programName});
+}
+
+// The main program as built: its mark lies in its program data, it starts for its trial
 // without a display, and its split debug data, which holds the mark too, is no program.
 void TestUpdater::mainProgram()
 {
@@ -429,10 +461,10 @@ void TestUpdater::readOnlyFolder_data()
     QTest::addColumn<bool>("leftOver");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QString>("reason"); // the memo's last line begins so
-    // The left-over file can still be appended to and started, but no name in the folder
-    // can change.
+    // The left-over file can still be appended to, but no name in the folder can change: the
+    // updater cannot make its own copy there, which it would try and install.
     QTest::newRow("left-over file")
-        << true << QStringList{failed} << QStringLiteral("替换主程序失败：");
+        << true << QStringList{failed} << QStringLiteral("新主程序不能复制到升级用的文件夹：");
     QTest::newRow("no file") << false << QStringList{noFile} << QString();
 }
 
