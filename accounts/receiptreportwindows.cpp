@@ -72,15 +72,17 @@ void TFormKhsfkqd::OpenVoucher()
 
 TFormKHsfkhzb::TFormKHsfkhzb(Tdata &data, QWidget *parent)
     : ReportWindow(data, {"收、付款汇总表", "统计", "关闭"},
+                   // A customer's full name is the widest text of a row: its column keeps the
+                   // room for it when the columns are spread over the window.
                    {{"htbh", "合同编号", Footer::Text, "合计："},
-                    {"khqc", "客户名称"},
-                    {"zf", "租费", Footer::None, nullptr, "0.00"},
-                    {"yj", "押金", Footer::None, nullptr, "0.00"},
-                    {"tyj", "退押金", Footer::None, nullptr, "0.00"},
-                    {"zsk", "退折算费", Footer::None, nullptr, "0.00"},
-                    {"qt", "其它", Footer::None, nullptr, "0.00"},
-                    {"rl", "让利", Footer::None, nullptr, "0.00"},
-                    {"hj", "小计", Footer::Sum, nullptr, "0.00"}},
+                    GridColumn::sized("khqc", "客户名称", 220),
+                    {"zf", "租费", Footer::None, nullptr, GridColumn::MoneyFormat},
+                    {"yj", "押金", Footer::None, nullptr, GridColumn::MoneyFormat},
+                    {"tyj", "退押金", Footer::None, nullptr, GridColumn::MoneyFormat},
+                    {"zsk", "退折算费", Footer::None, nullptr, GridColumn::MoneyFormat},
+                    {"qt", "其它", Footer::None, nullptr, GridColumn::MoneyFormat},
+                    {"rl", "让利", Footer::None, nullptr, GridColumn::MoneyFormat},
+                    {"hj", "小计", Footer::Sum, nullptr, GridColumn::MoneyFormat}},
                    7002,
                    {.period = Period::MonthToDate,
                     .startAfterEnd = "对不起，你输入的开始时间大于结束时间，请重新输入！"},

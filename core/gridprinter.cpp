@@ -38,6 +38,8 @@ std::shared_ptr<MemoryDataSource> inGroups(const MemoryDataSource &rows,
 {
     const QStringList fields = rows.fieldNames();
     auto out = std::make_shared<MemoryDataSource>(fields + QStringList{GroupText});
+    for (int f = 0; f < fields.size(); ++f)
+        out->setFieldFormat(f, rows.fieldFormat(f));
     for (const gridgroups::Group &g : groups) {
         for (int record : g.records) {
             QVariantList values;
@@ -48,15 +50,6 @@ std::shared_ptr<MemoryDataSource> inGroups(const MemoryDataSource &rows,
         }
     }
     return out;
-}
-
-// The grid's display format, when it is a number pattern the report shares.
-QString numberPattern(const Field *field)
-{
-    if (!field)
-        return {};
-    const QString format = field->displayFormat();
-    return format.contains(u'0') || format.contains(u'#') ? format : QString();
 }
 
 } // namespace
@@ -130,18 +123,16 @@ void TFormF_print::LoadGridView(TQLCustomDBGrid &grid)
         column.caption = plainText(c->TitleCaption());
         column.name = c->FieldName();
         column.expression = QStringLiteral("[%1]").arg(c->FieldName());
-        column.format = numberPattern(c->GetField());
         m_columns.append(column);
 
-        // A footer total prints as the grid shows it: a sum as a sum, a count as a count.
+        // A footer total prints as the grid shows it: a sum as a sum, a count as a count; a
+        // sum without a format of its own in the format of the field it sums.
         const TQLColumnFooter *footer = c->Footer();
         QString expression;
         if (footer->ValueType() == fvtSum) {
             const QString field =
                 footer->FieldName().isEmpty() ? c->FieldName() : footer->FieldName();
-            const Field *summed = grid.GetDataSet() ? grid.GetDataSet()->findField(field) : nullptr;
-            const QString format =
-                footer->DisplayFormat().isEmpty() ? numberPattern(summed) : footer->DisplayFormat();
+            const QString format = footer->DisplayFormat();
             expression = QStringLiteral("[sum(%1.%2)%3]")
                              .arg(gridprint::dataSetName(), field,
                                   format.isEmpty() ? QString() : u'|' + format);
@@ -163,15 +154,14 @@ void TFormF_print::loadGrouping(TQLCustomDBGrid &grid)
     for (int i = 0; i < columns.Count(); ++i)
         if (columns[i]->FieldName().compare(g.field, Qt::CaseInsensitive) == 0)
             g.title = columns[i]->TitleCaption();
-    // Each sum under its column, in its own pattern or as the column's footer shows it.
+    // Each sum under its column, in its own pattern or as the field it sums shows.
     g.sums = QList<QString>(m_columns.size());
     for (const TQLGroupSum &sum : grid.GroupSums()) {
         const QString under = sum.columnField.isEmpty() ? sum.fieldName : sum.columnField;
         for (int c = 0; c < m_columns.size(); ++c) {
             if (m_columns.at(c).name.compare(under, Qt::CaseInsensitive) != 0)
                 continue;
-            const Field *summed = m_dataSet ? m_dataSet->findField(sum.fieldName) : nullptr;
-            const QString format = sum.format.isEmpty() ? numberPattern(summed) : sum.format;
+            const QString &format = sum.format;
             // A label before the pattern ("小计：0.00") stays text, so a negative sum reads
             // "小计：-40.00" as the grid shows it.
             const QString label = displayformat::labelOf(format);
@@ -328,7 +318,7 @@ std::unique_ptr<ReportPreviewDialog> TFormF_print::MakePreview() const
 
 void TFormF_print::Preview()
 {
-    if (!m_built)
+    if (!m_built || reportscreen::intercepted(m_report))
         return;
     ModalRun::exec(*MakePreview());
 }

@@ -262,12 +262,12 @@ QString formatDateTime(const QDateTime &value, const QString &pattern)
 
 QString formatMoney(const Decimal &value)
 {
-    return formatNumber(value, QStringLiteral("0.00##"));
+    return formatNumber(value, QString::fromUtf16(MoneyPattern));
 }
 
 QString formatCurrency(const Decimal &value)
 {
-    return formatNumber(value, QStringLiteral("\"¥\"#,##0.00"));
+    return formatNumber(value, QString::fromUtf16(CurrencyPattern));
 }
 
 QString shortDate(const QDate &date)

@@ -146,6 +146,19 @@ Decimal Field::shownNumber(const Decimal &value) const
     return value;
 }
 
+QString Field::shownFormat() const
+{
+    const bool number = m_type == FieldType::Integer || m_type == FieldType::Decimal ||
+                        m_type == FieldType::Money || m_type == FieldType::Float;
+    if (!number || !m_displayFormat.isEmpty())
+        return m_displayFormat;
+    if (m_currency && m_type != FieldType::Integer)
+        return QString::fromUtf16(displayformat::CurrencyPattern);
+    if (m_type == FieldType::Money)
+        return QString::fromUtf16(displayformat::MoneyPattern);
+    return {};
+}
+
 QString Field::displayText() const
 {
     const QVariant v = value();
@@ -156,12 +169,8 @@ QString Field::displayText() const
     case FieldType::Decimal:
     case FieldType::Money:
     case FieldType::Float:
-        if (!m_displayFormat.isEmpty())
-            return displayformat::formatNumber(fieldvalue::toDecimal(v), m_displayFormat);
-        if (m_currency && m_type != FieldType::Integer)
-            return displayformat::formatCurrency(fieldvalue::toDecimal(v));
-        if (m_type == FieldType::Money)
-            return displayformat::formatMoney(fieldvalue::toDecimal(v));
+        if (const QString pattern = shownFormat(); !pattern.isEmpty())
+            return displayformat::formatNumber(fieldvalue::toDecimal(v), pattern);
         return fieldvalue::toText(v);
     case FieldType::Date:
         if (!m_displayFormat.isEmpty())

@@ -84,6 +84,9 @@ public:
     QStringView textView(QString &holder) const;
 
     QString displayText() const; // under displayFormat / currency
+    // The pattern displayText() shows the value in: the display format, else the currency's
+    // or money's own; empty where it shows the value's general text.
+    QString shownFormat() const;
     // A number of this field as its cells show it (`value` rounded as displayText() rounds
     // it): what a total of the shown figures adds up.
     Decimal shownNumber(const Decimal &value) const;

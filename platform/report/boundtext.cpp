@@ -41,7 +41,7 @@ BoundText::Part BoundText::bind(const TextPart &part, const ReportData &data) co
             bound.kind = TextPart::Kind::Field;
             bound.source = m_own;
             bound.field = m_own->fieldIndex(part.text);
-            return bound;
+            return shownAsWindow(bound);
         }
         return constant(data.variable(part.text));
     case TextPart::Kind::Field:
@@ -49,7 +49,7 @@ BoundText::Part BoundText::bind(const TextPart &part, const ReportData &data) co
         if (!bound.source) // "a.b" may be the name of a variable
             return constant(data.variable(part.dataSet + u'.' + part.field));
         bound.field = bound.source->fieldIndex(part.field);
-        return bound.field < 0 ? constant(QVariant()) : bound;
+        return bound.field < 0 ? constant(QVariant()) : shownAsWindow(bound);
     case TextPart::Kind::Aggregate:
         bound.source = part.dataSet.isEmpty() ? m_own : data.dataSet(part.dataSet);
         if (!bound.source)
@@ -58,6 +58,7 @@ BoundText::Part BoundText::bind(const TextPart &part, const ReportData &data) co
             bound.field = bound.source->fieldIndex(part.field);
             if (bound.field < 0)
                 return constant(QVariant());
+            return shownAsWindow(bound);
         }
         return bound;
     case TextPart::Kind::RowNumber:
@@ -67,6 +68,14 @@ BoundText::Part BoundText::bind(const TextPart &part, const ReportData &data) co
         return bound;
     }
     return constant(QVariant());
+}
+
+BoundText::Part BoundText::shownAsWindow(Part bound)
+{
+    const std::optional<QString> window = bound.source->fieldFormat(bound.field);
+    if (window && (bound.format.pattern().isEmpty() || bound.format.isBareNumberPattern()))
+        bound.format = ValueFormat::ofWindow(*window);
+    return bound;
 }
 
 QString BoundText::text(const TextScope &scope, QVariant *number, QString *numberFormat,

@@ -30,7 +30,8 @@ class BoundText
 {
 public:
     // `own` is the data set of the band the cell lies in, or nullptr. Fields without a
-    // format of their own take `cellFormat`.
+    // format of their own take `cellFormat`; a window's format comes before either where
+    // the field has one (shownAsWindow()).
     BoundText(const QList<TextPart> &parts, const ReportData &data, const ReportDataSource *own,
               const ValueFormat &cellFormat = ValueFormat());
 
@@ -52,6 +53,11 @@ private:
     };
 
     Part bind(const TextPart &part, const ReportData &data) const;
+    // A field, or a summary of one, prints in the format its window shows it in, in place
+    // of the template's own digits (a copy that would drift from the window's); a label,
+    // sign or percent the template writes around it, capital numerals and a date pattern
+    // stay the template's.
+    static Part shownAsWindow(Part bound);
     QVariant value(const Part &part, const TextScope &scope) const;
     QVariant summary(const Part &part, int first, int end) const;
 

@@ -101,4 +101,31 @@ double Measure::wrappedHeight(const QString &text, const QFont &font, double wid
     return breakLines(text, font, m_device.get(), inner, {}).height / perMm + 2 * PaddingY;
 }
 
+QStringList Measure::parts(const QString &text, const QFont &font, double width,
+                           double height) const
+{
+    const double perMm = pixelsPerMm(m_device.get());
+    const double inner = (width - 2 * PaddingX - MeasureSlackMm) * perMm;
+    const double room = (height - 2 * PaddingY) * perMm;
+    const Lines lines = breakLines(text, font, m_device.get(), inner, {});
+    QStringList out;
+    int start = 0;
+    double used = 0;
+    for (int i = 0; i < lines.layout->lineCount(); ++i) {
+        const QTextLine line = lines.layout->lineAt(i);
+        if (used > 0 && used + line.height() > room) {
+            // The line break a part ends at is the page's, not a line of its own.
+            QString part = text.mid(start, line.textStart() - start);
+            if (part.endsWith(u'\n'))
+                part.chop(1);
+            out << part;
+            start = line.textStart();
+            used = 0;
+        }
+        used += line.height();
+    }
+    out << text.mid(start);
+    return out;
+}
+
 } // namespace celltextfit

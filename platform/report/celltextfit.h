@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QPaintDevice;
@@ -54,6 +55,9 @@ public:
     // The height a wrapping cell `width` mm wide needs for its text in several lines,
     // padding included; 0 when the text fits on one line.
     double wrappedHeight(const QString &text, const QFont &font, double width) const;
+    // The text of such a cell cut at line ends into parts that each need at most `height`
+    // mm, padding included: a text taller than a page continues from part to part.
+    QStringList parts(const QString &text, const QFont &font, double width, double height) const;
 
 private:
     std::unique_ptr<QPaintDevice> m_device;

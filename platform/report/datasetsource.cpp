@@ -9,6 +9,13 @@ std::shared_ptr<MemoryDataSource> reportSourceOf(DataSet &dataSet)
     for (int f = 0; f < dataSet.fieldCount(); ++f)
         names.append(dataSet.field(f)->name());
     auto source = std::make_shared<MemoryDataSource>(names);
+    // Each figure and date keeps the format it shows in on screen.
+    for (int f = 0; f < dataSet.fieldCount(); ++f) {
+        const Field &field = *dataSet.field(f);
+        if (field.type() != FieldType::Text && field.type() != FieldType::Boolean &&
+            field.type() != FieldType::Blob)
+            source->setFieldFormat(f, field.shownFormat());
+    }
     if (!dataSet.active())
         return source;
     for (int row = 0; row < dataSet.recordCount(); ++row) {

@@ -97,6 +97,12 @@ int edgeIndex(const QList<double> &edges, double at)
     return best;
 }
 
+void sortCells(TemplateRow &row)
+{
+    std::sort(row.cells.begin(), row.cells.end(),
+              [](const TemplateCell &a, const TemplateCell &b) { return a.column < b.column; });
+}
+
 // A text placed freely in a band: the title and the notes. The band's rows and the page's
 // columns are cut at every box edge, so each box becomes one merged cell.
 struct Box {
@@ -139,10 +145,8 @@ Band positionedBand(BandKind kind, double minHeight, const QList<Box> &boxes,
         cell.text = b.text;
         cell.style = b.style;
     }
-    for (TemplateRow &row : band.rows) {
-        std::sort(row.cells.begin(), row.cells.end(),
-                  [](const TemplateCell &a, const TemplateCell &b) { return a.column < b.column; });
-    }
+    for (TemplateRow &row : band.rows)
+        sortCells(row);
     return band;
 }
 
@@ -205,6 +209,273 @@ QList<Box> noteBoxes(const QList<Note> &notes)
         boxes.append({n.left, n.top, n.width, n.height, normalizeExpression(n.text), style});
     }
     return boxes;
+}
+
+// The paper, its turn and its margins as the section gives them.
+PageSetup pageOf(const Settings &s)
+{
+    PageSetup page;
+    if (s.paper.isEmpty()) {
+        page.paper.clear();
+        page.size = s.customSize;
+    } else {
+        page.paper = s.paper;
+        page.size = *PageSetup::paperSize(s.paper);
+    }
+    page.orientation = s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    page.margins = QMarginsF(s.marginLeft, s.marginTop, s.marginRight, s.marginBottom);
+    return page;
+}
+
+// The texts placed freely: the title with the header notes, once on the first page, and the
+// footer notes at the foot of every page.
+struct Placed {
+    QList<Box> title;
+    QList<Box> footer;
+};
+
+Placed placedBoxes(const Content &content, double usable)
+{
+    // The title sits 2.2 mm into its band.
+    StyleSpec titleStyle;
+    titleStyle.font = QStringLiteral("宋体");
+    titleStyle.size = 15;
+    titleStyle.bold = true;
+    titleStyle.align = Qt::AlignHCenter;
+    const QList<Box> headerNotes = noteBoxes(content.settings.headerNotes);
+    const Box title{0, 8 / 3.6, usable, 28 / 3.6, content.title, titleStyle};
+    return {arrange(QList<Box>{titleBeside(title, headerNotes, usable)} + headerNotes, usable),
+            arrange(noteBoxes(content.settings.footerNotes), usable)};
+}
+
+// The page's columns: the grid's widths shared out over the width between the margins, cut
+// further at every edge of a placed box, so that each grid column is a span of them.
+class ColumnGrid
+{
+public:
+    ColumnGrid(const QList<Column> &columns, double usable, const Placed &placed)
+    {
+        double total = 0;
+        for (const Column &c : columns)
+            total += std::max(c.width, 0.0);
+        m_columnEdges.append(0);
+        for (const Column &c : columns) {
+            const double share = total > 0 ? std::max(c.width, 0.0) / total : 1.0 / columns.size();
+            m_columnEdges.append(m_columnEdges.last() + share * usable);
+        }
+        m_edges = m_columnEdges;
+        for (const QList<Box> *boxes : {&placed.title, &placed.footer}) {
+            for (const Box &b : *boxes) {
+                addEdge(m_edges, b.left);
+                addEdge(m_edges, b.left + b.width);
+            }
+        }
+        std::sort(m_edges.begin(), m_edges.end());
+    }
+
+    const QList<double> &edges() const { return m_edges; }
+    QList<double> widths() const
+    {
+        QList<double> out;
+        for (int i = 0; i + 1 < m_edges.size(); ++i)
+            out.append(m_edges.at(i + 1) - m_edges.at(i));
+        return out;
+    }
+    int pageColumns() const { return int(m_edges.size()) - 1; }
+    // The page column grid column `column` starts at, and how many it spans.
+    int firstOf(int column) const { return edgeIndex(m_edges, m_columnEdges.at(column)); }
+    int spanOf(int column) const
+    {
+        return edgeIndex(m_edges, m_columnEdges.at(column + 1)) - firstOf(column);
+    }
+    // A cell over grid columns `from` to `to`.
+    TemplateCell cellOver(int from, int to) const
+    {
+        TemplateCell cell;
+        cell.column = firstOf(from);
+        cell.colSpan = firstOf(to) + spanOf(to) - firstOf(from);
+        return cell;
+    }
+
+private:
+    QList<double> m_columnEdges;
+    QList<double> m_edges;
+};
+
+// Column heads on every page; with bands a row of band captions above them.
+Band columnHeads(const Content &content, const ColumnGrid &grid)
+{
+    const QList<Column> &columns = content.columns;
+    Band heads;
+    heads.kind = BandKind::PageHeader;
+    const bool banded = !content.bands.isEmpty();
+    for (int r = 0; r < (banded ? 2 : 1); ++r) {
+        TemplateRow row;
+        row.height = content.settings.headerHeight;
+        heads.rows.append(row);
+    }
+    for (int i = 0; i < columns.size(); ++i) {
+        const Column &c = columns.at(i);
+        const bool inBand = banded && c.band >= 0 && c.band < content.bands.size();
+        TemplateCell &cell = heads.rows[inBand ? 1 : 0].ensureCell(grid.firstOf(i));
+        cell.colSpan = grid.spanOf(i);
+        cell.rowSpan = banded && !inBand ? 2 : 1;
+        cell.text = c.caption;
+        cell.style = ruled(styleOf(c.header));
+        // The band's caption over its columns, in the font of its last column.
+        const bool lastOfBand =
+            inBand && (i + 1 == columns.size() || columns.at(i + 1).band != c.band);
+        if (lastOfBand) {
+            int first = i;
+            while (first > 0 && columns.at(first - 1).band == c.band)
+                --first;
+            TemplateCell &top = heads.rows[0].ensureCell(grid.firstOf(first));
+            top.colSpan = grid.firstOf(i) + grid.spanOf(i) - grid.firstOf(first);
+            top.text = content.bands.at(c.band).caption;
+            top.style = ruled(styleOf(c.header));
+        }
+    }
+    for (TemplateRow &row : heads.rows)
+        sortCells(row);
+    return heads;
+}
+
+// One row per record.
+Band recordBand(const Content &content, const ColumnGrid &grid)
+{
+    Band detail;
+    detail.kind = BandKind::Detail;
+    detail.dataSet = dataSetName();
+    TemplateRow line;
+    line.height = content.settings.rowHeight;
+    line.fixedHeight = content.settings.fixedRowHeight;
+    for (int i = 0; i < content.columns.size(); ++i) {
+        TemplateCell cell = grid.cellOver(i, i);
+        cell.text = content.columns.at(i).expression;
+        cell.style = ruled(styleOf(content.columns.at(i).cell));
+        line.cells.append(cell);
+    }
+    detail.rows.append(line);
+    return detail;
+}
+
+// The caption row over each group.
+Band groupCaption(const Content &content, const ColumnGrid &grid)
+{
+    Band header;
+    header.kind = BandKind::GroupHeader;
+    TemplateRow row;
+    row.height = content.settings.rowHeight;
+    TemplateCell caption = grid.cellOver(0, int(content.columns.size()) - 1);
+    caption.text = content.grouping->caption;
+    caption.style = ruled(styleOf(content.columns.first().header));
+    caption.style.align = Qt::AlignLeft;
+    row.cells.append(caption);
+    header.rows.append(row);
+    return header;
+}
+
+// The sums under each group. A sum takes the room of the columns without one to its left, and
+// ends at its own column's right edge, so a subtotal with its label keeps one line.
+Band groupSums(const Content &content, const ColumnGrid &grid)
+{
+    const QList<Column> &columns = content.columns;
+    Band sums;
+    sums.kind = BandKind::GroupFooter;
+    TemplateRow row;
+    row.height = content.settings.rowHeight;
+    int free = 0;
+    const auto addCell = [&](int from, int to, const QString &text, Qt::Alignment align) {
+        TemplateCell cell = grid.cellOver(from, to);
+        cell.text = text;
+        cell.style = ruled(styleOf(columns.at(to).header));
+        cell.style.align = align;
+        row.cells.append(cell);
+    };
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString sum = content.grouping->sums.value(i);
+        if (sum.isEmpty())
+            continue;
+        addCell(free, i, sum, Qt::AlignRight);
+        free = i + 1;
+    }
+    if (free < columns.size())
+        addCell(free, int(columns.size()) - 1, QString(), Qt::AlignLeft);
+    sums.rows.append(row);
+    return sums;
+}
+
+// The records' bands: one row per record, in groups under their captions and over their sums
+// where the content is grouped.
+QList<Band> recordBands(const Content &content, const ColumnGrid &grid)
+{
+    Band detail = recordBand(content, grid);
+    if (!content.grouping)
+        return {detail};
+    detail.groupField = content.grouping->field;
+    return {groupCaption(content, grid), detail, groupSums(content, grid)};
+}
+
+// The totals row after the last record, or the footnote when nothing is totalled; nothing
+// when there is neither.
+std::optional<Band> totalsBand(const Content &content, const ColumnGrid &grid)
+{
+    const Settings &s = content.settings;
+    const bool footers = std::any_of(content.footers.begin(), content.footers.end(),
+                                     [](const QString &f) { return !f.isEmpty(); });
+    if (!footers && s.footnote.isEmpty())
+        return std::nullopt;
+    Band totals;
+    // Under grouped rows the totals close the report, after the last group's sums.
+    totals.kind = content.grouping ? BandKind::Summary : BandKind::GroupFooter;
+    TemplateRow row;
+    row.height = s.rowHeight;
+    if (footers) {
+        for (int i = 0; i < content.columns.size(); ++i) {
+            const QString footer = content.footers.value(i);
+            TemplateCell cell = grid.cellOver(i, i);
+            cell.text = i == 0 ? (footer.isEmpty() ? QStringLiteral("小计")
+                                                   : QStringLiteral("小计 ") + footer)
+                               : footer;
+            TextFont font = content.columns.at(i).header;
+            font.align = AlignLeft;
+            cell.style = ruled(styleOf(font));
+            row.cells.append(cell);
+        }
+    } else {
+        TemplateCell cell;
+        cell.colSpan = grid.pageColumns();
+        cell.text = s.footnote;
+        cell.style = ruled(styleOf({QStringLiteral("宋体"), StyleBold, 9, AlignLeft}));
+        row.cells.append(cell);
+    }
+    totals.rows.append(row);
+    return totals;
+}
+
+// Footer notes and the page number at the foot of every page.
+Band pageFoot(const Settings &s, const QList<Box> &footerBoxes, const ColumnGrid &grid)
+{
+    StyleSpec numberStyle;
+    numberStyle.font = QStringLiteral("宋体");
+    numberStyle.size = 9;
+    numberStyle.align = Qt::AlignHCenter;
+    const QString pageNumber = QStringLiteral("第[#page]页 共[#pages]页");
+    const QList<double> &edges = grid.edges();
+    if (s.footerNotes.isEmpty())
+        return positionedBand(BandKind::PageFooter, s.footerHeight,
+                              {{0, 0, edges.last(), s.footerHeight, pageNumber, numberStyle}},
+                              edges);
+    Band foot = positionedBand(BandKind::PageFooter, s.footerHeight, footerBoxes, edges);
+    TemplateRow numbers;
+    numbers.height = 5;
+    TemplateCell cell;
+    cell.colSpan = grid.pageColumns();
+    cell.text = pageNumber;
+    cell.style = numberStyle;
+    numbers.cells.append(cell);
+    foot.rows.append(numbers);
+    return foot;
 }
 
 } // namespace
@@ -333,222 +604,24 @@ QString normalizeExpression(const QString &text)
 
 std::optional<ReportTemplate> layout(const Content &content)
 {
-    const Settings &s = content.settings;
-    const QList<Column> &columns = content.columns;
-    if (columns.isEmpty())
+    if (content.columns.isEmpty())
         return std::nullopt;
-
     ReportTemplate t;
-    if (s.paper.isEmpty()) {
-        t.page.paper.clear();
-        t.page.size = s.customSize;
-    } else {
-        t.page.paper = s.paper;
-        t.page.size = *PageSetup::paperSize(s.paper);
-    }
-    t.page.orientation = s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-    t.page.margins = QMarginsF(s.marginLeft, s.marginTop, s.marginRight, s.marginBottom);
-    const double usable = t.page.paperSize().width() - s.marginLeft - s.marginRight;
+    t.page = pageOf(content.settings);
+    const double usable =
+        t.page.paperSize().width() - t.page.margins.left() - t.page.margins.right();
     if (usable <= 0)
         return std::nullopt;
-
-    // The grid's widths shared out over the width between the margins.
-    double total = 0;
-    for (const Column &c : columns)
-        total += std::max(c.width, 0.0);
-    QList<double> columnEdges{0};
-    for (const Column &c : columns) {
-        const double share = total > 0 ? std::max(c.width, 0.0) / total : 1.0 / columns.size();
-        columnEdges.append(columnEdges.last() + share * usable);
-    }
-    // Title and header notes, once on the first page. The title sits 2.2 mm into its band.
-    StyleSpec titleStyle;
-    titleStyle.font = QStringLiteral("宋体");
-    titleStyle.size = 15;
-    titleStyle.bold = true;
-    titleStyle.align = Qt::AlignHCenter;
-    const QList<Box> headerNotes = noteBoxes(s.headerNotes);
-    const Box title{0, 8 / 3.6, usable, 28 / 3.6, content.title, titleStyle};
-    const QList<Box> titleBoxes =
-        arrange(QList<Box>{titleBeside(title, headerNotes, usable)} + headerNotes, usable);
-    const QList<Box> footerBoxes = arrange(noteBoxes(s.footerNotes), usable);
-
-    QList<double> edges = columnEdges;
-    for (const QList<Box> *boxes : {&titleBoxes, &footerBoxes}) {
-        for (const Box &b : *boxes) {
-            addEdge(edges, b.left);
-            addEdge(edges, b.left + b.width);
-        }
-    }
-    std::sort(edges.begin(), edges.end());
-    for (int i = 0; i + 1 < edges.size(); ++i)
-        t.columns.append(edges.at(i + 1) - edges.at(i));
-    const int allColumns = int(t.columns.size());
-    auto firstOf = [&](int column) { return edgeIndex(edges, columnEdges.at(column)); };
-    auto spanOf = [&](int column) {
-        return edgeIndex(edges, columnEdges.at(column + 1)) - firstOf(column);
-    };
-
-    t.bands.append(positionedBand(BandKind::Title, s.titleHeight, titleBoxes, edges));
-
-    // Column heads on every page; with bands a row of band captions above them.
-    Band heads;
-    heads.kind = BandKind::PageHeader;
-    const bool banded = !content.bands.isEmpty();
-    for (int r = 0; r < (banded ? 2 : 1); ++r) {
-        TemplateRow row;
-        row.height = s.headerHeight;
-        heads.rows.append(row);
-    }
-    for (int i = 0; i < columns.size(); ++i) {
-        const Column &c = columns.at(i);
-        const bool inBand = banded && c.band >= 0 && c.band < content.bands.size();
-        TemplateCell &cell = heads.rows[inBand ? 1 : 0].ensureCell(firstOf(i));
-        cell.colSpan = spanOf(i);
-        cell.rowSpan = banded && !inBand ? 2 : 1;
-        cell.text = c.caption;
-        cell.style = ruled(styleOf(c.header));
-        // The band's caption over its columns, in the font of its last column.
-        const bool lastOfBand =
-            inBand && (i + 1 == columns.size() || columns.at(i + 1).band != c.band);
-        if (lastOfBand) {
-            int first = i;
-            while (first > 0 && columns.at(first - 1).band == c.band)
-                --first;
-            TemplateCell &top = heads.rows[0].ensureCell(firstOf(first));
-            top.colSpan = firstOf(i) + spanOf(i) - firstOf(first);
-            top.text = content.bands.at(c.band).caption;
-            top.style = ruled(styleOf(c.header));
-        }
-    }
-    for (TemplateRow &row : heads.rows) {
-        std::sort(row.cells.begin(), row.cells.end(),
-                  [](const TemplateCell &a, const TemplateCell &b) { return a.column < b.column; });
-    }
-    t.bands.append(heads);
-
-    // One row per record.
-    Band detail;
-    detail.kind = BandKind::Detail;
-    detail.dataSet = dataSetName();
-    TemplateRow line;
-    line.height = s.rowHeight;
-    line.fixedHeight = s.fixedRowHeight;
-    for (int i = 0; i < columns.size(); ++i) {
-        TemplateCell cell;
-        cell.column = firstOf(i);
-        cell.colSpan = spanOf(i);
-        cell.text = columns.at(i).expression;
-        cell.style = ruled(styleOf(columns.at(i).cell));
-        if (!columns.at(i).format.isEmpty())
-            cell.style.format = columns.at(i).format;
-        line.cells.append(cell);
-    }
-    detail.rows.append(line);
-    if (content.grouping) {
-        const Grouping &g = *content.grouping;
-        detail.groupField = g.field;
-        Band header;
-        header.kind = BandKind::GroupHeader;
-        TemplateRow captionRow;
-        captionRow.height = s.rowHeight;
-        TemplateCell caption;
-        caption.column = firstOf(0);
-        caption.colSpan = firstOf(int(columns.size()) - 1) + spanOf(int(columns.size()) - 1);
-        caption.text = g.caption;
-        caption.style = ruled(styleOf(columns.first().header));
-        caption.style.align = Qt::AlignLeft;
-        captionRow.cells.append(caption);
-        header.rows.append(captionRow);
-        t.bands.append(header);
-        t.bands.append(detail);
-        // A sum takes the room of the columns without one to its left, and ends at its own
-        // column's right edge, so a subtotal with its label keeps one line.
-        Band sums;
-        sums.kind = BandKind::GroupFooter;
-        TemplateRow row;
-        row.height = s.rowHeight;
-        int free = 0;
-        const auto addCell = [&](int from, int to, const QString &text, Qt::Alignment align) {
-            TemplateCell cell;
-            cell.column = firstOf(from);
-            cell.colSpan = firstOf(to) + spanOf(to) - firstOf(from);
-            cell.text = text;
-            cell.style = ruled(styleOf(columns.at(to).header));
-            cell.style.align = align;
-            row.cells.append(cell);
-        };
-        for (int i = 0; i < columns.size(); ++i) {
-            if (g.sums.value(i).isEmpty())
-                continue;
-            addCell(free, i, g.sums.value(i), Qt::AlignRight);
-            free = i + 1;
-        }
-        if (free < columns.size())
-            addCell(free, int(columns.size()) - 1, QString(), Qt::AlignLeft);
-        sums.rows.append(row);
-        t.bands.append(sums);
-    } else {
-        t.bands.append(detail);
-    }
-
-    // The totals row after the last record, or the footnote when nothing is totalled.
-    const bool footers = std::any_of(content.footers.begin(), content.footers.end(),
-                                     [](const QString &f) { return !f.isEmpty(); });
-    if (footers || !s.footnote.isEmpty()) {
-        Band totals;
-        // Under grouped rows the totals close the report, after the last group's sums.
-        totals.kind = content.grouping ? BandKind::Summary : BandKind::GroupFooter;
-        TemplateRow row;
-        row.height = s.rowHeight;
-        if (footers) {
-            for (int i = 0; i < columns.size(); ++i) {
-                const QString footer = content.footers.value(i);
-                TemplateCell cell;
-                cell.column = firstOf(i);
-                cell.colSpan = spanOf(i);
-                cell.text = i == 0 ? (footer.isEmpty() ? QStringLiteral("小计")
-                                                       : QStringLiteral("小计 ") + footer)
-                                   : footer;
-                TextFont font = columns.at(i).header;
-                font.align = AlignLeft;
-                cell.style = ruled(styleOf(font));
-                row.cells.append(cell);
-            }
-        } else {
-            TemplateCell cell;
-            cell.colSpan = allColumns;
-            cell.text = s.footnote;
-            cell.style = ruled(styleOf({QStringLiteral("宋体"), StyleBold, 9, AlignLeft}));
-            row.cells.append(cell);
-        }
-        totals.rows.append(row);
-        t.bands.append(totals);
-    }
-
-    // Footer notes and the page number at the foot of every page.
-    StyleSpec numberStyle;
-    numberStyle.font = QStringLiteral("宋体");
-    numberStyle.size = 9;
-    numberStyle.align = Qt::AlignHCenter;
-    const QString pageNumber = QStringLiteral("第[#page]页 共[#pages]页");
-    Band foot;
-    if (s.footerNotes.isEmpty()) {
-        foot =
-            positionedBand(BandKind::PageFooter, s.footerHeight,
-                           {{0, 0, edges.last(), s.footerHeight, pageNumber, numberStyle}}, edges);
-    } else {
-        foot = positionedBand(BandKind::PageFooter, s.footerHeight, footerBoxes, edges);
-        TemplateRow numbers;
-        numbers.height = 5;
-        TemplateCell cell;
-        cell.colSpan = allColumns;
-        cell.text = pageNumber;
-        cell.style = numberStyle;
-        numbers.cells.append(cell);
-        foot.rows.append(numbers);
-    }
-    t.bands.append(foot);
+    const Placed placed = placedBoxes(content, usable);
+    const ColumnGrid grid(content.columns, usable, placed);
+    t.columns = grid.widths();
+    t.bands.append(
+        positionedBand(BandKind::Title, content.settings.titleHeight, placed.title, grid.edges()));
+    t.bands.append(columnHeads(content, grid));
+    t.bands.append(recordBands(content, grid));
+    if (const std::optional<Band> totals = totalsBand(content, grid))
+        t.bands.append(*totals);
+    t.bands.append(pageFoot(content.settings, placed.footer, grid));
     return t;
 }
 

@@ -37,7 +37,6 @@ struct Column {
     int band = -1; // index into the bands, -1 = none
     TextFont header{QStringLiteral("宋体"), StyleBold, 9, AlignCenter};
     TextFont cell;
-    QString format; // number or date pattern of the cell's fields, empty for their own text
 };
 
 struct ColumnBand {

@@ -42,8 +42,9 @@ struct PreparedReport {
     QList<double> columns;
     QList<CellStyle> styles;
     QList<PreparedPage> pages;
-    // What the operator is told when it is printed: the paper it went onto in place of the
-    // template's (see PageFit); empty when nothing needs saying.
+    // What the operator is told when it is shown or printed: the paper it went onto in place
+    // of the template's (see PageFit), a text a whole page could not hold; empty when nothing
+    // needs saying.
     QString notice;
 
     int pageCount() const { return int(pages.size()); }

@@ -8,6 +8,8 @@
 #include "reportvalue.h"
 #include "templatefields.h"
 
+#include <QHash>
+#include <algorithm>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -43,10 +45,21 @@ double sum(const QList<double> &heights)
 }
 
 struct Placement {
+    Placement(const CompiledBand *band, double top, const TextScope &scope,
+              const QList<double> &rowHeights, int firstRow = 0)
+        : band(band), top(top), scope(scope), rowHeights(rowHeights), firstRow(firstRow)
+    {
+    }
+
     const CompiledBand *band;
     double top;
     TextScope scope;
-    QList<double> rowHeights; // of this instance: its rows grown to their text
+    QList<double> rowHeights; // of the rows placed, grown to their text
+    int firstRow = 0;         // the band's row the first of them is
+    // A row continued over pages: the part of each tall text this placement shows, by the
+    // cell's index in the band; the row's other cells print in its first part only.
+    QHash<int, QString> parts;
+    bool continuation = false;
 };
 
 struct PageLayout {
@@ -117,8 +130,12 @@ CompiledBand compile(const ReportTemplate &report, const Band &band, const Repor
     return out;
 }
 
-// The heights of a band instance's rows: as designed, or taller where a wrapping cell's
-// text needs more lines, but never more than an otherwise empty page holds.
+// How a band instance's rows take the page: as designed, or taller where a wrapping cell's
+// text needs more lines. A row taller than an otherwise empty page continues over as many
+// pages as its text needs, each part of its tall texts on a page of its own and its other
+// cells with the first part. In a band printed once per page, and where a cell spans rows,
+// the rows give their growth back at a page's height instead, and the text cut there is kept
+// for the operator to hear of.
 class RowSizer
 {
 public:
@@ -127,12 +144,55 @@ public:
     {
     }
 
+    // The heights of the rows, never more than a page holds.
     QList<double> heights(const CompiledBand &band, const TextScope &scope)
     {
-        QList<double> heights = band.rowHeights;
+        Grown grown = grownRows(band, scope);
+        keepToPage(band, grown);
+        return grown.heights;
+    }
+
+    // The band instance as the pages take it: whole, or row by row where a row of it is
+    // taller than a page, that row in parts.
+    QList<Placement> placements(const CompiledBand &band, const TextScope &scope)
+    {
+        Grown grown = grownRows(band, scope);
+        if (sum(grown.heights) <= std::max(m_tallest, band.height) || spansRows(band) ||
+            m_tallest <= 0) {
+            keepToPage(band, grown);
+            return {{&band, 0, scope, grown.heights}};
+        }
+        QList<Placement> out;
+        for (int r = 0; r < grown.heights.size(); ++r) {
+            if (grown.heights.at(r) <= m_tallest)
+                out.append({&band, 0, scope, {grown.heights.at(r)}, r});
+            else
+                out += continuedRow(band, scope, grown, r);
+        }
+        return out;
+    }
+
+    // The texts cut at a page's height so far.
+    const QStringList &cut() const { return m_cut; }
+
+private:
+    struct GrownCell {
+        int cell; // index in the band's cells
+        QString text;
+        double needed;
+    };
+    struct Grown {
+        QList<double> heights;
+        QList<GrownCell> cells;
+    };
+
+    Grown grownRows(const CompiledBand &band, const TextScope &scope)
+    {
+        Grown grown{band.rowHeights, {}};
         if (!band.grows)
-            return heights;
-        for (const CompiledCell &cell : band.cells) {
+            return grown;
+        for (int i = 0; i < int(band.cells.size()); ++i) {
+            const CompiledCell &cell = band.cells[i];
             if (!cell.grows)
                 continue;
             const QString text = cell.text.text(scope);
@@ -140,24 +200,77 @@ public:
                 continue;
             const double needed =
                 m_measure.wrappedHeight(text, font(cell.style), cell.rect.width());
-            const int last = cell.row + cell.rowSpan - 1;
-            double spanned = 0;
-            for (int r = cell.row; r <= last; ++r)
-                spanned += heights.at(r);
+            const double spanned = sum(grown.heights.mid(cell.row, cell.rowSpan));
             if (needed > spanned)
-                heights[last] += needed - spanned;
+                grown.heights[cell.row + cell.rowSpan - 1] += needed - spanned;
+            grown.cells.append({i, text, needed});
         }
-        // Past an empty page's height the rows give their growth back, the last first.
+        return grown;
+    }
+
+    // Past an empty page's height the rows give their growth back, the last first.
+    void keepToPage(const CompiledBand &band, Grown &grown)
+    {
+        QList<double> &heights = grown.heights;
         double excess = sum(heights) - std::max(m_tallest, band.height);
+        if (excess <= 0)
+            return;
         for (int r = int(heights.size()) - 1; r >= 0 && excess > 0; --r) {
             const double giveBack = std::min(excess, heights.at(r) - band.rowHeights.at(r));
             heights[r] -= giveBack;
             excess -= giveBack;
         }
-        return heights;
+        for (const GrownCell &g : grown.cells) {
+            const CompiledCell &cell = band.cells[g.cell];
+            if (g.needed > sum(heights.mid(cell.row, cell.rowSpan)) + 0.01)
+                m_cut.append(g.text);
+        }
     }
 
-private:
+    static bool spansRows(const CompiledBand &band)
+    {
+        return std::any_of(band.cells.begin(), band.cells.end(),
+                           [](const CompiledCell &c) { return c.rowSpan > 1; });
+    }
+
+    // Row `r`, too tall for a page, in parts a page holds each.
+    QList<Placement> continuedRow(const CompiledBand &band, const TextScope &scope,
+                                  const Grown &grown, int r)
+    {
+        double first = band.rowHeights.at(r); // the row's height with its short texts whole
+        QList<int> tall;
+        QList<QStringList> parts;
+        for (const GrownCell &g : grown.cells) {
+            const CompiledCell &cell = band.cells[g.cell];
+            if (cell.row != r)
+                continue;
+            if (g.needed <= m_tallest) {
+                first = std::max(first, g.needed);
+                continue;
+            }
+            tall << g.cell;
+            parts << m_measure.parts(g.text, font(cell.style), cell.rect.width(), m_tallest);
+        }
+        int count = 0;
+        for (const QStringList &p : std::as_const(parts))
+            count = std::max(count, int(p.size()));
+        QList<Placement> out;
+        for (int k = 0; k < count; ++k) {
+            Placement part{&band, 0, scope, {k == 0 ? first : band.rowHeights.at(r)}, r};
+            part.continuation = k > 0;
+            for (int i = 0; i < tall.size(); ++i) {
+                const CompiledCell &cell = band.cells[tall.at(i)];
+                const QString text = parts.at(i).value(k);
+                part.parts.insert(tall.at(i), text);
+                const double needed =
+                    m_measure.wrappedHeight(text, font(cell.style), cell.rect.width());
+                part.rowHeights[0] = std::max(part.rowHeights[0], std::min(needed, m_tallest));
+            }
+            out.append(part);
+        }
+        return out;
+    }
+
     const QFont &font(int style)
     {
         if (!m_fonts[style])
@@ -169,10 +282,25 @@ private:
     std::vector<std::optional<QFont>> m_fonts;
     double m_tallest;
     celltextfit::Measure m_measure;
+    QStringList m_cut;
 };
 
+// What the operator is told of texts a page could not hold.
+QString cutNotice(const QStringList &cut)
+{
+    QStringList lines;
+    for (const QString &text : cut) {
+        const QString line = QStringLiteral("文字太长，一页纸放不下：“%1…”超出一页的部分没有打印。")
+                                 .arg(text.simplified().left(20));
+        if (!lines.contains(line))
+            lines << line;
+    }
+    return lines.join(u'\n');
+}
+
 // Places band instances down the pages: the title at the top of the first page, the page
-// header at the top of every page, the page footer at the bottom, a band never split.
+// header at the top of every page, the page footer at the bottom, a band split only where
+// it is taller than a page (RowSizer).
 class Paginator
 {
 public:
@@ -184,15 +312,17 @@ public:
     }
 
     // `keepWith`: height of what must follow on the same page (a group header's first row).
-    void place(const CompiledBand &band, const TextScope &scope, const QList<double> &rowHeights,
-               double keepWith = 0)
+    void place(Placement placement, double keepWith = 0)
     {
-        const double height = sum(rowHeights);
+        const double height = sum(placement.rowHeights);
         if (m_hasBody && m_y + height + keepWith > bodyBottom() + 1e-6) {
             endPage();
             startPage();
         }
-        m_page.placements.append({&band, m_y, scope, rowHeights});
+        placement.top = m_y;
+        const CompiledBand &band = *placement.band;
+        const TextScope scope = placement.scope;
+        m_page.placements.append(std::move(placement));
         m_y += height;
         m_hasBody = true;
         if (band.kind == BandKind::Detail && band.source) {
@@ -252,6 +382,14 @@ QString groupKey(const CompiledBand &detail, int row)
     return reportvalue::toText(detail.source->value(row, detail.groupField));
 }
 
+// Places a band instance, continued over the pages a row of it needs.
+void placeBand(Paginator &pages, RowSizer &sizer, const CompiledBand &band, const TextScope &scope,
+               double keepWith = 0)
+{
+    for (const Placement &placement : sizer.placements(band, scope))
+        pages.place(placement, keepWith);
+}
+
 void placeDetail(Paginator &pages, RowSizer &sizer, const CompiledBand *header,
                  const CompiledBand &detail, const CompiledBand *footer)
 {
@@ -263,15 +401,14 @@ void placeDetail(Paginator &pages, RowSizer &sizer, const CompiledBand *header,
         group.groupEnd = end;
         group.grouped = true;
         if (header)
-            pages.place(*header, group, sizer.heights(*header, group),
-                        end > first ? detail.height : 0);
+            placeBand(pages, sizer, *header, group, end > first ? detail.height : 0);
         for (int row = first; row < end; ++row) {
             TextScope scope;
             scope.row = row;
-            pages.place(detail, scope, sizer.heights(detail, scope));
+            placeBand(pages, sizer, detail, scope);
         }
         if (footer)
-            pages.place(*footer, group, sizer.heights(*footer, group));
+            placeBand(pages, sizer, *footer, group);
     };
     if (detail.groupField < 0) {
         placeGroup(0, rows);
@@ -296,13 +433,17 @@ PreparedRow prepareRow(const Placement &placement, int r, double rowTop, const T
     row.top = rowTop;
     row.height = heights.at(r);
     row.band = band.kind;
-    for (const CompiledCell &cell : band.cells) {
-        if (cell.row != r)
+    for (int i = 0; i < int(band.cells.size()); ++i) {
+        const CompiledCell &cell = band.cells[i];
+        if (cell.row != placement.firstRow + r)
             continue;
         PreparedCell out;
         out.rect =
             QRectF(cell.rect.left(), rowTop, cell.rect.width(), sum(heights.mid(r, cell.rowSpan)));
-        out.text = cell.text.text(scope, &out.number, &out.numberFormat, &out.date);
+        if (const auto part = placement.parts.constFind(i); part != placement.parts.cend())
+            out.text = *part;
+        else if (!placement.continuation)
+            out.text = cell.text.text(scope, &out.number, &out.numberFormat, &out.date);
         out.style = cell.style;
         out.column = cell.column;
         out.colSpan = cell.colSpan;
@@ -362,7 +503,7 @@ PreparedReport ReportBuilder::build() const
         enlarged.page.margins = fit.page.margins / fit.scale;
     }
     PreparedReport report = shrunk(ReportBuilder(enlarged, m_data).layOut(), fit.scale, fit.page);
-    report.notice = fit.notice;
+    report.notice = QStringList{fit.notice, report.notice}.join(u'\n').trimmed();
     return report;
 }
 
@@ -413,10 +554,11 @@ PreparedReport ReportBuilder::layOut() const
         placeDetail(pages, sizer, header, bands[i], footer);
     }
     if (const CompiledBand *summary = find(BandKind::Summary))
-        pages.place(*summary, TextScope(), sizer.heights(*summary, TextScope()));
+        placeBand(pages, sizer, *summary, TextScope());
     const QList<PageLayout> layouts = pages.finish();
 
     PreparedReport report;
+    report.notice = cutNotice(fixedSizer.cut() + sizer.cut());
     report.page = m_template.page;
     report.columns = m_template.columns;
     report.styles = styles.styles();

@@ -13,8 +13,14 @@ int ReportDataSource::fieldIndex(const QString &name) const
 }
 
 MemoryDataSource::MemoryDataSource(const QStringList &fields)
-    : m_fields(fields), m_limits(fields.size(), 0)
+    : m_fields(fields), m_formats(fields.size()), m_limits(fields.size(), 0)
 {
+}
+
+void MemoryDataSource::setFieldFormat(int field, const std::optional<QString> &format)
+{
+    if (field >= 0 && field < m_formats.size())
+        m_formats[field] = format;
 }
 
 void MemoryDataSource::setTextLimit(const QString &field, int maxBytes)

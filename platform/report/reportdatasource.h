@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <optional>
 
 // What a report reads of one named data set: a read-only table. A value is qint64, double,
 // Decimal, QString, QDate, QDateTime, bool, or an invalid QVariant for null.
@@ -15,6 +16,10 @@ public:
     virtual int rowCount() const = 0;
     virtual QStringList fieldNames() const = 0;
     virtual QVariant value(int row, int field) const = 0;
+    // The format a window shows the field in ("#,##0.00", "0.####", "yyyy-MM-dd"), in the
+    // windows' own pattern language, empty for its general text; nothing where no window shows
+    // it (rows built for the printout alone). A figure prints as its window shows it.
+    virtual std::optional<QString> fieldFormat(int /*field*/) const { return std::nullopt; }
 
     // Templates name fields as the windows' queries do, without regard to letter case.
     int fieldIndex(const QString &name) const;
@@ -30,15 +35,18 @@ public:
     // A text field of a fixed size in GBK bytes, as the report's shipped templates expect:
     // longer texts are cut at the limit, never inside a character.
     void setTextLimit(const QString &field, int maxBytes);
+    void setFieldFormat(int field, const std::optional<QString> &format);
     // Values in field order; missing trailing values are null.
     void appendRow(const QVariantList &values);
 
     int rowCount() const override { return int(m_rows.size()); }
     QStringList fieldNames() const override { return m_fields; }
     QVariant value(int row, int field) const override;
+    std::optional<QString> fieldFormat(int field) const override { return m_formats.value(field); }
 
 private:
     QStringList m_fields;
+    QList<std::optional<QString>> m_formats;
     QList<int> m_limits; // 0 = unlimited
     QList<QVariantList> m_rows;
 };

@@ -23,10 +23,11 @@ bool hasVariable(const ReportData &data, const QString &name)
     return data.variableNames().contains(name, Qt::CaseInsensitive);
 }
 
-// A name a repeated column stands for ("@field", "@caption") is filled in when it prints.
+// A name a repeated column stands for ("@field", "s@field") is filled in when it prints; any
+// other name with "@" (a mistyped "@feild") stays as written and would print blank.
 bool repeatedEntry(const QString &name)
 {
-    return name.contains(u'@');
+    return name.contains(QLatin1String("@field")) || name.contains(QLatin1String("@caption"));
 }
 
 bool known(const TextPart &part, const ReportData &data, const ReportDataSource *own)

@@ -1,6 +1,7 @@
 #include "valueformat.h"
 
 #include "capitalamount.h"
+#include "displayformat.h"
 #include "reportvalue.h"
 
 #include <QDateTime>
@@ -62,6 +63,27 @@ std::optional<ValueFormat> ValueFormat::parse(const QString &pattern, QString *e
         return std::nullopt;
     }
     return format;
+}
+
+ValueFormat ValueFormat::ofWindow(const QString &pattern)
+{
+    ValueFormat format;
+    format.m_pattern = pattern;
+    if (!pattern.isEmpty())
+        format.m_kind = Kind::Window;
+    return format;
+}
+
+bool ValueFormat::isDatePattern() const
+{
+    return m_kind == Kind::Date ||
+           (m_kind == Kind::Window && !m_pattern.contains(u'0') && !m_pattern.contains(u'#'));
+}
+
+bool ValueFormat::isBareNumberPattern() const
+{
+    return m_kind == Kind::Number && m_sections.first().prefix.isEmpty() &&
+           m_sections.first().suffix.isEmpty();
 }
 
 std::optional<ValueFormat::NumberSection> ValueFormat::parseSection(const QString &text,
@@ -156,6 +178,8 @@ QString ValueFormat::formatNumber(const Decimal &value) const
 
 Decimal ValueFormat::roundedAsShown(const Decimal &value) const
 {
+    if (m_kind == Kind::Window)
+        return isDatePattern() ? value : displayformat::shownNumber(value, m_pattern);
     if (m_kind != Kind::Number)
         return value;
     const NumberSection *section = sectionFor(value);
@@ -180,6 +204,15 @@ QString ValueFormat::apply(const QVariant &value) const
     case Kind::Number: {
         const auto number = reportvalue::toDecimal(value);
         return number ? formatNumber(*number) : reportvalue::toText(value);
+    }
+    case Kind::Window: {
+        if (isDatePattern()) {
+            const auto at = reportvalue::toDateTime(value);
+            return at ? displayformat::formatDateTime(*at, m_pattern) : reportvalue::toText(value);
+        }
+        const auto number = reportvalue::toDecimal(value);
+        return number ? displayformat::formatNumber(*number, m_pattern)
+                      : reportvalue::toText(value);
     }
     }
     return {};

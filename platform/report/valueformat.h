@@ -19,17 +19,27 @@ public:
     ValueFormat() = default;
     // nullopt, with the reason in `error`, for a pattern that cannot be used.
     static std::optional<ValueFormat> parse(const QString &pattern, QString *error = nullptr);
+    // A window's display format (displayformat.h), shown as the window shows it: a figure of
+    // a window's column prints through the same formatter as its cell, not through a copy.
+    // An empty pattern is the general text a window shows a figure without a format in.
+    static ValueFormat ofWindow(const QString &pattern);
 
     QString pattern() const { return m_pattern; }
-    bool isNumberPattern() const { return m_kind == Kind::Number; }
-    bool isDatePattern() const { return m_kind == Kind::Date; }
+    bool isNumberPattern() const
+    {
+        return m_kind == Kind::Number || (m_kind == Kind::Window && !isDatePattern());
+    }
+    bool isDatePattern() const;
+    // A number pattern of digits alone ("0.00", "#,##0.####"): no label, sign or percent
+    // around the figure, so a window's format of the same figure may stand in for it.
+    bool isBareNumberPattern() const;
     QString apply(const QVariant &value) const;
     // The number a number pattern shows, rounded as apply() rounds it; other formats keep
     // the value as it is.
     Decimal roundedAsShown(const Decimal &value) const;
 
 private:
-    enum class Kind { Plain, Capital, Date, Number };
+    enum class Kind { Plain, Capital, Date, Number, Window };
     struct NumberSection {
         QString prefix;
         QString suffix;

@@ -5,10 +5,13 @@
 #include "inifile.h"
 #include "memtable.h"
 #include "messages.h"
+#include "pagefit.h"
+#include "pagesetupwidget.h"
 #include "pdftext.h"
 #include "reportdesigner.h"
 #include "reportpageview.h"
 #include "reportpreviewdialog.h"
+#include "shownmessages.h"
 #include "tdata.h"
 #include "testregistry.h"
 
@@ -571,6 +574,49 @@ private slots:
         printer.SetDataSet(&table); // no grid, no columns in config_print.ini
         QVERIFY(!printer.BuildReport());
         QVERIFY(!printer.ExportPdf(site.dir.filePath(QStringLiteral("none.pdf"))));
+    }
+
+    // A paper the printout goes onto in place of the one it was laid out for is told, on the
+    // grid printer's own preview as on the numbered templates', and after a paper chosen in
+    // "页面设置": the statement's columns on A5 portrait would shrink below 6 pt, so it turns.
+    void paperChangeIsTold()
+    {
+        Site site;
+        Lines lines(5);
+        auto statement = statementPrinter(site, lines);
+        QVERIFY(statement->BuildReport());
+        ShownMessages told;
+        auto dialog = statement->MakePreview();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QCoreApplication::processEvents();
+        QVERIFY(told.texts.isEmpty()); // laid out on its own paper: nothing to tell
+        PreparedReport turned = statement->Prepared();
+        turned.notice = QStringLiteral("表格太宽：这次改用A4横向纸打印。");
+        ReportPreviewDialog wide(turned, statement->frReport1().previewButtons());
+        wide.show();
+        QTRY_COMPARE(told.texts, QStringList{turned.notice});
+        wide.close();
+
+        told.texts.clear();
+        QTimer::singleShot(0, [] {
+            auto *setup = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(setup);
+            auto *paper = setup->findChild<PageSetupWidget *>();
+            QVERIFY(paper);
+            PageSetup a5 = paper->pageSetup();
+            a5.paper = QStringLiteral("A5");
+            a5.size = *PageSetup::paperSize(a5.paper);
+            a5.orientation = QPageLayout::Portrait;
+            paper->setPageSetup(a5);
+            setup->accept();
+        });
+        dialog->action(PreviewButton::PageSetup)->trigger();
+        const PageSetup shown = dialog->pageView()->report().page;
+        QCOMPARE(pagefit::paperName(shown), QStringLiteral("A5横向"));
+        QCOMPARE(told.texts.size(), 1);
+        verifyContains(told.texts.first(), {QStringLiteral("A5纵向"), QStringLiteral("A5横向")});
+        dialog->close();
     }
 
     // The preview: "打印预览", maximised, at page width, the pages of the prepared report.

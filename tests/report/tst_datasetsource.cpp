@@ -1,3 +1,4 @@
+#include "capitalamount.h"
 #include "datasetsource.h"
 #include "field.h"
 #include "memtable.h"
@@ -76,6 +77,52 @@ private slots:
         const PreparedReport prepared = ReportBuilder(*report, data).build();
         QCOMPARE(prepared.pages.first().rows.first().cells.first().text,
                  QStringLiteral("11.25 9 2"));
+    }
+
+    // A figure prints as its window shows it, the template's own digits giving way to the
+    // window's format (or to the general text of a figure the window gives no format); what
+    // the template writes around the figure, capital numerals and a date pattern stay the
+    // template's.
+    void figuresAsTheWindowShowsThem_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("windowFormat");
+        QTest::addColumn<QString>("printed");
+        const QString money = QStringLiteral("#,##0.00");
+        QTest::newRow("no format of its own") << "[明细.fy]" << money << "-3,699,297.81";
+        QTest::newRow("template's digits") << "[fy|0.00]" << money << "-3,699,297.81";
+        QTest::newRow("a sum") << "合计：[sum(明细.fy)|0.00]" << money << "合计：-7,398,595.62";
+        QTest::newRow("a quantity's places") << "[fy|0.00]"
+                                             << "0.####"
+                                             << "-3699297.8149";
+        QTest::newRow("unit in the pattern") << "[fy|0.00元]" << money << "-3699297.81元";
+        QTest::newRow("capital numerals")
+            << "[fy|capital]" << money << capitalAmount(Decimal::fromUnits(-36992978149, 4));
+        QTest::newRow("general text on screen") << "[fy|0.0]" << QString() << "-3699297.8149";
+    }
+    void figuresAsTheWindowShowsThem()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, windowFormat);
+        QFETCH(QString, printed);
+        MemTable lines;
+        lines.addDataField(QStringLiteral("fy"), FieldType::Decimal, 4)
+            ->setDisplayFormat(windowFormat);
+        lines.open();
+        for (int i = 0; i < 2; ++i)
+            lines.appendRecord({QVariant::fromValue(Decimal::fromUnits(-36992978149, 4))});
+        ReportData data;
+        data.addDataSet(QStringLiteral("明细"), reportSourceOf(lines));
+        const auto report = templatereader::read(
+            QStringLiteral("qintra-report 1\ncolumns 90\nband %1\nrow\ncell text=\"%2\"\nend\n")
+                .arg(cell.contains(u'(') ? QStringLiteral("summary")
+                                         : QStringLiteral("detail data=明细"),
+                     cell)
+                .toUtf8(),
+            nullptr);
+        QVERIFY(report);
+        const PreparedReport prepared = ReportBuilder(*report, data).build();
+        QCOMPARE(prepared.pages.first().rows.first().cells.first().text, printed);
     }
 };
 

@@ -217,6 +217,9 @@ private slots:
             << QStringLiteral("数据集“发料明细表”");
         QTest::newRow("variable") << QByteArray("[重量]") << QByteArray("[总重量]") << 52
                                   << QStringLiteral("字段“总重量”");
+        // Only a repeated column's own names stand for what it fills in.
+        QTest::newRow("name with @")
+            << QByteArray("[je|") << QByteArray("[@feild|") << 39 << QStringLiteral("字段“@feild”");
     }
     void unknownFieldFallsBackToShipped()
     {

@@ -402,6 +402,69 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("13,200.00")), qPrintable(text));
     }
 
+    // A remark of 350 sentences (8,050 characters), taller than a page: in a bill's rows and
+    // in its closing band it continues from page to page, every sentence printed once and in
+    // order, the row's other cells with its first part; in the title, printed once at the top
+    // of the first page, it is cut at the band's room and the operator is told.
+    void textTallerThanAPage_data()
+    {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<bool>("continues");
+        QTest::newRow("detail") << "detail data=行" << true;
+        QTest::newRow("summary") << "summary" << true;
+        QTest::newRow("title") << "title" << false;
+    }
+    void textTallerThanAPage()
+    {
+        QFETCH(QString, band);
+        QFETCH(bool, continues);
+        QStringList sentences;
+        for (int i = 1; i <= 350; ++i)
+            sentences << QStringLiteral("第%1句备注说明送货与运费，分批验收后结清。")
+                             .arg(i, 3, 10, QChar(u'0'));
+        const QString remark = sentences.join(QString());
+        QCOMPARE(remark.size(), 8050);
+        Report report = reportOf(QStringLiteral("qintra-report 1\n"
+                                                "page size=A4 margins=15,15,15,15\n"
+                                                "columns 30 150\n"
+                                                "band %1\nrow height=6 border=all wrap=yes\n"
+                                                "  cell text=\"备注\"\n"
+                                                "  cell text=\"[bz]\"\n"
+                                                "end\n")
+                                     .arg(band));
+        addRows(report, QStringLiteral("bz"), {remark});
+        report.setVariable(QStringLiteral("bz"), remark);
+        const PreparedReport prepared = report.prepare();
+        QString printed;
+        int captions = 0;
+        for (const PreparedPage &page : prepared.pages)
+            for (const PreparedRow &row : page.rows) {
+                captions += row.cells.first().text == QStringLiteral("备注");
+                printed += row.cells.last().text;
+            }
+        QCOMPARE(captions, 1);
+        if (!continues) {
+            QCOMPARE(prepared.pageCount(), 1);
+            QVERIFY2(prepared.notice.contains(QStringLiteral("文字太长")) &&
+                         prepared.notice.contains(sentences.first().left(10)),
+                     qPrintable(prepared.notice));
+            return;
+        }
+        QVERIFY2(prepared.notice.isEmpty(), qPrintable(prepared.notice));
+        QVERIFY(prepared.pageCount() > 2);
+        QCOMPARE(printed, remark);
+        // Each part fits its page: no row reaches past the bottom margin.
+        for (const PreparedPage &page : prepared.pages)
+            for (const PreparedRow &row : page.rows)
+                QVERIFY(row.top + row.height <= prepared.page.contentRect().bottom() + 0.01);
+        const QString pdf = m_dir.filePath(QStringLiteral("remark-%1.pdf").arg(band.left(6)));
+        QVERIFY(report.exportPdf(pdf));
+        const QString text =
+            run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).remove(u'\n');
+        for (const QString &sentence : std::as_const(sentences))
+            QVERIFY2(text.contains(sentence.left(4)), qPrintable(sentence));
+    }
+
 private:
     QTemporaryDir m_dir;
 };

@@ -2,9 +2,11 @@
 
 #include "menuregistry.h"
 #include "menutable.h"
+#include "testserver.h"
 
 #include <QList>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -47,4 +49,15 @@ inline std::unique_ptr<QWidget> openWindow(const QString &windowClass, Tdata &da
     request.data = &data;
     request.entry = MenuTable::instance().find(windowClass);
     return std::unique_ptr<QWidget>(WindowRegistry::create(windowClass, request));
+}
+
+// Test data rows "backend window" for every backend this run tests and every child window of
+// the menu: the columns "backend" and "windowClass".
+inline void addBackendWindowRows()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<QString>("windowClass");
+    for (TestServer::Backend b : TestServer::backends())
+        for (const QString &w : menuWindowClasses(true))
+            QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)), qPrintable(w)) << b << w;
 }

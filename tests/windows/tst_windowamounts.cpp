@@ -278,15 +278,7 @@ private slots:
     }
 
 private:
-    void addRows()
-    {
-        QTest::addColumn<TestServer::Backend>("backend");
-        QTest::addColumn<QString>("windowClass");
-        for (TestServer::Backend b : TestServer::backends())
-            for (const QString &w : menuWindowClasses(true))
-                QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)), qPrintable(w))
-                    << b << w;
-    }
+    void addRows() { addBackendWindowRows(); }
     AmountsCompany &company(TestServer::Backend backend) { return m_companies.of(backend); }
     std::unique_ptr<QWidget> open(AmountsCompany &c)
     {

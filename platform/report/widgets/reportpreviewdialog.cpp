@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QShowEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -149,6 +151,22 @@ void ReportPreviewDialog::zoomShown(double zoom)
     m_zoomBox->setPlaceholderText(QStringLiteral("%1%").arg(qRound(zoom * 100)));
 }
 
+void ReportPreviewDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_noticeTold)
+        return;
+    m_noticeTold = true;
+    QTimer::singleShot(0, this, &ReportPreviewDialog::tellNotice);
+}
+
+void ReportPreviewDialog::tellNotice()
+{
+    const QString notice = m_view->report().notice;
+    if (!notice.isEmpty())
+        Messages::info(this, notice);
+}
+
 void ReportPreviewDialog::setRelayout(Relayout relayout)
 {
     m_relayout = std::move(relayout);
@@ -256,6 +274,7 @@ void ReportPreviewDialog::pageSetup()
         return;
     m_view->setReport(m_relayout(form->pageSetup()));
     updatePageState();
+    tellNotice(); // the paper chosen may not be the one it prints on
 }
 
 void ReportPreviewDialog::exportSpreadsheet()

@@ -30,7 +30,13 @@ public:
     // The command of a button; nullptr when the button set leaves it out.
     QAction *action(PreviewButton button) const { return m_actions.value(button); }
 
+protected:
+    // The operator hears of a paper the report went onto in place of its own once the
+    // preview stands, whichever window opened it.
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void tellNotice();
     QAction *addCommand(PreviewButtons buttons, PreviewButton button, const QString &caption,
                         void (ReportPreviewDialog::*slot)());
     void addZoomChoice();
@@ -59,4 +65,5 @@ private:
     bool m_zoomChoosing = false;
     QHash<PreviewButton, QAction *> m_actions;
     Relayout m_relayout;
+    bool m_noticeTold = false;
 };

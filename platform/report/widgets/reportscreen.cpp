@@ -26,8 +26,8 @@ std::function<void(const Report &)> &outputInterceptor()
     return intercept;
 }
 
-// Laid out for the preview or the printer, with a word to the operator when the paper had to
-// change for the text to stay legible.
+// Laid out for the printer, with a word to the operator when the paper had to change for the
+// text to stay legible (the preview tells it itself).
 PreparedReport preparedAndTold(const Report &report, QWidget *parent)
 {
     PreparedReport prepared = report.prepare();
@@ -43,23 +43,27 @@ void setOutputInterceptor(std::function<void(const Report &)> intercept)
     outputInterceptor() = std::move(intercept);
 }
 
+bool intercepted(const Report &report)
+{
+    if (!outputInterceptor())
+        return false;
+    outputInterceptor()(report);
+    return true;
+}
+
 void preview(const Report &report, QWidget *parent)
 {
-    if (outputInterceptor()) {
-        outputInterceptor()(report);
+    if (intercepted(report))
         return;
-    }
-    ReportPreviewDialog dialog(preparedAndTold(report, parent), report.previewButtons(), parent);
+    ReportPreviewDialog dialog(report.prepare(), report.previewButtons(), parent);
     dialog.setRelayout([&report](const PageSetup &page) { return report.prepare(page); });
     dialog.exec();
 }
 
 bool print(const Report &report, QWidget *parent)
 {
-    if (outputInterceptor()) {
-        outputInterceptor()(report);
+    if (intercepted(report))
         return true;
-    }
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (printer.isNull()) {
         Messages::warning(parent, QStringLiteral("没有安装打印机，无法打印！"));

@@ -14,6 +14,9 @@ namespace reportscreen
 // While set, a report about to be previewed or printed is handed to it instead, as tests
 // stand in for the screen and the printer; an empty function restores them.
 void setOutputInterceptor(std::function<void(const Report &)> intercept);
+// Whether the report went to the interceptor: a preview of a look of its own (the grid
+// printer's) asks first.
+bool intercepted(const Report &report);
 
 // Modal preview with the report's buttons.
 void preview(const Report &report, QWidget *parent = nullptr);
