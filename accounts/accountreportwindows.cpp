@@ -21,7 +21,6 @@ using Subject = AccountReportWindow::Subject;
 using Chosen = AccountReportWindow::Chosen;
 using TeamKind = teamstatements::Kind;
 
-const char *const Amount = "#,##0.00";
 const char *const AmountTotal = "合计：0,0.00";
 const char *const Quantity = "#,##0.####";
 const char *const Count = "笔数：0";
@@ -89,7 +88,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           {"kpr", "开票人"},
           {"jsr", "经手人"},
           {"rq", "开票日期", Footer::None, nullptr, "yyyy-MM-dd"},
-          {"fkje", "奖罚金额", Footer::Sum, nullptr, Amount, AmountTotal},
+          GridColumn{"fkje", "奖罚金额", Footer::Sum, nullptr, {}, AmountTotal}.holding(
+              Figure::Money),
           {"pzh", "赁证号"},
           {"fkyy", "奖罚原因"}},
          [](const Chosen &object, const internalaccounts::Period &period) {
@@ -104,8 +104,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          ReportWindow::Period::WholeMonth,
          {{"fk_mc", "名称"},
           {"lx", "角色"},
-          {"fk", "奖罚", Footer::Sum, nullptr, Amount, AmountTotal},
-          {"bs", "笔数", Footer::Sum, nullptr, "0", Count}},
+          GridColumn{"fk", "奖罚", Footer::Sum, nullptr, {}, AmountTotal}.holding(Figure::Money),
+          GridColumn{"bs", "笔数", Footer::Sum, nullptr, "0", Count}.holding(Figure::Count)},
          [](const Chosen &, const internalaccounts::Period &period) {
              return internalaccounts::rewardSummary(period);
          },
@@ -122,7 +122,7 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           {"rq", "日期", Footer::None, nullptr, "yyyy-MM-dd"},
           {"kpr", "开票人"},
           {"jsr", "经手人"},
-          {"jh", "费用", Footer::Sum, nullptr, Amount, AmountTotal},
+          GridColumn{"jh", "费用", Footer::Sum, nullptr, {}, AmountTotal}.holding(Figure::Money),
           {"pzh", "赁证号"},
           {"bz", "备注"}},
          [](const Chosen &person, const internalaccounts::Period &period) {
@@ -136,10 +136,10 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          "内部借、发款汇总表",
          ReportWindow::Period::Today,
          {{"xm", "姓名", Footer::Text, "合计："},
-          {"fk", "发款", Footer::Sum, nullptr, Amount},
-          {"jk", "借款", Footer::Sum, nullptr, Amount},
-          {"hk", "还款", Footer::Sum, nullptr, Amount},
-          {"jy", "结余", Footer::Sum, nullptr, Amount}},
+          GridColumn{"fk", "发款", Footer::Sum}.holding(Figure::Money),
+          GridColumn{"jk", "借款", Footer::Sum}.holding(Figure::Money),
+          GridColumn{"hk", "还款", Footer::Sum}.holding(Figure::Money),
+          GridColumn{"jy", "结余", Footer::Sum}.holding(Figure::Money)},
          [](const Chosen &, const internalaccounts::Period &period) {
              return internalaccounts::salarySummary(period);
          },
@@ -155,9 +155,9 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           {"lb", "费用类别", Footer::Count, nullptr, nullptr, Count},
           {"clmc", "材料名称"},
           {"clgg", "材料规格"},
-          {"sl", "件数", Footer::None, nullptr, Quantity},
+          GridColumn{"sl", "件数", Footer::None, nullptr, Quantity}.holding(Figure::Quantity),
           {"fldw", "单位"},
-          {"sl_cs", "数量", Footer::None, nullptr, Quantity},
+          GridColumn{"sl_cs", "数量", Footer::None, nullptr, Quantity}.holding(Figure::Quantity),
           {"jsdw", "结算单位"}},
          &teamStatement<TeamKind::LoadingList>,
          &teamRows<TeamKind::LoadingList>},
@@ -169,11 +169,12 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          ReportWindow::Period::WholeMonth,
          {{"clmc", "材料名称"},
           {"lb", "费用类别", Footer::Count, nullptr, nullptr, Count},
-          {"js", "件数", Footer::None, nullptr, Quantity},
-          {"sl", "数量", Footer::None, nullptr, Quantity},
-          {"fybz", "件单位价格", Footer::None, nullptr, "0.00##"},
-          {"js_fybz", "数量单位价格", Footer::None, nullptr, "0.00##"},
-          {"hj", "小计", Footer::Sum, nullptr, "0.00", AmountTotal}},
+          GridColumn{"js", "件数", Footer::None, nullptr, Quantity}.holding(Figure::Quantity),
+          GridColumn{"sl", "数量", Footer::None, nullptr, Quantity}.holding(Figure::Quantity),
+          GridColumn{"fybz", "件单位价格", Footer::None, nullptr, "0.00##"}.holding(Figure::Price),
+          GridColumn{"js_fybz", "数量单位价格", Footer::None, nullptr, "0.00##"}.holding(
+              Figure::Price),
+          GridColumn{"hj", "小计", Footer::Sum, nullptr, {}, AmountTotal}.holding(Figure::Money)},
          &teamStatement<TeamKind::LoadingFees>,
          &teamRows<TeamKind::LoadingFees>},
         {"TFormNbxlqd",
@@ -186,7 +187,7 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           {"djbh", "单据编号"},
           {"clmc", "材料名称"},
           {"zflx", "修理项目", Footer::Count, nullptr, nullptr, Count},
-          {"sl", "数量", Footer::None, nullptr, Quantity},
+          GridColumn{"sl", "数量", Footer::None, nullptr, Quantity}.holding(Figure::Quantity),
           {"dwmc", "单位"}},
          &teamStatement<TeamKind::RepairList>,
          &teamRows<TeamKind::RepairList>},
@@ -199,10 +200,11 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          ReportWindow::Period::WholeMonth,
          {{"clmc", "材料名称"},
           {"zflx", "修理项目", Footer::Count, nullptr, nullptr, Count},
-          {"sl", "数量", Footer::None, nullptr, Quantity},
+          GridColumn{"sl", "数量", Footer::None, nullptr, Quantity}.holding(Figure::Quantity),
           {"dwmc", "单位"},
-          {"fybz", "单价", Footer::None, nullptr, GridColumn::PriceFormat},
-          {"hj", "小计", Footer::Sum, nullptr, "0.00", AmountTotal}},
+          GridColumn{"fybz", "单价", Footer::None, nullptr, GridColumn::PriceFormat}.holding(
+              Figure::Price),
+          GridColumn{"hj", "小计", Footer::Sum, nullptr, {}, AmountTotal}.holding(Figure::Money)},
          &teamStatement<TeamKind::RepairFees>,
          &teamRows<TeamKind::RepairFees>},
     };

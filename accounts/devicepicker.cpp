@@ -8,10 +8,10 @@ TFormselect_device::TFormselect_device(Tdata &data, QWidget *parent)
                    {{"device_no", "设备管理号"},
                     {"clmc", "设备名称"},
                     {"clgg", "设备型号"},
-                    {"cljz", "价值"},
-                    {"rzj", "日租金"},
+                    GridColumn{"cljz", "价值"}.holding(Figure::Money),
+                    GridColumn{"rzj", "日租金"}.holding(Figure::Money),
                     {"js_dw", "结算单位"},
-                    {"jcf", "进场费"}},
+                    GridColumn{"jcf", "进场费"}.holding(Figure::Money)},
                    parent)
 {
     followRows();

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "datebox.h"
 #include "grid.h"
+#include "gridcolumn.h"
 #include "gridprinter.h"
 #include "rentvalues.h"
 #include "tdata.h"
@@ -64,7 +65,7 @@ void TFormDxsbxyb::showColumns()
             field, title,
             field == QLatin1String("hj") ? -1 : DeviceProfitTable::columnWidth(title));
         column->Footer()->SetValueType(fvtSum);
-        column->Footer()->SetDisplayFormat(QLatin1String(DeviceProfitTable::MoneyFormat));
+        column->Footer()->SetDisplayFormat(GridColumn::formatOf(Figure::Money));
     }
     Grid1DB->SetDataSet(&m_table.rows());
     Grid1DB->RecalcFooters();

@@ -191,10 +191,10 @@ TFormSBgl::TFormSBgl(Tdata &data, QWidget *parent) : QWidget(parent), m_data(dat
                          {{"clmc", "设备名称"},
                           {"clgg", "设备型号"},
                           {"jsdw", "单位"},
-                          {"cljz", "价值", {}, {}, GridColumn::MoneyFormat},
-                          {"rzj", "日租金", {}, {}, GridColumn::MoneyFormat},
+                          GridColumn{"cljz", "价值"}.holding(Figure::Money),
+                          GridColumn{"rzj", "日租金"}.holding(Figure::Money),
                           {"js_dw", "结算单位"},
-                          {"jcf", "进场费", {}, {}, GridColumn::MoneyFormat},
+                          GridColumn{"jcf", "进场费"}.holding(Figure::Money),
                           {"rj", "快捷键"}},
                          true);
     QLDBGrid1 = listGrid(m_register.devices(),

@@ -19,8 +19,6 @@
 namespace
 {
 
-const char *const FreightAmount = "0.00";
-
 ReportWindow::Setup freightSetup(bool plateFirst)
 {
     ReportWindow::Setup setup;
@@ -36,8 +34,9 @@ TFormNbyfmx::TFormNbyfmx(Tdata &data, QWidget *parent)
     : ReportWindow(data, {"内部运费清单", "统计", "关闭"},
                    {{"rq", "运送日期", Footer::None, nullptr, "yyyy-MM-dd"},
                     {"djbh", "单据编号", Footer::Count},
-                    {"zl", "运送重量"},
-                    {"yf", "运费", Footer::Sum, nullptr, "#,##0.00", "合计：0,0.00"},
+                    GridColumn{"zl", "运送重量"}.holding(Figure::Weight),
+                    GridColumn{"yf", "运费", Footer::Sum, nullptr, {}, "合计：0,0.00"}.holding(
+                        Figure::Money),
                     {"ysmdd", "运送目的地"}},
                    5011, freightSetup(true), nullptr, parent),
       m_vehicles(&data.RADO())
@@ -99,12 +98,12 @@ TFormcph::TFormcph(Tdata &data, QWidget *parent)
     : ReportWindow(data, {"内部运费汇总表", "汇总", "关闭"},
                    {{"cz", "姓名", Footer::Text, "合计："},
                     {"cph", "车牌号"},
-                    {"yf", "运费", Footer::Sum, nullptr, FreightAmount},
-                    {"ylf", "养路费", Footer::Sum, nullptr, FreightAmount},
-                    {"tcf", "停车费", Footer::Sum, nullptr, FreightAmount},
-                    {"fwfxj", "服务风险金", Footer::Sum, nullptr, FreightAmount},
-                    {"fk", "奖罚", Footer::Sum, nullptr, FreightAmount},
-                    {"hj", "结余", Footer::Sum, nullptr, FreightAmount}},
+                    GridColumn{"yf", "运费", Footer::Sum}.holding(Figure::Money),
+                    GridColumn{"ylf", "养路费", Footer::Sum}.holding(Figure::Money),
+                    GridColumn{"tcf", "停车费", Footer::Sum}.holding(Figure::Money),
+                    GridColumn{"fwfxj", "服务风险金", Footer::Sum}.holding(Figure::Money),
+                    GridColumn{"fk", "奖罚", Footer::Sum}.holding(Figure::Money),
+                    GridColumn{"hj", "结余", Footer::Sum}.holding(Figure::Money)},
                    5015, freightSetup(false), &freightreports::addBalances, parent)
 {
     resize(820, 480);

@@ -88,7 +88,7 @@ TFormcldjgjcao::TFormcldjgjcao(Tdata &data, Tmain *main, QWidget *parent)
                         {"kpr", "开票人"},
                         {"clmc", "材料名称"},
                         {"clgg", "材料规格"},
-                        {"sl", "件数"},
+                        GridColumn{"sl", "件数"}.holding(Figure::Quantity),
                         {"htbh", "合同编号"},
                         {"gcmc", "工程名称", Footer::Count}},
                        printedtemplates::BillSearch, parent),

@@ -171,7 +171,7 @@ void BillWindow::setUpOverReturnList(TFormClhsdy &list, const QString &caption,
     QList<GridColumn> columns{{"clmc", "材料名称"}, {"clgg", "材料规格"}};
     const char *quantities[] = {"fl", "ys", "bcs", "cz"};
     for (size_t i = 0; i < quantityTitles.size(); ++i)
-        columns.append(GridColumn{quantities[i], quantityTitles[i]});
+        columns.append(GridColumn{quantities[i], quantityTitles[i]}.holding(Figure::Quantity));
     columns.append(GridColumn{"dw", "单位"});
     list.setColumns(columns);
 }

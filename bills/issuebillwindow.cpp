@@ -41,10 +41,10 @@ void TFormFld::setUpOverQuantityList(TFormClhsdy &list)
     list.setWindowTitle(QStringLiteral("材料发出数量"));
     list.Label1->setText(QStringLiteral("材料发出数量大于合同签订数量!"));
     list.setColumns({{"clmc", "材料名称"},
-                     {"htsl", "合同数量"},
-                     {"lssl", "已发数量"},
-                     {"bcfl", "本次数量"},
-                     {"bz", "多发数量"},
+                     GridColumn{"htsl", "合同数量"}.holding(Figure::Quantity),
+                     GridColumn{"lssl", "已发数量"}.holding(Figure::Quantity),
+                     GridColumn{"bcfl", "本次数量"}.holding(Figure::Quantity),
+                     GridColumn{"bz", "多发数量"}.holding(Figure::Quantity),
                      {"jsdw", "单位"}});
 }
 

@@ -5,11 +5,21 @@
 #include "fieldvalue.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
 
-constexpr qint64 OneRecord = 10000;
+constexpr qint64 OneRecord = TQLAggregate::One;
+
+// A figure in the aggregates' fixed point; DecimalOverflow beyond what it holds.
+qint64 unitsOf(const Decimal &value)
+{
+    const Decimal::Units units = value.withScale(TQLAggregate::Scale).units();
+    if (units > std::numeric_limits<qint64>::max() || units < std::numeric_limits<qint64>::min())
+        throw DecimalOverflow();
+    return qint64(units);
+}
 
 // Clears a flag however the block is left.
 class FlagScope
@@ -358,13 +368,11 @@ qint64 TQLAggregateListProducer::SumPart(const Field &field, bool stored) const
     // A footer adds the figures as the cells show them, so that a column adds up by hand.
     if (stored) {
         const QVariant old = field.oldValue();
-        return old.isValid()
-                   ? Money::fromDecimal(field.shownNumber(fieldvalue::toDecimal(old))).units()
-                   : 0;
+        return old.isValid() ? unitsOf(field.shownNumber(fieldvalue::toDecimal(old))) : 0;
     }
     if (field.isNull())
         return 0;
-    return Money::fromDecimal(field.shownNumber(field.asDecimal())).units();
+    return unitsOf(field.shownNumber(field.asDecimal()));
 }
 
 void TQLAggregateListProducer::Recalc()

@@ -15,14 +15,19 @@ class TQLAggregates;
 
 // Column totals and record counts of a data set, kept up to date from the data
 // set's events instead of walking every record on each change. Values are held
-// as 64-bit fixed point with four decimals (value × 10000), the money scale, so
-// that a long run of edits never drifts.
+// as 64-bit fixed point with eight decimals (value × 10^8), so that a long run of
+// edits never drifts and a quantity of five places or a weight adds as exactly as
+// an amount.
 
 enum TAggregateType { atSum, atCount };
 
 class TQLAggregate
 {
 public:
+    // The decimals of Total and EditValue, and one whole unit in them.
+    static constexpr int Scale = 8;
+    static constexpr qint64 One = 100000000;
+
     TQLAggregate(const TQLAggregate &) = delete;
     TQLAggregate &operator=(const TQLAggregate &) = delete;
 
@@ -38,9 +43,9 @@ public:
     int Index() const;
 
     // The part of the current record that is in Total while the record is being
-    // edited or inserted (× 10000).
+    // edited or inserted (× One).
     qint64 EditValue = 0;
-    // The running sum, or for atCount the number of records × 10000.
+    // The running sum, or for atCount the number of records × One.
     qint64 Total = 0;
 
 private:

@@ -1,5 +1,6 @@
 #include "footertext.h"
 
+#include "aggregates.h"
 #include "decimal.h"
 #include "displayformat.h"
 #include "field.h"
@@ -7,9 +8,8 @@
 namespace footertext
 {
 
-QString SumText(const Field &field, qint64 total)
+QString SumText(const Field &field, const Decimal &value)
 {
-    const Decimal value = Decimal::fromUnits(total, 4);
     switch (field.type()) {
     case FieldType::Integer:
         if (!field.displayFormat().isEmpty())
@@ -32,7 +32,7 @@ QString SumText(const Field &field, qint64 total)
 
 QString CountText(qint64 total)
 {
-    return Decimal::fromUnits(total, 4).toGeneralString();
+    return Decimal::fromUnits(total, TQLAggregate::Scale).toGeneralString();
 }
 
 } // namespace footertext

@@ -2,10 +2,11 @@
 
 #include <QString>
 
+class Decimal;
 class Field;
 
-// The texts of footer sums and counts. Totals arrive as the aggregates hold
-// them, in ten-thousandths.
+// The texts of footer sums and counts. A count arrives as the aggregates hold it,
+// in units of 10^-TQLAggregate::Scale.
 namespace footertext
 {
 
@@ -13,7 +14,7 @@ namespace footertext
 // fields, the field's display format when it has one, else the currency format
 // for a currency field, two decimals for money, or the general number format. Fields that hold no
 // numbers give "0".
-QString SumText(const Field &field, qint64 total);
+QString SumText(const Field &field, const Decimal &sum);
 // A record count: 12 records give "12".
 QString CountText(qint64 total);
 

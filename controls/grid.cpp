@@ -857,16 +857,16 @@ QString TQLCustomDBGrid::GetFooterText(int footerIndex, TQLColumn *column) const
         const TQLAggregate *sum = field ? aggregates.Find(atSum, name) : nullptr;
         if (field && !sum)
             sum = aggregates.Find(atSum, field->name());
+        const Decimal total = Decimal::fromUnits(sum ? sum->Total : 0, TQLAggregate::Scale);
         if (!footer->DisplayFormat().isEmpty())
-            return displayformat::formatNumber(Decimal::fromUnits(sum ? sum->Total : 0, 4),
-                                               footer->DisplayFormat());
-        return field ? footertext::SumText(*field, sum ? sum->Total : 0) : QStringLiteral("0");
+            return displayformat::formatNumber(total, footer->DisplayFormat());
+        return field ? footertext::SumText(*field, total) : QStringLiteral("0");
     }
     case fvtCount: {
         const TQLAggregate *count = aggregates.Find(atCount, QString());
         const qint64 total = count ? count->Total : 0;
         if (!footer->DisplayFormat().isEmpty())
-            return displayformat::formatNumber(Decimal::fromUnits(total, 4),
+            return displayformat::formatNumber(Decimal::fromUnits(total, TQLAggregate::Scale),
                                                footer->DisplayFormat());
         return footertext::CountText(total);
     }

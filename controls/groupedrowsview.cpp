@@ -109,10 +109,9 @@ void GroupedRowsView::Rebuild()
             for (int c = 0; c < count && f; ++c) {
                 if (columns[c]->GetField() != under)
                     continue;
-                sums[c]->setText(
-                    s.format.isEmpty()
-                        ? footertext::SumText(*f, Money::fromDecimal(g.sums[i]).units())
-                        : displayformat::formatNumber(g.sums[i], s.format));
+                sums[c]->setText(s.format.isEmpty()
+                                     ? footertext::SumText(*f, g.sums[i])
+                                     : displayformat::formatNumber(g.sums[i], s.format));
                 sums[c]->setTextAlignment(columns[c]->Alignment() | Qt::AlignVCenter);
             }
         }

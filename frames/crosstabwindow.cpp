@@ -118,7 +118,7 @@ void CrossTabWindow::showTable(const CrossTab &table)
     const QList<CrossTab::Column> &columns = table.columns();
     for (const CrossTab::Column &c : columns) {
         Field *field = nullptr;
-        switch (c.kind) {
+        switch (c.holds) {
         case CrossTab::Kind::Date:
             field = fresh->addDataField(c.field, FieldType::Date);
             break;
@@ -133,8 +133,7 @@ void CrossTabWindow::showTable(const CrossTab &table)
             break;
         }
         field->setDisplayLabel(c.caption);
-        if (!c.format.isEmpty())
-            field->setDisplayFormat(c.cellFormat());
+        c.describe(*field);
     }
     fresh->open();
     fresh->disableControls();
@@ -142,7 +141,7 @@ void CrossTabWindow::showTable(const CrossTab &table)
         QVariantList values;
         values.reserve(columns.size());
         for (const CrossTab::Column &c : columns) {
-            switch (c.kind) {
+            switch (c.holds) {
             case CrossTab::Kind::Date:
                 values << row.date;
                 break;

@@ -141,7 +141,7 @@ bool FieldLinks::write(QWidget *source, const QString &field, const QVariant &va
                 f->setDisplayLabel(caption);
         }
         if (value.metaType().id() == QMetaType::QString)
-            f->setText(value.toString());
+            f->setText(typedAmount(source, *f, value.toString()));
         else
             f->setValue(value);
     } catch (const DataSetError &e) {
@@ -153,6 +153,21 @@ bool FieldLinks::write(QWidget *source, const QString &field, const QVariant &va
     refresh();
     m_source = nullptr;
     return written;
+}
+
+// Money is stored as it is shown: an amount typed with parts of a fen is rounded to the fen
+// (ties to even) as it is written, so the edit left shows what the row holds.
+QString FieldLinks::typedAmount(const QWidget *source, const Field &field,
+                                const QString &text) const
+{
+    if (!m_moneyEdits.contains(source) && !showsMoney(field))
+        return text;
+    try {
+        const std::optional<Decimal> typed = Decimal::parse(text.trimmed(), 2);
+        return typed ? typed->rounded(2).toString() : text;
+    } catch (const DecimalOverflow &) {
+        return text; // the field refuses it in its own words
+    }
 }
 
 // A number field's text is written as it is typed while it reads as a number; a text on its
@@ -275,6 +290,10 @@ QLineEdit *FieldLinks::lineEdit(const QString &field, bool password, bool money)
     auto *edit = new QLineEdit;
     if (password)
         edit->setEchoMode(QLineEdit::Password);
+    if (money) {
+        m_moneyEdits.insert(edit);
+        connect(edit, &QObject::destroyed, this, [this, edit] { m_moneyEdits.remove(edit); });
+    }
     connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString &typed) {
         if (!m_before.contains(edit)) {
             const Field *f = m_dataSet.active() ? m_dataSet.findField(field) : nullptr;

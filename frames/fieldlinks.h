@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -23,7 +24,8 @@ class QWidget;
 // or the row is posted, not at each keystroke, so that "-" may start a negative amount; a
 // refusal names the field by the caption beside its edit. An amount (a column of money of the
 // row's `tables`, moneycolumn.h) shows with two decimals and its thousands grouped while the
-// operator is elsewhere, and as the plain number in its edit.
+// operator is elsewhere, and as the plain number in its edit; it is written rounded to the fen,
+// as it shows.
 class FieldLinks : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,8 @@ public:
 
     // The tables the row is read from, the first its own.
     const QStringList &tables() const { return m_tables; }
+    // The row the edits show.
+    const DataSet &dataSet() const { return m_dataSet; }
     // The linked edit of `field`, null when none.
     QWidget *editOf(const QString &field) const;
     void refresh();
@@ -66,6 +70,7 @@ private:
     static QString amount(const Field &field);
     bool write(QWidget *source, const QString &field, const QVariant &value);
     bool readsAsNumber(const QString &field, const QString &text) const;
+    QString typedAmount(const QWidget *source, const Field &field, const QString &text) const;
     void typedNumber(QLineEdit *edit, const QString &field);
     bool commitTyped(QLineEdit *edit);
 
@@ -79,4 +84,5 @@ private:
     QHash<QLineEdit *, QString> m_typed;   // number edits typed into and not yet written
     QHash<QLineEdit *, QVariant> m_before; // their fields' values before the typing began
     QHash<QObject *, std::function<void()>> m_lineShows; // line edits: how each is shown
+    QSet<const QWidget *> m_moneyEdits;                  // edits that show their field as money
 };

@@ -3,7 +3,6 @@
 #include "dataset.h"
 #include "field.h"
 #include "grid.h"
-#include "moneycolumn.h"
 
 #include <QPointer>
 
@@ -20,11 +19,11 @@ bool showIn(Field &field, const QString &format)
 }
 
 // The cells show in the column's format from the time the grid's rows are read; the fields of
-// a query exist only then. Money without a format of its own shows as money (moneycolumn.h),
-// in the cells and in the sum under them. A sum adds its figures
-// as the column shows them, also a sum of another field, so that the column adds up by hand to its
-// footer on the first run as on every other: a format given after the rows were first summed sums
-// them again.
+// a query exist only then. A column that says what its figures are shows them as that kind
+// shows, in the cells and in the sum under them, unless it gives a format of its own. A sum adds
+// its figures as the column shows them, also a sum of another field, so that the column adds up by
+// hand to its footer on the first run as on every other: a format given after the rows were first
+// summed sums them again.
 void formatCells(TQLCustomDBGrid &grid, const GridColumn &c)
 {
     DataSet *rows = grid.GetDataSet();
@@ -35,10 +34,15 @@ void formatCells(TQLCustomDBGrid &grid, const GridColumn &c)
         if (!f)
             return;
         bool changed = false;
-        if (moneycolumn::holdsMoney(*f))
-            changed = showIn(*f, moneycolumn::shownFormat(c.cellFormat()));
-        else if (!c.format.isEmpty())
+        if (c.kind != Figure::None) {
+            f->setFigure(c.kind);
+            changed = showIn(*f, c.shownFormat());
+        } else if (!c.format.isEmpty()) {
             changed = showIn(*f, c.cellFormat());
+        } else if (f->displayFormat().isEmpty()) {
+            // A stored column of a table shows as the schema declares it.
+            changed = showIn(*f, GridColumn::formatOf(f->figure()));
+        }
         if (c.footer != GridColumn::Footer::Sum || !grid)
             return;
         if (Field *summed = c.sumField.isEmpty() ? nullptr : d.findField(c.sumField);
@@ -80,8 +84,8 @@ TQLColumn *addGridColumn(TQLCustomDBGrid &grid, const GridColumn &c)
     // sum of another field adds that field's figures as the cells show theirs.
     if (!c.footerFormat.isEmpty())
         footer->SetDisplayFormat(c.footerFormat);
-    else if (c.footer == GridColumn::Footer::Sum && !c.format.isEmpty())
-        footer->SetDisplayFormat(c.format);
+    else if (c.footer == GridColumn::Footer::Sum && !c.sumFormat().isEmpty())
+        footer->SetDisplayFormat(c.sumFormat());
     formatCells(grid, c);
     return column;
 }

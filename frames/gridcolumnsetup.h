@@ -10,8 +10,9 @@ class TQLCustomDBGrid;
 class TQLDBGrid;
 
 // The grid's side of a `GridColumn`: the column under its caption and width, whether the
-// operator edits it, and its footer. The cells' display format belongs to the field, which
-// the family sets where its data set has its fields.
+// operator edits it, and its footer. The cells' display format belongs to the field: the grid
+// is given its data set first, and a column that declares its kind or format sets its field's
+// each time the rows are read.
 TQLColumn *addGridColumn(TQLCustomDBGrid &grid, const GridColumn &column);
 void addGridColumns(TQLCustomDBGrid &grid, const QList<GridColumn> &columns);
 // The columns of a window's own table that have a caption.

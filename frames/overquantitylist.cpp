@@ -27,21 +27,24 @@ TFormClhsdy::TFormClhsdy(QWidget *parent) : QDialog(parent)
     layout->addWidget(ok, 0, Qt::AlignHCenter);
     setColumns({{"clmc", "材料名称"},
                 {"clgg", "材料规格"},
-                {"fl", "发出"},
-                {"ys", "已收回"},
-                {"bcs", "本次收回"},
-                {"cz", "多收"},
+                GridColumn{"fl", "发出"}.holding(Figure::Quantity),
+                GridColumn{"ys", "已收回"}.holding(Figure::Quantity),
+                GridColumn{"bcs", "本次收回"}.holding(Figure::Quantity),
+                GridColumn{"cz", "多收"}.holding(Figure::Quantity),
                 {"dw", "单位"}});
 }
 
 void TFormClhsdy::setColumns(const QList<GridColumn> &columns)
 {
-    QLDBGrid1->Columns().Clear();
-    addGridColumns(*QLDBGrid1, columns);
+    m_columns = columns;
 }
 
+// The columns follow the rows: each shows its figures as it declares them only over the data
+// set whose fields it formats.
 void TFormClhsdy::showRows(DataSet &check)
 {
+    QLDBGrid1->Columns().Clear();
     QLDBGrid1->SetDataSet(&check);
+    addGridColumns(*QLDBGrid1, m_columns);
     FitColumnsToContents(*QLDBGrid1);
 }

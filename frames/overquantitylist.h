@@ -26,4 +26,7 @@ public:
 
     QLabel *Label1 = nullptr;
     TQLDBGrid *QLDBGrid1 = nullptr;
+
+private:
+    QList<GridColumn> m_columns;
 };

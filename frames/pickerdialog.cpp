@@ -28,8 +28,8 @@ PickerDialog::PickerDialog(RemoteConnection &connection, const QString &caption,
     m_grid = new TQLDBGrid;
     m_grid->SetReadOnly(true);
     m_grid->SetOptionsEx((m_grid->OptionsEx() & ~(dgAllowDelete | dgAllowInsert)) | dgAutoWidth);
-    addGridColumns(*m_grid, columns);
     m_grid->SetDataSet(&m_query);
+    addGridColumns(*m_grid, columns);
     // Names, addresses and numbers differ in length from company to company: each list read
     // sizes the columns to what it holds.
     KeepColumnsFitted(*m_grid);

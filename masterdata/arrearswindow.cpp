@@ -51,7 +51,8 @@ SummaryColumn amount(const char *field, const char *caption, int width,
               .caption = caption,
               .footer = GridColumn::Footer::Sum,
               .format = "#,##0.00",
-              .width = width}},
+              .width = width,
+              .kind = Figure::Money}},
             label};
 }
 

@@ -36,7 +36,7 @@ TFormHtdq::TFormHtdq(Tdata &data, QWidget *parent)
                         {"lxr", "联系人"},
                         {"lxdh", "联系电话"},
                         {"F_zlsj", "租赁时间"},
-                        {"F_ts", "超期天数"}},
+                        GridColumn{"F_ts", "超期天数"}.holding(Figure::Days)},
                        printedtemplates::ExpiringContracts, parent)
 {
     filterBar()->addWidget(new QLabel(QStringLiteral("到期日期")));
@@ -88,9 +88,9 @@ TFormYjwjq::TFormYjwjq(Tdata &data, QWidget *parent)
                         {"gcmc", "工程名称"},
                         {"lxr", "联系人"},
                         {"lxdh", "联系电话"},
-                        {"jz", "应交押金"},
-                        {"yj", "已交押金"},
-                        {"F_wjbl", "未交比例"}},
+                        GridColumn{"jz", "应交押金"}.holding(Figure::Money),
+                        GridColumn{"yj", "已交押金"}.holding(Figure::Money),
+                        GridColumn{"F_wjbl", "未交比例"}.holding(Figure::Price)},
                        printedtemplates::DepositsDue, parent)
 {
     filterBar()->addWidget(new QLabel(QStringLiteral("合同类型")));
@@ -152,11 +152,11 @@ TFormHtzl::TFormHtzl(Tdata &data, QWidget *parent)
                        {{"rq", "日期"},
                         {"djbh", "单据编号"},
                         {"cph", "车牌号"},
-                        {"scf", "上车费", Footer::Sum, nullptr, "0,0.00"},
-                        {"yf", "运费", Footer::Sum, nullptr, "0,0.00"},
-                        {"xcf", "卸车费", Footer::Sum, nullptr, "0,0.00"},
-                        {"cld", "材料袋", Footer::Sum},
-                        {"F_zl", "重量", Footer::Sum, nullptr, "0,0.00"},
+                        GridColumn{"scf", "上车费", Footer::Sum}.holding(Figure::Money),
+                        GridColumn{"yf", "运费", Footer::Sum}.holding(Figure::Money),
+                        GridColumn{"xcf", "卸车费", Footer::Sum}.holding(Figure::Money),
+                        GridColumn{"cld", "材料袋", Footer::Sum}.holding(Figure::Count),
+                        GridColumn{"F_zl", "重量", Footer::Sum}.holding(Figure::Weight),
                         {"kpr", "开票人"}},
                        printedtemplates::FreightStatement, parent),
       showModal(&ModalRun::exec)

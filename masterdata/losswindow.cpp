@@ -30,13 +30,14 @@
 namespace
 {
 
-const QList<GridColumn> lineColumns{{"clmc", "材料名称"},
-                                    {"clgg", "材料规格"},
-                                    {"zcjs", "在租件数"},
-                                    {"js", "丢赔件数"},
-                                    {"tpjg", "赔偿单价"},
-                                    {"jsdw", "丢赔单位", GridColumn::Footer::Text, "合计："},
-                                    {"hj", "赔偿金额", GridColumn::Footer::Sum}};
+const QList<GridColumn> lineColumns{
+    {"clmc", "材料名称"},
+    {"clgg", "材料规格"},
+    GridColumn{"zcjs", "在租件数"}.holding(Figure::Quantity),
+    GridColumn{"js", "丢赔件数"}.holding(Figure::Quantity),
+    GridColumn{"tpjg", "赔偿单价"}.holding(Figure::Price),
+    {"jsdw", "丢赔单位", GridColumn::Footer::Text, "合计："},
+    GridColumn{"hj", "赔偿金额", GridColumn::Footer::Sum}.holding(Figure::Money)};
 
 // An edit with the button that picks its value.
 QHBoxLayout *pickedRow(QLineEdit *edit, QPushButton *&button)
@@ -222,8 +223,10 @@ void TFormDpgl::setUpOverQuantityList(TFormClhsdy &list)
 {
     list.setWindowTitle(QStringLiteral("丢赔材料数量"));
     list.Label1->setText(QStringLiteral("丢赔材料数量大于在租数量！"));
-    list.setColumns(
-        {{"clmc", "材料名称"}, {"clgg", "材料规格"}, {"zcjs", "在租件数"}, {"js", "丢赔件数"}});
+    list.setColumns({{"clmc", "材料名称"},
+                     {"clgg", "材料规格"},
+                     GridColumn{"zcjs", "在租件数"}.holding(Figure::Quantity),
+                     GridColumn{"js", "丢赔件数"}.holding(Figure::Quantity)});
 }
 
 void TFormDpgl::LossList()

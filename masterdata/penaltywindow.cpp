@@ -23,24 +23,22 @@
 namespace
 {
 
-const QString MoneyFormat = QStringLiteral("#,##0.00");
-
 const QList<TableColumn> penaltyColumns = {
     {FieldType::Text, 30, GridColumn::sized("szlx", "收支类型", 80)},
     {FieldType::Text, 50, GridColumn::sized("Fjssj", "租费结算日期", 170)},
     {FieldType::Money,
      0,
-     {.field = "zf", .caption = "违约租费", .format = MoneyFormat, .width = 100}},
+     {.field = "zf", .caption = "违约租费", .width = 100, .kind = Figure::Money}},
     {FieldType::Text, 50, GridColumn::sized("Fwysj", "违约日期", 150)},
     {FieldType::Integer, 0, GridColumn::sized("ts", "违约天数", 70)},
-    {FieldType::Decimal, 7, GridColumn::sized("bfb", "天违约金", 80)},
+    {FieldType::Decimal, 7, GridColumn::sized("bfb", "天违约金", 80).holding(Figure::Price)},
     {FieldType::Money,
      0,
      {.field = "fy",
       .caption = "应计违约金",
       .footer = GridColumn::Footer::Sum,
-      .format = MoneyFormat,
-      .width = 100}},
+      .width = 100,
+      .kind = Figure::Money}},
 };
 
 } // namespace

@@ -33,8 +33,8 @@ const QList<GridColumn> listColumns = {
     {"czrq", "承租日期"},
     {"js_rq", "结算日期"},
     {"jsr", "结算人"},
-    {"jsfy", "实际费用", Sum, nullptr, "0.00"},
-    {"yjfy", "缴进费用", Sum, nullptr, "0.00"},
+    GridColumn{"jsfy", "实际费用", Sum}.holding(Figure::Money),
+    GridColumn{"yjfy", "缴进费用", Sum}.holding(Figure::Money),
 };
 
 QString field(const DataSet &d, const char *name)

@@ -13,7 +13,7 @@ const QList<TableColumn> statementColumns = {
     {FieldType::Text, 25, GridColumn::sized("lb", "费用类别", 90)},
     {FieldType::Text, 40, GridColumn::sized("clmc", "名称", 200)},
     {FieldType::Text, 40, GridColumn::sized("strsl", "数量(日期)", 110)},
-    {FieldType::Decimal, 7, GridColumn::sized("dj", "单价", 80)},
+    {FieldType::Decimal, 7, GridColumn::sized("dj", "单价", 80).holding(Figure::Price)},
     {FieldType::Money,
      0,
      {.field = "jh",
@@ -22,8 +22,9 @@ const QList<TableColumn> statementColumns = {
       .format = "#,##0.00",
       .footerFormat = "合计：#,##0.00",
       .width = 110,
-      .sumField = "hj"}},
-    {FieldType::Money, 0, {.field = "hj", .format = "#,##0.00"}},
+      .sumField = "hj",
+      .kind = Figure::Money}},
+    {FieldType::Money, 0, {.field = "hj", .format = "#,##0.00", .kind = Figure::Money}},
 };
 
 } // namespace
@@ -36,8 +37,7 @@ void setUpStatementGrid(TQLDBGrid &grid, DataSet &rows)
     }
     // Rows read back from a stored statement have their fields, not the window's formats.
     for (const TableColumn &c : statementColumns)
-        if (!c.column.format.isEmpty())
-            rows.fieldByName(c.column.field)->setDisplayFormat(c.column.cellFormat());
+        c.column.describe(*rows.fieldByName(c.column.field));
     rows.fieldByName(QStringLiteral("sz"))->setDisplayLabel(QStringLiteral("收支"));
     grid.SetDataSet(&rows);
     addTableColumns(grid, statementColumns);

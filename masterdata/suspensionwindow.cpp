@@ -5,6 +5,7 @@
 #include "datebox.h"
 #include "failuretext.h"
 #include "grid.h"
+#include "gridcolumnsetup.h"
 #include "messageboxvoice.h"
 #include "messages.h"
 #include "printbutton.h"
@@ -55,8 +56,7 @@ TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent)
         ->setBooleanTexts(QStringLiteral("☑;☐"));
     m_rows.addDataField(QStringLiteral("_clmc"), FieldType::Text, 50);
     m_rows.addDataField(QStringLiteral("_cl_bh"), FieldType::Integer)->setVisible(false);
-    m_rows.addDataField(QStringLiteral("_ptfy"), FieldType::Money)
-        ->setDisplayFormat(QStringLiteral("0.00"));
+    m_rows.addDataField(QStringLiteral("_ptfy"), FieldType::Money);
     m_rows.open();
     Grid = new TQLDBGrid;
     Grid->SetDataSet(&m_rows);
@@ -64,10 +64,8 @@ TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent)
     TQLColumn *name = Grid->Columns().Add(QStringLiteral("_clmc"), QStringLiteral("报停材料名称"));
     name->Footer()->SetValueType(fvtStaticText);
     name->Footer()->SetValue(QStringLiteral("合计"));
-    Grid->Columns()
-        .Add(QStringLiteral("_ptfy"), QStringLiteral("应扣报停费"))
-        ->Footer()
-        ->SetValueType(fvtSum);
+    addGridColumn(
+        *Grid, GridColumn{"_ptfy", "应扣报停费", GridColumn::Footer::Sum}.holding(Figure::Money));
     Grid->SetFooterRowCount(1);
     Grid->SetReadOnly(true);
     Grid->SetOptionsEx(Grid->OptionsEx() | dgAutoWidth);

@@ -9,8 +9,10 @@
 #include <QPushButton>
 
 TFormYscl_list::TFormYscl_list(Tdata &data, QWidget *parent)
-    : PickerDialog(data.RADO(), QStringLiteral("内部运输车辆"), QStringLiteral("确定"),
-                   {{"cz", "车主"}, {"cph", "车牌号"}, {"cdw", "车吨位"}}, parent)
+    : PickerDialog(
+          data.RADO(), QStringLiteral("内部运输车辆"), QStringLiteral("确定"),
+          {{"cz", "车主"}, {"cph", "车牌号"}, GridColumn{"cdw", "车吨位"}.holding(Figure::Weight)},
+          parent)
 {
     auto *row = new QGridLayout;
     EditCph = new QLineEdit;

@@ -48,8 +48,8 @@ void AssetLedgerWindow::layOut(CrossTab &table) const
     assetledgers::addContractColumns(table, m_ledger.siteColumns
                                                 ? QStringList{"htbh", "dwmc", "gcmc", "lxr"}
                                                 : QStringList{"htbh", "dwmc"});
-    table.addFamily(QStringLiteral("FFclmc_"), assetledgers::headingsOf(m_materials, true), {},
-                    MaterialColumnWidth);
+    table.addFamily(QStringLiteral("FFclmc_"), assetledgers::headingsOf(m_materials, true),
+                    Figure::Quantity, {}, MaterialColumnWidth);
 }
 
 bool AssetLedgerWindow::build(CrossTab &table, const ReportConditions &conditions)
@@ -87,9 +87,10 @@ void TFormYwfshzb::layOut(CrossTab &table) const
     table.clear(true);
     table.keyByText();
     assetledgers::addContractColumns(table, {"htbh", "dwmc", "gcmc"});
-    table.addFamily(QStringLiteral("FFsl_clmc_"), assetledgers::headingsOf(m_rented, false));
-    table.addFamily(QStringLiteral("FFzc_clmc_"), assetledgers::headingsOf(m_stored, false), {},
-                    StoredColumnWidth);
+    table.addFamily(QStringLiteral("FFsl_clmc_"), assetledgers::headingsOf(m_rented, false),
+                    Figure::Quantity);
+    table.addFamily(QStringLiteral("FFzc_clmc_"), assetledgers::headingsOf(m_stored, false),
+                    Figure::Quantity, {}, StoredColumnWidth);
     table.setBands({{QStringLiteral("客户"), 3},
                     {QStringLiteral("在租"), int(m_rented.size())},
                     {QStringLiteral("暂存"), int(m_stored.size())}});

@@ -8,15 +8,16 @@
 #include <QLabel>
 
 AssetListWindow::AssetListWindow(Tdata &data, const AssetList &list, QWidget *parent)
-    : ReportWindow(data, {list.caption, "查找", "关闭"},
-                   {{"clmc", "材料名称"},
-                    {"clgg", "材料规格"},
-                    {"sl", "件数", Footer::None, nullptr, "0.####"},
-                    {"fldw", "单位"},
-                    {"ssl", "数量", Footer::None, nullptr, "0.######"},
-                    {"jsdw", "单位", Footer::Text, "合计："},
-                    {"zl", "重量(吨)", Footer::Sum, nullptr, "0.000"}},
-                   list.reportTemplate, {Period::WholeMonth}, assetlists::shape, parent),
+    : ReportWindow(
+          data, {list.caption, "查找", "关闭"},
+          {{"clmc", "材料名称"},
+           {"clgg", "材料规格"},
+           GridColumn{"sl", "件数", Footer::None, nullptr, "0.####"}.holding(Figure::Quantity),
+           {"fldw", "单位"},
+           GridColumn{"ssl", "数量", Footer::None, nullptr, "0.######"}.holding(Figure::Quantity),
+           {"jsdw", "单位", Footer::Text, "合计："},
+           GridColumn{"zl", "重量(吨)", Footer::Sum}.holding(Figure::Weight)},
+          list.reportTemplate, {Period::WholeMonth}, assetlists::shape, parent),
       m_list(list)
 {
     filterBar()->addWidget(new QLabel(QString::fromUtf8(list.note)));

@@ -11,7 +11,7 @@ BillLineListWindow::BillLineListWindow(Tdata &data, const BillLineList &list, QW
                     {"kpr", "开票人"},
                     {"clmc", "材料名称"},
                     {"clgg", "材料规格"},
-                    {"sl", "件数"},
+                    GridColumn{"sl", "件数"}.holding(Figure::Quantity),
                     {"fldw", "单位"},
                     {"ckmc", "仓库"},
                     {"cph", "运输车辆"}},

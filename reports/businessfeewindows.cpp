@@ -19,8 +19,6 @@
 namespace
 {
 
-const char *const MoneyFormat = "0,0.00";
-
 ColumnInfo decimalColumn(const char *name)
 {
     return {QLatin1String(name), ColumnType::Decimal, 4, 0};
@@ -64,18 +62,20 @@ private:
 } // namespace
 
 TFormYwfjsqd::TFormYwfjsqd(Tdata &data, QWidget *parent)
-    : ReportWindow(data, {"业务费结算清单", "统计", "关闭"},
-                   {{"htbh", "合同编号"},
-                    {"khmc", "客户名称", Footer::Count},
-                    {"clzf", "租费", Footer::Sum, nullptr, MoneyFormat},
-                    {"zf", "杂费", Footer::None, nullptr, MoneyFormat},
-                    {"fyhj", "小计", Footer::None, nullptr, MoneyFormat},
-                    {"ywfjsbl", "计算比例", Footer::None, nullptr, "0.00"},
-                    {"szf", "收费", Footer::None, nullptr, MoneyFormat},
-                    {"zjdwjh", "租金到位金额", Footer::None, nullptr, MoneyFormat},
-                    {"ywfjsbz", "业务费标准", Footer::None, nullptr, "0.#######"},
-                    {"yjywf", "应得业务费", Footer::Sum, nullptr, MoneyFormat}},
-                   5010, {.period = Period::WholeMonth, .dateCaption = "结算日期"}, nullptr, parent)
+    : ReportWindow(
+          data, {"业务费结算清单", "统计", "关闭"},
+          {{"htbh", "合同编号"},
+           {"khmc", "客户名称", Footer::Count},
+           GridColumn{"clzf", "租费", Footer::Sum}.holding(Figure::Money),
+           GridColumn{"zf", "杂费"}.holding(Figure::Money),
+           GridColumn{"fyhj", "小计"}.holding(Figure::Money),
+           GridColumn{"ywfjsbl", "计算比例", Footer::None, nullptr, "0.00"}.holding(Figure::Price),
+           GridColumn{"szf", "收费"}.holding(Figure::Money),
+           GridColumn{"zjdwjh", "租金到位金额"}.holding(Figure::Money),
+           GridColumn{"ywfjsbz", "业务费标准", Footer::None, nullptr, "0.#######"}.holding(
+               Figure::Price),
+           GridColumn{"yjywf", "应得业务费", Footer::Sum}.holding(Figure::Money)},
+          5010, {.period = Period::WholeMonth, .dateCaption = "结算日期"}, nullptr, parent)
 {
     auto *form = new QFormLayout;
     cxLookupComboBox1 = new QComboBox;
@@ -132,19 +132,19 @@ void TFormYwfjsqd::handResult(Report &report)
 }
 
 TFormYwfzjsb::TFormYwfzjsb(Tdata &data, QWidget *parent)
-    : ReportWindow(data, {"业务费总结算表", "统计", "关闭"},
-                   {{"_ywy", "业务员姓名", Footer::Count, nullptr, nullptr, "个数：0"},
-                    {"_snjzywf", "上年结转业务费", Footer::Sum, nullptr, "0.00"},
-                    {"_bnjk", "本年借款", Footer::Sum, nullptr, "0.00"},
-                    {"_xj", "小计", Footer::Sum, nullptr, "0.00"},
-                    {"_afszfjsywf", "按发生租费计算业务费", Footer::Sum, nullptr, "0.00"},
-                    {"_zczf", "暂存租费", Footer::Sum, nullptr, "0.00"},
-                    {"_azjdwjsywf", "按资金到位计算业务费", Footer::Sum, nullptr, "0.00"},
-                    {"_afszfydywf", "按发生租费应得业务费", Footer::Sum, nullptr, "0.00"},
-                    {"_azjdwydywf", "按资金到位应得业务费", Footer::Sum, nullptr, "0.00"},
-                    {"_byywf", "本月发生业务费", Footer::Sum, nullptr, "0.00"}},
-                   59011, {.period = Period::WholeMonth, .dateCaption = "结算日期"}, nullptr,
-                   parent),
+    : ReportWindow(
+          data, {"业务费总结算表", "统计", "关闭"},
+          {{"_ywy", "业务员姓名", Footer::Count, nullptr, nullptr, "个数：0"},
+           GridColumn{"_snjzywf", "上年结转业务费", Footer::Sum}.holding(Figure::Money),
+           GridColumn{"_bnjk", "本年借款", Footer::Sum}.holding(Figure::Money),
+           GridColumn{"_xj", "小计", Footer::Sum}.holding(Figure::Money),
+           GridColumn{"_afszfjsywf", "按发生租费计算业务费", Footer::Sum}.holding(Figure::Money),
+           GridColumn{"_zczf", "暂存租费", Footer::Sum}.holding(Figure::Money),
+           GridColumn{"_azjdwjsywf", "按资金到位计算业务费", Footer::Sum}.holding(Figure::Money),
+           GridColumn{"_afszfydywf", "按发生租费应得业务费", Footer::Sum}.holding(Figure::Money),
+           GridColumn{"_azjdwydywf", "按资金到位应得业务费", Footer::Sum}.holding(Figure::Money),
+           GridColumn{"_byywf", "本月发生业务费", Footer::Sum}.holding(Figure::Money)},
+          59011, {.period = Period::WholeMonth, .dateCaption = "结算日期"}, nullptr, parent),
       m_progressOwner(this)
 {
     RunButton->setDefault(true);

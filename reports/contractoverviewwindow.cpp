@@ -33,7 +33,8 @@ constexpr auto Sum = GridColumn::Footer::Sum;
 // Money shows as "#,##0.00".
 TableColumn money(const char *field, const char *caption, GridColumn::Footer footer = {})
 {
-    return {FieldType::Money, 0, {field, caption, footer, {}, "#,##0.00"}};
+    return {FieldType::Money, 0,
+            GridColumn{field, caption, footer, {}, "#,##0.00"}.holding(Figure::Money)};
 }
 
 const QList<TableColumn> billColumns = {
@@ -45,7 +46,7 @@ const QList<TableColumn> billColumns = {
     money("yf", "运费", Sum),
     money("scf", "上车费", Sum),
     money("xcf", "卸车费", Sum),
-    {FieldType::Integer, 0, {"cld", "袋数", Sum}},
+    {FieldType::Integer, 0, GridColumn{"cld", "袋数", Sum}.holding(Figure::Count)},
     {FieldType::Text, 60, {"cbf", "装卸队"}},
 };
 const QList<TQLBand> billBands = {{QStringLiteral("单据基本信息"), 4},
@@ -55,13 +56,14 @@ const QList<TQLBand> billBands = {{QStringLiteral("单据基本信息"), 4},
 const QList<TableColumn> materialColumns = {
     {FieldType::Text, 50, {"clmc", "材料名称"}},
     {FieldType::Text, 30, {"clgg", "材料规格"}},
-    {FieldType::Decimal, 4, {"fl", "发出数量"}},
-    {FieldType::Decimal, 4, {"sl", "收料数量"}},
-    {FieldType::Decimal, 4, {"zc", "暂存数量"}},
-    {FieldType::Decimal, 4, {"zz", "在租数量"}},
+    {FieldType::Decimal, 4, GridColumn{"fl", "发出数量"}.holding(Figure::Quantity)},
+    {FieldType::Decimal, 4, GridColumn{"sl", "收料数量"}.holding(Figure::Quantity)},
+    {FieldType::Decimal, 4, GridColumn{"zc", "暂存数量"}.holding(Figure::Quantity)},
+    {FieldType::Decimal, 4, GridColumn{"zz", "在租数量"}.holding(Figure::Quantity)},
     {FieldType::Text, 10, {"fldw", "单位"}},
-    {FieldType::Decimal, 7, {"jz", "单价"}},
-    {FieldType::Money, 0, {"cljz", "价值", Sum, {}, "#,##0.00", "合计：0,0.00"}},
+    {FieldType::Decimal, 7, GridColumn{"jz", "单价"}.holding(Figure::Price)},
+    {FieldType::Money, 0,
+     GridColumn{"cljz", "价值", Sum, {}, "#,##0.00", "合计：0,0.00"}.holding(Figure::Money)},
 };
 const QList<TQLBand> materialBands = {{QStringLiteral("材料"), 2},
                                       {QStringLiteral("业务发生"), 4},
@@ -73,8 +75,8 @@ const QList<TableColumn> penaltyColumns = {
     {FieldType::Text, 50, {"Fjssj", "租费结算日期"}},
     money("zf", "违约租费"),
     {FieldType::Text, 50, {"Fwysj", "违约时间"}},
-    {FieldType::Integer, 0, {"ts", "违约天数"}},
-    {FieldType::Float, 0, {"bfb", "天违约金"}},
+    {FieldType::Integer, 0, GridColumn{"ts", "违约天数"}.holding(Figure::Days)},
+    {FieldType::Float, 0, GridColumn{"bfb", "天违约金"}.holding(Figure::Price)},
     money("fy", "应计违约金", Sum),
 };
 

@@ -68,9 +68,8 @@ void addAmounts(CrossTab &table, const AmountColumn *first, int count)
 {
     for (int i = 0; i < count; ++i) {
         const QString field = QLatin1String(first[i].field);
-        table.addColumn(field, QString::fromUtf8(first[i].caption), QStringLiteral("#,##0.00"));
-        table.setFooter(field,
-                        first[i].summed ? CrossTab::Footer::PlainSum : CrossTab::Footer::None);
+        table.addColumn(field, QString::fromUtf8(first[i].caption), Figure::Money);
+        table.setFooter(field, first[i].summed ? CrossTab::Footer::Sum : CrossTab::Footer::None);
     }
 }
 
@@ -85,8 +84,9 @@ void layOut(CrossTab &table, const QStringList &names)
     QList<CrossTab::Heading> headings;
     for (const QString &name : names)
         headings.append({name, name});
-    for (const QString &prefix : {QuantityPrefix, PricePrefix}) {
-        table.addFamily(prefix, headings, {}, MaterialWidth);
+    for (const auto &[prefix, figure] :
+         {std::pair{QuantityPrefix, Figure::Quantity}, std::pair{PricePrefix, Figure::Price}}) {
+        table.addFamily(prefix, headings, figure, {}, MaterialWidth);
         for (const QString &name : names)
             table.setFooter(prefix + name, CrossTab::Footer::None);
     }

@@ -8,14 +8,16 @@
 #include <QPushButton>
 
 TFormCltshzb1::TFormCltshzb1(Tdata &data, QWidget *parent)
-    : ReportWindow(data, {"材料丢损汇总表", "统计", "关闭"},
-                   {{"clmc", "材料"},
-                    {"zflb", "类别"},
-                    {"zflx", "丢损"},
-                    {"sl", "数量", Footer::None, nullptr, "0.####"},
-                    {"xljg", "单价", Footer::None, nullptr, GridColumn::PriceFormat},
-                    {"hj", "小计", Footer::Sum, nullptr, "0.00##"}},
-                   1188851, {Period::WholeMonth, Contracts::Any}, losssummary::shape, parent)
+    : ReportWindow(
+          data, {"材料丢损汇总表", "统计", "关闭"},
+          {{"clmc", "材料"},
+           {"zflb", "类别"},
+           {"zflx", "丢损"},
+           GridColumn{"sl", "数量", Footer::None, nullptr, "0.####"}.holding(Figure::Quantity),
+           GridColumn{"xljg", "单价", Footer::None, nullptr, GridColumn::PriceFormat}.holding(
+               Figure::Price),
+           GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money)},
+          1188851, {Period::WholeMonth, Contracts::Any}, losssummary::shape, parent)
 {
     Query &list = ListQuery();
     list.addCalculatedField(QStringLiteral("hj"), FieldType::Money);

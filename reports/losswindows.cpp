@@ -20,9 +20,8 @@ namespace
 
 using LossKind = WarehouseLossReport::Kind;
 
-using reportrows::Pieces;
-const char *const AmountFormat = "0.00##"; // the amounts are held with four decimals
 using reportrows::FooterFormat;
+using reportrows::Pieces;
 
 bool isLoss(LossKind kind)
 {
@@ -71,35 +70,38 @@ QList<ReportWindow::Column> WarehouseLossWindow::columnsOf(LossKind kind)
                 {"clmc", "材料名称"},
                 {"clgg", "材料规格"},
                 {"dw", "单位"},
-                {"sl", "数量", Footer::None, nullptr, Pieces},
-                {"xljg", "单价", Footer::None, nullptr, GridColumn::PriceFormat},
-                {"hj", "小计", Footer::Sum, nullptr, AmountFormat}};
+                GridColumn{"sl", "数量", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+                GridColumn{"xljg", "单价", Footer::None, nullptr, GridColumn::PriceFormat}.holding(
+                    Figure::Price),
+                GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money)};
     case LossKind::LossSummary:
         return {{"clmc", "材料名称"},
                 {"clgg", "材料规格"},
                 {"zflx", "丢损类型"},
                 {"dw", "单位"},
-                {"sl", "数量", Footer::None, nullptr, Pieces},
-                {"xljg", "单价", Footer::None, nullptr, GridColumn::PriceFormat},
-                {"hj", "小计", Footer::Sum, nullptr, AmountFormat}};
+                GridColumn{"sl", "数量", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+                GridColumn{"xljg", "单价", Footer::None, nullptr, GridColumn::PriceFormat}.holding(
+                    Figure::Price),
+                GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money)};
     case LossKind::CompensationList:
         return {{"rq", "日期"},
                 {"djbh", "单据"},
                 {"clmc", "材料名称"},
                 {"clgg", "材料规格"},
                 {"fldw", "单位"},
-                {"sl", "件数", Footer::None, nullptr, Pieces},
-                {"dj", "单价", Footer::None, nullptr, GridColumn::PriceFormat},
-                {"hj", "小计", Footer::Sum, nullptr, AmountFormat}};
+                GridColumn{"sl", "件数", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+                GridColumn{"dj", "单价", Footer::None, nullptr, GridColumn::PriceFormat}.holding(
+                    Figure::Price),
+                GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money)};
     case LossKind::CompensationSummary:
         break;
     }
     return {{"clmc", "材料名称"},
             {"clgg", "材料规格"},
             {"fldw", "单位"},
-            {"sl", "丢赔数量", Footer::None, nullptr, Pieces},
-            {"dcsl", "抵冲数量", Footer::None, nullptr, Pieces},
-            {"hj", "费用", Footer::Sum, nullptr, AmountFormat}};
+            GridColumn{"sl", "丢赔数量", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+            GridColumn{"dcsl", "抵冲数量", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+            GridColumn{"hj", "费用", Footer::Sum}.holding(Figure::Money)};
 }
 
 WarehouseLossWindow::WarehouseLossWindow(Tdata &data, const WarehouseLossReport &report,

@@ -18,16 +18,18 @@ using reportrows::FooterFormat;
 } // namespace
 
 TFormXlclfqd::TFormXlclfqd(Tdata &data, QWidget *parent)
-    : ReportWindow(data, {"购买、丢赔材料清单", "统计", "关闭"},
-                   {{"rq", "日期"},
-                    {"djbh", "单据编号"},
-                    {"clmc", "材料名称"},
-                    {"sl", "数量", Footer::None, nullptr, "0.####"},
-                    {"jsdw", "单位"},
-                    {"dj", "单价", Footer::None, nullptr, GridColumn::PriceFormat},
-                    {"lx", "赔/付"},
-                    {"hj", "小计", Footer::Sum, nullptr, "0.00##"}},
-                   88851, {Period::WholeMonth, Contracts::Any}, purchasesalelines::shape, parent)
+    : ReportWindow(
+          data, {"购买、丢赔材料清单", "统计", "关闭"},
+          {{"rq", "日期"},
+           {"djbh", "单据编号"},
+           {"clmc", "材料名称"},
+           GridColumn{"sl", "数量", Footer::None, nullptr, "0.####"}.holding(Figure::Quantity),
+           {"jsdw", "单位"},
+           GridColumn{"dj", "单价", Footer::None, nullptr, GridColumn::PriceFormat}.holding(
+               Figure::Price),
+           {"lx", "赔/付"},
+           GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money)},
+          88851, {Period::WholeMonth, Contracts::Any}, purchasesalelines::shape, parent)
 {
     Query &list = ListQuery();
     list.addCalculatedField(QStringLiteral("hj"), FieldType::Money);

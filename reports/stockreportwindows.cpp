@@ -55,23 +55,28 @@ StockMovementWindow::StockMovementWindow(Tdata &data, const Layout &layout, QWid
 QList<ReportWindow::Column> StockMovementWindow::columnsOf(const Layout &layout)
 {
     QList<Column> columns = layout.firstColumns;
-    const char *const movements[][2] = {{"gm", "购买"},
-                                        {"zr", "转入"},
-                                        {"zc", "暂存"},
-                                        {"sl", "收料"},
-                                        {"tr", "调入"},
-                                        {"tc", "调出"},
-                                        {"cs", "出售"},
-                                        {"gh", "转出"},
-                                        {"th", "退还"},
-                                        {"fl", "发料"},
-                                        {"sy", layout.difference},
-                                        {"kc", layout.opening},
-                                        {"qm", layout.closing},
-                                        {"cljz", "单价"}};
+    const struct {
+        const char *field;
+        const char *caption;
+        Figure kind;
+    } movements[] = {{"gm", "购买", Figure::Quantity},
+                     {"zr", "转入", Figure::Quantity},
+                     {"zc", "暂存", Figure::Quantity},
+                     {"sl", "收料", Figure::Quantity},
+                     {"tr", "调入", Figure::Quantity},
+                     {"tc", "调出", Figure::Quantity},
+                     {"cs", "出售", Figure::Quantity},
+                     {"gh", "转出", Figure::Quantity},
+                     {"th", "退还", Figure::Quantity},
+                     {"fl", "发料", Figure::Quantity},
+                     {"sy", layout.difference, Figure::Quantity},
+                     {"kc", layout.opening, Figure::Quantity},
+                     {"qm", layout.closing, Figure::Quantity},
+                     {"cljz", "单价", Figure::Price}};
     for (const auto &m : movements)
-        columns.append({m[0], m[1], Footer::None, nullptr, Pieces});
-    columns.append({"fy", "小计", Footer::None, nullptr, Amount});
+        columns.append(
+            GridColumn{m.field, m.caption, Footer::None, nullptr, Pieces}.holding(m.kind));
+    columns.append(GridColumn{"fy", "小计"}.holding(Figure::Money));
     return columns;
 }
 
@@ -211,39 +216,48 @@ QList<ReportWindow::Column> StockReportWindow::columnsOf(StockReport::Kind kind)
 {
     switch (kind) {
     case Kind::AssetDetail:
-        return {{"clgg", "材料规格"},
-                {"zr_sl", "转租", Footer::None, nullptr, Pieces},
-                {"zc_sl", "租出", Footer::None, nullptr, Pieces},
-                {"zczc_sl", "暂存", Footer::None, nullptr, Pieces},
-                {"tb_sl", "调拨", Footer::None, nullptr, Pieces},
-                {"kc_sl", "库存", Footer::None, nullptr, Pieces},
-                {"zy_sl", "自有数", Footer::None, nullptr, Pieces}};
+        return {
+            {"clgg", "材料规格"},
+            GridColumn{"zr_sl", "转租", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+            GridColumn{"zc_sl", "租出", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+            GridColumn{"zczc_sl", "暂存", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+            GridColumn{"tb_sl", "调拨", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+            GridColumn{"kc_sl", "库存", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+            GridColumn{"zy_sl", "自有数", Footer::None, nullptr, Pieces}.holding(Figure::Quantity)};
     case Kind::AssetSummary:
-        return {{"clmc", "材料名称"},
-                {"zr", "转租", Footer::None, nullptr, Pieces},
-                {"zc", "租出", Footer::None, nullptr, Pieces},
-                {"zczc", "暂存", Footer::None, nullptr, Pieces},
-                {"tb", "调拨", Footer::None, nullptr, Pieces},
-                {"kc", "库存", Footer::None, nullptr, Pieces},
-                {"zy_sl", "自有数", Footer::None, nullptr, Pieces}};
+        return {
+            {"clmc", "材料名称"},
+            GridColumn{"zr", "转租", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+            GridColumn{"zc", "租出", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+            GridColumn{"zczc", "暂存", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+            GridColumn{"tb", "调拨", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+            GridColumn{"kc", "库存", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+            GridColumn{"zy_sl", "自有数", Footer::None, nullptr, Pieces}.holding(Figure::Quantity)};
     case Kind::CountList:
-        return {{"rq", "日期"},       {"pcdbh", "单据"},
-                {"clmc", "材料名称"}, {"clgg", "材料规格"},
-                {"fldw", "单位"},     {"js", "件数", Footer::None, nullptr, Pieces},
-                {"jsdw", "单位"},     {"hj", "小计", Footer::None, nullptr, Pieces}};
+        return {{"rq", "日期"},
+                {"pcdbh", "单据"},
+                {"clmc", "材料名称"},
+                {"clgg", "材料规格"},
+                {"fldw", "单位"},
+                GridColumn{"js", "件数", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+                {"jsdw", "单位"},
+                GridColumn{"hj", "小计", Footer::None, nullptr, Pieces}.holding(Figure::Quantity)};
     case Kind::CountSummary:
-        return {{"clmc", "材料名称"}, {"clgg", "材料规格"},
-                {"fldw", "单位"},     {"js", "件数", Footer::None, nullptr, Pieces},
-                {"jsdw", "单位"},     {"hj", "小计", Footer::None, nullptr, Pieces}};
+        return {{"clmc", "材料名称"},
+                {"clgg", "材料规格"},
+                {"fldw", "单位"},
+                GridColumn{"js", "件数", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+                {"jsdw", "单位"},
+                GridColumn{"hj", "小计", Footer::None, nullptr, Pieces}.holding(Figure::Quantity)};
     case Kind::Purchases:
     case Kind::Sales:
         break;
     }
     return {{"clmc", "材料名称"},
             {"jsdw", "单位"},
-            {"sl", "数量", Footer::None, nullptr, Pieces},
-            {"je", "金额", Footer::Sum, nullptr, "0,0.00"},
-            {"zl", "吨位", Footer::Sum, nullptr, Pieces}};
+            GridColumn{"sl", "数量", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+            GridColumn{"je", "金额", Footer::Sum}.holding(Figure::Money),
+            GridColumn{"zl", "吨位", Footer::Sum}.holding(Figure::Weight)};
 }
 
 StockReportWindow::StockReportWindow(Tdata &data, const StockReport &report, QWidget *parent)

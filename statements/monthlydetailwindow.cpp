@@ -26,7 +26,7 @@ const QString DataSetName = QStringLiteral("月租费结算明细");
 
 TableField moneyField(const QString &name, const char *format)
 {
-    return {name, FieldType::Money, 0, QString::fromLatin1(format)};
+    return {name, FieldType::Money, 0, QString::fromLatin1(format), Figure::Money};
 }
 
 // The table's fields: the fixed ones, then a column per category.
@@ -44,7 +44,7 @@ QList<TableField> fieldsOf(const QList<DetailCategory> &categories)
                              moneyField(QStringLiteral("Dhj"), "0,0.00")};
     for (const DetailCategory &c : categories)
         fields.append({MonthlyDetail::categoryField(c.zflb_bh), FieldType::Decimal, 4,
-                       QStringLiteral("0.00")});
+                       QStringLiteral("0.00"), Figure::Money});
     return fields;
 }
 

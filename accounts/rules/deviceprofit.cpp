@@ -1,6 +1,7 @@
 #include "deviceprofit.h"
 
 #include "gbk.h"
+#include "gridcolumn.h"
 #include "operatorvoice.h"
 #include "remoteconnection.h"
 
@@ -60,10 +61,14 @@ void DeviceProfitTable::rebuild()
     rows.addDataField(QStringLiteral("device_lx"), FieldType::Text, 40);
     rows.addDataField(QStringLiteral("device_bh"), FieldType::Integer);
     // Money, to the fen and grouped, in the cells as in their footers and the printout.
+    QStringList sums;
     for (const ExpenseType &t : m_types)
-        rows.addDataField(fieldOf(t.bh), FieldType::Decimal, 4)
-            ->setDisplayFormat(QLatin1String(MoneyFormat));
-    rows.addDataField(kHj, FieldType::Decimal, 4)->setDisplayFormat(QLatin1String(MoneyFormat));
+        sums << fieldOf(t.bh);
+    sums << kHj;
+    for (const QString &sum : sums)
+        GridColumn{sum}
+            .holding(Figure::Money)
+            .describe(*rows.addDataField(sum, FieldType::Decimal, 4));
     rows.open();
 }
 

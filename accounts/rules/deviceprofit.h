@@ -27,8 +27,6 @@ public:
     // has sums but no column yet (added, or deleted with its records left).
     const QList<ExpenseType> &types() const { return m_types; }
     static QString fieldOf(int typeKey) { return QStringLiteral("FFcflx_%1").arg(typeKey); }
-    // The sums' format: money, to the fen.
-    static constexpr const char *MoneyFormat = "#,##0.00";
     // The width of a type's column: 8 pixels per GBK byte of the trimmed name.
     static int columnWidth(const QString &typeName);
 

@@ -249,8 +249,11 @@ void BillFrame::LoadBill(int djBh)
                   {{QStringLiteral("_dj_bh"), djBh},
                    {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}});
     if (!transport.rows.isEmpty()) {
+        // An amount, shown to the fen as 内部运费管理 shows the same row.
         internalFreight =
-            fieldvalue::toDecimal(transport.value(0, QStringLiteral("yf"))).normalized().toString();
+            Money::fromDecimal(fieldvalue::toDecimal(transport.value(0, QStringLiteral("yf"))))
+                .roundedToFen()
+                .toString();
         weightText =
             fieldvalue::toDecimal(transport.value(0, QStringLiteral("zl"))).normalized().toString();
     }
@@ -628,7 +631,7 @@ void BillFrame::writeTransport(int djBh)
         {{QStringLiteral("_rq"), m_header.fieldByName(QStringLiteral("rq"))->value()},
          {QStringLiteral("_djbh"), headerText(m_kind.numberColumn)},
          {QStringLiteral("_zl"), QVariant::fromValue(weight)},
-         {QStringLiteral("_yf"), QVariant::fromValue(Money::fromDecimal(freight))},
+         {QStringLiteral("_yf"), QVariant::fromValue(Money::fromDecimal(freight).roundedToFen())},
          {QStringLiteral("_ysmdd"), transportDestination()},
          {QStringLiteral("_cph"), headerText("Cph")},
          {QStringLiteral("_dj_bh"), djBh},

@@ -9,20 +9,20 @@
 namespace
 {
 
-using Figure = std::optional<Decimal>;
+using MaybeFigure = std::optional<Decimal>;
 
-Figure figure(const QVariant &v)
+MaybeFigure figure(const QVariant &v)
 {
-    return v.isNull() ? Figure() : Figure(fieldvalue::toDecimal(v));
+    return v.isNull() ? MaybeFigure() : MaybeFigure(fieldvalue::toDecimal(v));
 }
 
-QVariant cell(const Figure &f)
+QVariant cell(const MaybeFigure &f)
 {
     return f ? QVariant::fromValue(*f) : QVariant();
 }
 
 // A sum that stays empty until a value is added, as SQL's sum() over empty values.
-void add(Figure &sum, const Figure &value)
+void add(MaybeFigure &sum, const MaybeFigure &value)
 {
     if (value)
         sum = sum.value_or(Decimal()) + *value;
@@ -31,14 +31,14 @@ void add(Figure &sum, const Figure &value)
 // The figures of `pieces` of one specification, exact: the quantity in settlement units, the
 // weight in tonnes and the value; empty where the catalogue leaves a factor empty.
 struct Figures {
-    Figure quantity, tonnes;
+    MaybeFigure quantity, tonnes;
     Decimal value;
 };
 
 Figures figuresOf(const ResultSet &rows, int row, const Decimal &pieces)
 {
-    const Figure cs = figure(rows.value(row, QStringLiteral("cs")));
-    const Figure zl = figure(rows.value(row, QStringLiteral("zl")));
+    const MaybeFigure cs = figure(rows.value(row, QStringLiteral("cs")));
+    const MaybeFigure zl = figure(rows.value(row, QStringLiteral("zl")));
     const Decimal price = figure(rows.value(row, QStringLiteral("cljz"))).value_or(Decimal());
     Figures f;
     if (cs)
@@ -93,7 +93,7 @@ ResultSet summaryFigures(const ResultSet &pieces)
     struct Row {
         QVariant clmc, jsdw;
         Decimal price;
-        Figure quantity, tonnes;
+        MaybeFigure quantity, tonnes;
         Decimal value;
     };
     QList<Row> rows;

@@ -7,18 +7,17 @@ namespace
 
 // The width 0 leaves the column to the grid.
 CrossTab::Column column(const QString &field, const QString &caption, CrossTab::Kind kind,
-                        const QString &format = {}, int width = 0)
+                        const QString &format = {}, int width = 0, Figure figure = Figure::None)
 {
     CrossTab::Column c;
     c.field = field;
     c.caption = caption;
-    c.kind = kind;
+    c.holds = kind;
+    c.kind = figure;
     c.format = format;
     c.width = width > 0 ? width : -1;
-    if (kind == CrossTab::Kind::Number) {
+    if (kind == CrossTab::Kind::Number)
         c.footer = GridColumn::Footer::Sum;
-        c.footerFormat = QLatin1String(CrossTab::FooterFormat);
-    }
     return c;
 }
 
@@ -72,18 +71,18 @@ bool CrossTab::hasRow(const QDate &date, const QString &bill) const
     return m_rows.contains({date, rentvalues::collatedKey(m_byBill ? bill : QString())});
 }
 
-void CrossTab::addFamily(const QString &fieldPrefix, const QList<Heading> &headings,
+void CrossTab::addFamily(const QString &fieldPrefix, const QList<Heading> &headings, Figure figure,
                          const QString &cellFormat, int width)
 {
     for (const Heading &h : headings)
-        addColumn(fieldPrefix + h.key, h.caption, cellFormat, width);
+        addColumn(fieldPrefix + h.key, h.caption, figure, cellFormat, width);
 }
 
-void CrossTab::addColumn(const QString &field, const QString &caption, const QString &cellFormat,
-                         int width)
+void CrossTab::addColumn(const QString &field, const QString &caption, Figure figure,
+                         const QString &cellFormat, int width)
 {
     m_fields.insert(field, int(m_columns.size()));
-    m_columns.append(column(field, caption, Kind::Number, cellFormat, width));
+    m_columns.append(column(field, caption, Kind::Number, cellFormat, width, figure));
 }
 
 void CrossTab::setFooter(const QString &field, Footer footer)
@@ -91,10 +90,9 @@ void CrossTab::setFooter(const QString &field, Footer footer)
     if (!hasColumn(field))
         return;
     Column &c = m_columns[m_fields.value(field)];
-    if (c.kind != Kind::Number)
+    if (c.holds != Kind::Number)
         return;
     c.footer = footer == Footer::None ? GridColumn::Footer::None : GridColumn::Footer::Sum;
-    c.footerFormat = footer == Footer::Sum ? QLatin1String(FooterFormat) : QString();
 }
 
 CrossTab::Row *CrossTab::row(const QDate &date, const QString &bill)

@@ -24,14 +24,14 @@ public:
     enum class Kind { Date, Bill, Number, Text };
     // What the footer shows under a number column.
     enum class Footer {
-        Sum,      // the sum in `FooterFormat`
-        PlainSum, // the sum as its own text
+        Sum, // the sum of the figures as the cells show them
         None,
     };
-    // A grid column with the kind of its values: its format is the cells' (empty: the value's
-    // own text), a number column's footer is the sum in `FooterFormat` until `setFooter`.
+    // A grid column with the kind of its values and, for numbers, what they stand for: its
+    // format is the cells' (empty: the figure's), a number column's footer is the sum of its
+    // figures as they show, in their format, until `setFooter`.
     struct Column : GridColumn {
-        Kind kind = Kind::Number;
+        Kind holds = Kind::Number;
     };
     // A column of a family: the key its values are looked up by, and its caption.
     struct Heading {
@@ -50,9 +50,6 @@ public:
         QHash<QString, QString> texts; // by field, of the text columns
     };
 
-    // Numbers are summed in the footer with this pattern.
-    static constexpr const char *FooterFormat = "0.000";
-
     // Forgets every column and row: a new run starts from nothing.
     void clear(bool byBill);
     bool byBill() const { return m_byBill; }
@@ -69,10 +66,10 @@ public:
     void setText(const QDate &date, const QString &bill, const QString &field, const QString &text);
     bool hasRow(const QDate &date, const QString &bill) const;
     // One column per heading, in the headings' order, fields `fieldPrefix` + key.
-    void addFamily(const QString &fieldPrefix, const QList<Heading> &headings,
+    void addFamily(const QString &fieldPrefix, const QList<Heading> &headings, Figure figure,
                    const QString &cellFormat = {}, int width = 0);
-    void addColumn(const QString &field, const QString &caption, const QString &cellFormat = {},
-                   int width = 0);
+    void addColumn(const QString &field, const QString &caption, Figure figure,
+                   const QString &cellFormat = {}, int width = 0);
     void setFooter(const QString &field, Footer footer);
     bool hasColumn(const QString &field) const { return m_fields.contains(field); }
     const QList<Column> &columns() const { return m_columns; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fieldtypes.h"
+#include "figure.h"
 
 #include <QList>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <cstddef>
 
 class DataSet;
+class Field;
 
 // A text of a column description: a literal of a table (UTF-8 or UTF-16, `nullptr` for none)
 // or a text made at run time (a material's name). It is the QString it holds.
@@ -30,7 +32,9 @@ public:
 //
 // The first six members are written in order (`{"hj", "金额", Footer::Sum, nullptr, "0.00"}`);
 // a column with a width or a column the operator does not edit is written with its names
-// (`{.field = "clgg", .caption = "规格", .readOnly = true}`) or by `sized()`.
+// (`{.field = "clgg", .caption = "规格", .readOnly = true}`) or by `sized()`. A column of
+// figures says what they stand for (`GridColumn{"hj", "数量"}.holding(Figure::Quantity)`,
+// or `.kind` last among the names); its cells and its sum show as that kind shows.
 struct GridColumn {
     // An amount of money as every window shows it, in cells, footers and form fields: two
     // decimals, the thousands grouped.
@@ -38,6 +42,8 @@ struct GridColumn {
     // A price in the general number format, the places it holds and no more (120, 2.5,
     // 0.0125), also where it is held in a money field.
     static constexpr const char16_t *PriceFormat = u"0.#######";
+    // A weight in tonnes: at most four places, as the bills show theirs.
+    static constexpr const char16_t *WeightFormat = u"0.####";
 
     // What the footer under the column shows.
     enum class Footer {
@@ -56,6 +62,26 @@ struct GridColumn {
     int width = -1;               // pixels; -1: as the grid (or the family) sizes it
     bool readOnly = false;        // in an editable grid: a column the operator does not edit
     ColumnText sumField = {};     // a Sum footer summing another field of the table
+    Figure kind = Figure::None;   // what the column's figures stand for
+
+    // The display format of a kind of figure: money to the fen and grouped, a weight to four
+    // places, a price to the places it holds; empty for the others, whose fields show every
+    // place they hold in the general number format (a date its own).
+    static QString formatOf(Figure kind);
+    // The format the cells show: money and weights always as their kind shows them, any other
+    // figure in the column's own format where it gives one.
+    QString shownFormat() const;
+    // The format of a sum under the column: the footer's own, the column's where it puts a
+    // label before the number or its kind does not decide, else the kind's.
+    QString sumFormat() const;
+    // Gives a field of the column what it holds and the format its cells show.
+    void describe(Field &field) const;
+    GridColumn holding(Figure figure) const
+    {
+        GridColumn c = *this;
+        c.kind = figure;
+        return c;
+    }
 
     // The format the cells show: `format` without a label a sum's footer puts before its
     // number ("合计：0,0.00" shows its cells as "0,0.00"), so that no cell reads as a total.

@@ -2,19 +2,17 @@
 
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 
 class Field;
 
 // Whether a field shows money, decided in one place for the edits and the grids of every
-// window by what its column holds, not by the type a backend sends: an amount read through
+// window by what its column declares, not by the type a backend sends: an amount read through
 // the server arrives as a plain decimal, a quantity of four places alike.
 namespace moneycolumn
 {
 
-// A column of money: a field of the money type, or the schema's money column of the first of
-// `tables` (those the row is read from) that has the column. A name no table of `tables` has
-// holds money when every table of the schema that has it keeps money in it.
+// A column of money: a field of the money type or declared money, or the schema's money
+// column of the first of `tables` (those the row is read from) that has the column.
 bool holdsMoney(const Field &field, const QStringList &tables = {});
 
 // The format an amount shows in: its column's own format, or GridColumn::MoneyFormat where it

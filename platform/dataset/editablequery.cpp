@@ -2,6 +2,7 @@
 
 #include "dataseterror.h"
 #include "remoteconnection.h"
+#include "tabledefs.h"
 #include "transaction.h"
 
 #include <QScopedValueRollback>
@@ -102,6 +103,10 @@ void EditableQuery::openData()
     m_pending.clear();
     m_deleted.clear();
     Query::openData();
+    // The rows are the table's: each stored column's figure is the one the schema declares.
+    for (int i = 0; i < fieldCount(); ++i)
+        if (Field *f = field(i); f->figure() == Figure::None)
+            f->setFigure(schema::figureOf({m_table}, f->name()));
 }
 
 void EditableQuery::requireTable() const

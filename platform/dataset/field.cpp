@@ -254,5 +254,14 @@ void Field::setText(const QString &text)
         setValue(text.isEmpty() ? QVariant() : QVariant(text));
         return;
     }
+    // Money is held as it shows: an amount typed with parts of a fen is rounded to the fen,
+    // once, from the exact figure typed.
+    if (m_figure == Figure::Money) {
+        const QVariant typed = namingField(
+            [&] { return fieldvalue::parseText(text, FieldType::Decimal, Decimal::MaxScale); });
+        setValue(typed.isValid() ? QVariant::fromValue(fieldvalue::toDecimal(typed).rounded(2))
+                                 : typed);
+        return;
+    }
     setValue(namingField([&] { return fieldvalue::parseText(text, m_type, m_scale); }));
 }

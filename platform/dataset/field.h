@@ -2,6 +2,7 @@
 
 #include "decimal.h"
 #include "fieldtypes.h"
+#include "figure.h"
 #include "listeners.h"
 
 #include <QDate>
@@ -62,6 +63,9 @@ public:
     void setVisible(bool visible) { m_visible = visible; }
     Qt::Alignment alignment() const;
     void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
+    // What the field's figure stands for, as its column declares it (figure.h).
+    Figure figure() const { return m_figure; }
+    void setFigure(Figure figure) { m_figure = figure; }
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     // Texts of true and false, "是;否" for example.
@@ -138,6 +142,7 @@ private:
     bool m_required = false;
     bool m_visible = true;
     Qt::Alignment m_alignment;
+    Figure m_figure = Figure::None;
     int m_tag = 0;
     QString m_booleanTexts = QStringLiteral("True;False");
 };

@@ -44,33 +44,39 @@ ColumnDef text(const char *name, int length = 0, const char *defaultSql = nullpt
     return c;
 }
 
-ColumnDef decimal(const char *name, int precision, int scale, const char *defaultSql = nullptr)
+ColumnDef decimal(const char *name, int precision, int scale, Figure figure,
+                  const char *defaultSql = nullptr)
 {
     ColumnDef c = column(name, ColumnKind::Decimal, defaultSql);
     c.precision = precision;
     c.scale = scale;
+    c.figure = figure;
     return c;
 }
 
 ColumnDef money(const char *name)
 {
-    return decimal(name, 19, 4);
+    return decimal(name, 19, 4, Figure::Money);
 }
 ColumnDef quantity(const char *name)
 {
-    return decimal(name, 18, 4);
+    return decimal(name, 18, 4, Figure::Quantity);
 }
 ColumnDef price(const char *name, const char *defaultSql = nullptr)
 {
-    return decimal(name, 18, 7, defaultSql);
+    return decimal(name, 18, 7, Figure::Price, defaultSql);
 }
 ColumnDef date(const char *name)
 {
-    return column(name, ColumnKind::Date);
+    ColumnDef c = column(name, ColumnKind::Date);
+    c.figure = Figure::Date;
+    return c;
 }
 ColumnDef dateTime(const char *name)
 {
-    return column(name, ColumnKind::DateTime);
+    ColumnDef c = column(name, ColumnKind::DateTime);
+    c.figure = Figure::Date;
+    return c;
 }
 
 ColumnDef required(ColumnDef c)
@@ -112,7 +118,7 @@ QList<TableDef> applicationCoreTables()
                         integer("zdtzfs"),    price("ywtcfbfb"),
                         integer("ywtcfjsfs"), integer("jszq"),
                         money("clyf"),        money("scf"),
-                        money("xcf"),         decimal("df", 18, 3),
+                        money("xcf"),         decimal("df", 18, 3, Figure::Price),
                         quantity("yszddw"),   integer("kscl"),
                         integer("tzqsrq"),    integer("is_csh", "1"),
                         dateTime("ks_sj"),    integer("djgx", "0"),
@@ -186,7 +192,7 @@ QList<TableDef> contractTableDefs()
                text("lxsj", 30),
                text("fax", 20),
                text("sfzhm", 20),
-               decimal("gczj", 18, 2),
+               decimal("gczj", 18, 2, Figure::Money),
                integer("htlx"),
                integer("sbht", "1"),
                integer("jsfs"),
@@ -199,7 +205,7 @@ QList<TableDef> contractTableDefs()
                integer("tcfjsfs"),
                text("fwmm", 12),
                text("email", 30),
-               decimal("df", 18, 3),
+               decimal("df", 18, 3, Figure::Price),
                integer("dq_bh", "0"),
                integer("sl_clxt", "0"),
                integer("zlztts", "0"),
@@ -410,9 +416,10 @@ QList<TableDef> accountsAndEquipmentTables()
         table("dev_ice",
               {id("id"), required(integer("ht_bh")), required(integer("device_bh", "0")),
                required(integer("device_clgg_bh")), text("device_tech", 50),
-               required(decimal("tczf", 18, 5)), required(money("yj")), required(integer("fkfs")),
-               required(decimal("gz", 18, 5)), required(integer("rs")), text("ghdz", 120),
-               text("hhdz", 120), text("ysfs", 50), text("yt", 120)},
+               required(decimal("tczf", 18, 5, Figure::Money)), required(money("yj")),
+               required(integer("fkfs")), required(decimal("gz", 18, 5, Figure::Price)),
+               required(integer("rs")), text("ghdz", 120), text("hhdz", 120), text("ysfs", 50),
+               text("yt", 120)},
               {}, byContract),
         table("device_cf",
               {id("bh"), required(text("pzh", 30)), required(date("rq")), required(integer("cflx")),
@@ -560,4 +567,12 @@ QString schema::identityColumn(QStringView table)
         if (c.identity)
             return c.name;
     return {};
+}
+
+Figure schema::figureOf(const QStringList &tables, QStringView column)
+{
+    for (const QString &table : tables)
+        if (const ColumnDef *c = findColumn(table, column))
+            return c->figure;
+    return Figure::None;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "figure.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,7 @@ struct ColumnDef {
     bool notNull = false;
     bool identity = false;
     QString defaultSql; // SQL literal; empty = no default
+    Figure figure = Figure::None;
 };
 
 struct ForeignKeyDef {
@@ -56,6 +59,8 @@ const QList<TableDef> &companyTables();
 const TableDef &centralInitTable();          // table `init` of the maker's central database
 const TableDef *findTable(QStringView name); // case-insensitive
 const ColumnDef *findColumn(QStringView table, QStringView column);
+// What the column of the first of `tables` that has it holds; None where none has it.
+Figure figureOf(const QStringList &tables, QStringView column);
 QString identityColumn(QStringView table); // empty when the table has none
 
 } // namespace schema

@@ -134,7 +134,7 @@ void build(RemoteConnection &rado, const BillStatement &member, const Options &o
         for (int r = 0; r < materials.rows.size(); ++r)
             headings.append({keyText(materials.value(r, QStringLiteral("cl_bh"))),
                              keyText(materials.value(r, QStringLiteral("clmc")))});
-        table.addFamily(QStringLiteral("FFclmc_"), headings);
+        table.addFamily(QStringLiteral("FFclmc_"), headings, Figure::Quantity);
     }
     const bool losses = options.fees && member.lossTable;
     if (losses) {
@@ -143,7 +143,7 @@ void build(RemoteConnection &rado, const BillStatement &member, const Options &o
         for (int r = 0; r < types.rows.size(); ++r)
             headings.append({keyText(types.value(r, QStringLiteral("bh"))),
                              keyText(types.value(r, QStringLiteral("zflx")))});
-        table.addFamily(QStringLiteral("FFxlmc_"), headings);
+        table.addFamily(QStringLiteral("FFxlmc_"), headings, Figure::Quantity);
     }
     if (options.fees) {
         const ResultSet sums = rado.query(sql.feeSums(), params);
@@ -151,7 +151,7 @@ void build(RemoteConnection &rado, const BillStatement &member, const Options &o
             if (!rentvalues::decimalOf(sums.value(0, QLatin1String(fee.column)), AmountScale)
                      .isZero())
                 table.addColumn(QLatin1String(fee.field), QString::fromUtf8(fee.caption),
-                                QString::fromUtf8(fee.format));
+                                Figure::Money, QString::fromUtf8(fee.format));
     }
     if (materials.rows.isEmpty())
         return;

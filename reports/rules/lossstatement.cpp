@@ -52,7 +52,7 @@ void layOut(const Layout &layout, CrossTab &table)
     table.clear(true);
     table.addKeyColumns({});
     table.addTextColumn(QStringLiteral("_clmc"), QStringLiteral("材料名称"));
-    table.addFamily(QStringLiteral("F_xl_"), layout.types);
+    table.addFamily(QStringLiteral("F_xl_"), layout.types, Figure::Quantity);
     table.setBands(layout.bands);
 }
 

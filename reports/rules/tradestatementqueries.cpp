@@ -60,7 +60,7 @@ bool build(RemoteConnection &rado, const TradeStatement &statement, int htBh, in
         headings.append({QString::number(r), materialNames.last()});
     }
     table.addKeyColumns(QString());
-    table.addFamily(QStringLiteral("FFclmc_"), headings);
+    table.addFamily(QStringLiteral("FFclmc_"), headings, Figure::Quantity);
 
     // Pieces summed per factor here, multiplied exactly afterwards.
     ResultSet values = rado.query(

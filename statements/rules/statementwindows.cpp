@@ -59,7 +59,7 @@ StatementEngineParts byName(RemoteConnection &c, const CompanySettings &settings
         QList<std::pair<TableField, QString>> added;
         for (const ByNameStatement::ChargeColumn &column : columns)
             added.append({{ByNameStatement::chargeField(column.bh), FieldType::Decimal, 8,
-                           QStringLiteral("#,##0.00")},
+                           QStringLiteral("#,##0.00"), Figure::Money},
                           column.caption});
         return added;
     };
@@ -70,25 +70,40 @@ TableField text(const char *name, int size = 20)
 {
     return {QString::fromLatin1(name), FieldType::Text, size, {}};
 }
-TableField integer(const char *name)
+TableField integer(const char *name, Figure figure = Figure::None)
 {
-    return {QString::fromLatin1(name), FieldType::Integer, 0, {}};
+    return {QString::fromLatin1(name), FieldType::Integer, 0, {}, figure};
+}
+TableField days(const char *name)
+{
+    return integer(name, Figure::Days);
 }
 // "Floating point" in the window tables; held exact, so that a footer's sum is exact too.
-TableField number(const char *name, const char *format = "")
+TableField number(const char *name, Figure figure, const char *format = "")
 {
-    return {QString::fromLatin1(name), FieldType::Decimal, 8, QString::fromLatin1(format)};
+    return {QString::fromLatin1(name), FieldType::Decimal, 8, QString::fromLatin1(format), figure};
+}
+TableField quantity(const char *name)
+{
+    return number(name, Figure::Quantity);
+}
+TableField price(const char *name)
+{
+    return number(name, Figure::Price);
 }
 // The amounts of the engines' rows, shown to the fen and grouped as their footers are.
-constexpr const char *MoneyFormat = "#,##0.00";
-
+TableField amount(const char *name, const char *format = "")
+{
+    return number(name, Figure::Money, format);
+}
 TableField money(const char *name)
 {
-    return {QString::fromLatin1(name), FieldType::Money, 0, {}};
+    return {QString::fromLatin1(name), FieldType::Money, 0, {}, Figure::Money};
 }
 TableField date(const char *name, const char *format = "")
 {
-    return {QString::fromLatin1(name), FieldType::Date, 0, QString::fromLatin1(format)};
+    return {QString::fromLatin1(name), FieldType::Date, 0, QString::fromLatin1(format),
+            Figure::Date};
 }
 
 StatementCommand command(const char *id, const QString &windowCaption, bool minDays = false)
@@ -119,10 +134,9 @@ StatementWindowSpec ordinary(const char *windowClass, const QString &caption, En
                  {"ts", "天数"},
                  {"fy", "租费"}}}};
     w.footers = {{"fy", "js_fy"}};
-    w.fields = {text("clmc", 40), text("flrq", 30),         text("slrq", 30),
-                integer("ts"),    text("slsl", 18),         text("flsl", 18),
-                number("ssl"),    text("ljsl", 18),         number("fy", MoneyFormat),
-                text("zjjg", 18), number("js_fy", "0,0.00")};
+    w.fields = {text("clmc", 40), text("flrq", 30), text("slrq", 30),         days("ts"),
+                text("slsl", 18), text("flsl", 18), quantity("ssl"),          text("ljsl", 18),
+                amount("fy"),     text("zjjg", 18), amount("js_fy", "0,0.00")};
     return w;
 }
 
@@ -137,11 +151,10 @@ StatementWindowSpec settlement(const char *windowClass, const QString &caption,
                {"收料", {{"slrq", "日期"}, {"slsl", "数量"}, {"sl_sl", "件数"}}},
                {"租金", {{"zjjg", "日租金"}, {"ts", "天数"}, {"fy", "金额"}}},
                {"累计", {{"ljsl", "在租数量"}}}};
-    w.fields = {text("clmc", 40), text("clgg"),     text("flrq", 30),
-                text("slrq", 30), integer("ts"),    text("flsl", 18),
-                text("slsl", 18), text("ljsl", 18), number("fy", MoneyFormat),
-                text("zjjg", 18), text("jsdw"),     number("sjms"),
-                number("sl_sl"),  text("fl_fl")};
+    w.fields = {text("clmc", 40),  text("clgg"),     text("flrq", 30), text("slrq", 30),
+                days("ts"),        text("flsl", 18), text("slsl", 18), text("ljsl", 18),
+                amount("fy"),      text("zjjg", 18), text("jsdw"),     quantity("sjms"),
+                quantity("sl_sl"), text("fl_fl")};
     w.gridNote = QStringLiteral("本租费单中租费含递增租费");
     return w;
 }
@@ -160,9 +173,9 @@ StatementWindowSpec netting(const char *windowClass, const QString &caption, Eng
                  {"ts", "天数"},
                  {"fy", "金额"}}}};
     w.footers = {{"fy", "ljfy"}};
-    w.fields = {text("clmc", 40), text("frq", 30), integer("ts"),
-                text("sl", 18),   text("jsdw"),    number("fy", MoneyFormat),
-                text("zjjg", 18), text("xm"),      number("ljfy", "0,0.00")};
+    w.fields = {text("clmc", 40), text("frq", 30), days("ts"),
+                text("sl", 18),   text("jsdw"),    amount("fy"),
+                text("zjjg", 18), text("xm"),      amount("ljfy", "0,0.00")};
     w.print = PrintVariant::DisabledMeanwhile;
     return w;
 }
@@ -184,11 +197,11 @@ StatementWindowSpec specBatches(const char *windowClass, const QString &caption,
                in,
                {"在租", {{"jsrq", "日期"}, {"fssl", "件数"}}},
                {"租费", {{"hj", "数量"}, {"ts", "天数"}, {"zjjg", "单价"}, {"fy", "金额"}}}};
-    w.fields = {text("clmc", 32), text("clgg", 40), date("flrq"),  integer("flsl"),
-                date("slrq"),     integer("slsl"),  date("jsrq"),  integer("fssl"),
-                number("zjjg"),   number("hj"),     integer("ts"), money("fy")};
+    w.fields = {text("clmc", 32), text("clgg", 40), date("flrq"), integer("flsl"),
+                date("slrq"),     integer("slsl"),  date("jsrq"), integer("fssl"),
+                price("zjjg"),    quantity("hj"),   days("ts"),   money("fy")};
     if (quantities)
-        w.fields << number("flslms") << number("slslms");
+        w.fields << quantity("flslms") << quantity("slslms");
     w.print = PrintVariant::ErrorInBox;
     return w;
 }
@@ -207,10 +220,14 @@ StatementWindowSpec storageStatement()
                  {"fy", "租费"}}}};
     w.footers = {{"fy", "js_fy"}};
     w.fields = {
-        text("clmc", 32), date("ksrq"),
-        number("zjjg"),   integer("ts"),
-        money("fy"),      number("sl"),
-        date("jsrq"),     {QStringLiteral("js_fy"), FieldType::Money, 0, QStringLiteral("0,0.00")}};
+        text("clmc", 32),
+        date("ksrq"),
+        price("zjjg"),
+        days("ts"),
+        money("fy"),
+        quantity("sl"),
+        date("jsrq"),
+        {QStringLiteral("js_fy"), FieldType::Money, 0, QStringLiteral("0,0.00"), Figure::Money}};
     w.runCaption = QStringLiteral("统计");
     w.startCaption = QStringLiteral("开始日期");
     w.endCaption = QStringLiteral("结束日期");
@@ -240,9 +257,9 @@ QList<StatementWindowSpec> makeTable()
     e.bands = {{"租用", {{"clmc", "材料名称"}, {"sflx", "类型"}, {"sfrq", "收发日期"}}},
                {"数量", {{"flsl", "发料"}, {"slsl", "收料"}, {"zzsl", "在租"}}},
                {"租费", {{"ts", "天数"}, {"zjjg", "日租金"}, {"fy", "金额"}}}};
-    e.fields = {text("clmc", 40), text("sflx", 30),          text("sfrq", 30),
-                integer("ts"),    text("flsl", 18),          text("slsl", 18),
-                text("zjjg", 18), number("fy", MoneyFormat), number("zzsl", "0.#####"),
+    e.fields = {text("clmc", 40), text("sflx", 30), text("sfrq", 30),
+                days("ts"),       text("flsl", 18), text("slsl", 18),
+                text("zjjg", 18), amount("fy"),     number("zzsl", Figure::Quantity, "0.#####"),
                 text("jsdw")};
     table << e;
 
@@ -253,9 +270,9 @@ QList<StatementWindowSpec> makeTable()
                {"数量", {{"flsl", "发料"}, {"slsl", "收料"}, {"zzsl", "在租"}}},
                {"租赁天数", {{"q", "起"}, {"z", "止"}, {"ts", "天数"}}},
                {"租金", {{"zjjg", "日租金"}, {"fy", "金额"}}}};
-    f.fields = {text("clmc", 40), text("sfrq", 30),          integer("ts"),    text("q", 30),
-                text("z", 30),    text("flsl", 18),          text("slsl", 18), text("zjjg", 18),
-                text("zzsl", 18), number("fy", MoneyFormat), text("jsdw")};
+    f.fields = {text("clmc", 40), text("sfrq", 30), days("ts"),       text("q", 30),
+                text("z", 30),    text("flsl", 18), text("slsl", 18), text("zjjg", 18),
+                text("zzsl", 18), amount("fy"),     text("jsdw")};
     table << f;
 
     StatementWindowSpec j =
@@ -289,12 +306,12 @@ QList<StatementWindowSpec> makeTable()
                {"在租", {{"s_zcrq", "日期"}, {"_zcsl", "数量"}}},
                {"租费", {{"_ts", "天数"}, {"_zjjg", "日租金"}, {"_fy", "金额"}}}};
     c.fields = {text("_clmc", 30),
-                number("_flsl"),
-                number("_slsl"),
-                integer("_ts"),
-                number("_zjjg"),
+                quantity("_flsl"),
+                quantity("_slsl"),
+                days("_ts"),
+                price("_zjjg"),
                 money("_fy"),
-                number("_zcsl"),
+                quantity("_zcsl"),
                 date("_slrq", "yy/mm/dd"),
                 date("_flrq", "yy/mm/dd"),
                 date("_zcrq", "yy/mm/dd"),
@@ -336,18 +353,9 @@ StatementWindowSpec byNameWindow(const char *windowClass, const QString &caption
                   {"_zxf", "装卸费"},
                   {"_df", "袋费"}}}};
     cb.footers = {{"_fy", "_fy"}, {"_yf", "_yf"}, {"_zxf", "_zxf"}, {"_df", "_df"}};
-    cb.fields = {date("_rq", "yy/mm/dd"),
-                 text("_clmc"),
-                 number("_cjs"),
-                 number("_ghs"),
-                 number("_ljs"),
-                 text("_qzrq", 40),
-                 integer("_ts"),
-                 number("_zjjg"),
-                 number("_fy", MoneyFormat),
-                 number("_yf", MoneyFormat),
-                 number("_zxf", MoneyFormat),
-                 number("_df", MoneyFormat)};
+    cb.fields = {date("_rq", "yy/mm/dd"), text("_clmc"),     quantity("_cjs"), quantity("_ghs"),
+                 quantity("_ljs"),        text("_qzrq", 40), days("_ts"),      price("_zjjg"),
+                 amount("_fy"),           amount("_yf"),     amount("_zxf"),   amount("_df")};
     if (tiered)
         cb.fields << date("_ksrq") << date("_jsrq");
     cb.gridPrintName = QStringLiteral("zfqdcb_rept");

@@ -14,12 +14,13 @@ struct CompanySettings;
 
 // A field of the window table `MemZfd`: its name, type and, for a text, its size in GBK
 // bytes (a longer text is cut) or, for a number, its decimal places; a display format where
-// the window gives one.
+// the window gives one, else its figure's.
 struct TableField {
     QString name;
     FieldType type = FieldType::Text;
     int size = 20; // or scale
     QString format = {};
+    Figure figure = Figure::None; // what a number stands for
 };
 
 // An engine as a statement window drives it: the frame's calls on `engine`, and the few

@@ -99,7 +99,7 @@ struct Lines {
     // their cells show them.
     QString freshSum(const char *field)
     {
-        qint64 total = 0;
+        Decimal total;
         for (int row = 0; row < table.viewRowCount(); ++row) {
             if (table.state() == DataSetState::Insert && row == table.recNo())
                 continue;
@@ -109,7 +109,7 @@ struct Lines {
                                    ? f->oldValue()
                                    : f->value();
             if (v.isValid())
-                total += Money::fromDecimal(f->shownNumber(fieldvalue::toDecimal(v))).units();
+                total = total + f->shownNumber(fieldvalue::toDecimal(v));
         }
         return footertext::SumText(*table.fieldByName(QLatin1String(field)), total);
     }

@@ -36,6 +36,12 @@ std::unique_ptr<MemTable> lines(const QList<const char *> &amounts)
     return table;
 }
 
+// `n` whole units as the aggregates hold them.
+constexpr qint64 whole(qint64 n)
+{
+    return n * TQLAggregate::One;
+}
+
 // The totals a fresh producer finds for `field`: what incremental updates must equal.
 qint64 freshSum(DataSet &ds, const QString &field)
 {
@@ -79,7 +85,7 @@ class TestGridAggregates : public QObject
     Q_OBJECT
 
 private slots:
-    void eachRecordAddsItsValueRoundedHalfEven_data()
+    void eachRecordAddsItsValueAsShown_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
@@ -88,15 +94,16 @@ private slots:
             const char *field, *value;
             qint64 part;
         } rows[] = {
-            {"sl", "1.23456", 12346},   {"f", "1.23456", 12346}, {"sl", "0.00005", 0},
-            {"sl", "0.00015", 2},       {"sl", "-0.00025", -2},  {"f", "0.00005", 0},
-            {"je", "1234.5", 12345000}, {"sl", "-8", -80000},
+            {"sl", "1.23456", 123456000}, {"f", "1.23456", 123456000},
+            {"sl", "0.00005", 5000},      {"sl", "-0.00025", -25000},
+            {"f", "0.00015", 15000},      {"je", "1234.5", 123450000000},
+            {"sl", "-8", -800000000},
         };
         for (const auto &r : rows)
             QTest::addRow("%s=%s", r.field, r.value)
                 << QString::fromLatin1(r.field) << QString::fromLatin1(r.value) << r.part;
     }
-    void eachRecordAddsItsValueRoundedHalfEven()
+    void eachRecordAddsItsValueAsShown()
     {
         QFETCH(QString, field);
         QFETCH(QString, value);
@@ -158,24 +165,24 @@ private slots:
         }
         QCOMPARE(table->state(), DataSetState::Browse);
         QCOMPARE(p.sum->Total, freshSum(*table, QStringLiteral("je")));
-        QCOMPARE(p.count->Total, qint64(table->recordCount()) * 10000);
+        QCOMPARE(p.count->Total, qint64(table->recordCount()) * TQLAggregate::One);
     }
 
     void nullsAddNothingButCount()
     {
         auto table = lines({nullptr, nullptr, "3"});
         Producer p(*table);
-        QCOMPARE(p.sum->Total, 30000);
-        QCOMPARE(p.count->Total, 30000);
+        QCOMPARE(p.sum->Total, 3 * TQLAggregate::One);
+        QCOMPARE(p.count->Total, 3 * TQLAggregate::One);
         table->setRecNo(0);
         table->edit();
         table->fieldByName(QStringLiteral("je"))->setText(QStringLiteral("5.5"));
         table->post();
-        QCOMPARE(p.sum->Total, 30000 + 55000);
+        QCOMPARE(p.sum->Total, 3 * TQLAggregate::One + 55 * TQLAggregate::One / 10);
         table->edit();
         table->fieldByName(QStringLiteral("je"))->clear();
         table->post();
-        QCOMPARE(p.sum->Total, 30000);
+        QCOMPARE(p.sum->Total, 3 * TQLAggregate::One);
     }
 
     void editValueHoldsThePartInTheTotal()
@@ -184,22 +191,22 @@ private slots:
         Producer p(*table);
         table->setRecNo(1);
         table->edit();
-        QCOMPARE(p.sum->EditValue, 60000);
+        QCOMPARE(p.sum->EditValue, whole(6));
         QCOMPARE(p.count->EditValue, 0);
         table->cancel();
         table->append();
         QCOMPARE(p.sum->EditValue, 0);
-        QCOMPARE(p.count->EditValue, 10000);
+        QCOMPARE(p.count->EditValue, whole(1));
         // A recalculation in the middle of an edit keeps the record's stored part.
         table->cancel();
         table->setRecNo(0);
         table->edit();
         table->fieldByName(QStringLiteral("je"))->setText(QStringLiteral("40"));
         p.list.Recalc();
-        QCOMPARE(p.sum->Total, 100000);
-        QCOMPARE(p.sum->EditValue, 40000);
+        QCOMPARE(p.sum->Total, whole(10));
+        QCOMPARE(p.sum->EditValue, whole(4));
         table->post();
-        QCOMPARE(p.sum->Total, 460000);
+        QCOMPARE(p.sum->Total, whole(46));
     }
 
     void recalculationKeepsTheCurrentRecord()
@@ -212,7 +219,7 @@ private slots:
         p.list.Recalc();
         QCOMPARE(table->recNo(), 2);
         QCOMPARE(scrolls, 0);
-        QCOMPARE(p.sum->Total, 100000);
+        QCOMPARE(p.sum->Total, whole(10));
     }
 
     void filterChangesRecalculate()
@@ -220,14 +227,14 @@ private slots:
         auto table = lines({"1", "2", "3", "4"});
         Producer p(*table);
         table->setFilter(QStringLiteral("id > 2"));
-        QCOMPARE(p.sum->Total, 100000); // not filtered yet
+        QCOMPARE(p.sum->Total, whole(10)); // not filtered yet
         table->setFiltered(true);
-        QCOMPARE(p.sum->Total, 70000);
-        QCOMPARE(p.count->Total, 20000);
+        QCOMPARE(p.sum->Total, whole(7));
+        QCOMPARE(p.count->Total, whole(2));
         table->setFilter(QStringLiteral("id = 1"));
-        QCOMPARE(p.sum->Total, 10000);
+        QCOMPARE(p.sum->Total, whole(1));
         table->setFiltered(false);
-        QCOMPARE(p.sum->Total, 100000);
+        QCOMPARE(p.sum->Total, whole(10));
         // A filter handler re-applied shows other rows without a new filter text.
         int limit = 3;
         table->setFilterHandler([&](DataSet &ds) {
@@ -235,10 +242,10 @@ private slots:
         });
         table->setFilter(QString());
         table->setFiltered(true);
-        QCOMPARE(p.sum->Total, 60000);
+        QCOMPARE(p.sum->Total, whole(6));
         limit = 1;
         table->refilter();
-        QCOMPARE(p.sum->Total, 10000);
+        QCOMPARE(p.sum->Total, whole(1));
     }
 
     void aPostedRecordTheFilterHidesLeavesTheTotals()
@@ -252,8 +259,8 @@ private slots:
         table->fieldByName(QStringLiteral("je"))->setText(QStringLiteral("20"));
         table->post();
         QCOMPARE(table->recordCount(), 2);
-        QCOMPARE(p.sum->Total, 40000);
-        QCOMPARE(p.count->Total, 20000);
+        QCOMPARE(p.sum->Total, whole(4));
+        QCOMPARE(p.count->Total, whole(2));
     }
 
     void masterScrollRecalculatesTheDetail()
@@ -274,16 +281,16 @@ private slots:
         detail.setMasterSource(&master, QStringLiteral("ht"), QStringLiteral("ht"));
         Producer p(detail);
         QVERIFY(p.list.MasterDataSet() == &master);
-        QCOMPARE(p.sum->Total, 150000);
+        QCOMPARE(p.sum->Total, whole(15));
         master.next();
-        QCOMPARE(p.sum->Total, 70000);
-        QCOMPARE(p.count->Total, 10000);
+        QCOMPARE(p.sum->Total, whole(7));
+        QCOMPARE(p.count->Total, whole(1));
         // Controls disabled: the detail hears nothing but the master's scroll.
         detail.disableControls();
         master.first();
-        QCOMPARE(p.sum->Total, 150000);
+        QCOMPARE(p.sum->Total, whole(15));
         detail.enableControls();
-        QCOMPARE(p.sum->Total, 150000);
+        QCOMPARE(p.sum->Total, whole(15));
     }
 
     void closingResetsAndOpeningRecalculates()
@@ -299,7 +306,7 @@ private slots:
         QVERIFY(p.list.Hooked());
         table->open();
         table->appendRecord({1, money("8"), {}, {}});
-        QCOMPARE(p.sum->Total, 80000);
+        QCOMPARE(p.sum->Total, whole(8));
     }
 
     // The producer's work comes before after-post and after-open listeners,
@@ -320,10 +327,10 @@ private slots:
         table->append();
         table->fieldByName(QStringLiteral("je"))->setText(QStringLiteral("2"));
         table->post();
-        QCOMPARE(seenAfterPost, 30000);
+        QCOMPARE(seenAfterPost, whole(3));
         table->edit();
         QCOMPARE(editValueInAfterEdit, 0); // the producer had not set it yet
-        QCOMPARE(sum->EditValue, 20000);
+        QCOMPARE(sum->EditValue, whole(2));
         table->cancel();
         table->close();
         table->open();
@@ -355,7 +362,7 @@ private slots:
             QCOMPARE(p.sum->Total, 0);
             QCOMPARE(p.count->Total, 0);
             p.list.SetActive(true);
-            QCOMPARE(p.sum->Total, 60000);
+            QCOMPARE(p.sum->Total, whole(6));
         }
         // Its listeners went with it: the data sets work on without it.
         master.next();
@@ -375,8 +382,8 @@ private slots:
         Producer p(*table);
         table->events().beforeDelete.add([](DataSet &) { throw DataSetError(); });
         QVERIFY_THROWS_EXCEPTION(DataSetError, table->deleteRecord());
-        QCOMPARE(p.sum->Total, 30000);
-        QCOMPARE(p.count->Total, 20000);
+        QCOMPARE(p.sum->Total, whole(3));
+        QCOMPARE(p.count->Total, whole(2));
     }
 
     // A calculated amount read back during an edit is the stored record's, so a
@@ -394,14 +401,14 @@ private slots:
         table->appendRecord({1, money("1")});
         table->appendRecord({2, money("2")});
         Producer p(*table, QStringLiteral("twice"));
-        QCOMPARE(p.sum->Total, 60000);
+        QCOMPARE(p.sum->Total, whole(6));
         table->first();
         table->edit();
         table->fieldByName(QStringLiteral("je"))->setMoney(Money::fromUnits(1000000));
         p.list.Recalc();
-        QCOMPARE(p.sum->Total, 60000);
+        QCOMPARE(p.sum->Total, whole(6));
         table->cancel();
-        QCOMPARE(p.sum->Total, 60000);
+        QCOMPARE(p.sum->Total, whole(6));
         QCOMPARE(p.sum->Total, freshSum(*table, QStringLiteral("twice")));
     }
 
@@ -487,7 +494,7 @@ private slots:
                     producer.Aggregates().Items(i)->Total == freshSum(detail, summed[i]),
                     qPrintable(
                         QStringLiteral("step %1 (%2), %3").arg(step).arg(which).arg(summed[i])));
-            QCOMPARE(producer.Aggregates().Items(3)->Total, qint64(detail.recordCount()) * 10000);
+            QCOMPARE(producer.Aggregates().Items(3)->Total, whole(detail.recordCount()));
         }
     }
 
@@ -568,11 +575,11 @@ private slots:
         QVERIFY(!list.Hooked());
         list.SetOwnerLoading(false);
         list.DataSetChanged();
-        QCOMPARE(sum->Total, 30000);
+        QCOMPARE(sum->Total, whole(3));
         sum->SetFieldName(QStringLiteral("sl"));
-        QCOMPARE(sum->Total, 30000);
+        QCOMPARE(sum->Total, whole(3));
         sum->SetAggregateType(atCount);
-        QCOMPARE(sum->Total, 20000);
+        QCOMPARE(sum->Total, whole(2));
     }
 
     void gridListStartsInactive()
@@ -585,7 +592,7 @@ private slots:
         QVERIFY(!list.Active());
         QCOMPARE(sum->Total, 0);
         list.SetActive(true);
-        QCOMPARE(sum->Total, 10000);
+        QCOMPARE(sum->Total, whole(1));
     }
 
     void assignCopiesTheSettings()
@@ -596,7 +603,7 @@ private slots:
         copy.Assign(source.list);
         QCOMPARE(copy.Aggregates().Count(), 2);
         QCOMPARE(copy.GetDataSet(), table.get());
-        QCOMPARE(copy.Aggregates().Items(0)->Total, 30000);
+        QCOMPARE(copy.Aggregates().Items(0)->Total, whole(3));
     }
 
     void bookmarkListFollowsRecordsWithVirtualRecords()

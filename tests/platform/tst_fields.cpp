@@ -285,6 +285,32 @@ private slots:
         QCOMPARE(t.field->value(), held);
     }
 
+    // An amount is held as it shows: typed with parts of a fen, rounded once to the fen.
+    void typedMoneyIsRoundedToTheFen_data()
+    {
+        QTest::addColumn<FieldType>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("held");
+        QTest::newRow("three places") << FieldType::Money << "1234567.891"
+                                      << "1234567.89";
+        QTest::newRow("a tie to even") << FieldType::Decimal << "1,234.565"
+                                       << "1234.56";
+        QTest::newRow("below a tie") << FieldType::Money << "1.01499"
+                                     << "1.01";
+        QTest::newRow("full width") << FieldType::Money << "－１，２３４．５６７"
+                                    << "-1234.57";
+    }
+    void typedMoneyIsRoundedToTheFen()
+    {
+        QFETCH(FieldType, type);
+        QFETCH(QString, text);
+        QFETCH(QString, held);
+        OneField t(type, 4);
+        t.field->setFigure(Figure::Money);
+        t.field->setText(text);
+        QCOMPARE(t.field->asDecimal(), *Decimal::parse(held));
+    }
+
     void badValuesAreRefused_data()
     {
         QTest::addColumn<FieldType>("type");

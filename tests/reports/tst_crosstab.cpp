@@ -40,11 +40,15 @@ void fill(CrossTab &table, bool byBill, bool withMaterials, const QList<Cell> &c
     table.clear(byBill);
     if (withMaterials) {
         table.addKeyColumns(QStringLiteral("单据"));
-        table.addFamily(QStringLiteral("FFclmc_"), {{QStringLiteral("2"), QStringLiteral("扣件")},
-                                                    {QStringLiteral("1"), QStringLiteral("钢管")}});
+        table.addFamily(QStringLiteral("FFclmc_"),
+                        {{QStringLiteral("2"), QStringLiteral("扣件")},
+                         {QStringLiteral("1"), QStringLiteral("钢管")}},
+                        Figure::Quantity);
     }
-    table.addFamily(QStringLiteral("FFxlmc_"), {{QStringLiteral("7"), QStringLiteral("丢失")}});
-    table.addColumn(QStringLiteral("FFzf_yf"), QStringLiteral("运费"), QStringLiteral("0.00"));
+    table.addFamily(QStringLiteral("FFxlmc_"), {{QStringLiteral("7"), QStringLiteral("丢失")}},
+                    Figure::Quantity);
+    table.addColumn(QStringLiteral("FFzf_yf"), QStringLiteral("运费"), Figure::Money,
+                    QStringLiteral("0.00"));
     for (const Cell &c : cells) {
         const Decimal value = *Decimal::parse(QString::fromLatin1(c.value));
         if (c.row)
@@ -127,7 +131,8 @@ void TestCrossTab::rerunKeepsNoColumn()
     fill(table, true, true, {{day1, "S-1", "FFclmc_1", "1"}});
     table.clear(false);
     table.addKeyColumns(QStringLiteral("单据"));
-    table.addFamily(QStringLiteral("FFclmc_"), {{QStringLiteral("3"), QStringLiteral("模板")}});
+    table.addFamily(QStringLiteral("FFclmc_"), {{QStringLiteral("3"), QStringLiteral("模板")}},
+                    Figure::Quantity);
     table.add(day1, QStringLiteral("S-1"), QStringLiteral("FFclmc_1"), 5);
     table.add(day2, QStringLiteral("S-1"), QStringLiteral("FFclmc_3"), 2);
     QCOMPARE(shown(table), (QStringList{"_Frq,FFclmc_3", "2026-03-02||FFclmc_3=2"}));

@@ -16,26 +16,18 @@
 #include "testregistry.h"
 #include "tmain.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
 namespace
 {
-
-// An amount as money reads: two decimals (a column's own format may show up to two more), the
-// thousands grouped where the column has no format of its own, after a label such as "合计："
-// where a footer has one.
-bool readsAsMoney(const QString &text)
-{
-    static const QRegularExpression money(
-        QStringLiteral("^([^\\d-]*[：:])?-?(\\d+|\\d{1,3}(,\\d{3})+)\\.\\d\\d(\\d{1,2})?$"));
-    return money.match(text).hasMatch();
-}
 
 // The figure a text shows: its label and separators taken away.
 std::optional<Decimal> figureOf(QString text)
@@ -45,29 +37,55 @@ std::optional<Decimal> figureOf(QString text)
     return Decimal::parse(text.trimmed());
 }
 
+// The places a figure's text shows after its point.
+int placesOf(const QString &text)
+{
+    const qsizetype point = text.lastIndexOf(u'.');
+    return point < 0 ? 0 : int(text.size() - point - 1);
+}
+
 bool keepsMoney(const ColumnDef &c)
 {
-    return c.kind == ColumnKind::Decimal && c.precision == 19 && c.scale == 4;
+    return c.figure == Figure::Money;
 }
 
-// A column the schema keeps money in, in every table that has it.
-bool moneyInSchema(const QString &column)
+// A field that shows a figure other than a whole number: it must say what the figure is.
+bool showsFraction(const Field &field)
 {
-    bool found = false;
-    for (const TableDef &t : schema::companyTables())
-        for (const ColumnDef &c : t.columns)
-            if (column.compare(c.name, Qt::CaseInsensitive) == 0) {
-                if (!keepsMoney(c))
-                    return false;
-                found = true;
-            }
-    return found;
+    return field.type() == FieldType::Decimal || field.type() == FieldType::Money ||
+           field.type() == FieldType::Float;
 }
 
-bool moneyField(const Field &field)
+// What is wrong with the text a cell of a column of `kind` shows for `stored`; empty when
+// nothing is. Money shows its fen, grouped where the column has no format of its own; a weight
+// at most four places; every other figure every place it holds.
+QString misread(Figure kind, const Decimal &stored, const QString &text)
 {
-    return field.type() == FieldType::Money ||
-           (field.type() == FieldType::Decimal && moneyInSchema(field.name()));
+    const std::optional<Decimal> shown = figureOf(text);
+    if (!shown)
+        return QStringLiteral("no figure");
+    switch (kind) {
+    case Figure::Money:
+        if (placesOf(text) != 2 || *shown != stored.rounded(2))
+            return QStringLiteral("not to the fen");
+        if ((stored >= Decimal::fromUnits(1000, 0) || stored <= Decimal::fromUnits(-1000, 0)) &&
+            !text.contains(u','))
+            return QStringLiteral("not grouped");
+        return {};
+    case Figure::Weight:
+        return *shown == stored.rounded(4) && placesOf(text) <= 4
+                   ? QString()
+                   : QStringLiteral("not to 4 places");
+    case Figure::Quantity:
+    case Figure::Price:
+    case Figure::Count:
+    case Figure::Days:
+        return *shown == stored ? QString() : QStringLiteral("places cut");
+    case Figure::None:
+    case Figure::Date:
+        break;
+    }
+    return {};
 }
 
 // An amount of older data: parts of a fen, below zero, in the millions.
@@ -93,6 +111,14 @@ struct AmountsCompany {
         contract = {int(c.rows.at(0).at(0).toLongLong()), c.rows.at(0).at(1).toString(),
                     c.rows.at(0).at(2).toString(), c.rows.at(0).at(3).toString(),
                     QStringLiteral("租出")};
+        // Older data: amounts with parts of a fen in every table, and a specification whose
+        // quantities carry five places.
+        for (const TableDef &t : schema::companyTables())
+            for (const ColumnDef &column : t.columns)
+                if (column.figure == Figure::Money)
+                    db.rado().exec(QStringLiteral("update %1 set %2=%2+0.0049 where %2<>0")
+                                       .arg(t.name, column.name));
+        db.rado().exec(QStringLiteral("update clbz set cs=6.66667 where clgg_bh=1"));
         const QVariant method = db.scalar(QStringLiteral("select min(bh) from sffs"));
         const struct {
             int direction, kind;
@@ -150,10 +176,11 @@ struct AmountsCompany {
 
 } // namespace
 
-// Every child window of the menu over a real appserver of each backend, with amounts of older
-// data (parts of a fen, totals below zero in the millions): money reads as money in its form
-// fields and grid cells, and every footer of money sums the figures as they are shown, on the
-// first run of a new window.
+// Every child window of the menu over a real appserver of each backend, and every finder,
+// picker and list it opens, with figures of older data (amounts with parts of a fen, totals below
+// zero in the millions, quantities of five places): money reads as money in its form fields, is
+// stored as it shows once typed, and every figure of a grid shows as its column declares it,
+// every summed footer adding the figures as they are shown, on the first run of a new window.
 class TestWindowAmounts : public QObject
 {
     Q_OBJECT
@@ -161,11 +188,17 @@ class TestWindowAmounts : public QObject
 private slots:
     void initTestCase()
     {
-        ModalRun::setRunner([](QDialog &) { return int(QDialog::Rejected); });
+        // Every dialog a window opens is read as the operator would see it, then left.
+        ModalRun::setRunner([this](QDialog &dialog) {
+            readDialog(dialog);
+            return int(QDialog::Rejected);
+        });
+        qApp->installEventFilter(this);
         registerEveryWindow(*company(TestServer::backends().first()).db.data);
     }
     void cleanupTestCase()
     {
+        qApp->removeEventFilter(this);
         ModalRun::setRunner({});
         m_companies = {};
     }
@@ -214,14 +247,28 @@ private slots:
             QCoreApplication::processEvents();
             if (edit->text() != AmountShown)
                 wrong << QStringLiteral("%1 left as %2").arg(column.name, edit->text());
+            // Typed with a part of a fen, it is stored as it is shown once left.
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("1234567.891"));
+            form->setFocus();
+            edit->clearFocus();
+            QCoreApplication::processEvents();
+            const Field *stored = fields.dataSet().findField(column.name);
+            if (edit->text() != QStringLiteral("1,234,567.89") || !stored ||
+                stored->asDecimal() != Decimal::fromUnits(123456789, 2))
+                wrong << QStringLiteral("%1 typed 1234567.891 shows %2, holds %3")
+                             .arg(column.name, edit->text(),
+                                  stored ? stored->asDecimal().toString() : QString());
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
-    // On the first run of a new window every money cell reads as money, and each sum of money
-    // under a grid is the sum of the figures its column shows (ruling of the fen).
-    void footersSumShownFigures_data() { addRows(); }
-    void footersSumShownFigures()
+    // On the first run of a new window, and in every finder, picker and list it opens, each
+    // figure a grid shows says what it is and shows as that kind shows, and each sum under a
+    // grid is the sum of the figures its column shows (ruling of the fen).
+    void figuresShowAsDeclared_data() { addRows(); }
+    void figuresShowAsDeclared()
     {
         QFETCH(TestServer::Backend, backend);
         AmountsCompany &c = company(backend);
@@ -229,52 +276,21 @@ private slots:
         for (ContractChoice *choice : form->findChildren<ContractChoice *>())
             choice->take(c.contract);
         form->show();
-        for (QPushButton *run : form->findChildren<QPushButton *>())
-            if (run->text() == QStringLiteral("统计") && run->isEnabled())
-                run->click();
-        QCoreApplication::processEvents();
-        QStringList wrong;
-        for (TQLCustomDBGrid *grid : form->findChildren<TQLCustomDBGrid *>()) {
-            DataSet *rows = grid->GetDataSet();
-            if (!rows || !rows->active())
-                continue;
-            for (int i = 0; i < grid->Columns().Count(); ++i) {
-                TQLColumn *column = grid->Columns().GetColumn(i);
-                const Field *cells = rows->findField(column->FieldName());
-                const QString footer = grid->GetFooterText(0, column);
-                const bool money = cells && moneyField(*cells);
-                for (int r = 0; money && r < rows->viewRowCount(); ++r) {
-                    DataSet::RecordScope reading(*rows, r);
-                    const QString text = cells->displayText();
-                    if (!text.isEmpty() && !readsAsMoney(text))
-                        wrong << QStringLiteral("%1 cell %2").arg(column->TitleCaption(), text);
-                }
-                if (column->Footer()->ValueType() != fvtSum || !readsAsMoney(footer))
-                    continue;
-                if (money && !readsAsMoney(footer))
-                    wrong << QStringLiteral("%1 footer %2").arg(column->TitleCaption(), footer);
-                const QString name = column->Footer()->FieldName().isEmpty()
-                                         ? column->FieldName()
-                                         : column->Footer()->FieldName();
-                const Field *summed = rows->findField(name);
-                if (!summed)
-                    continue;
-                Decimal byHand;
-                for (int r = 0; r < rows->viewRowCount(); ++r) {
-                    DataSet::RecordScope reading(*rows, r);
-                    byHand = byHand + figureOf(summed->displayText()).value_or(Decimal());
-                }
-                if (figureOf(footer) != byHand)
-                    wrong << QStringLiteral("%1 footer %2, its figures %3")
-                                 .arg(column->TitleCaption(), footer, byHand.toString());
-            }
+        m_wrong.clear();
+        for (const QStringList *buttons : {&m_runs, &m_openers}) {
+            for (QAbstractButton *button : form->findChildren<QAbstractButton *>())
+                if (buttons->contains(button->text()) && button->isVisible() && button->isEnabled())
+                    button->click();
+            QCoreApplication::processEvents();
+            checkGrids(*form, {});
         }
+        m_wrong.removeDuplicates();
         QFETCH(QString, windowClass);
         if (m_shots.contains(windowClass))
             QVERIFY(form->grab().save(
                 QStringLiteral("%1/%2-%3.png")
                     .arg(m_folder.path(), windowClass, TestServer::backendName(backend))));
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        QVERIFY2(m_wrong.isEmpty(), qPrintable(m_wrong.join(QStringLiteral("; "))));
     }
 
 private:
@@ -293,7 +309,88 @@ private:
         return form;
     }
 
+    // A dialog a window runs by itself is read once it shows, then left.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (auto *dialog = qobject_cast<QDialog *>(watched);
+            dialog && event->type() == QEvent::Show && !dialog->inherits("QMessageBox"))
+            QTimer::singleShot(0, dialog, [this, dialog] {
+                readDialog(*dialog);
+                dialog->reject();
+            });
+        return QObject::eventFilter(watched, event);
+    }
+
+    // A finder's or picker's grids as it opens, and after each of its searches.
+    void readDialog(QDialog &dialog)
+    {
+        checkGrids(dialog, dialog.windowTitle());
+        for (QPushButton *find : dialog.findChildren<QPushButton *>())
+            if (find->text() == QStringLiteral("查找") && find->isEnabled()) {
+                find->click();
+                QCoreApplication::processEvents();
+                checkGrids(dialog, dialog.windowTitle());
+            }
+    }
+
+    // Every grid of `root` with rows: each figure's column says what it is, and its cells and
+    // sum read as that kind reads.
+    void checkGrids(QWidget &root, const QString &where)
+    {
+        for (TQLCustomDBGrid *grid : root.findChildren<TQLCustomDBGrid *>()) {
+            DataSet *rows = grid->GetDataSet();
+            if (!rows || !rows->active())
+                continue;
+            for (int i = 0; i < grid->Columns().Count(); ++i)
+                checkColumn(*grid, *rows, *grid->Columns().GetColumn(i), where);
+        }
+    }
+    void checkColumn(TQLCustomDBGrid &grid, DataSet &rows, TQLColumn &column, const QString &where)
+    {
+        const QString name =
+            where.isEmpty() ? column.TitleCaption() : where + u'/' + column.TitleCaption();
+        const Field *cells = rows.findField(column.FieldName());
+        if (cells && showsFraction(*cells) && cells->figure() == Figure::None && !rows.isEmpty())
+            m_wrong << QStringLiteral("%1 declares no kind").arg(name);
+        for (int r = 0; cells && r < rows.viewRowCount(); ++r) {
+            DataSet::RecordScope reading(rows, r);
+            if (cells->isNull() || !showsFraction(*cells))
+                continue;
+            const QString text = cells->displayText();
+            if (const QString fault = misread(cells->figure(), cells->asDecimal(), text);
+                !fault.isEmpty())
+                m_wrong << QStringLiteral("%1 cell %2 of %3: %4")
+                               .arg(name, text, cells->asDecimal().toString(), fault);
+        }
+        if (column.Footer()->ValueType() != fvtSum)
+            return;
+        const QString footer = grid.GetFooterText(0, &column);
+        const Field *summed =
+            rows.findField(column.Footer()->FieldName().isEmpty() ? column.FieldName()
+                                                                  : column.Footer()->FieldName());
+        if (!summed)
+            return;
+        Decimal byHand;
+        for (int r = 0; r < rows.viewRowCount(); ++r) {
+            DataSet::RecordScope reading(rows, r);
+            byHand = byHand + figureOf(summed->displayText()).value_or(Decimal());
+        }
+        if (figureOf(footer) != byHand)
+            m_wrong << QStringLiteral("%1 footer %2, its figures %3")
+                           .arg(name, footer, byHand.toString());
+        if (summed->figure() == Figure::Money && !rows.isEmpty() &&
+            !misread(Figure::Money, byHand, footer).isEmpty())
+            m_wrong << QStringLiteral("%1 footer %2 not money").arg(name, footer);
+    }
+
     ServersByBackend<AmountsCompany> m_companies;
+    QStringList m_wrong;
+    // The buttons that run a window's statistics or statement.
+    const QStringList m_runs = {QStringLiteral("统计"), QStringLiteral("结算"),
+                                QStringLiteral("汇总")};
+    // The buttons that open a window's finders, pickers and lists, or run a search.
+    const QStringList m_openers = {QStringLiteral("查询"), QStringLiteral("查找"),
+                                   QStringLiteral("选择设备"), QStringLiteral("…")};
     ShownMessages m_boxes;
     ScreenshotFolder m_folder;
     // The windows whose first run is kept as a picture.
