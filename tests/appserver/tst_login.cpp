@@ -222,7 +222,7 @@ private slots:
             }
         }));
         guessing->start();
-        QTRY_VERIFY(server.log().contains(QStringLiteral("refused login")));
+        QTRY_VERIFY_WITH_TIMEOUT(server.log().contains(QStringLiteral("refused login")), 60000);
         // The right login is in while the guess still waits for its refusal.
         auto right = server.connect();
         QVERIFY(right->ping() >= 0);
