@@ -189,7 +189,8 @@ void TestSessionEnd::everyBillKindRefusedAndSavedAgain()
     Tdata data;
     data.RADO().open(server.options());
     data.loginState().setAdministrator();
-    addSubleaseContract(data.RADO());
+    // Set up by the test's own hands, not by the program's connection.
+    addSubleaseContract(*server.connect());
     ShownMessages boxes;
     readSlowly(boxes, TakenNumber);
     if (stockedBy >= 0) {

@@ -3,8 +3,10 @@
 #include "rentvalues.h"
 #include "settlementfixture.h"
 #include "statementwindows.h"
+#include "statementsave.h"
 #include "stockrule.h"
 #include "testregistry.h"
+#include "voicerecorder.h"
 
 #include <QTest>
 #include <algorithm>
@@ -475,13 +477,14 @@ private slots:
         second.RADO().open(db.server->options());
         const Statement s = db.settle(S, depositOffset());
         saveIn(db, s);
-        try {
-            Transaction t(second.RADO());
-            finalsettlement::save(Sql::on(second.RADO()), s, "李会计");
-            QFAIL("saved twice");
-        } catch (const SaveRefused &r) {
-            QCOMPARE(r.message(), alreadySettled());
-        }
+        // The second window's save, as the window runs it.
+        VoiceRecorder voice;
+        QVERIFY2(
+            !StatementSave(second).run(
+                {.statements = [&] { finalsettlement::save(Sql::on(second.RADO()), s, "李会计"); }},
+                voice),
+            "saved twice");
+        QCOMPARE(voice.texts(), QStringList{alreadySettled()});
         QCOMPARE(db.count("select count(*) from zcthdzz where zcthdbh='7777777' and ht_bh=:h"), 2);
         QCOMPARE(db.count("select count(*) from jf where bzh='7777777' and ht_bh=:h"), 2);
     }
