@@ -75,7 +75,8 @@ QStringList rowsOf(ConnectedData &db, const BoundStatement &s, const QStringList
 // A pick another operator deletes before the bill is saved: how the bill is made and picks it.
 struct DeletedPick {
     const char *name;
-    const char *seed;   // the picked row, made first
+    const char *seed;   // the picked row, made first (keyed past the fixture's own rows)
+    const char *find;   // its key
     const char *remove; // another operator's delete, its key as `k`
     const char *table;  // the bills
     const char *column; // naming the pick
@@ -90,14 +91,16 @@ struct DeletedPick {
 
 const DeletedPick deletedPicks[]{
     {"work team", "insert into nblwhtzl(nblwhtbh,cbf,ht_lx) values('NB-DELETED','临时队',2)",
+     "select nbht_bh from nblwhtzl where nblwhtbh='NB-DELETED'",
      "delete from nblwhtzl where nbht_bh=:k", "fkd", "fk_id", "fkje", 3, "临时队", "mc",
      [] { return documentheader::deletedTeam(QStringLiteral("装卸修理队“临时队”")); },
      [](DataModule &data) -> std::unique_ptr<AccountFrame> {
          return std::make_unique<RewardBill>(data);
      },
      [](AccountFrame &bill) -> Query & { return static_cast<RewardBill &>(bill).objects(); }},
-    {"person", "insert into rsda(rydm,xm) values('R-DELETED','临时工')",
-     "delete from rsda where rs_bh=:k", "jfk", "rs_bh", "jh", 0, "临时工", "xm",
+    {"person", "insert into rsda(rs_bh,rydm,xm) select max(rs_bh)+1,'R-DELETED','临时工' from rsda",
+     "select rs_bh from rsda where rydm='R-DELETED'", "delete from rsda where rs_bh=:k", "jfk",
+     "rs_bh", "jh", 0, "临时工", "xm",
      [] { return QStringLiteral("对不起，你选择的职员已经被删除，不能保存！"); },
      [](DataModule &data) -> std::unique_ptr<AccountFrame> {
          return std::make_unique<SalaryBill>(data);
@@ -227,7 +230,8 @@ private slots:
         QFETCH(int, kind);
         const DeletedPick &pick = deletedPicks[kind];
         ConnectedData &db = company(backend);
-        const int picked = db.rado().exec(QString::fromUtf8(pick.seed)).newId.toInt();
+        db.rado().exec(QString::fromUtf8(pick.seed));
+        const int picked = db.scalar(QLatin1String(pick.find)).toInt();
         const std::unique_ptr<AccountFrame> bill = pick.make(*db.data);
         VoiceRecorder voice;
         bill->setVoice(voice);

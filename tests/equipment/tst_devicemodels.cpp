@@ -303,7 +303,7 @@ private slots:
             posterSaid = o.voice.texts();
             if (goneTold)
                 o.list.forgetGoneModel();
-            goneListed = o.list.models().locate("cl_bh", {clBh});
+            goneListed = !o.list.models().lookup("cl_bh", {clBh}, "clmc").isNull();
         });
         std::thread remover([&] {
             DeviceOperator o(options, clBh);
@@ -437,7 +437,7 @@ private slots:
         d.server->connect()->exec("delete from clmc where cl_bh=:c", {{"c", clBh}});
         window.SaveDeviceClick();
         QCOMPARE(shown.texts, QStringList{DeviceModelEditor::deletedModel()});
-        QTRY_VERIFY(!window.devices().models().locate("cl_bh", {clBh}));
+        QTRY_VERIFY(window.devices().models().lookup("cl_bh", {clBh}, "clmc").isNull());
         QCOMPARE(window.devices().devices().state(), DataSetState::Browse);
         QCOMPARE(d.count("select count(*) from device_hao where device_no='YL-01'"), 0);
     }

@@ -531,7 +531,7 @@ void ownPassword(SystemCase &c)
         return;
     }
     if (!refusal.isEmpty()) {
-        QCOMPARE(thenTold, QStringList{refusal});
+        QCOMPARE(thenTold, QStringList{QStringLiteral("修改密码失败！\n") + refusal});
         QVERIFY(result != QDialog::Accepted);
     } else {
         QCOMPARE(thenTold, QStringList());

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,9 +166,10 @@ private slots:
         QCOMPARE(m_terminated, 1); // the login dialog was turned down
     }
 
-    // Every window of a document asks before "关闭" drops a change of a document it shows as
-    // it asks for a new one: the window's "保存" offered, not the document being new, is what
-    // makes a change count (a window without "修改" offers it for a document it shows too).
+    // Every window of a document asks before "关闭" drops a change of a document it shows (and
+    // may save) as it asks for a new one: the window's "保存" offered, not the document being
+    // new, is what makes a change count (a window without "修改" offers it for a document it
+    // shows too).
     void changedShownDocumentAsksAsANewOne_data() { addBackendRows(); }
     void changedShownDocumentAsksAsANewOne()
     {
@@ -193,7 +195,11 @@ private slots:
             QCOMPARE(frame.documentId(), stored);
             if (frame.buttons().modify)
                 documentWindow->modifyClick();
-            QVERIFY2(asksAfterAChange(*documentWindow) == asksForNew, qPrintable(windowClass));
+            // One it shows only to read (a trip a bill wrote) has nothing to lose.
+            const QPushButton *save = documentWindow->button(DocumentWindow::Command::Save);
+            const bool editable = save && save->isEnabled();
+            QVERIFY2(asksAfterAChange(*documentWindow) == (asksForNew && editable),
+                     qPrintable(windowClass));
             tried << windowClass;
         }
         qInfo("tried: %s", qPrintable(tried.join(u' ')));
@@ -297,7 +303,7 @@ private:
         Query &header = frame.header();
         Field *typed = header.findField(QStringLiteral("bz"));
         for (int i = 0; !typed && i < header.fieldCount(); ++i)
-            if (header.field(i)->type() == FieldType::String &&
+            if (header.field(i)->type() == FieldType::Text &&
                 header.field(i)->kind() == FieldKind::Data)
                 typed = header.field(i);
         if (!typed)
