@@ -35,7 +35,7 @@ const QList<GridColumn> lineColumns{
     {"clgg", "材料规格"},
     GridColumn{"zcjs", "在租件数"}.holding(Figure::Quantity),
     GridColumn{"js", "丢赔件数"}.holding(Figure::Quantity),
-    GridColumn{"tpjg", "赔偿单价"}.holding(Figure::Price),
+    GridColumn{"tpjg", "赔偿单价"}.holding(Figure::Money),
     {"jsdw", "丢赔单位", GridColumn::Footer::Text, "合计："},
     GridColumn{"hj", "赔偿金额", GridColumn::Footer::Sum}.holding(Figure::Money)};
 

@@ -16,7 +16,7 @@ AssetListWindow::AssetListWindow(Tdata &data, const AssetList &list, QWidget *pa
            {"fldw", "单位"},
            GridColumn{"ssl", "数量", Footer::None, nullptr, "0.######"}.holding(Figure::Quantity),
            {"jsdw", "单位", Footer::Text, "合计："},
-           GridColumn{"zl", "重量(吨)", Footer::Sum}.holding(Figure::Weight)},
+           GridColumn{"zl", "重量(吨)", Footer::Sum, nullptr, "0.000"}.holding(Figure::Weight)},
           list.reportTemplate, {Period::WholeMonth}, assetlists::shape, parent),
       m_list(list)
 {

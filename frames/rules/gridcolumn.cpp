@@ -41,11 +41,11 @@ QString GridColumn::formatOf(Figure kind)
 namespace
 {
 
-// The kinds whose figures always show in the kind's own format: an amount is shown as it is
-// stored, to the fen; a weight as the bills show theirs.
+// The kind whose figures always show in its own format: an amount is shown as it is stored,
+// to the fen.
 bool kindDecides(Figure kind)
 {
-    return kind == Figure::Money || kind == Figure::Weight;
+    return kind == Figure::Money;
 }
 
 } // namespace

@@ -68,8 +68,8 @@ struct GridColumn {
     // places, a price to the places it holds; empty for the others, whose fields show every
     // place they hold in the general number format (a date its own).
     static QString formatOf(Figure kind);
-    // The format the cells show: money and weights always as their kind shows them, any other
-    // figure in the column's own format where it gives one.
+    // The format the cells show: money always as its kind shows it, any other figure in the
+    // column's own format where it gives one.
     QString shownFormat() const;
     // The format of a sum under the column: the footer's own, the column's where it puts a
     // label before the number or its kind does not decide, else the kind's.

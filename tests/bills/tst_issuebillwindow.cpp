@@ -110,7 +110,7 @@ void TestIssueBillWindow::newBillThroughTheWindow()
     QVERIFY(w.tcxbutton1->isEnabled());
     QVERIFY(w.cxButton7->isEnabled());
     QVERIFY(w.QLDBGrid1->ReadOnly());
-    QCOMPARE(w.internalFreightEdit->text(), QStringLiteral("85.5"));
+    QCOMPARE(w.internalFreightEdit->text(), QStringLiteral("85.50")); // an amount, to the fen
     QCOMPARE(w.QLDBGrid1->GetFooterText(0, w.QLDBGrid1->Columns()[2]), QStringLiteral("5"));
 
     w.tcxbutton1Click();

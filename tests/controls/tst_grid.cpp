@@ -215,9 +215,10 @@ private slots:
         QTest::newRow("sum, display format") << int(fvtSum) << "je"
                                              << "合计：0,0.00"
                                              << "合计：113.73";
+        // Every place the cells show (five here), so the column adds up to its footer.
         QTest::newRow("sum, general format") << int(fvtSum) << "sl"
                                              << ""
-                                             << "113.7346";
+                                             << "113.73456";
         QTest::newRow("sum of a text field") << int(fvtSum) << "bz"
                                              << ""
                                              << "0";

@@ -5,6 +5,7 @@
 #include "directconnection.h"
 #include "equipmentfixture.h"
 #include "fieldlinks.h"
+#include "fieldvalue.h"
 #include "lockwatch.h"
 #include "shownmessages.h"
 #include "testregistry.h"
@@ -200,6 +201,32 @@ private slots:
         shown.answer = Messages::Answer::Yes;
         window.reject();
         QVERIFY(!window.isVisible());
+    }
+
+    // An amount typed with parts of a fen is saved as the edit shows it once left.
+    void typedAmountsAreSavedAsShown_data() { addBackendRows(); }
+    void typedAmountsAreSavedAsShown()
+    {
+        QFETCH(TestServer::Backend, backend);
+        EquipmentData d(backend);
+        ShownMessages shown;
+        TFORMdevice window(*d.data);
+        window.LoadModel(0);
+        window.show();
+        fill(window.editor(), crane());
+        auto *value = qobject_cast<QLineEdit *>(
+            window.findChildren<FieldLinks *>().first()->editOf(QStringLiteral("cljz")));
+        QVERIFY(value);
+        value->setFocus();
+        value->selectAll();
+        QTest::keyClicks(value, QStringLiteral("1234567.891"));
+        QTest::keyClick(value, Qt::Key_Return);
+        window.SaveClick();
+        QCOMPARE(shown.texts.last(), QStringLiteral("保存成功！"));
+        QCOMPARE(value->text().remove(u','), QStringLiteral("1234567.89"));
+        QCOMPARE(fieldvalue::toDecimal(
+                     d.scalar("select cljz from clmc where cl_bh=(select max(cl_bh) from clmc)")),
+                 *Decimal::parse(u"1234567.89"));
     }
 
     void modelWithDevicesStays_data() { addBackendRows(); }

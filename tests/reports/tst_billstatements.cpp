@@ -193,7 +193,7 @@ void TestBillStatements::statements()
     run(w, fees, byBill);
     QCOMPARE(shownTable(w.MemData()), rows);
     QVERIFY(boxes.texts.isEmpty());
-    // The grid shows the table's columns, every number summed with three decimals.
+    // The grid shows the table's columns, every number summed as its cells show it.
     QCOMPARE(w.Grid1DB->Columns().Count(), w.MemData().fieldCount());
     for (int c = 0; c < w.Grid1DB->Columns().Count(); ++c) {
         TQLColumn *column = w.Grid1DB->Columns()[c];
@@ -201,7 +201,7 @@ void TestBillStatements::statements()
         QCOMPARE(column->Footer()->ValueType(), number ? fvtSum : fvtNon);
         if (number)
             QVERIFY2(w.Grid1DB->GetFooterText(0, column).contains(
-                         QRegularExpression(QStringLiteral("^-?\\d+\\.\\d{3}$"))),
+                         QRegularExpression(QStringLiteral("^-?\\d+(\\.\\d+)?$"))),
                      qPrintable(w.Grid1DB->GetFooterText(0, column)));
     }
 }
@@ -271,10 +271,9 @@ void TestBillStatements::printout()
     QCOMPARE(printer.GetVariable("gcmc"), QStringLiteral("L-1工程"));
     QVERIFY(printer.BuildReport());
     const QString text = site.printed(printer);
-    for (const char *expected :
-         {"江宁租赁公司收料对帐单", "钢管", "扣件", "丢失", "维修", "运费", "7777777", "SL-2",
-          "37.000", "1.234", "50.000", "2.000", "合同：L-1", "单位：鼓楼建设", "工程：L-1工程",
-          "期间：26/03/01 - 26/03/31"})
+    for (const char *expected : {"江宁租赁公司收料对帐单", "钢管", "扣件", "丢失", "维修", "运费",
+                                 "7777777", "SL-2", "37", "1.234", "50", "2", "合同：L-1",
+                                 "单位：鼓楼建设", "工程：L-1工程", "期间：26/03/01 - 26/03/31"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
 
     ScreenshotFolder shots;

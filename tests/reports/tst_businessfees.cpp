@@ -313,14 +313,14 @@ void TestBusinessFees::figuresAsShown()
                 return w.QLDBGrid1->GetFooterText(0, w.QLDBGrid1->Columns()[c]);
         return QString();
     };
-    QCOMPARE(cells("_bnjk"), QStringLiteral("张伟=-4785.48|王芳=0.00"));
-    QCOMPARE(cells("_xj"), QStringLiteral("张伟=-4785.48|王芳=0.00"));
-    QCOMPARE(cells("_afszfjsywf"), QStringLiteral("张伟=3791.30|王芳=518.40"));
+    QCOMPARE(cells("_bnjk"), QStringLiteral("张伟=-4,785.48|王芳=0.00"));
+    QCOMPARE(cells("_xj"), QStringLiteral("张伟=-4,785.48|王芳=0.00"));
+    QCOMPARE(cells("_afszfjsywf"), QStringLiteral("张伟=3,791.30|王芳=518.40"));
     QCOMPARE(cells("_afszfydywf"), QStringLiteral("张伟=-994.18|王芳=518.40"));
-    QCOMPARE(cells("_azjdwydywf"), QStringLiteral("张伟=-4785.48|王芳=0.00"));
-    QCOMPARE(footer("_afszfjsywf"), QStringLiteral("4309.70"));
+    QCOMPARE(cells("_azjdwydywf"), QStringLiteral("张伟=-4,785.48|王芳=0.00"));
+    QCOMPARE(footer("_afszfjsywf"), QStringLiteral("4,309.70"));
     QCOMPARE(footer("_afszfydywf"), QStringLiteral("-475.78"));
-    QCOMPARE(footer("_bnjk"), QStringLiteral("-4785.48"));
+    QCOMPARE(footer("_bnjk"), QStringLiteral("-4,785.48"));
 
     w.Print();
     const QStringList printed =

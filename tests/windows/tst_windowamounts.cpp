@@ -73,7 +73,7 @@ QString misread(Figure kind, const Decimal &stored, const QString &text)
             return QStringLiteral("not grouped");
         return {};
     case Figure::Weight:
-        return *shown == stored.rounded(4) && placesOf(text) <= 4
+        return *shown == stored.rounded(placesOf(text)) && placesOf(text) <= 4
                    ? QString()
                    : QStringLiteral("not to 4 places");
     case Figure::Quantity:
