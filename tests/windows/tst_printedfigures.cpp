@@ -1,6 +1,7 @@
 #include "celltext.h"
 #include "contractpickers.h"
 #include "everywindow.h"
+#include "field.h"
 #include "grid.h"
 #include "menuregistry.h"
 #include "menutable.h"
@@ -198,8 +199,13 @@ private slots:
                                                ? field
                                                : column->Footer()->FieldName().toLower();
                     const QString footer = footerFigure(grid->GetFooterText(0, column));
+                    // A sum of figures the window shows in their general text takes its
+                    // digits from its footer, whose format no data set carries: only a sum of
+                    // a declared format is the column's to compare.
+                    const Field *cells = rows->findField(summed);
                     if (column->Footer()->ValueType() != fvtSum ||
-                        !printout.fields.sums.contains(summed) || !isFigure(footer))
+                        !printout.fields.sums.contains(summed) || !isFigure(footer) || !cells ||
+                        cells->shownFormat().isEmpty())
                         continue;
                     ++compared;
                     if (std::none_of(
