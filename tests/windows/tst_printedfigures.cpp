@@ -180,7 +180,10 @@ private slots:
                 TQLColumn *column = read.column;
                 const int i = read.index;
                 const QString field = column->FieldName().toLower();
-                if (printout.fields.cells.contains(field))
+                // A figure whose column declares no format shows as the template has it.
+                const Field *shown = rows->findField(field);
+                if (printout.fields.cells.contains(field) && shown &&
+                    !shown->shownFormat().isEmpty())
                     for (int r = 0; r < grid->model()->rowCount(); ++r) {
                         const QString shown = grid->model()->index(r, i).data().toString();
                         if (!isFigure(shown))
