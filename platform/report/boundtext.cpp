@@ -72,8 +72,14 @@ BoundText::Part BoundText::bind(const TextPart &part, const ReportData &data) co
 
 BoundText::Part BoundText::shownAsWindow(Part bound)
 {
+    // A sum of figures the window shows in their general text may have digits of its own
+    // on screen (a footer of three places), which the template then writes.
     const std::optional<QString> window = bound.source->fieldFormat(bound.field);
-    if (window && (bound.format.pattern().isEmpty() || bound.format.isBareNumberPattern()))
+    const bool general = !window || window->isEmpty();
+    const bool ownDigits =
+        !bound.format.pattern().isEmpty() && (!bound.format.isBareNumberPattern() ||
+                                              (bound.kind == TextPart::Kind::Aggregate && general));
+    if (window && !ownDigits)
         bound.format = ValueFormat::ofWindow(*window);
     return bound;
 }

@@ -98,7 +98,7 @@ private slots:
         QTest::newRow("unit in the pattern") << "[fy|0.00元]" << money << "-3699297.81元";
         QTest::newRow("capital numerals")
             << "[fy|capital]" << money << capitalAmount(Decimal::fromUnits(-36992978149, 4));
-        QTest::newRow("general text on screen") << "[fy|0.0]" << QString() << "-3699297.8149";
+        QTest::newRow("no format on screen") << "[fy|0.0]" << QString() << "-3699297.8";
     }
     void figuresAsTheWindowShowsThem()
     {

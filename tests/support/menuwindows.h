@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataset.h"
+#include "grid.h"
 #include "menuregistry.h"
 #include "menutable.h"
 #include "testserver.h"
@@ -42,11 +44,14 @@ inline QStringList menuWindowClasses(bool childOnly)
     return classes;
 }
 
-// A window of class `windowClass` as the menu makes it, on `data`.
-inline std::unique_ptr<QWidget> openWindow(const QString &windowClass, Tdata &data)
+// A window of class `windowClass` as the menu makes it, on `data` (and `main`, for a window
+// that shares the main window's contract list).
+inline std::unique_ptr<QWidget> openWindow(const QString &windowClass, Tdata &data,
+                                           Tmain *main = nullptr)
 {
     WindowRequest request;
     request.data = &data;
+    request.main = main;
     request.entry = MenuTable::instance().find(windowClass);
     return std::unique_ptr<QWidget>(WindowRegistry::create(windowClass, request));
 }
@@ -60,4 +65,23 @@ inline void addBackendWindowRows()
     for (TestServer::Backend b : TestServer::backends())
         for (const QString &w : menuWindowClasses(true))
             QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)), qPrintable(w)) << b << w;
+}
+
+// A column of a grid of a window whose rows are read.
+struct ReadColumn {
+    TQLCustomDBGrid *grid;
+    DataSet *rows;
+    int index;
+    TQLColumn *column;
+};
+
+// Every column of every grid of `form` whose rows are read, grid by grid.
+inline QList<ReadColumn> readColumns(QWidget &form)
+{
+    QList<ReadColumn> out;
+    for (TQLCustomDBGrid *grid : form.findChildren<TQLCustomDBGrid *>())
+        if (DataSet *rows = grid->GetDataSet(); rows && rows->active())
+            for (int i = 0; i < grid->Columns().Count(); ++i)
+                out.append({grid, rows, i, grid->Columns().GetColumn(i)});
+    return out;
 }

@@ -1,6 +1,7 @@
 #include "celltext.h"
 #include "contractpickers.h"
 #include "everywindow.h"
+#include "field.h"
 #include "grid.h"
 #include "menuregistry.h"
 #include "menutable.h"
@@ -30,11 +31,6 @@ namespace
 // month's receipt reports list amounts in the thousands beside the arrears and cost reports'
 // totals to date.
 struct TodaysCompany {
-    ConnectedData db;
-    QTemporaryDir folder;
-    std::unique_ptr<Tmain> main;
-    QStringList everyContract;
-
     explicit TodaysCompany(TestServer::Backend backend) : db(backend)
     {
         db.data->setReportDir(QStringLiteral(QINTRA_REPORT_DIR "/"));
@@ -47,6 +43,11 @@ struct TodaysCompany {
              db.rado().query(QStringLiteral("select htbh from htkzb order by htbh")).rows)
             everyContract << row.at(0).toString();
     }
+
+    QStringList everyContract;
+    ConnectedData db;
+    std::unique_ptr<Tmain> main;
+    QTemporaryDir folder; // the main window's own
 };
 
 // The fields a printout shows alone in a cell ("[fy]", "[收、付款汇总表.fy|0.00]"), and the
@@ -149,11 +150,7 @@ private slots:
             c.main->SelectedContracts = c.everyContract;
             return 6;
         });
-        WindowRequest request;
-        request.data = c.db.data.get();
-        request.main = c.main.get();
-        request.entry = MenuTable::instance().find(windowClass);
-        const std::unique_ptr<QWidget> form(WindowRegistry::create(windowClass, request));
+        const std::unique_ptr<QWidget> form = openWindow(windowClass, *c.db.data, c.main.get());
         QVERIFY(form);
         form->show();
         for (QToolButton *pick : form->findChildren<QToolButton *>())
@@ -177,37 +174,42 @@ private slots:
         int compared = 0;
         for (const Printout &printout : std::as_const(m_printed)) {
             const QSet<QString> texts(printout.texts.cbegin(), printout.texts.cend());
-            for (TQLCustomDBGrid *grid : form->findChildren<TQLCustomDBGrid *>()) {
-                DataSet *rows = grid->GetDataSet();
-                if (!rows || !rows->active())
+            for (const ReadColumn &read : readColumns(*form)) {
+                TQLCustomDBGrid *grid = read.grid;
+                DataSet *rows = read.rows;
+                TQLColumn *column = read.column;
+                const int i = read.index;
+                const QString field = column->FieldName().toLower();
+                // A figure whose column declares no format shows as the template has it.
+                const Field *shown = rows->findField(field);
+                if (printout.fields.cells.contains(field) && shown &&
+                    !shown->shownFormat().isEmpty())
+                    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                        const QString shown = grid->model()->index(r, i).data().toString();
+                        if (!isFigure(shown))
+                            continue;
+                        ++compared;
+                        if (!texts.contains(shown))
+                            wrong << QStringLiteral("%1 %2 not printed")
+                                         .arg(column->TitleCaption(), shown);
+                    }
+                const QString summed = column->Footer()->FieldName().isEmpty()
+                                           ? field
+                                           : column->Footer()->FieldName().toLower();
+                const QString footer = footerFigure(grid->GetFooterText(0, column));
+                // A sum of figures the window shows in their general text takes its
+                // digits from its footer, whose format no data set carries: only a sum of
+                // a declared format is the column's to compare.
+                const Field *cells = rows->findField(summed);
+                if (column->Footer()->ValueType() != fvtSum ||
+                    !printout.fields.sums.contains(summed) || !isFigure(footer) || !cells ||
+                    cells->shownFormat().isEmpty())
                     continue;
-                for (int i = 0; i < grid->Columns().Count(); ++i) {
-                    TQLColumn *column = grid->Columns().GetColumn(i);
-                    const QString field = column->FieldName().toLower();
-                    if (printout.fields.cells.contains(field))
-                        for (int r = 0; r < grid->model()->rowCount(); ++r) {
-                            const QString shown = grid->model()->index(r, i).data().toString();
-                            if (!isFigure(shown))
-                                continue;
-                            ++compared;
-                            if (!texts.contains(shown))
-                                wrong << QStringLiteral("%1 %2 not printed")
-                                             .arg(column->TitleCaption(), shown);
-                        }
-                    const QString summed = column->Footer()->FieldName().isEmpty()
-                                               ? field
-                                               : column->Footer()->FieldName().toLower();
-                    const QString footer = footerFigure(grid->GetFooterText(0, column));
-                    if (column->Footer()->ValueType() != fvtSum ||
-                        !printout.fields.sums.contains(summed) || !isFigure(footer))
-                        continue;
-                    ++compared;
-                    if (std::none_of(
-                            printout.texts.cbegin(), printout.texts.cend(),
-                            [&footer](const QString &t) { return showsFigure(t, footer); }))
-                        wrong << QStringLiteral("%1 footer %2 not printed")
-                                     .arg(column->TitleCaption(), footer);
-                }
+                ++compared;
+                if (std::none_of(printout.texts.cbegin(), printout.texts.cend(),
+                                 [&footer](const QString &t) { return showsFigure(t, footer); }))
+                    wrong << QStringLiteral("%1 footer %2 not printed")
+                                 .arg(column->TitleCaption(), footer);
             }
         }
         if (compared == 0)
