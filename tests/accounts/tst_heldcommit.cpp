@@ -90,7 +90,7 @@ void TestHeldCommitBeside::modelKeyKeptOnlyAfterCommit()
     qInfo("told %s; another operator's model %s; saved again: told %s, stored %s",
           qPrintable(firstAnswer.join(u'|')), qPrintable(theirs),
           qPrintable(boxes.texts.join(u'|')), qPrintable(stored));
-    QCOMPARE(firstAnswer, QStringList{lostSave});
+    QCOMPARE(firstAnswer, QStringList{QStringLiteral("保存失败！\n") + lostSave});
     QVERIFY(savedAgain);
     QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
     QCOMPARE(stored, theirs + u'|' + mine.shown());

@@ -222,7 +222,7 @@ void TestSlowServer::serverThatNeverAnswers()
     Messages::setInterceptor({});
 
     QCOMPARE(told.size(), 1);
-    QVERIFY2(told.first().startsWith(QStringLiteral("与应用服务器的连接中断")),
+    QVERIFY2(told.first().startsWith(QStringLiteral("保存失败！\n与应用服务器的连接中断")),
              qPrintable(told.first()));
     QVERIFY(!signAtMessage);
     QVERIFY(!moments.isEmpty());

@@ -91,7 +91,7 @@ void TestIssueBill::savedReloadedChangedDeleted()
 
     // Reloaded, changed and saved again: the same id, new lines, one transport row.
     bill.LoadBill(id);
-    QCOMPARE(bill.internalFreight, QStringLiteral("120"));
+    QCOMPARE(bill.internalFreight, QStringLiteral("120.00"));
     QCOMPARE(bill.ADO_mx().recordCount(), 1);
     const qint64 lineId = bill.ADO_mx().fieldByName("bh")->asInteger();
     bill.beginEditing();

@@ -123,7 +123,7 @@ void TestSendBackBills::savedReloadedChangedDeleted()
 
     // Reloaded: the weight is the lines' own; changed without internal freight, saved again.
     bill->LoadBill(id);
-    QCOMPARE(bill->internalFreight, QStringLiteral("50"));
+    QCOMPARE(bill->internalFreight, QStringLiteral("50.00"));
     QCOMPARE(bill->weightText, QStringLiteral("0.4046"));
     QCOMPARE(bill->ADO_mx().recordCount(), 2);
     if (fees)

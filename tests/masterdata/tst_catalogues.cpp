@@ -649,7 +649,7 @@ private slots:
         for (TestServer::Backend b : TestServer::backends()) {
             const QString name = TestServer::backendName(b) + QStringLiteral(": ");
             QTest::newRow(qPrintable(name + "regional freight"))
-                << b << false << 99902 << QStringList{"浦口区", "35.00", "共3个区域"};
+                << b << false << 99902 << QStringList{"浦口区", "35", "共3个区域"};
             QTest::newRow(qPrintable(name + "vehicles"))
                 << b << true << 99938 << QStringList{"苏A3D286", "孙海波", "服务费、风险金"};
         }

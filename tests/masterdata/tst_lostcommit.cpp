@@ -202,7 +202,7 @@ void TestLostCommit::newContract()
         QCOMPARE(db.count("select count(*) from zfbz where ht_bh=:h", {{"h", contract.id()}}), 1);
         return;
     }
-    QCOMPARE(boxes.texts, QStringList{lostSave});
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存合同失败！\n") + lostSave});
     QCOMPARE(contract.id(), 0);
     QCOMPARE(stored(), 0);
     boxes.texts.clear();

@@ -325,9 +325,9 @@ void TestBusinessFees::figuresAsShown()
     w.Print();
     const QStringList printed =
         printedTexts(db.data->ACReport(), QStringLiteral(QINTRA_REPORT_DIR "/59011.apt"));
-    for (const char *figure : {"518.40", "3791.30", "-994.18", "4309.70", "-475.78"})
+    for (const char *figure : {"518.40", "3,791.30", "-994.18", "4,309.70", "-475.78"})
         QVERIFY2(printed.contains(QLatin1String(figure)), qPrintable(printed.join(u'|')));
-    QVERIFY(!printed.contains(QStringLiteral("4309.71")));
+    QVERIFY(!printed.contains(QStringLiteral("4,309.71")));
     QVERIFY(!printed.contains(QStringLiteral("-994.17")));
 }
 

@@ -446,8 +446,9 @@ void settingsCancelled(SystemCase &c)
         c.beforeFirstPress();
         dialog->btnSave->click();
         toldWhy = c.toldFirst(TFormXtsz::saveFailedMessage(QString()));
-        storedMeanwhile =
-            c.lost() && waitFor([&] { return column(c.counter(), phone).value(0) == first; });
+        storedMeanwhile = c.lost() && c.holds().letGo([&] {
+            return column(c.counter(), phone).value(0) == first;
+        });
         dialog->btnCancel->click();
         result = dialog->result();
         return result;
@@ -514,7 +515,10 @@ void ownPassword(SystemCase &c)
                 refusal = RightsAdmin::wrongOldPasswordMessage();
             } else if (c.meanwhile == Meanwhile::DeletedElsewhere) {
                 RightsAdmin(c.counter()).deleteOperator(bh);
-                refusal = RightsAdmin::deletedOperatorMessage();
+                // Told as a failed change, unlike a wrong old password, which is the dialog's
+                // own check of what the operator typed.
+                refusal =
+                    QStringLiteral("修改密码失败！\n") + RightsAdmin::deletedOperatorMessage();
             }
             dialog->Button1->click();
             thenTold = c.boxes.texts;
@@ -531,7 +535,7 @@ void ownPassword(SystemCase &c)
         return;
     }
     if (!refusal.isEmpty()) {
-        QCOMPARE(thenTold, QStringList{QStringLiteral("修改密码失败！\n") + refusal});
+        QCOMPARE(thenTold, QStringList{refusal});
         QVERIFY(result != QDialog::Accepted);
     } else {
         QCOMPARE(thenTold, QStringList());
