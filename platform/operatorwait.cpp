@@ -1,5 +1,6 @@
 #include "operatorwait.h"
 
+#include "checkedbuild.h"
 #include "remoteconnection.h"
 
 #include <QList>
@@ -36,11 +37,7 @@ Registry &registry()
 
 bool &checkOn()
 {
-#ifdef QT_NO_DEBUG
-    static bool on = false;
-#else
-    static bool on = true;
-#endif
+    static bool on = checkedBuild();
     return on;
 }
 

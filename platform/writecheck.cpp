@@ -1,5 +1,7 @@
 #include "writecheck.h"
 
+#include "checkedbuild.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -27,11 +29,7 @@ Registry &registry()
 
 bool &checkOn()
 {
-#ifdef QT_NO_DEBUG
-    static bool on = false;
-#else
-    static bool on = true;
-#endif
+    static bool on = checkedBuild();
     return on;
 }
 
