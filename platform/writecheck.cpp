@@ -19,6 +19,7 @@ struct Registry {
     QMutex lock;
     QHash<const RemoteConnection *, int> savingDepth;
     std::function<void(const QString &sql)> refusal;
+    std::function<void(const QString &table)> takeHeard;
 };
 
 Registry &registry()
@@ -78,18 +79,38 @@ bool writes(const QString &sql)
     return writing.match(sql).hasMatch();
 }
 
+QString takenTable(const QString &sql)
+{
+    static const QRegularExpression take(
+        QStringLiteral("^\\s*update\\s+(\\w+)\\s+set\\s+(\\w+)\\s*=\\s*(\\w+)\\s*(?:where\\b|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = take.match(sql);
+    return m.hasMatch() && m.captured(2).compare(m.captured(3), Qt::CaseInsensitive) == 0
+               ? m.captured(1).toLower()
+               : QString();
+}
+
 void check(const RemoteConnection &connection, const QString &sql)
 {
     if (!checkOn())
         return;
     std::function<void(const QString &)> refusal;
+    std::function<void(const QString &)> takeHeard;
+    bool saving = false;
     {
         Registry &r = registry();
         const QMutexLocker locker(&r.lock);
         const auto it = r.savingDepth.constFind(&connection);
-        if (it == r.savingDepth.cend() || *it > 0)
+        if (it == r.savingDepth.cend())
             return;
+        saving = *it > 0;
         refusal = r.refusal;
+        takeHeard = r.takeHeard;
+    }
+    if (saving) {
+        if (const QString table = takeHeard ? takenTable(sql) : QString(); !table.isEmpty())
+            takeHeard(table);
+        return;
     }
     if (!writes(sql))
         return;
@@ -109,6 +130,13 @@ void setRefusal(std::function<void(const QString &sql)> refusal)
     Registry &r = registry();
     const QMutexLocker locker(&r.lock);
     r.refusal = std::move(refusal);
+}
+
+void setTakeHeard(std::function<void(const QString &table)> heard)
+{
+    Registry &r = registry();
+    const QMutexLocker locker(&r.lock);
+    r.takeHeard = std::move(heard);
 }
 
 } // namespace writecheck

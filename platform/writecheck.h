@@ -41,4 +41,11 @@ void setChecked(bool on);
 // throws, so that the statement is not sent). An empty one restores the stop.
 void setRefusal(std::function<void(const QString &sql)> refusal);
 
+// The table of each row a save takes (an update that sets a column to itself, which the save
+// holds to its commit so that a second writer waits), heard in checked builds: the tests hold
+// every take to the one order saves take their rows in. An empty one hears nothing.
+void setTakeHeard(std::function<void(const QString &table)> heard);
+// The table `sql` takes a row of, or an empty text when it is no take.
+QString takenTable(const QString &sql);
+
 } // namespace writecheck

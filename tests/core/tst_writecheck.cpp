@@ -1,6 +1,8 @@
 #include "datamodule.h"
+#include "lockorder.h"
 #include "serverfixture.h"
 #include "statementsave.h"
+#include "tabledefs.h"
 #include "testregistry.h"
 #include "voicerecorder.h"
 #include "writecheck.h"
@@ -11,7 +13,8 @@
 // A write through a program's connection is judged where it is sent: outside a save's
 // transaction it is stopped before it reaches the database, naming the statement; inside a
 // save it goes through; a read goes through anywhere, and a test's own connection is not the
-// program's.
+// program's. A save's take of a row is heard with its table, so that every take of the suite is
+// held to the order of takes the frames' README gives.
 
 namespace
 {
@@ -37,10 +40,17 @@ private slots:
     {
         writecheck::setRefusal([](const QString &sql) { throw Refused(sql); });
     }
-    void cleanup() { writecheck::setRefusal({}); }
+    void cleanup()
+    {
+        writecheck::setRefusal({});
+        lockorder::holdTakesToTheList();
+    }
 
     void writeJudgedWhereSent_data();
     void writeJudgedWhereSent();
+    void takeHeardWithItsTable_data();
+    void takeHeardWithItsTable();
+    void orderNamesTheTakenTables();
 
 private:
     // One company a backend: each case counts what it added.
@@ -128,6 +138,64 @@ void TestWriteCheck::writeJudgedWhereSent()
     QCOMPARE(voice.texts(), QStringList());
     QCOMPARE(units() - before, unitsAfter);
     QVERIFY(!c.rado().inTransaction());
+}
+
+void TestWriteCheck::takeHeardWithItsTable_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<Sent>("sent");
+    QTest::addColumn<QStringList>("heard");
+    const struct {
+        const char *name;
+        const char *sql;
+        Sent sent;
+        QStringList heard;
+    } cases[] = {
+        {"row taken in a save", "update dw set dwmc=dwmc where bh=-1", Sent::InSave, {"dw"}},
+        {"table taken in a save", "UPDATE gs_tz SET gsbh = gsbh", Sent::InSave, {"gs_tz"}},
+        {"row changed in a save", "update dw set dwmc=dwmc||'' where bh=-1", Sent::InSave, {}},
+        {"row set from another column", "update dw set dwmc=bh where bh=-1", Sent::InSave, {}},
+        {"row taken on a test's connection",
+         "update dw set dwmc=dwmc where bh=-1",
+         Sent::OnTestConnection,
+         {}},
+    };
+    for (TestServer::Backend backend : TestServer::backends())
+        for (const auto &c : cases)
+            QTest::addRow("%s %s", qPrintable(TestServer::backendName(backend)), c.name)
+                << backend << QString::fromUtf8(c.sql) << c.sent << c.heard;
+}
+
+void TestWriteCheck::takeHeardWithItsTable()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(QString, sql);
+    QFETCH(Sent, sent);
+    QFETCH(QStringList, heard);
+    ConnectedData &c = m_companies.of(backend);
+    writecheck::watch(c.rado());
+    QStringList taken;
+    writecheck::setTakeHeard([&](const QString &table) { taken << table; });
+    VoiceRecorder voice;
+    if (sent == Sent::InSave)
+        QVERIFY(StatementSave(*c.data).run(
+            QString(), [&] { c.rado().exec(sql); }, voice));
+    else
+        c.server->connect()->exec(sql);
+    QCOMPARE(taken, heard);
+}
+
+// What the paragraph names is read as tables: the rows the saves of every family take are
+// among them, and a name there that is no table of a company (a misspelt one) fails here.
+void TestWriteCheck::orderNamesTheTakenTables()
+{
+    const QSet<QString> listed = lockorder::listedTables();
+    for (const char *table :
+         {"htkzb", "khda", "device_hao", "sffs", "gs_tz", "djbh_lock", "nblwhtzl", "save_key"})
+        QVERIFY2(listed.contains(QLatin1String(table)), table);
+    for (const QString &table : listed)
+        QVERIFY2(schema::findTable(table), qPrintable(table));
 }
 
 QINTRA_TEST(TestWriteCheck)

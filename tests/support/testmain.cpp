@@ -1,4 +1,5 @@
 #include "application.h"
+#include "lockorder.h"
 #include "operatorwait.h"
 #include "testregistry.h"
 #include "testserver.h"
@@ -24,6 +25,8 @@ int main(int argc, char **argv)
     operatorwait::setChecked(true);
     // A test that writes beside the save through a program's connection fails at that spot.
     writecheck::setChecked(true);
+    // A save that takes a row the order of takes does not name fails at that spot.
+    lockorder::holdTakesToTheList();
     QStringList args = app.arguments();
     QString only;
     int at = int(args.indexOf(QStringLiteral("-class")));
