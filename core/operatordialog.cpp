@@ -106,7 +106,7 @@ bool TFormAppend_user::saveAdministration()
     MessageBoxVoice voice(this);
     RightsAdmin admin(m_data.RADO());
     const QString name = Edit1->text();
-    const QString password = Edit2->text();
+    const NewPassword password(Edit2->text());
     int id = m_id;
     const DocumentSave::Document operatorRow{
         .table = QStringLiteral("password"),
@@ -139,11 +139,12 @@ bool TFormAppend_user::saveOwnPassword()
     m_triedNewPasswords << Edit2->text();
     RightsAdmin admin(m_data.RADO());
     const LegacyPasswordCipher legacy(m_settings.passwordKey);
+    const RightsAdmin::OwnPasswordChange change = admin.proveOwnPassword(
+        m_id, proofs, Edit2->text(), legacy, m_settings.administratorPassword);
     return m_passwordSave.run(
         QStringLiteral("修改密码失败！"),
         [&] {
-            if (!admin.changeOwnPassword(m_id, proofs, Edit2->text(), legacy,
-                                         m_settings.administratorPassword))
+            if (!admin.changeOwnPassword(change, legacy, m_settings.administratorPassword))
                 throw SaveRefused(RightsAdmin::wrongOldPasswordMessage());
         },
         voice);

@@ -64,6 +64,18 @@ bool needsRehash(const QString &stored);
 
 } // namespace PasswordHash
 
+// A password to store, hashed as it is made. The hash is slow on purpose: it is made before the
+// save whose transaction writes it, so that no transaction holds its rows through it.
+class NewPassword
+{
+public:
+    explicit NewPassword(const QString &typed) : m_stored(PasswordHash::make(typed)) {}
+    const QString &stored() const { return m_stored; }
+
+private:
+    QString m_stored;
+};
+
 // How a typed password meets a stored one.
 enum class PasswordMatch {
     No,

@@ -132,11 +132,11 @@ void RightsAdmin::save(const RightsSave &s)
     }
 }
 
-int RightsAdmin::addOperator(const QString &name, const QString &password)
+int RightsAdmin::addOperator(const QString &name, const NewPassword &password)
 {
     const ExecResult r = m_connection.exec(
         QStringLiteral("insert into password(name,pass) values(:_name,:_pass)"),
-        {{QStringLiteral("_name"), name}, {QStringLiteral("_pass"), PasswordHash::make(password)}});
+        {{QStringLiteral("_name"), name}, {QStringLiteral("_pass"), password.stored()}});
     const int bh = r.newId.toInt();
     for (const QString &id : startingCommands()) {
         const MenuEntry *command = m_menu.find(id);
@@ -145,12 +145,12 @@ int RightsAdmin::addOperator(const QString &name, const QString &password)
     return bh;
 }
 
-void RightsAdmin::rewriteOperator(int bh, const QString &name, const QString &password)
+void RightsAdmin::rewriteOperator(int bh, const QString &name, const NewPassword &password)
 {
     if (m_connection
             .exec(QStringLiteral("update password set name=:_name,pass=:_pass where bh=:_bh"),
                   {{QStringLiteral("_name"), name},
-                   {QStringLiteral("_pass"), PasswordHash::make(password)},
+                   {QStringLiteral("_pass"), password.stored()},
                    {QStringLiteral("_bh"), bh}})
             .rowsAffected == 0)
         throw RemoteError(deletedOperatorMessage());
@@ -179,37 +179,55 @@ void RightsAdmin::deleteOperator(int bh)
     m_connection.exec(QStringLiteral("delete from password where bh=:_user_no"), user);
 }
 
-bool RightsAdmin::changeOwnPassword(int userId, const QStringList &proofs,
-                                    const QString &newPassword, const LegacyPasswordCipher &legacy,
+QVariant RightsAdmin::storedOwnPassword(int userId)
+{
+    const ResultSet rows =
+        userId < 1
+            ? m_connection.query(QStringLiteral("select gsbh,pass from gs_tz"))
+            : m_connection.query(QStringLiteral("select bh,pass from password where bh=:_bh"),
+                                 {{QStringLiteral("_bh"), userId}});
+    return rows.rows.isEmpty() ? QVariant() : rows.value(0, QStringLiteral("pass"));
+}
+
+bool RightsAdmin::provenBy(const QVariant &stored, int userId, const QStringList &proofs,
+                           const LegacyPasswordCipher &legacy, const QString &administratorDefault)
+{
+    return std::any_of(proofs.cbegin(), proofs.cend(), [&](const QString &proof) {
+        return matchPassword(stored, proof, legacy, userId < 1 ? &administratorDefault : nullptr) !=
+               PasswordMatch::No;
+    });
+}
+
+RightsAdmin::OwnPasswordChange RightsAdmin::proveOwnPassword(int userId, const QStringList &proofs,
+                                                             const QString &newPassword,
+                                                             const LegacyPasswordCipher &legacy,
+                                                             const QString &administratorDefault)
+{
+    const QVariant stored = storedOwnPassword(userId);
+    return {userId, proofs, provenBy(stored, userId, proofs, legacy, administratorDefault), stored,
+            NewPassword(newPassword)};
+}
+
+bool RightsAdmin::changeOwnPassword(const OwnPasswordChange &change,
+                                    const LegacyPasswordCipher &legacy,
                                     const QString &administratorDefault)
 {
-    const bool administrator = userId < 1;
-    const SqlParams user{{QStringLiteral("_bh"), userId}};
     // The operator's row first, as a save of the rights takes it: an operator deleted meanwhile
     // is told as deleted, not as a wrong password.
-    if (!administrator)
-        takeOperator(userId);
-    // The stored forms are salted: the row is read and its password checked here.
-    const ResultSet rows =
-        administrator ? m_connection.query(QStringLiteral("select gsbh,pass from gs_tz"))
-                      : m_connection.query(
-                            QStringLiteral("select bh,pass from password where bh=:_bh"), user);
-    const QVariant stored =
-        rows.rows.isEmpty() ? QVariant() : rows.value(0, QStringLiteral("pass"));
-    if (rows.rows.isEmpty() ||
-        std::none_of(proofs.cbegin(), proofs.cend(), [&](const QString &proof) {
-            return matchPassword(stored, proof, legacy,
-                                 administrator ? &administratorDefault : nullptr) !=
-                   PasswordMatch::No;
-        }))
+    if (change.userId >= 1)
+        takeOperator(change.userId);
+    const QVariant stored = storedOwnPassword(change.userId);
+    if (!(change.proven && stored == change.provenStored) &&
+        !provenBy(stored, change.userId, change.proofs, legacy, administratorDefault))
         return false;
-    const QString hash = PasswordHash::make(newPassword);
-    if (administrator)
+    const QString &hash = change.newPassword.stored();
+    if (change.userId < 1)
         m_connection.exec(QStringLiteral("update gs_tz set pass=:_pass"),
                           {{QStringLiteral("_pass"), hash}});
     else
-        m_connection.exec(QStringLiteral("update password set pass=:_pass where bh=:_bh"),
-                          {{QStringLiteral("_pass"), hash}, {QStringLiteral("_bh"), userId}});
+        m_connection.exec(
+            QStringLiteral("update password set pass=:_pass where bh=:_bh"),
+            {{QStringLiteral("_pass"), hash}, {QStringLiteral("_bh"), change.userId}});
     return true;
 }
 

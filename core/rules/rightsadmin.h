@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loginpassword.h"
 #include "menurights.h"
 #include "menutable.h"
 
@@ -8,7 +9,6 @@
 #include <QVariant>
 #include <stdexcept>
 
-class LegacyPasswordCipher;
 class RemoteConnection;
 
 // An operator as the rights window lists it: a row of `password` without its password, which
@@ -56,10 +56,10 @@ public:
 
     void save(const RightsSave &save);
     // A new operator, granted the starting commands; answers its id.
-    int addOperator(const QString &name, const QString &password);
+    int addOperator(const QString &name, const NewPassword &password);
     // Operator `bh` takes the name and the password again (an earlier try stored it, or the
     // password changes); refused when another administrator deleted the operator.
-    void rewriteOperator(int bh, const QString &name, const QString &password);
+    void rewriteOperator(int bh, const QString &name, const NewPassword &password);
     // The commands every new operator starts with (the administrator may take them away):
     // "注销" hands the program to the next operator, "修改密码" changes one's own password,
     // "退出系统" closes the program and "使用帮助" opens the guide.
@@ -70,10 +70,24 @@ public:
     // The own-password change. `userId` below 1 is the administrator, whose password is
     // gs_tz.pass (`administratorDefault` counts while it holds none). The stored password is
     // proven by any of `proofs`: the old password typed, or a new one an earlier try of the
-    // same change may have stored (that try proved the old one). False when none is the stored
-    // one; nothing is written then. An operator deleted meanwhile throws RemoteError.
-    bool changeOwnPassword(int userId, const QStringList &proofs, const QString &newPassword,
-                           const LegacyPasswordCipher &legacy, const QString &administratorDefault);
+    // same change may have stored (that try proved the old one). The slow work, the proof and
+    // the new hash, is done by proveOwnPassword() before the save; changeOwnPassword(), inside
+    // it, writes the new password when the stored one is still the one proven (one stored
+    // meanwhile is proven again there). False when none of the proofs is the stored one;
+    // nothing is written then. An operator deleted meanwhile throws RemoteError.
+    struct OwnPasswordChange {
+        int userId;
+        QStringList proofs;
+        bool proven;           // a proof matched the stored form read before the save
+        QVariant provenStored; // that stored form
+        NewPassword newPassword;
+    };
+    OwnPasswordChange proveOwnPassword(int userId, const QStringList &proofs,
+                                       const QString &newPassword,
+                                       const LegacyPasswordCipher &legacy,
+                                       const QString &administratorDefault);
+    bool changeOwnPassword(const OwnPasswordChange &change, const LegacyPasswordCipher &legacy,
+                           const QString &administratorDefault);
 
     // The employees (rsda) a binding may name: code and name.
     QList<QPair<QString, QString>> employees();
@@ -95,6 +109,10 @@ private:
               const QString &deletedText);
     // The operator's row `bh`; an operator deleted meanwhile is told as deleted.
     void takeOperator(int bh);
+    // The own password's stored form, null when the column or the row holds none.
+    QVariant storedOwnPassword(int userId);
+    static bool provenBy(const QVariant &stored, int userId, const QStringList &proofs,
+                         const LegacyPasswordCipher &legacy, const QString &administratorDefault);
 
     RemoteConnection &m_connection;
     const MenuTable &m_menu;

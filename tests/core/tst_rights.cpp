@@ -54,7 +54,7 @@ struct DialogAnswers {
 // An operator holding exactly `grants`, the starting commands taken away.
 int addOperator(ConnectedData &db, const QString &name, const QList<QPoint> &grants)
 {
-    const int bh = RightsAdmin(db.rado()).addOperator(name, QStringLiteral("pw"));
+    const int bh = RightsAdmin(db.rado()).addOperator(name, NewPassword(QStringLiteral("pw")));
     db.rado().exec("delete from user_grant where user_no=:u", {{"u", bh}});
     for (const QPoint &g : grants)
         db.rado().exec("insert into user_grant(user_no,x,y) values(:u,:x,:y)",

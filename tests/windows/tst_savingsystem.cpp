@@ -177,7 +177,7 @@ QString uniqueName(const char *head)
 // An operator another administrator added, with the starting commands, for a case to work on.
 int newOperator(RemoteConnection &counter, const QString &password = QStringLiteral("pw0"))
 {
-    return RightsAdmin(counter).addOperator(uniqueName("op"), password);
+    return RightsAdmin(counter).addOperator(uniqueName("op"), NewPassword(password));
 }
 
 // The rights window with operator `bh` picked, as the operator picks it in the list.
@@ -473,7 +473,7 @@ void settingsCancelled(SystemCase &c)
 void ownPassword(SystemCase &c)
 {
     const QString name = uniqueName("op");
-    const int bh = RightsAdmin(c.counter()).addOperator(name, QStringLiteral("old0"));
+    const int bh = RightsAdmin(c.counter()).addOperator(name, NewPassword(QStringLiteral("old0")));
     QString refusal;
     LoginDialogThrottle throttle(0, 0);
     const auto logsIn = [&](const QString &password) {
@@ -511,7 +511,7 @@ void ownPassword(SystemCase &c)
             } else if (c.meanwhile == Meanwhile::EditedElsewhere) {
                 // The administrator gives the operator a password of his own meanwhile.
                 expected = QStringLiteral("admin9");
-                RightsAdmin(c.counter()).rewriteOperator(bh, name, expected);
+                RightsAdmin(c.counter()).rewriteOperator(bh, name, NewPassword(expected));
                 refusal = RightsAdmin::wrongOldPasswordMessage();
             } else if (c.meanwhile == Meanwhile::DeletedElsewhere) {
                 RightsAdmin(c.counter()).deleteOperator(bh);
