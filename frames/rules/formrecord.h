@@ -67,6 +67,8 @@ struct FormRecord {
 
     // The refusal of a save of these values; empty when they may be written.
     QString refusal(const QVariantMap &values) const;
+    // A message naming the first text longer than its column takes; empty when all fit.
+    QString tooLong(const QVariantMap &values) const;
 
     // Makes `record` read one record and write the code and the fields' columns as it is
     // posted, inside the transaction of the save that posts it.
