@@ -1,8 +1,7 @@
 #pragma once
 
-#include "documentsave.h"
 #include "loginpassword.h"
-#include "statementsave.h"
+#include "operatorsave.h"
 
 #include <QDialog>
 
@@ -31,7 +30,7 @@ public:
     void LoadUser(int id);
     // First-password mode: the administrator's first password, proven at the login.
     void setFirstPassword(const QString &password);
-    int userId() const { return m_id; }
+    int userId() const { return m_save.id(); }
     Mode mode() const { return m_mode; }
 
     QLabel *Label1 = nullptr;       // "用户名", or "原密码" in own-password mode
@@ -47,16 +46,8 @@ public:
     static QString firstPasswordRefused(); // the new one empty or the first one again
 
 private:
-    bool saveAdministration();
-    bool saveOwnPassword();
-
     Tdata &m_data;
     Mode m_mode;
-    // Own-password mode: the new passwords this dialog's tries wrote. One of them stored by now
-    // (a try whose answer was lost) proves the old password, as that try did.
-    QStringList m_triedNewPasswords;
     LoginSettings m_settings;
-    int m_id = 0;
-    DocumentSave m_save; // its key renewed with each operator shown
-    StatementSave m_passwordSave;
+    OperatorSave m_save; // its key renewed with each operator shown
 };
