@@ -59,12 +59,6 @@ bool RecordWindow::removeRecord(const QString &failure)
     return m_save.remove(failure, voice);
 }
 
-bool RecordWindow::removeRecord(const QString &failure, const SaveStatements &statements)
-{
-    MessageBoxVoice voice(this);
-    return m_save.remove(failure, statements, voice);
-}
-
 void RecordWindow::closeEvent(QCloseEvent *event)
 {
     event->setAccepted(!holdsUnsavedInput() || mayDropUnsavedInput(this));

@@ -33,12 +33,9 @@ protected:
     // Writes the form when the operator changed it; answers false when a text is too long (told
     // to the operator) or the write failed.
     bool writeRecord();
-    // Deletes the record shown, in a transaction of its own: `failure` with the reason under it
-    // when it fails.
+    // Deletes the record shown, in a transaction of its own; false after telling `failure`
+    // and why.
     bool removeRecord(const QString &failure);
-    // The same with the window's own statements (nothing more told where they threw an empty
-    // refusal).
-    bool removeRecord(const QString &failure, const SaveStatements &statements);
 
     Tdata &data() { return m_data; }
     QLineEdit *codeEdit() const { return m_code; }

@@ -77,19 +77,26 @@ bool RecordSave::write(const QVariantMap &values, bool changed, OperatorVoice &v
 bool RecordSave::remove(const QString &failure, OperatorVoice &voice)
 {
     const int key = m_key;
-    return remove(
+    RemoteConnection &rado = m_data.RADO();
+    bool named = false;
+    const bool removed = m_removal.run(
         failure,
         [&] {
-            m_record.deleteRecord();
-            DocumentSave::forget(m_data.RADO(), m_spec.table, key);
+            if (!m_spec.removeUnused) {
+                m_record.deleteRecord();
+                DocumentSave::forget(rado, m_spec.table, key);
+                return;
+            }
+            named = !m_spec.removeUnused(rado, key);
+            if (named)
+                throw SaveRefused(); // told once the transaction is over
         },
-        voice);
-}
-
-bool RecordSave::remove(const QString &failure, const SaveStatements &statements,
-                        OperatorVoice &voice)
-{
-    return m_removal.run(failure, statements, voice, Transaction::Mode::AlwaysBegin);
+        voice, Transaction::Mode::AlwaysBegin);
+    if (named) {
+        voice.tell(failure);
+        voice.tell(m_spec.inUse);
+    }
+    return removed;
 }
 
 QString RecordSave::saveFailed()

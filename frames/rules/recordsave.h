@@ -33,11 +33,10 @@ public:
     // Checks the values (the code among them) and writes them when `changed`; false after
     // telling the operator why. A saved record is read again as stored and key() is its key.
     bool write(const QVariantMap &values, bool changed, OperatorVoice &voice);
-    // Deletes the record shown and its key row.
+    // Deletes the record shown and its key row, in a transaction of its own; false after
+    // telling `failure`, with the reason under it or, for a record others name, the record's
+    // `inUse` after it.
     bool remove(const QString &failure, OperatorVoice &voice);
-    // Runs a delete of the window's own: `failure` with the reason under it when it fails
-    // (nothing more where `statements` threw an empty refusal).
-    bool remove(const QString &failure, const SaveStatements &statements, OperatorVoice &voice);
 
     static QString saveFailed(); // "保存失败！", the reason under it
 
