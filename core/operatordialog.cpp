@@ -1,9 +1,9 @@
 #include "operatordialog.h"
 
+#include "datamodule.h"
 #include "messageboxvoice.h"
 #include "messages.h"
 #include "rightsadmin.h"
-#include "tdata.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TFormAppend_user::TFormAppend_user(Tdata &data, Mode mode, const LoginSettings &settings,
+TFormAppend_user::TFormAppend_user(DataModule &data, Mode mode, const LoginSettings &settings,
                                    QWidget *parent)
     : QDialog(parent), m_data(data), m_mode(mode), m_settings(settings), m_save(data)
 {

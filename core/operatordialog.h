@@ -8,7 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Tdata;
+class DataModule;
 
 // The small password dialog. In administration mode it adds an operator (id 0) or sets a new
 // password for one (the name edit disabled); in own-password mode the logged-in operator
@@ -22,7 +22,7 @@ class TFormAppend_user : public QDialog
 public:
     enum class Mode { Administration, OwnPassword, FirstPassword };
 
-    TFormAppend_user(Tdata &data, Mode mode, const LoginSettings &settings,
+    TFormAppend_user(DataModule &data, Mode mode, const LoginSettings &settings,
                      QWidget *parent = nullptr);
 
     // Remembers the operator. Administration mode: below 1 clears the edits, otherwise shows
@@ -46,7 +46,7 @@ public:
     static QString firstPasswordRefused(); // the new one empty or the first one again
 
 private:
-    Tdata &m_data;
+    DataModule &m_data;
     Mode m_mode;
     LoginSettings m_settings;
     OperatorSave m_save; // its key renewed with each operator shown
