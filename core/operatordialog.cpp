@@ -1,10 +1,9 @@
 #include "operatordialog.h"
 
-#include "failuretext.h"
+#include "datamodule.h"
 #include "messageboxvoice.h"
 #include "messages.h"
 #include "rightsadmin.h"
-#include "tdata.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,10 +11,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TFormAppend_user::TFormAppend_user(Tdata &data, Mode mode, const LoginSettings &settings,
+TFormAppend_user::TFormAppend_user(DataModule &data, Mode mode, const LoginSettings &settings,
                                    QWidget *parent)
-    : QDialog(parent), m_data(data), m_mode(mode), m_settings(settings), m_save(data),
-      m_passwordSave(data)
+    : QDialog(parent), m_data(data), m_mode(mode), m_settings(settings), m_save(data)
 {
     const bool administration = mode == Mode::Administration;
     setWindowTitle(administration ? QStringLiteral("添加用户") : QStringLiteral("修改密码"));
@@ -54,9 +52,7 @@ TFormAppend_user::TFormAppend_user(Tdata &data, Mode mode, const LoginSettings &
 
 void TFormAppend_user::LoadUser(int id)
 {
-    m_id = id;
-    m_save.renew();
-    m_triedNewPasswords.clear();
+    m_save.load(id);
     Edit1->clear();
     Edit2->clear();
     Edit3->clear();
@@ -94,58 +90,11 @@ void TFormAppend_user::Button1Click()
         Messages::warning(this, problem);
         return;
     }
-    const bool saved = m_mode == Mode::Administration ? saveAdministration() : saveOwnPassword();
+    MessageBoxVoice voice(this);
+    const bool saved =
+        m_mode == Mode::Administration
+            ? m_save.saveOperator(Edit1->text(), Edit2->text(), voice)
+            : m_save.changeOwnPassword(Edit1->text(), Edit2->text(), m_settings, voice);
     if (saved)
         accept();
-}
-
-// A failed write is rolled back and told, and the dialog stays so the operator can retry; a
-// new operator whose answer was lost is stored once however often "确认" is pressed again.
-bool TFormAppend_user::saveAdministration()
-{
-    MessageBoxVoice voice(this);
-    RightsAdmin admin(m_data.RADO());
-    const QString name = Edit1->text();
-    const NewPassword password(Edit2->text());
-    int id = m_id;
-    const DocumentSave::Document operatorRow{
-        .table = QStringLiteral("password"),
-        .key = QStringLiteral("bh"),
-        .write =
-            [&](int &written) {
-                if (written == 0)
-                    written = admin.addOperator(name, password);
-                else
-                    admin.rewriteOperator(written, name, password);
-            },
-        .failed =
-            [&voice](const QString &error) {
-                voice.tell(failureText(QStringLiteral("保存用户失败！"), error));
-            },
-        .adopt = [this](int stored) { m_id = stored; },
-    };
-    if (!m_save.run(id, operatorRow, voice))
-        return false;
-    m_id = id;
-    return true;
-}
-
-// A try whose answer was lost may have stored its new password: pressed again, the old
-// password typed no longer matches, and that new one proves it instead.
-bool TFormAppend_user::saveOwnPassword()
-{
-    MessageBoxVoice voice(this);
-    const QStringList proofs = QStringList{Edit1->text()} + m_triedNewPasswords;
-    m_triedNewPasswords << Edit2->text();
-    RightsAdmin admin(m_data.RADO());
-    const LegacyPasswordCipher legacy(m_settings.passwordKey);
-    const RightsAdmin::OwnPasswordChange change = admin.proveOwnPassword(
-        m_id, proofs, Edit2->text(), legacy, m_settings.administratorPassword);
-    return m_passwordSave.run(
-        QStringLiteral("修改密码失败！"),
-        [&] {
-            if (!admin.changeOwnPassword(change, legacy, m_settings.administratorPassword))
-                throw SaveRefused(RightsAdmin::wrongOldPasswordMessage());
-        },
-        voice);
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "documentsave.h"
 #include "loginpassword.h"
-#include "statementsave.h"
+#include "operatorsave.h"
 
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Tdata;
+class DataModule;
 
 // The small password dialog. In administration mode it adds an operator (id 0) or sets a new
 // password for one (the name edit disabled); in own-password mode the logged-in operator
@@ -23,7 +22,7 @@ class TFormAppend_user : public QDialog
 public:
     enum class Mode { Administration, OwnPassword, FirstPassword };
 
-    TFormAppend_user(Tdata &data, Mode mode, const LoginSettings &settings,
+    TFormAppend_user(DataModule &data, Mode mode, const LoginSettings &settings,
                      QWidget *parent = nullptr);
 
     // Remembers the operator. Administration mode: below 1 clears the edits, otherwise shows
@@ -31,7 +30,7 @@ public:
     void LoadUser(int id);
     // First-password mode: the administrator's first password, proven at the login.
     void setFirstPassword(const QString &password);
-    int userId() const { return m_id; }
+    int userId() const { return m_save.id(); }
     Mode mode() const { return m_mode; }
 
     QLabel *Label1 = nullptr;       // "用户名", or "原密码" in own-password mode
@@ -47,16 +46,8 @@ public:
     static QString firstPasswordRefused(); // the new one empty or the first one again
 
 private:
-    bool saveAdministration();
-    bool saveOwnPassword();
-
-    Tdata &m_data;
+    DataModule &m_data;
     Mode m_mode;
-    // Own-password mode: the new passwords this dialog's tries wrote. One of them stored by now
-    // (a try whose answer was lost) proves the old password, as that try did.
-    QStringList m_triedNewPasswords;
     LoginSettings m_settings;
-    int m_id = 0;
-    DocumentSave m_save; // its key renewed with each operator shown
-    StatementSave m_passwordSave;
+    OperatorSave m_save; // its key renewed with each operator shown
 };

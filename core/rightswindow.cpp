@@ -1,12 +1,9 @@
 #include "rightswindow.h"
 
-#include "documentsave.h"
-#include "failuretext.h"
 #include "messageboxvoice.h"
 #include "messages.h"
 #include "operatordialog.h"
 #include "popups.h"
-#include "savetypes.h"
 #include "tdata.h"
 
 #include <QButtonGroup>
@@ -67,8 +64,7 @@ QPushButton *clearButton(QComboBox *combo)
 
 } // namespace
 
-TFormGxgl::TFormGxgl(Tdata &data, QWidget *parent)
-    : QWidget(parent), m_data(data), m_admin(data.RADO()), m_save(data)
+TFormGxgl::TFormGxgl(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data), m_rights(data)
 {
     setWindowTitle(QStringLiteral("用户权限管理"));
     // The whole menu tree of a tab at a glance on a usual screen.
@@ -149,7 +145,7 @@ TFormGxgl::TFormGxgl(Tdata &data, QWidget *parent)
 
 QString TFormGxgl::saveFailedMessage()
 {
-    return QStringLiteral("保存权限失败，没有保存任何修改：");
+    return OperatorRights::saveFailedMessage();
 }
 
 QString TFormGxgl::staleGrantsMessage(int count)
@@ -170,7 +166,7 @@ void TFormGxgl::LoadUsers(int select)
 {
     QList<OperatorRecord> list;
     try {
-        list = m_admin.operators();
+        list = m_rights.admin().operators();
     } catch (const RemoteError &e) {
         Messages::error(this, e.message());
     }
@@ -262,10 +258,10 @@ void TFormGxgl::ShowGrants()
         return;
     }
     try {
-        const OperatorGrants grants = m_admin.grants(user);
+        const OperatorGrants grants = m_rights.admin().grants(user);
         for (const MenuGrant &g : grants.valid)
             setTicked(g.x, g.y, true);
-        showBinding(m_admin.binding(user));
+        showBinding(m_rights.admin().binding(user));
         if (!grants.stale.isEmpty())
             Messages::warning(this, staleGrantsMessage(int(grants.stale.size())));
     } catch (const RemoteError &e) {
@@ -301,7 +297,7 @@ void TFormGxgl::fillEmployees(const QString &keep)
     const QSignalBlocker blocker(cbEmployee);
     cbEmployee->clear();
     try {
-        for (const auto &[code, name] : m_admin.employees())
+        for (const auto &[code, name] : m_rights.admin().employees())
             cbEmployee->addItem(name, code);
     } catch (const RemoteError &e) {
         Messages::error(this, e.message());
@@ -321,12 +317,9 @@ void TFormGxgl::showBinding(const OperatorRecord &record)
     cbEmployee->setCurrentIndex(employee);
 }
 
-// The edit rights of the running program change only once the database has them.
 bool TFormGxgl::SaveRights()
 {
     RightsSave save;
-    CompanySettings &company = m_data.companySettings();
-    save.companyId = company.CompanyId;
     save.billEditRight = RadioGroup1->checkedId() == 1 ? 1 : 0;
     save.contractEditRight = RadioGroup2->checkedId() == 1 ? 1 : 0;
     save.userNo = selectedOperator();
@@ -337,15 +330,7 @@ bool TFormGxgl::SaveRights()
         save.rsxm = cbEmployee->currentText();
     }
     MessageBoxVoice voice(this);
-    if (!m_save.run(
-            {.statements = [&] { m_admin.save(save); },
-             .failed = [&voice](const QString &error) { voice.tell(saveFailedMessage() + error); }},
-            voice))
-        return false;
-    company.BillEditRight = save.billEditRight;
-    company.ContractEditRight = save.contractEditRight;
-    Messages::warning(this, savedText());
-    return true;
+    return m_rights.save(save, voice);
 }
 
 void TFormGxgl::AddUser()
@@ -376,21 +361,6 @@ void TFormGxgl::DeleteUser()
     if (user == 0)
         return;
     MessageBoxVoice voice(this);
-    RemoteConnection &rado = m_data.RADO();
-    const QString operators = QStringLiteral("password");
-    const bool deleted =
-        m_save.run({.statements =
-                        [&] {
-                            m_admin.deleteOperator(user);
-                            DocumentSave::forget(rado, operators, user);
-                        },
-                    .failed =
-                        [&voice](const QString &error) {
-                            voice.tell(failureText(QStringLiteral("删除用户失败！"), error));
-                        },
-                    .mode = Transaction::Mode::AlwaysBegin,
-                    .lookUp = StatementSave::rowGone(rado, operators, QStringLiteral("bh"), user)},
-                   voice);
-    if (deleted)
+    if (m_rights.removeOperator(user, voice))
         LoadUsers();
 }

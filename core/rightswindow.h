@@ -1,7 +1,6 @@
 #pragma once
 
-#include "rightsadmin.h"
-#include "statementsave.h"
+#include "operatorrights.h"
 
 #include <QList>
 #include <QWidget>
@@ -65,8 +64,6 @@ private:
     void setEditable(bool editable);
 
     Tdata &m_data;
-    RightsAdmin m_admin;
+    OperatorRights m_rights;
     QList<int> m_ids;
-    // The rights and an operator's delete.
-    StatementSave m_save;
 };

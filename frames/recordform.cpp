@@ -2,8 +2,6 @@
 
 #include "dataset.h"
 #include "datebox.h"
-#include "field.h"
-#include "gbk.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -136,19 +134,6 @@ void RecordForm::fill(DataSet &record)
     fill(values);
 }
 
-void RecordForm::writeTo(DataSet &record, const QVariantMap &extra) const
-{
-    QVariantMap values = this->values();
-    values.insert(extra);
-    if (record.isEmpty())
-        record.append();
-    else
-        record.edit();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        record.fieldByName(it.key())->setValue(it.value());
-    record.post();
-}
-
 QVariantMap RecordForm::values() const
 {
     QVariantMap out;
@@ -182,14 +167,4 @@ QVariantMap RecordForm::values() const
         out.insert(QString::fromLatin1(field.column), value);
     }
     return out;
-}
-
-QString RecordForm::tooLong(const QVariantMap &values) const
-{
-    for (const FormField &field : m_fields) {
-        const QString text = values.value(QString::fromLatin1(field.column)).toString();
-        if (field.maxBytes > 0 && gbk::byteLength(text) > field.maxBytes)
-            return Field::tooLongMessage(QString::fromUtf8(field.caption), field.maxBytes);
-    }
-    return QString();
 }

@@ -31,11 +31,6 @@ public:
     // Shows the current record of `record`; an empty form without one.
     void fill(DataSet &record);
     QVariantMap values() const;
-    // Puts the form's values and `extra` into the current record of `record` (a new one when
-    // it has none) and posts it.
-    void writeTo(DataSet &record, const QVariantMap &extra = {}) const;
-    // A message naming the first text longer than its column takes; empty when all fit.
-    QString tooLong(const QVariantMap &values) const;
     bool edited() const { return m_edited; }
     void setEdited(bool edited) { m_edited = edited; }
 

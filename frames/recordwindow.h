@@ -1,9 +1,7 @@
 #pragma once
 
-#include "documentsave.h"
-#include "editablequery.h"
 #include "recordform.h"
-#include "statementsave.h"
+#include "recordsave.h"
 #include "unsavedinput.h"
 
 #include <QWidget>
@@ -13,10 +11,8 @@ class Tdata;
 
 // What the customer and staff windows share: one record on a form, read and written through an
 // editable query that the form's values reach at "保存". Typing into the empty form starts a
-// new record, which gets its code from the clock. A save writes the record in one transaction
-// through the window's DocumentSave; a failure is rolled back and told with its reason, and the
-// form keeps the operator's changes for another try, which rewrites the record an earlier try
-// stored (a delete takes the record's key row: DocumentSave::forget). Closing a changed form asks
+// new record, which gets its code from the clock. Its RecordSave reads and saves the record; on a
+// failure the form keeps the operator's changes for another try. Closing a changed form asks
 // the close question every window shares.
 class RecordWindow : public QWidget, public UnsavedInput
 {
@@ -25,9 +21,9 @@ public:
     bool holdsUnsavedInput() const override { return m_form->edited(); }
 
     RecordForm *form() const { return m_form; }
-    EditableQuery &record() { return m_record; }
-    int recordKey() const { return m_key; }
-    static QString saveFailed(); // "保存失败！", the reason under it
+    EditableQuery &record() { return m_save.record(); }
+    int recordKey() const { return m_save.key(); }
+    static QString saveFailed() { return RecordSave::saveFailed(); }
 
 protected:
     RecordWindow(Tdata &data, const FormRecord &spec, QWidget *parent);
@@ -37,9 +33,9 @@ protected:
     // Writes the form when the operator changed it; answers false when a text is too long (told
     // to the operator) or the write failed.
     bool writeRecord();
-    // Deletes through the window's own save, in a transaction of its own: `failure` with the
-    // reason under it when it fails (nothing more where `statements` threw an empty refusal).
-    bool removeRecord(const QString &failure, const SaveStatements &statements);
+    // Deletes the record shown, in a transaction of its own; false after telling `failure`
+    // and why.
+    bool removeRecord(const QString &failure);
 
     Tdata &data() { return m_data; }
     QLineEdit *codeEdit() const { return m_code; }
@@ -47,15 +43,9 @@ protected:
 
 private:
     void startNewRecord();
-    // Reads record `key` into the query; none for 0.
-    void openRecord(int key);
 
     Tdata &m_data;
-    FormRecord m_spec;
-    EditableQuery m_record;
+    RecordSave m_save;
     RecordForm *m_form = nullptr;
     QLineEdit *m_code = nullptr;
-    int m_key = 0;
-    DocumentSave m_save; // its key renewed with each record shown
-    StatementSave m_removal;
 };

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 TFormkhgl::TFormkhgl(Tdata &data, QWidget *parent)
-    : RecordWindow(data, CustomerFile::record(), parent), m_file(data.RADO())
+    : RecordWindow(data, CustomerFile::record(), parent)
 {
     setWindowTitle(QStringLiteral("客户资料管理"));
     resize(820, 520);
@@ -110,18 +110,7 @@ void TFormkhgl::DeleteClick()
     const int key = customerKey();
     if (key == 0)
         return;
-    bool used = false;
-    const bool deleted = removeRecord(QStringLiteral("删除客户失败！"), [&] {
-        used = !m_file.removeUnused(key);
-        if (used)
-            throw SaveRefused();
-    });
-    if (used) {
-        Messages::warning(this, QStringLiteral("删除客户失败！"));
-        Messages::warning(this, QStringLiteral("该客户存在合同，不能删除！"));
-        return;
-    }
-    if (!deleted)
+    if (!removeRecord(QStringLiteral("删除客户失败！")))
         return;
     Messages::warning(this, QStringLiteral("删除客户成功！"));
     reloadFinder();

@@ -38,6 +38,5 @@ public:
 private:
     void reloadFinder();
 
-    CustomerFile m_file;
     QPointer<TFormKhFind> m_finder;
 };

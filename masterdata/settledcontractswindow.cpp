@@ -45,7 +45,7 @@ QString field(const DataSet &d, const char *name)
 } // namespace
 
 TFormkhmx::TFormkhmx(Tdata &data, QWidget *parent)
-    : QWidget(parent), m_data(data), m_list(&data.RADO()), m_lines(&data.RADO()), m_change(data)
+    : QWidget(parent), m_data(data), m_list(&data.RADO()), m_lines(&data.RADO()), m_changes(data)
 {
     setWindowTitle(QStringLiteral("结清合同管理"));
     auto *layout = new QVBoxLayout(this);
@@ -133,38 +133,24 @@ int TFormkhmx::currentContract() const
     return int(m_list.fieldByName(QStringLiteral("ht_bh"))->asInteger());
 }
 
-bool TFormkhmx::change(const QList<BoundStatement> &statements, const QString &failure,
-                       const QString &success)
+void TFormkhmx::change(Change change)
 {
+    const int htBh = currentContract();
+    if (htBh <= 0)
+        return;
     MessageBoxVoice voice(this);
-    const bool done = m_change.run(
-        failure,
-        [this, &statements] {
-            finalsettlement::takeSettled(m_data.RADO(), currentContract(),
-                                         m_list.fieldByName(QStringLiteral("js_rq"))->asDate());
-            for (const BoundStatement &s : statements)
-                m_data.RADO().exec(s.sql, s.params);
-        },
-        voice);
-    if (done) {
-        Messages::show(this, success, Messages::Icon::Warning);
+    if ((m_changes.*change)(htBh, m_list.fieldByName(QStringLiteral("js_rq"))->asDate(), voice))
         FindClick();
-    }
-    return done;
 }
 
 void TFormkhmx::CancelClick()
 {
-    if (const int htBh = currentContract(); htBh > 0)
-        change(finalsettlement::cancel(htBh), QStringLiteral("撤消失败！"),
-               QStringLiteral("撤消成功！"));
+    change(&finalsettlement::SettledChanges::cancel);
 }
 
 void TFormkhmx::DeleteClick()
 {
-    if (const int htBh = currentContract(); htBh > 0)
-        change({finalsettlement::remove(htBh)}, QStringLiteral("删除失败！"),
-               QStringLiteral("删除成功！"));
+    change(&finalsettlement::SettledChanges::remove);
 }
 
 bool TFormkhmx::PrepareStatementPrint(TFormF_print &printer)

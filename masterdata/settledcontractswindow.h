@@ -1,7 +1,7 @@
 #pragma once
 
+#include "finalsettlement.h"
 #include "query.h"
-#include "statementsave.h"
 
 #include <QWidget>
 
@@ -39,13 +39,13 @@ public:
 private:
     int currentContract() const;
     void openList(const QString &htbh, const QString &khmc);
-    // Runs the statements on the contract of the current row, while it is settled as listed,
-    // in one transaction; says so when they fail.
-    bool change(const QList<BoundStatement> &statements, const QString &failure,
-                const QString &success);
+    // Cancels or deletes the contract of the current row, while it is settled as listed; the
+    // list is read again once it is done.
+    using Change = bool (finalsettlement::SettledChanges::*)(int, const QDate &, OperatorVoice &);
+    void change(Change change);
 
     Tdata &m_data;
     Query m_list;
     Query m_lines; // qry1: the stored statement of the reprint
-    StatementSave m_change;
+    finalsettlement::SettledChanges m_changes;
 };

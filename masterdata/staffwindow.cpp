@@ -1,7 +1,6 @@
 #include "staffwindow.h"
 
 #include "datasetsource.h"
-#include "documentsave.h"
 #include "messages.h"
 #include "popups.h"
 #include "recordform.h"
@@ -109,10 +108,7 @@ void TFormRsda::DeleteClick()
         personKey() == 0)
         return;
     const int key = personKey();
-    const bool deleted = removeRecord(QStringLiteral("删除档案失败！"), [&] {
-        record().deleteRecord();
-        DocumentSave::forget(data().RADO(), record().updateTable(), key);
-    });
+    const bool deleted = removeRecord(QStringLiteral("删除档案失败！"));
     if (!deleted) {
         // The employee stays loaded as the database still holds it.
         LoadPerson(key);

@@ -3,7 +3,6 @@
 #include "clock.h"
 #include "datasetsource.h"
 #include "datebox.h"
-#include "failuretext.h"
 #include "grid.h"
 #include "gridcolumnsetup.h"
 #include "messageboxvoice.h"
@@ -23,8 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent)
-    : QWidget(parent), m_data(data), m_save(data), m_undo(data)
+TFormHtPtGL::TFormHtPtGL(Tdata &data, QWidget *parent) : QWidget(parent), m_data(data), m_save(data)
 {
     setWindowTitle(QStringLiteral("合同报停管理"));
     auto *layout = new QVBoxLayout(this);
@@ -192,34 +190,11 @@ void TFormHtPtGL::ComputeClick()
 
 bool TFormHtPtGL::SaveClick()
 {
-    if (m_draft.bill.contract <= 0) {
-        Messages::error(this, QStringLiteral("对不起，你没有输入合同编号！"));
-        return false;
-    }
     MessageBoxVoice voice(this);
-    int id = m_draft.bill.id;
-    const DocumentSave::Document bill{
-        .table = QStringLiteral("ptdzz"),
-        .key = QStringLiteral("dj_bh"),
-        .take =
-            [this](int saved) { suspension::take(m_data.RADO(), m_draft.bill.contract, saved); },
-        .write =
-            [this](int &written) {
-                suspension::Draft draft = m_draft;
-                draft.bill.id = written;
-                written = suspension::write(m_data.RADO(), draft, m_data.loginState().CurUserName);
-            },
-        .failed =
-            [&voice](const QString &error) {
-                voice.tell(failureText(QStringLiteral("保存失败！"), error));
-            },
-        .adopt = [this](int stored) { m_draft.bill.id = stored; },
-        .content = [this] { return suspension::contentOf(m_draft); }};
-    if (!m_save.run(id, bill, voice))
+    if (!m_save.save(m_draft, voice))
         return false;
     if (m_save.leftAsStored())
-        LoadSuspension(id); // the window was unchanged: it shows the bill as it is stored
-    m_draft.bill.id = id;
+        LoadSuspension(m_draft.bill.id); // the window was unchanged: it shows the bill as stored
     Messages::info(this, savedText());
     close();
     return true;
@@ -227,17 +202,8 @@ bool TFormHtPtGL::SaveClick()
 
 void TFormHtPtGL::UndoClick()
 {
-    if (m_draft.bill.contract <= 0 || m_draft.bill.id == 0 ||
-        !Messages::askYesNo(this, QStringLiteral("你真的要撤消这份报停单吗？")))
-        return;
     MessageBoxVoice voice(this);
-    if (m_undo.run(
-            QString(),
-            [this] {
-                suspension::undo(m_data.RADO(), m_draft.bill.id);
-                DocumentSave::forget(m_data.RADO(), QStringLiteral("ptdzz"), m_draft.bill.id);
-            },
-            voice))
+    if (m_save.undo(m_draft, voice))
         LoadContractSuspensions();
 }
 

@@ -2,9 +2,7 @@
 
 #include "contractchoice.h"
 #include "contractsuspension.h"
-#include "documentsave.h"
 #include "memtable.h"
-#include "statementsave.h"
 
 #include <QWidget>
 
@@ -55,7 +53,6 @@ private:
 
     Tdata &m_data;
     suspension::Draft m_draft;
-    DocumentSave m_save; // its key renewed with each bill shown
-    StatementSave m_undo;
+    suspension::BillSave m_save; // its key renewed with each bill shown
     MemTable m_rows;
 };

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <vector>
 
 // One field of a record window: its column, its caption and how it is edited.
@@ -47,6 +48,7 @@ struct FormField {
 };
 
 class EditableQuery;
+class RemoteConnection;
 
 // A table edited one record at a time on a form: the statement that reads one record by its
 // key parameter, the identity key, the code column filled from the clock for a new record, the
@@ -64,9 +66,16 @@ struct FormRecord {
     // left empty is not saved.
     QString requiredColumn = {};
     QString requiredMessage = {};
+    // Inside the delete's transaction, for a record other records may name: deletes record
+    // `key` with its key row unless one names it, and answers false then, nothing deleted, and
+    // `inUse` is told. Empty: the record and its key row are deleted as they are.
+    std::function<bool(RemoteConnection &rado, int key)> removeUnused = {};
+    QString inUse = {};
 
     // The refusal of a save of these values; empty when they may be written.
     QString refusal(const QVariantMap &values) const;
+    // A message naming the first text longer than its column takes; empty when all fit.
+    QString tooLong(const QVariantMap &values) const;
 
     // Makes `record` read one record and write the code and the fields' columns as it is
     // posted, inside the transaction of the save that posts it.

@@ -3,8 +3,10 @@
 #include "documentheader.h"
 
 #include "datamodule.h"
+#include "failuretext.h"
 #include "fieldvalue.h"
 #include "htzfjs.h"
+#include "operatorvoice.h"
 #include "remoteconnection.h"
 
 #include <QDataStream>
@@ -202,6 +204,54 @@ void undo(RemoteConnection &connection, int billId)
     const SqlParams p{{QStringLiteral("djbh"), billId}};
     connection.exec(QStringLiteral("delete from ptdmxz where dj_bh=:djbh"), p);
     connection.exec(QStringLiteral("delete from ptdzz where dj_bh=:djbh"), p);
+}
+
+BillSave::BillSave(DataModule &data) : m_data(data), m_save(data), m_undo(data) {}
+
+bool BillSave::save(Draft &draft, OperatorVoice &voice)
+{
+    if (draft.bill.contract <= 0) {
+        voice.tell(QStringLiteral("对不起，你没有输入合同编号！"), OperatorVoice::Tone::Error);
+        return false;
+    }
+    RemoteConnection &rado = m_data.RADO();
+    int id = draft.bill.id;
+    const DocumentSave::Document bill{
+        .table = QStringLiteral("ptdzz"),
+        .key = QStringLiteral("dj_bh"),
+        .take = [&](int saved) { take(rado, draft.bill.contract, saved); },
+        .write =
+            [&](int &written) {
+                Draft toWrite = draft;
+                toWrite.bill.id = written;
+                written = write(rado, toWrite, m_data.loginState().CurUserName);
+            },
+        .failed =
+            [&voice](const QString &error) {
+                voice.tell(failureText(QStringLiteral("保存失败！"), error));
+            },
+        .adopt = [&](int stored) { draft.bill.id = stored; },
+        .content = [&] { return contentOf(draft); }};
+    if (!m_save.run(id, bill, voice))
+        return false;
+    draft.bill.id = id;
+    return true;
+}
+
+bool BillSave::undo(const Draft &draft, OperatorVoice &voice)
+{
+    if (draft.bill.contract <= 0 || draft.bill.id == 0 ||
+        !voice.ask(QStringLiteral("你真的要撤消这份报停单吗？")))
+        return false;
+    RemoteConnection &rado = m_data.RADO();
+    const int id = draft.bill.id;
+    return m_undo.run(
+        QString(),
+        [&] {
+            suspension::undo(rado, id);
+            DocumentSave::forget(rado, QStringLiteral("ptdzz"), id);
+        },
+        voice);
 }
 
 } // namespace suspension

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "decimal.h"
+#include "documentsave.h"
+#include "statementsave.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -9,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class DataModule;
+class OperatorVoice;
 class RemoteConnection;
 
 // A suspension bill: for a stopped building site the contract is credited, per chosen
@@ -83,5 +87,28 @@ int write(RemoteConnection &connection, const Draft &draft, const QString &opera
 
 // Deletes a saved bill and its lines inside the caller's transaction.
 void undo(RemoteConnection &connection, int billId);
+
+// The saves of a window's suspension bill: "保存报停" through the one save, under a key of the
+// window's own, and "撤消报停". Each tells the operator why it did nothing.
+class BillSave
+{
+public:
+    explicit BillSave(DataModule &data);
+
+    // Another bill shown: its saves carry a key of their own.
+    void renew() { m_save.renew(); }
+    // Saves the draft; true when what it holds is stored, its bill's id then the stored one.
+    bool save(Draft &draft, OperatorVoice &voice);
+    // Whether the last save wrote nothing, the draft unchanged since the try that stored the
+    // bill: the window shows the bill as stored then.
+    bool leftAsStored() const { return m_save.leftAsStored(); }
+    // Deletes the draft's saved bill once the operator confirms it.
+    bool undo(const Draft &draft, OperatorVoice &voice);
+
+private:
+    DataModule &m_data;
+    DocumentSave m_save;
+    StatementSave m_undo;
+};
 
 } // namespace suspension

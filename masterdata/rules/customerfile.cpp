@@ -84,6 +84,10 @@ FormRecord CustomerFile::record()
                         formFields()};
     customer.requiredColumn = QStringLiteral("khqc");
     customer.requiredMessage = QStringLiteral("没有保存：客户全称不能为空，请先填写客户全称！");
+    customer.removeUnused = [](RemoteConnection &rado, int khBh) {
+        return CustomerFile(rado).removeUnused(khBh);
+    };
+    customer.inUse = QStringLiteral("该客户存在合同，不能删除！");
     return customer;
 }
 

@@ -5,6 +5,7 @@
 #include "documentsave.h"
 #include "htzfjs.h"
 #include "resultset.h"
+#include "statementsave.h"
 
 #include <QDate>
 #include <QList>
@@ -148,6 +149,25 @@ BoundStatement remove(int htBh);
 void takeSettled(RemoteConnection &rado, int htBh, const QDate &shownDay);
 QString notSettledAnyMore();
 QString settledAnew();
+
+// "取消总结算" and "删除合同" of the contract a list shows settled on `shownDay`: each runs in
+// one transaction that takes the contract first (takeSettled), and tells the operator how it
+// ended ("撤消成功！", "删除失败！" with the reason under it).
+class SettledChanges
+{
+public:
+    explicit SettledChanges(DataModule &data);
+
+    bool cancel(int htBh, const QDate &shownDay, OperatorVoice &voice);
+    bool remove(int htBh, const QDate &shownDay, OperatorVoice &voice);
+
+private:
+    bool change(int htBh, const QDate &shownDay, const QList<BoundStatement> &statements,
+                const QString &failure, const QString &success, OperatorVoice &voice);
+
+    DataModule &m_data;
+    StatementSave m_save;
+};
 
 // The list of "结清合同管理" for a contract-number and a customer text, each "%" + text + "%".
 BoundStatement settledContracts(const QString &htbhText, const QString &khmcText);

@@ -1,5 +1,7 @@
 #include "finalsettlement.h"
 
+#include "datamodule.h"
+#include "operatorvoice.h"
 #include "remoteconnection.h"
 #include "searchpattern.h"
 #include "settlementrecords.h"
@@ -43,6 +45,38 @@ QString notSettledAnyMore()
 QString settledAnew()
 {
     return QStringLiteral("对不起，这个合同已经被重新总结算，请重新查找！");
+}
+
+SettledChanges::SettledChanges(DataModule &data) : m_data(data), m_save(data) {}
+
+bool SettledChanges::cancel(int htBh, const QDate &shownDay, OperatorVoice &voice)
+{
+    return change(htBh, shownDay, finalsettlement::cancel(htBh), QStringLiteral("撤消失败！"),
+                  QStringLiteral("撤消成功！"), voice);
+}
+
+bool SettledChanges::remove(int htBh, const QDate &shownDay, OperatorVoice &voice)
+{
+    return change(htBh, shownDay, {finalsettlement::remove(htBh)}, QStringLiteral("删除失败！"),
+                  QStringLiteral("删除成功！"), voice);
+}
+
+bool SettledChanges::change(int htBh, const QDate &shownDay,
+                            const QList<BoundStatement> &statements, const QString &failure,
+                            const QString &success, OperatorVoice &voice)
+{
+    RemoteConnection &rado = m_data.RADO();
+    const bool done = m_save.run(
+        failure,
+        [&] {
+            takeSettled(rado, htBh, shownDay);
+            for (const BoundStatement &s : statements)
+                rado.exec(s.sql, s.params);
+        },
+        voice);
+    if (done)
+        voice.tell(success);
+    return done;
 }
 
 BoundStatement settledContracts(const QString &htbhText, const QString &khmcText)

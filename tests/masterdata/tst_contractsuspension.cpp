@@ -2,6 +2,7 @@
 #include "contractsuspension.h"
 #include "decimaltext.h"
 #include "testregistry.h"
+#include "voicerecorder.h"
 
 #include <QTest>
 #include <atomic>
@@ -221,6 +222,50 @@ private slots:
         QVERIFY(!bill(c, id));
         QVERIFY(c.query("select * from ptdmxz where dj_bh=:d", {{"d", id}}).rows.isEmpty());
         QCOMPARE(billsOf(c, Contract).size(), 1);
+    }
+
+    // A window's bill save without the window: a bill without a contract is refused in the
+    // operator's words before anything is begun; the undo asks first, leaves the bill on "否",
+    // and on "是" takes the bill, its lines and the key row its save left.
+    void billSaveAsksBeforeUndo_data() { addBackendRows(); }
+
+    void billSaveAsksBeforeUndo()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ContractServer db(backend);
+        RemoteConnection &c = db.rado();
+        BillSave bills(*db.data);
+        VoiceRecorder voice;
+        Draft draft = draftOf(0, may(20), may(25), materialsOf(c, Contract, 0));
+        computeCredits(draft.materials, rents({}));
+        draft.bill.contract = 0;
+        QVERIFY(!bills.save(draft, voice));
+        draft.bill.contract = Contract;
+        QVERIFY(bills.save(draft, voice));
+        const int id = draft.bill.id;
+        QVERIFY(id > 0);
+        const auto keyRows = [&] {
+            return c
+                .query(QStringLiteral("select count(*) from save_key where doc_table='ptdzz' "
+                                      "and doc_id=:d"),
+                       {{QStringLiteral("d"), id}})
+                .rows.value(0)
+                .value(0)
+                .toInt();
+        };
+        QCOMPARE(keyRows(), 1);
+        voice.answer = false;
+        QVERIFY(!bills.undo(draft, voice));
+        QVERIFY(bill(c, id));
+        voice.answer = true;
+        QVERIFY(bills.undo(draft, voice));
+        QVERIFY(!bill(c, id));
+        QVERIFY(c.query("select * from ptdmxz where dj_bh=:d", {{"d", id}}).rows.isEmpty());
+        QCOMPARE(keyRows(), 0);
+        const QString question = QStringLiteral("你真的要撤消这份报停单吗？");
+        QCOMPARE(voice.texts(),
+                 (QStringList{QStringLiteral("对不起，你没有输入合同编号！"), question, question}));
+        QCOMPARE(voice.said.first().tone, OperatorVoice::Tone::Error);
     }
 
     // Lease-out rent gives a negative credit, a sublease's negative rent a positive one.

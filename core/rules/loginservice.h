@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-class Tdata;
+class DataModule;
 
 // An entry of the login dialog's operator list: a row of `password`.
 struct LoginOperator {
@@ -19,7 +19,7 @@ struct LoginOperator {
 class LoginService
 {
 public:
-    LoginService(Tdata &data, const LoginSettings &settings, LoginDialogThrottle &throttle);
+    LoginService(DataModule &data, const LoginSettings &settings, LoginDialogThrottle &throttle);
 
     // The operators of `password`, in the order the server returns them.
     QList<LoginOperator> operators();
@@ -43,7 +43,7 @@ public:
     static QString wrongPasswordMessage(); // "对不起，你输入的密码错误,请重新输入!"
 
     LoginDialogThrottle &throttle() { return m_throttle; }
-    Tdata &data() { return m_data; }
+    DataModule &data() { return m_data; }
     const LoginSettings &settings() const { return m_settings; }
 
 private:
@@ -51,7 +51,7 @@ private:
     void storeHash(const QString &sql, const QString &keyName, const QVariant &key,
                    const QString &password);
 
-    Tdata &m_data;
+    DataModule &m_data;
     LoginSettings m_settings;
     LegacyPasswordCipher m_legacy;
     LoginDialogThrottle &m_throttle;

@@ -1,8 +1,8 @@
 #include "loginservice.h"
 
+#include "datamodule.h"
 #include "remoteconnection.h"
 #include "statementsave.h"
-#include "tdata.h"
 
 namespace
 {
@@ -25,7 +25,7 @@ QString text(const ResultSet &rows, int row, const QString &column)
 
 } // namespace
 
-LoginService::LoginService(Tdata &data, const LoginSettings &settings,
+LoginService::LoginService(DataModule &data, const LoginSettings &settings,
                            LoginDialogThrottle &throttle)
     : m_data(data), m_settings(settings), m_legacy(settings.passwordKey), m_throttle(throttle)
 {
