@@ -7,6 +7,7 @@
 #include "deviceexpensetypes.h"
 #include "directconnection.h"
 #include "equipmentfixture.h"
+#include "leasecontract.h"
 #include "lockwatch.h"
 #include "materialswindow.h"
 #include "namedcatalogues.h"
@@ -75,6 +76,31 @@ bool equipmentContractSaved(Program &program, int row, VoiceRecorder &voice)
     c.setVoice(voice);
     fillNewEquipmentContract(c);
     c.deviceTerms().fieldByName(QStringLiteral("fkfs"))->setValue(row);
+    return c.save();
+}
+
+// A new material contract pricing the loss of its rent row's material by price standard `row`,
+// picked while the catalogue held it.
+bool leaseContractSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    LeaseContract c(program);
+    c.setVoice(voice);
+    c.load(0);
+    c.setEditing(true);
+    c.editHeader();
+    c.header().fieldByName(QStringLiteral("gcmc"))->setValue(QStringLiteral("汇成路综合楼"));
+    c.header().fieldByName(QStringLiteral("gcdz"))->setValue(QStringLiteral("鼓楼区汇成路"));
+    c.setLessee(1);
+    c.rents().append();
+    c.rents().fieldByName(QStringLiteral("cl_bh"))->setValue(1);
+    c.rents().post();
+    // The rent row copied the material's price standards the catalogue still held.
+    if (!c.lossPrices().locate(QStringLiteral("xl_bh"), {row})) {
+        c.lossPrices().append();
+        c.lossPrices().fieldByName(QStringLiteral("xl_bh"))->setValue(row);
+        c.lossPrices().fieldByName(QStringLiteral("xljg"))->setValue(QStringLiteral("5"));
+        c.lossPrices().post();
+    }
     return c.save();
 }
 
@@ -245,6 +271,11 @@ QStringList chargeTypeRemoved(Tdata &data, int row)
     return ctrlDRemoved<TFormXlbzflgl>(data, TFormXlbzflgl::TypesPage, "bh", row);
 }
 
+QStringList lossPriceRemoved(Tdata &data, int row)
+{
+    return ctrlDRemoved<TFormXlbzflgl>(data, TFormXlbzflgl::PricesPage, "bh", row);
+}
+
 const NamedCatalogue namedRows[] = {
     {"receipt's payment method", "select count(*) from sffs where bh=:r",
      "insert into sffs(sffs_mc,is_delete) values(:n,1)", receiptSaved,
@@ -288,6 +319,11 @@ const NamedCatalogue namedRows[] = {
      "select count(*) from xlbz where lx_bh=:r",
      "对不起，你选择的丢损收费类型已经被删除，不能保存！", chargeTypeRemoved,
      "该丢损收费类型已经被使用，不能删除。", "xlbz"},
+    {"lease contract's loss price standard", "select count(*) from xlbz where bh=:r",
+     "insert into xlbz(cl_bh,lx_bh,xljg,dw) values(1,1,5,:n)", leaseContractSaved,
+     "select count(*) from zxpcbz where xl_bh=:r",
+     "对不起，你选择的丢损收费标准已经被删除，不能保存！", lossPriceRemoved,
+     "该丢损收费标准已经被合同使用，不能删除。", "zxpcbz"},
 };
 
 int addRow(EquipmentData &d, const NamedCatalogue &c)
