@@ -88,12 +88,26 @@ TQLDBGrid *CatalogueFrame::addPage(const QString &caption, DataSet &rows,
     return grid;
 }
 
+CatalogueSave *CatalogueFrame::saveOf(const DataSet &rows) const
+{
+    for (const Page &page : m_pages)
+        if (page.rows == &rows)
+            return page.save;
+    return nullptr;
+}
+
 void CatalogueFrame::setRemovalCheck(const DataSet &rows,
                                      std::function<void(const QVariant &key)> check)
 {
-    for (const Page &page : m_pages)
-        if (page.rows == &rows && page.save)
-            page.save->setRemovalCheck(check);
+    if (CatalogueSave *save = saveOf(rows))
+        save->setRemovalCheck(std::move(check));
+}
+
+void CatalogueFrame::setTake(const DataSet &rows,
+                             std::function<void(const QVariantMap &values)> take)
+{
+    if (CatalogueSave *save = saveOf(rows))
+        save->setTake(std::move(take));
 }
 
 TQLDBLookupComboBox *CatalogueFrame::addLookupCombo(int page, const QString &field,

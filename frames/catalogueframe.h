@@ -39,6 +39,9 @@ public:
     // Inside each delete of a page's row, before it deletes: `check` takes the row and refuses
     // (SaveRefused) while other records name it (CatalogueSave::setRemovalCheck).
     void setRemovalCheck(const DataSet &rows, std::function<void(const QVariant &key)> check);
+    // Inside each save of a page's row, before it writes: `take` takes the rows the row names
+    // by its values and refuses (SaveRefused) one that is gone (CatalogueSave::setTake).
+    void setTake(const DataSet &rows, std::function<void(const QVariantMap &values)> take);
     // A lookup field of a page edited through a combo box that searches as the operator
     // types and offers only the set-to-empty button; `listFields` are the list's columns,
     // its key first and then the one shown and searched.
@@ -77,6 +80,8 @@ public:
     std::function<void(int page)> onDeleteKey;
 
 private:
+    CatalogueSave *saveOf(const DataSet &rows) const;
+
     struct Page {
         TQLDBGrid *grid;
         DataSet *rows;

@@ -58,28 +58,10 @@ TFormXlbzflgl::TFormXlbzflgl(Tdata &data, QWidget *parent)
                     .arg(QStringList(rules.begin(), rules.end()).join(QStringLiteral("”、“"))));
         rule->setString(text);
     });
-    // Rows other records still name stay, so that no type, price or bill loses what it names.
-    const struct {
-        EditableQuery *rows;
-        const std::vector<catalogueuse::Reference> &references;
-        const char16_t *inUse;
-    } deletions[] = {
-        {&ADOlb, catalogueuse::chargeCategoryReferences(), u"该收费类别已经被使用，不能删除。"},
-        {&ADOlx, catalogueuse::chargeTypeReferences(), u"该丢损收费类型已经被使用，不能删除。"},
-        {&ADO_xlbz, catalogueuse::chargePriceReferences(),
-         u"该丢损收费标准已经被合同使用，不能删除。"},
-    };
-    for (const auto &d : deletions)
-        d.rows->events().beforeDelete.add([this, db = &db, d](DataSet &rows) {
+    for (EditableQuery *rows : {&ADOlb, &ADOlx, &ADO_xlbz})
+        rows->events().beforeDelete.add([this](DataSet &) {
             if (!Messages::askYesNo(this, deleteQuestion(), Messages::Icon::Information))
                 throw DataSetError();
-            const Field *key = rows.fieldByName(d.rows->keyField());
-            try {
-                if (!key->isNull() && catalogueuse::isNamed(*db, d.references, key->asInteger()))
-                    throw DataSetError(QString::fromUtf16(d.inUse));
-            } catch (const RemoteError &e) {
-                throw DataSetError(e.message());
-            }
         });
 
     const TQLDBGridOptionsEx options = dgEnterToTab | dgAllowDelete | dgAllowInsert | dgAutoWidth;
@@ -87,6 +69,28 @@ TFormXlbzflgl::TFormXlbzflgl(Tdata &data, QWidget *parent)
     TQLDBGrid *types =
         addPage(QStringLiteral("丢损收费类型"), ADOlx, catalogues::chargeTypes(), options);
     addPage(QStringLiteral("材料丢损收费标准"), ADO_xlbz, catalogues::chargePrices(), options);
+    // Rows other records still name stay, so that no type, price or bill loses what it names:
+    // a delete takes its row before it looks for them, and a record being saved with the row
+    // took it first. A row's own save takes what it names (a type its category, a price its
+    // type, material and unit).
+    using namedcatalogues::Catalogue;
+    const struct {
+        EditableQuery *rows;
+        Catalogue catalogue;
+        const char16_t *inUse;
+    } pages[] = {
+        {&ADOlb, Catalogue::ChargeCategory, u"该收费类别已经被使用，不能删除。"},
+        {&ADOlx, Catalogue::ChargeType, u"该丢损收费类型已经被使用，不能删除。"},
+        {&ADO_xlbz, Catalogue::PriceStandard, u"该丢损收费标准已经被合同使用，不能删除。"},
+    };
+    for (const auto &p : pages) {
+        setRemovalCheck(*p.rows, [db = &db, p](const QVariant &key) {
+            catalogueuse::refuseWhileNamed(*db, p.catalogue, key, QString::fromUtf16(p.inUse));
+        });
+        setTake(*p.rows, [db = &db, p](const QVariantMap &values) {
+            namedcatalogues::takeNamedBy(*db, p.catalogue, values);
+        });
+    }
     const QStringList rules(catalogues::chargeFillRules().begin(),
                             catalogues::chargeFillRules().end());
     for (int i = 0; i < types->Columns().Count(); ++i)

@@ -2,6 +2,7 @@
 
 #include "cataloguechanges.h"
 #include "cataloguetables.h"
+#include "catalogueuse.h"
 #include "dataseterror.h"
 #include "tdata.h"
 
@@ -35,6 +36,22 @@ TFormWzflgl::TFormWzflgl(Tdata &data, QWidget *parent)
     const TQLDBGridOptionsEx options = dgEnterToTab | dgAllowDelete | dgAllowInsert | dgAutoWidth;
     addPage(QStringLiteral("材料名称"), ADO_clmc, catalogues::materialNames(), options);
     addPage(QStringLiteral("材料规格"), ADO_clgg, catalogues::materialSpecifications(), options);
+    // A name takes the units it names and a specification its name; a row other records name
+    // is taken before they are looked for, so a record being saved with it is committed first.
+    using namedcatalogues::Catalogue;
+    setTake(ADO_clmc, [&db](const QVariantMap &values) {
+        namedcatalogues::takeNamedBy(db, Catalogue::Material, values);
+    });
+    setTake(ADO_clgg, [&db](const QVariantMap &values) {
+        namedcatalogues::takeNamedBy(db, Catalogue::Specification, values);
+    });
+    setRemovalCheck(ADO_clmc, [&db](const QVariant &key) {
+        catalogueuse::refuseWhileNamed(db, Catalogue::Material, key, nameInUseMessage());
+    });
+    setRemovalCheck(ADO_clgg, [&db](const QVariant &key) {
+        catalogueuse::refuseWhileNamed(db, Catalogue::Specification, key,
+                                       specificationInUseMessage());
+    });
     addLookupCombo(SpecificationsPage, QStringLiteral("F_clmc"), QStringLiteral("cl_bh;clmc"), 15,
                    300);
     addNavigator();

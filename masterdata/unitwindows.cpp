@@ -45,6 +45,13 @@ TFormjldw::TFormjldw(Tdata &data, QWidget *parent)
     ADOjldw.events().newRecord.add(
         [](DataSet &rows) { rows.fieldByName(QStringLiteral("is_delete"))->setInteger(0); });
     addPage(QString(), ADOjldw, catalogues::units(), dgEnterToTab | dgAutoWidth);
+    // A unit goes by being marked deleted: that save takes the unit's row before it looks for
+    // the records naming it, so a record being saved with the unit is committed first.
+    setTake(ADOjldw, [this](const QVariantMap &values) {
+        if (values.value(QStringLiteral("is_delete")).toInt() == 1)
+            catalogueuse::refuseUnitWhileNamed(m_db, values.value(QStringLiteral("bh")),
+                                               inUseMessage());
+    });
     setHint(DefaultsHint);
     addButton(QStringLiteral("增加"), [this] { appendRow(); });
     addButton(QStringLiteral("删除"), [this] { RemoveUnit(); });
@@ -86,7 +93,12 @@ void TFormjldw::RemoveUnit()
     guarded([this] {
         ADOjldw.edit();
         ADOjldw.fieldByName(QStringLiteral("is_delete"))->setInteger(1);
-        ADOjldw.post();
+        try {
+            ADOjldw.post();
+        } catch (const DataSetError &) {
+            ADOjldw.cancel(); // a refused delete leaves the unit as it is stored
+            throw;
+        }
         catalogues::reopen(ADOjldw);
     });
 }

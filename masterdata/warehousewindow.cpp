@@ -1,6 +1,7 @@
 #include "warehousewindow.h"
 
 #include "cataloguetables.h"
+#include "catalogueuse.h"
 #include "clock.h"
 #include "dataseterror.h"
 #include "dbedit.h"
@@ -71,6 +72,12 @@ TFormCkzlgl::TFormCkzlgl(Tdata &data, QWidget *parent)
 
     addPage(QString(), ADOck, catalogues::warehouses(),
             dgAllowDelete | dgAllowInsert | dgAutoWidth);
+    // A warehouse a bill, a write-off or an operator names stays; its row is taken first, so a
+    // bill being saved with it is committed before it is looked for.
+    setRemovalCheck(ADOck, [&db = data.RADO()](const QVariant &key) {
+        catalogueuse::refuseWhileNamed(db, namedcatalogues::Catalogue::Warehouse, key,
+                                       inUseMessage());
+    });
     addButton(QStringLiteral("添加仓库"), [this] { appendRow(); });
     addButton(QStringLiteral("废弃仓库"), [this] { SetStatus(false); });
     addButton(QStringLiteral("启用仓库"), [this] { SetStatus(true); });
@@ -98,6 +105,11 @@ TFormCkzlgl::~TFormCkzlgl()
     } catch (const std::exception &) {
         // The list is read again when a bill window next opens it.
     }
+}
+
+QString TFormCkzlgl::inUseMessage()
+{
+    return QStringLiteral("该仓库已经被使用，不能删除。");
 }
 
 QString TFormCkzlgl::closeQuestion()

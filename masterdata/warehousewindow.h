@@ -20,6 +20,7 @@ public:
     ~TFormCkzlgl() override;
 
     static QString closeQuestion();
+    static QString inUseMessage();
 
     void SetStatus(bool inUse); // "启用仓库" / "废弃仓库"
     bool SaveWarehouses();      // "保存": answers whether it was written

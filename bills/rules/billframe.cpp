@@ -7,7 +7,6 @@
 #include "documentheader.h"
 #include "documentnumber.h"
 #include "fieldvalue.h"
-#include "missingspecification.h"
 #include "savetypes.h"
 
 #include <map>
@@ -525,6 +524,7 @@ void BillFrame::writeBill(int &djBh)
                          ? 0
                          : int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());
     takeTeams();
+    takeCatalogues();
     if (wasSaved) {
         deleteTransport(djBh);
         deleteFeeLines(djBh);
@@ -565,6 +565,23 @@ void BillFrame::takeTeams()
     for (const auto &[id, team] : teams)
         documentheader::takeLabourContract(m_data.RADO(), int(id),
                                            documentheader::deletedTeam(QString::fromUtf8(team)));
+}
+
+// After the teams, in the one order of the catalogues: a delete of a warehouse or a specification
+// takes its row and then looks for the bills naming it, so it waits for this bill and keeps the
+// row, or comes first and this bill is refused by the row's name.
+void BillFrame::takeCatalogues()
+{
+    using namedcatalogues::Catalogue;
+    namedcatalogues::Takes takes;
+    takes.add(Catalogue::Warehouse, m_header.fieldByName(QStringLiteral("ck_bh"))->asInteger());
+    for (int i = 0; i < m_lines.recordCount(); ++i) {
+        DataSet::RecordScope line(m_lines, i);
+        takes.add(Catalogue::Specification,
+                  m_lines.fieldByName(QStringLiteral("clgg_bh"))->asInteger());
+    }
+    addNamedRows(takes);
+    takes.take(m_data.RADO());
 }
 
 QVariant BillFrame::savedValue(const QString &column)
@@ -717,12 +734,4 @@ void BillFrame::documentVariables(bool designing)
 {
     m_data.ACReport().setVariable(QStringLiteral("重量"), weightText);
     addReportVariables(designing);
-}
-
-QString BillFrame::failureReason(const QString &error)
-{
-    // A line whose specification went away while the bill was open fails on the database's
-    // terms; the operator is told which of the bill's entries is gone.
-    return missingspecification::namedBy(m_data.RADO(), m_lines) ? missingspecification::message()
-                                                                 : error;
 }

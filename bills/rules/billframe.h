@@ -2,6 +2,7 @@
 
 #include "billkind.h"
 #include "documentframe.h"
+#include "namedcatalogues.h"
 #include "query.h"
 
 #include <QList>
@@ -122,11 +123,13 @@ protected:
         Q_UNUSED(wasSaved);
     }
     virtual void deleteCompanion(int djBh) { Q_UNUSED(djBh); }
+    // The catalogue rows a kind's save names beside the warehouse and the lines'
+    // specifications, which the frame adds.
+    virtual void addNamedRows(namedcatalogues::Takes &takes) { Q_UNUSED(takes); }
 
     // A message in the kind's own marks: the issue bill ends its first line with an ASCII "!",
     // the other kinds with a full-width "！".
     QString marked(QString text) const override;
-    QString failureReason(const QString &error) override;
 
     // Runs a statement of the save or delete and adds it to the operation log: with its text,
     // with its parameters only, or not at all.
@@ -168,6 +171,9 @@ private:
     void writeTransport(int djBh);
     // Takes the labour contract row of every team the bill names, in ascending order.
     void takeTeams();
+    // Takes the catalogue rows the bill names: its warehouse, its lines' specifications and
+    // what the kind adds.
+    void takeCatalogues();
     // Why a contract takes no more bills (deleted or settled); empty while it is open.
     QString contractClosed(int htBh);
     // The refusal of a contract of another kind than the bill takes; empty when it fits.

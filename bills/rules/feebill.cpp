@@ -27,6 +27,15 @@ void FeeBill::deleteFeeLines(int djBh)
         {{QStringLiteral("djbh"), djBh}}, Log::Text);
 }
 
+void FeeBill::addNamedRows(namedcatalogues::Takes &takes)
+{
+    for (int row = 0; row < m_lines.recordCount(); ++row) {
+        DataSet::RecordScope scope(m_lines, row);
+        for (const Fee &fee : m_fees.feesOfRow(m_lines))
+            takes.add(namedcatalogues::Catalogue::ChargeType, fee.typeId);
+    }
+}
+
 void FeeBill::writeLines(int djBh)
 {
     const QString lineSql = QStringLiteral("insert into %1(bh,sl,clgg_bh,xld,dj_bh) "

@@ -27,6 +27,7 @@ protected:
     void deleteFeeLines(int djBh) override;
     void writeLines(int djBh) override;
     void addReportVariables(bool designing) override;
+    void addNamedRows(namedcatalogues::Takes &takes) override;
 
 private:
     FeeLines m_fees;

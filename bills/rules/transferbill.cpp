@@ -133,6 +133,12 @@ void TransferBill::writeCompanion(int djBh, bool wasSaved)
     writeLines(inBill.toInt());
 }
 
+// A new out bill writes its in bill into the destination.
+void TransferBill::addNamedRows(namedcatalogues::Takes &takes)
+{
+    takes.add(namedcatalogues::Catalogue::Warehouse, destination());
+}
+
 void TransferBill::deleteCompanion(int djBh)
 {
     const QList<std::pair<QString, QVariant>> bill{{QStringLiteral("djbh"), djBh}};

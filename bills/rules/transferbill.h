@@ -26,6 +26,7 @@ protected:
     QVariant lineValue(const QString &column, int djBh) override;
     void writeCompanion(int djBh, bool wasSaved) override;
     void deleteCompanion(int djBh) override;
+    void addNamedRows(namedcatalogues::Takes &takes) override;
 
 private:
     int destination() const;

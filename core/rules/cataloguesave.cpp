@@ -82,6 +82,14 @@ QString CatalogueSave::refusalOf(const EditableQuery::RowWrite &row, const QStri
     return QStringLiteral("%1：%2").arg(m_rowName(row.values), message);
 }
 
+QVariantMap CatalogueSave::takenBy(const EditableQuery::RowWrite &row) const
+{
+    QVariantMap values = row.values;
+    if (row.key.isValid())
+        values.insert(m_rows.keyField(), row.key);
+    return values;
+}
+
 QVariant CatalogueSave::save(const EditableQuery::RowWrite &row)
 {
     int id = row.kind == EditableQuery::RowWrite::Kind::Insert ? 0 : row.key.toInt();
@@ -97,7 +105,7 @@ QVariant CatalogueSave::save(const EditableQuery::RowWrite &row)
                     outcome.refusedAsSave(
                         [&] {
                             try {
-                                m_take(row.values);
+                                m_take(takenBy(row));
                             } catch (const SaveRefused &) {
                                 outcome.pickGone = true;
                                 throw;

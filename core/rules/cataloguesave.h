@@ -29,7 +29,8 @@ public:
 
     void setVoice(OperatorVoice &voice) { m_voice = &voice; }
     // Inside each row's save, before it writes: takes the rows the row names by its values (a
-    // device's model), a SaveRefused in the list's words when one is gone. `gone` is told after
+    // device's model; the values hold the row's key once it is stored), a SaveRefused in the
+    // list's words when one is gone. `gone` is told after
     // the rollback of such a refusal, for the list's owner to read what it picks from again.
     void setTake(std::function<void(const QVariantMap &values)> take,
                  std::function<void()> gone = {})
@@ -54,6 +55,8 @@ public:
 private:
     QVariant save(const EditableQuery::RowWrite &row);
     QVariant remove(const EditableQuery::RowWrite &row);
+    // What the take hears of a row: its values and, once stored, its key.
+    QVariantMap takenBy(const EditableQuery::RowWrite &row) const;
     // The save of a row: one for each row whose save has not been answered yet.
     DocumentSave &saveOf(quint32 row);
     // A refusal of the row's own as the operator hears it.

@@ -5,6 +5,7 @@
 #include "savetypes.h"
 
 #include <QStringList>
+#include <map>
 
 namespace
 {
@@ -42,6 +43,37 @@ const std::vector<Reference> &chargeTypeReferences()
 const std::vector<Reference> &chargePriceReferences()
 {
     static const std::vector<Reference> references{{"zxpcbz", "xl_bh"}, {"fdzxpcbz", "xl_bh"}};
+    return references;
+}
+
+const std::vector<Reference> &warehouseReferences()
+{
+    static const std::vector<Reference> references{
+        {"fldzz", "ck_bh"},  {"sldzz", "ck_bh"},   {"zcdzz", "ck_bh"}, {"zcthdzz", "ck_bh"},
+        {"zrdzz", "ck_bh"},  {"zrghdzz", "ck_bh"}, {"gmrkd", "ck_bh"}, {"csdzz", "ck_bh"},
+        {"dbdzz", "ck_bh"},  {"dbdzz", "ckck_bh"}, {"pcdzz", "ck_bh"}, {"tpdzz", "ck_bh"},
+        {"clzsgl", "ck_bh"}, {"password", "ck_bh"}};
+    return references;
+}
+
+const std::vector<Reference> &specificationReferences()
+{
+    static const std::vector<Reference> references{
+        {"fldmxz", "clgg_bh"},    {"sldmxz", "clgg_bh"},      {"zcdmxz", "clgg_bh"},
+        {"zcthdmxz", "clgg_bh"},  {"zrdmxz", "clgg_bh"},      {"zrghdmxz", "clgg_bh"},
+        {"gmrkdmxz", "clgg_bh"},  {"csdmxz", "clgg_bh"},      {"dbdmxz", "clgg_bh"},
+        {"pcdmxz", "clgg_bh"},    {"sldxlclmx", "clgg_bh"},   {"zcdxlclmx", "clgg_bh"},
+        {"zrdxlclmx", "clgg_bh"}, {"zrghdxlclmx", "clgg_bh"}, {"tpdmxz", "clgg_bh"},
+        {"clzsglmxz", "clgg_bh"}, {"nblwfybz", "clgg_bh"}};
+    return references;
+}
+
+const std::vector<Reference> &materialReferences()
+{
+    static const std::vector<Reference> references{
+        {"clbz", "cl_bh"},     {"zfbz", "cl_bh"},   {"fdzfbz", "cl_bh"},
+        {"xlbz", "cl_bh"},     {"fdxlbz", "cl_bh"}, {"ptdmxz", "cl_bh"},
+        {"nblwfybz", "cl_bh"}, {"cl_sb", "cl_bh"},  {"device_hao", "cl_bh"}};
     return references;
 }
 
@@ -92,12 +124,41 @@ void refuseWhileNamed(RemoteConnection &db, const Row &row,
         throw SaveRefused(inUse);
 }
 
+void refuseWhileNamed(RemoteConnection &db, namedcatalogues::Catalogue catalogue,
+                      const QVariant &key, const QString &inUse)
+{
+    using namedcatalogues::Catalogue;
+    static const std::map<Catalogue, const std::vector<Reference> &(*)()> named{
+        {Catalogue::ChargeCategory, &chargeCategoryReferences},
+        {Catalogue::ChargeType, &chargeTypeReferences},
+        {Catalogue::PriceStandard, &chargePriceReferences},
+        {Catalogue::Material, &materialReferences},
+        {Catalogue::Specification, &specificationReferences},
+        {Catalogue::Warehouse, &warehouseReferences},
+    };
+    refuseWhileNamed(db, namedcatalogues::rowOf(catalogue), named.at(catalogue)(), key, inUse);
+}
+
 bool unitInUse(RemoteConnection &db, qint64 unitKey, const QString &unitName)
 {
     return anyRow(db,
                   QStringLiteral("select 1 from clmc where fldw=:mc or jsdw=:mc "
-                                 "union all select 1 from xlbz where dw_bh=:bh limit 1"),
+                                 "union all select 1 from xlbz where dw_bh=:bh "
+                                 "union all select 1 from fdxlbz where dw_bh=:bh "
+                                 "union all select 1 from nblwfybz where dw_bh=:bh limit 1"),
                   {{QStringLiteral("mc"), unitName}, {QStringLiteral("bh"), unitKey}});
+}
+
+void refuseUnitWhileNamed(RemoteConnection &db, const QVariant &key, const QString &inUse)
+{
+    const namedcatalogues::Row unit = namedcatalogues::rowOf(namedcatalogues::Catalogue::Unit);
+    documentheader::takeIfStored(db, QLatin1String(unit.table), QLatin1String(unit.key), key,
+                                 QLatin1String(unit.takenColumn));
+    const ResultSet stored =
+        db.query(QStringLiteral("select dwmc from dw where bh=:bh"), {{QStringLiteral("bh"), key}});
+    if (!stored.rows.isEmpty() &&
+        unitInUse(db, key.toLongLong(), stored.value(0, QStringLiteral("dwmc")).toString()))
+        throw SaveRefused(inUse);
 }
 
 } // namespace catalogueuse

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "namedcatalogues.h"
+
 #include <QString>
 #include <QVariant>
 #include <vector>
@@ -24,6 +26,11 @@ const std::vector<Reference> &paymentMethodReferences();  // receipts, equipment
 const std::vector<Reference> &chargeCategoryReferences(); // charge types
 const std::vector<Reference> &chargeTypeReferences();     // prices, bill fee lines
 const std::vector<Reference> &chargePriceReferences();    // contract prices
+// Material bills, write-offs and loss bills name warehouses and, in their lines, specifications;
+// specifications, prices and equipment name materials.
+const std::vector<Reference> &warehouseReferences();
+const std::vector<Reference> &specificationReferences();
+const std::vector<Reference> &materialReferences();
 // Internal labour contracts: the bills' loading teams and repair teams, the work teams'
 // rewards and penalties.
 const std::vector<Reference> &labourContractReferences();
@@ -36,19 +43,22 @@ const std::vector<Reference> &deviceExpenseTypeReferences();
 bool isNamed(RemoteConnection &db, const std::vector<Reference> &references, qint64 key);
 
 // A catalogue's row, and a column a save takes it by (setting it to itself).
-struct Row {
-    const char *table;
-    const char *key;
-    const char *takenColumn;
-};
+using Row = namedcatalogues::Row;
 // Inside the delete of row `key`: takes the row, then refuses the delete (SaveRefused with
 // `inUse`) when other records name it; a record being saved with the row took it first, so it
 // is committed before it is looked for.
 void refuseWhileNamed(RemoteConnection &db, const Row &row,
                       const std::vector<Reference> &references, const QVariant &key,
                       const QString &inUse);
+// The same for a catalogue whose rows records name by key.
+void refuseWhileNamed(RemoteConnection &db, namedcatalogues::Catalogue catalogue,
+                      const QVariant &key, const QString &inUse);
 
-// A unit is named by its text in the materials and by its key in the loss prices.
+// A unit is named by its text in the materials and by its key in the loss prices and the
+// labour contracts' freight prices.
 bool unitInUse(RemoteConnection &db, qint64 unitKey, const QString &unitName);
+// Inside the delete of unit `key` (marking it deleted): takes the unit's row, then refuses the
+// delete with `inUse` when a record names it.
+void refuseUnitWhileNamed(RemoteConnection &db, const QVariant &key, const QString &inUse);
 
 } // namespace catalogueuse

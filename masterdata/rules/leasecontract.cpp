@@ -9,6 +9,7 @@
 #include "documentnumber.h"
 #include "editright.h"
 #include "failuretext.h"
+#include "namedcatalogues.h"
 #include "savetypes.h"
 
 #include <algorithm>
@@ -651,6 +652,33 @@ void LeaseContract::takeNamed(const QString &table, const QString &key, int id,
         documentheader::take(m_data.RADO(), table, key, id, column, deletedText);
     } catch (const SaveRefused &refused) {
         refuse(refused.message(), place);
+    }
+}
+
+// In the one order of the catalogues: a delete of a material or a price standard takes its row
+// and then looks for the contracts naming it, so it waits for this save and keeps the row, or
+// comes first and the save is refused by the row's name.
+void LeaseContract::takeNamedRows()
+{
+    using namedcatalogues::Catalogue;
+    const struct {
+        Query *rows;
+        const char *column;
+        Catalogue catalogue;
+    } named[] = {{&m_rents, "cl_bh", Catalogue::Material},
+                 {&m_datedRents, "cl_bh", Catalogue::Material},
+                 {&m_lossPrices, "xl_bh", Catalogue::PriceStandard},
+                 {&m_datedLossPrices, "xl_bh", Catalogue::PriceStandard}};
+    namedcatalogues::Takes takes;
+    for (const auto &n : named)
+        for (int i = 0; i < n.rows->recordCount(); ++i) {
+            DataSet::RecordScope scope(*n.rows, i);
+            takes.add(n.catalogue, n.rows->fieldByName(QLatin1String(n.column))->asInteger());
+        }
+    try {
+        takes.take(m_data.RADO());
+    } catch (const SaveRefused &refused) {
+        refuse(refused.message(), Place::None);
     }
 }
 

@@ -107,8 +107,9 @@ protected:
     // rows, refusing what may not be written.
     virtual void prepareRows();
     // Inside the transaction, after the lessee and guarantor are taken and before anything is
-    // written: takes the rows the class's own rows name, refusing one deleted meanwhile.
-    virtual void takeNamedRows() {}
+    // written: takes the rows the class's own rows name, refusing one deleted meanwhile (a
+    // material contract its rows' materials and loss price standards).
+    virtual void takeNamedRows();
     // Inside the transaction, after the header and terms are written under `id()`.
     virtual void writeRows();
     // The printout's third data set: its name and rows.

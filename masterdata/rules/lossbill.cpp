@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "field.h"
 #include "fieldvalue.h"
+#include "namedcatalogues.h"
 #include "savetypes.h"
 #include "searchpattern.h"
 
@@ -260,6 +261,14 @@ void LossBill::writeDocument(int &djBh)
                Place::Warehouse);
     if (m_lines.isEmpty())
         throw SaveRefused(QStringLiteral("该合同材料丢赔明细为空,不需要做丢赔处理！"));
+    // Its warehouse and the specifications it writes, in the one order, as a bill takes them.
+    using namedcatalogues::Catalogue;
+    namedcatalogues::Takes takes;
+    takes.add(Catalogue::Warehouse, field("ck_bh"));
+    forEachLoss([&takes](int, qint64, const QVariant &specification) {
+        takes.add(Catalogue::Specification, specification.toLongLong());
+    });
+    takes.take(m_data.RADO());
     const StoredReceipt receipt = storedReceipt(djBh);
     if (listOverQuantities(djBh, receipt))
         refuseOverQuantity(m_overRows);

@@ -32,8 +32,8 @@ private slots:
     void closedContractRefused();
     void editRight_data();
     void editRight();
-    void failingStatementLeavesNothing_data();
-    void failingStatementLeavesNothing();
+    void missingSpecificationLeavesNothing_data();
+    void missingSpecificationLeavesNothing();
     void piecesBelowOneRefused_data();
     void piecesBelowOneRefused();
     void lineChecks_data() { addBackendRows(); }
@@ -258,7 +258,7 @@ void TestIssueBill::editRight()
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("对不起，你没有权限修改表单!")});
 }
 
-void TestIssueBill::failingStatementLeavesNothing_data()
+void TestIssueBill::missingSpecificationLeavesNothing_data()
 {
     QTest::addColumn<TestServer::Backend>("backend");
     QTest::addColumn<bool>("deletedMeanwhile");
@@ -269,15 +269,15 @@ void TestIssueBill::failingStatementLeavesNothing_data()
     }
 }
 
-void TestIssueBill::failingStatementLeavesNothing()
+void TestIssueBill::missingSpecificationLeavesNothing()
 {
     QFETCH(TestServer::Backend, backend);
     QFETCH(bool, deletedMeanwhile);
     IssueServer db(backend);
     ShownMessages boxes;
     IssueBill bill(*db.data);
-    // The second line names a specification the catalogue does not hold: its insert fails
-    // after the header, the transport row and the first line were written.
+    // The second line names a specification the catalogue does not hold: the save takes the
+    // specifications it names before it writes anything, and is refused by the row's name.
     constexpr int Tube9m = 9901;
     db.rado().exec("insert into clbz(clgg_bh,cl_bh,clgg,cs,zl) values(:id,1,'9米',9,3.33)",
                    {{"id", Tube9m}});
@@ -286,10 +286,8 @@ void TestIssueBill::failingStatementLeavesNothing()
     const qint64 bills = db.bills(), logs = db.logRows(), transport = db.transportRows();
     const qint64 lines = fieldvalue::toInteger(db.scalar("select count(*) from fldmxz"));
     QVERIFY(!bill.save());
-    QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY2(boxes.texts[0].startsWith(u"保存表单失败!"), qPrintable(boxes.texts[0]));
-    QCOMPARE(boxes.texts[0],
-             QStringLiteral("保存表单失败!\n对不起，你输入的材料规格，系统中不存在！请重新输入！"));
+    QCOMPARE(boxes.texts,
+             QStringList{namedcatalogues::deleted(namedcatalogues::Catalogue::Specification)});
     QCOMPARE(db.bills(), bills);
     QCOMPARE(db.logRows(), logs);
     QCOMPARE(db.transportRows(), transport);

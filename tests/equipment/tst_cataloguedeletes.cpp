@@ -1,13 +1,22 @@
 #include "adminprogram.h"
+#include "billfill.h"
+#include "cataloguesave.h"
+#include "cataloguetables.h"
+#include "chargeswindow.h"
 #include "deviceexpense.h"
 #include "deviceexpensetypes.h"
 #include "directconnection.h"
 #include "equipmentfixture.h"
+#include "leasecontract.h"
 #include "lockwatch.h"
+#include "materialswindow.h"
+#include "namedcatalogues.h"
 #include "receiptvoucher.h"
 #include "shownmessages.h"
 #include "testregistry.h"
+#include "tradebill.h"
 #include "unitwindows.h"
+#include "warehousewindow.h"
 
 #include <QTest>
 #include <QThread>
@@ -24,13 +33,15 @@ namespace
 // A record kind and the catalogue row it names.
 struct NamedCatalogue {
     const char *name;
-    const char *table;  // the catalogue's
+    const char *kept;   // whether row :r of the catalogue is still there, as a count
     const char *insert; // a new row of it, named :n
     // The record saved naming row `row`, in `program`, telling `voice`; whether it was stored.
     bool (*save)(Program &program, int row, VoiceRecorder &voice);
     const char *named;   // records naming row :r
     const char *deleted; // what the save says of a row deleted since it was picked
-    const char *removalWindow;
+    // The catalogue window's delete of row `row`, as the operator presses it and says yes to
+    // its questions; what the window said besides them.
+    QStringList (*remove)(Tdata &data, int row);
     const char *inUse; // what the window's delete says of a row in use
     const char *recordTable;
 };
@@ -68,19 +79,251 @@ bool equipmentContractSaved(Program &program, int row, VoiceRecorder &voice)
     return c.save();
 }
 
-const NamedCatalogue catalogues[] = {
-    {"receipt's payment method", "sffs", "insert into sffs(sffs_mc,is_delete) values(:n,1)",
-     receiptSaved, "select count(*) from jf where sffs=:r",
-     "对不起，你选择的收费方式已经被删除，不能保存！", "TFormSffs",
-     "该收费方式已经被使用，不能删除。", "jf"},
-    {"device expense's type", "device_cflx", "insert into device_cflx(zflx) values(:n)",
-     expenseSaved, "select count(*) from device_cf where cflx=:r",
-     "对不起，你选择的杂费类型已经被删除，不能保存！", "TFormDxsbcflxgl",
+// A new material contract pricing the loss of its rent row's material by price standard `row`,
+// picked while the catalogue held it.
+bool leaseContractSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    LeaseContract c(program);
+    c.setVoice(voice);
+    c.load(0);
+    c.setEditing(true);
+    c.editHeader();
+    c.header().fieldByName(QStringLiteral("gcmc"))->setValue(QStringLiteral("汇成路综合楼"));
+    c.header().fieldByName(QStringLiteral("gcdz"))->setValue(QStringLiteral("鼓楼区汇成路"));
+    c.setLessee(1);
+    c.rents().append();
+    c.rents().fieldByName(QStringLiteral("cl_bh"))->setValue(1);
+    c.rents().post();
+    // The rent row copied the material's price standards the catalogue still held.
+    if (!c.lossPrices().locate(QStringLiteral("xl_bh"), {row})) {
+        c.lossPrices().append();
+        c.lossPrices().fieldByName(QStringLiteral("xl_bh"))->setValue(row);
+        c.lossPrices().fieldByName(QStringLiteral("xljg"))->setValue(QStringLiteral("5"));
+        c.lossPrices().post();
+    }
+    return c.save();
+}
+
+// A purchase into warehouse `warehouse` of specification `specification`, as the bill window
+// saves it.
+bool purchaseSaved(Program &program, int warehouse, int specification, VoiceRecorder &voice)
+{
+    TradeBill bill(program, BillKind::Purchase);
+    bill.setVoice(voice);
+    startBill(bill, QStringLiteral("3"));
+    bill.editHeader();
+    bill.ADO_zz().fieldByName(QStringLiteral("ck_bh"))->setInteger(warehouse);
+    DataSet &line = bill.ADO_mx();
+    line.first();
+    line.edit();
+    line.fieldByName(QStringLiteral("clgg_bh"))->setInteger(specification);
+    line.post();
+    return bill.save();
+}
+
+bool warehousePurchaseSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    return purchaseSaved(program, row, 1, voice);
+}
+
+bool specificationPurchaseSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    return purchaseSaved(program, 1, row, voice);
+}
+
+// A new row of a catalogue's list holding `values`, posted through the one save with the take
+// its window gives it.
+bool listRowSaved(Program &program, const CatalogueTable &table,
+                  namedcatalogues::Catalogue catalogue, const QVariantMap &values,
+                  VoiceRecorder &voice)
+{
+    EditableQuery rows(&program.RADO());
+    catalogues::prepare(rows, table, program.RADO());
+    CatalogueSave save(program, rows, voice);
+    save.setTake(
+        [&](const QVariantMap &v) { namedcatalogues::takeNamedBy(program.RADO(), catalogue, v); });
+    rows.open();
+    rows.append();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        rows.fieldByName(it.key())->setValue(it.value());
+    try {
+        rows.post();
+        return true;
+    } catch (const DataSetError &) {
+        return false;
+    }
+}
+
+bool specificationSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    return listRowSaved(program, catalogues::materialSpecifications(),
+                        namedcatalogues::Catalogue::Specification,
+                        {{"cl_bh", row}, {"clgg", "临时规格"}, {"cs", 1}, {"zl", 1}}, voice);
+}
+
+bool materialSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    const QString unit =
+        program.RADO()
+            .query(QStringLiteral("select dwmc from dw where bh=:r"), {{QStringLiteral("r"), row}})
+            .value(0, QStringLiteral("dwmc"))
+            .toString();
+    return listRowSaved(program, catalogues::materialNames(), namedcatalogues::Catalogue::Material,
+                        {{"clmc", "临时材料"}, {"fldw", unit}, {"jsdw", unit}, {"sbht", 1}}, voice);
+}
+
+bool chargeTypeSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    return listRowSaved(program, catalogues::chargeTypes(), namedcatalogues::Catalogue::ChargeType,
+                        {{"zflx", "临时类型"}, {"zflb_bh", row}}, voice);
+}
+
+bool lossPriceSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    return listRowSaved(program, catalogues::chargePrices(),
+                        namedcatalogues::Catalogue::PriceStandard,
+                        {{"lx_bh", row}, {"cl_bh", 1}, {"xljg", 12}}, voice);
+}
+
+QStringList removedInWindow(const std::function<void()> &remove)
+{
+    ShownMessages boxes;
+    boxes.answer = Messages::Answer::Yes;
+    remove();
+    static const QStringList questions{
+        TFormSffs::deleteQuestion(),   TFormDxsbcflxgl::deleteQuestion(),
+        TFormjldw::deleteQuestion(),   TFormXlbzflgl::deleteQuestion(),
+        TFormWzflgl::deleteQuestion(), TFormWzflgl::firstDeleteQuestion(),
+        TFormCkzlgl::closeQuestion()};
+    QStringList said;
+    for (const QString &text : boxes.texts)
+        if (!questions.contains(text))
+            said << text;
+    return said;
+}
+
+QStringList paymentMethodRemoved(Tdata &data, int row)
+{
+    return removedInWindow([&] {
+        TFormSffs window(data);
+        if (window.ADOjldw.locate(QStringLiteral("bh"), {row}))
+            window.DeleteMethod();
+    });
+}
+
+QStringList expenseTypeRemoved(Tdata &data, int row)
+{
+    return removedInWindow([&] {
+        TFormDxsbcflxgl window(data);
+        if (window.ADO_cflx.locate(QStringLiteral("bh"), {row}))
+            window.DeleteType();
+    });
+}
+
+QStringList warehouseRemoved(Tdata &data, int row)
+{
+    return removedInWindow([&] {
+        TFormCkzlgl window(data);
+        if (window.ADOck.locate(QStringLiteral("ck_bh"), {row})) {
+            window.ADOck.deleteRecord();
+            window.SaveWarehouses();
+        }
+    });
+}
+
+QStringList unitRemoved(Tdata &data, int row)
+{
+    return removedInWindow([&] {
+        TFormjldw window(data);
+        if (window.ADOjldw.locate(QStringLiteral("bh"), {row}))
+            window.RemoveUnit();
+    });
+}
+
+// Ctrl+D on the row of a page of a catalogue window with pages.
+template <class Window> QStringList ctrlDRemoved(Tdata &data, int page, const char *key, int row)
+{
+    return removedInWindow([&] {
+        Window window(data);
+        window.setCurrentPage(page);
+        if (window.rows(page).locate(QLatin1String(key), {row}))
+            window.onDeleteKey(page);
+    });
+}
+
+QStringList specificationRemoved(Tdata &data, int row)
+{
+    return ctrlDRemoved<TFormWzflgl>(data, TFormWzflgl::SpecificationsPage, "clgg_bh", row);
+}
+
+QStringList materialRemoved(Tdata &data, int row)
+{
+    return ctrlDRemoved<TFormWzflgl>(data, TFormWzflgl::NamesPage, "cl_bh", row);
+}
+
+QStringList chargeCategoryRemoved(Tdata &data, int row)
+{
+    return ctrlDRemoved<TFormXlbzflgl>(data, TFormXlbzflgl::CategoriesPage, "zflb_bh", row);
+}
+
+QStringList chargeTypeRemoved(Tdata &data, int row)
+{
+    return ctrlDRemoved<TFormXlbzflgl>(data, TFormXlbzflgl::TypesPage, "bh", row);
+}
+
+QStringList lossPriceRemoved(Tdata &data, int row)
+{
+    return ctrlDRemoved<TFormXlbzflgl>(data, TFormXlbzflgl::PricesPage, "bh", row);
+}
+
+const NamedCatalogue namedRows[] = {
+    {"receipt's payment method", "select count(*) from sffs where bh=:r",
+     "insert into sffs(sffs_mc,is_delete) values(:n,1)", receiptSaved,
+     "select count(*) from jf where sffs=:r", "对不起，你选择的收费方式已经被删除，不能保存！",
+     paymentMethodRemoved, "该收费方式已经被使用，不能删除。", "jf"},
+    {"device expense's type", "select count(*) from device_cflx where bh=:r",
+     "insert into device_cflx(zflx) values(:n)", expenseSaved,
+     "select count(*) from device_cf where cflx=:r",
+     "对不起，你选择的杂费类型已经被删除，不能保存！", expenseTypeRemoved,
      "该杂费类型已被使用，不能删除！", "device_cf"},
-    {"equipment contract's payment method", "sffs",
+    {"equipment contract's payment method", "select count(*) from sffs where bh=:r",
      "insert into sffs(sffs_mc,is_delete) values(:n,1)", equipmentContractSaved,
      "select count(*) from dev_ice where fkfs=:r", "对不起，你选择的付款方式已经被删除，不能保存！",
-     "TFormSffs", "该收费方式已经被使用，不能删除。", "dev_ice"},
+     paymentMethodRemoved, "该收费方式已经被使用，不能删除。", "dev_ice"},
+    {"purchase bill's warehouse", "select count(*) from ck where ck_bh=:r",
+     "insert into ck(ckbh,ckmc,status) values(:n,:n,'正常')", warehousePurchaseSaved,
+     "select count(*) from gmrkd where ck_bh=:r", "对不起，你选择的仓库已经被删除，不能保存！",
+     warehouseRemoved, "该仓库已经被使用，不能删除。", "gmrkd"},
+    {"purchase bill's specification", "select count(*) from clbz where clgg_bh=:r",
+     "insert into clbz(clgg,cs,zl,rj,is_delete,cl_bh) values(:n,1,1,:n,0,1)",
+     specificationPurchaseSaved, "select count(*) from gmrkdmxz where clgg_bh=:r",
+     "对不起，你选择的材料规格已经被删除，不能保存！", specificationRemoved,
+     "该规格已经被使用，不能删除。", "gmrkd"},
+    {"specification's material", "select count(*) from clmc where cl_bh=:r",
+     "insert into clmc(clmc,jsdw,fldw,rzj,cljz,is_delete,sbht) values(:n,'件','件',1,1,0,1)",
+     specificationSaved, "select count(*) from clbz where cl_bh=:r",
+     "对不起，你选择的材料已经被删除，不能保存！", materialRemoved, "该材料已经被使用，不能删除。",
+     "clbz"},
+    {"material's unit", "select count(*) from dw where bh=:r and is_delete=0",
+     "insert into dw(dwmc,is_delete) values(:n,0)", materialSaved,
+     "select count(*) from clmc where fldw=(select dwmc from dw where bh=:r)",
+     "对不起，你选择的计量单位已经被删除，不能保存！", unitRemoved, "该单位已经被使用，不能删除。",
+     "clmc"},
+    {"charge type's category", "select count(*) from zflb where zflb_bh=:r",
+     "insert into zflb(zflb) values(:n)", chargeTypeSaved,
+     "select count(*) from zflx where zflb_bh=:r",
+     "对不起，你选择的丢损收费类别已经被删除，不能保存！", chargeCategoryRemoved,
+     "该收费类别已经被使用，不能删除。", "zflx"},
+    {"loss price's charge type", "select count(*) from zflx where bh=:r",
+     "insert into zflx(zflx,zflb_bh,sfzdjs,wz,is_delete) values(:n,1,'否',99,0)", lossPriceSaved,
+     "select count(*) from xlbz where lx_bh=:r",
+     "对不起，你选择的丢损收费类型已经被删除，不能保存！", chargeTypeRemoved,
+     "该丢损收费类型已经被使用，不能删除。", "xlbz"},
+    {"lease contract's loss price standard", "select count(*) from xlbz where bh=:r",
+     "insert into xlbz(cl_bh,lx_bh,xljg,dw) values(1,1,5,:n)", leaseContractSaved,
+     "select count(*) from zxpcbz where xl_bh=:r",
+     "对不起，你选择的丢损收费标准已经被删除，不能保存！", lossPriceRemoved,
+     "该丢损收费标准已经被合同使用，不能删除。", "zxpcbz"},
 };
 
 int addRow(EquipmentData &d, const NamedCatalogue &c)
@@ -88,27 +331,6 @@ int addRow(EquipmentData &d, const NamedCatalogue &c)
     return d.rado()
         .exec(QString::fromUtf8(c.insert), {{"n", QStringLiteral("临时方式")}})
         .newId.toInt();
-}
-
-// The catalogue window's "删除" of row `row`, as the operator presses it and says yes.
-QStringList deletedInWindow(Tdata &data, const NamedCatalogue &c, int row)
-{
-    ShownMessages boxes;
-    boxes.answer = Messages::Answer::Yes;
-    if (QLatin1String(c.removalWindow) == QLatin1String("TFormSffs")) {
-        TFormSffs window(data);
-        if (window.ADOjldw.locate(QStringLiteral("bh"), {row}))
-            window.DeleteMethod();
-    } else {
-        TFormDxsbcflxgl window(data);
-        if (window.ADO_cflx.locate(QStringLiteral("bh"), {row}))
-            window.DeleteType();
-    }
-    QStringList said;
-    for (const QString &text : boxes.texts)
-        if (text != TFormSffs::deleteQuestion() && text != TFormDxsbcflxgl::deleteQuestion())
-            said << text;
-    return said;
 }
 
 } // namespace
@@ -130,9 +352,9 @@ private:
         QTest::addColumn<int>("kind");
         for (TestServer::Backend backend : backends)
             if (TestServer::backends().contains(backend))
-                for (int k = 0; k < int(std::size(catalogues)); ++k)
+                for (int k = 0; k < int(std::size(namedRows)); ++k)
                     QTest::addRow("%s %s", qPrintable(TestServer::backendName(backend)),
-                                  catalogues[k].name)
+                                  namedRows[k].name)
                         << backend << k;
     }
 
@@ -146,11 +368,14 @@ void TestCatalogueDeletes::deletedRowStopsTheSave()
 {
     QFETCH(TestServer::Backend, backend);
     QFETCH(int, kind);
-    const NamedCatalogue &c = catalogues[kind];
+    const NamedCatalogue &c = namedRows[kind];
     EquipmentData &d = m_companies.of(backend);
     const int row = addRow(d, c);
-    QCOMPARE(deletedInWindow(*d.data, c, row), QStringList());
+    // The operator's program was open before the row went: its lists still show it.
     Program program(d.server->options());
+    program.ADO_CK().open();
+    QCOMPARE(c.remove(*d.data, row), QStringList());
+    QCOMPARE(d.count(QString::fromUtf8(c.kept), {{"r", row}}), 0);
     VoiceRecorder voice;
     QVERIFY(!c.save(program, row, voice));
     QCOMPARE(voice.texts(), QStringList{QString::fromUtf8(c.deleted)});
@@ -164,7 +389,7 @@ void TestCatalogueDeletes::deleteMeetsTheSave()
 {
     QFETCH(TestServer::Backend, backend);
     QFETCH(int, kind);
-    const NamedCatalogue &c = catalogues[kind];
+    const NamedCatalogue &c = namedRows[kind];
     EquipmentData &d = m_companies.of(backend);
     const int row = addRow(d, c);
     const ConnectionOptions options = d.server->options();
@@ -192,16 +417,13 @@ void TestCatalogueDeletes::deleteMeetsTheSave()
     });
     while (!saveWaits && !done)
         QThread::msleep(10);
-    const QStringList deleteSaid = deletedInWindow(*d.data, c, row);
+    const QStringList deleteSaid = c.remove(*d.data, row);
     holding.join();
     save.join();
     QVERIFY(saveWaits && bothWait);
     QVERIFY2(saved, qPrintable(saveSaid.join(u'|')));
     QCOMPARE(deleteSaid, QStringList{QString::fromUtf8(c.inUse)});
-    QCOMPARE(
-        d.count(QStringLiteral("select count(*) from %1 where bh=:r").arg(QLatin1String(c.table)),
-                {{"r", row}}),
-        1);
+    QCOMPARE(d.count(QString::fromUtf8(c.kept), {{"r", row}}), 1);
     QCOMPARE(d.count(QString::fromUtf8(c.named), {{"r", row}}), 1);
 }
 

@@ -1,0 +1,113 @@
+#include "namedcatalogues.h"
+
+#include "fieldvalue.h"
+#include "remoteconnection.h"
+#include "savetypes.h"
+
+namespace
+{
+
+using namedcatalogues::Catalogue;
+
+struct Described {
+    namedcatalogues::Row row;
+    const char *live;       // the condition of a row not deleted, where deleting marks it
+    const char16_t *picked; // the row as the operator picked it
+};
+
+const Described &describedOf(Catalogue catalogue)
+{
+    static const Described catalogues[] = {
+        {{"dw", "bh", "dwmc"}, "is_delete=0", u"计量单位"},
+        {{"zflb", "zflb_bh", "zflb"}, nullptr, u"丢损收费类别"},
+        {{"zflx", "bh", "zflx"}, nullptr, u"丢损收费类型"},
+        {{"clmc", "cl_bh", "clmc"}, nullptr, u"材料"},
+        {{"clbz", "clgg_bh", "clgg"}, nullptr, u"材料规格"},
+        {{"xlbz", "bh", "xljg"}, nullptr, u"丢损收费标准"},
+        {{"ck", "ck_bh", "ckmc"}, nullptr, u"仓库"},
+    };
+    return catalogues[int(catalogue)];
+}
+
+} // namespace
+
+namespace namedcatalogues
+{
+
+Row rowOf(Catalogue catalogue)
+{
+    return describedOf(catalogue).row;
+}
+
+QString deleted(Catalogue catalogue)
+{
+    return QStringLiteral("对不起，你选择的%1已经被删除，不能保存！")
+        .arg(QString::fromUtf16(describedOf(catalogue).picked));
+}
+
+Takes &Takes::add(Catalogue catalogue, qint64 key)
+{
+    if (key > 0)
+        m_rows.emplace(catalogue, key);
+    return *this;
+}
+
+Takes &Takes::addUnitsNamed(RemoteConnection &db, const QString &name)
+{
+    const ResultSet units =
+        db.query(QStringLiteral("select bh,is_delete from dw where dwmc=:_name order by is_delete"),
+                 {{QStringLiteral("_name"), name}});
+    for (int i = 0; i < units.rows.size(); ++i) {
+        const bool deleted =
+            fieldvalue::toInteger(units.value(i, QStringLiteral("is_delete"))) != 0;
+        if (deleted && i > 0)
+            break;
+        add(Catalogue::Unit, fieldvalue::toInteger(units.value(i, QStringLiteral("bh"))));
+    }
+    return *this;
+}
+
+void Takes::take(RemoteConnection &db) const
+{
+    for (const auto &[catalogue, key] : m_rows) {
+        const Described &d = describedOf(catalogue);
+        const QString sql =
+            QStringLiteral("update %1 set %2=%2 where %3=:_taken%4")
+                .arg(QLatin1String(d.row.table), QLatin1String(d.row.takenColumn),
+                     QLatin1String(d.row.key),
+                     d.live ? QStringLiteral(" and ") + QLatin1String(d.live) : QString());
+        if (db.exec(sql, {{QStringLiteral("_taken"), key}}).rowsAffected == 0)
+            throw SaveRefused(deleted(catalogue));
+    }
+}
+
+void takeNamedBy(RemoteConnection &db, Catalogue catalogue, const QVariantMap &values)
+{
+    static const struct {
+        Catalogue by;
+        const char *column;
+        Catalogue named;
+    } names[] = {
+        {Catalogue::Material, "fldw", Catalogue::Unit},
+        {Catalogue::Material, "jsdw", Catalogue::Unit},
+        {Catalogue::Specification, "cl_bh", Catalogue::Material},
+        {Catalogue::ChargeType, "zflb_bh", Catalogue::ChargeCategory},
+        {Catalogue::PriceStandard, "lx_bh", Catalogue::ChargeType},
+        {Catalogue::PriceStandard, "cl_bh", Catalogue::Material},
+        {Catalogue::PriceStandard, "dw_bh", Catalogue::Unit},
+    };
+    Takes takes;
+    for (const auto &n : names) {
+        if (n.by != catalogue)
+            continue;
+        const QVariant value = values.value(QLatin1String(n.column));
+        // A material names its units by their text, every other row by key.
+        if (catalogue == Catalogue::Material)
+            takes.addUnitsNamed(db, value.toString());
+        else
+            takes.add(n.named, value.toLongLong());
+    }
+    takes.take(db);
+}
+
+} // namespace namedcatalogues

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <QtGlobal>
+#include <set>
+#include <utility>
+
+class RemoteConnection;
+
+// The catalogue rows records name and another operator may delete. A save takes each row it
+// names, so that a delete of the row (which takes the row alone, then looks for the records
+// naming it) either waits for the save and then finds the row named, or comes first and the save
+// is refused by the row's name. Every save takes them in one order, by catalogue in the order
+// below and then by ascending key, after its contracts, its own header row and its teams; a
+// catalogue row's own save takes the rows it names before it writes its own, so each catalogue
+// stands after every catalogue its rows name.
+namespace namedcatalogues
+{
+
+enum class Catalogue {
+    Unit,           // `dw`, deleted by marking it so
+    ChargeCategory, // `zflb`
+    ChargeType,     // `zflx`
+    Material,       // `clmc`
+    Specification,  // `clbz`
+    PriceStandard,  // `xlbz`
+    Warehouse,      // `ck`
+};
+
+// A catalogue's row as a save or a delete takes it: by setting a column to itself.
+struct Row {
+    const char *table;
+    const char *key;
+    const char *takenColumn;
+};
+Row rowOf(Catalogue catalogue);
+
+// What an operator hears who saves a record naming a row of `catalogue` deleted since it was
+// picked.
+QString deleted(Catalogue catalogue);
+
+// The rows a save names, taken together in the one order.
+class Takes
+{
+public:
+    // A key below 1 names nothing.
+    Takes &add(Catalogue catalogue, qint64 key);
+    // Materials name their units by text: the units not deleted that bear `name`, or, where
+    // only deleted ones bear it, one of those, which refuses the save. A name no unit bears
+    // (typed by hand) names none.
+    Takes &addUnitsNamed(RemoteConnection &db, const QString &name);
+    // Inside the save's transaction: takes every row, refusing the save (SaveRefused with
+    // deleted()) at the first one that is gone.
+    void take(RemoteConnection &db) const;
+
+private:
+    std::set<std::pair<Catalogue, qint64>> m_rows;
+};
+
+// Inside the save of a row of `catalogue` holding `values`, before it writes the row: takes the
+// catalogue rows the row names (a material its units by name, a specification its material, a
+// charge type its category, a loss price standard its type, material and unit), refusing as
+// Takes::take() does.
+void takeNamedBy(RemoteConnection &db, Catalogue catalogue, const QVariantMap &values);
+
+} // namespace namedcatalogues
