@@ -3,7 +3,10 @@
 #include "datamodule.h"
 #include "failuretext.h"
 #include "operatorvoice.h"
+#include "remoteconnection.h"
 #include "rightsadmin.h"
+
+#include <optional>
 
 OperatorSave::OperatorSave(DataModule &data) : m_data(data), m_save(data), m_passwordSave(data) {}
 
@@ -50,10 +53,20 @@ bool OperatorSave::changeOwnPassword(const QString &oldPassword, const QString &
     m_triedNewPasswords << newPassword;
     RightsAdmin admin(m_data.RADO());
     const LegacyPasswordCipher legacy(settings.passwordKey);
-    const RightsAdmin::OwnPasswordChange change =
-        admin.proveOwnPassword(m_id, proofs, newPassword, legacy, settings.administratorPassword);
+    const QString failure = QStringLiteral("修改密码失败！");
+    // The proof reads the stored password before the save: a server away is told as the save's
+    // own failure would be.
+    std::optional<RightsAdmin::OwnPasswordChange> proven;
+    try {
+        proven.emplace(admin.proveOwnPassword(m_id, proofs, newPassword, legacy,
+                                              settings.administratorPassword));
+    } catch (const RemoteError &error) {
+        voice.tell(failureText(failure, error.message()));
+        return false;
+    }
+    const RightsAdmin::OwnPasswordChange &change = *proven;
     return m_passwordSave.run(
-        QStringLiteral("修改密码失败！"),
+        failure,
         [&] {
             if (!admin.changeOwnPassword(change, legacy, settings.administratorPassword))
                 throw SaveRefused(RightsAdmin::wrongOldPasswordMessage());
