@@ -9,9 +9,12 @@
 namespace
 {
 
-// The warehouse list: every warehouse in use, narrowed to the operator's own one.
+// The warehouse list: every warehouse in use, narrowed to the operator's own one. In the order
+// of their keys: PostgreSQL hands rows out in the order it stores them, and a save that takes a
+// warehouse's row stores it anew at the end, which would move it in every list and picker.
 const char WarehousesInUse[] =
     "select  ckbh,rtrim(ckmc) as ckmc,ckdh,ck_bh from ck where status='正常'";
+const char WarehousesOrder[] = " order by ck_bh";
 
 QVariant output(const ProcResult &result, const QString &name)
 {
@@ -56,12 +59,11 @@ DataModule::DataModule(OperatorVoice &voice, const QString &reportDir)
         "coalesce(df,0) as df,coalesce(yszddw,0) as yszddw,khqc as khmc,gcdz,lxdh,lxsj ,htlx \n"
         "from htzl,htkzb,khda where htzl.ht_bh=htkzb.ht_bh and khda.kh_bh=htkzb.khdabh and "
         "bz=0 order by khqc\n"));
-    m_ck.setSql(QString::fromUtf8(WarehousesInUse));
+    m_ck.setSql(QString::fromUtf8(WarehousesInUse) + QLatin1String(WarehousesOrder));
     m_ck.events().beforeOpen.add([this](DataSet &) { ADO_CKBeforeOpen(); });
-    m_ck2.setSql(QStringLiteral("select  ckbh,rtrim(ckmc) as ckmc,ckdh,ck_bh from ck\n"
-                                "where status='正常'"));
+    m_ck2.setSql(QString::fromUtf8(WarehousesInUse) + QLatin1String(WarehousesOrder));
     m_zxd.setSql(QStringLiteral("select nblwhtbh,rtrim(cbf) as cbf,kssj,jssj,nbht_bh\n"
-                                " from nblwhtzl where ht_lx=2"));
+                                " from nblwhtzl where ht_lx=2 order by nbht_bh"));
     m_dq.setSql(QStringLiteral("select rtrim(qymc) as qymc,yf,dq_bh from nbyfbz order by yf"));
     const QString customers = QStringLiteral(
         "select khdm,kh_bh,rtrim(khqc) as khqc,frdb,dwdh1,dwdz,lxr from khda order by kh_bh");
@@ -85,6 +87,7 @@ QString DataModule::ADO_CKBeforeOpen()
     QString sql = QString::fromUtf8(WarehousesInUse);
     if (!m_login.mayUseAllWarehouses())
         sql += QStringLiteral(" and ck_bh = :ck_bh");
+    sql += QLatin1String(WarehousesOrder);
     m_ck.setSql(sql);
     if (!m_login.mayUseAllWarehouses())
         m_ck.setParam(QStringLiteral("ck_bh"), m_login.CurUserCkBh);
@@ -129,8 +132,10 @@ int DataModule::FindContractByNo(const QString &text, OperatorVoice &voice)
 
 int DataModule::GetFirstCkBh()
 {
-    // No order: the first row the server returns, as before.
-    const ResultSet r = m_rado.query(QStringLiteral("select ck_bh from ck limit 1"));
+    // The first by key: PostgreSQL hands rows out in the order it stores them, and a save that
+    // takes a warehouse's row stores it anew, so without an order each bill saved would move the
+    // next bill's warehouse.
+    const ResultSet r = m_rado.query(QStringLiteral("select ck_bh from ck order by ck_bh limit 1"));
     return r.rows.isEmpty() ? 0 : int(fieldvalue::toInteger(r.value(0, QStringLiteral("ck_bh"))));
 }
 
