@@ -25,9 +25,11 @@ QString deletedChosenContract()
 }
 
 BoundStatement take(const QString &table, const QString &key, const QVariant &id,
-                    const QString &column)
+                    const QString &column, const QString &condition)
 {
-    return {QStringLiteral("update %1 set %2=%2 where %3=:_taken").arg(table, column, key),
+    return {QStringLiteral("update %1 set %2=%2 where %3=:_taken%4")
+                .arg(table, column, key,
+                     condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition),
             {{QStringLiteral("_taken"), id}}};
 }
 

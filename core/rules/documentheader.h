@@ -22,9 +22,10 @@ QString deletedContract();
 // What an operator hears who saves a document on a contract that someone deleted meanwhile.
 QString deletedChosenContract();
 
-// The statement that takes row `id` of `table` (key column `key`) by setting `column` to itself.
+// The statement that takes row `id` of `table` (key column `key`) by setting `column` to itself;
+// a `condition` further narrows the row (a row marked deleted is then not taken).
 BoundStatement take(const QString &table, const QString &key, const QVariant &id,
-                    const QString &column);
+                    const QString &column, const QString &condition = {});
 // Refuses the save (SaveRefused with `deletedText`) when the take found no row.
 void requireTaken(const ExecResult &taken, const QString &deletedText = deletedDocument());
 // Takes the row on a connection when it is still stored; answers whether it was. For a delete,

@@ -1,5 +1,6 @@
 #include "namedcatalogues.h"
 
+#include "documentheader.h"
 #include "fieldvalue.h"
 #include "remoteconnection.h"
 #include "savetypes.h"
@@ -71,13 +72,10 @@ void Takes::take(RemoteConnection &db) const
 {
     for (const auto &[catalogue, key] : m_rows) {
         const Described &d = describedOf(catalogue);
-        const QString sql =
-            QStringLiteral("update %1 set %2=%2 where %3=:_taken%4")
-                .arg(QLatin1String(d.row.table), QLatin1String(d.row.takenColumn),
-                     QLatin1String(d.row.key),
-                     d.live ? QStringLiteral(" and ") + QLatin1String(d.live) : QString());
-        if (db.exec(sql, {{QStringLiteral("_taken"), key}}).rowsAffected == 0)
-            throw SaveRefused(deleted(catalogue));
+        const BoundStatement taken =
+            documentheader::take(QLatin1String(d.row.table), QLatin1String(d.row.key), key,
+                                 QLatin1String(d.row.takenColumn), QLatin1String(d.live));
+        documentheader::requireTaken(db.exec(taken.sql, taken.params), deleted(catalogue));
     }
 }
 
