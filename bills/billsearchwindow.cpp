@@ -157,7 +157,8 @@ QWidget *TFormcldjgjcao::buildMaterialTab()
     TabRows rows;
     ComboClmc = rows.add(QStringLiteral("材料名称"), textList());
     ComboClgg = rows.add(QStringLiteral("材料规格"), textList());
-    const QStringList names = texts(m_data.RADO().query(QStringLiteral("select clmc from clmc")));
+    const QStringList names =
+        texts(m_data.RADO().query(QStringLiteral("select clmc from clmc order by cl_bh")));
     ComboClmc->addItems(names);
     ComboClmc->setCurrentIndex(-1);
     loadSpecifications(names.value(0));
@@ -207,7 +208,7 @@ void TFormcldjgjcao::loadSpecifications(const QString &material)
     try {
         ComboClgg->addItems(texts(m_data.RADO().query(
             QStringLiteral("select clgg from clbz join clmc on clbz.cl_bh=clmc.cl_bh "
-                           "where clmc.clmc=:clmc"),
+                           "where clmc.clmc=:clmc order by clbz.clgg_bh"),
             {{QStringLiteral("clmc"), material.trimmed()}})));
     } catch (const std::exception &e) {
         Messages::error(this, QString::fromUtf8(e.what()));

@@ -59,7 +59,7 @@ int NameList::selectedId() const
 WarehouseList::WarehouseList(Tdata &data, QWidget *parent) : NameList(parent)
 {
     setMinimumWidth(160);
-    fill(data.RADO().query(QStringLiteral("select ckmc,ck_bh from ck")));
+    fill(data.RADO().query(QStringLiteral("select ckmc,ck_bh from ck order by ck_bh")));
 }
 
 MaterialList::MaterialList(Tdata &data, QWidget *parent, Entries entries) : NameList(parent)
@@ -67,6 +67,6 @@ MaterialList::MaterialList(Tdata &data, QWidget *parent, Entries entries) : Name
     const bool every = entries == Entries::WithEvery;
     setMaxVisibleItems(every ? 15 : 20);
     setMinimumWidth(140);
-    fill(data.RADO().query(QStringLiteral("select clmc,cl_bh from clmc")),
+    fill(data.RADO().query(QStringLiteral("select clmc,cl_bh from clmc order by cl_bh")),
          every ? QStringLiteral("所有材料") : QString());
 }

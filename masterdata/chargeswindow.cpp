@@ -27,11 +27,11 @@ TFormXlbzflgl::TFormXlbzflgl(Tdata &data, QWidget *parent)
     catalogues::prepare(ADOlb, catalogues::chargeCategories(), db);
     catalogues::prepare(ADOlx, catalogues::chargeTypes(), db);
     catalogues::prepare(ADO_xlbz, catalogues::chargePrices(), db);
-    ADO_lookup_lb.setSql(QStringLiteral("select * from zflb"));
-    ADO_clmc.setSql(QStringLiteral("select * from clmc"));
-    ADO_LB_LX.setSql(
-        QStringLiteral("select bh,zflx,zflb from zflx,zflb where zflb.zflb_bh=zflx.zflb_bh"));
-    ADO_dw.setSql(QStringLiteral("SELECT * FROM DW WHERE IS_DELETE=0"));
+    ADO_lookup_lb.setSql(QStringLiteral("select * from zflb order by zflb_bh"));
+    ADO_clmc.setSql(QStringLiteral("select * from clmc order by cl_bh"));
+    ADO_LB_LX.setSql(QStringLiteral(
+        "select bh,zflx,zflb from zflx,zflb where zflb.zflb_bh=zflx.zflb_bh order by bh"));
+    ADO_dw.setSql(QStringLiteral("SELECT * FROM DW WHERE IS_DELETE=0 ORDER BY BH"));
 
     const QString key = QStringLiteral("bh");
     ADOlx.addLookupField(QStringLiteral("F_lbmc"), FieldType::Text, QStringLiteral("zflb_bh"),

@@ -31,7 +31,7 @@ TFormKhFind::TFormKhFind(Tdata &data, QWidget *parent)
     connect(btnPreview, &QPushButton::clicked, this, &TFormKhFind::PreviewClick);
     connect(btnDesign, &QPushButton::clicked, this, &TFormKhFind::DesignClick);
 
-    ADO_khFind().setSql(QStringLiteral("select * from khda"));
+    ADO_khFind().setSql(QStringLiteral("select * from khda order by kh_bh"));
     ADO_khFind().open();
 }
 
@@ -42,7 +42,7 @@ void TFormKhFind::FindClick()
     guarded([this] {
         ADO_khFind().close();
         ADO_khFind().setSql(QStringLiteral("select * from khda where khqc like :khqc") +
-                            SearchPattern::escapeClause());
+                            SearchPattern::escapeClause() + QStringLiteral(" order by kh_bh"));
         ADO_khFind().setParam(QStringLiteral("khqc"), SearchPattern::contains(Edit1->text()));
         ADO_khFind().open();
     });

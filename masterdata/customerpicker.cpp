@@ -22,7 +22,7 @@ TFormKhDialog::TFormKhDialog(Tdata &data, QWidget *parent)
 
     followRows();
     ADO_kh().setSql(QStringLiteral("select * from khda where khqc like :khqc") +
-                    SearchPattern::escapeClause());
+                    SearchPattern::escapeClause() + QStringLiteral(" order by kh_bh"));
     openWith(QStringLiteral("%"));
 }
 

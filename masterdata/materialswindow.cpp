@@ -15,8 +15,8 @@ TFormWzflgl::TFormWzflgl(Tdata &data, QWidget *parent)
     catalogues::prepare(ADO_clgg, catalogues::materialSpecifications(), db);
     ADO_clmc.setInUseMessage(nameInUseMessage());
     ADO_clgg.setInUseMessage(specificationInUseMessage());
-    ADO_clmc_list.setSql(QStringLiteral("select * from clmc where sbht=1"));
-    ADO_dw.setSql(QStringLiteral("select dwmc from dw"));
+    ADO_clmc_list.setSql(QStringLiteral("select * from clmc where sbht=1 order by cl_bh"));
+    ADO_dw.setSql(QStringLiteral("select dwmc from dw order by bh"));
     ADO_clgg.addLookupField(QStringLiteral("F_clmc"), FieldType::Text, QStringLiteral("cl_bh"),
                             &ADO_clmc_list, QStringLiteral("cl_bh"), QStringLiteral("clmc"));
 

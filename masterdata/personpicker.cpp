@@ -17,7 +17,8 @@ TFormRsdaList::TFormRsdaList(Tdata &data, QWidget *parent)
     });
     ADOQuery().setFiltered(true);
     followRows();
-    ADOQuery().setSql(QStringLiteral("select rs_bh,xm,jg,zw,yddh,bm,rydm from rsda"));
+    ADOQuery().setSql(
+        QStringLiteral("select rs_bh,xm,jg,zw,yddh,bm,rydm from rsda order by rs_bh"));
     ADOQuery().open();
 }
 

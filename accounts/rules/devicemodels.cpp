@@ -8,6 +8,7 @@
 #include "editright.h"
 #include "failuretext.h"
 #include "fieldvalue.h"
+#include "namedcatalogues.h"
 #include "rowediting.h"
 #include "savetypes.h"
 
@@ -156,7 +157,13 @@ bool DeviceModelEditor::save()
         .key = kClBh,
         .take =
             [this](int saved) {
-                // The model's row first, as its delete takes it: a save and a delete follow
+                // A model is a material: like every material's save it takes the units its
+                // text names before its own row, so a unit's delete waits for it and finds the
+                // unit named, or comes first and the save is refused by the unit's name.
+                namedcatalogues::Takes()
+                    .addUnitsNamed(m_data.RADO(), text(m_model, "jsdw"))
+                    .take(m_data.RADO());
+                // Then the model's row, as its delete takes it: a save and a delete follow
                 // each other, and a model deleted meanwhile is not written again.
                 if (saved != 0)
                     documentheader::take(m_data.RADO(), QStringLiteral("clmc"), kClBh, saved,
@@ -297,9 +304,16 @@ DeviceRegister::DeviceRegister(DataModule &data)
             m_voice->tell(QStringLiteral("对不起，你没有选择设备类型，不能增加设备管理号"),
                           OperatorVoice::Tone::Information);
     });
-    // A device names its model: a model another operator deleted meanwhile keeps no device.
+    // A device names its model: a model another operator deleted meanwhile keeps no device. A
+    // stored device's own row is taken before the model, in the order a contract renting the
+    // device takes them.
     m_deviceSave.setTake(
         [this](const QVariantMap &values) {
+            const QVariant device = values.value(QStringLiteral("device_bh"));
+            if (!device.isNull())
+                documentheader::takeIfStored(m_data.RADO(), QStringLiteral("device_hao"),
+                                             QStringLiteral("device_bh"), device,
+                                             QStringLiteral("device_no"));
             documentheader::take(m_data.RADO(), QStringLiteral("clmc"), kClBh, values.value(kClBh),
                                  QStringLiteral("sbht"), DeviceModelEditor::deletedModel());
         },
@@ -380,6 +394,9 @@ bool DeviceRegister::removeModel()
                             {{QStringLiteral("_cl_bh"), model}})
                      .rows.isEmpty())
                 throw SaveRefused(QStringLiteral("删除设备失败！"));
+            // So does a contract renting it, though its device was moved to another model.
+            if (catalogueuse::isNamed(m_data.RADO(), catalogueuse::deviceModelReferences(), model))
+                throw SaveRefused(QStringLiteral("这种设备型号已被合同使用，不能删除！"));
             for (const char *table : {"cl_sb", "clbz", "clmc"})
                 m_data.RADO().exec(
                     QStringLiteral("delete from %1 where cl_bh=:_cl_bh").arg(QLatin1String(table)),

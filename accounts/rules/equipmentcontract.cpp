@@ -28,7 +28,8 @@ EquipmentContract::EquipmentContract(DataModule &data)
 {
     lookupList().setSql(QStringLiteral(
         "select clgg_bh,clmc.cl_bh,clmc,clgg,device_no,device_bh from clmc,clbz,device_hao "
-        "where clbz.cl_bh=clmc.cl_bh and device_hao.cl_bh=clmc.cl_bh and sbht=2"));
+        "where clbz.cl_bh=clmc.cl_bh and device_hao.cl_bh=clmc.cl_bh and sbht=2 "
+        "order by device_bh"));
     // Every method is offered, also one marked as deletable.
     m_paymentMethods.setSql(QStringLiteral("select * from sffs order by bh"));
     m_device.setSql(QStringLiteral("select * from dev_ice where ht_bh=:ht_bh order by id"));
@@ -114,8 +115,9 @@ void EquipmentContract::prepareRows()
         m_device, {{"tczf", "进退场费"}, {"yj", "设备押金"}, {"gz", "人员工资"}}));
 }
 
-// The device's row and the payment method's: a delete of either waits for this save and then
-// finds the contract naming it, or comes first and the save is refused.
+// The device's row, the payment method's and then, as every catalogue comes after them, the
+// model's: a delete of any waits for this save and then finds the contract naming it, or comes
+// first and the save is refused. A device's save takes its own row before its model too.
 void EquipmentContract::takeNamedRows()
 {
     takeNamed(QStringLiteral("device_hao"), QStringLiteral("device_bh"),
@@ -124,6 +126,13 @@ void EquipmentContract::takeNamedRows()
     if (const int method = int(integer(m_device, "fkfs")); method > 0)
         takeNamed(QStringLiteral("sffs"), QStringLiteral("bh"), method, QStringLiteral("sffs_mc"),
                   deletedPaymentMethod(), Place::None);
+    takeNamed(QStringLiteral("clmc"), QStringLiteral("cl_bh"), int(integer(rents(), "cl_bh")),
+              QStringLiteral("sbht"), deletedModel(), Place::None);
+}
+
+QString EquipmentContract::deletedModel()
+{
+    return QStringLiteral("对不起，你选择的设备型号已经被删除，不能保存！");
 }
 
 QString EquipmentContract::deletedPaymentMethod()

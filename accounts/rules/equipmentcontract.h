@@ -27,6 +27,8 @@ public:
     static QString deletedDevice();
     // And one whose payment method another operator deleted.
     static QString deletedPaymentMethod();
+    // And one whose device model another operator deleted (after moving its device away).
+    static QString deletedModel();
 
 protected:
     QList<Query *> documentQueries() override;

@@ -10,6 +10,7 @@
 #include "field.h"
 #include "fieldvalue.h"
 #include "findermembers.h"
+#include "namedcatalogues.h"
 #include "remoteconnection.h"
 #include "report.h"
 #include "rowediting.h"
@@ -220,8 +221,8 @@ LabourContract::LabourContract(DataModule &data)
     : AccountFrame(data, document()), m_materials(&data.RADO()), m_units(&data.RADO())
 {
     m_lines.setSql(QStringLiteral("select * from nblwfybz where nbht_bh=:xnbht_bh order by bh"));
-    m_materials.setSql(QStringLiteral("select * from clmc"));
-    m_units.setSql(QStringLiteral("select bh,dwmc from dw where is_delete=0"));
+    m_materials.setSql(QStringLiteral("select * from clmc order by cl_bh"));
+    m_units.setSql(QStringLiteral("select bh,dwmc from dw where is_delete=0 order by bh"));
 
     m_feeItems.addDataField(QStringLiteral("_bh"), FieldType::Integer);
     m_feeItems.addDataField(QStringLiteral("_mc"), FieldType::Text, 40);
@@ -381,10 +382,22 @@ QVariant LabourContract::parameter(const SavedColumn &column) const
     return AccountFrame::parameter(column);
 }
 
-// Every fee line is written anew: the grid holds exactly the contract's standards.
+// Every fee line is written anew: the grid holds exactly the contract's standards. The units,
+// materials and specifications they name are taken first, in the one order of the catalogues: a
+// delete of one waits for this save and finds the contract naming it, or comes first and the save
+// is refused by name.
 void LabourContract::writeDetails(int id)
 {
     RemoteConnection &rado = m_data.RADO();
+    using namedcatalogues::Catalogue;
+    namedcatalogues::Takes named;
+    for (int i = 0; i < m_lines.recordCount(); ++i) {
+        DataSet::RecordScope scope(m_lines, i);
+        named.add(Catalogue::Unit, integerOf(m_lines, "dw_bh"))
+            .add(Catalogue::Material, integerOf(m_lines, "cl_bh"))
+            .add(Catalogue::Specification, integerOf(m_lines, "clgg_bh"));
+    }
+    named.take(rado);
     rado.exec(QStringLiteral("delete from nblwfybz where nbht_bh=:nbht_bh"),
               {{QStringLiteral("nbht_bh"), id}});
     const bool repair = kind() == Repair;

@@ -48,7 +48,7 @@ const AccountDocument &SalaryBill::document()
 
 SalaryBill::SalaryBill(DataModule &data) : AccountFrame(data, document()), m_staff(&data.RADO())
 {
-    m_staff.setSql(QStringLiteral("select * from rsda"));
+    m_staff.setSql(QStringLiteral("select * from rsda order by rs_bh"));
     m_staff.open();
     Load(0);
 }

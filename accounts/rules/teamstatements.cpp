@@ -250,8 +250,9 @@ const QList<Member> &repairMembers()
 
 QString teamsSql(Team team)
 {
-    return team == Team::Loading ? QStringLiteral("select * from nblwhtzl where ht_lx=2")
-                                 : QStringLiteral("select * from nblwhtzl where ht_lx=1");
+    return team == Team::Loading
+               ? QStringLiteral("select * from nblwhtzl where ht_lx=2 order by nbht_bh")
+               : QStringLiteral("select * from nblwhtzl where ht_lx=1 order by nbht_bh");
 }
 
 BoundStatement statement(Kind kind, const Conditions &conditions)

@@ -36,7 +36,7 @@ FeeLines::FeeLines(DataModule &data, const BillKind &kind) : m_data(data), m_kin
 {
     m_repairTeams.setConnection(&data.RADO());
     m_repairTeams.setSql(QStringLiteral("select nblwhtbh,rtrim(cbf) as cbf,kssj,jssj,nbht_bh "
-                                        "from nblwhtzl where ht_lx=1"));
+                                        "from nblwhtzl where ht_lx=1 order by nbht_bh"));
 }
 
 QString FeeLines::fieldName(int typeId)

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "documentheader.h"
+#include "namedcatalogues.h"
 #include "savetypes.h"
 
 #include <QDataStream>
@@ -182,6 +183,13 @@ WriteOffBook::Saved WriteOffBook::save(const Exec &exec, const WriteOffContract 
         exec(documentheader::take(QStringLiteral("htkzb"), QStringLiteral("ht_bh"), contract.htBh,
                                   QStringLiteral("zt"))),
         documentheader::deletedChosenContract());
+    // Then the warehouse and the specifications the write-off names: a delete of one waits for
+    // this save and finds the write-off naming it, or comes first and the save is refused by name.
+    namedcatalogues::Takes named;
+    named.add(namedcatalogues::Catalogue::Warehouse, header.ckBh);
+    for (const WriteOffMaterial &m : pending.materials)
+        named.add(namedcatalogues::Catalogue::Specification, m.clggBh);
+    named.take(exec);
     // What the earlier try stored goes as the database holds it, whatever the window thinks.
     if (stored != 0)
         for (const BoundStatement &s :

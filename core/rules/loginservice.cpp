@@ -34,7 +34,8 @@ LoginService::LoginService(DataModule &data, const LoginSettings &settings,
 QList<LoginOperator> LoginService::operators()
 {
     // Only the columns the list shows: a password never leaves the database for a list.
-    const ResultSet rows = m_data.RADO().query(QStringLiteral("select bh,name from password"));
+    const ResultSet rows =
+        m_data.RADO().query(QStringLiteral("select bh,name from password order by bh"));
     QList<LoginOperator> list;
     for (int i = 0; i < rows.rows.size(); ++i)
         list.append(

@@ -70,12 +70,17 @@ Takes &Takes::addUnitsNamed(RemoteConnection &db, const QString &name)
 
 void Takes::take(RemoteConnection &db) const
 {
+    take([&db](const BoundStatement &s) { return db.exec(s.sql, s.params); });
+}
+
+void Takes::take(const std::function<ExecResult(const BoundStatement &)> &exec) const
+{
     for (const auto &[catalogue, key] : m_rows) {
         const Described &d = describedOf(catalogue);
-        const BoundStatement taken =
-            documentheader::take(QLatin1String(d.row.table), QLatin1String(d.row.key), key,
-                                 QLatin1String(d.row.takenColumn), QLatin1String(d.live));
-        documentheader::requireTaken(db.exec(taken.sql, taken.params), deleted(catalogue));
+        documentheader::requireTaken(
+            exec(documentheader::take(QLatin1String(d.row.table), QLatin1String(d.row.key), key,
+                                      QLatin1String(d.row.takenColumn), QLatin1String(d.live))),
+            deleted(catalogue));
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "resultset.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <QtGlobal>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -53,6 +56,8 @@ public:
     // Inside the save's transaction: takes every row, refusing the save (SaveRefused with
     // deleted()) at the first one that is gone.
     void take(RemoteConnection &db) const;
+    // The same for a save that runs its statements through `exec`.
+    void take(const std::function<ExecResult(const BoundStatement &)> &exec) const;
 
 private:
     std::set<std::pair<Catalogue, qint64>> m_rows;

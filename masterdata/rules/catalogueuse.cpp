@@ -96,6 +96,13 @@ const std::vector<Reference> &deviceReferences()
     return references;
 }
 
+const std::vector<Reference> &deviceModelReferences()
+{
+    static const std::vector<Reference> references{{"zfbz", "cl_bh"},
+                                                   {"dev_ice", "device_clgg_bh"}};
+    return references;
+}
+
 const std::vector<Reference> &deviceExpenseTypeReferences()
 {
     static const std::vector<Reference> references{{"device_cf", "cflx"}};

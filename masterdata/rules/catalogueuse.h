@@ -36,8 +36,9 @@ const std::vector<Reference> &materialReferences();
 const std::vector<Reference> &labourContractReferences();
 
 // Equipment: devices are named by contract terms and expense records, expense types by the
-// expense records.
+// expense records, device models by the contracts renting them.
 const std::vector<Reference> &deviceReferences();
+const std::vector<Reference> &deviceModelReferences();
 const std::vector<Reference> &deviceExpenseTypeReferences();
 
 bool isNamed(RemoteConnection &db, const std::vector<Reference> &references, qint64 key);

@@ -6,6 +6,7 @@
 #include "failuretext.h"
 #include "fieldvalue.h"
 #include "htzfjs.h"
+#include "namedcatalogues.h"
 #include "operatorvoice.h"
 #include "remoteconnection.h"
 
@@ -41,7 +42,8 @@ Bill billOf(const ResultSet &r, int row)
 
 QList<Bill> billsWhere(RemoteConnection &connection, const QString &where, const QVariant &key)
 {
-    const ResultSet r = connection.query(QStringLiteral("select * from ptdzz where ") + where,
+    const ResultSet r = connection.query(QStringLiteral("select * from ptdzz where ") + where +
+                                             QStringLiteral(" order by dj_bh"),
                                          {{QStringLiteral("k"), key}});
     QList<Bill> out;
     for (int i = 0; i < r.rows.size(); ++i)
@@ -103,10 +105,10 @@ std::optional<Bill> bill(RemoteConnection &connection, int id)
 
 QList<Material> materialsOf(RemoteConnection &connection, int contract, int billId)
 {
-    const ResultSet rows =
-        connection.query(QStringLiteral("select zfbz.cl_bh as _cl_bh,clmc as _clmc from zfbz,clmc "
-                                        "where zfbz.cl_bh=clmc.cl_bh and ht_bh=:ht_bh"),
-                         {{QStringLiteral("ht_bh"), contract}});
+    const ResultSet rows = connection.query(
+        QStringLiteral("select zfbz.cl_bh as _cl_bh,clmc as _clmc from zfbz,clmc "
+                       "where zfbz.cl_bh=clmc.cl_bh and ht_bh=:ht_bh order by zfbz.bh"),
+        {{QStringLiteral("ht_bh"), contract}});
     const ResultSet lines = connection.query(
         QStringLiteral("select cl_bh,sum(ptfy) as ptfy from ptdmxz where dj_bh=:n_dj_bh "
                        "group by cl_bh"),
@@ -149,6 +151,13 @@ int write(RemoteConnection &connection, const Draft &draft, const QString &opera
     for (const Material &m : draft.materials)
         if (m.checked && !m.computed)
             throw SaveRefused(QStringLiteral("请先按“报停”计算应扣报停费！"));
+    // The materials the lines name, after the contract and the bill: a delete of one waits for
+    // this save and finds the lines naming it, or comes first and the save is refused by name.
+    namedcatalogues::Takes named;
+    for (const Material &m : draft.materials)
+        if (m.checked)
+            named.add(namedcatalogues::Catalogue::Material, m.id);
+    named.take(connection);
     const SqlParams period{{QStringLiteral("x_ht_bh"), b.contract},
                            {QStringLiteral("x_kssj"), b.start},
                            {QStringLiteral("x_jssj"), b.end},

@@ -106,7 +106,7 @@ const QString movementSql = QStringLiteral(
 
 LeaseContract::LeaseContract(DataModule &data) : LeaseContract(data, MaterialClass)
 {
-    m_materials.setSql(QStringLiteral("select * from clmc where sbht=1"));
+    m_materials.setSql(QStringLiteral("select * from clmc where sbht=1 order by cl_bh"));
     m_catalogue.setSql(QStringLiteral(
         "select xlbz.bh,xljg,zflx as xlxm,clmc,xlbz.cl_bh,dwmc as jfdw,zflb from xlbz "
         "join zflx on xlbz.lx_bh=zflx.bh join clmc on xlbz.cl_bh=clmc.cl_bh "
@@ -147,7 +147,7 @@ LeaseContract::LeaseContract(DataModule &data, ContractClass contractClass)
     m_datedRents.setSql(QStringLiteral("select * from fdzfbz where ht_bh=:ht_bh order by bh"));
     m_datedLossPrices.setSql(
         QStringLiteral("select * from fdzxpcbz where ht_bh=:ht_bh order by bh"));
-    m_customers.setSql(QStringLiteral("select * from khda"));
+    m_customers.setSql(QStringLiteral("select * from khda order by kh_bh"));
     m_regions.setSql(QStringLiteral("select * from nbyfbz"));
     defineHeaderLookups();
 

@@ -3,13 +3,18 @@
 #include "cataloguesave.h"
 #include "cataloguetables.h"
 #include "chargeswindow.h"
+#include "contractsuspension.h"
 #include "deviceexpense.h"
 #include "deviceexpensetypes.h"
+#include "devicemodels.h"
 #include "directconnection.h"
 #include "equipmentfixture.h"
+#include "fieldvalue.h"
+#include "labourcontract.h"
 #include "leasecontract.h"
 #include "lockwatch.h"
 #include "materialswindow.h"
+#include "materialwriteoff.h"
 #include "namedcatalogues.h"
 #include "receiptvoucher.h"
 #include "shownmessages.h"
@@ -44,6 +49,8 @@ struct NamedCatalogue {
     QStringList (*remove)(Tdata &data, int row);
     const char *inUse; // what the window's delete says of a row in use
     const char *recordTable;
+    // Adds the row named :n where one statement does not do (`insert` is then unused).
+    int (*add)(EquipmentData &d, const QString &name) = nullptr;
 };
 
 bool receiptSaved(Program &program, int row, VoiceRecorder &voice)
@@ -185,16 +192,105 @@ bool lossPriceSaved(Program &program, int row, VoiceRecorder &voice)
                         {{"lx_bh", row}, {"cl_bh", 1}, {"xljg", 12}}, voice);
 }
 
+// A write-off of a fee alone on the demonstration's contract, booked in warehouse `row`.
+bool writeOffSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    MaterialWriteOff w(program);
+    w.setVoice(voice);
+    w.takeContract({1, true}, QStringLiteral("HT001"), QStringLiteral("客户"),
+                   QStringLiteral("工地"));
+    w.recordGroup(WriteOffFee{0, QStringLiteral("钢管"), Decimal(2), Decimal(18),
+                              Money::fromDecimal(Decimal(36))},
+                  false);
+    w.takeDayAndWarehouse(QDate(2024, 6, 30), row);
+    return w.save();
+}
+
+// A suspension whose line names material `row`, as the window listed it from the contract's
+// rents before another operator changed them.
+bool suspensionSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    suspension::Draft draft{
+        {0, 1, QDate(2031, 1, 10), QStringLiteral("张伟"), QDate(2031, 1, 1), QDate(2031, 1, 5)},
+        {{row, QStringLiteral("临时材料"), true, Decimal(-12), true}}};
+    suspension::BillSave save(program);
+    return save.save(draft, voice);
+}
+
+// A loading contract with one freight price in unit `row`.
+bool labourContractSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    LabourContract c(program);
+    c.setVoice(voice);
+    c.editHeader();
+    c.ADO_ZZ().fieldByName(QStringLiteral("cbf"))->setString(QStringLiteral("临时装卸队"));
+    c.ADO_ZZ().fieldByName(QStringLiteral("ht_lx"))->setInteger(2);
+    Query &line = c.ADO_mx();
+    line.append();
+    line.fieldByName(QStringLiteral("cl_bh"))->setInteger(1);
+    line.fieldByName(QStringLiteral("fy_lb"))->setInteger(1);
+    line.fieldByName(QStringLiteral("fybz"))->setValue(QStringLiteral("0.5"));
+    line.fieldByName(QStringLiteral("js_fybz"))->setValue(QStringLiteral("0.1"));
+    line.fieldByName(QStringLiteral("dw_bh"))->setInteger(row);
+    line.post();
+    return c.save();
+}
+
+// A new device model counted in unit `row`.
+bool deviceModelSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    const QString unit =
+        program.RADO()
+            .query(QStringLiteral("select dwmc from dw where bh=:r"), {{QStringLiteral("r"), row}})
+            .value(0, QStringLiteral("dwmc"))
+            .toString();
+    DeviceModelEditor editor(program);
+    editor.setVoice(voice);
+    editor.LoadModel(0);
+    editor.edit();
+    const QVariantMap values{{"clmc", "临时吊车"}, {"clgg", "LS-1"}, {"jsdw", unit},
+                             {"rzj", 300},         {"js_dw", 1},     {"rj", "LS-0001"}};
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        editor.model().fieldByName(it.key())->setValue(it.value());
+    return editor.save();
+}
+
+// A model with one device, numbered by the model's key so that the contract finds it after it
+// was moved to another model.
+int modelWithDevice(EquipmentData &d, const QString &name)
+{
+    const int model = d.addModel(name, 0);
+    d.addDevice(model, QStringLiteral("临时-%1").arg(model));
+    return model;
+}
+
+// A new equipment contract renting the device of model `row`, both picked while listed.
+bool modelContractSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    const int device = int(fieldvalue::toInteger(
+        program.RADO()
+            .query(QStringLiteral("select device_bh from device_hao where device_no=:n"),
+                   {{QStringLiteral("n"), QStringLiteral("临时-%1").arg(row)}})
+            .value(0, QStringLiteral("device_bh"))));
+    EquipmentContract c(program);
+    c.setVoice(voice);
+    fillNewEquipmentContract(c);
+    c.pickDevice(row, device);
+    c.rents().fieldByName(QStringLiteral("zjjg"))->setValue(QStringLiteral("350"));
+    return c.save();
+}
+
 QStringList removedInWindow(const std::function<void()> &remove)
 {
     ShownMessages boxes;
     boxes.answer = Messages::Answer::Yes;
     remove();
     static const QStringList questions{
-        TFormSffs::deleteQuestion(),   TFormDxsbcflxgl::deleteQuestion(),
-        TFormjldw::deleteQuestion(),   TFormXlbzflgl::deleteQuestion(),
-        TFormWzflgl::deleteQuestion(), TFormWzflgl::firstDeleteQuestion(),
-        TFormCkzlgl::closeQuestion()};
+        TFormSffs::deleteQuestion(),     TFormDxsbcflxgl::deleteQuestion(),
+        TFormjldw::deleteQuestion(),     TFormXlbzflgl::deleteQuestion(),
+        TFormWzflgl::deleteQuestion(),   TFormWzflgl::firstDeleteQuestion(),
+        TFormCkzlgl::closeQuestion(),    QStringLiteral("你真的要删除这台设备吗？"),
+        QStringLiteral("删除设备成功！")};
     QStringList said;
     for (const QString &text : boxes.texts)
         if (!questions.contains(text))
@@ -276,6 +372,25 @@ QStringList lossPriceRemoved(Tdata &data, int row)
     return ctrlDRemoved<TFormXlbzflgl>(data, TFormXlbzflgl::PricesPage, "bh", row);
 }
 
+// Another operator moves the model's device to the demonstration's crane model, then deletes
+// the model in the device register.
+QStringList modelRemoved(Tdata &data, int row)
+{
+    return removedInWindow([&] {
+        DeviceRegister list(data);
+        list.open();
+        if (!list.models().locate(QStringLiteral("cl_bh"), {row}))
+            return;
+        EditableQuery &devices = list.devices();
+        devices.first();
+        devices.edit();
+        devices.fieldByName(QStringLiteral("cl_bh"))->setInteger(4);
+        devices.post();
+        list.reload(row);
+        list.removeModel();
+    });
+}
+
 const NamedCatalogue namedRows[] = {
     {"receipt's payment method", "select count(*) from sffs where bh=:r",
      "insert into sffs(sffs_mc,is_delete) values(:n,1)", receiptSaved,
@@ -324,13 +439,40 @@ const NamedCatalogue namedRows[] = {
      "select count(*) from zxpcbz where xl_bh=:r",
      "对不起，你选择的丢损收费标准已经被删除，不能保存！", lossPriceRemoved,
      "该丢损收费标准已经被合同使用，不能删除。", "zxpcbz"},
+    {"write-off's warehouse", "select count(*) from ck where ck_bh=:r",
+     "insert into ck(ckbh,ckmc,status) values(:n,:n,'正常')", writeOffSaved,
+     "select count(*) from clzsgl where ck_bh=:r", "对不起，你选择的仓库已经被删除，不能保存！",
+     warehouseRemoved, "该仓库已经被使用，不能删除。", "clzsgl"},
+    {"suspension's material", "select count(*) from clmc where cl_bh=:r",
+     "insert into clmc(clmc,jsdw,fldw,rzj,cljz,is_delete,sbht) values(:n,'件','件',1,1,0,1)",
+     suspensionSaved, "select count(*) from ptdmxz where cl_bh=:r",
+     "对不起，你选择的材料已经被删除，不能保存！", materialRemoved, "该材料已经被使用，不能删除。",
+     "ptdzz"},
+    {"labour contract's freight unit", "select count(*) from dw where bh=:r and is_delete=0",
+     "insert into dw(dwmc,is_delete) values(:n,0)", labourContractSaved,
+     "select count(*) from nblwfybz where dw_bh=:r",
+     "对不起，你选择的计量单位已经被删除，不能保存！", unitRemoved, "该单位已经被使用，不能删除。",
+     "nblwfybz"},
+    {"device model's unit", "select count(*) from dw where bh=:r and is_delete=0",
+     "insert into dw(dwmc,is_delete) values(:n,0)", deviceModelSaved,
+     "select count(*) from clmc where jsdw=(select dwmc from dw where bh=:r)",
+     "对不起，你选择的计量单位已经被删除，不能保存！", unitRemoved, "该单位已经被使用，不能删除。",
+     "cl_sb"},
+    {"equipment contract's model", "select count(*) from clmc where cl_bh=:r", nullptr,
+     modelContractSaved, "select count(*) from zfbz where cl_bh=:r",
+     "对不起，你选择的设备型号已经被删除，不能保存！", modelRemoved,
+     "这种设备型号已被合同使用，不能删除！", "dev_ice", modelWithDevice},
 };
 
+// Each row under a name of its own: units are also named by their text, and a unit named like
+// an earlier row's would be found in use by that row's record.
 int addRow(EquipmentData &d, const NamedCatalogue &c)
 {
-    return d.rado()
-        .exec(QString::fromUtf8(c.insert), {{"n", QStringLiteral("临时方式")}})
-        .newId.toInt();
+    static int added = 0;
+    const QString name = QStringLiteral("临时%1").arg(++added);
+    if (c.add)
+        return c.add(d, name);
+    return d.rado().exec(QString::fromUtf8(c.insert), {{"n", name}}).newId.toInt();
 }
 
 } // namespace
