@@ -45,6 +45,14 @@ void setUpPicker(BillPickerBase &picker, const billpicker::Texts &texts)
     }
 }
 
+// A control of the frame a kind has no use for: not shown, and not pressed or typed into by
+// anything either, since what it reads or writes is not in the kind's rows.
+void withhold(QWidget *control)
+{
+    control->hide();
+    control->setEnabled(false);
+}
+
 QLabel *note(const QString &text)
 {
     auto *label = new QLabel(text);
@@ -107,7 +115,8 @@ BillWindow::BillWindow(std::unique_ptr<BillFrame> bill, const QString &personCap
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     QWidget *fees = buildFeePanel();
-    fees->setVisible(!kind.warehouseBill());
+    if (kind.warehouseBill())
+        withhold(fees);
     layout->addWidget(fees);
     buildGrid(parts.columns);
     layout->addWidget(QLDBGrid1, 1);
@@ -219,8 +228,8 @@ QWidget *BillWindow::buildTitlePanel(const QString &personCaption, const Parts &
         contract->addWidget(btn1);
         grid->addLayout(contract, 2, 1);
     } else {
-        edt1->hide();
-        btn1->hide();
+        withhold(edt1);
+        withhold(btn1);
     }
     if (parts.contractDetails && !kind.warehouseBill()) {
         grid->addWidget(caption(QStringLiteral("联系人")), 2, 2);
@@ -238,7 +247,8 @@ QWidget *BillWindow::buildTitlePanel(const QString &personCaption, const Parts &
     grid->addLayout(person, 3, 1);
     btn2 = new QPushButton(QStringLiteral("…"), panel);
     btn2->setFixedWidth(28);
-    btn2->setVisible(parts.vehiclePicker);
+    if (!parts.vehiclePicker)
+        withhold(btn2);
     if (parts.plate) {
         grid->addWidget(caption(QStringLiteral("车号")), 3, 2);
         auto *plate = new QHBoxLayout;
@@ -326,7 +336,8 @@ QWidget *BillWindow::buildCommands(const Parts &parts)
     connect(SpeedButton5, &QPushButton::clicked, this, [this] { m_bill->addLine(); });
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { m_bill->removeLine(); });
     cxButton7->setVisible(m_bill->kind().printButton);
-    cxButton5->setVisible(parts.calculator);
+    if (!parts.calculator)
+        withhold(cxButton5);
     addEditablePart(SpeedButton5);
     addEditablePart(SpeedButton4);
 
@@ -368,6 +379,13 @@ void BillWindow::start()
     setPlace(Place::Counterpart, links().editOf(QStringLiteral("kh_bh")));
     setPlace(Place::Warehouse, links().editOf(QStringLiteral("ck_bh")));
     m_bill->LoadBill(0);
+}
+
+DocumentFrame::Buttons BillWindow::enabled() const
+{
+    DocumentFrame::Buttons b = DocumentWindow::enabled();
+    b.print = b.print && m_bill->kind().printButton;
+    return b;
 }
 
 void BillWindow::showState()

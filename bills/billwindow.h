@@ -130,6 +130,8 @@ protected:
     // The labour contracts changed: the loading teams are offered anew.
     virtual void labourContractsChanged();
 
+    // "打印" is offered only by the kinds that show it.
+    DocumentFrame::Buttons enabled() const override;
     void find() override;
     void beforeSave() override { contractTyped(); }
     void saved() override;

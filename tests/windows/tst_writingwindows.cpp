@@ -1,3 +1,4 @@
+#include "declineddialogs.h"
 #include "devicewindows.h"
 #include "everywindow.h"
 #include "menuregistry.h"
@@ -13,12 +14,10 @@
 #include "writecheck.h"
 #include "writingwindows.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -119,26 +118,6 @@ bool leaves(const QPushButton &button)
                return button.text().contains(w);
            });
 }
-
-// While alive, every modal dialog or popup a pressed command opens outside the program's modal
-// runner is put away at once, as an operator who declines it would.
-class DeclinedDialogs
-{
-public:
-    DeclinedDialogs()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            if (QWidget *popup = QApplication::activePopupWidget())
-                popup->close();
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->reject();
-        });
-        m_timer.start(20);
-    }
-
-private:
-    QTimer m_timer;
-};
 
 } // namespace
 
