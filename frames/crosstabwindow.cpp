@@ -96,6 +96,11 @@ void CrossTabWindow::Run()
     const ReportConditions now = conditions();
     if (refused(now))
         return;
+    if (figuresRefused(this, m_data.RADO(), m_setup.bills, now)) {
+        showTable(CrossTab{});
+        m_shown.reset();
+        return;
+    }
     CrossTab table;
     {
         std::optional<WaitPopup> wait;

@@ -38,6 +38,8 @@ public:
         int templateNumber = 0;
         // The run shows its own progress, item by item, in place of the wait popup.
         bool ownProgress = false;
+        // The tables of bill figures the statement reads, as a report window's.
+        QStringList bills = {};
     };
 
     void Run();    // "统计"

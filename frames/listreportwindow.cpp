@@ -95,6 +95,12 @@ void ListReportWindow::Run()
         afterRun();
 }
 
+void ListReportWindow::showNoRows()
+{
+    m_query.close();
+    QLDBGrid1->RecalcFooters();
+}
+
 void ListReportWindow::Print()
 {
     PrintWith(m_template);

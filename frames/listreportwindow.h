@@ -61,6 +61,8 @@ protected:
     // database cannot give exactly (products of decimals on SQLite) are taken here. The rows
     // come by value, so a window that only amends them works on them without a copy.
     virtual ResultSet shaped(ResultSet rows) const { return rows; }
+    // Empties the list and its footers: a run that must not show its figures.
+    void showNoRows();
 
     Tdata &m_data;
 

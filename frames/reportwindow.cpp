@@ -1,5 +1,6 @@
 #include "reportwindow.h"
 
+#include "billfigures.h"
 #include "clock.h"
 #include "datebox.h"
 #include "grid.h"
@@ -166,6 +167,20 @@ bool runRefused(QWidget *window, const ReportConditions &conditions, bool needsC
                                 : periodRefused() || contractRefused();
 }
 
+bool figuresRefused(QWidget *window, RemoteConnection &connection, const QStringList &bills,
+                    const ReportConditions &conditions)
+{
+    if (bills.isEmpty())
+        return false;
+    const QStringList numbers = billfigures::unreadableBills(
+        connection,
+        {bills, conditions.contract.id, conditions.everyWarehouse ? 0 : conditions.warehouse});
+    if (numbers.isEmpty())
+        return false;
+    Messages::error(window, billfigures::unreadableMessage(numbers, billfigures::Stops::Count));
+    return true;
+}
+
 std::optional<BoundStatement> ReportWindow::prepareRun()
 {
     Conditions conditions = conditionsAsShown();
@@ -191,6 +206,12 @@ std::optional<BoundStatement> ReportWindow::prepareRun()
     if (!m_setup.ownConditionFirst && !(own = ownCondition()))
         return std::nullopt;
     conditions.own = *own;
+    // A sum over a figure the database reads as 0 would pass for the whole: nothing shows.
+    if (figuresRefused(this, m_data.RADO(), m_setup.bills, conditions)) {
+        showNoRows();
+        m_shown.reset();
+        return std::nullopt;
+    }
     if (!prepared(conditions))
         return std::nullopt;
     m_pending = conditions;

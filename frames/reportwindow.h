@@ -15,6 +15,7 @@ class NameList;
 class QFormLayout;
 class QHBoxLayout;
 class Report;
+class RemoteConnection;
 class WarehouseLookup;
 
 // What a shown result came from.
@@ -32,6 +33,12 @@ struct ReportConditions {
 // `startAfterEnd` replaces the usual words for a start after the end.
 bool runRefused(QWidget *window, const ReportConditions &conditions, bool needsContract,
                 bool contractCheckedFirst, const char *startAfterEnd = nullptr);
+
+// Whether a run on `conditions` is refused because a bill it reads holds a figure in `bills`
+// (tables of figures) that is not a number, within the conditions' contract and warehouse;
+// the operator is told which bills.
+bool figuresRefused(QWidget *window, RemoteConnection &connection, const QStringList &bills,
+                    const ReportConditions &conditions);
 
 // The frame of the report windows: a period, a contract where the report is about one, a
 // read-only list, "统计", "打印" with "报表设计" and "关闭". A run checks the period and the
@@ -72,6 +79,9 @@ public:
         const char *startAfterEnd = nullptr;
         // "开始日期" is a ticked check box that cannot be cleared: the period always applies.
         bool periodAlwaysTicked = false;
+        // The tables of bill figures the report reads (headers for their fees, lines): a run
+        // over a bill whose figure there is not a number shows nothing and names the bill.
+        QStringList bills = {};
     };
 
     using Conditions = ReportConditions;

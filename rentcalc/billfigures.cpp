@@ -15,6 +15,7 @@ namespace
 struct FigureLines {
     const char *table;
     QStringList figures;
+    bool rent = true; // a rent statement reads them
 };
 
 struct BillFigures {
@@ -22,6 +23,7 @@ struct BillFigures {
     const char *number;
     QStringList headerFigures;
     QList<FigureLines> lines;
+    bool onContract = true; // the header names a contract (`ht_bh`)
 };
 
 const QStringList Fees{QStringLiteral("yf"), QStringLiteral("scf"), QStringLiteral("xcf"),
@@ -41,7 +43,18 @@ const QList<BillFigures> &billKinds()
         {"csdzz", "csdbh", {}, {{"csdmxz", PiecesAndPrice}}},
         {"gmrkd", "rkdbh", {}, {{"gmrkdmxz", PiecesAndPrice}}},
         {"tpdzz", "tpbh", {}, {{"tpdmxz", {QStringLiteral("js"), QStringLiteral("tpjg")}}}},
-        {"clzsgl", "zsdbh", {}, {{"clzsglFlb", {QStringLiteral("fy")}}}},
+        {"clzsgl",
+         "zsdbh",
+         {},
+         {{"clzsglFlb", {QStringLiteral("fy")}}, {"clzsglmxz", PiecesAndPrice, false}}},
+        {"dbdzz", "dbdbh", {}, {{"dbdmxz", Pieces, false}}, false},
+        {"pcdzz",
+         "pcdbh",
+         {},
+         {{"pcdmxz",
+           {QStringLiteral("zm_sl"), QStringLiteral("kc_sl"), QStringLiteral("sy_sl")},
+           false}},
+         false},
     };
     return kinds;
 }
@@ -59,32 +72,42 @@ QString notANumber(const QString &alias, const QStringList &figures)
 
 } // namespace
 
-QStringList unreadableBills(RemoteConnection &connection, int ht_bh)
+QStringList unreadableBills(RemoteConnection &connection, const Scope &scope)
 {
     QStringList selects;
     SqlParams params;
+    const auto bound = [&params](const QVariant &value) {
+        const QString name = QStringLiteral("b%1").arg(params.size());
+        params.insert(name, value);
+        return QLatin1Char(':') + name;
+    };
+    const auto read = [&scope](const char *table, bool rent) {
+        return scope.tables.isEmpty() ? rent : scope.tables.contains(QLatin1String(table));
+    };
     for (const BillFigures &kind : billKinds()) {
-        const QString header = QLatin1String(kind.header);
+        if (scope.contract && !kind.onContract)
+            continue;
+        QString where;
+        if (scope.contract)
+            where += QStringLiteral(" and z.ht_bh=") + bound(scope.contract);
+        if (scope.warehouse)
+            where += QStringLiteral(" and z.ck_bh=") + bound(scope.warehouse);
+        const QString order = QString::number(selects.size());
         const QString number = QLatin1String(kind.number);
-        const int order = int(selects.size());
-        auto contract = [&] {
-            const QString name = QStringLiteral("h%1").arg(params.size());
-            params.insert(name, ht_bh);
-            return QLatin1Char(':') + name;
-        };
-        if (!kind.headerFigures.isEmpty())
-            selects << QStringLiteral("select %1 as k,z.%2 as djbh from %3 z where z.ht_bh=%4 "
-                                      "and %5")
-                           .arg(order)
-                           .arg(number, header, contract(),
-                                notANumber(QStringLiteral("z"), kind.headerFigures));
+        const QString header = QLatin1String(kind.header);
+        if (!kind.headerFigures.isEmpty() && read(kind.header, true))
+            selects << QStringLiteral("select %1 as k,z.%2 as djbh from %3 z where %4%5")
+                           .arg(order, number, header,
+                                notANumber(QStringLiteral("z"), kind.headerFigures), where);
         for (const FigureLines &lines : kind.lines)
-            selects << QStringLiteral("select %1 as k,z.%2 as djbh from %3 z,%4 m where "
-                                      "z.dj_bh=m.dj_bh and z.ht_bh=%5 and %6")
-                           .arg(order)
-                           .arg(number, header, QLatin1String(lines.table), contract(),
-                                notANumber(QStringLiteral("m"), lines.figures));
+            if (read(lines.table, lines.rent))
+                selects << QStringLiteral("select %1 as k,z.%2 as djbh from %3 z,%4 m where "
+                                          "z.dj_bh=m.dj_bh and %5%6")
+                               .arg(order, number, header, QLatin1String(lines.table),
+                                    notANumber(QStringLiteral("m"), lines.figures), where);
     }
+    if (selects.isEmpty())
+        return {};
     const ResultSet r = connection.query(
         QStringLiteral("select k,djbh from (") + selects.join(QStringLiteral(" union all ")) +
             QStringLiteral(") bad group by k,djbh order by k,djbh"),
@@ -98,11 +121,16 @@ QStringList unreadableBills(RemoteConnection &connection, int ht_bh)
     return numbers;
 }
 
-QString unreadableMessage(const QStringList &numbers)
+QStringList unreadableBills(RemoteConnection &connection, int ht_bh)
 {
-    return QStringLiteral("对不起，单据 %1 中有不是数字的数量或金额，无法计算租费，"
-                          "请先改正这些单据！")
-        .arg(numbers.join(QStringLiteral("、")));
+    return unreadableBills(connection, Scope{{}, ht_bh, 0});
+}
+
+QString unreadableMessage(const QStringList &numbers, Stops stops)
+{
+    return QStringLiteral("对不起，单据 %1 中有不是数字的数量或金额，%2，请先改正这些单据！")
+        .arg(numbers.join(QStringLiteral("、")),
+             stops == Stops::Rent ? QStringLiteral("无法计算租费") : QStringLiteral("无法统计"));
 }
 
 void requireReadable(RemoteConnection &connection, int ht_bh)

@@ -5,21 +5,33 @@
 
 class RemoteConnection;
 
-// The figures of a contract's bills that its statements read (pieces, prices, fees, bags),
-// checked before any statement or ledger of the contract is worked out. A figure that is not
-// a number (a text written into the database by hand) would be summed as 0 by the database,
-// and the statement would show a total of the bills it could read as if it were the whole:
-// instead the statement stops and names the bills.
+// The figures of bills (pieces, prices, fees, bags) a statement, ledger or report reads,
+// checked before it is worked out. A figure that is not a number (a text written into the
+// database by hand) would be summed as 0 by the database, and the result would show a total
+// of the bills it could read as if it were the whole: instead it stops and names the bills.
 namespace billfigures
 {
 
-// The numbers of the contract's bills that hold a figure that is not a number, each once, in
+// Which bills a check reads: the tables of figures named, headers (their fees) or lines, of
+// one contract and one warehouse where given. With a contract, the kinds that are never on
+// one (transfers, stock counts) are left out.
+struct Scope {
+    QStringList tables; // every table a rent statement reads when empty
+    int contract = 0;   // every contract when 0
+    int warehouse = 0;  // every warehouse when 0
+};
+
+// The numbers of the bills in `scope` that hold a figure that is not a number, each once, in
 // the order of the bill kinds. PostgreSQL's number columns cannot hold such a figure, so
 // there the list is always empty.
+QStringList unreadableBills(RemoteConnection &connection, const Scope &scope);
+// Those of the contract's bills that its rent statements read.
 QStringList unreadableBills(RemoteConnection &connection, int ht_bh);
 
-// What the operator is told instead of a statement.
-QString unreadableMessage(const QStringList &numbers);
+// What a reading stops: a rent statement or ledger, or a report that counts the bills.
+enum class Stops { Rent, Count };
+// What the operator is told instead of the result.
+QString unreadableMessage(const QStringList &numbers, Stops stops = Stops::Rent);
 
 // Throws OperatorError with that message when the contract has such a bill.
 void requireReadable(RemoteConnection &connection, int ht_bh);

@@ -20,8 +20,11 @@ constexpr int StoredColumnWidth = 50;
 
 AssetLedgerWindow::AssetLedgerWindow(Tdata &data, const AssetLedger &ledger, QWidget *parent)
     : CrossTabWindow(data, QString::fromUtf8(ledger.caption),
-                     {ReportWindow::Period::WholeMonth, ReportWindow::Contracts::NoContract,
-                      "ywfsmxb_rept", false},
+                     {.period = ReportWindow::Period::WholeMonth,
+                      .contracts = ReportWindow::Contracts::NoContract,
+                      .reportName = "ywfsmxb_rept",
+                      .designButton = false,
+                      .bills = {QLatin1String(ledger.outLines), QLatin1String(ledger.inLines)}},
                      parent),
       m_ledger(ledger), m_materials(assetledgers::materials(data.RADO(), ledger.columnLines))
 {
@@ -68,8 +71,12 @@ void AssetLedgerWindow::addVariables(TFormF_print &printer, const ReportConditio
 
 TFormYwfshzb::TFormYwfshzb(Tdata &data, QWidget *parent)
     : CrossTabWindow(data, QStringLiteral("业务发生汇总表"),
-                     {ReportWindow::Period::NoPeriod, ReportWindow::Contracts::NoContract,
-                      "ywfshzb_rept", false},
+                     {.period = ReportWindow::Period::NoPeriod,
+                      .contracts = ReportWindow::Contracts::NoContract,
+                      .reportName = "ywfshzb_rept",
+                      .designButton = false,
+                      .bills = {QStringLiteral("fldmxz"), QStringLiteral("sldmxz"),
+                                QStringLiteral("zcdmxz"), QStringLiteral("zcthdmxz")}},
                      parent),
       m_rented(assetledgers::materials(data.RADO(), {"fldmxz"})),
       m_stored(assetledgers::materials(data.RADO(), {"zcdmxz"}))

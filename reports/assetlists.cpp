@@ -17,7 +17,10 @@ AssetListWindow::AssetListWindow(Tdata &data, const AssetList &list, QWidget *pa
            GridColumn{"ssl", "数量", Footer::None, nullptr, "0.######"}.holding(Figure::Quantity),
            {"jsdw", "单位", Footer::Text, "合计："},
            GridColumn{"zl", "重量(吨)", Footer::Sum, nullptr, "0.000"}.holding(Figure::Weight)},
-          list.reportTemplate, {Period::WholeMonth}, assetlists::shape, parent),
+          list.reportTemplate,
+          {.period = Period::WholeMonth,
+           .bills = {QLatin1String(list.outLines), QLatin1String(list.inLines)}},
+          assetlists::shape, parent),
       m_list(list)
 {
     filterBar()->addWidget(new QLabel(QString::fromUtf8(list.note)));

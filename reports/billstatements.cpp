@@ -6,11 +6,28 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace
+{
+
+// The fees of its headers, its lines and its loss lines.
+QStringList billsOf(const BillStatement &statement)
+{
+    QStringList bills{QLatin1String(statement.headerTable), QLatin1String(statement.lineTable)};
+    if (statement.lossTable)
+        bills << QLatin1String(statement.lossTable);
+    return bills;
+}
+
+} // namespace
+
 BillStatementWindow::BillStatementWindow(Tdata &data, const BillStatement &statement,
                                          QWidget *parent)
     : CrossTabWindow(data, QString::fromUtf8(statement.caption),
-                     {ReportWindow::Period::MonthToDate, statement.contracts, "dzd_rept",
-                      statement.designButton},
+                     {.period = ReportWindow::Period::MonthToDate,
+                      .contracts = statement.contracts,
+                      .reportName = "dzd_rept",
+                      .designButton = statement.designButton,
+                      .bills = billsOf(statement)},
                      parent),
       m_statement(statement)
 {

@@ -119,8 +119,15 @@ void fill(CrossTab &table, const leasecost::Row &r)
 
 TFormZlfytjb::TFormZlfytjb(Tdata &data, QStringList &selectedContracts, QWidget *parent)
     : CrossTabWindow(data, QStringLiteral("租赁费用统计表"),
-                     {ReportWindow::Period::NoPeriod, ReportWindow::Contracts::NoContract,
-                      "dzd_rept", false, "汇总", printedtemplates::LeaseCost, true},
+                     {.period = ReportWindow::Period::NoPeriod,
+                      .contracts = ReportWindow::Contracts::NoContract,
+                      .reportName = "dzd_rept",
+                      .designButton = false,
+                      .runCaption = "汇总",
+                      .templateNumber = printedtemplates::LeaseCost,
+                      .ownProgress = true,
+                      .bills = {QStringLiteral("fldmxz"), QStringLiteral("sldmxz"),
+                                QStringLiteral("zrdmxz"), QStringLiteral("zrghdmxz")}},
                      parent),
       m_selected(selectedContracts)
 {

@@ -4,10 +4,13 @@
 #include "tdata.h"
 
 TFormCltsdzd::TFormCltsdzd(Tdata &data, QWidget *parent)
-    : CrossTabWindow(
-          data, QStringLiteral("材料丢损对帐单"),
-          {ReportWindow::Period::WholeMonth, ReportWindow::Contracts::Any, "cltsdzd_rept", false},
-          parent),
+    : CrossTabWindow(data, QStringLiteral("材料丢损对帐单"),
+                     {.period = ReportWindow::Period::WholeMonth,
+                      .contracts = ReportWindow::Contracts::Any,
+                      .reportName = "cltsdzd_rept",
+                      .designButton = false,
+                      .bills = {QStringLiteral("sldxlclmx"), QStringLiteral("zcdxlclmx")}},
+                     parent),
       m_layout(lossstatement::readLayout(data.RADO()))
 {
     CrossTab empty;

@@ -1,5 +1,6 @@
 #include "losssummary.h"
 
+#include "billsread.h"
 #include "datasetsource.h"
 #include "grid.h"
 #include "report.h"
@@ -17,7 +18,11 @@ TFormCltshzb1::TFormCltshzb1(Tdata &data, QWidget *parent)
            GridColumn{"xljg", "单价", Footer::None, nullptr, GridColumn::PriceFormat}.holding(
                Figure::Price),
            GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money)},
-          1188851, {Period::WholeMonth, Contracts::Any}, losssummary::shape, parent)
+          1188851,
+          {.period = Period::WholeMonth,
+           .contracts = Contracts::Any,
+           .bills = billsread::lossLines()},
+          losssummary::shape, parent)
 {
     Query &list = ListQuery();
     list.addCalculatedField(QStringLiteral("hj"), FieldType::Money);

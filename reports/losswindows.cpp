@@ -1,5 +1,6 @@
 #include "losswindows.h"
 
+#include "billsread.h"
 #include "datasetsource.h"
 #include "grid.h"
 #include "lookupcombo.h"
@@ -106,12 +107,14 @@ QList<ReportWindow::Column> WarehouseLossWindow::columnsOf(LossKind kind)
 
 WarehouseLossWindow::WarehouseLossWindow(Tdata &data, const WarehouseLossReport &report,
                                          QWidget *parent)
-    : ReportWindow(data, {report.caption, "统计", "关闭"}, columnsOf(report.kind),
-                   report.reportTemplate,
-                   {Period::WholeMonth, Contracts::NoContract, false, false,
-                    isLoss(report.kind) ? Warehouses::Lookup : Warehouses::LookupOnFirst, nullptr,
-                    true, true},
-                   lossShaperOf(report.kind), parent),
+    : ReportWindow(
+          data, {report.caption, "统计", "关闭"}, columnsOf(report.kind), report.reportTemplate,
+          {.period = Period::WholeMonth,
+           .warehouses = isLoss(report.kind) ? Warehouses::Lookup : Warehouses::LookupOnFirst,
+           .ownConditionFirst = true,
+           .fitColumns = true,
+           .bills = billsread::warehouseLossLines()},
+          lossShaperOf(report.kind), parent),
       m_report(report)
 {
     if (report.kind == LossKind::LossList) {

@@ -114,12 +114,28 @@ QList<ReportWindow::Column> MaterialSummaryWindow::columnsOf(const MaterialSumma
             F{"jsdw", "数量单位"}};
 }
 
+namespace
+{
+
+QStringList billsOf(const materialsummaries::Sums &sums)
+{
+    QStringList bills;
+    for (const materialsummaries::Member &m : sums.members)
+        bills << QLatin1String(m.lines);
+    return bills;
+}
+
+} // namespace
+
 MaterialSummaryWindow::MaterialSummaryWindow(Tdata &data, const MaterialSummary &summary,
                                              QWidget *parent)
     : ReportWindow(
           data, {summary.caption, summary.periodTemplate ? "统计截止日期在租材料" : "统计", "关闭"},
           columnsOf(summary), summary.allTemplate,
-          {summary.periodTemplate ? Period::Today : Period::NoPeriod, summary.contracts, true},
+          {.period = summary.periodTemplate ? Period::Today : Period::NoPeriod,
+           .contracts = summary.contracts,
+           .contractCheckedFirst = true,
+           .bills = billsOf(summary.sums)},
           nullptr, parent),
       m_summary(summary)
 {

@@ -29,7 +29,12 @@ TFormXlclfqd::TFormXlclfqd(Tdata &data, QWidget *parent)
                Figure::Price),
            {"lx", "赔/付"},
            GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money)},
-          88851, {Period::WholeMonth, Contracts::Any}, purchasesalelines::shape, parent)
+          88851,
+          {.period = Period::WholeMonth,
+           .contracts = Contracts::Any,
+           .bills = {QStringLiteral("gmrkdmxz"), QStringLiteral("csdmxz"),
+                     QStringLiteral("tpdmxz")}},
+          purchasesalelines::shape, parent)
 {
     Query &list = ListQuery();
     list.addCalculatedField(QStringLiteral("hj"), FieldType::Money);

@@ -10,6 +10,7 @@
 #include "query.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
+#include "reportwindow.h"
 #include "tdata.h"
 
 #include <QCheckBox>
@@ -129,6 +130,10 @@ std::optional<BoundStatement> TFormclggfbhzb::prepareRun()
     const QDate start = cxDateEdit1->date(), end = cxDateEdit2->date();
     if (start > end) {
         Messages::error(this, QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
+        return std::nullopt;
+    }
+    if (figuresRefused(this, m_data.RADO(), specusage::billsRead(), {})) {
+        showNoRows();
         return std::nullopt;
     }
     // The columns of this run, in the list's order.

@@ -1,5 +1,6 @@
 #include "stockledgerwindow.h"
 
+#include "billsread.h"
 #include "datasetsource.h"
 #include "grid.h"
 #include "messages.h"
@@ -31,8 +32,11 @@ TCKcljcmx::TCKcljcmx(Tdata &data, QWidget *parent)
                     GridColumn{"jc_sl", "结存数量", Footer::None, nullptr, "0.00"}.holding(
                         Figure::Quantity)},
                    2004,
-                   {Period::Today, Contracts::NoContract, false, false, Warehouses::CheckedList,
-                    nullptr, false, true, nullptr, true},
+                   {.period = Period::Today,
+                    .warehouses = Warehouses::CheckedList,
+                    .fitColumns = true,
+                    .periodAlwaysTicked = true,
+                    .bills = billsread::stockLines()},
                    nullptr, parent)
 {
     auto *form = new QFormLayout;

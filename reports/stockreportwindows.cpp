@@ -1,5 +1,6 @@
 #include "stockreportwindows.h"
 
+#include "billsread.h"
 #include "datasetsource.h"
 #include "grid.h"
 #include "report.h"
@@ -38,8 +39,10 @@ StockMovementWindow::StockMovementWindow(Tdata &data, const Layout &layout, QWid
     : ReportWindow(data, {layout.caption, "统计", "关闭"}, columnsOf(layout), layout.reportTemplate,
                    // Eighteen columns sized by their declared texts would push "小计" out of
                    // sight and cut a long specification.
-                   {Period::Today, Contracts::NoContract, false, false, Warehouses::List, nullptr,
-                    false, true},
+                   {.period = Period::Today,
+                    .warehouses = Warehouses::List,
+                    .fitColumns = true,
+                    .bills = billsread::stockLines()},
                    layout.shaper, parent)
 {
     QLDBGrid1->SetFooterRowCount(0);
@@ -181,16 +184,24 @@ ReportWindow::Setup setupOf(Kind kind)
     switch (kind) {
     case Kind::AssetDetail:
     case Kind::AssetSummary:
-        return {S::Period::NoPeriod, S::Contracts::NoContract, false, false, S::Warehouses::Lookup};
+        return {.period = S::Period::NoPeriod,
+                .warehouses = S::Warehouses::Lookup,
+                .bills = billsread::stockLines()};
     case Kind::CountList:
     case Kind::CountSummary:
-        return {S::Period::WholeMonth, S::Contracts::NoContract, false, false,
-                S::Warehouses::LookupOnFirst};
+        return {.period = S::Period::WholeMonth,
+                .warehouses = S::Warehouses::LookupOnFirst,
+                .bills = {QStringLiteral("pcdmxz")}};
     case Kind::Purchases:
+        return {.period = S::Period::Today,
+                .warehouses = S::Warehouses::List,
+                .bills = {QStringLiteral("gmrkdmxz")}};
     case Kind::Sales:
         break;
     }
-    return {S::Period::Today, S::Contracts::NoContract, false, false, S::Warehouses::List};
+    return {.period = S::Period::Today,
+            .warehouses = S::Warehouses::List,
+            .bills = {QStringLiteral("csdmxz")}};
 }
 
 ReportWindow::RowShaper shaperOf(Kind kind)

@@ -15,10 +15,13 @@
 
 TradeStatementWindow::TradeStatementWindow(Tdata &data, const TradeStatement &statement,
                                            QWidget *parent)
-    : CrossTabWindow(
-          data, QString::fromUtf8(statement.caption),
-          {ReportWindow::Period::MonthToDate, ReportWindow::Contracts::Any, "dzd_rept", false},
-          parent),
+    : CrossTabWindow(data, QString::fromUtf8(statement.caption),
+                     {.period = ReportWindow::Period::MonthToDate,
+                      .contracts = ReportWindow::Contracts::Any,
+                      .reportName = "dzd_rept",
+                      .designButton = false,
+                      .bills = {QLatin1String(statement.lineTable)}},
+                     parent),
       m_statement(statement)
 {
     auto *customer = new QHBoxLayout;

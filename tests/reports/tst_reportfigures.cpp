@@ -1,0 +1,241 @@
+#include "billfigures.h"
+#include "crosstabwindow.h"
+#include "directconnection.h"
+#include "grid.h"
+#include "lookupcombo.h"
+#include "losswindows.h"
+#include "marchperiod.h"
+#include "memtable.h"
+#include "menuwindows.h"
+#include "reportfixture.h"
+#include "reportregistration.h"
+#include "reportwindow.h"
+#include "shownmessages.h"
+#include "testregistry.h"
+#include "warehouselookup.h"
+
+#include <QDateEdit>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace
+{
+
+// A bill of every kind a report reads, one line of 6 m tubes each, on the lease-out contract
+// and the fixture's warehouse; `figure` is the line's figure a test spoils.
+struct Kind {
+    const char *header, *number, *lines, *figure;
+    bool onContract = true;
+};
+const Kind kinds[] = {
+    {"fldzz", "fldzbh", "fldmxz", "sl"},       {"sldzz", "sldbh", "sldmxz", "sl"},
+    {"sldzz", "sldbh", "sldxlclmx", "sl"},     {"zcdzz", "zcdbh", "zcdmxz", "sl"},
+    {"zcdzz", "zcdbh", "zcdxlclmx", "sl"},     {"zcthdzz", "zcthdbh", "zcthdmxz", "sl"},
+    {"zrdzz", "zrdbh", "zrdmxz", "sl"},        {"zrdzz", "zrdbh", "zrdxlclmx", "sl"},
+    {"zrghdzz", "zrghdbh", "zrghdmxz", "sl"},  {"zrghdzz", "zrghdbh", "zrghdxlclmx", "sl"},
+    {"gmrkd", "rkdbh", "gmrkdmxz", "dj"},      {"csdzz", "csdbh", "csdmxz", "dj"},
+    {"tpdzz", "tpbh", "tpdmxz", "js"},         {"clzsgl", "zsdbh", "clzsglmxz", "sl"},
+    {"dbdzz", "dbdbh", "dbdmxz", "sl", false}, {"pcdzz", "pcdbh", "pcdmxz", "sy_sl", false},
+};
+
+const QString spoiledText = QStringLiteral("十二件");
+
+struct FigureServer : ReportServer {
+    QStringList numbers; // of the bills of `kinds`, in order
+    QList<qint64> bills;
+    qint64 chargeType = 0; // the loss list's condition
+
+    FigureServer() : ReportServer(TestServer::Backend::Sqlite)
+    {
+        rado().exec("insert into zflb(zflb_bh,zflb) values(1,'丢失')");
+        chargeType =
+            rado().exec("insert into zflx(zflx,zflb_bh) values('丢失',1)").newId.toLongLong();
+        for (const Kind &k : kinds) {
+            const QString number = QStringLiteral("B%1").arg(numbers.size() + 1);
+            const QString header = QLatin1String(k.header);
+            const qint64 bill =
+                rado()
+                    .exec(
+                        QStringLiteral("insert into %1(%2,%3rq,ck_bh) values(:n,%4:d,:c)")
+                            .arg(header, QLatin1String(k.number),
+                                 k.onContract ? QStringLiteral("ht_bh,") : QString(),
+                                 k.onContract ? QStringLiteral(":h,") : QString()),
+                        k.onContract
+                            ? SqlParams{{"n", number},
+                                        {"h", lease},
+                                        {"d", QDate(2026, 3, 10)},
+                                        {"c", warehouse}}
+                            : SqlParams{{"n", number}, {"d", QDate(2026, 3, 10)}, {"c", warehouse}})
+                    .newId.toLongLong();
+            // The lines that number themselves within their bill take line 0.
+            static const QStringList numbered{"sldmxz", "zcdmxz", "zrdmxz", "zrghdmxz"};
+            const bool withNumber = numbered.contains(QLatin1String(k.lines));
+            rado().exec(QStringLiteral("insert into %1(dj_bh,clgg_bh,%2%3) values(:b,:s,5%4)")
+                            .arg(QLatin1String(k.lines), QLatin1String(k.figure),
+                                 withNumber ? QStringLiteral(",bh") : QString(),
+                                 withNumber ? QStringLiteral(",0") : QString()),
+                        {{"b", bill}, {"s", tube6}});
+            numbers << number;
+            bills << bill;
+        }
+    }
+
+    // Writes a text into the figure of the bill of `kinds[i]`, as by hand: the appserver
+    // refuses it.
+    void spoil(int i)
+    {
+        DirectConnection direct(*server);
+        direct.exec(
+            QStringLiteral("update %1 set %2='%3' where dj_bh=%4")
+                .arg(QLatin1String(kinds[i].lines), QLatin1String(kinds[i].figure), spoiledText)
+                .arg(bills[i]));
+    }
+};
+
+// A report frame's window as a test sees it: the condition boxes and the rows shown.
+struct Shown {
+    QDateEdit *start = nullptr, *end = nullptr;
+    ContractChoice *contract = nullptr;
+    NameList *warehouseList = nullptr;
+    WarehouseLookup *warehouseLookup = nullptr;
+    std::function<void()> run;
+    std::function<int()> rows;
+};
+
+std::optional<Shown> shownOf(QWidget *w)
+{
+    if (auto *r = dynamic_cast<ReportWindow *>(w))
+        return Shown{r->StartBox,
+                     r->EndBox,
+                     r->Contract,
+                     r->WarehouseBox,
+                     r->WarehouseChoice,
+                     [r] { r->Run(); },
+                     [r] { return r->ListQuery().active() ? r->ListQuery().recordCount() : 0; }};
+    if (auto *c = dynamic_cast<CrossTabWindow *>(w))
+        return Shown{c->StartBox,
+                     c->EndBox,
+                     c->Contract,
+                     nullptr,
+                     nullptr,
+                     [c] { c->Run(); },
+                     [c] { return c->MemData().recordCount(); }};
+    return std::nullopt;
+}
+
+// The report windows that read no bill figure, and those that read them only through the fee
+// ledger, whose own check names the bills in the rent statements' words (its test runs with
+// the statements').
+const QStringList readNoFigure{"TFormKHSfkmxz", "TFormKhsfkqd", "TFormKHsfkhzb", "TFormNbyfmx",
+                               "TFormcph",      "TFormYwfjsqd", "TFormYwfzjsb"};
+
+const QRegularExpression countMessage(
+    QStringLiteral("^对不起，单据 (.+) 中有不是数字的数量或金额，无法统计，请先改正这些单据！$"));
+
+} // namespace
+
+// A bill figure that is not a number (only SQLite can hold one, typed into the database by
+// hand) stops every report that reads it, naming the bill, instead of a sum that counts it as
+// 0.
+class TestReportFigures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerReportWindows(); }
+
+    // The bills the check reads: the tables named, narrowed by contract and warehouse.
+    void scope_data()
+    {
+        QTest::addColumn<QStringList>("tables");
+        QTest::addColumn<bool>("onContract");
+        QTest::addColumn<bool>("otherWarehouse");
+        QTest::addColumn<QStringList>("named"); // of the numbers of `kinds`, by table
+        QTest::addRow("every table")
+            << QStringList() << false << false << QStringList{"fldmxz", "sldmxz", "sldxlclmx"};
+        QTest::addRow("the lines read")
+            << QStringList{"sldmxz"} << false << false << QStringList{"sldmxz"};
+        QTest::addRow("a contract leaves transfers out")
+            << QStringList{"fldmxz", "dbdmxz"} << true << false << QStringList{"fldmxz"};
+        QTest::addRow("no contract takes transfers")
+            << QStringList{"fldmxz", "dbdmxz"} << false << false << QStringList{"fldmxz", "dbdmxz"};
+        QTest::addRow("another warehouse")
+            << QStringList{"fldmxz"} << false << true << QStringList();
+    }
+
+    void scope()
+    {
+        QFETCH(QStringList, tables);
+        QFETCH(bool, onContract);
+        QFETCH(bool, otherWarehouse);
+        QFETCH(QStringList, named);
+        FigureServer db;
+        const int other = db.rado().exec("insert into ck(ckmc) values('城南仓库')").newId.toInt();
+        const billfigures::Scope scope{tables, onContract ? int(db.lease) : 0,
+                                       otherWarehouse ? other : int(db.warehouse)};
+        QVERIFY(billfigures::unreadableBills(db.rado(), scope).isEmpty());
+        for (int i = 0; i < int(std::size(kinds)); ++i)
+            if (QStringList{"fldmxz", "sldmxz", "sldxlclmx", "dbdmxz"}.contains(
+                    QLatin1String(kinds[i].lines)))
+                db.spoil(i);
+        QStringList expected;
+        for (int i = 0; i < int(std::size(kinds)); ++i)
+            if (named.contains(QLatin1String(kinds[i].lines)) && !expected.contains(db.numbers[i]))
+                expected << db.numbers[i];
+        QCOMPARE(billfigures::unreadableBills(db.rado(), scope), expected);
+    }
+
+    // Every report window of the menu: with its figures numbers it runs as before; with a
+    // text in a figure of each bill it shows no row and names bills it reads.
+    void reportsStop()
+    {
+        FigureServer db;
+        QStringList covered;
+        const auto runAll = [&](bool spoiled) {
+            for (const QString &windowClass : menuWindowClasses(true)) {
+                std::unique_ptr<QWidget> w = openWindow(windowClass, *db.data);
+                const std::optional<Shown> shown = w ? shownOf(w.get()) : std::nullopt;
+                if (!shown)
+                    continue;
+                if (shown->contract)
+                    shown->contract->take(db.picked(db.lease));
+                if (shown->warehouseLookup)
+                    shown->warehouseLookup->SetKeyValue(int(db.warehouse));
+                if (shown->start)
+                    shown->start->setDate(march1);
+                if (shown->end)
+                    shown->end->setDate(march31);
+                // The one window with a condition of its own.
+                if (auto *loss = dynamic_cast<WarehouseLossWindow *>(w.get());
+                    loss && loss->ChargeTypeBox)
+                    loss->ChargeTypeBox->SetKeyValue(int(db.chargeType));
+                ShownMessages boxes;
+                shown->run();
+                const QStringList figureTexts =
+                    boxes.texts.filter(QStringLiteral("中有不是数字的数量或金额"));
+                if (!spoiled || readNoFigure.contains(windowClass)) {
+                    QVERIFY2(figureTexts.isEmpty(), qPrintable(windowClass));
+                    continue;
+                }
+                QVERIFY2(figureTexts.size() == 1, qPrintable(windowClass + boxes.texts.join(u'|')));
+                const QRegularExpressionMatch m = countMessage.match(figureTexts.first());
+                QVERIFY2(m.hasMatch(), qPrintable(windowClass));
+                for (const QString &number : m.captured(1).split(QStringLiteral("、")))
+                    QVERIFY2(db.numbers.contains(number), qPrintable(windowClass));
+                QVERIFY2(shown->rows() == 0, qPrintable(windowClass));
+                covered << windowClass;
+            }
+        };
+        runAll(false);
+        for (int i = 0; i < int(std::size(kinds)); ++i)
+            db.spoil(i);
+        runAll(true);
+        // The stock and bill reports are among them.
+        for (const char *report : {"TKHFlmxz", "TFormFlddzd", "TCljchzb", "TFormzchzb", "TCKcljcmx",
+                                   "TCKHzbCZMXZ", "TFormCltphzb", "TFormGmclhzb"})
+            QVERIFY2(covered.contains(QLatin1String(report)), report);
+    }
+};
+
+QINTRA_TEST(TestReportFigures)
+#include "tst_reportfigures.moc"
