@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "rentvalues.h"
 #include "reportrows.h"
+#include "reportwindow.h"
 #include "tdata.h"
 
 #include <QBarCategoryAxis>
@@ -201,6 +202,14 @@ void TFormYwfsqgb::Load()
     const QDate today = Clock::today();
     try {
         RemoteConnection &c = m_data.RADO();
+        // A page or a sum over a figure the database reads as 0 would pass for the whole.
+        ReportConditions scope;
+        scope.contract = contract;
+        scope.everyWarehouse = true;
+        if (figuresRefused(this, c, figureTables(), scope)) {
+            showNothing();
+            return;
+        }
         for (int p = 0; p < billPages().size(); ++p) {
             const BoundStatement s = bills(billPages()[p], contract.id);
             const ResultSet r = c.query(s.sql, s.params);
@@ -259,6 +268,26 @@ void TFormYwfsqgb::Load()
     } catch (const std::exception &e) {
         Messages::error(this, QString::fromUtf8(e.what()));
     }
+}
+
+void TFormYwfsqgb::showNothing()
+{
+    for (auto &bills : m_bills)
+        bills->emptyTable();
+    for (MemTable *t : {&m_materials, &m_penalty, &m_payments})
+        t->emptyTable();
+    for (const BillPage &page : billPages()) {
+        TQLDBGrid *grid = Grid(QString::fromUtf8(page.caption));
+        for (const char *field : {"djbh", "rq", "kpr"})
+            textFooter(grid, field, QString());
+    }
+    for (auto *grid : m_grids)
+        grid->RecalcFooters();
+    cxComboBox1->blockSignals(true);
+    cxComboBox1->clear();
+    cxComboBox1->blockSignals(false);
+    DrawPie(QDate());
+    drawTrend({});
 }
 
 void TFormYwfsqgb::DrawPie(const QDate &month)

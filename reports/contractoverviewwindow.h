@@ -44,6 +44,8 @@ public:
     void DrawPie(const QDate &month);
 
 private:
+    // The pages empty, as after a run that was refused.
+    void showNothing();
     void drawTrend(const QList<contractoverview::TrendPoint> &points);
 
     Tdata &m_data;

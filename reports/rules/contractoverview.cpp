@@ -25,11 +25,19 @@ Decimal money(const Money &m)
 
 const QList<BillPage> &billPages()
 {
-    static const QList<BillPage> pages = {{"发料单", "fldzz", "fldzbh"},
-                                          {"收料单", "sldzz", "sldbh"},
-                                          {"暂存单", "zcdzz", "zcdbh"},
-                                          {"退还单", "zcthdzz", "zcthdbh"}};
+    static const QList<BillPage> pages = {{"发料单", "fldzz", "fldzbh", "fldmxz"},
+                                          {"收料单", "sldzz", "sldbh", "sldmxz"},
+                                          {"暂存单", "zcdzz", "zcdbh", "zcdmxz"},
+                                          {"退还单", "zcthdzz", "zcthdbh", "zcthdmxz"}};
     return pages;
+}
+
+QStringList figureTables()
+{
+    QStringList tables;
+    for (const BillPage &page : billPages())
+        tables << QLatin1String(page.table) << QLatin1String(page.lines);
+    return tables;
 }
 
 BoundStatement bills(const BillPage &page, int ht_bh)

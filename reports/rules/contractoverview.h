@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class RemoteConnection;
@@ -18,13 +19,18 @@ class RemoteConnection;
 namespace contractoverview
 {
 
-// A page of bills of one kind: its caption, header table and number column.
+// A page of bills of one kind: its caption, header table, number column and the lines the
+// material summary adds up.
 struct BillPage {
     const char *caption;
     const char *table;
     const char *number;
+    const char *lines;
 };
 const QList<BillPage> &billPages();
+// The tables of figures the pages and the material summary read: the headers' fees and the
+// lines' pieces.
+QStringList figureTables();
 
 // The page's bills of the contract by date and number; the number as `djbh`.
 BoundStatement bills(const BillPage &page, int ht_bh);

@@ -1,3 +1,4 @@
+#include "billfigures.h"
 #include "clock.h"
 #include "contractchoice.h"
 #include "contractoverview.h"
@@ -9,6 +10,7 @@
 #include "reportregistration.h"
 #include "screenshotfolder.h"
 #include "serverfixture.h"
+#include "shownmessages.h"
 #include "testregistry.h"
 
 #include <QChart>
@@ -117,6 +119,7 @@ private slots:
     void materials();
     void paymentKinds();
     void window();
+    void unreadableFigureEmptiesEveryPage();
     void registration();
 
 private:
@@ -275,6 +278,33 @@ void TestContractOverview::window()
     w.cxPageControl1->setCurrentIndex(w.cxPageControl1->count() - 1);
     QTest::qWait(50);
     QVERIFY(w.grab().save(dir.path() + QStringLiteral("/contractoverview-trend.png")));
+}
+
+// An issue line whose pieces are not a number (typed into the database by hand): "确认" names
+// the bill and every page stays empty, where the pages and the material summary would have
+// counted the figure as 0.
+void TestContractOverview::unreadableFigureEmptiesEveryPage()
+{
+    OverviewServer db(TestServer::Backend::Sqlite);
+    db.rado().exec("update fldmxz set sl='十二件' where dj_bh in "
+                   "(select min(dj_bh) from fldzz where ht_bh=:h)",
+                   {{"h", db.o1}});
+    const QStringList named = billfigures::unreadableBills(db.rado(), {figureTables(), db.o1, 0});
+    QCOMPARE(named.size(), 1);
+    TFormYwfsqgb w(*db.data);
+    w.Contract->take({db.o1, QStringLiteral("O-1"), QStringLiteral("鼓楼建设"),
+                      QStringLiteral("滨江花园二期"), QStringLiteral("租出")});
+    ShownMessages messages;
+    w.Load();
+    QCOMPARE(messages.texts,
+             QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Count)});
+    QVERIFY(messages.texts.first().contains(named.first()));
+    for (int page = 0; page < billPages().size(); ++page)
+        QCOMPARE(w.Bills(page).recordCount(), 0);
+    QCOMPARE(w.Materials().recordCount(), 0);
+    QCOMPARE(w.MemData().recordCount(), 0);
+    QCOMPARE(w.Payments().recordCount(), 0);
+    QCOMPARE(w.cxComboBox1->count(), 0);
 }
 
 // Registered under its class, though its menu item is never shown.

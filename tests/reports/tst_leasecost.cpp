@@ -1,4 +1,5 @@
 #include "arrearssummary.h"
+#include "billfigures.h"
 #include "clock.h"
 #include "decimaltext.h"
 #include "grid.h"
@@ -292,6 +293,25 @@ private slots:
         selected.clear();
         w.Run();
         QCOMPARE(w.MemData().recordCount(), 3);
+    }
+
+    // An issue line whose pieces are not a number (typed into the database by hand): the run
+    // names the bill and shows no row, where the quantities would have counted it as 0.
+    void unreadableFigureStopsTheRun()
+    {
+        LeaseCostServer db(TestServer::Backend::Sqlite);
+        db.rado().exec("update fldmxz set sl='十二件' where dj_bh=(select min(dj_bh) from fldzz)");
+        const QStringList named = billfigures::unreadableBills(db.rado(), {{}, 0, 0});
+        QCOMPARE(named.size(), 1);
+        QStringList selected;
+        TFormZlfytjb w(*db.data, selected);
+        pick(w, selected, db.numbers);
+        w.cxDateEdit1->setDate(costSettlement);
+        ShownMessages told;
+        w.Run();
+        QCOMPARE(told.texts,
+                 QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Count)});
+        QCOMPARE(w.MemData().recordCount(), 0);
     }
 
     // Template 888880101 printed to PDF with what the window hands over.
