@@ -38,3 +38,10 @@ QMenu *designMenu(const QPushButton *button)
     const auto *split = qobject_cast<const SplitButton *>(button);
     return split ? split->dropDownMenu() : nullptr;
 }
+
+void keepDesignToAdministrator(QWidget *command, Tdata &data)
+{
+    const bool administrator = data.loginState().isAdministrator();
+    command->setVisible(administrator);
+    command->setEnabled(administrator);
+}

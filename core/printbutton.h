@@ -20,3 +20,7 @@ void offerDesign(QPushButton *button, QWidget *window, const std::function<void(
 void withdrawDesign(QPushButton *button);
 // The drop-down menu of a button made by printButton; none for a plain button.
 QMenu *designMenu(const QPushButton *button);
+
+// A design command of its own, which only the administrator has: for anyone else it is neither
+// shown nor pressable.
+void keepDesignToAdministrator(QWidget *command, Tdata &data);

@@ -4,6 +4,7 @@
 #include "editright.h"
 #include "fieldlinks.h"
 #include "popups.h"
+#include "printbutton.h"
 #include "query.h"
 #include "requiredcaption.h"
 #include "tdata.h"
@@ -58,7 +59,7 @@ ContractWindow::ContractWindow(Tdata &data, ContractDocument &contract, const Se
         previewButtons << preview;
         auto *design = new QPushButton(p.design);
         connect(design, &QPushButton::clicked, this, [this, n = p.reportTemplate] { Design(n); });
-        design->setVisible(data.loginState().isAdministrator());
+        keepDesignToAdministrator(design, data);
         designButtons << design;
     }
     for (QPushButton *b : QList<QPushButton *>{btnSave, btnModify} + previewButtons +

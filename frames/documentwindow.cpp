@@ -4,6 +4,7 @@
 #include "operatorwait.h"
 #include "overquantitylist.h"
 #include "popups.h"
+#include "printbutton.h"
 #include "tdata.h"
 
 #include <QBoxLayout>
@@ -46,7 +47,7 @@ QPushButton *DocumentWindow::addCommand(Command command, const QString &caption)
     connect(button, &QPushButton::clicked, this,
             [this, click = clicks[int(command)]] { (this->*click)(); });
     if (command == Command::Design)
-        button->setVisible(data().loginState().isAdministrator());
+        keepDesignToAdministrator(button, data());
     return button;
 }
 

@@ -3,6 +3,7 @@
 #include "datasetsource.h"
 #include "messages.h"
 #include "popups.h"
+#include "printbutton.h"
 #include "recordform.h"
 #include "savetypes.h"
 #include "stafffile.h"
@@ -52,7 +53,7 @@ TFormRsda::TFormRsda(Tdata &data, QWidget *parent) : RecordWindow(data, StaffFil
     for (QPushButton *button : {btnSave, btnPreview, btnDesign, btnClose})
         right->addWidget(button);
     right->addStretch();
-    btnDesign->setVisible(data.loginState().isAdministrator());
+    keepDesignToAdministrator(btnDesign, data);
 
     auto *outer = new QHBoxLayout(this);
     outer->addLayout(left, 1);

@@ -3,6 +3,7 @@
 #include "cataloguetables.h"
 #include "dataseterror.h"
 #include "datasetsource.h"
+#include "printbutton.h"
 #include "printedtemplates.h"
 #include "tdata.h"
 
@@ -57,9 +58,7 @@ TransportListWindow::TransportListWindow(Tdata &data, const TransportList &list,
     addButton(QStringLiteral("删除"), [this] { DeleteRow(); });
     addButton(QStringLiteral("保存"), [this] { SaveRow(); });
     addButton(QStringLiteral("打印"), [this] { Print(); });
-    addButton(QStringLiteral("报表设计"), [this] {
-        Design();
-    })->setVisible(data.loginState().CurUserId == 0);
+    keepDesignToAdministrator(addButton(QStringLiteral("报表设计"), [this] { Design(); }), data);
     addButton(QStringLiteral("关闭"), [this] { close(); });
     catalogues::openLabelled(ADOQuery, table);
     resize(720, 460);

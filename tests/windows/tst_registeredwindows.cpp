@@ -11,6 +11,7 @@
 #include "testregistry.h"
 #include "tmain.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -168,6 +169,25 @@ private slots:
             }
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // A design command kept to the administrator is not there for another operator: where it
+    // is hidden it cannot be pressed either.
+    void hiddenDesignIsDisabled_data() { addWindowRows(); }
+    void hiddenDesignIsDisabled()
+    {
+        m_db->data->loginState().setOperator(2, QStringLiteral("张伟"), -1, {}, {}, {});
+        const std::unique_ptr<QWidget> form = open();
+        m_db->data->loginState().setAdministrator();
+        QVERIFY(form);
+        form->show();
+        QCoreApplication::processEvents();
+        QStringList pressable;
+        for (QAbstractButton *button : form->findChildren<QAbstractButton *>())
+            if (button->text().contains(QStringLiteral("设计")) && button->isHidden() &&
+                button->isEnabled())
+                pressable << button->text();
+        QVERIFY2(pressable.isEmpty(), qPrintable(pressable.join(QStringLiteral(", "))));
     }
 
 private:
