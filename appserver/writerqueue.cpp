@@ -8,12 +8,38 @@
 #include <QHash>
 #include <QMutex>
 #include <chrono>
+#include <pthread.h>
 
 namespace
 {
 
 // How often a waiting writer looks whether its client is still there.
 constexpr auto ClientCheck = std::chrono::milliseconds(200);
+
+static_assert(sizeof WaitLine::WaitingName <= 16, "Linux keeps 15 bytes of a thread's name");
+
+// Names the calling thread while it lives, then gives it its own name back.
+class ThreadName
+{
+public:
+    explicit ThreadName(const char *name)
+    {
+        m_kept = pthread_getname_np(pthread_self(), m_own, sizeof m_own) == 0;
+        if (m_kept)
+            pthread_setname_np(pthread_self(), name);
+    }
+    ~ThreadName()
+    {
+        if (m_kept)
+            pthread_setname_np(pthread_self(), m_own);
+    }
+    ThreadName(const ThreadName &) = delete;
+    ThreadName &operator=(const ThreadName &) = delete;
+
+private:
+    char m_own[16] = {}; // the most a thread's name takes on Linux, with its end
+    bool m_kept = false;
+};
 
 } // namespace
 
@@ -37,6 +63,7 @@ void WaitLine::wait(std::unique_lock<std::mutex> &lock, qint64 waitMs,
 {
     if (m_waiting.empty() && available())
         return;
+    const ThreadName waiting(WaitingName);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     const auto me = m_waiting.emplace(m_waiting.end());
     const auto myTurn = [&] { return m_waiting.begin() == me && available(); };

@@ -8,10 +8,15 @@
 #include <mutex>
 
 // Callers waiting, under their owner's mutex, for something handed out in the order
-// they came: only the first in line is woken to look.
+// they came: only the first in line is woken to look. While a caller waits in line its
+// thread bears the name `WaitingName`, so an administrator sees how many sessions wait
+// for their turn (`ps -L -o comm -p PID`, `top -H`), as PostgreSQL shows a session waiting
+// for a lock.
 class WaitLine
 {
 public:
+    static constexpr char WaitingName[] = "waits its turn";
+
     // Returns, `lock` held, once `available()` holds with this caller first in line.
     // Throws RemoteError with `busyMessage` when `waitMs` runs out and StatementStopped
     // when the waiting client has gone.

@@ -4,6 +4,7 @@
 #include "freightbill.h"
 #include "freightbillwindow.h"
 #include "labourfixture.h"
+#include "lockwatch.h"
 #include "printedpdf.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
@@ -15,10 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 #include <atomic>
 #include <thread>
 
@@ -39,25 +37,6 @@ int billTrip(ConnectedData &db)
         QStringLiteral("insert into nbys(rq,djbh,zl,yf,ysmdd,cph,dj_bh,djlx) "
                        "values('2026-05-02','FL-0001',3,150,'江北工地','苏A3D286',41,'FL')"));
     return db.scalar(QStringLiteral("select bh from nbys where dj_bh=41")).toInt();
-}
-
-// Whether a save is waiting for a row lock; on SQLite, after a pause, as the server serialises
-// the writers.
-bool waiting(TestServer &server)
-{
-    if (server.backend() == TestServer::Backend::Sqlite) {
-        QThread::msleep(1500);
-        return true;
-    }
-    return QTest::qWaitFor(
-        [] {
-            QSqlQuery q(QSqlDatabase::database(QStringLiteral("freight watcher")));
-            return q.exec(
-                       QStringLiteral("select count(*) from pg_stat_activity where "
-                                      "datname=current_database() and wait_event_type='Lock'")) &&
-                   q.next() && q.value(0).toInt() >= 1;
-        },
-        30000);
 }
 
 // An administrator changing the freight of a saved trip on a connection of its own.
@@ -403,8 +382,7 @@ private slots:
         bill.setValue("yf", QVariant::fromValue(decimal("60")));
         QVERIFY(bill.save());
         const int key = bill.documentId();
-        if (backend == TestServer::Backend::Postgres)
-            db.server->pgAdminDatabase(QStringLiteral("freight watcher"));
+        const LockWatch watch(*db.server);
         const auto holder = db.server->connect();
         holder->begin();
         holder->exec(QStringLiteral("update nbys set ysmdd='占用' where bh=:k"), {{"k", key}});
@@ -412,14 +390,13 @@ private slots:
         QStringList firstSaid, secondSaid;
         std::thread first(
             [&] { firstSaved = resave(db.server->options(), key, "70", &firstSaid); });
-        const bool firstWaited = waiting(*db.server);
+        const bool firstWaited = watch.waiting(1);
         const bool early = firstSaved.load();
         holder->rollback();
         first.join();
         std::thread second(
             [&] { secondSaved = resave(db.server->options(), key, "80", &secondSaid); });
         second.join();
-        QSqlDatabase::removeDatabase(QStringLiteral("freight watcher"));
         QVERIFY(firstWaited && !early);
         QVERIFY(firstSaved.load() && secondSaved.load());
         QCOMPARE(firstSaid, QStringList{QStringLiteral("保存成功！")});

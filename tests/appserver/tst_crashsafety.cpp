@@ -1,5 +1,6 @@
 #include "decimal.h"
 #include "rawclient.h"
+#include "runningstatement.h"
 #include "testregistry.h"
 #include "testserver.h"
 
@@ -167,11 +168,12 @@ private slots:
         TestServer server(backend, withSettings({{QStringLiteral("statement_timeout_s"), 3600}}));
         RawClient endless(server.port());
         QVERIFY(endless.logIn(server.connectionName(), server.secret()));
+        const RunningStatement statement(server, QStringLiteral("recursive r(n)"));
         endless.sendRequest(QStringLiteral("query"),
                             statementBody(QStringLiteral("with recursive r(n) as (select 1 union "
                                                          "all select n + 1 from r) "
                                                          "select count(*) from r")));
-        QThread::msleep(500); // the statement is running
+        QVERIFY(statement.running());
         // Fails when the server is not gone by itself within the stop's wait.
         server.stop();
     }

@@ -239,8 +239,8 @@ private slots:
                           withSettings({{QStringLiteral("login_timeout_ms"), 600000},
                                         {QStringLiteral("hello_timeout_ms"), 600000}}));
         LoginFlood flood(server.port(), addresses, LoginFlood::Kind(kind), server.connectionName());
-        QTRY_VERIFY_WITH_TIMEOUT(flood.connected() >= addresses, 20000);
-        QTest::qWait(300); // for the server to take them all in
+        // The server has taken them all in.
+        QTRY_VERIFY_WITH_TIMEOUT(server.connectionsHeld() >= addresses, 30000);
         QStringList failures;
         const int in = loginsGotIn(server.options(), Tries, failures);
         qInfo("%d of %d logins got in past %d sockets (%d connections made)", in, Tries, addresses,

@@ -1,3 +1,4 @@
+#include "lockwatch.h"
 #include "rawclient.h"
 #include "testregistry.h"
 #include "testserver.h"
@@ -124,7 +125,8 @@ private slots:
             }
         }));
         waiter->start();
-        QThread::msleep(300); // let the waiter queue for the lock first
+        // The waiter queues for the lock first.
+        QVERIFY(LockWatch(server).waiting(1));
         leaving->close();
         QVERIFY(waiter->wait(60000));
         QVERIFY2(waiterError.isEmpty(), qPrintable(waiterError));

@@ -403,15 +403,19 @@ private slots:
                 QStringLiteral("query"),
                 statementBody(QStringLiteral("select printf('%.*c', 3000000, 'x')")));
         }
-        QThread::msleep(1000);
         auto c = server.connect();
         QString refusal, detail;
-        try {
-            c->query(QStringLiteral("select printf('%.*c', 3000000, 'y')"));
-        } catch (const RemoteError &e) {
-            refusal = e.message();
-            detail = e.detail();
-        }
+        const auto refused = [&] {
+            try {
+                c->query(QStringLiteral("select printf('%.*c', 3000000, 'y')"));
+            } catch (const RemoteError &e) {
+                refusal = e.message();
+                detail = e.detail();
+            }
+            return !refusal.isEmpty();
+        };
+        // Asked again until the holders' rows have taken the budget.
+        QTRY_VERIFY_WITH_TIMEOUT(refused(), 30000);
         qInfo("%s (%s)", qPrintable(refusal), qPrintable(detail));
         QVERIFY2(refusal.contains(QStringLiteral("max_results_in_flight_bytes")),
                  qPrintable(refusal));

@@ -143,16 +143,20 @@ private slots:
         {
             // Client connections only: an autovacuum worker that happens to be in the
             // database may be ended by a superuser alone.
+            const QString others = QStringLiteral("from pg_stat_activity "
+                                                  "where datname = current_database() "
+                                                  "and backend_type = 'client backend' "
+                                                  "and pid <> pg_backend_pid()");
             QSqlQuery q(server.pgAdminDatabase(name));
-            QVERIFY2(q.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
-                                           "where datname = current_database() "
-                                           "and backend_type = 'client backend' "
-                                           "and pid <> pg_backend_pid()")),
+            QVERIFY2(q.exec(QStringLiteral("select pg_terminate_backend(pid) ") + others),
                      qPrintable(q.lastError().text()));
             QVERIFY(q.next());
+            // The ended connection has said its last words once its process is gone.
+            QTRY_VERIFY_WITH_TIMEOUT(q.exec(QStringLiteral("select count(*) ") + others) &&
+                                         q.next() && q.value(0).toInt() == 0,
+                                     30000);
         }
         QSqlDatabase::removeDatabase(name);
-        QThread::msleep(200); // the ended connection's last words arrive
         QCOMPARE(c->query(QStringLiteral("select count(*) from gs_tz")).rows.size(), 1);
     }
 

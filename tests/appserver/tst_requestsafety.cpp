@@ -1,9 +1,9 @@
 #include "rawclient.h"
+#include "runningstatement.h"
 #include "testregistry.h"
 #include "testserver.h"
 
 #include <QTest>
-#include <QThread>
 
 namespace
 {
@@ -168,8 +168,9 @@ private slots:
             QVERIFY(
                 leaving.request(QStringLiteral("exec"),
                                 statementBody(QStringLiteral("insert into stock (k) values (2)"))));
+            const RunningStatement statement(server, QStringLiteral("recursive r(n)"));
             leaving.sendRequest(QStringLiteral("query"), statementBody(EndlessQuery));
-            QThread::msleep(300); // the statement is running
+            QVERIFY(statement.running());
         }
         anotherWriterCommits(server);
         othersGoOn(server);

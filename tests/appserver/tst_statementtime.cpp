@@ -1,4 +1,5 @@
 #include "rawclient.h"
+#include "runningstatement.h"
 #include "testregistry.h"
 #include "testserver.h"
 
@@ -118,9 +119,10 @@ private slots:
         {
             RawClient leaving(server.port());
             QVERIFY(leaving.logIn(server.connectionName(), server.secret()));
+            const RunningStatement write(server, QStringLiteral("insert into kept"));
             leaving.sendRequest(QStringLiteral("exec"),
                                 statementBody(QStringLiteral("insert into kept ") + CostlySteps));
-            QTest::qWait(1000);
+            QVERIFY(write.running());
         }
         auto c = server.connect();
         QString message;

@@ -50,6 +50,27 @@ void makeTables(TestServer &server)
         c->exec(QStringLiteral("insert into tally values (:w, 0)"), {{"w", w}});
 }
 
+// Each writer of `ledgers` saves once on a connection of its own, in a thread started here.
+std::vector<std::unique_ptr<QThread>> startSavingOnce(const TestServer &server,
+                                                      QList<WriterLedger> &ledgers)
+{
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int w = 0; w < ledgers.size(); ++w) {
+        threads.emplace_back(QThread::create([&server, &ledger = ledgers[w], w] {
+            try {
+                RemoteConnection c;
+                c.open(server.options());
+                save(c, w, 1);
+                ledger.acknowledged.insert(1);
+            } catch (const RemoteError &e) {
+                ledger.error = e.message();
+            }
+        }));
+        threads.back()->start();
+    }
+    return threads;
+}
+
 } // namespace
 
 // Many operators saving at once on one company: each waits its turn, none is
@@ -105,20 +126,7 @@ private slots:
         silent->exec(QStringLiteral("update tally set n = 99 where writer = 0"));
 
         QList<WriterLedger> ledgers(3);
-        std::vector<std::unique_ptr<QThread>> threads;
-        for (int w = 0; w < ledgers.size(); ++w) {
-            threads.emplace_back(QThread::create([&, w] {
-                try {
-                    RemoteConnection c;
-                    c.open(server.options());
-                    save(c, w, 1);
-                    ledgers[w].acknowledged.insert(1);
-                } catch (const RemoteError &e) {
-                    ledgers[w].error = e.message();
-                }
-            }));
-            threads.back()->start();
-        }
+        const auto threads = startSavingOnce(server, ledgers);
         for (auto &t : threads)
             QVERIFY(t->wait(60000));
         for (const WriterLedger &ledger : ledgers)
@@ -149,12 +157,35 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("其他操作员正在保存数据")),
                      qPrintable(e.message()));
         }
+        // The writer that gave up is in line no more.
+        QCOMPARE(server.sessionsWaitingTurn(), 0);
         QCOMPARE(holder->commit(), 0);
         QCOMPARE(waiting->exec(QStringLiteral("update tally set n = n + 1 where writer = 1"))
                      .rowsAffected,
                  1);
         QCOMPARE(waiting->query(QStringLiteral("select sum(n) from tally")).rows[0][0].toLongLong(),
                  6);
+    }
+
+    // An administrator sees by the names of the server's threads how many writers wait for
+    // their turn: not the one holding it, each one in line, and none once they are served.
+    void theWritersInLineAreSeen()
+    {
+        TestServer server(TestServer::Backend::Sqlite);
+        makeTables(server);
+        auto holder = server.connect();
+        holder->begin();
+        holder->exec(QStringLiteral("update tally set n = 5 where writer = 0"));
+        QCOMPARE(server.sessionsWaitingTurn(), 0);
+        QList<WriterLedger> ledgers(2);
+        const auto threads = startSavingOnce(server, ledgers);
+        QTRY_COMPARE_WITH_TIMEOUT(server.sessionsWaitingTurn(), 2, 30000);
+        QCOMPARE(holder->commit(), 0);
+        for (auto &t : threads)
+            QVERIFY(t->wait(60000));
+        for (const WriterLedger &ledger : ledgers)
+            QVERIFY2(ledger.error.isEmpty(), qPrintable(ledger.error));
+        QCOMPARE(server.sessionsWaitingTurn(), 0);
     }
 };
 

@@ -284,8 +284,10 @@ void TestNumberKeys::oneNumberStoredOnceAfterAnOlderRestore()
             ++finished;
         });
     // Before a start the saves fail at once where the company has no lock table yet; where they
-    // wait for the hold instead, they are let go after a while.
-    const bool allWait = !started || LockWatch(server).waiting(Operators);
+    // wait for the hold instead, they are let go after a while. SQLite's writers take turns
+    // in the server with nothing held for them to wait on all at once.
+    const bool allWait = !started || backend != TestServer::Backend::Postgres ||
+                         LockWatch(server).waiting(Operators);
     if (!started && !QTest::qWaitFor([&] { return finished == Operators; }, 3000))
         qInfo("the saves wait for the table held");
     holder.release();

@@ -1,9 +1,9 @@
+#include "lockwatch.h"
 #include "savekey.h"
 #include "testregistry.h"
 #include "testserver.h"
 
 #include <QTest>
-#include <QThread>
 #include <atomic>
 #include <thread>
 
@@ -52,13 +52,14 @@ private slots:
             second->commit();
             secondKept = kept ? 1 : 0;
         });
-        QThread::msleep(300);
+        const bool secondWaits = LockWatch(server).waiting(1);
         const int keptWhileFirstOpen = secondKept;
         if (firstCommits)
             first->commit();
         else
             first->rollback();
         secondSave.join();
+        QVERIFY(secondWaits);
         QCOMPARE(keptWhileFirstOpen, -1);
         QCOMPARE(secondKept.load(), firstCommits ? 0 : 1);
         QCOMPARE(key.storedDocument(*first), firstCommits ? FirstDocument : SecondDocument);

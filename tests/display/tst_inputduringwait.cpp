@@ -12,10 +12,12 @@
 #include "startup.h"
 #include "statementwindow.h"
 #include "statuswaitsign.h"
+#include "tcptable.h"
 #include "tmain.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
@@ -29,6 +31,19 @@
 
 namespace
 {
+
+// Whether an answer of the server listening at `port` lies in a socket of this program,
+// come but not read yet.
+bool answerUnread(quint16 port)
+{
+    const QString server = u':' + QStringLiteral("%1").arg(port, 4, 16, QChar(u'0')).toUpper();
+    for (const QStringList &columns : tcpSockets(QStringLiteral("self"))) {
+        if (columns.at(2).endsWith(server) &&
+            columns.at(4).section(u':', 1).toLongLong(nullptr, 16) > 0)
+            return true;
+    }
+    return false;
+}
 
 // What the test works with in a window: the command that makes the program wait for the
 // server, the field typed into meanwhile, and the window's "关闭".
@@ -188,6 +203,7 @@ void TestInputDuringWait::nothingActsAfterTheWait()
         person.askToClose(&main);
     };
     int step = 0;
+    bool answered = false;
     std::optional<PausedServer> paused(std::in_place, *db.server);
     QElapsedTimer signShown;
     QTimer look;
@@ -199,7 +215,10 @@ void TestInputDuringWait::nothingActsAfterTheWait()
             step = 1;
         } else if (step == 1 && signShown.elapsed() >= 300) {
             paused->resume();
-            QThread::msleep(300);
+            // The program reads the answer only once this look is over.
+            const QDeadlineTimer deadline(30000);
+            while (!(answered = answerUnread(db.server->port())) && !deadline.hasExpired())
+                QThread::msleep(5);
             operate();
             step = 2;
         }
@@ -208,6 +227,7 @@ void TestInputDuringWait::nothingActsAfterTheWait()
     person.click(parts.command);
     QTRY_VERIFY_WITH_TIMEOUT(step == 2 && !QApplication::overrideCursor(), 120000);
     look.stop();
+    QVERIFY(answered);
     // Time for whatever might still come through.
     QTest::qWait(500);
 

@@ -1,6 +1,7 @@
 #include "contractfixture.h"
 #include "contractsuspension.h"
 #include "decimaltext.h"
+#include "lockwatch.h"
 #include "testregistry.h"
 #include "voicerecorder.h"
 
@@ -139,8 +140,7 @@ private slots:
             }
             done = true;
         });
-        QTest::qWait(500);
-        const bool waited = !done;
+        const bool waited = LockWatch(*db.server).waiting(1) && !done;
         first.commit();
         other.join();
         QVERIFY(waited);

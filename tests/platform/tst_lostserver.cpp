@@ -82,10 +82,14 @@ private:
 
     static void lose(TestServer &server, Loss loss)
     {
-        if (loss == Loss::Restart)
+        if (loss == Loss::Restart) {
             server.restart();
-        else
-            QTest::qWait(2200);
+            return;
+        }
+        // The server ends the session by itself, idle or in a transaction left open.
+        const auto ended = [&] { return server.log().count(QStringLiteral(" too long")); };
+        const qsizetype before = ended();
+        QTRY_VERIFY_WITH_TIMEOUT(ended() > before, 30000);
     }
 
 private slots:

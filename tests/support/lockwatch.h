@@ -6,16 +6,15 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 
 // Tells when saves of the company wait for a row that another connection holds. PostgreSQL
 // is asked for its sessions waiting on a lock; SQLite's writers take turns in the appserver,
-// so there the watch pauses long enough for them to reach their turn.
+// so there the server's sessions waiting for their turn are counted.
 class LockWatch
 {
 public:
     explicit LockWatch(TestServer &server)
-        : m_sqlite(server.backend() == TestServer::Backend::Sqlite),
+        : m_server(server), m_sqlite(server.backend() == TestServer::Backend::Sqlite),
           m_name(QStringLiteral("lock watch %1").arg(quintptr(this)))
     {
         if (!m_sqlite)
@@ -32,10 +31,9 @@ public:
     // Whether `sessions` sessions wait for a lock, within 30 seconds.
     bool waiting(int sessions) const
     {
-        if (m_sqlite) {
-            QThread::msleep(1500);
-            return true;
-        }
+        if (m_sqlite)
+            return QTest::qWaitFor([&] { return m_server.sessionsWaitingTurn() >= sessions; },
+                                   30000);
         return QTest::qWaitFor(
             [&] {
                 QSqlQuery q(QSqlDatabase::database(m_name));
@@ -48,6 +46,7 @@ public:
     }
 
 private:
+    const TestServer &m_server;
     bool m_sqlite;
     QString m_name;
 };

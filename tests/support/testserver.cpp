@@ -1,7 +1,10 @@
 #include "testserver.h"
 
 #include "collation.h"
+#include "tcptable.h"
 #include "testport.h"
+#include "writerqueue.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -302,34 +305,34 @@ bool TestServer::reset(Site &site, Backend backend)
     return true;
 }
 
+// The TCP connections a process holds, in any state but listening: its clients', its
+// database connections.
+int TestServer::connectionsOf(qint64 processId)
+{
+    QSet<QString> sockets;
+    static const QRegularExpression socket(QStringLiteral("^socket:\\[(\\d+)\\]$"));
+    for (const QString &target : descriptorTargets(processId)) {
+        if (const auto m = socket.match(target); m.hasMatch())
+            sockets.insert(m.captured(1));
+    }
+    int held = 0;
+    for (const QStringList &columns : tcpSockets(QString::number(processId))) {
+        if (columns.at(3) != QLatin1String("0A") && sockets.contains(columns.at(9)))
+            ++held;
+    }
+    return held;
+}
+
 // No client is connected and no file of the folder but the log is open: every
 // session of the test before has ended and let go of its database.
 bool TestServer::settled(const Site &site)
 {
     const QString folder = QDir(site.dir.path()).canonicalPath() + u'/'; // as the links name it
-    QSet<QString> sockets;
-    static const QRegularExpression socket(QStringLiteral("^socket:\\[(\\d+)\\]$"));
     for (const QString &target : descriptorTargets(site.process->processId())) {
         if (target.startsWith(folder) && !target.endsWith(QLatin1String("/appserver.log")))
             return false;
-        if (const auto m = socket.match(target); m.hasMatch())
-            sockets.insert(m.captured(1));
     }
-    // A TCP socket in any state but listening is a client's or a database connection.
-    for (const char *table : {"tcp", "tcp6"}) {
-        QFile file(QStringLiteral("/proc/%1/net/%2").arg(site.process->processId()).arg(table));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        file.readLine();
-        while (!file.atEnd()) {
-            const QStringList columns =
-                QString::fromLatin1(file.readLine()).split(u' ', Qt::SkipEmptyParts);
-            if (columns.size() > 9 && columns.at(3) != QLatin1String("0A") &&
-                sockets.contains(columns.at(9)))
-                return false;
-        }
-    }
-    return true;
+    return connectionsOf(site.process->processId()) == 0;
 }
 
 // What the descriptors of a process name: "/path" for a file (" (deleted)" after it
@@ -427,6 +430,27 @@ qint64 TestServer::processId() const
 {
     spend();
     return m_site->process ? m_site->process->processId() : 0;
+}
+
+int TestServer::connectionsHeld() const
+{
+    return m_site->process ? connectionsOf(m_site->process->processId()) : 0;
+}
+
+int TestServer::sessionsWaitingTurn() const
+{
+    if (!m_site->process)
+        return 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(m_site->process->processId());
+    int waiting = 0;
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks + u'/' + task + QStringLiteral("/comm"));
+        // A thread may end between the listing and the read: it waits no more.
+        if (name.open(QIODevice::ReadOnly) &&
+            name.readAll().trimmed() == QByteArrayView(WaitLine::WaitingName))
+            ++waiting;
+    }
+    return waiting;
 }
 
 QString TestServer::iniFile() const

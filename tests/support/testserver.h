@@ -80,6 +80,12 @@ public:
     void kill();    // SIGKILL, for crash tests
     bool isRunning() const;
     qint64 processId() const;
+    // The TCP connections the server holds: its clients' (logging in or logged in) and its
+    // database connections. Only looks.
+    int connectionsHeld() const;
+    // The server's sessions waiting in line for their turn (a SQLite writer's, a pooled
+    // connection): what an administrator sees of the names of its threads. Only looks.
+    int sessionsWaitingTurn() const;
 
     // Stops the servers waiting in the pool, answering how many did not stop
     // cleanly; the next test starts new ones.
@@ -94,6 +100,7 @@ private:
     static bool lendable(const Setup &setup);
     static bool reset(Site &site, Backend backend);
     static bool settled(const Site &site);
+    static int connectionsOf(qint64 processId);
     void keepFresh();
     void setUp(const Setup &setup);
     void launch();
