@@ -49,30 +49,42 @@ private slots:
     void costlyStepsStopAtTheLimit_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::newRow("recursive randomblob") << CostlySteps;
-        QTest::newRow("sort of large rows") << LargeRowSort;
+        QTest::addColumn<QString>("operands");
+        QTest::newRow("recursive randomblob") << CostlySteps << QString();
+        QTest::newRow("sort of large rows") << LargeRowSort << QString();
         QTest::newRow("long like pattern")
             << QStringLiteral("select printf('%.*c', 30000000, 'a') like '%' || "
-                              "printf('%.*c', 990, 'a') || 'b'");
+                              "printf('%.*c', 990, 'a') || 'b'")
+            << QStringLiteral("select length(printf('%.*c', 30000000, 'a')) + "
+                              "length(printf('%.*c', 990, 'a'))");
     }
     void costlyStepsStopAtTheLimit()
     {
         QFETCH(QString, sql);
+        QFETCH(QString, operands);
         TestServer server(TestServer::Backend::Sqlite,
                           withSettings({{QStringLiteral("statement_timeout_s"), 2}}));
         auto c = server.connect();
-        // Cheap steps stopped at the limit on this machine as it is loaded now: what the
-        // costly ones are held to, and not the minutes their whole run takes.
+        // Cheap steps stopped at the limit on this machine as it is loaded now, and the making
+        // of the statement's operands, which no limit cuts short: what the costly steps are
+        // held to, and not the minutes their whole run takes.
         QString stoppedCheap;
         const qint64 baselineMs = timed([&] { c->query(EndlessCheapSteps); }, stoppedCheap);
         QVERIFY2(!stoppedCheap.isEmpty(), "the endless statement was not stopped");
+        // On a loaded machine the limit may stop the making of the operands too.
+        QString operandsStopped;
+        const qint64 operandsMs =
+            operands.isEmpty() ? 0 : timed([&] { c->query(operands); }, operandsStopped);
         QString message;
         const qint64 ms = timed([&] { c->query(sql); }, message);
         QVERIFY2(!message.isEmpty(), "the statement was not stopped");
-        qInfo("stopped after %lld ms, cheap steps after %lld ms: %s", ms, baselineMs,
-              qPrintable(message));
-        QVERIFY2(ms < 3 * baselineMs,
-                 qPrintable(QStringLiteral("%1 ms, cheap steps %2 ms").arg(ms).arg(baselineMs)));
+        qInfo("stopped after %lld ms, cheap steps after %lld ms, operands made in %lld ms: %s", ms,
+              baselineMs, operandsMs, qPrintable(message));
+        QVERIFY2(ms < 3 * (baselineMs + operandsMs),
+                 qPrintable(QStringLiteral("%1 ms, cheap steps %2 ms, operands %3 ms")
+                                .arg(ms)
+                                .arg(baselineMs)
+                                .arg(operandsMs)));
         QCOMPARE(c->query(QStringLiteral("select 1 + 1")).rows.value(0).value(0).toInt(), 2);
     }
 
