@@ -22,7 +22,9 @@ inline const QString serverAwayReason = QStringLiteral("应用服务器没有运
 // connection at the first commit it carries once armed (or the first request `breaksAt` picks):
 // after the server answered it (the transaction is committed, its answer lost) or before the server
 // got it (the server rolls the transaction back when the connection goes). Connections made after
-// the break are relayed whole, so the program can reconnect through it.
+// the break are relayed whole, so the program can reconnect through it. Its sockets close on
+// exec: a server a test starts meanwhile would otherwise hold a broken connection open, and
+// the program would wait out its whole answer limit instead of seeing it close.
 class CommitBreak
 {
 public:
@@ -31,7 +33,7 @@ public:
     CommitBreak(const ConnectionOptions &server, When when)
         : m_serverPort(server.port), m_when(when), m_options(server)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address = loopback(0);
         socklen_t length = sizeof address;
         if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
@@ -94,7 +96,7 @@ private:
             pollfd listening{m_listener, POLLIN, 0};
             if (::poll(&listening, 1, 50) <= 0)
                 continue;
-            const int client = ::accept(m_listener, nullptr, nullptr);
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0)
                 m_relays.emplace_back([this, client] { relay(client); });
         }
@@ -102,7 +104,7 @@ private:
 
     void relay(int client)
     {
-        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const sockaddr_in address = loopback(m_serverPort);
         if (::connect(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
             carry(client, server);
