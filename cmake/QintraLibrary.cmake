@@ -144,6 +144,12 @@ function(qintra_test name)
             set_tests_properties(${name}.${class} PROPERTIES
                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QINTRA_APPSERVER=$<TARGET_FILE:appserver>;QTEST_FUNCTION_TIMEOUT=900000"
                 TIMEOUT 900)
+            set(cost ${QINTRA_TEST_COSTS})
+            list(FILTER cost INCLUDE REGEX "^${name}\\.${class}=")
+            if(cost)
+                string(REGEX REPLACE "^.*=" "" cost "${cost}")
+                set_tests_properties(${name}.${class} PROPERTIES COST ${cost})
+            endif()
         endforeach()
     endforeach()
 endfunction()
