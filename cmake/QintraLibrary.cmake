@@ -139,10 +139,12 @@ function(qintra_test name)
         foreach(registration IN LISTS registrations)
             string(REGEX REPLACE "^QINTRA_TEST\\(([A-Za-z0-9_]+)\\).*" "\\1" class "${registration}")
             add_test(NAME ${name}.${class} COMMAND ${name} -class ${class})
-            # ctest's time-out is the one that stops a test class; QtTest's own watchdog
-            # would abort a class of server restarts after five minutes.
+            # QtTest's watchdog (five minutes by default) would abort a function of server
+            # restarts on a slow machine. It fires a minute before ctest's time-out for the
+            # class, so a function that hangs is stopped with every thread's stack printed
+            # rather than killed without a word.
             set_tests_properties(${name}.${class} PROPERTIES
-                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QINTRA_APPSERVER=$<TARGET_FILE:appserver>;QTEST_FUNCTION_TIMEOUT=900000"
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QINTRA_APPSERVER=$<TARGET_FILE:appserver>;QTEST_FUNCTION_TIMEOUT=840000"
                 TIMEOUT 900)
             set(cost ${QINTRA_TEST_COSTS})
             list(FILTER cost INCLUDE REGEX "^${name}\\.${class}=")
