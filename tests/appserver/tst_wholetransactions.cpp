@@ -2,6 +2,7 @@
 #include "testserver.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -174,12 +175,23 @@ private slots:
             }
         }));
         reader->start();
+        // The reader uses this function's locals: it stops and is waited for however the
+        // function ends, a failed check or a refusal thrown included.
+        const auto stopReader = qScopeGuard([&] {
+            done = true;
+            reader->wait();
+        });
         const QString insert = QStringLiteral(
             "insert into kept (k, v) values (:k, printf('%.*c', 6000000, 'a') || :k)");
         int refused = 0, failedCommits = 0, split = 0;
         qint64 key = 0;
         for (QDeadlineTimer deadline(15000); refused < 8 && !deadline.hasExpired();) {
-            c->begin();
+            // The bound may refuse the begin too, leaving a failed transaction to roll back.
+            if (!refusalIn([&] { c->begin(); }).isEmpty()) {
+                ++refused;
+                c->rollback();
+                continue;
+            }
             const qint64 first = ++key, second = ++key;
             for (qint64 k : {first, second})
                 refused += !refusalIn([&] {
@@ -190,16 +202,21 @@ private slots:
                 ++failedCommits;
                 c->rollback();
             }
-            const qint64 stored =
-                c->query(QStringLiteral("select count(*) from kept where k in (:a, :b)"),
-                         {{QStringLiteral("a"), first}, {QStringLiteral("b"), second}})
-                    .rows.value(0)
-                    .value(0)
-                    .toLongLong();
+            qint64 stored = -1;
+            // The count may meet the bound too: it is asked again until answered.
+            for (QDeadlineTimer asked(30000); stored < 0 && !asked.hasExpired();) {
+                refusalIn([&] {
+                    stored = c->query(QStringLiteral("select count(*) from kept where k in "
+                                                     "(:a, :b)"),
+                                      {{QStringLiteral("a"), first}, {QStringLiteral("b"), second}})
+                                 .rows.value(0)
+                                 .value(0)
+                                 .toLongLong();
+                });
+            }
+            QVERIFY(stored >= 0);
             split += stored != (committed ? 2 : 0);
         }
-        done = true;
-        reader->wait();
         qInfo("%lld transactions, %d statements refused, %d commits failed, %d split", key / 2,
               refused, failedCommits, split);
         QVERIFY(refused > 0);
