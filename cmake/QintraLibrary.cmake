@@ -105,6 +105,13 @@ function(_qintra_unity_batches target)
     endforeach()
 endfunction()
 
+# ctest's time-out for a test class. QtTest's watchdog (five minutes by default) would abort
+# a function of server restarts on a slow machine; it fires a minute before ctest's
+# time-out instead, so a function that hangs is stopped with every thread's stack printed
+# rather than killed without a word.
+set(QINTRA_TEST_TIMEOUT_S 900)
+math(EXPR QINTRA_TEST_WATCHDOG_MS "(${QINTRA_TEST_TIMEOUT_S} - 60) * 1000")
+
 # One test executable per area: every *.cpp of the folder builds into it. Each class it
 # registers with QINTRA_TEST(Name) is one CTest entry "area.Name", so a failure names its
 # class and ctest -j runs the classes side by side.
@@ -139,13 +146,9 @@ function(qintra_test name)
         foreach(registration IN LISTS registrations)
             string(REGEX REPLACE "^QINTRA_TEST\\(([A-Za-z0-9_]+)\\).*" "\\1" class "${registration}")
             add_test(NAME ${name}.${class} COMMAND ${name} -class ${class})
-            # QtTest's watchdog (five minutes by default) would abort a function of server
-            # restarts on a slow machine. It fires a minute before ctest's time-out for the
-            # class, so a function that hangs is stopped with every thread's stack printed
-            # rather than killed without a word.
             set_tests_properties(${name}.${class} PROPERTIES
-                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QINTRA_APPSERVER=$<TARGET_FILE:appserver>;QTEST_FUNCTION_TIMEOUT=840000"
-                TIMEOUT 900)
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QINTRA_APPSERVER=$<TARGET_FILE:appserver>;QTEST_FUNCTION_TIMEOUT=${QINTRA_TEST_WATCHDOG_MS}"
+                TIMEOUT ${QINTRA_TEST_TIMEOUT_S})
             set(cost ${QINTRA_TEST_COSTS})
             list(FILTER cost INCLUDE REGEX "^${name}\\.${class}=")
             if(cost)
