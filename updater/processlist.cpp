@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
+#include <unistd.h>
 
 namespace
 {
@@ -27,6 +29,18 @@ QString commandName(const QString &processFolder)
     return QDir::isAbsolutePath(first) ? QDir::cleanPath(first) : QString();
 }
 
+// Calls `visit` with each running process's id and its folder under /proc.
+void forEachProcess(const std::function<void(pid_t, const QString &)> &visit)
+{
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const pid_t pid = entry.toInt(&isPid);
+        if (isPid)
+            visit(pid, proc.filePath(entry));
+    }
+}
+
 } // namespace
 
 bool IsProcessRunning(const QString &programFile)
@@ -37,16 +51,24 @@ bool IsProcessRunning(const QString &programFile)
     const auto isProgram = [&](const QString &path) {
         return !path.isEmpty() && (path == absolute || path == canonical);
     };
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        entry.toInt(&isPid);
-        if (!isPid)
-            continue;
-        const QString folder = proc.filePath(entry);
+    bool running = false;
+    forEachProcess([&](pid_t, const QString &folder) {
         const QString exe = executable(folder);
-        if (isProgram(exe.isEmpty() ? commandName(folder) : exe))
-            return true;
-    }
-    return false;
+        running = running || isProgram(exe.isEmpty() ? commandName(folder) : exe);
+    });
+    return running;
+}
+
+QList<pid_t> ownProcessesRunningFrom(const QString &folder)
+{
+    QList<pid_t> found;
+    if (folder.isEmpty())
+        return found;
+    const QString inside = QDir::cleanPath(folder) + u'/';
+    forEachProcess([&](pid_t pid, const QString &processFolder) {
+        if (QFileInfo(processFolder).ownerId() == ::geteuid() &&
+            executable(processFolder).startsWith(inside))
+            found << pid;
+    });
+    return found;
 }

@@ -1,7 +1,11 @@
 #include "releasecheck.h"
 
-#include <QFileInfo>
+#include "stagedprogram.h"
+
 #include <QProcess>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -50,9 +54,9 @@ QString ReleaseCheck::Result::reason(const QString &file) const
     return QString();
 }
 
-ReleaseCheck::Result ReleaseCheck::readMark(const QString &path)
+ReleaseCheck::Result ReleaseCheck::readMark(QByteArrayView program)
 {
-    const ElfProgram::Reading r = ElfProgram::readFile(path);
+    const ElfProgram::Reading r = ElfProgram::read(program);
     switch (r.fault) {
     case ElfProgram::Fault::NotThisMachine:
         return {Fault::NotThisMachine, {}, {}};
@@ -64,19 +68,32 @@ ReleaseCheck::Result ReleaseCheck::readMark(const QString &path)
     return {Fault::None, r.identity, {}};
 }
 
-ReleaseCheck::Result ReleaseCheck::start(const QString &path, const ProgramMark::Identity &mark,
-                                         int limitMs)
+ReleaseCheck::Result ReleaseCheck::start(const StagedProgram &staged,
+                                         const ProgramMark::Identity &mark, int limitMs)
 {
     QProcess program;
     program.setProcessEnvironment(withoutDisplay());
-    program.setWorkingDirectory(QFileInfo(path).absolutePath());
+    // Started in the program folder, it reads the settings there as it will once installed.
+    program.setWorkingDirectory(staged.programFolder());
     program.setStandardInputFile(QProcess::nullDevice());
-    program.start(QFileInfo(path).absoluteFilePath(),
-                  {QString::fromLatin1(ProgramMark::TrialSwitch)});
+    const pid_t caller = ::getpid();
+    program.setChildProcessModifier([caller] {
+        // A group of its own, for whatever it starts to end with it; and it ends with the
+        // caller, also when that is killed. A caller gone before this line is seen here.
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != caller)
+            ::_exit(127);
+    });
+    program.start(staged.heldPath(), {QString::fromLatin1(ProgramMark::TrialSwitch)});
     if (!program.waitForStarted(limitMs))
         return {Fault::DoesNotStart, mark, QStringLiteral("不能执行")};
-    if (!program.waitForFinished(limitMs)) {
-        program.kill();
+    const pid_t group = pid_t(program.processId());
+    const bool finished = program.waitForFinished(limitMs);
+    // Whatever of its group still runs ends now, at the limit or after its answer.
+    if (group > 0)
+        ::kill(-group, SIGKILL);
+    if (!finished) {
         program.waitForFinished();
         return {Fault::Silent, mark, QString::number(limitMs / 1000.0)};
     }
@@ -94,8 +111,8 @@ ReleaseCheck::Result ReleaseCheck::start(const QString &path, const ProgramMark:
     return {Fault::None, mark, {}};
 }
 
-ReleaseCheck::Result ReleaseCheck::examine(const QString &path, int limitMs)
+ReleaseCheck::Result ReleaseCheck::examine(const StagedProgram &program, int limitMs)
 {
-    const Result mark = readMark(path);
-    return mark.ok() ? start(path, mark.identity, limitMs) : mark;
+    const Result mark = readMark(program.bytes());
+    return mark.ok() ? start(program, mark.identity, limitMs) : mark;
 }

@@ -4,12 +4,14 @@
 
 #include <QString>
 
+class StagedProgram;
+
 // What makes a file a program to install: an executable of this machine's kind whose program
-// data carries a mark (ElfProgram), and which, started where it lies for a trial (the trial
-// switch: it makes its application and loads what it loads at a start, on no display and
-// without a server), answers that mark's name and version. The updater checks its
-// download so, beside the installed program, before it replaces it; the maker's signing tool
-// checks so what it is asked to sign, and signs nothing else.
+// data carries a mark (ElfProgram), and which, started for a trial (the trial switch: it
+// starts as it does for the operator, its main window and menu made and its login settings
+// read, on no display and without a server), answers that mark's name and version. The updater
+// checks its download so, beside the installed program, before it replaces it; the maker's signing
+// tool checks so what it is asked to sign, and signs nothing else.
 class ReleaseCheck
 {
 public:
@@ -35,10 +37,13 @@ public:
     // How long a program may take to start and answer its version.
     static constexpr int StartLimitMs = 20000;
 
-    // The mark in the program data of the file at `path`.
-    static Result readMark(const QString &path);
-    // Starts the program at `path`, which carries `mark`, for its trial and compares its answer.
-    static Result start(const QString &path, const ProgramMark::Identity &mark, int limitMs);
+    // The mark in the program data of `program`'s bytes.
+    static Result readMark(QByteArrayView program);
+    // Starts `program`, which carries `mark`, for its trial in its program folder and compares
+    // its answer. The trial runs in a process group of its own, which ends with it, at the
+    // limit, and with the caller, however that ends.
+    static Result start(const StagedProgram &program, const ProgramMark::Identity &mark,
+                        int limitMs);
     // Both, the start only when the mark was found.
-    static Result examine(const QString &path, int limitMs);
+    static Result examine(const StagedProgram &program, int limitMs);
 };

@@ -80,7 +80,12 @@ bool UpdateManifest::describes(const QString &path) const
     if (!file.open(QIODevice::ReadOnly) || file.size() != size)
         return false;
     if (size == 0) // an empty file cannot be mapped
-        return UpdateSignature::sha256({}) == sha256;
+        return describes(QByteArrayView());
     const uchar *data = file.map(0, size);
-    return data && UpdateSignature::sha256(QByteArrayView(data, size)) == sha256;
+    return data && describes(QByteArrayView(data, size));
+}
+
+bool UpdateManifest::describes(QByteArrayView bytes) const
+{
+    return bytes.size() == size && UpdateSignature::sha256(bytes) == sha256;
 }

@@ -34,4 +34,6 @@ struct UpdateManifest {
 
     // True when the file at `path` is the one this manifest describes.
     bool describes(const QString &path) const;
+    // True when `bytes` are the file this manifest describes.
+    bool describes(QByteArrayView bytes) const;
 };

@@ -106,6 +106,8 @@ bool Updater::Upgrade()
         ShowBox(QStringLiteral("请先退出Qintra建筑租赁管理系统。"), Messages::Icon::Error);
         return false;
     }
+    // What a killed run left goes before anything else is asked.
+    StagedProgram::removeLeftOvers(m_settings.folder);
     m_memo.clear();
     m_lastDownload.reset();
     addMemo(QStringLiteral("开始更新......"));
@@ -181,7 +183,7 @@ Updater::Outcome Updater::fetchAndInstall(const QString &url, const QString &tem
         addMemo(QStringLiteral("新主程序不能复制到升级用的文件夹：") + error);
         return failed;
     }
-    if (const std::optional<Outcome> refusal = refusalOf(staged.path(), *manifest))
+    if (const std::optional<Outcome> refusal = refusalOf(staged, *manifest))
         return *refusal;
     if (!install(staged))
         return failed;
@@ -189,17 +191,17 @@ Updater::Outcome Updater::fetchAndInstall(const QString &url, const QString &tem
     return {QStringLiteral("Qintra建筑租赁管理系统（网络版）升级成功,请重新启动!"), false, true};
 }
 
-// The whole download, checked in the order that tells the operator the first thing that
-// does not match: its bytes, then what kind of file it is and what it says of itself; and its
-// bytes once more after its trial, as they are installed.
-std::optional<Updater::Outcome> Updater::refusalOf(const QString &staged,
+// The staged copy, checked in the order that tells the operator the first thing that does
+// not match: its bytes, then what kind of file it is and what it says of itself; and its bytes
+// once more after its trial, as they are installed.
+std::optional<Updater::Outcome> Updater::refusalOf(const StagedProgram &staged,
                                                    const UpdateManifest &manifest)
 {
     const QString hashRefusal = QStringLiteral("下载的升级文件与签名的摘要（SHA-256）不符");
-    if (!manifest.describes(staged))
+    if (!manifest.describes(staged.bytes()))
         return refused(hashRefusal);
     const QString file = QStringLiteral("升级文件");
-    const ReleaseCheck::Result mark = ReleaseCheck::readMark(staged);
+    const ReleaseCheck::Result mark = ReleaseCheck::readMark(staged.bytes());
     if (!mark.ok())
         return refused(mark.reason(file));
     const ProgramMark::Identity &found = mark.identity;
@@ -214,7 +216,8 @@ std::optional<Updater::Outcome> Updater::refusalOf(const QString &staged,
     const ReleaseCheck::Result start = ReleaseCheck::start(staged, found, m_settings.startLimitMs);
     if (!start.ok())
         return refused(start.reason(file));
-    if (!manifest.describes(staged))
+    addMemo(QStringLiteral("新主程序试启动正常;"));
+    if (!manifest.describes(staged.bytes()))
         return refused(hashRefusal);
     return std::nullopt;
 }

@@ -72,7 +72,7 @@ private:
     static Outcome refused(const QString &reason);
     Outcome fetchAndInstall(const QString &url, const QString &tempFile);
     // None when the downloaded file may replace the installed program.
-    std::optional<Outcome> refusalOf(const QString &staged, const UpdateManifest &manifest);
+    std::optional<Outcome> refusalOf(const StagedProgram &staged, const UpdateManifest &manifest);
     qint64 installedVersion() const;
     DownloadResult fetchInto(const QString &url, const QString &tempFile, qint64 signedSize);
     bool connectTo(QTcpSocket &socket) const;

@@ -2,6 +2,7 @@
 #include "processlist.h"
 #include "releasecheck.h"
 #include "shownmessages.h"
+#include "stagedprogram.h"
 #include "testregistry.h"
 #include "updater.h"
 #include "updatesite.h"
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <csignal>
 #include <cstdio>
 
 using Fault = FakeUpdateServer::Fault;
@@ -81,6 +83,64 @@ void makeWritable(const QString &folder)
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// Whether the process `pid` has ended: gone, or dead and waiting to be reaped.
+bool ended(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype name = line.lastIndexOf(')');
+    return name < 0 || line.mid(name + 2, 1) == "Z";
+}
+
+// The process ids the faulty main program wrote where it hung: its own and its child's.
+QList<pid_t> hungProcesses(const QString &file)
+{
+    QList<pid_t> pids;
+    for (const QByteArray &word : UpdateSite::readFile(file).simplified().split(' ')) {
+        if (!word.isEmpty())
+            pids << pid_t(word.toInt());
+    }
+    return pids;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QStringList stagingFoldersIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".upgrade-*")},
+                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+void writeProgram(const QString &path, const QByteArray &bytes)
+{
+    UpdateSite::writeFile(path, bytes);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Arms the faulty main program (faultyprint/main.cpp) of the programs this process starts
+// while it lives: at `step` it does `fault` ("crash" or "hang"); hung, it writes its process
+// ids to `pids`. No step: it starts as the main program does.
+struct ArmedFault {
+    ArmedFault(const QString &step, const QString &fault, const QString &pids)
+    {
+        qputenv("FAULTY_PRINT_AT", step.toLatin1());
+        qputenv("FAULTY_PRINT_DOES", fault.toLatin1());
+        qputenv("FAULTY_PRINT_PIDS", QFile::encodeName(pids));
+    }
+    ~ArmedFault()
+    {
+        for (const char *name : {"FAULTY_PRINT_AT", "FAULTY_PRINT_DOES", "FAULTY_PRINT_PIDS"})
+            qunsetenv(name);
+    }
+    ArmedFault(const ArmedFault &) = delete;
+    ArmedFault &operator=(const ArmedFault &) = delete;
+};
+
 } // namespace
 
 class TestUpdater : public QObject
@@ -93,6 +153,11 @@ private slots:
     void refusals_data();
     void refusals();
     void swappedDownloadIsNotInstalled();
+    void stagingFolderSwapped_data();
+    void stagingFolderSwapped();
+    void faultyStart_data();
+    void faultyStart();
+    void killedUpdaterLeavesNothingBehind();
     void mainProgram();
     void silentProgramIsEnded();
     void brokenDownloadResumes();
@@ -359,12 +424,201 @@ void TestUpdater::swappedDownloadIsNotInstalled()
         QStringList{site.programName});
 }
 
+enum class Swap {
+    NamedFolderCrashes, // the folder put under the staging folder's name holds a program
+                        // that crashes at its start
+    HeldCopyReplaced,   // it holds the published file, and the copy in the updater's own
+                        // folder is replaced by the crashing program
+};
+Q_DECLARE_METATYPE(Swap)
+
+void TestUpdater::stagingFolderSwapped_data()
+{
+    QTest::addColumn<QString>("moment"); // the memo line at which the folders are swapped
+    QTest::addColumn<Swap>("swap");
+    QTest::addColumn<bool>("installed");
+    const QString beforeTrial = QStringLiteral("试启动新主程序;");
+    const QString afterTrial = QStringLiteral("新主程序试启动正常;");
+    QTest::newRow("before the trial") << beforeTrial << Swap::NamedFolderCrashes << true;
+    QTest::newRow("after the trial") << afterTrial << Swap::NamedFolderCrashes << true;
+    QTest::newRow("after the trial, the held copy replaced")
+        << afterTrial << Swap::HeldCopyReplaced << false;
+}
+
+// What is checked is what is installed: the staging folder renamed away and another put under
+// its name, at the trial or between the trial and the install, changes nothing of what the
+// updater hashes, starts and installs; a copy replaced in the updater's own folder (which only
+// its user can do) is refused. The updater's folder goes, under its new name; the other is
+// left as it was.
+void TestUpdater::stagingFolderSwapped()
+{
+    QFETCH(QString, moment);
+    QFETCH(Swap, swap);
+    QFETCH(bool, installed);
+    UpdateSite site;
+    FakeUpdateServer server(site.newProgram, site.manifest());
+    Updater updater(site.settings(server.port()));
+    QDir folder(site.dir.path());
+    const QByteArray crashing = UpdateSite::marked(QStringLiteral("crashing"));
+    const QByteArray named = swap == Swap::HeldCopyReplaced ? site.newProgram : crashing;
+    QString staging;
+    updater.setMemoChanged([&](const QStringList &lines) {
+        if (lines.last() != moment)
+            return;
+        staging = stagingFoldersIn(folder.path()).value(0);
+        const QString moved = QStringLiteral(".moved-away");
+        if (staging.isEmpty() || !folder.rename(staging, moved) || !folder.mkdir(staging) ||
+            !QFile::setPermissions(folder.filePath(staging),
+                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            staging.clear();
+            return;
+        }
+        writeProgram(folder.filePath(staging + QStringLiteral("/print")), named);
+        if (swap == Swap::HeldCopyReplaced) {
+            const QString held = folder.filePath(moved + QStringLiteral("/print"));
+            QFile::remove(held);
+            writeProgram(held, crashing);
+        }
+    });
+    ShownMessages shown;
+    QCOMPARE(updater.Upgrade(), installed);
+    QVERIFY(!staging.isEmpty());
+    QCOMPARE(shown.texts, QStringList{installed ? success : failed});
+    QCOMPARE(UpdateSite::readFile(site.program()), installed ? site.newProgram : site.oldProgram);
+    QCOMPARE(site.programAnswer(), installed ? nextAnswer : installedAnswer);
+    if (!installed)
+        QVERIFY2(updater.memo().last().startsWith(QStringLiteral("替换主程序失败：")),
+                 qPrintable(updater.memo().last()));
+    QCOMPARE(entriesOf(folder.path()), (QStringList{staging, site.programName}));
+    QCOMPARE(UpdateSite::readFile(folder.filePath(staging + QStringLiteral("/print"))), named);
+}
+
+void TestUpdater::faultyStart_data()
+{
+    QTest::addColumn<QString>("step"); // of the start where the program fails; empty: none
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("whole start") << QString() << QString();
+    for (const char *step : {"main-window", "menu", "login-settings"}) {
+        for (const char *fault : {"crash", "hang"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(step, fault))) << step << fault;
+    }
+}
+
+// The main program that crashes or hangs in a step of its start that runs before any server
+// is asked (the main window's making, its menu, the reading of the login settings) does not
+// pass its trial: the maker's tool does not sign it, the updater does not install it, the old
+// program stays and starts, and nothing of the trial runs on. Unarmed, the same program
+// passes and is installed.
+void TestUpdater::faultyStart()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, fault);
+    const bool hangs = fault == QLatin1String("hang");
+    // Long enough for the whole start on a loaded machine; a hung trial is waited for so long.
+    const int hangLimitMs = 5000;
+    UpdateSite site;
+    const QString pids = site.maker.filePath(QStringLiteral("pids"));
+    const ArmedFault armed(step, fault, pids);
+    const QByteArray faulty = UpdateSite::marked(QStringLiteral("faulty"));
+    const QString crashes = QStringLiteral("在本机不能启动（异常结束，信号 4）");
+    // The tool waits its own limit for a hung program; the updater's limit is set here.
+    QByteArray manifest;
+    if (hangs) {
+        manifest = UpdateManifest::describing({QStringLiteral("print"), 20120010}, faulty)
+                       .signedWith(site.keys.secretKey);
+    } else {
+        QString said;
+        manifest = site.sign(faulty, &said);
+        QCOMPARE(said, step.isEmpty() ? QString()
+                                      : site.maker.filePath(QStringLiteral("print-net.dat")) +
+                                            crashes + QStringLiteral("，不签名。"));
+        if (!step.isEmpty()) {
+            QVERIFY(manifest.isEmpty());
+            manifest = UpdateManifest::describing({QStringLiteral("print"), 20120010}, faulty)
+                           .signedWith(site.keys.secretKey);
+        }
+    }
+    FakeUpdateServer server(faulty, manifest);
+    UpdateSettings settings = site.settings(server.port());
+    if (hangs)
+        settings.startLimitMs = hangLimitMs;
+    Updater updater(settings);
+    ShownMessages shown;
+    QCOMPARE(updater.Upgrade(), step.isEmpty());
+    const QString silent = QStringLiteral("启动后没有在%1秒内回答版本").arg(hangLimitMs / 1000);
+    QCOMPARE(shown.texts, QStringList{step.isEmpty() ? success
+                                                     : refused(QStringLiteral("升级文件") +
+                                                               (hangs ? silent : crashes))});
+    QCOMPARE(UpdateSite::readFile(site.program()), step.isEmpty() ? faulty : site.oldProgram);
+    QCOMPARE(site.programAnswer(), step.isEmpty() ? nextAnswer : installedAnswer);
+    QCOMPARE(entriesOf(site.dir.path()), QStringList{site.programName});
+    if (hangs) {
+        // It hung where it was made to, and neither it nor its child runs on.
+        const QList<pid_t> hung = hungProcesses(pids);
+        QCOMPARE(hung.size(), 2);
+        for (const pid_t pid : hung)
+            QTRY_VERIFY(ended(pid));
+    }
+}
+
+// An updater killed while its trial hangs takes the trial with it. The next run ends what
+// still runs from the staging folder the killed one left (here the hung trial's child) and
+// removes the folder, and leaves alone every other: a live updater's, one that is not its
+// user's alone, one of another name.
+void TestUpdater::killedUpdaterLeavesNothingBehind()
+{
+    UpdateSite site;
+    const QDir folder(site.dir.path());
+    const QString pids = site.maker.filePath(QStringLiteral("pids"));
+    QProcess killed;
+    {
+        const ArmedFault armed(QStringLiteral("menu"), QStringLiteral("hang"), pids);
+        killed.start(QStringLiteral(QINTRA_STAGING_RUN),
+                     {folder.path(), QStringLiteral(QINTRA_MARKED_PROGRAMS "/faulty")});
+        QVERIFY(killed.waitForStarted());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pids), 60000);
+    const QList<pid_t> hung = hungProcesses(pids);
+    QCOMPARE(hung.size(), 2);
+    const QStringList left = stagingFoldersIn(folder.path());
+    QCOMPARE(left.size(), 1);
+
+    // Made while the killed updater lives: its folder is not taken for one left behind.
+    QVERIFY(folder.mkdir(QStringLiteral(".upgrade-Shared")));
+    QVERIFY(folder.mkdir(QStringLiteral(".upgrade-longer-name")));
+    QFile::setPermissions(folder.filePath(QStringLiteral(".upgrade-longer-name")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const StagedProgram live(folder.path(), site.programName);
+    QStringList kept = stagingFoldersIn(folder.path());
+    QCOMPARE(kept.size(), 4);
+    kept.removeOne(left.first());
+
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    QVERIFY(killed.waitForFinished());
+    QTRY_VERIFY(ended(hung[0]));
+    QVERIFY(!ended(hung[1]));
+    QVERIFY(QFile::exists(folder.filePath(left.first() + QStringLiteral("/print"))));
+
+    FakeUpdateServer server(site.newProgram, site.manifest());
+    Updater updater(site.settings(server.port()));
+    ShownMessages shown;
+    QVERIFY(updater.Upgrade());
+    QCOMPARE(shown.texts, QStringList{success});
+    QTRY_VERIFY(ended(hung[1]));
+    QCOMPARE(stagingFoldersIn(folder.path()), kept);
+    QCOMPARE(UpdateSite::readFile(site.program()), site.newProgram);
+}
+
 // The main program as built: its mark lies in its program data, it starts for its trial
 // without a display, and its split debug data, which holds the mark too, is no program.
 void TestUpdater::mainProgram()
 {
     const QString print = QStringLiteral(QINTRA_MAIN_PROGRAM);
-    const ReleaseCheck::Result check = ReleaseCheck::examine(print, ReleaseCheck::StartLimitMs);
+    QTemporaryDir folder;
+    StagedProgram staged(folder.path(), QStringLiteral("print"));
+    QString error;
+    QVERIFY2(staged.copy(print, std::filesystem::perms::owner_all, &error), qPrintable(error));
+    const ReleaseCheck::Result check = ReleaseCheck::examine(staged, ReleaseCheck::StartLimitMs);
     QVERIFY2(check.ok(), qPrintable(check.reason(print)));
     QCOMPARE(check.identity.program, QStringLiteral("print"));
     QVERIFY(check.identity.version >= UpdateSite::InstalledVersion);
@@ -378,15 +632,17 @@ void TestUpdater::mainProgram()
 void TestUpdater::silentProgramIsEnded()
 {
     QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("print"));
+    const QString program = dir.filePath(QStringLiteral("silent"));
     UpdateSite::writeFile(program, UpdateSite::marked(QStringLiteral("silent")));
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const ReleaseCheck::Result check = ReleaseCheck::examine(program, 300);
+    StagedProgram staged(dir.path(), QStringLiteral("print"));
+    QString error;
+    QVERIFY2(staged.copy(program, std::filesystem::perms::owner_all, &error), qPrintable(error));
+    const ReleaseCheck::Result check = ReleaseCheck::examine(staged, 300);
     QCOMPARE(check.fault, ReleaseCheck::Fault::Silent);
     QCOMPARE(check.reason(QStringLiteral("升级文件")),
              QStringLiteral("升级文件启动后没有在0.3秒内回答版本"));
     // Ended, not left behind: nothing runs the file any more.
-    QVERIFY(!IsProcessRunning(program));
+    QCOMPARE(ownProcessesRunningFrom(dir.path()), QList<pid_t>());
 }
 
 void TestUpdater::brokenDownloadResumes()

@@ -71,9 +71,9 @@ void TestUpgradeWindow::upgradeClicked()
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
     QCOMPARE(f.shown.texts,
              QStringList{QStringLiteral("Qintra建筑租赁管理系统（网络版）升级成功,请重新启动!")});
-    QCOMPARE(
-        form.Memo1->toPlainText().split(u'\n'),
-        (QStringList{"开始更新......", "开始下载主程序;", "试启动新主程序;", "更新主程序完成!!"}));
+    QCOMPARE(form.Memo1->toPlainText().split(u'\n'),
+             (QStringList{"开始更新......", "开始下载主程序;", "试启动新主程序;",
+                          "新主程序试启动正常;", "更新主程序完成!!"}));
     QCOMPARE(form.g->value(), 100);
     QVERIFY(!form.BitBtn1->isEnabled());
     QVERIFY(!form.isVisible());

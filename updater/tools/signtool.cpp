@@ -8,13 +8,13 @@
 //                                           its mark in its program data, which answers that
 //                                           name and version when started.
 #include "releasecheck.h"
+#include "stagedprogram.h"
 #include "updatemanifest.h"
 #include "updatesignature.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cstdio>
 
 namespace
@@ -40,55 +40,22 @@ int keygen(const QString &secretFile)
     return 0;
 }
 
-// The bytes of `dataFile` as one copy, staged in a folder beside it and executable, so that
-// what is checked, started and signed are the same bytes whatever happens to the file
-// meanwhile.
-struct Staged {
-    QTemporaryDir folder;
-    QString file;
-    QByteArray bytes;
-
-    explicit Staged(const QString &dataFile)
-        : folder(QFileInfo(dataFile).absolutePath() + QStringLiteral("/.upgrade-sign-XXXXXX")),
-          file(folder.filePath(QFileInfo(dataFile).fileName()))
-    {
-    }
-};
-
-bool stage(const QString &dataFile, Staged &staged, QString *error)
-{
-    QFile data(dataFile);
-    if (!data.open(QIODevice::ReadOnly)) {
-        *error = data.errorString();
-        return false;
-    }
-    staged.bytes = data.readAll();
-    if (!staged.folder.isValid()) {
-        *error = staged.folder.errorString();
-        return false;
-    }
-    QFile copy(staged.file);
-    const bool ok = copy.open(QIODevice::WriteOnly) &&
-                    copy.write(staged.bytes) == staged.bytes.size() &&
-                    copy.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    *error = copy.errorString();
-    return ok;
-}
-
 int sign(const QString &secretFile, const QString &dataFile)
 {
     QFile secret(secretFile);
     if (!secret.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("不能读取%1：%2").arg(secretFile, secret.errorString()));
-    Staged staged(dataFile);
+    // One copy beside the file, only this user's: what is tried and what is signed are its
+    // bytes, whatever happens to the file meanwhile.
+    const QFileInfo data(dataFile);
+    StagedProgram staged(data.absolutePath(), data.fileName());
     QString error;
-    if (!stage(dataFile, staged, &error))
+    if (!staged.copy(dataFile, std::filesystem::perms::owner_all, &error))
         return fail(QStringLiteral("不能读取%1：%2").arg(dataFile, error));
-    const ReleaseCheck::Result check =
-        ReleaseCheck::examine(staged.file, ReleaseCheck::StartLimitMs);
+    const ReleaseCheck::Result check = ReleaseCheck::examine(staged, ReleaseCheck::StartLimitMs);
     if (!check.ok())
         return fail(check.reason(dataFile) + QStringLiteral("，不签名。"));
-    const UpdateManifest manifest = UpdateManifest::describing(check.identity, staged.bytes);
+    const UpdateManifest manifest = UpdateManifest::describing(check.identity, staged.bytes());
     const QByteArray published =
         manifest.signedWith(QByteArray::fromHex(secret.readAll().trimmed()));
     if (published.isEmpty())
