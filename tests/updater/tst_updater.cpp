@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <csignal>
@@ -103,6 +104,17 @@ QList<pid_t> hungProcesses(const QString &file)
             pids << pid_t(word.toInt());
     }
     return pids;
+}
+
+// Ends at the end of the scope what the test made hang, should a failed check leave it.
+auto endingHung(const QString &pidsFile)
+{
+    return qScopeGuard([pidsFile] {
+        for (const pid_t pid : hungProcesses(pidsFile)) {
+            if (!ended(pid))
+                ::kill(pid, SIGKILL);
+        }
+    });
 }
 
 QStringList entriesOf(const QString &folder)
@@ -518,6 +530,7 @@ void TestUpdater::faultyStart()
     const int hangLimitMs = 5000;
     UpdateSite site;
     const QString pids = site.maker.filePath(QStringLiteral("pids"));
+    const auto ending = endingHung(pids);
     const ArmedFault armed(step, fault, pids);
     const QByteArray faulty = UpdateSite::marked(QStringLiteral("faulty"));
     const QString crashes = QStringLiteral("在本机不能启动（异常结束，信号 4）");
@@ -570,6 +583,7 @@ void TestUpdater::killedUpdaterLeavesNothingBehind()
     UpdateSite site;
     const QDir folder(site.dir.path());
     const QString pids = site.maker.filePath(QStringLiteral("pids"));
+    const auto ending = endingHung(pids);
     QProcess killed;
     {
         const ArmedFault armed(QStringLiteral("menu"), QStringLiteral("hang"), pids);
@@ -585,6 +599,9 @@ void TestUpdater::killedUpdaterLeavesNothingBehind()
 
     // Made while the killed updater lives: its folder is not taken for one left behind.
     QVERIFY(folder.mkdir(QStringLiteral(".upgrade-Shared")));
+    QFile::setPermissions(folder.filePath(QStringLiteral(".upgrade-Shared")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                              QFile::ReadOther | QFile::ExeOther);
     QVERIFY(folder.mkdir(QStringLiteral(".upgrade-longer-name")));
     QFile::setPermissions(folder.filePath(QStringLiteral(".upgrade-longer-name")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
