@@ -553,15 +553,19 @@ void TestUpdater::faultyStart()
     }
     FakeUpdateServer server(faulty, manifest);
     UpdateSettings settings = site.settings(server.port());
+    // The program is megabytes, not the site's few blocks: a loaded machine may keep the
+    // server from sending for longer than the site's short limits, which no row here tries.
+    settings.lineTimeoutMs = settings.blockTimeoutMs = UpdateSettings().blockTimeoutMs;
     if (hangs)
         settings.startLimitMs = hangLimitMs;
     Updater updater(settings);
     ShownMessages shown;
-    QCOMPARE(updater.Upgrade(), step.isEmpty());
+    const bool replaced = updater.Upgrade();
     const QString silent = QStringLiteral("启动后没有在%1秒内回答版本").arg(hangLimitMs / 1000);
     QCOMPARE(shown.texts, QStringList{step.isEmpty() ? success
                                                      : refused(QStringLiteral("升级文件") +
                                                                (hangs ? silent : crashes))});
+    QCOMPARE(replaced, step.isEmpty());
     QCOMPARE(UpdateSite::readFile(site.program()), step.isEmpty() ? faulty : site.oldProgram);
     QCOMPARE(site.programAnswer(), step.isEmpty() ? nextAnswer : installedAnswer);
     QCOMPARE(entriesOf(site.dir.path()), QStringList{site.programName});
