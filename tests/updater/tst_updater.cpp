@@ -15,6 +15,8 @@
 #include <QTest>
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Fault = FakeUpdateServer::Fault;
 Q_DECLARE_METATYPE(Fault)
@@ -609,9 +611,21 @@ void TestUpdater::killedUpdaterLeavesNothingBehind()
     QVERIFY(folder.mkdir(QStringLiteral(".upgrade-longer-name")));
     QFile::setPermissions(folder.filePath(QStringLiteral(".upgrade-longer-name")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A link of that name to a folder of this user's alone is no folder left behind.
+    QTemporaryDir linked;
+    QFile::setPermissions(linked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    UpdateSite::writeFile(linked.filePath(QStringLiteral("print")), "kept");
+    QVERIFY(QFile::link(linked.path(), folder.filePath(QStringLiteral(".upgrade-Linked"))));
+    // Another user's (where this one may make it so).
+    if (::geteuid() == 0) {
+        const QString others = folder.filePath(QStringLiteral(".upgrade-Others"));
+        QVERIFY(folder.mkdir(QStringLiteral(".upgrade-Others")));
+        QVERIFY(::chmod(QFile::encodeName(others).constData(), S_IRWXU) == 0);
+        QVERIFY(::chown(QFile::encodeName(others).constData(), 65534, 65534) == 0);
+    }
     const StagedProgram live(folder.path(), site.programName);
     QStringList kept = stagingFoldersIn(folder.path());
-    QCOMPARE(kept.size(), 4);
+    QCOMPARE(kept.size(), ::geteuid() == 0 ? 6 : 5);
     kept.removeOne(left.first());
 
     ::kill(pid_t(killed.processId()), SIGKILL);
@@ -627,6 +641,7 @@ void TestUpdater::killedUpdaterLeavesNothingBehind()
     QCOMPARE(shown.texts, QStringList{success});
     QTRY_VERIFY(ended(hung[1]));
     QCOMPARE(stagingFoldersIn(folder.path()), kept);
+    QCOMPARE(UpdateSite::readFile(linked.filePath(QStringLiteral("print"))), QByteArray("kept"));
     QCOMPARE(UpdateSite::readFile(site.program()), site.newProgram);
 }
 
