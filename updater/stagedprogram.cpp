@@ -156,8 +156,9 @@ bool StagedProgram::copy(const QString &download, std::filesystem::perms mode, Q
         return false;
     }
     const QByteArray name = QFile::encodeName(m_name);
-    const int from =
-        ::open(QFile::encodeName(download).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Not blocking: a pipe put in the download's place is refused, not waited on.
+    const int from = ::open(QFile::encodeName(download).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (from < 0) {
         *error = systemError();
         return false;
