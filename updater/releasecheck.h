@@ -2,6 +2,7 @@
 
 #include "elfprogram.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 class StagedProgram;

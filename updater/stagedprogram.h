@@ -3,7 +3,6 @@
 #include <QByteArrayView>
 #include <QString>
 #include <filesystem>
-#include <sys/types.h>
 
 // The new program as the updater checks, tries and installs it: one file, made by the updater
 // in a folder of its own that only its user may enter (0700), inside the program folder so
@@ -45,8 +44,6 @@ public:
     static void removeLeftOvers(const QString &programFolder);
 
 private:
-    bool hold(QString *error);
-
     QString m_programFolder;
     QString m_name;
     QString m_error;   // why the folder could not be made
