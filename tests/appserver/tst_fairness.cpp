@@ -198,7 +198,7 @@ private slots:
             TestServer::Backend::Sqlite,
             withSettings({{QStringLiteral("login_timeout_ms"), 120000},
                           {QStringLiteral("hello_timeout_ms"), 120000},
-                          {QStringLiteral("max_prelogin_connections"), Machines * SocketsEach}}));
+                          {QStringLiteral("max_login_places"), Machines * SocketsEach}}));
         std::vector<std::unique_ptr<RawClient>> silent;
         for (int round = 0; round < SocketsEach + 1; ++round)
             for (int m = 0; m < Machines; ++m)
@@ -253,7 +253,7 @@ private slots:
     void aLoginWhoseSlotWasTakenGetsInOnANewConnection()
     {
         TestServer server(TestServer::Backend::Sqlite,
-                          withSettings({{QStringLiteral("max_prelogin_connections"), 1}}));
+                          withSettings({{QStringLiteral("max_login_places"), 1}}));
         // The keys kept from the last derivation are another secret's: this login derives.
         secretproof::deriveKeys(QStringLiteral("another secret"), QByteArray(16, 'x'), 1,
                                 8 * 1024 * 1024);

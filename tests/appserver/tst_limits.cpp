@@ -175,7 +175,7 @@ private slots:
     {
         TestServer server(TestServer::Backend::Sqlite,
                           withSettings({{QStringLiteral("max_connections"), 12},
-                                        {QStringLiteral("max_prelogin_per_address"), 3}}));
+                                        {QStringLiteral("max_login_places_per_address"), 3}}));
         const QHostAddress flooding(QStringLiteral("127.0.0.2"));
         std::vector<std::unique_ptr<RawClient>> silent;
         for (int i = 0; i < 30; ++i)
