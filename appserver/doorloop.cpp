@@ -107,8 +107,8 @@ void DoorLoop::take(int descriptor)
         return;
     }
     const QString address = addressOf(descriptor);
-    auto *login = new PendingLogin(m_shared.config, m_shared.throttle, m_shared.shares,
-                                   m_deadlines, m_shared.tls, this);
+    auto *login = new PendingLogin(m_shared.config, m_shared.throttle, m_shared.shares, m_deadlines,
+                                   m_shared.tls, this);
     if (!login->open(descriptor)) {
         delete login;
         return;
