@@ -65,8 +65,8 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
     : QTcpServer(parent), m_config(config), m_tls(tls), m_throttle(throttleSettings(config.limits)),
       m_shares({config.limits.maxConnections, config.limits.maxConnectionsPerCompany,
                 companiesOf(config)}),
-      m_places(loginPlaces(config.limits)), m_door{m_config, m_tls,          m_throttle, m_shares,
-                                                   m_places, m_sessionCount, thread()}
+      m_places(loginPlaces(config.limits)),
+      m_door(m_config, m_tls, m_throttle, m_shares, m_places, m_sessionCount, thread())
 {
     // Sessions free their database connections in threads of their own, and
     // the allocator keeps what each thread freed: hand it back to the system
