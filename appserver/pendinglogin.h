@@ -14,11 +14,11 @@
 class LoginDeadlines;
 class QTcpSocket;
 
-// A client logging in, read and answered on the server's own thread: its TLS handshake, its
+// A client logging in, read and answered on one of the door's loops: its TLS handshake, its
 // hello and its proof, each within its time limit, and the throttle's wait, all on the
-// event loop. It costs a socket and a few KiB. Once the client has proved its company's
-// secret and its company has a connection free for it, the client is handed over to a
-// session of its own.
+// loop's events. It costs a socket and its buffers (some 20 KiB; TLS some 90). Once the client has
+// proved its company's secret and its company has a connection free for it, the client is handed
+// over to a session of its own.
 class PendingLogin : public QObject
 {
     Q_OBJECT

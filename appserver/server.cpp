@@ -1,15 +1,11 @@
 #include "server.h"
 
-#include "answers.h"
 #include "clientwatch.h"
 #include "filetransfer.h"
 #include "requestbudget.h"
 #include "resultbudget.h"
 #include "session.h"
-#include "wireformat.h"
 
-#include <QCborMap>
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -18,7 +14,6 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 
 namespace
 {
@@ -29,20 +24,12 @@ constexpr int TrimDelayMs = 1000;
 constexpr int RefusalLogMs = 60000;
 // Connections the system queues for accepting while the server is busy.
 constexpr int ListenBacklog = 1024;
+// A loop a core, within what a door needs.
+constexpr int MinDoorLoops = 2, MaxDoorLoops = 16;
 
 AddressLoginThrottle::Settings throttleSettings(const ServerLimits &l)
 {
     return {l.failedLoginBaseDelayMs, l.failedLoginMaxDelayMs, 1000 * l.failedLoginForgetSeconds};
-}
-
-QString addressOf(qintptr socketDescriptor)
-{
-    sockaddr_storage peer{};
-    socklen_t size = sizeof peer;
-    if (::getpeername(int(socketDescriptor), reinterpret_cast<sockaddr *>(&peer), &size) != 0)
-        return {};
-    return AddressLoginThrottle::addressKey(
-        Session::peerName(QHostAddress(reinterpret_cast<const sockaddr *>(&peer))));
 }
 
 qint64 companiesOf(const ServerConfig &config)
@@ -55,10 +42,10 @@ qint64 companiesOf(const ServerConfig &config)
 LoginPlaces::Settings loginPlaces(const ServerLimits &l)
 {
     rlimit files{};
-    qint64 places = l.maxPreloginConnections;
+    qint64 places = l.maxLoginPlaces;
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
         places = std::clamp<qint64>(qint64(files.rlim_cur) / 2, 1, places);
-    return {places, l.maxPreloginPerAddress};
+    return {places, l.maxLoginPlacesPerAddress};
 }
 
 // The memory for unfinished requests shared out as the connections are, the clients not
@@ -78,7 +65,8 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
     : QTcpServer(parent), m_config(config), m_tls(tls), m_throttle(throttleSettings(config.limits)),
       m_shares({config.limits.maxConnections, config.limits.maxConnectionsPerCompany,
                 companiesOf(config)}),
-      m_places(loginPlaces(config.limits))
+      m_places(loginPlaces(config.limits)),
+      m_door(m_config, m_tls, m_throttle, m_shares, m_places, m_sessionCount, thread())
 {
     // Sessions free their database connections in threads of their own, and
     // the allocator keeps what each thread freed: hand it back to the system
@@ -102,9 +90,8 @@ Server::Server(const ServerConfig &config, const std::optional<QSslConfiguration
 
 Server::~Server()
 {
+    closeDoor();
     close();
-    // Clients logging in are let go; they hold nothing but their sockets.
-    qDeleteAll(findChildren<PendingLogin *>(Qt::FindDirectChildrenOnly));
     // What runs ends at once; each session then rolls back and closes. The
     // signal, not a call on a session, reaches them: a session whose client has
     // just left may be deleting itself right now.
@@ -121,36 +108,44 @@ Server::~Server()
     }
 }
 
+int Server::doorLoops()
+{
+    return std::clamp(QThread::idealThreadCount(), MinDoorLoops, MaxDoorLoops);
+}
+
+// The door's loops accept the connections; the server's own thread only starts sessions.
 bool Server::listen()
 {
     setListenBacklogSize(ListenBacklog);
-    return QTcpServer::listen(QHostAddress(m_config.address), quint16(m_config.port));
+    if (!QTcpServer::listen(QHostAddress(m_config.address), quint16(m_config.port)))
+        return false;
+    pauseAccepting();
+    for (int i = 0; i < doorLoops(); ++i) {
+        auto *thread = new QThread;
+        thread->setObjectName(QStringLiteral("door %1").arg(i + 1));
+        auto *loop = new DoorLoop(m_door, socketDescriptor());
+        loop->moveToThread(thread);
+        connect(thread, &QThread::started, loop, &DoorLoop::open);
+        connect(thread, &QThread::finished, loop, &QObject::deleteLater);
+        connect(loop, &DoorLoop::proved, this, &Server::startSession);
+        connect(loop, &DoorLoop::refused, this, &Server::logRefusal);
+        m_loops.emplace_back(thread, loop);
+        thread->start();
+    }
+    return true;
 }
 
-void Server::incomingConnection(qintptr socketDescriptor)
+// Clients logging in are let go; they hold nothing but their sockets.
+void Server::closeDoor()
 {
-    // Sessions that ended before this client came are counted out first: a busy event loop
-    // may hand over the new connection before their news.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    if (m_sessions.size() >= m_config.limits.maxConnections) {
-        refuse(
-            socketDescriptor,
-            QStringLiteral("limit of %1 connections reached").arg(m_config.limits.maxConnections));
-        return;
+    for (const auto &[thread, loop] : m_loops)
+        QMetaObject::invokeMethod(loop, &DoorLoop::close, Qt::BlockingQueuedConnection);
+    for (const auto &[thread, loop] : m_loops) {
+        thread->quit();
+        thread->wait();
+        delete thread;
     }
-    const QString address = addressOf(socketDescriptor);
-    auto *login = new PendingLogin(m_config, m_throttle, m_shares, m_deadlines, m_tls, this);
-    if (!login->open(socketDescriptor)) {
-        delete login;
-        return;
-    }
-    connect(login, &PendingLogin::proved, this, &Server::startSession);
-    connect(login, &PendingLogin::ended, this, [this, login] {
-        m_places.leave(login);
-        login->deleteLater();
-    });
-    if (PendingLogin *givesWay = m_places.admit(login, address))
-        givesWay->giveWay();
+    m_loops.clear();
 }
 
 void Server::startSession(const PendingLogin::Handover &login)
@@ -161,12 +156,16 @@ void Server::startSession(const PendingLogin::Handover &login)
     login.socket->moveToThread(thread);
     session->moveToThread(thread);
     m_sessions.insert(thread);
+    ++m_sessionCount;
     connect(thread, &QThread::started, session, &Session::start);
     connect(this, &Server::stopping, session, &Session::stop);
     connect(session, &Session::databaseReleased, &m_trimTimer, qOverload<>(&QTimer::start));
     // Directly: while the server shuts down, its own thread waits for this one.
     connect(session, &Session::finished, thread, &QThread::quit, Qt::DirectConnection);
     connect(thread, &QThread::finished, session, &QObject::deleteLater);
+    // At once, for the door's loops, which count the sessions as they accept.
+    connect(
+        thread, &QThread::finished, this, [this] { --m_sessionCount; }, Qt::DirectConnection);
     connect(thread, &QThread::finished, this, [this, thread] {
         m_sessions.remove(thread);
         // The signal comes while the thread still deletes its session; from here
@@ -179,8 +178,7 @@ void Server::startSession(const PendingLogin::Handover &login)
     thread->start();
 }
 
-// Over a limit the client still hears why, when it can read a plain frame.
-void Server::refuse(qintptr socketDescriptor, const QString &reason)
+void Server::logRefusal(const QString &reason)
 {
     if (m_refusalLogTimer.isActive()) {
         ++m_refusalsNotLogged;
@@ -188,14 +186,4 @@ void Server::refuse(qintptr socketDescriptor, const QString &reason)
         std::fprintf(stderr, "appserver: connection refused, %s\n", qPrintable(reason));
         m_refusalLogTimer.start(RefusalLogMs);
     }
-    auto *socket = new QTcpSocket(this);
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    if (!socket->setSocketDescriptor(socketDescriptor)) {
-        delete socket;
-        return;
-    }
-    if (!m_tls)
-        socket->write(wire::encodeFrame(
-            answers::refused(0, QStringLiteral("应用服务器的连接数已满，请稍后再试"))));
-    socket->disconnectFromHost();
 }

@@ -46,8 +46,8 @@ const LimitSetting LimitSettings[] = {
     {"frame_timeout_s", &ServerLimits::frameTimeoutSeconds, 1, 3600},
     {"max_connections", &ServerLimits::maxConnections, 1, 100000},
     {"max_connections_per_company", &ServerLimits::maxConnectionsPerCompany, 1, 100000},
-    {"max_prelogin_connections", &ServerLimits::maxPreloginConnections, 1, 100000},
-    {"max_prelogin_per_address", &ServerLimits::maxPreloginPerAddress, 1, 100000},
+    {"max_login_places", &ServerLimits::maxLoginPlaces, 1, 100000},
+    {"max_login_places_per_address", &ServerLimits::maxLoginPlacesPerAddress, 1, 100000},
     {"max_result_bytes", &ServerLimits::maxResultBytes, 1 * KiB, 16 * GiB},
     {"max_results_in_flight_bytes", &ServerLimits::maxResultsInFlightBytes, 1 * MiB, 64 * GiB},
     {"max_buffered_output", &ServerLimits::maxBufferedOutput, 64 * KiB, 16 * GiB},
@@ -66,6 +66,38 @@ const LimitSetting LimitSettings[] = {
     {"max_sqlite_heap_bytes", &ServerLimits::maxSqliteHeapBytes, 16 * MiB, 1024 * GiB},
     {"max_temp_bytes", &ServerLimits::maxTempBytes, 1 * MiB, 1024 * GiB},
 };
+
+// Keys whose meaning changed, and so their names: a value set for the old meaning is not
+// taken for the new one. They counted the clients logging in at once, each with a thread of
+// its own, and turned one more away; a site's small number there (the default was 64) would,
+// as places that a crowd's newcomers take in turn, leave each client logging in a fraction of
+// a second. The server starts with the new key's value, and says so.
+struct RenamedSetting {
+    const char *oldKey;
+    const char *key;
+    qint64 ServerLimits::*field;
+};
+
+const RenamedSetting RenamedSettings[] = {
+    {"max_prelogin_connections", "max_login_places", &ServerLimits::maxLoginPlaces},
+    {"max_prelogin_per_address", "max_login_places_per_address",
+     &ServerLimits::maxLoginPlacesPerAddress},
+};
+
+void warnOfRenamed(const QSettings &s, const ServerLimits &limits, QStringList &warnings)
+{
+    for (const RenamedSetting &setting : RenamedSettings) {
+        const QString oldKey = QLatin1String(setting.oldKey);
+        if (!s.contains(oldKey))
+            continue;
+        warnings << QStringLiteral("%1 = %2 is no longer read: it counted the clients logging "
+                                   "in, each with a thread, and turned one more away; they are "
+                                   "now places, which newcomers take from the client logging in "
+                                   "longest, set by %3; using %3 = %4")
+                        .arg(oldKey, s.value(oldKey).toString(), QLatin1String(setting.key))
+                        .arg(limits.*setting.field);
+    }
+}
 
 void loadLimits(QSettings &s, ServerLimits &limits, QStringList &warnings)
 {
@@ -91,6 +123,7 @@ void loadLimits(QSettings &s, ServerLimits &limits, QStringList &warnings)
         limits.maxConnectionsPerCompany = std::max<qint64>(1, limits.maxConnections / 2);
     limits.maxUnfinishedRequestsBytes =
         std::max(limits.maxUnfinishedRequestsBytes, limits.maxFrame);
+    warnOfRenamed(s, limits, warnings);
 }
 
 } // namespace

@@ -31,8 +31,8 @@ struct ServerLimits {
     qint64 frameTimeoutSeconds = 120; // from a frame's first byte to its last
     qint64 maxConnections = 1000;
     qint64 maxConnectionsPerCompany = 500; // unless set, half of maxConnections
-    qint64 maxPreloginConnections = 4096;  // logging in, at most half the descriptors
-    qint64 maxPreloginPerAddress = 64;
+    qint64 maxLoginPlaces = 4096;          // of clients logging in, at most half the descriptors
+    qint64 maxLoginPlacesPerAddress = 64;
     qint64 maxResultBytes = 256 * 1024 * 1024;
     qint64 maxResultsInFlightBytes = 1024 * 1024 * 1024; // all sessions' together
     qint64 maxBufferedOutput = 64 * 1024 * 1024;

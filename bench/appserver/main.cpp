@@ -433,8 +433,8 @@ void measureWriterFairness()
     constexpr int Writers = 100;
     constexpr int Seconds = 15;
     TestServer::Setup setup; // every writer logs in at once
-    setup.settings = {{QStringLiteral("max_prelogin_connections"), Writers},
-                      {QStringLiteral("max_prelogin_per_address"), Writers}};
+    setup.settings = {{QStringLiteral("max_login_places"), Writers},
+                      {QStringLiteral("max_login_places_per_address"), Writers}};
     TestServer server(TestServer::Backend::Sqlite, setup);
     server.connect()->exec(QStringLiteral("create table fair (writer integer, seq integer)"));
     QList<int> commits(Writers, 0), refused(Writers, 0);

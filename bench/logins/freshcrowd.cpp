@@ -5,16 +5,16 @@
 #include <QCborMap>
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QTimer>
 
 class FreshCrowd::Sockets : public QObject
 {
 public:
-    Sockets(quint16 port, int perSecond, Kind kind, const QString &connectionName,
-            std::atomic<int> &opened, std::atomic<int> &failed)
+    Sockets(quint16 port, int perSecond, Kind kind, const QString &connectionName, bool tls,
+            quint32 firstAddress, std::atomic<int> &opened, std::atomic<int> &failed)
         : m_port(port), m_perSecond(perSecond), m_kind(kind), m_connectionName(connectionName),
-          m_opened(opened), m_failed(failed)
+          m_tls(tls), m_firstAddress(firstAddress), m_opened(opened), m_failed(failed)
     {
     }
 
@@ -43,23 +43,25 @@ private:
         ++m_address;
         if ((m_address & 0xff) == 0 || (m_address & 0xff) == 0xff)
             ++m_address;
-        return QHostAddress(0x7f010000 + m_address);
+        return QHostAddress(m_firstAddress + m_address);
     }
 
     void open()
     {
-        auto *socket = new QTcpSocket(this);
+        auto *socket = new QSslSocket(this);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::errorOccurred, socket, [this, socket] {
             if (socket->property("connected").isNull())
                 ++m_failed;
             socket->deleteLater();
         });
-        connect(socket, &QTcpSocket::connected, socket, [this, socket] {
-            socket->setProperty("connected", true);
-            if (m_kind != Kind::Silent)
-                socket->write(helloFrame(m_connectionName));
-        });
+        connect(socket, &QTcpSocket::connected, socket,
+                [socket] { socket->setProperty("connected", true); });
+        connect(socket, m_tls ? &QSslSocket::encrypted : &QTcpSocket::connected, socket,
+                [this, socket] {
+                    if (m_kind != Kind::Silent)
+                        socket->write(helloFrame(m_connectionName));
+                });
         // A wrong proof answers the hello: any bytes but the right ones.
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             socket->readAll();
@@ -73,7 +75,12 @@ private:
             }
         });
         socket->bind(nextAddress());
-        socket->connectToHost(QHostAddress::LocalHost, m_port);
+        if (m_tls) {
+            socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+            socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_port);
+        } else {
+            socket->connectToHost(QHostAddress::LocalHost, m_port);
+        }
         ++m_opened;
     }
 
@@ -81,15 +88,19 @@ private:
     int m_perSecond;
     Kind m_kind;
     QString m_connectionName;
+    bool m_tls;
+    quint32 m_firstAddress;
     std::atomic<int> &m_opened;
     std::atomic<int> &m_failed;
     QElapsedTimer m_clock;
     quint32 m_address = 0;
 };
 
-FreshCrowd::FreshCrowd(quint16 port, int perSecond, Kind kind, const QString &connectionName)
+FreshCrowd::FreshCrowd(quint16 port, int perSecond, Kind kind, const QString &connectionName,
+                       bool tls, quint32 firstAddress)
 {
-    m_sockets = new Sockets(port, perSecond, kind, connectionName, m_opened, m_failed);
+    m_sockets =
+        new Sockets(port, perSecond, kind, connectionName, tls, firstAddress, m_opened, m_failed);
     m_sockets->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::started, m_sockets, [this] { m_sockets->start(); });
     QObject::connect(&m_thread, &QThread::finished, m_sockets, &QObject::deleteLater);

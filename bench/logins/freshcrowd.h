@@ -7,12 +7,15 @@
 // never used before (127.1.0.1, 127.1.0.2, ...), that say nothing, say hello and never
 // prove anything, or prove a wrong secret: a crowd no record of addresses can tell from an
 // operator. Each stays open until the server closes it. They run in a thread of their own.
+// Over TLS each socket's handshake comes first, and its hello, if any, after it.
 class FreshCrowd
 {
 public:
     enum class Kind { Silent, HelloOnly, WrongSecret };
 
-    FreshCrowd(quint16 port, int perSecond, Kind kind, const QString &connectionName);
+    // `firstAddress`: where this crowd's addresses start (crowds side by side keep apart).
+    FreshCrowd(quint16 port, int perSecond, Kind kind, const QString &connectionName,
+               bool tls = false, quint32 firstAddress = 0x7f010000);
     ~FreshCrowd(); // closes every socket, and stops opening them
     FreshCrowd(const FreshCrowd &) = delete;
     FreshCrowd &operator=(const FreshCrowd &) = delete;

@@ -14,14 +14,23 @@
 // logging in at once. Each line prints the operators in of the tries, the slowest login, the
 // crowd's sockets opened and refused a connection, and the server's CPU time per crowd
 // socket.
+// The door under crowds that cost the server work: TLS handshakes (an RSA certificate), each
+// with a hello after it, at 300, 600 and 1,200 a second, and plain hellos at 4,000 and 8,000
+// a second, from fresh addresses in four threads. The operator logs in ten times over the
+// program's own connection (its keys derived once before); each line prints its logins, the
+// slowest, the server's CPU while the crowd ran (in cores), its memory at the crowd's end with
+// the clients it held then, and its memory a few seconds after the crowd, with the machine's
+// load.
 // The bookkeeping: 94,000 logins of one company, then another company's login and what
 // the 94,000 left in memory.
 //
-//   QINTRA_APPSERVER=build/appserver/appserver bench_logins [--one-connection]
+//   QINTRA_APPSERVER=build/appserver/appserver bench_logins [--one-connection] [--door]
+// `--door` runs the door's crowds alone.
 #include "forward.h"
 #include "freshcrowd.h"
 #include "peakmemory.h"
 #include "rawclient.h"
+#include "remoteconnection.h"
 #include "sessionledger.h"
 #include "testserver.h"
 
@@ -227,6 +236,91 @@ double crowds(bool oneConnection)
     return worst;
 }
 
+// The machine's load over the last minute.
+QString machineLoad()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().split(' ').value(0))
+                                       : QString();
+}
+
+qint64 residentMb(const TestServer &server)
+{
+    return peakmemory::statusKb("VmRSS:", server.processId()) / 1024;
+}
+
+// A login as the program's own connection makes it, once more on a new connection when the
+// server let the first go; each answer awaited 10 s, so a door that keeps it out costs the
+// run no more than that.
+Login programLogIn(ConnectionOptions options)
+{
+    constexpr int AnswerWaitMs = 10000;
+    options.timeoutMs = AnswerWaitMs;
+    QElapsedTimer clock;
+    clock.start();
+    bool in = true;
+    try {
+        RemoteConnection c;
+        c.open(options);
+    } catch (const RemoteError &) {
+        in = false;
+    }
+    return {in, clock.elapsed()};
+}
+
+// The door's crowds, TLS and plain; answers the worst share of logins that got in.
+double doorCrowds()
+{
+    constexpr int CrowdThreads = 4;
+    double worst = 1;
+    for (const bool tls : {true, false}) {
+        TestServer::Setup setup;
+        setup.ownServer = true;
+        setup.tls = tls;
+        setup.rsaKey = tls;
+        TestServer server(TestServer::Backend::Sqlite, setup);
+        programLogIn(server.options()); // the keys derived once
+        const QList<int> rates = tls ? QList<int>{300, 600, 1200} : QList<int>{4000, 8000};
+        for (const int perSecond : rates) {
+            const double cpuBefore = cpuMs(server.processId());
+            QElapsedTimer wall;
+            wall.start();
+            Outcome outcome;
+            int opened = 0, failed = 0;
+            qint64 held = 0, duringMb = 0;
+            {
+                std::vector<std::unique_ptr<FreshCrowd>> crowd;
+                for (int i = 0; i < CrowdThreads; ++i)
+                    crowd.push_back(std::make_unique<FreshCrowd>(
+                        server.port(), perSecond / CrowdThreads, FreshCrowd::Kind::HelloOnly,
+                        server.connectionName(), tls, 0x7f000000 + (quint32(i + 1) << 20)));
+                QThread::msleep(1000); // the crowd reaches the door
+                for (int i = 0; i < Tries; ++i) {
+                    outcome.add(programLogIn(server.options()));
+                    QThread::msleep(100);
+                }
+                held = server.connectionsHeld();
+                duringMb = residentMb(server);
+                for (const auto &c : crowd) {
+                    opened += c->opened();
+                    failed += c->failed();
+                }
+            }
+            const double cores = (cpuMs(server.processId()) - cpuBefore) / double(wall.elapsed());
+            QThread::msleep(3500); // the crowd's sockets time out
+            std::printf("door %-5s hello crowd %4d/s: %2d of %2d got in, slowest login %5lld ms "
+                        "(%d crowd sockets, %d refused a connection; server %.2f cores, %lld MB "
+                        "holding %lld clients, %lld MB after; load %s)\n",
+                        tls ? "TLS" : "plain", perSecond, outcome.in, outcome.tries,
+                        outcome.slowestMs, opened, failed, cores, duringMb, held,
+                        residentMb(server), qPrintable(machineLoad()));
+            std::fflush(stdout);
+            worst = std::min(worst, double(outcome.in) / outcome.tries);
+        }
+    }
+    return worst;
+}
+
 // Another company's login after 94,000 of one company, and the memory those left.
 qint64 ledger()
 {
@@ -253,8 +347,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const bool oneConnection = app.arguments().contains(QStringLiteral("--one-connection"));
-    const qint64 ledgerMb = ledger();
-    const double worst = crowds(oneConnection);
+    const bool doorAlone = app.arguments().contains(QStringLiteral("--door"));
+    const qint64 ledgerMb = doorAlone ? 0 : ledger();
+    double worst = doorCrowds();
+    if (!doorAlone)
+        worst = std::min(worst, crowds(oneConnection));
     TestServer::stopIdleServers();
     std::printf("ratio: %.2f\n", worst);
     std::printf("memory: %lld MB\n", ledgerMb);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -215,12 +216,14 @@ private slots:
     void backupWhileOthersWriteIsConsistent()
     {
         QFETCH(TestServer::Backend, backend);
-        TestServer server(backend);
+        // The open transaction spans the backup, however long a loaded machine takes for it.
+        TestServer server(backend,
+                          withSettings({{QStringLiteral("transaction_idle_timeout_s"), 3600}}));
         constexpr int BatchSize = 25;
         std::atomic<int> committed{0};
         std::atomic<bool> stop{false};
         std::atomic<bool> failed{false};
-        QThread *writer = QThread::create([&] {
+        std::unique_ptr<QThread> writer(QThread::create([&] {
             try {
                 auto w = server.connect();
                 for (int batch = 1; !stop.load(); ++batch) {
@@ -235,41 +238,50 @@ private slots:
             } catch (const RemoteError &) {
                 failed.store(true);
             }
-        });
+        }));
         writer->start();
-        auto open = server.connect();
-        auto c = server.connect();
-        QVERIFY(QTest::qWaitFor([&] { return committed.load() >= 3 || failed.load(); }, 60000));
-        open->begin();
-        open->exec(QStringLiteral("insert into ck (ckbh, ckmc) values ('OPEN', 'uncommitted')"));
-        backupTo(*c, QStringLiteral("busy"));
-        const int afterBackup = committed.load();
-        open->commit();
-        QVERIFY(QTest::qWaitFor(
-            [&] { return committed.load() >= afterBackup + 3 || failed.load(); }, 60000));
-        stop.store(true);
-        writer->wait();
-        delete writer;
-        QVERIFY(!failed.load());
-        const int written = committed.load();
+        // However the case ends, its writer ends before the locals it uses.
+        const auto stopWriter = qScopeGuard([&] {
+            stop.store(true);
+            writer->wait();
+        });
+        try {
+            auto open = server.connect();
+            auto c = server.connect();
+            QVERIFY(QTest::qWaitFor([&] { return committed.load() >= 3 || failed.load(); }, 60000));
+            open->begin();
+            open->exec(
+                QStringLiteral("insert into ck (ckbh, ckmc) values ('OPEN', 'uncommitted')"));
+            backupTo(*c, QStringLiteral("busy"));
+            const int afterBackup = committed.load();
+            open->commit();
+            QVERIFY(QTest::qWaitFor(
+                [&] { return committed.load() >= afterBackup + 3 || failed.load(); }, 60000));
+            stop.store(true);
+            writer->wait();
+            QVERIFY(!failed.load());
+            const int written = committed.load();
 
-        unzip(*c, QStringLiteral("busy.zip"));
-        QCOMPARE(restoreFrom(*c, QStringLiteral("busy")), QString());
-        const ResultSet batches =
-            c->query(QStringLiteral("select ckbh, count(*) from ck group by ckbh order by ckbh"));
-        int whole = 0;
-        for (const QVariantList &row : batches.rows) {
-            QVERIFY2(row[0].toString() != QLatin1String("OPEN"),
-                     "an uncommitted row was backed up");
-            QCOMPARE(row[1].toInt(), BatchSize);
-            ++whole;
+            unzip(*c, QStringLiteral("busy.zip"));
+            QCOMPARE(restoreFrom(*c, QStringLiteral("busy")), QString());
+            const ResultSet batches = c->query(
+                QStringLiteral("select ckbh, count(*) from ck group by ckbh order by ckbh"));
+            int whole = 0;
+            for (const QVariantList &row : batches.rows) {
+                QVERIFY2(row[0].toString() != QLatin1String("OPEN"),
+                         "an uncommitted row was backed up");
+                QCOMPARE(row[1].toInt(), BatchSize);
+                ++whole;
+            }
+            QVERIFY2(whole >= 3 && whole <= afterBackup && whole < written,
+                     qPrintable(QStringLiteral("%1 batches in the backup, %2 committed after it, "
+                                               "%3 in all")
+                                    .arg(whole)
+                                    .arg(afterBackup)
+                                    .arg(written)));
+        } catch (const RemoteError &e) {
+            QFAIL(qPrintable(e.message()));
         }
-        QVERIFY2(whole >= 3 && whole <= afterBackup && whole < written,
-                 qPrintable(QStringLiteral("%1 batches in the backup, %2 committed after it, %3 "
-                                           "in all")
-                                .arg(whole)
-                                .arg(afterBackup)
-                                .arg(written)));
     }
 
     // Whatever is wrong with the archive, the database stays as it is and online, and the
@@ -638,15 +650,16 @@ private slots:
         setup.demoData = true;
         setup.settings = {{QStringLiteral("busy_timeout_ms"), 60000}};
         TestServer server(backend, setup);
+        // The backup and the rest wait as the program waits; the restore's connection alone
+        // waits a short while for its ordinary answers.
+        auto before = server.connect();
+        const QString atBackup = fingerprint(*before);
+        backupTo(*before, QStringLiteral("slow"));
+        changeData(*before);
+        unzip(*before, QStringLiteral("slow.zip"));
         ConnectionOptions options = server.options();
-        options.timeoutMs = 2000;
-        RemoteConnection c;
-        c.open(options);
-        const QString atBackup = fingerprint(c);
-        backupTo(c, QStringLiteral("slow"));
-        changeData(c);
-        unzip(c, QStringLiteral("slow.zip"));
-        std::atomic<bool> locked{false};
+        options.timeoutMs = 4000;
+        std::atomic<bool> locked{false}, restoring{false};
         std::unique_ptr<QThread> holder(QThread::create([&] {
             {
                 QSqlDatabase db;
@@ -665,16 +678,31 @@ private slots:
                               q.exec(QStringLiteral("lock table ck in access share mode"))
                         : q.exec(QStringLiteral("begin immediate"));
                 locked.store(ok);
-                QThread::msleep(3 * options.timeoutMs);
+                // Held for twice the client's ordinary wait once the restore is asked for.
+                while (!restoring.load())
+                    QThread::msleep(10);
+                QThread::msleep(2 * options.timeoutMs);
                 q.exec(QStringLiteral("rollback"));
             }
             QSqlDatabase::removeDatabase(QStringLiteral("lock-holder"));
         }));
         holder->start();
+        const auto release = qScopeGuard([&] {
+            restoring.store(true);
+            holder->wait();
+        });
         QVERIFY(QTest::qWaitFor([&] { return locked.load(); }, 30000));
-        QCOMPARE(restoreFrom(c, QStringLiteral("slow")), QString());
-        QVERIFY(holder->wait(60000));
-        QCOMPARE(fingerprint(c), atBackup);
+        QString restored = QStringLiteral("not tried");
+        try {
+            RemoteConnection c;
+            c.open(options);
+            restoring.store(true);
+            restored = restoreFrom(c, QStringLiteral("slow"));
+        } catch (const RemoteError &e) {
+            restored = e.message();
+        }
+        QCOMPARE(restored, QString());
+        QCOMPARE(fingerprint(*server.connect()), atBackup);
     }
 
     // Two operators back up under one name at the same moment: each gets a file of

@@ -198,7 +198,7 @@ private slots:
             TestServer::Backend::Sqlite,
             withSettings({{QStringLiteral("login_timeout_ms"), 120000},
                           {QStringLiteral("hello_timeout_ms"), 120000},
-                          {QStringLiteral("max_prelogin_connections"), Machines * SocketsEach}}));
+                          {QStringLiteral("max_login_places"), Machines * SocketsEach}}));
         std::vector<std::unique_ptr<RawClient>> silent;
         for (int round = 0; round < SocketsEach + 1; ++round)
             for (int m = 0; m < Machines; ++m)
@@ -211,10 +211,11 @@ private slots:
             return n;
         };
         // Each socket of the last round took the place of an older one.
-        QTRY_COMPARE(open(), Machines * SocketsEach);
+        QTRY_COMPARE_WITH_TIMEOUT(open(), Machines * SocketsEach, 30000);
         auto operatorsConnection = server.connect();
         QVERIFY(operatorsConnection->ping() >= 0);
-        QCOMPARE(open(), Machines * SocketsEach - 1);
+        // The loop that holds the socket whose place the operator took closes it.
+        QTRY_COMPARE_WITH_TIMEOUT(open(), Machines * SocketsEach - 1, 30000);
         QVERIFY(server.log().contains(QStringLiteral("its place given to another client")));
     }
 
@@ -253,7 +254,7 @@ private slots:
     void aLoginWhoseSlotWasTakenGetsInOnANewConnection()
     {
         TestServer server(TestServer::Backend::Sqlite,
-                          withSettings({{QStringLiteral("max_prelogin_connections"), 1}}));
+                          withSettings({{QStringLiteral("max_login_places"), 1}}));
         // The keys kept from the last derivation are another secret's: this login derives.
         secretproof::deriveKeys(QStringLiteral("another secret"), QByteArray(16, 'x'), 1,
                                 8 * 1024 * 1024);
@@ -261,10 +262,12 @@ private slots:
         std::unique_ptr<QThread> login(
             QThread::create([&] { refusal = refusalOfOpening(server.options()); }));
         login->start();
-        QThread::msleep(10); // its hello is answered; the derivation takes longer
+        // The login holds the one place; the crowd's socket takes it, while the login's hello
+        // is read or its keys derived, and says hello as the login's new connection comes.
+        QTRY_VERIFY_WITH_TIMEOUT(server.connectionsHeld() >= 1, 30000);
         RawClient crowd(server.port(), QHostAddress(QStringLiteral("127.0.0.9")));
-        QVERIFY(crowd.hello(server.connectionName()));
-        QVERIFY(login->wait(30000));
+        crowd.sendBytes(helloFrame(server.connectionName()));
+        QVERIFY(login->wait(60000));
         QCOMPARE(refusal, QString());
         QVERIFY(server.log().contains(QStringLiteral("its place given to another client")));
     }
@@ -275,12 +278,13 @@ private slots:
         TestServer server(TestServer::Backend::Sqlite,
                           withSettings({{QStringLiteral("hello_timeout_ms"), 300},
                                         {QStringLiteral("login_timeout_ms"), 600000}}));
-        RawClient silent(server.port());
-        QVERIFY(silent.waitUntilClosed(60000));
+        // The greeting client came first: had the hello's limit still held it, the server
+        // would have closed it before the silent one.
         RawClient greeting(server.port());
         QVERIFY(greeting.hello(server.connectionName()));
-        QTest::qWait(500);
-        QVERIFY(greeting.isConnected());
+        RawClient silent(server.port());
+        QVERIFY(silent.waitUntilClosed(60000));
+        QVERIFY(!greeting.waitUntilClosed(1));
     }
 };
 

@@ -42,9 +42,9 @@ private slots:
     void loginMustFinishInTime()
     {
         QFETCH(QStringList, steps);
-        // Long enough for the hello's answer on a busy machine.
+        // Long enough for the hello's answer on a machine loaded to several times its cores.
         TestServer server(TestServer::Backend::Sqlite,
-                          withSettings({{QStringLiteral("login_timeout_ms"), 2000}}));
+                          withSettings({{QStringLiteral("login_timeout_ms"), 5000}}));
         RawClient client(server.port());
         if (steps.contains(QStringLiteral("hello")))
             QVERIFY(client.hello(server.connectionName()));
@@ -79,7 +79,8 @@ private slots:
     void aTransactionLeftOpenIsRolledBack()
     {
         QFETCH(TestServer::Backend, backend);
-        TestServer server(backend, withSettings({{QStringLiteral("transaction_idle_timeout_s"), 1},
+        // Longer than a loaded machine leaves between the transaction's first two requests.
+        TestServer server(backend, withSettings({{QStringLiteral("transaction_idle_timeout_s"), 3},
                                                  {QStringLiteral("idle_timeout_s"), 3600}}));
         auto other = server.connect();
         other->exec(QStringLiteral("create table held (k integer primary key)"));
@@ -173,9 +174,13 @@ private slots:
     // machines go on.
     void silentSocketsLeaveTheSlotsOfLogins()
     {
+        // The silent sockets are counted while they keep the places they have: no time limit
+        // may close them meanwhile, however slowly the logins go.
         TestServer server(TestServer::Backend::Sqlite,
                           withSettings({{QStringLiteral("max_connections"), 12},
-                                        {QStringLiteral("max_prelogin_per_address"), 3}}));
+                                        {QStringLiteral("max_login_places_per_address"), 3},
+                                        {QStringLiteral("hello_timeout_ms"), 600000},
+                                        {QStringLiteral("login_timeout_ms"), 600000}}));
         const QHostAddress flooding(QStringLiteral("127.0.0.2"));
         std::vector<std::unique_ptr<RawClient>> silent;
         for (int i = 0; i < 30; ++i)
@@ -262,6 +267,36 @@ private slots:
             loggedClosing(server, QStringLiteral("client does not read its answers")), 60000);
         QVERIFY(greedy.waitUntilClosed());
         QCOMPARE(other->query(rowsQuery(10)).rows.size(), 10);
+    }
+
+    void theOldNamesOfThePlacesAreNotRead_data()
+    {
+        QTest::addColumn<QString>("oldKey");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("inForce");
+        QTest::newRow("places") << "max_prelogin_connections"
+                                << "max_login_places"
+                                << "4096";
+        QTest::newRow("places per address") << "max_prelogin_per_address"
+                                            << "max_login_places_per_address"
+                                            << "64";
+    }
+    // The places' settings had these names when each client logging in held a thread and one
+    // more was turned away: a site's value for that (the default was 64) would leave each place
+    // a fraction of a second under a crowd. It is not read; the start and `show` say so once.
+    void theOldNamesOfThePlacesAreNotRead()
+    {
+        QFETCH(QString, oldKey);
+        QFETCH(QString, key);
+        QFETCH(QString, inForce);
+        TestServer server(TestServer::Backend::Sqlite, withSettings({{oldKey, 60}}));
+        const QString shown = server.admin({QStringLiteral("show")});
+        QVERIFY2(shown.contains(key + QStringLiteral(" = ") + inForce + u'\n'), qPrintable(shown));
+        const QString warning = oldKey + QStringLiteral(" = 60 is no longer read");
+        QVERIFY2(shown.contains(warning), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("using %1 = %2").arg(key, inForce)),
+                 qPrintable(shown));
+        QCOMPARE(server.log().count(warning), 1);
     }
 
     void settingsOutOfBoundsKeepTheirDefaults_data()

@@ -1,9 +1,11 @@
 #include "peakmemory.h"
 #include "rawclient.h"
 #include "secretproof.h"
+#include "server.h"
 #include "testregistry.h"
 #include "testserver.h"
 
+#include <QSslSocket>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -44,10 +46,31 @@ QByteArray loginFrame(const QByteArray &clientNonce, const QCborMap &challenge, 
     return wire::encodeFrame(login);
 }
 
+// A TLS client from `from` that made its handshake and said hello, its answer read; null when
+// the server did not take it so far.
+std::unique_ptr<QSslSocket> tlsHello(quint16 port, const QHostAddress &from, const QString &name)
+{
+    constexpr int WaitMs = 30000;
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    socket->bind(from);
+    socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    if (!socket->waitForEncrypted(WaitMs))
+        return nullptr;
+    socket->write(helloFrame(name));
+    wire::FrameReader reader(1024 * 1024);
+    while (!reader.next()) {
+        if (reader.failed() || !socket->waitForReadyRead(WaitMs))
+            return nullptr;
+        reader.append(socket->readAll());
+    }
+    return socket;
+}
+
 } // namespace
 
-// The door: clients logging in are read on the server's own thread, each holding a socket
-// and its place, and only one that proved its secret gets a session and its thread.
+// The door: clients logging in are read on its loops, each holding a socket and its place,
+// and only one that proved its secret gets a session and its thread.
 class TestLoginDoor : public QObject
 {
     Q_OBJECT
@@ -92,6 +115,33 @@ private slots:
         for (auto &client : crowd)
             QVERIFY(client->isConnected());
         QVERIFY(!server.log().contains(QStringLiteral("its place given")));
+    }
+
+    // Hundreds of TLS clients made their handshakes and said hello: the server holds no more
+    // threads than an idle one, whose door is its loops, and an operator logs in beside them.
+    void aTlsCrowdHoldsNoThreadBeyondTheDoorsLoops()
+    {
+        TestServer::Setup setup;
+        setup.tls = true;
+        setup.settings = {{QStringLiteral("login_timeout_ms"), 120000}};
+        TestServer server(TestServer::Backend::Sqlite, setup);
+        const qint64 idle = serverThreads(server);
+        QVERIFY2(idle <= Server::doorLoops() + FewThreads,
+                 qPrintable(QStringLiteral("%1 threads idle, %2 door loops")
+                                .arg(idle)
+                                .arg(Server::doorLoops())));
+        std::vector<std::unique_ptr<QSslSocket>> crowd;
+        for (int i = 0; i < CrowdSockets; ++i) {
+            crowd.push_back(tlsHello(server.port(), crowdLoopback(i), server.connectionName()));
+            QVERIFY2(crowd.back(), qPrintable(QStringLiteral("TLS client %1").arg(i)));
+        }
+        const qint64 held = serverThreads(server);
+        QVERIFY2(held < idle + FewThreads,
+                 qPrintable(QStringLiteral("%1 threads, %2 idle").arg(held).arg(idle)));
+        auto mine = server.connect();
+        QVERIFY(mine->ping() >= 0);
+        for (auto &client : crowd)
+            QCOMPARE(client->state(), QAbstractSocket::ConnectedState);
     }
 
     void slowAndEagerClientsLogIn_data() { addBackendRows(); }

@@ -71,8 +71,8 @@ private slots:
         TestServer server(TestServer::Backend::Postgres,
                           withSettings({{QStringLiteral("pg_pool_size"), 4},
                                         {QStringLiteral("max_connections"), 4000},
-                                        {QStringLiteral("max_prelogin_connections"), 1000},
-                                        {QStringLiteral("max_prelogin_per_address"), 1000}}));
+                                        {QStringLiteral("max_login_places"), 1000},
+                                        {QStringLiteral("max_login_places_per_address"), 1000}}));
         server.connect()->exec(QStringLiteral("create table saves (client integer, seq integer, "
                                               "primary key (client, seq))"));
         const int clients = maxConnections(server) + 20;

@@ -219,7 +219,7 @@ void TestServer::setUp(const Setup &setup)
             ini.setValue(QStringLiteral("server/") + it.key(), it.value());
     }
     if (setup.tls)
-        makeCertificate();
+        makeCertificate(setup.rsaKey);
     createCompany(connectionName(), setup.demoData);
     if (!m_spent)
         keepFresh();
@@ -476,19 +476,23 @@ QString TestServer::log() const
 }
 
 // A self-signed certificate made for this server alone, by the openssl tool.
-void TestServer::makeCertificate()
+void TestServer::makeCertificate(bool rsaKey)
 {
     const QString certificate = m_site->dir.filePath(QStringLiteral("server.crt"));
     const QString key = m_site->dir.filePath(QStringLiteral("server.key"));
     QProcess openssl;
     openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=appserver-test"), QStringLiteral("-keyout"), key,
-                   QStringLiteral("-out"), certificate});
+    const QStringList keyKind = rsaKey
+                                    ? QStringList{QStringLiteral("rsa:2048")}
+                                    : QStringList{QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                                                  QStringLiteral("ec_paramgen_curve:prime256v1")};
+    openssl.start(
+        QStringLiteral("openssl"),
+        QStringList{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey")} +
+            keyKind +
+            QStringList{QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
+                        QStringLiteral("-subj"), QStringLiteral("/CN=appserver-test"),
+                        QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
     if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
         qFatal("openssl cannot make a certificate: %s", openssl.readAll().constData());
     const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificate);

@@ -31,6 +31,7 @@ public:
         bool demoData = false;
         QVariantMap settings;   // keys of the ini file's [server] section
         bool tls = false;       // a fresh self-signed certificate; clients pin it
+        bool rsaKey = false;    // its key RSA 2048, as most sites' are, in place of EC P-256
         bool ownServer = false; // never lent: started for this test, stopped after it
     };
 
@@ -108,7 +109,7 @@ private:
     QString runAdmin(const QStringList &args, int *exitCode = nullptr) const;
     void spend() const { m_spent = true; }
 
-    void makeCertificate();
+    void makeCertificate(bool rsaKey);
     void createCompany(const QString &name, bool demoData);
     static QString secretOf(const QString &company);
 
