@@ -74,6 +74,17 @@ void ReportPainter::paintText(const PreparedCell &cell, const QRectF &box)
     double width = oneLine ? metrics->horizontalAdvance(cell.text) : 0;
     std::optional<QFontMetricsF> shrunk;
     if ((style.shrink || figure) && (!oneLine || width > inner.width())) {
+        // A figure too wide even at the smallest size breaks into lines of that size, in the
+        // room the layout gave its row for them.
+        if (figure) {
+            if (const auto broken = celltextfit::brokenFigureFont(
+                    cell.text, font, m_painter.device(), inner.width())) {
+                m_painter.setFont(*broken);
+                m_painter.setPen(style.color);
+                paintLines(cell, *broken, box, inner, true);
+                return;
+            }
+        }
         font = celltextfit::shrunkFont(cell.text, font, m_painter.device(), inner.size(), wrap);
         shrunk.emplace(font, m_painter.device());
         metrics = &*shrunk;
@@ -82,14 +93,15 @@ void ReportPainter::paintText(const PreparedCell &cell, const QRectF &box)
     m_painter.setFont(font);
     m_painter.setPen(style.color);
     if (!oneLine || (wrap && width > inner.width())) {
-        paintLines(cell, font, box, inner);
+        paintLines(cell, font, box, inner, style.wrap);
         return;
     }
     // One line: placed by hand, which is several times quicker than laying text out in a box.
-    // A line longer than its cell starts at the cell's left and is cut at its right edge.
-    const bool overflows = width > inner.width();
+    // A line longer than its cell starts at the cell's left and is cut at its right edge; one
+    // taller than its cell (a band cut at its room) is cut at its bottom.
+    const bool overflows = width > inner.width() || metrics->height() > box.height();
     double x = inner.left();
-    if (!overflows && style.align & (Qt::AlignHCenter | Qt::AlignRight))
+    if (width <= inner.width() && style.align & (Qt::AlignHCenter | Qt::AlignRight))
         x = style.align & Qt::AlignRight ? inner.right() - width : inner.center().x() - width / 2;
     double y = inner.center().y() + (metrics->ascent() - metrics->descent()) / 2;
     if (style.align & Qt::AlignTop)
@@ -106,11 +118,11 @@ void ReportPainter::paintText(const PreparedCell &cell, const QRectF &box)
 }
 
 void ReportPainter::paintLines(const PreparedCell &cell, const QFont &font, const QRectF &box,
-                               const QRectF &inner)
+                               const QRectF &inner, bool wrap)
 {
     const CellStyle &style = m_report.styles.at(cell.style);
     const celltextfit::Lines lines = celltextfit::breakLines(
-        cell.text, font, m_painter.device(), style.wrap ? inner.width() : 1e9, style.align);
+        cell.text, font, m_painter.device(), wrap ? inner.width() : 1e9, style.align);
     // Text taller than its cell shows its beginning and is cut at the cell's bottom edge.
     const bool overflows = lines.height > inner.height();
     double top = inner.top();
@@ -119,7 +131,7 @@ void ReportPainter::paintLines(const PreparedCell &cell, const QFont &font, cons
     else if (!overflows && style.align & Qt::AlignBottom)
         top = inner.bottom() - lines.height;
     m_painter.save();
-    if (overflows || !style.wrap)
+    if (overflows || !wrap)
         m_painter.setClipRect(box, Qt::IntersectClip);
     lines.layout->draw(&m_painter, QPointF(inner.left(), top));
     m_painter.restore();

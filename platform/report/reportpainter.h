@@ -20,7 +20,7 @@ private:
     void paintCell(const PreparedCell &cell);
     void paintText(const PreparedCell &cell, const QRectF &box);
     void paintLines(const PreparedCell &cell, const QFont &font, const QRectF &box,
-                    const QRectF &inner);
+                    const QRectF &inner, bool wrap);
     QRectF toDevice(const QRectF &mm) const;
 
     const PreparedReport &m_report;
