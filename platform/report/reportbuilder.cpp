@@ -382,16 +382,17 @@ QString cutNotice(const QStringList &cut, const QMap<BandKind, QStringList> &cut
     constexpr int Named = 10;
     if (!figures.isEmpty())
         add(QStringLiteral(
-                "数字在格子里放不下，没有打印完整：“%1”%2。请加宽该栏或改用大一些的纸张。")
+                "数字或编号太长，格子里放不下，印成了“###”：“%1”%2。请加宽该栏或改用大一些的纸张。")
                 .arg(figures.mid(0, Named).join(QStringLiteral("”、“")),
                      figures.size() > Named ? QStringLiteral("等 %1 个").arg(figures.size())
                                             : QString()));
     return lines.join(u'\n');
 }
 
-// The room each band printed once per page is given. Together they leave the page `free`
-// (the tallest row of the rest, at most half the page); a band that needs less than an even
-// share of what is left keeps what it needs, the others share the rest evenly.
+// The room each band printed once per page is given. Together they take at most `room` (the
+// page less the tallest row of the rest, or half the page where that row is taller); a band that
+// needs less than an even share of what is left keeps what it needs, the others share the rest
+// evenly.
 QList<double> bandRooms(const QList<double> &needs, double room)
 {
     QList<int> order(needs.size());
