@@ -58,6 +58,7 @@ private slots:
     void onePerEntry_data();
     void onePerEntry();
     void narrowedToThePage();
+    void captionInBrackets();
 };
 
 void TestRepeatedColumns::markKeptByTheFile()
@@ -124,6 +125,20 @@ void TestRepeatedColumns::narrowedToThePage()
     QVERIFY(t.columnsOverflow() < 0.001);
     QVERIFY(qAbs(t.columnsWidth(0, 14) - t.page.contentRect().width()) < 0.01);
     QVERIFY(t.columns.first() > t.columns.at(1));
+}
+
+// "[@caption]" in brackets is the entry's caption as "@caption" is, not a field named by it.
+void TestRepeatedColumns::captionInBrackets()
+{
+    QByteArray text(Source);
+    text.replace("cell text=\"@caption\" repeat", "cell text=\"[@caption]\" repeat");
+    const auto read = templatereader::read(text, nullptr);
+    QVERIFY(read);
+    ReportData data;
+    data.variables().set(QStringLiteral("费用列"), QStringList{"Dzf_3=弯曲[校直]", "Dzf_7=丢失"});
+    const ReportTemplate t = repeatedcolumns::expanded(*read, data);
+    QCOMPARE(rowTexts(t.bands.at(1).rows.first()),
+             (QStringList{"0:日期", "1:弯曲[[校直]", "2:丢失", "3:合计"}));
 }
 
 QINTRA_TEST(TestRepeatedColumns)
