@@ -12,6 +12,7 @@
 #include "voicerecorder.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace
@@ -121,6 +122,17 @@ private slots:
         const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
         QVERIFY(billfigures::unreadableBills(f.db.rado(), f.lease.ht_bh).isEmpty());
         const Place place = placeOf(f, s);
+        // Put back however the case ends, so that a failed one leaves the next readable figures.
+        const auto putBack = qScopeGuard([&] {
+            try {
+                f.db.rado().exec(
+                    QStringLiteral("update %1 set %2=:v where %3=:k")
+                        .arg(QLatin1String(s.table), QLatin1String(s.figure), QLatin1String(s.key)),
+                    {{"v", place.figure}, {"k", place.key}});
+            } catch (const std::exception &e) {
+                qWarning("not put back: %s", e.what());
+            }
+        });
 
         // The final settlement window shows a statement of the readable figures first.
         ShownMessages shown;
@@ -151,11 +163,6 @@ private slots:
             QVERIFY(!settlement.btnPrint->isEnabled());
             QCOMPARE(settlement.statement().HtBh, 0);
         }
-        f.db.rado().exec(
-            QStringLiteral("update %1 set %2=:v where %3=:k")
-                .arg(QLatin1String(s.table), QLatin1String(s.figure), QLatin1String(s.key)),
-            {{"v", place.figure}, {"k", place.key}});
-        QVERIFY(billfigures::unreadableBills(f.db.rado(), f.lease.ht_bh).isEmpty());
     }
 };
 
