@@ -53,7 +53,7 @@ private slots:
             "8717.61");
         row("money tie to even", F::Money, T::Decimal, 4, "0.125", "0.12", "0.12");
         row("money of the money type", F::Money, T::Money, 0, "-1200", "-1,200.00", "-1200");
-        row("quantity of five places", F::Quantity, T::Decimal, 4, "379.87655", "379.87655",
+        row("quantity of five places", F::Quantity, T::Decimal, 8, "379.87655", "379.87655",
             "379.87655");
         row("whole quantity grouped", F::Quantity, T::Decimal, 4, "2920", "2,920", "2920");
         row("quantity of pieces by a factor", F::Quantity, T::Decimal, 11, "618.518505",
