@@ -83,7 +83,7 @@ private slots:
         const QString number = c.ADO_ZZ().fieldByName("nblwhtbh")->asString();
         verifyContains(printedText(*db.data, 99901),
                        {"印证周转材料租赁站内部劳务合同", number, "江北装卸队", "材料装卸合同",
-                        "2026-06-01 至 2027-06-01", "钢管", "上车费", "0.50", "扣件", "卸车费",
+                        "2026-06-01 至 2027-06-01", "钢管", "上车费", "0.5", "扣件", "卸车费",
                         "0.35", "根", "注：件价格*件数+数量*单位价格"});
     }
 

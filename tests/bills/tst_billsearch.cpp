@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -603,8 +604,9 @@ void TestBillSearch::rowLimitReported()
     QCOMPARE(w.Results.recordCount(), billsearch::RowLimit);
     QCOMPARE(boxes.texts, lines > billsearch::RowLimit ? QStringList{billsearch::rowLimitMessage()}
                                                        : QStringList());
+    // A count reads grouped, as every figure of its kind.
     QCOMPARE(w.QLDBGrid1->GetFooterText(0, w.QLDBGrid1->Columns()[7]),
-             QString::number(billsearch::RowLimit));
+             QLocale(QLocale::English).toString(billsearch::RowLimit));
 }
 
 void TestBillSearch::printsTheList()

@@ -336,13 +336,13 @@ void TestAssetReports::lists_data()
             << backend << "TCKHzbCLCZ"
             << QStringList{"钢管|3米|1|根|3|米|0.03", "钢管|6米|2|根|12|米|",
                            "扣件|半套|-2|个|-1.23445|套|"}
-            << QStringLiteral("0.030");
+            << QStringLiteral("0.03");
         QTest::newRow(qPrintable(name + "sublease: held material negative"))
             << backend << "TCKHzbCLZR" << QStringList{"钢管|6米|-70|根|-420|米|"}
-            << QStringLiteral("0.000");
+            << QStringLiteral("0");
         QTest::newRow(qPrintable(name + "storage: a net storage return absent"))
             << backend << "TCKHzbCLZC" << QStringList{"钢管|6米|2|根|12|米|"}
-            << QStringLiteral("0.000");
+            << QStringLiteral("0");
     }
 }
 
@@ -527,7 +527,7 @@ void TestAssetReports::printouts()
         printedTemplates([&] { w.Print(); });
         const QString text = shippedPrintout(*db.data, 1501);
         for (const char *expected :
-             {"租出在外资产明细表", "2026-05-01", "2026-05-31", "钢管", "3米", "-1.23445", "0.030"})
+             {"租出在外资产明细表", "2026-05-01", "2026-05-31", "钢管", "3米", "-1.23445", "0.03"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     }
     {

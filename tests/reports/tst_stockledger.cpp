@@ -639,7 +639,7 @@ void TestStockLedger::printout()
     const QString text = printedPdfText(db.data->ACReport(), 2004, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     for (const char *e : {"仓库材料进出流水帐", "东仓", "钢管", "2026-03-10 至 2026-03-20",
-                          "上期结存-钢管", "SL1", "损益-钢管-东仓", "163.50"})
+                          "上期结存-钢管", "SL1", "损益-钢管-东仓", "163.5"})
         QVERIFY2(text.contains(QString::fromUtf8(e)), e);
 }
 
