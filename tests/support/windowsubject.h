@@ -50,15 +50,27 @@ inline void answerPickers(QStringList &selected, const QStringList &everyContrac
     });
 }
 
+// Whether the operator still has to choose in `list`: it shows no choice, or only one made
+// here before (which a later try changes).
+inline bool toChoose(QWidget &list, bool empty)
+{
+    const char *mark = "subjectChosen";
+    if (!empty && !list.property(mark).toBool())
+        return false;
+    list.setProperty(mark, true);
+    return true;
+}
+
 // Chooses in every list of `form` that shows no choice yet the first entry naming one of
-// `names`, else its first entry; in every lookup box without a key its first record.
-inline void chooseLists(QWidget &form, const QStringList &names)
+// `names`, else its entry `row` (or its last); in every lookup box without a key its record
+// `row` (or its last).
+inline void chooseLists(QWidget &form, const QStringList &names, int row)
 {
     for (QComboBox *list : form.findChildren<QComboBox *>()) {
         if (!list->isVisible() || !list->isEnabled() || list->count() == 0 ||
-            (list->currentIndex() >= 0 && !list->currentText().trimmed().isEmpty()))
+            !toChoose(*list, list->currentIndex() < 0 || list->currentText().trimmed().isEmpty()))
             continue;
-        int pick = 0;
+        int pick = std::min(row, list->count() - 1);
         for (int i = 0; i < list->count(); ++i)
             if (names.contains(list->itemText(i).trimmed())) {
                 pick = i;
@@ -68,27 +80,32 @@ inline void chooseLists(QWidget &form, const QStringList &names)
     }
     for (TQLDBLookupControl *lookup : form.findChildren<TQLDBLookupControl *>()) {
         DataSet *rows = lookup->ListSource();
-        if (!lookup->isVisible() || lookup->KeyValue().isValid() || !rows || !rows->active() ||
-            rows->isEmpty() || !lookup->GetKeyField())
+        if (!lookup->isVisible() || !rows || !rows->active() || rows->isEmpty() ||
+            !lookup->GetKeyField() || !toChoose(*lookup, !lookup->KeyValue().isValid()))
             continue;
-        const DataSet::RecordScope first(*rows, 0);
+        const DataSet::RecordScope first(*rows, std::min(row, rows->recordCount() - 1));
         lookup->SelectKeyValue(lookup->GetKeyField()->value());
     }
 }
 
-// Gives `form` its subject as an operator would: a period (two date boxes) widened to start
-// at `from`, the contract or customer picked through its "..." (answered as answerPickers()
-// set), and
-// its lists chosen as chooseLists() does.
-inline void give(QWidget &form, const QDate &from, const QStringList &names)
+// Starts the period of `form` (its first of two date boxes) at `from` at the latest.
+inline void widenPeriod(QWidget &form, const QDate &from)
 {
     const QList<QDateEdit *> dates = form.findChildren<QDateEdit *>();
     if (dates.size() >= 2 && dates.first()->isVisible() && dates.first()->date() > from)
         dates.first()->setDate(from);
+}
+
+// Gives `form` its subject as an operator would: a period (two date boxes) widened to start
+// at `from`, the contract or customer picked through its "..." (answered as answerPickers()
+// set), and its lists chosen as chooseLists() does with `row`.
+inline void give(QWidget &form, const QDate &from, const QStringList &names, int row = 0)
+{
+    widenPeriod(form, from);
     for (QAbstractButton *pick : form.findChildren<QAbstractButton *>())
         if (pick->text() == QStringLiteral("...") && pick->isVisible() && pick->isEnabled())
             pick->click();
-    chooseLists(form, names);
+    chooseLists(form, names, row);
     QCoreApplication::processEvents();
 }
 

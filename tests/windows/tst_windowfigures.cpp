@@ -172,9 +172,9 @@ private slots:
         // business the window shows.
         QStringList pressed;
         for (m_pickRow = 0; m_pickRow < 6; ++m_pickRow) {
-            windowsubject::give(*form, c.from, {});
+            windowsubject::give(*form, c.from, {}, m_pickRow);
             pressed = windowsubject::press(*form);
-            if (showsFigures(*form) || !picks(*form))
+            if (showsFigures(*form) || !chooses(*form))
                 break;
         }
         if (pressed.isEmpty())
@@ -211,12 +211,17 @@ private slots:
     }
 
 private:
-    static bool picks(QWidget &form)
+    // Whether `form` has a picker or a list an operator chooses the subject in.
+    static bool chooses(QWidget &form)
     {
         const QList<QAbstractButton *> buttons = form.findChildren<QAbstractButton *>();
-        return std::any_of(buttons.cbegin(), buttons.cend(), [](const QAbstractButton *b) {
-            return b->text() == QStringLiteral("...") && b->isVisible();
-        });
+        const QList<QWidget *> lists = form.findChildren<QWidget *>();
+        return std::any_of(buttons.cbegin(), buttons.cend(),
+                           [](const QAbstractButton *b) {
+                               return b->text() == QStringLiteral("...") && b->isVisible();
+                           }) ||
+               std::any_of(lists.cbegin(), lists.cend(),
+                           [](const QWidget *w) { return w->property("subjectChosen").toBool(); });
     }
 
     // Whether a grid of `form` shows rows with a figure.
