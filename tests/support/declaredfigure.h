@@ -109,8 +109,9 @@ inline bool reads(Figure kind, const QString &shown, const QString &expected)
 // "0.####" shows 1200 as "1200." as a spreadsheet does.
 inline QString spreadsheetText(const QString &code, const Decimal &value)
 {
+    // The general format shows what a binary number holds to the places a cell has room for.
     if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
-        return value.normalized().toString();
+        return value.rounded(9).normalized().toString();
     const QStringList sections = code.split(u';');
     const bool negative = value.isNegative();
     const QString section = value.isZero() && sections.size() > 2 ? sections.at(2)
