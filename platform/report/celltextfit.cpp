@@ -80,6 +80,16 @@ QFont shrunkFont(const QString &text, const QFont &font, QPaintDevice *device, c
     return smaller;
 }
 
+std::optional<QFont> brokenFigureFont(const QString &text, const QFont &font, QPaintDevice *device,
+                                      double width, double smallest)
+{
+    QFont small = font;
+    small.setPointSizeF(std::min(font.pointSizeF(), smallest));
+    if (fitsOneLine(text, small, device, width))
+        return std::nullopt;
+    return small;
+}
+
 Measure::Measure()
 {
     auto image = std::make_unique<QImage>(1, 1, QImage::Format_Mono);
@@ -99,6 +109,24 @@ double Measure::wrappedHeight(const QString &text, const QFont &font, double wid
     if (fitsOneLine(text, font, m_device.get(), inner))
         return 0;
     return breakLines(text, font, m_device.get(), inner, {}).height / perMm + 2 * PaddingY;
+}
+
+double Measure::brokenFigureHeight(const QString &text, const QFont &font, double width,
+                                   double smallest) const
+{
+    const double perMm = pixelsPerMm(m_device.get());
+    const double inner = (width - 2 * PaddingX - MeasureSlackMm) * perMm;
+    const std::optional<QFont> broken =
+        brokenFigureFont(text, font, m_device.get(), inner, smallest);
+    if (!broken)
+        return 0;
+    return breakLines(text, *broken, m_device.get(), inner, {}).height / perMm + 2 * PaddingY;
+}
+
+double Measure::lineHeight(const QFont &font) const
+{
+    return QFontMetricsF(font, m_device.get()).height() / pixelsPerMm(m_device.get()) +
+           2 * PaddingY;
 }
 
 QStringList Measure::parts(const QString &text, const QFont &font, double width,

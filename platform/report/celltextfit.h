@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QPaintDevice;
 class QTextLayout;
@@ -43,6 +44,13 @@ bool keptWhole(const QString &text);
 QFont shrunkFont(const QString &text, const QFont &font, QPaintDevice *device, const QSizeF &box,
                  bool wrap);
 
+// A figure or code too wide for `width` on one line even at the smallest size it may shrink
+// to (`smallest` points, or its own size where that is smaller) is broken into lines of that
+// size rather than cut at its cell's edge: the font it then prints in; nothing when it fits
+// on one line.
+std::optional<QFont> brokenFigureFont(const QString &text, const QFont &font, QPaintDevice *device,
+                                      double width, double smallest = SmallestPoints);
+
 // Measures in millimetres, for the layout of pages before any device draws them.
 class Measure
 {
@@ -58,6 +66,12 @@ public:
     // The text of such a cell cut at line ends into parts that each need at most `height`
     // mm, padding included: a text taller than a page continues from part to part.
     QStringList parts(const QString &text, const QFont &font, double width, double height) const;
+    // The height a cell `width` mm wide needs for a figure or code broken into lines
+    // (brokenFigureFont()), padding included; 0 when it fits on one line.
+    double brokenFigureHeight(const QString &text, const QFont &font, double width,
+                              double smallest) const;
+    // The height one line of text in `font` needs, padding included.
+    double lineHeight(const QFont &font) const;
 
 private:
     std::unique_ptr<QPaintDevice> m_device;

@@ -45,6 +45,8 @@ TemplateCell entryCell(const TemplateCell &cell, const Entry &entry, int column)
     copy.repeat.clear();
     QString caption = entry.caption;
     caption.replace(u'[', QStringLiteral("[["));
+    // "[@caption]" is the caption itself, as "@caption" outside brackets is.
+    copy.text.replace(QStringLiteral("[@caption]"), caption);
     copy.text.replace(QStringLiteral("@field"), entry.field);
     copy.text.replace(QStringLiteral("@caption"), caption);
     return copy;

@@ -9,6 +9,7 @@
 #include "templatefields.h"
 
 #include <QHash>
+#include <QMap>
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -24,7 +25,9 @@ struct CompiledCell {
     int colSpan;
     int rowSpan;
     int style;
-    bool grows; // a wrapping cell in a row whose height is not fixed
+    bool hasText;
+    bool grows;       // a wrapping cell in a row whose height is not fixed
+    bool figureGrows; // a figure broken into lines grows its row: the row's height is not fixed
     BoundText text;
 };
 
@@ -36,7 +39,7 @@ struct CompiledBand {
     double height = 0;
     QList<double> rowHeights;        // as designed
     std::vector<CompiledCell> cells; // by row, then column
-    bool grows = false;              // some cell grows its row with its text
+    bool measured = false;           // some cell's text is measured for its room
 };
 
 double sum(const QList<double> &heights)
@@ -117,12 +120,13 @@ CompiledBand compile(const ReportTemplate &report, const Band &band, const Repor
                 height += band.rows.at(rr).height;
             const QList<TextPart> parts =
                 cell ? celltext::parse(cell->text).value_or(QList<TextPart>()) : QList<TextPart>();
-            const bool grows = cell && !cell->text.isEmpty() && style.wrap && !style.shrink &&
-                               !band.rows.at(r + rowSpan - 1).fixedHeight;
-            out.grows = out.grows || grows;
+            const bool hasText = cell && !cell->text.isEmpty();
+            const bool fixed = band.rows.at(r + rowSpan - 1).fixedHeight;
+            out.measured = out.measured || hasText;
             out.cells.push_back(
                 {QRectF(left + report.columnLeft(c), 0, report.columnsWidth(c, colSpan), height), r,
-                 c, colSpan, rowSpan, styles->indexOf(style), grows,
+                 c, colSpan, rowSpan, styles->indexOf(style), hasText,
+                 hasText && style.wrap && !style.shrink && !fixed, hasText && !fixed,
                  BoundText(parts, data, out.source,
                            ValueFormat::parse(style.format).value_or(ValueFormat()))});
         }
@@ -131,25 +135,41 @@ CompiledBand compile(const ReportTemplate &report, const Band &band, const Repor
 }
 
 // How a band instance's rows take the page: as designed, or taller where a wrapping cell's
-// text needs more lines. A row taller than an otherwise empty page continues over as many
+// text needs more lines, or a figure too wide for its cell even at the smallest legible size
+// is broken into lines. A row taller than an otherwise empty page continues over as many
 // pages as its text needs, each part of its tall texts on a page of its own and its other
-// cells with the first part. In a band printed once per page, and where a cell spans rows,
-// the rows give their growth back at a page's height instead, and the text cut there is kept
-// for the operator to hear of.
+// cells with the first part. Where a cell spans rows, the rows give their growth back at a
+// page's height instead; a band printed once per page is cut at the room it is given. The
+// texts cut there, and figures a row of fixed height cannot hold, are kept for the operator
+// to hear of.
 class RowSizer
 {
 public:
-    RowSizer(const QList<CellStyle> &styles, double tallest)
-        : m_styles(styles), m_fonts(styles.size()), m_tallest(tallest)
+    // `smallest`: the size in points, as the layout measures, a figure shrinks to at most.
+    RowSizer(const QList<CellStyle> &styles, double tallest, double smallest)
+        : m_styles(styles), m_fonts(styles.size()), m_tallest(tallest), m_smallest(smallest)
     {
     }
 
-    // The heights of the rows, never more than a page holds.
-    QList<double> heights(const CompiledBand &band, const TextScope &scope)
+    // The height the band instance's rows take with their texts, however tall.
+    double grownHeight(const CompiledBand &band, const TextScope &scope)
+    {
+        return sum(grownRows(band, scope).heights);
+    }
+
+    // The heights of the rows of a band printed once per page, cut at `room`: growth is
+    // given back first, then the rows as designed, from the last.
+    QList<double> heightsWithin(const CompiledBand &band, const TextScope &scope, double room)
     {
         Grown grown = grownRows(band, scope);
-        keepToPage(band, grown);
-        return grown.heights;
+        QList<double> &heights = grown.heights;
+        const bool designCut = band.height > room + 0.01;
+        const double excess = giveBack(heights, band.rowHeights, sum(heights) - room);
+        giveBack(heights, QList<double>(heights.size(), 0.0), excess);
+        if (designCut)
+            grown.cells = textCells(band, scope);
+        keepCut(band, grown, m_cutBands[band.kind]);
+        return heights;
     }
 
     // The band instance as the pages take it: whole, or row by row where a row of it is
@@ -174,6 +194,10 @@ public:
 
     // The texts cut at a page's height so far.
     const QStringList &cut() const { return m_cut; }
+    // The texts cut at the room of a band printed once per page, by the band.
+    const QMap<BandKind, QStringList> &cutBands() const { return m_cutBands; }
+    // The figures a row of fixed height could not hold whole.
+    const QStringList &unfit() const { return m_unfit; }
 
 private:
     struct GrownCell {
@@ -186,21 +210,38 @@ private:
         QList<GrownCell> cells;
     };
 
+    // The height a cell's text needs: a figure broken into lines where it is too wide even at
+    // the smallest size, any other text in lines where it wraps; 0 where it keeps the row's.
+    double needed(const CompiledCell &cell, const QString &text)
+    {
+        if (celltextfit::keptWhole(text))
+            return m_measure.brokenFigureHeight(text, font(cell.style), cell.rect.width(),
+                                                m_smallest);
+        return cell.grows ? m_measure.wrappedHeight(text, font(cell.style), cell.rect.width()) : 0;
+    }
+
     Grown grownRows(const CompiledBand &band, const TextScope &scope)
     {
         Grown grown{band.rowHeights, {}};
-        if (!band.grows)
+        if (!band.measured)
             return grown;
         for (int i = 0; i < int(band.cells.size()); ++i) {
             const CompiledCell &cell = band.cells[i];
-            if (!cell.grows)
+            if (!cell.hasText)
                 continue;
             const QString text = cell.text.text(scope);
-            if (text.isEmpty() || celltextfit::keptWhole(text))
+            if (text.isEmpty())
                 continue;
-            const double needed =
-                m_measure.wrappedHeight(text, font(cell.style), cell.rect.width());
+            const double needed = this->needed(cell, text);
+            if (needed <= 0)
+                continue;
             const double spanned = sum(grown.heights.mid(cell.row, cell.rowSpan));
+            if (!cell.figureGrows) {
+                // A row of fixed height keeps it: the figure is cut, and told.
+                if (needed > spanned + 0.01)
+                    m_unfit.append(text);
+                continue;
+            }
             if (needed > spanned)
                 grown.heights[cell.row + cell.rowSpan - 1] += needed - spanned;
             grown.cells.append({i, text, needed});
@@ -208,22 +249,51 @@ private:
         return grown;
     }
 
+    // Every text of the band instance with the height it needs: a band cut below its
+    // design cuts texts that kept the row's height too.
+    QList<GrownCell> textCells(const CompiledBand &band, const TextScope &scope)
+    {
+        QList<GrownCell> out;
+        for (int i = 0; i < int(band.cells.size()); ++i) {
+            const CompiledCell &cell = band.cells[i];
+            const QString text = cell.text.text(scope);
+            if (!text.isEmpty())
+                out.append({i, text,
+                            std::max(needed(cell, text), m_measure.lineHeight(font(cell.style)))});
+        }
+        return out;
+    }
+
     // Past an empty page's height the rows give their growth back, the last first.
     void keepToPage(const CompiledBand &band, Grown &grown)
     {
         QList<double> &heights = grown.heights;
-        double excess = sum(heights) - std::max(m_tallest, band.height);
+        const double excess = sum(heights) - std::max(m_tallest, band.height);
         if (excess <= 0)
             return;
+        giveBack(heights, band.rowHeights, excess);
+        keepCut(band, grown, m_cut);
+    }
+
+    // The rows give `excess` back, the last first, none below its `floor`; what they could
+    // not give back.
+    static double giveBack(QList<double> &heights, const QList<double> &floor, double excess)
+    {
         for (int r = int(heights.size()) - 1; r >= 0 && excess > 0; --r) {
-            const double giveBack = std::min(excess, heights.at(r) - band.rowHeights.at(r));
-            heights[r] -= giveBack;
-            excess -= giveBack;
+            const double given = std::min(excess, heights.at(r) - floor.at(r));
+            heights[r] -= given;
+            excess -= given;
         }
+        return excess;
+    }
+
+    // The texts the rows' heights no longer hold whole.
+    static void keepCut(const CompiledBand &band, const Grown &grown, QStringList &cut)
+    {
         for (const GrownCell &g : grown.cells) {
             const CompiledCell &cell = band.cells[g.cell];
-            if (g.needed > sum(heights.mid(cell.row, cell.rowSpan)) + 0.01)
-                m_cut.append(g.text);
+            if (g.needed > sum(grown.heights.mid(cell.row, cell.rowSpan)) + 0.01)
+                cut.append(g.text);
         }
     }
 
@@ -281,21 +351,61 @@ private:
     QList<CellStyle> m_styles;
     std::vector<std::optional<QFont>> m_fonts;
     double m_tallest;
+    double m_smallest;
     celltextfit::Measure m_measure;
     QStringList m_cut;
+    QMap<BandKind, QStringList> m_cutBands;
+    QStringList m_unfit;
 };
 
-// What the operator is told of texts a page could not hold.
-QString cutNotice(const QStringList &cut)
+// What the operator is told of texts a page, or the room of a band printed once per page,
+// could not hold, and of figures a row of fixed height could not hold whole.
+QString cutNotice(const QStringList &cut, const QMap<BandKind, QStringList> &cutBands,
+                  const QStringList &unfit)
 {
     QStringList lines;
-    for (const QString &text : cut) {
-        const QString line = QStringLiteral("文字太长，一页纸放不下：“%1…”超出一页的部分没有打印。")
-                                 .arg(text.simplified().left(20));
+    const auto add = [&lines](const QString &line) {
         if (!lines.contains(line))
             lines << line;
-    }
+    };
+    for (const QString &text : cut)
+        add(QStringLiteral("文字太长，一页纸放不下：“%1…”超出一页的部分没有打印。")
+                .arg(text.simplified().left(20)));
+    for (auto it = cutBands.begin(); it != cutBands.end(); ++it)
+        for (const QString &text : it.value())
+            add(QStringLiteral("文字太长，%1放不下：“%2…”超出的部分没有打印。")
+                    .arg(bandkind::caption(it.key()), text.simplified().left(20)));
+    QStringList figures;
+    for (const QString &text : unfit)
+        if (!figures.contains(text))
+            figures << text;
+    constexpr int Named = 10;
+    if (!figures.isEmpty())
+        add(QStringLiteral(
+                "数字或编号太长，格子里放不下，印成了“###”：“%1”%2。请加宽该栏或改用大一些的纸张。")
+                .arg(figures.mid(0, Named).join(QStringLiteral("”、“")),
+                     figures.size() > Named ? QStringLiteral("等 %1 个").arg(figures.size())
+                                            : QString()));
     return lines.join(u'\n');
+}
+
+// The room each band printed once per page is given. Together they take at most `room` (the
+// page less the tallest row of the rest, or half the page where that row is taller); a band that
+// needs less than an even share of what is left keeps what it needs, the others share the rest
+// evenly.
+QList<double> bandRooms(const QList<double> &needs, double room)
+{
+    QList<int> order(needs.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&needs](int a, int b) { return needs[a] < needs[b]; });
+    QList<double> rooms(needs.size());
+    double left = std::max(room, 0.0);
+    for (int k = 0; k < order.size(); ++k) {
+        const int i = order.at(k);
+        rooms[i] = std::min(needs.at(i), left / double(order.size() - k));
+        left -= rooms[i];
+    }
+    return rooms;
 }
 
 // Places band instances down the pages: the title at the top of the first page, the page
@@ -491,7 +601,7 @@ PreparedReport ReportBuilder::build() const
 {
     const PageFit fit = pagefit::fit(m_template);
     if (fit.scale >= 1 && fit.notice.isEmpty())
-        return layOut();
+        return layOut(celltextfit::SmallestPoints);
     // A table wider than the paper's printable width would lose its right-hand columns at
     // the paper's edge: it is laid out on a paper as much larger as it needs, margins
     // included, and shrunk onto the one it prints on.
@@ -502,12 +612,16 @@ PreparedReport ReportBuilder::build() const
         enlarged.page.size = fit.page.size / fit.scale;
         enlarged.page.margins = fit.page.margins / fit.scale;
     }
-    PreparedReport report = shrunk(ReportBuilder(enlarged, m_data).layOut(), fit.scale, fit.page);
+    // Shrunk by `scale`, a figure may shrink as far as the smallest legible size on the
+    // paper it prints on.
+    PreparedReport report =
+        shrunk(ReportBuilder(enlarged, m_data).layOut(celltextfit::SmallestPoints / fit.scale),
+               fit.scale, fit.page);
     report.notice = QStringList{fit.notice, report.notice}.join(u'\n').trimmed();
     return report;
 }
 
-PreparedReport ReportBuilder::layOut() const
+PreparedReport ReportBuilder::layOut(double smallest) const
 {
     StyleTable styles;
     const QList<Band> &templateBands = m_template.bands;
@@ -527,20 +641,33 @@ PreparedReport ReportBuilder::layOut() const
     };
 
     // The bands printed once per page, or once in all, take their grown heights now: they
-    // decide the room each page leaves for the rest.
+    // decide the room each page leaves for the rest. Each is cut at its share of the page,
+    // so that none prints over another or leaves no room for a row of the rest.
     const QList<CellStyle> styleList = styles.styles();
-    RowSizer fixedSizer(styleList, m_template.page.contentRect().height() / 2);
-    double fixedHeight = 0;
-    for (BandKind kind : {BandKind::Title, BandKind::PageHeader, BandKind::PageFooter}) {
-        for (CompiledBand &band : bands) {
-            if (band.kind != kind)
-                continue;
-            band.rowHeights = fixedSizer.heights(band, TextScope());
-            band.height = sum(band.rowHeights);
-            fixedHeight += band.height;
+    const double pageHeight = m_template.page.contentRect().height();
+    RowSizer fixedSizer(styleList, pageHeight, smallest);
+    std::vector<CompiledBand *> fixed;
+    QList<double> needs;
+    double body = 0;
+    for (CompiledBand &band : bands) {
+        if (band.kind == BandKind::Title || band.kind == BandKind::PageHeader ||
+            band.kind == BandKind::PageFooter) {
+            fixed.push_back(&band);
+            needs << fixedSizer.grownHeight(band, TextScope());
+        } else {
+            for (double row : std::as_const(band.rowHeights))
+                body = std::max(body, row);
         }
     }
-    RowSizer sizer(styleList, m_template.page.contentRect().height() - fixedHeight);
+    const QList<double> rooms = bandRooms(needs, pageHeight - std::min(body, pageHeight / 2));
+    double fixedHeight = 0;
+    for (size_t i = 0; i < fixed.size(); ++i) {
+        CompiledBand &band = *fixed[i];
+        band.rowHeights = fixedSizer.heightsWithin(band, TextScope(), rooms.at(int(i)));
+        band.height = sum(band.rowHeights);
+        fixedHeight += band.height;
+    }
+    RowSizer sizer(styleList, pageHeight - fixedHeight, smallest);
     Paginator pages(m_template.page, find(BandKind::Title), find(BandKind::PageHeader),
                     find(BandKind::PageFooter));
     for (size_t i = 0; i < bands.size(); ++i) {
@@ -558,7 +685,8 @@ PreparedReport ReportBuilder::layOut() const
     const QList<PageLayout> layouts = pages.finish();
 
     PreparedReport report;
-    report.notice = cutNotice(fixedSizer.cut() + sizer.cut());
+    report.notice =
+        cutNotice(sizer.cut(), fixedSizer.cutBands(), fixedSizer.unfit() + sizer.unfit());
     report.page = m_template.page;
     report.columns = m_template.columns;
     report.styles = styles.styles();
@@ -575,7 +703,9 @@ PreparedReport ReportBuilder::layOut() const
                 scope.pageRows = &layout.rows;
             double rowTop = placement.top;
             for (int r = 0; r < placement.rowHeights.size(); ++r) {
-                page.rows.append(prepareRow(placement, r, rowTop, scope));
+                // A row its band's room left no height prints nothing.
+                if (placement.rowHeights.at(r) > 0)
+                    page.rows.append(prepareRow(placement, r, rowTop, scope));
                 rowTop += placement.rowHeights.at(r);
             }
         }

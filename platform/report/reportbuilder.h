@@ -14,7 +14,8 @@ public:
     PreparedReport build() const;
 
 private:
-    PreparedReport layOut() const;
+    // `smallest`: the size in points, as laid out here, no figure shrinks below.
+    PreparedReport layOut(double smallest) const;
 
     const ReportTemplate &m_template;
     const ReportData &m_data;

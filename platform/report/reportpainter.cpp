@@ -10,6 +10,11 @@
 using celltextfit::PaddingX;
 using celltextfit::PaddingY;
 
+namespace
+{
+constexpr double FigureSlackMm = 0.3;
+}
+
 ReportPainter::ReportPainter(const PreparedReport &report, QPainter &painter)
     : m_report(report), m_painter(painter), m_dotsPerMm(painter.device()->logicalDpiY() / 25.4)
 {
@@ -73,6 +78,13 @@ void ReportPainter::paintText(const PreparedCell &cell, const QRectF &box)
     const bool wrap = style.wrap && !figure;
     double width = oneLine ? metrics->horizontalAdvance(cell.text) : 0;
     std::optional<QFontMetricsF> shrunk;
+    if (figure && width > inner.width()) {
+        if (const auto broken =
+                celltextfit::brokenFigureFont(cell.text, font, m_painter.device(), inner.width())) {
+            paintBrokenFigure(cell, *broken, box, inner);
+            return;
+        }
+    }
     if ((style.shrink || figure) && (!oneLine || width > inner.width())) {
         font = celltextfit::shrunkFont(cell.text, font, m_painter.device(), inner.size(), wrap);
         shrunk.emplace(font, m_painter.device());
@@ -82,14 +94,15 @@ void ReportPainter::paintText(const PreparedCell &cell, const QRectF &box)
     m_painter.setFont(font);
     m_painter.setPen(style.color);
     if (!oneLine || (wrap && width > inner.width())) {
-        paintLines(cell, font, box, inner);
+        paintLines(cell, font, box, inner, style.wrap);
         return;
     }
     // One line: placed by hand, which is several times quicker than laying text out in a box.
-    // A line longer than its cell starts at the cell's left and is cut at its right edge.
-    const bool overflows = width > inner.width();
+    // A line longer than its cell starts at the cell's left and is cut at its right edge; one
+    // taller than its cell (a band cut at its room) is cut at its bottom.
+    const bool overflows = width > inner.width() || metrics->height() > box.height();
     double x = inner.left();
-    if (!overflows && style.align & (Qt::AlignHCenter | Qt::AlignRight))
+    if (width <= inner.width() && style.align & (Qt::AlignHCenter | Qt::AlignRight))
         x = style.align & Qt::AlignRight ? inner.right() - width : inner.center().x() - width / 2;
     double y = inner.center().y() + (metrics->ascent() - metrics->descent()) / 2;
     if (style.align & Qt::AlignTop)
@@ -105,12 +118,38 @@ void ReportPainter::paintText(const PreparedCell &cell, const QRectF &box)
         m_painter.restore();
 }
 
+void ReportPainter::paintBrokenFigure(const PreparedCell &cell, const QFont &font,
+                                      const QRectF &box, const QRectF &inner)
+{
+    const CellStyle &style = m_report.styles.at(cell.style);
+    m_painter.setFont(font);
+    m_painter.setPen(style.color);
+    // A figure too wide even at the smallest size breaks into lines of that size, in the room
+    // the layout gave its row for them (measured a little narrower, so a hair more is room).
+    const celltextfit::Lines lines =
+        celltextfit::breakLines(cell.text, font, m_painter.device(), inner.width(), style.align);
+    if (lines.height <= inner.height() + FigureSlackMm * m_dotsPerMm) {
+        paintLines(cell, font, box, inner, true);
+        return;
+    }
+    // A row of fixed height cannot hold them: a part of the figure would read as another
+    // figure, so its cell shows marks in its place, and the layout has told the operator.
+    const QFontMetricsF metrics(font, m_painter.device());
+    const int marks = std::max(1, int(inner.width() / metrics.horizontalAdvance(u'#')));
+    m_painter.save();
+    m_painter.setClipRect(box, Qt::IntersectClip);
+    m_painter.drawText(
+        QPointF(inner.left(), inner.center().y() + (metrics.ascent() - metrics.descent()) / 2),
+        QString(marks, u'#'));
+    m_painter.restore();
+}
+
 void ReportPainter::paintLines(const PreparedCell &cell, const QFont &font, const QRectF &box,
-                               const QRectF &inner)
+                               const QRectF &inner, bool wrap)
 {
     const CellStyle &style = m_report.styles.at(cell.style);
     const celltextfit::Lines lines = celltextfit::breakLines(
-        cell.text, font, m_painter.device(), style.wrap ? inner.width() : 1e9, style.align);
+        cell.text, font, m_painter.device(), wrap ? inner.width() : 1e9, style.align);
     // Text taller than its cell shows its beginning and is cut at the cell's bottom edge.
     const bool overflows = lines.height > inner.height();
     double top = inner.top();
@@ -119,7 +158,7 @@ void ReportPainter::paintLines(const PreparedCell &cell, const QFont &font, cons
     else if (!overflows && style.align & Qt::AlignBottom)
         top = inner.bottom() - lines.height;
     m_painter.save();
-    if (overflows || !style.wrap)
+    if (overflows || !wrap)
         m_painter.setClipRect(box, Qt::IntersectClip);
     lines.layout->draw(&m_painter, QPointF(inner.left(), top));
     m_painter.restore();

@@ -23,11 +23,12 @@ bool hasVariable(const ReportData &data, const QString &name)
     return data.variableNames().contains(name, Qt::CaseInsensitive);
 }
 
-// A name a repeated column stands for ("@field", "s@field") is filled in when it prints; any
-// other name with "@" (a mistyped "@feild") stays as written and would print blank.
+// The names a repeated column fills in when it prints, "@field" and "@caption", taken as
+// written: any other name with "@" (a mistyped "@feild", a "@caption2") stays as it is and
+// would print blank.
 bool repeatedEntry(const QString &name)
 {
-    return name.contains(QLatin1String("@field")) || name.contains(QLatin1String("@caption"));
+    return name == QLatin1String("@field") || name == QLatin1String("@caption");
 }
 
 bool known(const TextPart &part, const ReportData &data, const ReportDataSource *own)

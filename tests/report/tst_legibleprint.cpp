@@ -1,5 +1,6 @@
 #include "celltextfit.h"
 #include "decimal.h"
+#include "gridprinterlayout.h"
 #include "pagefit.h"
 #include "pdftext.h"
 #include "report.h"
@@ -102,6 +103,50 @@ Report statementOn(const QString &size, const QString &orientation, double margi
     return report;
 }
 
+// A rent-out ledger as its grid prints it: contract, customer, project and contact columns
+// and a column per material name, the widths the window shows them in, on A5 with 40 mm side
+// margins. Its figures run to five places and beyond.
+Report ledgerOnA5(bool fixedRows)
+{
+    gridprint::Content content;
+    content.settings.paper.clear();
+    content.settings.customSize = *PageSetup::paperSize(QStringLiteral("A5"));
+    content.settings.marginLeft = content.settings.marginRight = 40;
+    content.settings.fixedRowHeight = fixedRows;
+    content.title = QStringLiteral("租出在外资产分户帐");
+    const struct {
+        const char *caption;
+        const char *field;
+        int width;
+    } columns[] = {{"合同编号", "htbh", 80}, {"单位名称", "dwmc", 120}, {"工程名称", "gcmc", 120},
+                   {"联系人", "lxr", 60},    {"钢管", "gg", 64},        {"扣件", "kj", 64}};
+    for (const auto &c : columns) {
+        gridprint::Column column;
+        column.caption = QString::fromUtf8(c.caption);
+        column.expression = QStringLiteral("[%1]").arg(QLatin1String(c.field));
+        column.width = c.width;
+        column.cell.align =
+            column.expression.size() == 4 ? gridprint::AlignRight : gridprint::AlignLeft;
+        content.columns << column;
+        content.footers << (column.expression.size() == 4
+                                ? QStringLiteral("[sum(%1.%2)]")
+                                      .arg(gridprint::dataSetName(), QLatin1String(c.field))
+                                : QString());
+    }
+    auto rows =
+        std::make_shared<MemoryDataSource>(QStringList{"htbh", "dwmc", "gcmc", "lxr", "gg", "kj"});
+    const qint64 figures[][2] = {{427782716, 2890545525}, {119700000, 28905455}};
+    for (const auto &f : figures)
+        rows->appendRow({QStringLiteral("HT24030100"), QStringLiteral("南京宁泰建工集团有限公司"),
+                         QStringLiteral("江北新区综合楼"), QStringLiteral("王工"),
+                         QVariant::fromValue(Decimal::fromUnits(f[0], 5)),
+                         QVariant::fromValue(Decimal::fromUnits(f[1], f[1] > 1e9 ? 7 : 5))});
+    Report report;
+    report.setTemplate(*gridprint::layout(content));
+    report.addDataSet(gridprint::dataSetName(), rows);
+    return report;
+}
+
 } // namespace
 
 // No printed text below the smallest legible size, on any paper and margin: a table too wide
@@ -115,17 +160,18 @@ class TestLegiblePrint : public QObject
 
     QString pdfPath(const QString &name) const { return m_folder.path() + u'/' + name; }
 
-    // The height pdftotext gives a word printed at the smallest legible size.
-    double smallestWordHeight()
+    // The height pdftotext gives a word printed at the smallest legible size in `font`.
+    double smallestWordHeight(const QString &font = QString::fromLatin1(DefaultFontFamily))
     {
         Report report;
         report.setTemplate(*templatereader::read(
             QStringLiteral("qintra-report 2\ncolumns 40\nband title\nrow height=8\n"
-                           "  cell text=\"1016 HT24030100\" size=%1\nend\n")
+                           "  cell text=\"1016 HT24030100\" size=%1 font=\"%2\"\nend\n")
                 .arg(celltextfit::SmallestPoints)
+                .arg(font)
                 .toUtf8(),
             nullptr));
-        const QString pdf = pdfPath(QStringLiteral("smallest-text.pdf"));
+        const QString pdf = pdfPath(QStringLiteral("smallest-text-%1.pdf").arg(font));
         if (!report.exportPdf(pdf))
             return 0;
         double height = 0;
@@ -193,6 +239,81 @@ private slots:
         // Every column whole: day counts and amounts unbroken.
         for (const char *whole : {"1016", "1055", "1,234,567.89"})
             QVERIFY2(seen.contains(QString::fromUtf8(whole)), whole);
+    }
+
+    // A grid printed on narrow paper: a figure too wide for its cell even at the smallest
+    // legible size is broken into lines of that size inside its cell, its row grown for them;
+    // where the rows keep their height ("表格自动换行") it shows marks in its place, never a
+    // part of it, and the operator is told which figures. Nothing runs past its cell or the
+    // table's edge.
+    void gridFiguresWholeOnNarrowPaper_data()
+    {
+        QTest::addColumn<bool>("fixedRows");
+        QTest::newRow("rows grow") << false;
+        QTest::newRow("rows of fixed height") << true;
+    }
+    void gridFiguresWholeOnNarrowPaper()
+    {
+        QFETCH(bool, fixedRows);
+        const double smallest = smallestWordHeight(QStringLiteral("宋体"));
+        QVERIFY(smallest > 0);
+        const Report report = ledgerOnA5(fixedRows);
+        const PreparedReport prepared = report.prepare();
+        for (const CellStyle &style : prepared.styles)
+            QVERIFY(style.size >= celltextfit::SmallestPoints - 1e-9);
+        const QString pdf = pdfPath(QStringLiteral("ledger-A5-%1.pdf").arg(fixedRows));
+        QVERIFY(report.exportPdf(pdf));
+        const QList<PlacedWord> words = placedWords(pdf);
+        double tableRight = 0;
+        for (const PreparedRow &row : prepared.pages.first().rows)
+            for (const PreparedCell &cell : row.cells)
+                tableRight = std::max(tableRight, cell.rect.right());
+        QMap<const PreparedCell *, QString> printed;
+        for (const PlacedWord &word : words) {
+            const QString where = QStringLiteral("“%1” at %2,%3 mm")
+                                      .arg(word.text)
+                                      .arg(word.box.left())
+                                      .arg(word.box.top());
+            QVERIFY2(word.box.height() >= smallest - 0.01, qPrintable(where));
+            QVERIFY2(word.box.right() <= tableRight + 0.05, qPrintable(where));
+            const PreparedCell *cell = cellUnder(prepared, word);
+            // A text of words in a row of fixed height is cut at its bottom, which the PDF
+            // does by clipping: its words below the cut are still read back.
+            if (fixedRows && !(cell && celltextfit::keptWhole(cell->text)))
+                continue;
+            QVERIFY2(cell, qPrintable(where));
+            QVERIFY2(cell->rect.adjusted(-0.05, -0.05, 0.05, 0.05).contains(word.box),
+                     qPrintable(where + QStringLiteral(" outside its cell")));
+            printed[cell] += word.text;
+        }
+        QStringList cut;
+        for (const PreparedPage &page : prepared.pages)
+            for (const PreparedRow &row : page.rows)
+                for (const PreparedCell &cell : row.cells)
+                    if (celltextfit::keptWhole(cell.text) && printed.value(&cell) != cell.text) {
+                        // Never a part of a figure, which would read as another figure.
+                        static const QRegularExpression marks(QStringLiteral("^#+$"));
+                        QVERIFY2(marks.match(printed.value(&cell)).hasMatch(),
+                                 qPrintable(cell.text + u' ' + printed.value(&cell)));
+                        cut << cell.text;
+                    }
+        // The ledger's long figures do not fit their cells on one line even at 6 pt.
+        QStringList whole;
+        for (auto it = printed.begin(); it != printed.end(); ++it)
+            if (it.value() == it.key()->text)
+                whole << it.value();
+        for (const char *figure : {"4277.82716", "289.0545525"})
+            QVERIFY2(whole.contains(QString::fromUtf8(figure)) != fixedRows, figure);
+        if (!fixedRows) {
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u' ')));
+            QVERIFY2(!prepared.notice.contains(QStringLiteral("格子里放不下")),
+                     qPrintable(prepared.notice));
+            return;
+        }
+        for (const QString &figure : std::as_const(cut))
+            QVERIFY2(prepared.notice.contains(QStringLiteral("格子里放不下，印成了“###”")) &&
+                         prepared.notice.contains(u'“' + figure + u'”'),
+                     qPrintable(figure + u'\n' + prepared.notice));
     }
 
     // A code or a figure in a wrapping cell too narrow for it prints smaller, whole on one

@@ -220,6 +220,10 @@ private slots:
         // Only a repeated column's own names stand for what it fills in.
         QTest::newRow("name with @")
             << QByteArray("[je|") << QByteArray("[@feild|") << 39 << QStringLiteral("字段“@feild”");
+        QTest::newRow("name holding @caption") << QByteArray("[je|") << QByteArray("[@caption2|")
+                                               << 39 << QStringLiteral("字段“@caption2”");
+        QTest::newRow("name holding @field") << QByteArray("[je|") << QByteArray("[x@field|") << 39
+                                             << QStringLiteral("字段“x@field”");
     }
     void unknownFieldFallsBackToShipped()
     {

@@ -465,6 +465,75 @@ private slots:
             QVERIFY2(text.contains(sentence.left(4)), qPrintable(sentence));
     }
 
+    // A title, page head or page foot taller than its room (a long remark, or a row designed
+    // taller than the page) is cut at its share of the page and the operator is told: it
+    // never prints over the other bands, and each page keeps room for the rows.
+    void bandCutAtItsRoom_data()
+    {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<double>("height"); // of its row as designed
+        QTest::addColumn<QString>("told");
+        QTest::newRow("long title") << "title" << 8.0 << "文字太长，报表标题放不下：“第001句";
+        QTest::newRow("long page head") << "pageheader" << 8.0 << "文字太长，页眉放不下：“第001句";
+        QTest::newRow("long page foot") << "pagefooter" << 8.0 << "文字太长，页脚放不下：“第001句";
+        QTest::newRow("page foot designed taller than a page")
+            << "pagefooter" << 400.0 << "文字太长，页脚放不下：“第001句";
+    }
+    void bandCutAtItsRoom()
+    {
+        QFETCH(QString, band);
+        QFETCH(double, height);
+        QFETCH(QString, told);
+        QStringList sentences;
+        for (int i = 1; i <= 350; ++i)
+            sentences << QStringLiteral("第%1句备注说明送货与运费，分批验收后结清。")
+                             .arg(i, 3, 10, QChar(u'0'));
+        QString source = QStringLiteral("qintra-report 1\npage size=A4 margins=15,15,15,15\n"
+                                        "columns 30 150\n");
+        for (const char *kind : {"title", "pageheader", "detail data=行", "pagefooter"}) {
+            const QString name = QString::fromUtf8(kind);
+            const bool tested = name == band;
+            source +=
+                QStringLiteral("band %1\nrow height=%2 border=all wrap=yes\n"
+                               "  cell text=\"%3\"\n  cell text=\"%4\"\n")
+                    .arg(name)
+                    .arg(tested ? height : 8.0)
+                    .arg(name.left(5), tested ? QStringLiteral("[bz]") : QStringLiteral("[mc]"));
+        }
+        Report report = reportOf(source + QStringLiteral("end\n"));
+        addRows(report, QStringLiteral("mc"), {QStringLiteral("钢管"), QStringLiteral("扣件")});
+        report.setVariable(QStringLiteral("bz"), sentences.join(QString()));
+        report.setVariable(QStringLiteral("mc"), QStringLiteral("租金"));
+        const PreparedReport prepared = report.prepare();
+        QVERIFY2(prepared.notice.contains(told), qPrintable(prepared.notice));
+        const QRectF content = prepared.page.contentRect();
+        int records = 0;
+        for (const PreparedPage &page : prepared.pages) {
+            QList<QPair<double, double>> spans;
+            for (const PreparedRow &row : page.rows) {
+                spans.append({row.top, row.top + row.height});
+                records += row.band == BandKind::Detail;
+            }
+            std::sort(spans.begin(), spans.end());
+            for (int i = 0; i < spans.size(); ++i) {
+                QVERIFY(spans.at(i).first >= content.top() - 0.01);
+                QVERIFY(spans.at(i).second <= content.bottom() + 0.01);
+                if (i > 0)
+                    QVERIFY2(spans.at(i).first >= spans.at(i - 1).second - 0.01,
+                             qPrintable(QStringLiteral("rows over each other at %1 mm")
+                                            .arg(spans.at(i).first)));
+            }
+        }
+        QCOMPARE(records, 2);
+        QVERIFY(prepared.pageCount() <= 2);
+        // The title prints whole where it is not the band cut.
+        if (band != QLatin1String("title")) {
+            const PreparedRow &first = prepared.pages.first().rows.first();
+            QCOMPARE(first.band, BandKind::Title);
+            QCOMPARE(first.height, 8.0);
+        }
+    }
+
 private:
     QTemporaryDir m_dir;
 };
