@@ -19,7 +19,9 @@
 #include "windowsubject.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHash>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -253,6 +255,20 @@ private:
         QCoreApplication::processEvents();
     }
 
+    // The width of column `i` of `grid` where `text` does not fit it between the margins a
+    // cell keeps; -1 where it fits.
+    static int roomFor(TQLCustomDBGrid &grid, int i, const QString &text)
+    {
+        if (grid.isColumnHidden(i))
+            return -1;
+        const int margin =
+            grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+        const QVariant font = grid.model()->index(0, i).data(Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid.font());
+        const int width = grid.columnWidth(i);
+        return metrics.horizontalAdvance(text) + 2 * margin > width ? width : -1;
+    }
+
     // Each figure of `grid` and each sum under it against its stored value and declared kind;
     // the fields of its rows are kept for the printouts. The number of figures read.
     int readGrid(TQLCustomDBGrid &grid)
@@ -290,6 +306,12 @@ private:
                 const QString text = grid.model()->index(r, i).data().toString().trimmed();
                 const QString expected = declaredfigure::text(declared.kind, stored, scale);
                 ++read;
+                if (const int room = roomFor(grid, i, text); room >= 0)
+                    m_wrong << QStringLiteral("%1 row %2: %3 is cut, its column %4 px wide")
+                                   .arg(name)
+                                   .arg(r + 1)
+                                   .arg(text)
+                                   .arg(room);
                 if (!declaredfigure::reads(declared.kind, text, expected))
                     m_wrong << QStringLiteral("%1 row %2: shows %3, stored %4 reads %5 as %6")
                                    .arg(name)
