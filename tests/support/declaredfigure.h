@@ -38,13 +38,16 @@ inline QString kindName(Figure kind)
     return QStringLiteral("no kind");
 }
 
-// A stored value as a decimal: the backends send numbers as Decimal, qint64 or double.
+// A stored value as a decimal: the backends send numbers as Decimal, qint64 or double, and a
+// window holds amounts as Money.
 inline std::optional<Decimal> decimalOf(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
-    if (value.canConvert<Decimal>() && value.userType() == qMetaTypeId<Decimal>())
+    if (value.userType() == qMetaTypeId<Decimal>())
         return value.value<Decimal>();
+    if (value.userType() == qMetaTypeId<Money>())
+        return value.value<Money>().toDecimal();
     switch (value.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:

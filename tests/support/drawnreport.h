@@ -172,6 +172,9 @@ struct PrintedFigure {
     const ReportDataSource *source = nullptr;
     int row = 0;
     QVariant stored;
+    // A sum of the summary band: every value it adds, `stored` and `row` left empty.
+    bool sum = false;
+    QVariantList summed;
 };
 
 // The field a template cell shows alone, empty for any other text.
@@ -190,9 +193,29 @@ inline QString loneField(const QString &text, const QString &ownDataSet)
                : QString();
 }
 
-// Every figure of the detail bands of `prepared`, laid out from `shown` (the template as it
-// printed, its repeated columns laid out) and `data`: the rows of each detail band follow each
-// other in the data set's order, one prepared row for each of the band's rows.
+// The data set and field a summary cell sums ("合计：[sum(收款.fy)]"), its label aside; an
+// empty field for any other text.
+inline std::pair<QString, QString> summedField(const QString &text)
+{
+    const QList<TextPart> parts = celltext::parse(text).value_or(QList<TextPart>());
+    std::pair<QString, QString> summed;
+    for (const TextPart &p : parts) {
+        if (p.kind == TextPart::Kind::Literal)
+            continue;
+        // A sum in capital numerals stays the template's.
+        if (p.kind != TextPart::Kind::Aggregate || p.function != TextPart::Function::Sum ||
+            !summed.second.isEmpty() ||
+            (!p.format.pattern().isEmpty() && !p.format.isNumberPattern()))
+            return {};
+        summed = {p.dataSet, p.field};
+    }
+    return summed;
+}
+
+// Every figure of the detail bands of `prepared`, and every sum of its summary band, laid out from
+// `shown` (the template as it printed, its repeated columns laid out) and `data`: the rows of each
+// detail band follow each other in the data set's order, one prepared row for each of the band's
+// rows.
 inline QList<PrintedFigure> figures(const ReportTemplate &shown, const ReportData &data,
                                     const PreparedReport &prepared)
 {
@@ -211,8 +234,11 @@ inline QList<PrintedFigure> figures(const ReportTemplate &shown, const ReportDat
             for (int t = 0; t < band.rows.size(); ++t)
                 order.append({b, r, t});
     }
+    const auto summary = std::find_if(shown.bands.cbegin(), shown.bands.cend(),
+                                      [](const Band &b) { return b.kind == BandKind::Summary; });
     QList<PrintedFigure> out;
     qsizetype next = 0;
+    int summaryRow = 0;
     int sheetRow = 0;
     for (int p = 0; p < prepared.pageCount(); ++p)
         for (const PreparedRow &row : prepared.pages.at(p).rows) {
@@ -231,10 +257,44 @@ inline QList<PrintedFigure> figures(const ReportTemplate &shown, const ReportDat
                         const int index = field.isEmpty() ? -1 : source->fieldIndex(field);
                         if (index < 0)
                             continue;
-                        out.append({source->fieldNames().at(index), cell.text, p, cell.rect,
-                                    sheetRow, cell.column, source, slot.record,
-                                    source->value(slot.record, index)});
+                        out.append({source->fieldNames().at(index),
+                                    cell.text,
+                                    p,
+                                    cell.rect,
+                                    sheetRow,
+                                    cell.column,
+                                    source,
+                                    slot.record,
+                                    source->value(slot.record, index),
+                                    false,
+                                    {}});
                     }
+            }
+            if (row.band == BandKind::Summary && summary != shown.bands.cend() &&
+                summaryRow < summary->rows.size()) {
+                for (const PreparedCell &cell : row.cells)
+                    for (const TemplateCell &made : summary->rows.at(summaryRow).cells) {
+                        const auto [dataSet, field] = summedField(made.text);
+                        const ReportDataSource *source = data.dataSet(dataSet);
+                        const int index = source ? source->fieldIndex(field) : -1;
+                        if (made.column != cell.column || index < 0)
+                            continue;
+                        PrintedFigure sum{source->fieldNames().at(index),
+                                          cell.text,
+                                          p,
+                                          cell.rect,
+                                          sheetRow,
+                                          cell.column,
+                                          source,
+                                          -1,
+                                          {},
+                                          true,
+                                          {}};
+                        for (int r = 0; r < source->rowCount(); ++r)
+                            sum.summed << source->value(r, index);
+                        out.append(sum);
+                    }
+                ++summaryRow;
             }
             if (inSheet)
                 ++sheetRow;

@@ -358,11 +358,12 @@ private:
         const auto sheet = drawnreport::sheetCells(xlsx);
         for (const drawnreport::PrintedFigure &f :
              drawnreport::figures(shown, report.data(), prepared)) {
-            const std::optional<Decimal> stored = declaredfigure::decimalOf(f.stored);
+            const QString name = QStringLiteral("printout %1 %2").arg(number, f.field);
+            // A sum stands for the figures it adds as they are shown.
+            std::optional<Decimal> stored = f.sum ? Decimal() : declaredfigure::decimalOf(f.stored);
+            const auto known = m_declared.constFind(f.field.toLower());
             if (!stored)
                 continue;
-            const QString name = QStringLiteral("printout %1 %2").arg(number, f.field);
-            const auto known = m_declared.constFind(f.field.toLower());
             if (known == m_declared.cend()) {
                 if (f.stored.typeId() != QMetaType::LongLong)
                     m_wrong << name + QStringLiteral(": prints a figure no column declares");
@@ -375,33 +376,55 @@ private:
                 m_wrong << name + QStringLiteral(": its column declares no kind");
                 continue;
             }
+            for (const QVariant &added : f.summed)
+                if (const std::optional<Decimal> one = declaredfigure::decimalOf(added))
+                    *stored +=
+                        declaredfigure::shownValue(declared.kind, *one, scaleOf(declared, *one));
             ++m_printed;
-            const int scale = scaleOf(declared, *stored);
-            const QString expected = declaredfigure::text(declared.kind, *stored, scale);
-            const QString where =
-                QStringLiteral("%1 row %2 (stored %3 reads %4 as %5)")
-                    .arg(name)
-                    .arg(f.row + 1)
-                    .arg(stored->toString(), expected, declaredfigure::kindName(declared.kind));
-            const drawnreport::Drawn drawn = drawnreport::drawnIn(words, f.page, f.box);
-            // A template may leave a zero blank (a zero section of its own).
-            const bool blankZero = stored->isZero() && drawn.text.isEmpty();
-            if (!declaredfigure::reads(declared.kind, drawn.text, expected) && !blankZero)
-                m_wrong << QStringLiteral("%1: drawn %2 in its cell").arg(where, drawn.text);
-            else if (drawn.spills)
-                m_wrong << QStringLiteral("%1: drawn past its cell's box").arg(where);
-            const drawnreport::SheetCell cell = sheet.value({f.sheetRow, f.sheetColumn});
-            const std::optional<Decimal> value = Decimal::parse(cell.value);
-            const Decimal asShown = declaredfigure::shownValue(declared.kind, *stored, scale);
-            if (cell.text || !value)
+            checkPrinted(f, declared, *stored, words, sheet,
+                         f.sum ? name + QStringLiteral(" sum") : name);
+        }
+    }
+
+    // A figure of a printout drawn and in Excel as its stored value and kind read.
+    void checkPrinted(const drawnreport::PrintedFigure &f, const Declared &declared,
+                      const Decimal &stored, const QList<drawnreport::Word> &words,
+                      const QHash<std::pair<int, int>, drawnreport::SheetCell> &sheet,
+                      const QString &name)
+    {
+        const int scale = scaleOf(declared, stored);
+        const QString expected = declaredfigure::text(declared.kind, stored, scale);
+        const QString where =
+            QStringLiteral("%1 row %2 (stored %3 reads %4 as %5)")
+                .arg(name)
+                .arg(f.row + 1)
+                .arg(stored.toString(), expected, declaredfigure::kindName(declared.kind));
+        // A label a sum's cell puts before its figure stays the template's; a template may
+        // leave a zero blank (a zero section of its own).
+        auto reads = [&](const QString &shown) {
+            return declaredfigure::reads(declared.kind, shown, expected) ||
+                   (f.sum && readsAfterLabel(shown, expected)) ||
+                   (stored.isZero() && shown.isEmpty());
+        };
+        const drawnreport::Drawn drawn = drawnreport::drawnIn(words, f.page, f.box);
+        if (!reads(drawn.text))
+            m_wrong << QStringLiteral("%1: drawn %2 in its cell").arg(where, drawn.text);
+        else if (drawn.spills)
+            m_wrong << QStringLiteral("%1: drawn past its cell's box").arg(where);
+        const drawnreport::SheetCell cell = sheet.value({f.sheetRow, f.sheetColumn});
+        const std::optional<Decimal> value = Decimal::parse(cell.value);
+        const Decimal asShown = declaredfigure::shownValue(declared.kind, stored, scale);
+        if (f.sum && cell.text) {
+            if (!reads(cell.value))
                 m_wrong << QStringLiteral("%1: Excel holds the text %2").arg(where, cell.value);
-            else if (value->rounded(9) != asShown)
-                m_wrong << QStringLiteral("%1: Excel holds %2").arg(where, cell.value);
-            else if (const QString inExcel = declaredfigure::spreadsheetText(cell.format, *value);
-                     !declaredfigure::reads(declared.kind, inExcel, expected) &&
-                     !(value->isZero() && inExcel.isEmpty()))
-                m_wrong << QStringLiteral("%1: Excel shows %2 (format %3)")
-                               .arg(where, inExcel, cell.format);
+        } else if (cell.text || !value) {
+            m_wrong << QStringLiteral("%1: Excel holds the text %2").arg(where, cell.value);
+        } else if (value->rounded(9) != asShown) {
+            m_wrong << QStringLiteral("%1: Excel holds %2").arg(where, cell.value);
+        } else if (const QString inExcel = declaredfigure::spreadsheetText(cell.format, *value);
+                   !reads(inExcel)) {
+            m_wrong << QStringLiteral("%1: Excel shows %2 (format %3)")
+                           .arg(where, inExcel, cell.format);
         }
     }
 
