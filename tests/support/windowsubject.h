@@ -10,7 +10,6 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDialog>
-#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 
@@ -61,22 +60,15 @@ inline bool toChoose(QWidget &list, bool empty)
     return true;
 }
 
-// Chooses in every list of `form` that shows no choice yet the first entry naming one of
-// `names`, else its entry `row` (or its last); in every lookup box without a key its record
-// `row` (or its last).
-inline void chooseLists(QWidget &form, const QStringList &names, int row)
+// Chooses in every list of `form` that shows no choice yet its entry `row` (or its last); in
+// every lookup box without a key its record `row` (or its last).
+inline void chooseLists(QWidget &form, int row)
 {
     for (QComboBox *list : form.findChildren<QComboBox *>()) {
         if (!list->isVisible() || !list->isEnabled() || list->count() == 0 ||
             !toChoose(*list, list->currentIndex() < 0 || list->currentText().trimmed().isEmpty()))
             continue;
-        int pick = std::min(row, list->count() - 1);
-        for (int i = 0; i < list->count(); ++i)
-            if (names.contains(list->itemText(i).trimmed())) {
-                pick = i;
-                break;
-            }
-        list->setCurrentIndex(pick);
+        list->setCurrentIndex(std::min(row, list->count() - 1));
     }
     for (TQLDBLookupControl *lookup : form.findChildren<TQLDBLookupControl *>()) {
         DataSet *rows = lookup->ListSource();
@@ -99,13 +91,13 @@ inline void widenPeriod(QWidget &form, const QDate &from)
 // Gives `form` its subject as an operator would: a period (two date boxes) widened to start
 // at `from`, the contract or customer picked through its "..." (answered as answerPickers()
 // set), and its lists chosen as chooseLists() does with `row`.
-inline void give(QWidget &form, const QDate &from, const QStringList &names, int row = 0)
+inline void give(QWidget &form, const QDate &from, int row = 0)
 {
     widenPeriod(form, from);
     for (QAbstractButton *pick : form.findChildren<QAbstractButton *>())
         if (pick->text() == QStringLiteral("...") && pick->isVisible() && pick->isEnabled())
             pick->click();
-    chooseLists(form, names, row);
+    chooseLists(form, row);
     QCoreApplication::processEvents();
 }
 

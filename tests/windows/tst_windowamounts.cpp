@@ -280,7 +280,7 @@ private slots:
         // The period reaches back to the older data; the team, person, plate or warehouse a
         // window asks for is chosen before its command.
         windowsubject::widenPeriod(*form, QDate(2024, 1, 1));
-        windowsubject::chooseLists(*form, {}, 0);
+        windowsubject::chooseLists(*form, 0);
         m_wrong.clear();
         windowsubject::press(*form);
         checkGrids(*form, {});

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
+#include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <memory>
@@ -174,7 +175,7 @@ private slots:
         // business the window shows.
         QStringList pressed;
         for (m_pickRow = 0; m_pickRow < 6; ++m_pickRow) {
-            windowsubject::give(*form, c.from, {}, m_pickRow);
+            windowsubject::give(*form, c.from, m_pickRow);
             pressed = windowsubject::press(*form);
             if (showsFigures(*form) || !chooses(*form))
                 break;
