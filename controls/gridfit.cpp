@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QRegularExpression>
 
 namespace
 {
@@ -15,33 +16,52 @@ namespace
 constexpr int RowsMeasured = 500;
 constexpr int Padding = 10;
 
+// A figure as a cell shows it: digits with separators and places, a sign, a currency or a
+// percent sign; codes and dates are no figures.
+bool isFigure(const QString &text)
+{
+    static const QRegularExpression figure(
+        QStringLiteral("^[-+]?[¥￥$]?(\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d+)?%?$"));
+    return figure.match(text.trimmed()).hasMatch();
+}
+
 // How wide a column must be to show its cells and its footer whole: texts by the cell font,
 // money in ledger boxes by the boxes its digits take.
 class ColumnMeasure
 {
 public:
     explicit ColumnMeasure(TQLCustomDBGrid &grid)
-        : m_grid(grid), m_cells(grid.font()), m_footer(grid.FooterFont())
+        : m_grid(grid)
     {
     }
 
-    int width(int c) const
+    // With `figuresOnly` the texts that are no figure, and footers without a number, are
+    // left out.
+    int width(int c, bool figuresOnly = false) const
     {
         TQLColumn *column = m_grid.Columns().GetColumn(c);
         const bool ledger = m_grid.OptionsEx().testFlag(dgCurrencyView) && m_grid.IsMoneyColumn(c);
         const QAbstractItemModel *model = m_grid.model();
         int width = 0;
         const int rows = qMin(model->rowCount(), RowsMeasured);
+        // The cells are drawn in their column's font.
+        const QFontMetrics cells(column->Font());
         for (int r = 0; r < rows; ++r) {
             const QModelIndex cell = model->index(r, c);
+            const QString text = cell.data().toString();
+            if (figuresOnly && !isFigure(text))
+                continue;
             width = qMax(width, ledger ? digitsWidth(cell.data(DataSetModel::ValueRole))
-                                       : m_cells.horizontalAdvance(cell.data().toString()));
+                                       : cells.horizontalAdvance(text));
         }
+        const QFontMetrics footer(column->Footer()->Font());
         for (int f = 0; f < m_grid.FooterRowCount(); ++f) {
             const QString text = m_grid.GetFooterText(f, column);
             const std::optional<Decimal> number = digitview::FooterNumber(text);
+            if (figuresOnly && !number && !isFigure(text.section(u'：', -1)))
+                continue;
             width = qMax(width, ledger && number ? boxes(digitview::Digits(number))
-                                                 : m_footer.horizontalAdvance(text));
+                                                 : footer.horizontalAdvance(text));
         }
         return width;
     }
@@ -57,8 +77,6 @@ private:
     }
 
     TQLCustomDBGrid &m_grid;
-    QFontMetrics m_cells;
-    QFontMetrics m_footer;
 };
 
 } // namespace
@@ -99,4 +117,18 @@ void KeepColumnsFitted(TQLCustomDBGrid &grid, int maxWidth)
             rows, &DataSetModel::dataSetReset, &grid,
             [&grid, maxWidth] { FitColumnsToContents(grid, maxWidth); }, Qt::QueuedConnection);
     FitColumnsToContents(grid, maxWidth);
+}
+
+void WidenColumnsToFigures(TQLCustomDBGrid &grid)
+{
+    TQLDBGridColumns &columns = grid.Columns();
+    if (!grid.model())
+        return;
+    const ColumnMeasure measure(grid);
+    for (int c = 0; c < columns.Count() && c < grid.model()->columnCount(); ++c) {
+        TQLColumn *column = columns.GetColumn(c);
+        const int figures = measure.width(c, true);
+        if (figures > 0 && column->Width() < figures + Padding)
+            column->SetWidth(figures + Padding);
+    }
 }

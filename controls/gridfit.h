@@ -13,3 +13,8 @@ void FitColumnsToContents(TQLCustomDBGrid &grid, int maxWidth = 0);
 // Fits `grid`'s columns each time its rows are read anew (a search, a refresh), so a list
 // whose texts are not known when its window is made still shows them whole.
 void KeepColumnsFitted(TQLCustomDBGrid &grid, int maxWidth = 0);
+
+// Widens every column of `grid` whose cells (the first few hundred rows) or footer show
+// figures to the widest of them, so that no figure shows cut ("3,707,8…"); a column already
+// wide enough, and the other columns, keep their widths.
+void WidenColumnsToFigures(TQLCustomDBGrid &grid);

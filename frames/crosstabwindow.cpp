@@ -1,6 +1,7 @@
 #include "crosstabwindow.h"
 
 #include "grid.h"
+#include "gridfit.h"
 #include "gridcolumnsetup.h"
 #include "gridprinter.h"
 #include "memtable.h"
@@ -182,6 +183,9 @@ void CrossTabWindow::showTable(const CrossTab &table)
     Grid1DB->SetBands(bands);
     Grid1DB->SetDataSet(m_table.get());
     Grid1DB->RecalcFooters();
+    // A quantity column is made narrow for the many material names; a figure wider than it
+    // widens it rather than show cut.
+    WidenColumnsToFigures(*Grid1DB);
 }
 
 void CrossTabWindow::addVariables(TFormF_print &printer, const ReportConditions &shown) const

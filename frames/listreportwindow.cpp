@@ -1,6 +1,7 @@
 #include "listreportwindow.h"
 
 #include "grid.h"
+#include "gridfit.h"
 #include "gridcolumnsetup.h"
 #include "messages.h"
 #include "popups.h"
@@ -49,7 +50,7 @@ void ListReportWindow::ListRows::openData()
 
 // Columns sized for a declared 100 characters would push the figures out of sight: the text
 // columns give way, down to their captions, until every column shows in the grid; a total
-// keeps the width its footer needs.
+// keeps the width its footer needs, and a column of figures the width of its widest.
 void ListReportWindow::fitColumns()
 {
     TQLDBGridColumns &columns = QLDBGrid1->Columns();
@@ -66,6 +67,8 @@ void ListReportWindow::fitColumns()
         for (int i = 0; i < columns.Count(); ++i)
             if (columns[i]->Footer()->ValueType() != fvtSum)
                 columns[i]->SetWidth(std::min(columns[i]->Width(), cap));
+    // A figure is never cut: its column is as wide as the widest it shows, footer included.
+    WidenColumnsToFigures(*QLDBGrid1);
 }
 
 void ListReportWindow::Run()

@@ -2,6 +2,7 @@
 #include "accountregistration.h"
 #include "clock.h"
 #include "contractpickers.h"
+#include "cutfigures.h"
 #include "fieldlinks.h"
 #include "loginpassword.h"
 #include "menutable.h"
@@ -243,6 +244,28 @@ private slots:
                                      "缴费方式：银行转账", "HT001", "1,000.00", "-1,000.00"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(!text.contains(QStringLiteral("HT002")));
+    }
+
+    // Sums in the millions show whole in the summary's cells and footer, whatever width its
+    // columns were declared with.
+    void summaryFiguresWhole_data() { addBackendRows(); }
+    void summaryFiguresWhole()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ReceiptServer db(backend);
+        db.receipt(ReceiptServer::Leased, QDate(2024, 3, 1), 2, 2, "3707833.45");
+        db.receipt(ReceiptServer::Subleased, QDate(2024, 3, 2), 2, 1, "1234567.89");
+        db.receipt(ReceiptServer::Leased, QDate(2024, 3, 3), 1, 2, "800");
+        ShownMessages boxes;
+        TFormKHsfkhzb w(*db.data);
+        w.resize(500, 300);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.StartBox->setDate(QDate(2024, 3, 1));
+        w.Run();
+        QCOMPARE(boxes.texts, QStringList());
+        QVERIFY(w.ListQuery().recordCount() > 0);
+        QCOMPARE(cutFigures(*w.QLDBGrid1), QStringList());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "currentstockwindows.h"
+#include "cutfigures.h"
 #include "grid.h"
 #include "printedtexts.h"
 #include "report.h"
@@ -180,6 +181,8 @@ void TestCurrentStock::detailShowsEachSpecification()
                      rowFigures(rows, {"js", "sl", "zl", "fy"}));
     }
     QCOMPARE(shown, expected);
+    // Weights of five places and values in the thousands show whole, footers too.
+    QCOMPARE(cutFigures(*window.QLDBGrid1), QStringList());
 }
 
 void TestCurrentStock::summaryPrintsTheWarehouseShown()

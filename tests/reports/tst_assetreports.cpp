@@ -1,6 +1,7 @@
 #include "assetledgers.h"
 #include "assetlists.h"
 #include "clock.h"
+#include "cutfigures.h"
 #include "grid.h"
 #include "gridprinter.h"
 #include "gridprintsite.h"
@@ -180,6 +181,8 @@ private slots:
     void lists();
     void ledgers_data();
     void ledgers();
+    void ledgerFiguresWhole_data() { addBackendRows(); }
+    void ledgerFiguresWhole();
     void businessSummary_data() { addBackendRows(); }
     void businessSummary();
     void specificationUsage_data() { addBackendRows(); }
@@ -411,6 +414,24 @@ void TestAssetReports::ledgers()
     QCOMPARE(shownTable(w.MemData()), QStringList{table.first()});
     TFormF_print printer(*db.data);
     QVERIFY(!w.PreparePrint(printer));
+}
+
+// A net of several places shows whole in the ledger's narrow material columns, in its cells
+// and its footer.
+void TestAssetReports::ledgerFiguresWhole()
+{
+    QFETCH(TestServer::Backend, backend);
+    LedgerServer &db = m_ledgerServers.of(backend);
+    db.rado().exec("update clbz set cs=199.4567 where clgg_bh=:s", {{"s", db.tube3}});
+    AssetLedgerWindow w(*db.data, member(assetLedgers(), "TCKHzbCZMXZ"));
+    w.resize(500, 300);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Run();
+    db.rado().exec("update clbz set cs=3 where clgg_bh=:s", {{"s", db.tube3}});
+    QVERIFY2(shownTable(w.MemData()).join(u'|').contains(QStringLiteral("1196.7402")),
+             qPrintable(shownTable(w.MemData()).join(u'\n')));
+    QCOMPARE(cutFigures(*w.Grid1DB), QStringList());
 }
 
 // Since the beginning, contracts with an empty settlement flag too: 0 under 在租 where issues
