@@ -21,9 +21,8 @@ using Subject = AccountReportWindow::Subject;
 using Chosen = AccountReportWindow::Chosen;
 using TeamKind = teamstatements::Kind;
 
-const char *const AmountTotal = "合计：0,0.00";
-const char *const Quantity = "#,##0.####";
-const char *const Count = "笔数：0";
+const char *const Total = "合计：";
+const char *const Entries = "笔数：";
 
 bool aboutTeam(Subject subject)
 {
@@ -87,9 +86,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          {{"fkdbh", "单据编号"},
           {"kpr", "开票人"},
           {"jsr", "经手人"},
-          {"rq", "开票日期", Footer::None, nullptr, "yyyy-MM-dd"},
-          GridColumn{"fkje", "奖罚金额", Footer::Sum, nullptr, {}, AmountTotal}.holding(
-              Figure::Money),
+          GridColumn{"rq", "开票日期"}.holding(Figure::Date),
+          GridColumn{"fkje", "奖罚金额", Footer::Sum}.holding(Figure::Money).labelled(Total),
           {"pzh", "赁证号"},
           {"fkyy", "奖罚原因"}},
          [](const Chosen &object, const internalaccounts::Period &period) {
@@ -104,8 +102,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          ReportWindow::Period::WholeMonth,
          {{"fk_mc", "名称"},
           {"lx", "角色"},
-          GridColumn{"fk", "奖罚", Footer::Sum, nullptr, {}, AmountTotal}.holding(Figure::Money),
-          GridColumn{"bs", "笔数", Footer::Sum, nullptr, "0", Count}.holding(Figure::Count)},
+          GridColumn{"fk", "奖罚", Footer::Sum}.holding(Figure::Money).labelled(Total),
+          GridColumn{"bs", "笔数", Footer::Sum}.holding(Figure::Count).labelled(Entries)},
          [](const Chosen &, const internalaccounts::Period &period) {
              return internalaccounts::rewardSummary(period);
          },
@@ -119,10 +117,10 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          "内部借发费用清单",
          ReportWindow::Period::WholeMonth,
          {{"djbh", "单据编号"},
-          {"rq", "日期", Footer::None, nullptr, "yyyy-MM-dd"},
+          GridColumn{"rq", "日期"}.holding(Figure::Date),
           {"kpr", "开票人"},
           {"jsr", "经手人"},
-          GridColumn{"jh", "费用", Footer::Sum, nullptr, {}, AmountTotal}.holding(Figure::Money),
+          GridColumn{"jh", "费用", Footer::Sum}.holding(Figure::Money).labelled(Total),
           {"pzh", "赁证号"},
           {"bz", "备注"}},
          [](const Chosen &person, const internalaccounts::Period &period) {
@@ -150,14 +148,14 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          5101,
          "内部装卸材料清单",
          ReportWindow::Period::WholeMonth,
-         {{"rq", "日期", Footer::None, nullptr, "yyyy-MM-dd"},
+         {GridColumn{"rq", "日期"}.holding(Figure::Date),
           {"djbh", "单据编号"},
-          {"lb", "费用类别", Footer::Count, nullptr, nullptr, Count},
+          GridColumn{"lb", "费用类别", Footer::Count}.labelled(Entries),
           {"clmc", "材料名称"},
           {"clgg", "材料规格"},
-          GridColumn{"sl", "件数", Footer::None, nullptr, Quantity}.holding(Figure::Quantity),
+          GridColumn{"sl", "件数"}.holding(Figure::Quantity),
           {"fldw", "单位"},
-          GridColumn{"sl_cs", "数量", Footer::None, nullptr, Quantity}.holding(Figure::Quantity),
+          GridColumn{"sl_cs", "数量"}.holding(Figure::Quantity),
           {"jsdw", "结算单位"}},
          &teamStatement<TeamKind::LoadingList>,
          &teamRows<TeamKind::LoadingList>},
@@ -168,13 +166,12 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          "内部装卸费对帐单",
          ReportWindow::Period::WholeMonth,
          {{"clmc", "材料名称"},
-          {"lb", "费用类别", Footer::Count, nullptr, nullptr, Count},
-          GridColumn{"js", "件数", Footer::None, nullptr, Quantity}.holding(Figure::Quantity),
-          GridColumn{"sl", "数量", Footer::None, nullptr, Quantity}.holding(Figure::Quantity),
-          GridColumn{"fybz", "件单位价格", Footer::None, nullptr, "0.00##"}.holding(Figure::Price),
-          GridColumn{"js_fybz", "数量单位价格", Footer::None, nullptr, "0.00##"}.holding(
-              Figure::Price),
-          GridColumn{"hj", "小计", Footer::Sum, nullptr, {}, AmountTotal}.holding(Figure::Money)},
+          GridColumn{"lb", "费用类别", Footer::Count}.labelled(Entries),
+          GridColumn{"js", "件数"}.holding(Figure::Quantity),
+          GridColumn{"sl", "数量"}.holding(Figure::Quantity),
+          GridColumn{"fybz", "件单位价格"}.holding(Figure::Price),
+          GridColumn{"js_fybz", "数量单位价格"}.holding(Figure::Price),
+          GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money).labelled(Total)},
          &teamStatement<TeamKind::LoadingFees>,
          &teamRows<TeamKind::LoadingFees>},
         {"TFormNbxlqd",
@@ -183,11 +180,11 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          5991,
          "内部修理材料清单",
          ReportWindow::Period::WholeMonth,
-         {{"rq", "日期", Footer::None, nullptr, "yyyy-MM-dd"},
+         {GridColumn{"rq", "日期"}.holding(Figure::Date),
           {"djbh", "单据编号"},
           {"clmc", "材料名称"},
-          {"zflx", "修理项目", Footer::Count, nullptr, nullptr, Count},
-          GridColumn{"sl", "数量", Footer::None, nullptr, Quantity}.holding(Figure::Quantity),
+          GridColumn{"zflx", "修理项目", Footer::Count}.labelled(Entries),
+          GridColumn{"sl", "数量"}.holding(Figure::Quantity),
           {"dwmc", "单位"}},
          &teamStatement<TeamKind::RepairList>,
          &teamRows<TeamKind::RepairList>},
@@ -199,12 +196,11 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          "内部修理材料清单",
          ReportWindow::Period::WholeMonth,
          {{"clmc", "材料名称"},
-          {"zflx", "修理项目", Footer::Count, nullptr, nullptr, Count},
-          GridColumn{"sl", "数量", Footer::None, nullptr, Quantity}.holding(Figure::Quantity),
+          GridColumn{"zflx", "修理项目", Footer::Count}.labelled(Entries),
+          GridColumn{"sl", "数量"}.holding(Figure::Quantity),
           {"dwmc", "单位"},
-          GridColumn{"fybz", "单价", Footer::None, nullptr, GridColumn::PriceFormat}.holding(
-              Figure::Price),
-          GridColumn{"hj", "小计", Footer::Sum, nullptr, {}, AmountTotal}.holding(Figure::Money)},
+          GridColumn{"fybz", "单价"}.holding(Figure::Price),
+          GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money).labelled(Total)},
          &teamStatement<TeamKind::RepairFees>,
          &teamRows<TeamKind::RepairFees>},
     };

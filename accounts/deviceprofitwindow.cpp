@@ -2,8 +2,8 @@
 
 #include "clock.h"
 #include "datebox.h"
+#include "figureformat.h"
 #include "grid.h"
-#include "gridcolumn.h"
 #include "gridprinter.h"
 #include "rentvalues.h"
 #include "tdata.h"
@@ -65,7 +65,7 @@ void TFormDxsbxyb::showColumns()
             field, title,
             field == QLatin1String("hj") ? -1 : DeviceProfitTable::columnWidth(title));
         column->Footer()->SetValueType(fvtSum);
-        column->Footer()->SetDisplayFormat(GridColumn::formatOf(Figure::Money));
+        column->Footer()->SetDisplayFormat(figureformat::patternOf(Figure::Money));
     }
     Grid1DB->SetDataSet(&m_table.rows());
     Grid1DB->RecalcFooters();

@@ -32,11 +32,10 @@ ReportWindow::Setup freightSetup(bool plateFirst)
 
 TFormNbyfmx::TFormNbyfmx(Tdata &data, QWidget *parent)
     : ReportWindow(data, {"内部运费清单", "统计", "关闭"},
-                   {{"rq", "运送日期", Footer::None, nullptr, "yyyy-MM-dd"},
+                   {GridColumn{"rq", "运送日期"}.holding(Figure::Date),
                     {"djbh", "单据编号", Footer::Count},
                     GridColumn{"zl", "运送重量"}.holding(Figure::Weight),
-                    GridColumn{"yf", "运费", Footer::Sum, nullptr, {}, "合计：0,0.00"}.holding(
-                        Figure::Money),
+                    GridColumn{"yf", "运费", Footer::Sum}.holding(Figure::Money).labelled("合计："),
                     {"ysmdd", "运送目的地"}},
                    5011, freightSetup(true), nullptr, parent),
       m_vehicles(&data.RADO())

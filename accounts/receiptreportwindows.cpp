@@ -16,31 +16,29 @@
 #include <QPushButton>
 
 TFormKhsfkqd::TFormKhsfkqd(Tdata &data, Tmain *main, QWidget *parent)
-    : ReportWindow(data, {"客户收、付款清单", "统计", "关闭"},
-                   {{"jf_bh", "编号"},
-                    {"jfrq", "缴费日期", Footer::Count, nullptr, "yyyy-MM-dd"},
-                    {"kpr", "开票人"},
-                    {"bzh", "凭证号"},
-                    {"szlx", "收支类型"},
-                    // The amounts show as entered; their total is the signed sum.
-                    {.field = "fy",
-                     .caption = "金额",
-                     .footer = Footer::Sum,
-                     .format = "#,##0.00",
-                     .footerFormat = "合计:0,0.00",
-                     .sumField = "js_fy",
-                     .kind = Figure::Money},
-                    {"lx", "缴费类型"},
-                    {"bz", "备注"}},
-                   7003,
-                   {.period = Period::MonthToDate,
-                    .contracts = Contracts::Any,
-                    .contractCheckedFirst = true},
-                   nullptr, parent),
+    : ReportWindow(
+          data, {"客户收、付款清单", "统计", "关闭"},
+          {{"jf_bh", "编号"},
+           GridColumn{"jfrq", "缴费日期", Footer::Count}.holding(Figure::Date).labelled("笔数："),
+           {"kpr", "开票人"},
+           {"bzh", "凭证号"},
+           {"szlx", "收支类型"},
+           // The amounts show as entered; their total is the signed sum.
+           {.field = "fy",
+            .caption = "金额",
+            .footer = Footer::Sum,
+            .sumField = "js_fy",
+            .kind = Figure::Money,
+            .footerLabel = "合计:"},
+           {"lx", "缴费类型"},
+           {"bz", "备注"}},
+          7003,
+          {.period = Period::MonthToDate,
+           .contracts = Contracts::Any,
+           .contractCheckedFirst = true},
+          nullptr, parent),
       m_main(main)
 {
-    TQLColumn *dates = QLDBGrid1->Columns()[1];
-    dates->Footer()->SetDisplayFormat(QStringLiteral("笔数：0"));
     connect(QLDBGrid1, &QAbstractItemView::doubleClicked, this, &TFormKhsfkqd::OpenVoucher);
     RunButton->setDefault(true);
     resize(900, 520);

@@ -28,16 +28,14 @@ int CurrentStockWindow::selectedWarehouse() const
 }
 
 TClkc::TClkc(Tdata &data, QWidget *parent)
-    : CurrentStockWindow(
-          data, "材料当前库存汇总表",
-          {{"clmc", "材料名称"},
-           GridColumn{"sl", "数量"}.holding(Figure::Quantity),
-           {"jsdw", "单位", Footer::Text, "累计吨数："},
-           GridColumn{"zl", "重量(吨)", Footer::Sum}.holding(Figure::Weight),
-           GridColumn{"cljz", "单价", Footer::Text, "合计：", GridColumn::PriceFormat}.holding(
-               Figure::Price),
-           GridColumn{"fy", "金额", Footer::Sum}.holding(Figure::Money)},
-          printedtemplates::StockSummary, parent)
+    : CurrentStockWindow(data, "材料当前库存汇总表",
+                         {{"clmc", "材料名称"},
+                          GridColumn{"sl", "数量"}.holding(Figure::Quantity),
+                          {"jsdw", "单位", Footer::Text, "累计吨数："},
+                          GridColumn{"zl", "重量(吨)", Footer::Sum}.holding(Figure::Weight),
+                          GridColumn{"cljz", "单价", Footer::Text, "合计："}.holding(Figure::Price),
+                          GridColumn{"fy", "金额", Footer::Sum}.holding(Figure::Money)},
+                         printedtemplates::StockSummary, parent)
 {
     filterBar()->addStretch();
 }
@@ -68,18 +66,17 @@ void TClkc::handReport()
 }
 
 TinputClmc::TinputClmc(Tdata &data, QWidget *parent)
-    : CurrentStockWindow(
-          data, "材料当前库存明细表",
-          {{"clmc", "材料名称"},
-           {"clgg", "材料规格"},
-           GridColumn{"js", "件数"}.holding(Figure::Quantity),
-           {"fldw", "单位", Footer::Text, "合计："},
-           GridColumn{"sl", "数量", Footer::Sum}.holding(Figure::Quantity),
-           {"jsdw", "单位"},
-           GridColumn{"zl", "重量(吨)", Footer::Sum}.holding(Figure::Weight),
-           GridColumn{"cljz", "单价", {}, {}, GridColumn::PriceFormat}.holding(Figure::Price),
-           GridColumn{"fy", "费用", Footer::Sum}.holding(Figure::Money)},
-          printedtemplates::StockDetail, parent)
+    : CurrentStockWindow(data, "材料当前库存明细表",
+                         {{"clmc", "材料名称"},
+                          {"clgg", "材料规格"},
+                          GridColumn{"js", "件数"}.holding(Figure::Quantity),
+                          {"fldw", "单位", Footer::Text, "合计："},
+                          GridColumn{"sl", "数量", Footer::Sum}.holding(Figure::Quantity),
+                          {"jsdw", "单位"},
+                          GridColumn{"zl", "重量(吨)", Footer::Sum}.holding(Figure::Weight),
+                          GridColumn{"cljz", "单价"}.holding(Figure::Price),
+                          GridColumn{"fy", "费用", Footer::Sum}.holding(Figure::Money)},
+                         printedtemplates::StockDetail, parent)
 {
     filterBar()->addWidget(new QLabel(QStringLiteral("材料名称")));
     ComboBox2 = new MaterialList(data);

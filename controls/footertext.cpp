@@ -12,18 +12,13 @@ QString SumText(const Field &field, const Decimal &value)
 {
     switch (field.type()) {
     case FieldType::Integer:
-        if (!field.displayFormat().isEmpty())
-            return displayformat::formatNumber(value, field.displayFormat());
-        return value.rounded(0).toString();
     case FieldType::Decimal:
     case FieldType::Money:
     case FieldType::Float:
-        if (!field.displayFormat().isEmpty())
-            return displayformat::formatNumber(value, field.displayFormat());
-        if (field.currency())
-            return displayformat::formatCurrency(value);
-        if (field.type() == FieldType::Money)
-            return displayformat::formatMoney(value);
+        if (const QString pattern = field.shownFormat(); !pattern.isEmpty())
+            return displayformat::formatNumber(value, pattern);
+        if (field.type() == FieldType::Integer)
+            return value.rounded(0).toString();
         return value.toGeneralString();
     default:
         return QStringLiteral("0");

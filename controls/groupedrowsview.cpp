@@ -109,8 +109,10 @@ void GroupedRowsView::Rebuild()
             for (int c = 0; c < count && f; ++c) {
                 if (columns[c]->GetField() != under)
                     continue;
+                // A sum of a field of no kind of its own shows as the column's figures do.
+                const Field &shownAs = f->figure() == Figure::None && under ? *under : *f;
                 sums[c]->setText(s.format.isEmpty()
-                                     ? footertext::SumText(*f, g.sums[i])
+                                     ? footertext::SumText(shownAs, g.sums[i])
                                      : displayformat::formatNumber(g.sums[i], s.format));
                 sums[c]->setTextAlignment(columns[c]->Alignment() | Qt::AlignVCenter);
             }

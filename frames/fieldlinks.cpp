@@ -6,6 +6,7 @@
 #include "displayformat.h"
 #include "field.h"
 #include "fieldvalue.h"
+#include "figureformat.h"
 #include "messages.h"
 #include "moneycolumn.h"
 
@@ -262,7 +263,7 @@ bool FieldLinks::showsMoney(const Field &field) const
 QString FieldLinks::amount(const Field &field)
 {
     return displayformat::formatNumber(fieldvalue::toDecimal(field.value()),
-                                       moneycolumn::shownFormat(field.displayFormat()));
+                                       figureformat::patternOf(Figure::Money));
 }
 
 // An amount edit changes between its two forms as the operator enters and leaves it. The

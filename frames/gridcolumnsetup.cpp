@@ -9,46 +9,25 @@
 namespace
 {
 
-// Whether the field's format changed.
-bool showIn(Field &field, const QString &format)
-{
-    if (field.displayFormat() == format)
-        return false;
-    field.setDisplayFormat(format);
-    return true;
-}
-
-// The cells show in the column's format from the time the grid's rows are read; the fields of
-// a query exist only then. A column that says what its figures are shows them as that kind
-// shows, in the cells and in the sum under them, unless it gives a format of its own. A sum adds
-// its figures as the column shows them, also a sum of another field, so that the column adds up by
-// hand to its footer on the first run as on every other: a format given after the rows were first
-// summed sums them again.
-void formatCells(TQLCustomDBGrid &grid, const GridColumn &c)
+// The cells show as the column's kind shows its figures from the time the grid's rows are read;
+// the fields of a query exist only then. A sum adds its figures as the column shows them, also
+// a sum of another field, so that the column adds up by hand to its footer on the first run as
+// on every other: a kind given after the rows were first summed sums them again.
+void describeCells(TQLCustomDBGrid &grid, const GridColumn &c)
 {
     DataSet *rows = grid.GetDataSet();
-    if (!rows)
+    if (!rows || c.kind == Figure::None)
         return;
     const auto apply = [grid = QPointer(&grid), c](DataSet &d) {
-        Field *f = d.findField(c.field);
-        if (!f)
-            return;
         bool changed = false;
-        if (c.kind != Figure::None) {
+        for (const QString &name : {QString(c.field), QString(c.sumField)}) {
+            Field *f = name.isEmpty() ? nullptr : d.findField(name);
+            if (!f || f->figure() == c.kind)
+                continue;
             f->setFigure(c.kind);
-            changed = showIn(*f, c.shownFormat());
-        } else if (!c.format.isEmpty()) {
-            changed = showIn(*f, c.cellFormat());
-        } else if (f->displayFormat().isEmpty()) {
-            // A stored column of a table shows as the schema declares it.
-            changed = showIn(*f, GridColumn::formatOf(f->figure()));
+            changed = true;
         }
-        if (c.footer != GridColumn::Footer::Sum || !grid)
-            return;
-        if (Field *summed = c.sumField.isEmpty() ? nullptr : d.findField(c.sumField);
-            summed && summed->displayFormat().isEmpty() && !f->displayFormat().isEmpty())
-            changed = showIn(*summed, f->displayFormat()) || changed;
-        if (changed)
+        if (changed && grid)
             grid->RecalcFooters();
     };
     rows->events().afterOpen.add(apply);
@@ -80,13 +59,11 @@ TQLColumn *addGridColumn(TQLCustomDBGrid &grid, const GridColumn &c)
         footer->SetValue(c.footerText);
         break;
     }
-    // A sum shows in the cells' format unless it has its own, also before any row is read; a
-    // sum of another field adds that field's figures as the cells show theirs.
-    if (!c.footerFormat.isEmpty())
-        footer->SetDisplayFormat(c.footerFormat);
-    else if (c.footer == GridColumn::Footer::Sum && !c.sumFormat().isEmpty())
-        footer->SetDisplayFormat(c.sumFormat());
-    formatCells(grid, c);
+    // A sum shows as its kind shows, also before any row is read; a sum of another field adds
+    // that field's figures as the column's cells show theirs.
+    if (const QString format = c.footerFormat(); !format.isEmpty())
+        footer->SetDisplayFormat(format);
+    describeCells(grid, c);
     return column;
 }
 

@@ -50,7 +50,6 @@ SummaryColumn amount(const char *field, const char *caption, int width,
              {.field = field,
               .caption = caption,
               .footer = GridColumn::Footer::Sum,
-              .format = "#,##0.00",
               .width = width,
               .kind = Figure::Money}},
             label};
@@ -79,7 +78,7 @@ const SummaryBand bands[] = {
 const QList<SummaryColumn> hiddenFields = {
     {{FieldType::Date, 0, {"jsrq"}}, "结算时间"},
     {{FieldType::Text, 30, {"dabh"}}, "档案袋编号"},
-    {{FieldType::Money, 0, {.field = "zjh", .format = "#,##0.00"}}},
+    {{FieldType::Money, 0, {.field = "zjh", .kind = Figure::Money}}},
 };
 
 void addField(MemTable &table, const SummaryColumn &c)

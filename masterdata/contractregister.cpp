@@ -231,21 +231,19 @@ QWidget *TFormhtList::buildNavigator(Query &rows, const std::function<void()> &r
 
 QWidget *TFormhtList::buildPricesPage()
 {
-    QLDBGrid1 = buildGrid(
-        m_contract->rents(),
-        {{"F_clmc", "材料名称"},
-         GridColumn{"zjjg", "日租金", {}, {}, GridColumn::PriceFormat}.holding(Figure::Price),
-         GridColumn{"yzlsl", "约租量"}.holding(Figure::Quantity),
-         GridColumn{"jz", "单位价值", {}, {}, GridColumn::PriceFormat}.holding(Figure::Price),
-         {"F_jsdw", "单位"},
-         GridColumn{"mdsl", "每吨数量"}.holding(Figure::Price)});
-    QLDBGrid2 = buildGrid(
-        m_contract->lossPrices(),
-        {{"F_clmc", "材料名称"},
-         {"F_xlxm", "收费类型"},
-         GridColumn{"xljg", "单价", {}, {}, GridColumn::PriceFormat}.holding(Figure::Price),
-         {"F_dw", "单位"},
-         {"F_lbmc", "类别"}});
+    QLDBGrid1 =
+        buildGrid(m_contract->rents(), {{"F_clmc", "材料名称"},
+                                        GridColumn{"zjjg", "日租金"}.holding(Figure::Price),
+                                        GridColumn{"yzlsl", "约租量"}.holding(Figure::Quantity),
+                                        GridColumn{"jz", "单位价值"}.holding(Figure::Price),
+                                        {"F_jsdw", "单位"},
+                                        GridColumn{"mdsl", "每吨数量"}.holding(Figure::Price)});
+    QLDBGrid2 =
+        buildGrid(m_contract->lossPrices(), {{"F_clmc", "材料名称"},
+                                             {"F_xlxm", "收费类型"},
+                                             GridColumn{"xljg", "单价"}.holding(Figure::Price),
+                                             {"F_dw", "单位"},
+                                             {"F_lbmc", "类别"}});
     for (TQLDBGrid *grid : {QLDBGrid1, QLDBGrid2})
         grid->SetOptionsEx(grid->OptionsEx() | dgAutoWidth);
     // Materials are found by their initials; a charge of the catalogue shows its type, unit
@@ -299,16 +297,15 @@ QWidget *TFormhtList::buildDatedPage()
     layout->addWidget(buildNavigator(m_contract->datedRents(), [this] {
         m_contract->removeDatedRent(LeaseContract::Removal::Navigator);
     }));
-    QLDBGrid3 = buildGrid(
-        m_contract->datedRents(),
-        {{"F_clmc", "材料名称"},
-         {"ksrq", "开始日期"},
-         {"jsrq", "结束日期"},
-         GridColumn{"zjjg", "日租金", {}, {}, GridColumn::PriceFormat}.holding(Figure::Price),
-         GridColumn{"yzlsl", "约租量"}.holding(Figure::Quantity),
-         GridColumn{"jz", "单位价值", {}, {}, GridColumn::PriceFormat}.holding(Figure::Price),
-         {"F_jsdw", "单位"},
-         GridColumn{"mdsl", "每吨数量"}.holding(Figure::Price)});
+    QLDBGrid3 = buildGrid(m_contract->datedRents(),
+                          {{"F_clmc", "材料名称"},
+                           {"ksrq", "开始日期"},
+                           {"jsrq", "结束日期"},
+                           GridColumn{"zjjg", "日租金"}.holding(Figure::Price),
+                           GridColumn{"yzlsl", "约租量"}.holding(Figure::Quantity),
+                           GridColumn{"jz", "单位价值"}.holding(Figure::Price),
+                           {"F_jsdw", "单位"},
+                           GridColumn{"mdsl", "每吨数量"}.holding(Figure::Price)});
     ColumnLookup(QLDBGrid3, 0, QStringLiteral("F_clmc"), QStringLiteral("clmc;jsdw"), 15);
     for (int c : {1, 2}) {
         TQLColumn *column = QLDBGrid3->Columns().GetColumn(c);

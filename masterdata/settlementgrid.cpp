@@ -19,12 +19,11 @@ const QList<TableColumn> statementColumns = {
      {.field = "jh",
       .caption = "金额",
       .footer = GridColumn::Footer::Sum,
-      .format = "#,##0.00",
-      .footerFormat = "合计：#,##0.00",
       .width = 110,
       .sumField = "hj",
-      .kind = Figure::Money}},
-    {FieldType::Money, 0, {.field = "hj", .format = "#,##0.00", .kind = Figure::Money}},
+      .kind = Figure::Money,
+      .footerLabel = "合计："}},
+    {FieldType::Money, 0, {.field = "hj", .kind = Figure::Money}},
 };
 
 } // namespace

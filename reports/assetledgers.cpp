@@ -52,7 +52,7 @@ void AssetLedgerWindow::layOut(CrossTab &table) const
                                                 ? QStringList{"htbh", "dwmc", "gcmc", "lxr"}
                                                 : QStringList{"htbh", "dwmc"});
     table.addFamily(QStringLiteral("FFclmc_"), assetledgers::headingsOf(m_materials, true),
-                    Figure::Quantity, {}, MaterialColumnWidth);
+                    Figure::Quantity, MaterialColumnWidth);
 }
 
 bool AssetLedgerWindow::build(CrossTab &table, const ReportConditions &conditions)
@@ -97,7 +97,7 @@ void TFormYwfshzb::layOut(CrossTab &table) const
     table.addFamily(QStringLiteral("FFsl_clmc_"), assetledgers::headingsOf(m_rented, false),
                     Figure::Quantity);
     table.addFamily(QStringLiteral("FFzc_clmc_"), assetledgers::headingsOf(m_stored, false),
-                    Figure::Quantity, {}, StoredColumnWidth);
+                    Figure::Quantity, StoredColumnWidth);
     table.setBands({{QStringLiteral("客户"), 3},
                     {QStringLiteral("在租"), int(m_rented.size())},
                     {QStringLiteral("暂存"), int(m_stored.size())}});

@@ -8,19 +8,18 @@
 #include <QLabel>
 
 AssetListWindow::AssetListWindow(Tdata &data, const AssetList &list, QWidget *parent)
-    : ReportWindow(
-          data, {list.caption, "查找", "关闭"},
-          {{"clmc", "材料名称"},
-           {"clgg", "材料规格"},
-           GridColumn{"sl", "件数", Footer::None, nullptr, "0.####"}.holding(Figure::Quantity),
-           {"fldw", "单位"},
-           GridColumn{"ssl", "数量", Footer::None, nullptr, "0.######"}.holding(Figure::Quantity),
-           {"jsdw", "单位", Footer::Text, "合计："},
-           GridColumn{"zl", "重量(吨)", Footer::Sum, nullptr, "0.000"}.holding(Figure::Weight)},
-          list.reportTemplate,
-          {.period = Period::WholeMonth,
-           .bills = {QLatin1String(list.outLines), QLatin1String(list.inLines)}},
-          assetlists::shape, parent),
+    : ReportWindow(data, {list.caption, "查找", "关闭"},
+                   {{"clmc", "材料名称"},
+                    {"clgg", "材料规格"},
+                    GridColumn{"sl", "件数"}.holding(Figure::Quantity),
+                    {"fldw", "单位"},
+                    GridColumn{"ssl", "数量"}.holding(Figure::Quantity),
+                    {"jsdw", "单位", Footer::Text, "合计："},
+                    GridColumn{"zl", "重量(吨)", Footer::Sum}.holding(Figure::Weight)},
+                   list.reportTemplate,
+                   {.period = Period::WholeMonth,
+                    .bills = {QLatin1String(list.outLines), QLatin1String(list.inLines)}},
+                   assetlists::shape, parent),
       m_list(list)
 {
     filterBar()->addWidget(new QLabel(QString::fromUtf8(list.note)));

@@ -62,20 +62,18 @@ private:
 } // namespace
 
 TFormYwfjsqd::TFormYwfjsqd(Tdata &data, QWidget *parent)
-    : ReportWindow(
-          data, {"业务费结算清单", "统计", "关闭"},
-          {{"htbh", "合同编号"},
-           {"khmc", "客户名称", Footer::Count},
-           GridColumn{"clzf", "租费", Footer::Sum}.holding(Figure::Money),
-           GridColumn{"zf", "杂费"}.holding(Figure::Money),
-           GridColumn{"fyhj", "小计"}.holding(Figure::Money),
-           GridColumn{"ywfjsbl", "计算比例", Footer::None, nullptr, "0.00"}.holding(Figure::Price),
-           GridColumn{"szf", "收费"}.holding(Figure::Money),
-           GridColumn{"zjdwjh", "租金到位金额"}.holding(Figure::Money),
-           GridColumn{"ywfjsbz", "业务费标准", Footer::None, nullptr, "0.#######"}.holding(
-               Figure::Price),
-           GridColumn{"yjywf", "应得业务费", Footer::Sum}.holding(Figure::Money)},
-          5010, {.period = Period::WholeMonth, .dateCaption = "结算日期"}, nullptr, parent)
+    : ReportWindow(data, {"业务费结算清单", "统计", "关闭"},
+                   {{"htbh", "合同编号"},
+                    {"khmc", "客户名称", Footer::Count},
+                    GridColumn{"clzf", "租费", Footer::Sum}.holding(Figure::Money),
+                    GridColumn{"zf", "杂费"}.holding(Figure::Money),
+                    GridColumn{"fyhj", "小计"}.holding(Figure::Money),
+                    GridColumn{"ywfjsbl", "计算比例"}.holding(Figure::Price),
+                    GridColumn{"szf", "收费"}.holding(Figure::Money),
+                    GridColumn{"zjdwjh", "租金到位金额"}.holding(Figure::Money),
+                    GridColumn{"ywfjsbz", "业务费标准"}.holding(Figure::Price),
+                    GridColumn{"yjywf", "应得业务费", Footer::Sum}.holding(Figure::Money)},
+                   5010, {.period = Period::WholeMonth, .dateCaption = "结算日期"}, nullptr, parent)
 {
     auto *form = new QFormLayout;
     cxLookupComboBox1 = new QComboBox;
@@ -134,7 +132,7 @@ void TFormYwfjsqd::handResult(Report &report)
 TFormYwfzjsb::TFormYwfzjsb(Tdata &data, QWidget *parent)
     : ReportWindow(
           data, {"业务费总结算表", "统计", "关闭"},
-          {{"_ywy", "业务员姓名", Footer::Count, nullptr, nullptr, "个数：0"},
+          {GridColumn{"_ywy", "业务员姓名", Footer::Count}.labelled("个数："),
            GridColumn{"_snjzywf", "上年结转业务费", Footer::Sum}.holding(Figure::Money),
            GridColumn{"_bnjk", "本年借款", Footer::Sum}.holding(Figure::Money),
            GridColumn{"_xj", "小计", Footer::Sum}.holding(Figure::Money),

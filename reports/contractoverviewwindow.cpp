@@ -31,11 +31,9 @@ namespace
 
 constexpr auto Sum = GridColumn::Footer::Sum;
 
-// Money shows as "#,##0.00".
 TableColumn money(const char *field, const char *caption, GridColumn::Footer footer = {})
 {
-    return {FieldType::Money, 0,
-            GridColumn{field, caption, footer, {}, "#,##0.00"}.holding(Figure::Money)};
+    return {FieldType::Money, 0, GridColumn{field, caption, footer}.holding(Figure::Money)};
 }
 
 const QList<TableColumn> billColumns = {
@@ -64,7 +62,7 @@ const QList<TableColumn> materialColumns = {
     {FieldType::Text, 10, {"fldw", "单位"}},
     {FieldType::Decimal, 7, GridColumn{"jz", "单价"}.holding(Figure::Price)},
     {FieldType::Money, 0,
-     GridColumn{"cljz", "价值", Sum, {}, "#,##0.00", "合计：0,0.00"}.holding(Figure::Money)},
+     GridColumn{"cljz", "价值", Sum}.holding(Figure::Money).labelled("合计：")},
 };
 const QList<TQLBand> materialBands = {{QStringLiteral("材料"), 2},
                                       {QStringLiteral("业务发生"), 4},

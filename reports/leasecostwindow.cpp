@@ -86,7 +86,7 @@ void layOut(CrossTab &table, const QStringList &names)
         headings.append({name, name});
     for (const auto &[prefix, figure] :
          {std::pair{QuantityPrefix, Figure::Quantity}, std::pair{PricePrefix, Figure::Price}}) {
-        table.addFamily(prefix, headings, figure, {}, MaterialWidth);
+        table.addFamily(prefix, headings, figure, MaterialWidth);
         for (const QString &name : names)
             table.setFooter(prefix + name, CrossTab::Footer::None);
     }

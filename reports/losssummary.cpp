@@ -9,20 +9,20 @@
 #include <QPushButton>
 
 TFormCltshzb1::TFormCltshzb1(Tdata &data, QWidget *parent)
-    : ReportWindow(
-          data, {"材料丢损汇总表", "统计", "关闭"},
-          {{"clmc", "材料"},
-           {"zflb", "类别"},
-           {"zflx", "丢损"},
-           GridColumn{"sl", "数量", Footer::None, nullptr, "0.####"}.holding(Figure::Quantity),
-           GridColumn{"xljg", "单价", Footer::None, nullptr, GridColumn::PriceFormat}.holding(
-               Figure::Price),
-           GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money)},
-          1188851,
-          {.period = Period::WholeMonth,
-           .contracts = Contracts::Any,
-           .bills = billsread::lossLines()},
-          losssummary::shape, parent)
+    : ReportWindow(data, {"材料丢损汇总表", "统计", "关闭"},
+                   {{"clmc", "材料"},
+                    {"zflb", "类别"},
+                    {"zflx", "丢损"},
+                    GridColumn{"sl", "数量"}.holding(Figure::Quantity),
+                    GridColumn{"xljg", "单价"}.holding(Figure::Price),
+                    GridColumn{"hj", "小计", Footer::Sum}
+                        .holding(Figure::Money)
+                        .labelled(reportrows::TotalLabel)},
+                   1188851,
+                   {.period = Period::WholeMonth,
+                    .contracts = Contracts::Any,
+                    .bills = billsread::lossLines()},
+                   losssummary::shape, parent)
 {
     Query &list = ListQuery();
     list.addCalculatedField(QStringLiteral("hj"), FieldType::Money);
@@ -32,7 +32,6 @@ TFormCltshzb1::TFormCltshzb1(Tdata &data, QWidget *parent)
                 reportrows::rowAmount(d.fieldByName(QStringLiteral("sl"))->asDecimal(),
                                       d.fieldByName(QStringLiteral("xljg"))->asDecimal()))));
     });
-    QLDBGrid1->Columns()[5]->Footer()->SetDisplayFormat(QStringLiteral("合计：0,0.00"));
     RunButton->setDefault(true);
     resize(900, 520);
 }

@@ -21,8 +21,7 @@ namespace
 
 using LossKind = WarehouseLossReport::Kind;
 
-using reportrows::FooterFormat;
-using reportrows::Pieces;
+using reportrows::TotalLabel;
 
 bool isLoss(LossKind kind)
 {
@@ -71,38 +70,35 @@ QList<ReportWindow::Column> WarehouseLossWindow::columnsOf(LossKind kind)
                 {"clmc", "材料名称"},
                 {"clgg", "材料规格"},
                 {"dw", "单位"},
-                GridColumn{"sl", "数量", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-                GridColumn{"xljg", "单价", Footer::None, nullptr, GridColumn::PriceFormat}.holding(
-                    Figure::Price),
-                GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money)};
+                GridColumn{"sl", "数量"}.holding(Figure::Quantity),
+                GridColumn{"xljg", "单价"}.holding(Figure::Price),
+                GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money).labelled(TotalLabel)};
     case LossKind::LossSummary:
         return {{"clmc", "材料名称"},
                 {"clgg", "材料规格"},
                 {"zflx", "丢损类型"},
                 {"dw", "单位"},
-                GridColumn{"sl", "数量", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-                GridColumn{"xljg", "单价", Footer::None, nullptr, GridColumn::PriceFormat}.holding(
-                    Figure::Price),
-                GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money)};
+                GridColumn{"sl", "数量"}.holding(Figure::Quantity),
+                GridColumn{"xljg", "单价"}.holding(Figure::Price),
+                GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money).labelled(TotalLabel)};
     case LossKind::CompensationList:
         return {{"rq", "日期"},
                 {"djbh", "单据"},
                 {"clmc", "材料名称"},
                 {"clgg", "材料规格"},
                 {"fldw", "单位"},
-                GridColumn{"sl", "件数", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-                GridColumn{"dj", "单价", Footer::None, nullptr, GridColumn::PriceFormat}.holding(
-                    Figure::Price),
-                GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money)};
+                GridColumn{"sl", "件数"}.holding(Figure::Quantity),
+                GridColumn{"dj", "单价"}.holding(Figure::Price),
+                GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money).labelled(TotalLabel)};
     case LossKind::CompensationSummary:
         break;
     }
     return {{"clmc", "材料名称"},
             {"clgg", "材料规格"},
             {"fldw", "单位"},
-            GridColumn{"sl", "丢赔数量", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-            GridColumn{"dcsl", "抵冲数量", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-            GridColumn{"hj", "费用", Footer::Sum}.holding(Figure::Money)};
+            GridColumn{"sl", "丢赔数量"}.holding(Figure::Quantity),
+            GridColumn{"dcsl", "抵冲数量"}.holding(Figure::Quantity),
+            GridColumn{"hj", "费用", Footer::Sum}.holding(Figure::Money).labelled(TotalLabel)};
 }
 
 WarehouseLossWindow::WarehouseLossWindow(Tdata &data, const WarehouseLossReport &report,
@@ -137,9 +133,6 @@ WarehouseLossWindow::WarehouseLossWindow(Tdata &data, const WarehouseLossReport 
         form->addRow(QStringLiteral("丢损类型"), ChargeTypeBox);
         filterBar()->insertLayout(1, form, 1);
     }
-    // The sum of the amounts, the last column, under its own pattern.
-    QLDBGrid1->Columns()[QLDBGrid1->Columns().Count() - 1]->Footer()->SetDisplayFormat(
-        QString::fromUtf8(FooterFormat));
     if (report.secondTemplate)
         SecondPrintButton = addSecondStyle(report.secondTemplate);
     RunButton->setDefault(true);

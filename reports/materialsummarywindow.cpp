@@ -66,51 +66,42 @@ const QList<MaterialSummary> &materialSummaries()
     return summaries;
 }
 
-namespace
-{
-
-using reportrows::Pieces;
-const char *const Quantity = "0.######"; // pieces × a factor of seven places
-
-} // namespace
-
 QList<ReportWindow::Column> MaterialSummaryWindow::columnsOf(const MaterialSummary &summary)
 {
     using F = Column;
-    using Ft = Footer;
     if (summary.banded)
         return {F{"clmc", "名称"},
                 F{"clgg", "规格 "},
-                F{"fl", "件数", Ft::None, nullptr, Pieces}.holding(Figure::Quantity),
-                F{"flsl", "数量", Ft::None, nullptr, Quantity}.holding(Figure::Quantity),
-                F{"sl", "件数", Ft::None, nullptr, Pieces}.holding(Figure::Quantity),
-                F{"slsl", "数量", Ft::None, nullptr, Quantity}.holding(Figure::Quantity),
-                F{"zc", "件数", Ft::None, nullptr, Pieces}.holding(Figure::Quantity),
-                F{"zcsl", "数量", Ft::None, nullptr, Quantity}.holding(Figure::Quantity),
-                F{"zz", "件数", Ft::None, nullptr, Pieces}.holding(Figure::Quantity),
-                F{"zzsl", "数量", Ft::None, nullptr, Quantity}.holding(Figure::Quantity),
+                F{"fl", "件数"}.holding(Figure::Quantity),
+                F{"flsl", "数量"}.holding(Figure::Quantity),
+                F{"sl", "件数"}.holding(Figure::Quantity),
+                F{"slsl", "数量"}.holding(Figure::Quantity),
+                F{"zc", "件数"}.holding(Figure::Quantity),
+                F{"zcsl", "数量"}.holding(Figure::Quantity),
+                F{"zz", "件数"}.holding(Figure::Quantity),
+                F{"zzsl", "数量"}.holding(Figure::Quantity),
                 F{"fldw", "件数"},
                 F{"jsdw", "数量"}};
     if (summary.contracts == C::Sublease)
         return {F{"clmc", "材料名称"},
                 F{"clgg", "材料规格"},
-                F{"fl", "转入件数", Ft::None, nullptr, Pieces}.holding(Figure::Quantity),
-                F{"sl", "转出件数", Ft::None, nullptr, Pieces}.holding(Figure::Quantity),
-                F{"zz", "在租件数", Ft::None, nullptr, Pieces}.holding(Figure::Quantity),
+                F{"fl", "转入件数"}.holding(Figure::Quantity),
+                F{"sl", "转出件数"}.holding(Figure::Quantity),
+                F{"zz", "在租件数"}.holding(Figure::Quantity),
                 F{"fldw", "件数单位"},
-                F{"f", "转入数量", Ft::None, nullptr, Quantity}.holding(Figure::Quantity),
-                F{"s", "转出数量", Ft::None, nullptr, Quantity}.holding(Figure::Quantity),
-                F{"z", "在租数量", Ft::None, nullptr, Quantity}.holding(Figure::Quantity),
+                F{"f", "转入数量"}.holding(Figure::Quantity),
+                F{"s", "转出数量"}.holding(Figure::Quantity),
+                F{"z", "在租数量"}.holding(Figure::Quantity),
                 F{"jsdw", "数量单位"}};
     return {F{"clmc", "材料名称"},
             F{"clgg", "材料规格"},
-            F{"fl", "暂存件数", Ft::None, nullptr, Pieces}.holding(Figure::Quantity),
-            F{"sl", "退还件数", Ft::None, nullptr, Pieces}.holding(Figure::Quantity),
-            F{"zz", "暂存件数", Ft::None, nullptr, Pieces}.holding(Figure::Quantity),
+            F{"fl", "暂存件数"}.holding(Figure::Quantity),
+            F{"sl", "退还件数"}.holding(Figure::Quantity),
+            F{"zz", "暂存件数"}.holding(Figure::Quantity),
             F{"fldw", "件数单位"},
-            F{"f", "暂存数量", Ft::None, nullptr, Quantity}.holding(Figure::Quantity),
-            F{"s", "退还数量", Ft::None, nullptr, Quantity}.holding(Figure::Quantity),
-            F{"z", "暂存数量", Ft::None, nullptr, Quantity}.holding(Figure::Quantity),
+            F{"f", "暂存数量"}.holding(Figure::Quantity),
+            F{"s", "退还数量"}.holding(Figure::Quantity),
+            F{"z", "暂存数量"}.holding(Figure::Quantity),
             F{"jsdw", "数量单位"}};
 }
 

@@ -13,32 +13,35 @@ namespace
 
 // The sum under the subtotals carries its own caption, which the cells must not show.
 const QString FooterField = QStringLiteral("F_hjhj");
-using reportrows::FooterFormat;
+using reportrows::TotalLabel;
 
 } // namespace
 
 TFormXlclfqd::TFormXlclfqd(Tdata &data, QWidget *parent)
-    : ReportWindow(
-          data, {"购买、丢赔材料清单", "统计", "关闭"},
-          {{"rq", "日期"},
-           {"djbh", "单据编号"},
-           {"clmc", "材料名称"},
-           GridColumn{"sl", "数量", Footer::None, nullptr, "0.####"}.holding(Figure::Quantity),
-           {"jsdw", "单位"},
-           GridColumn{"dj", "单价", Footer::None, nullptr, GridColumn::PriceFormat}.holding(
-               Figure::Price),
-           {"lx", "赔/付"},
-           GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money)},
-          88851,
-          {.period = Period::WholeMonth,
-           .contracts = Contracts::Any,
-           .bills = {QStringLiteral("gmrkdmxz"), QStringLiteral("csdmxz"),
-                     QStringLiteral("tpdmxz")}},
-          purchasesalelines::shape, parent)
+    : ReportWindow(data, {"购买、丢赔材料清单", "统计", "关闭"},
+                   {{"rq", "日期"},
+                    {"djbh", "单据编号"},
+                    {"clmc", "材料名称"},
+                    GridColumn{"sl", "数量"}.holding(Figure::Quantity),
+                    {"jsdw", "单位"},
+                    GridColumn{"dj", "单价"}.holding(Figure::Price),
+                    {"lx", "赔/付"},
+                    {.field = "hj",
+                     .caption = "小计",
+                     .footer = Footer::Sum,
+                     .sumField = FooterField,
+                     .kind = Figure::Money,
+                     .footerLabel = TotalLabel}},
+                   88851,
+                   {.period = Period::WholeMonth,
+                    .contracts = Contracts::Any,
+                    .bills = {QStringLiteral("gmrkdmxz"), QStringLiteral("csdmxz"),
+                              QStringLiteral("tpdmxz")}},
+                   purchasesalelines::shape, parent)
 {
     Query &list = ListQuery();
     list.addCalculatedField(QStringLiteral("hj"), FieldType::Money);
-    list.addCalculatedField(FooterField, FieldType::Money)->setDisplayFormat(FooterFormat);
+    list.addCalculatedField(FooterField, FieldType::Money);
     list.events().calcFields.add([](DataSet &d) {
         const Money hj = Money::fromDecimal(
             reportrows::rowAmount(d.fieldByName(QStringLiteral("sl"))->asDecimal(),
@@ -46,8 +49,6 @@ TFormXlclfqd::TFormXlclfqd(Tdata &data, QWidget *parent)
         d.fieldByName(QStringLiteral("hj"))->setValue(QVariant::fromValue(hj));
         d.fieldByName(FooterField)->setValue(QVariant::fromValue(hj));
     });
-    QLDBGrid1->Columns()[7]->Footer()->SetFieldName(FooterField);
-    QLDBGrid1->Columns()[7]->Footer()->SetDisplayFormat(FooterFormat);
     RunButton->setDefault(true);
     resize(1000, 520);
 }

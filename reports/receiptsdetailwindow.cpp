@@ -16,13 +16,12 @@ TFormKHSfkmxz::TFormKHSfkmxz(Tdata &data, QWidget *parent)
     : ReportWindow(data, {"收、付款明细", "统计", "关闭"},
                    {{"htbh", "合同编号", Footer::Text, "合计："},
                     {"khqc", "客户名称", Footer::Count},
-                    {"jfrq", "缴费日期", Footer::None, nullptr, "yyyy-MM-dd"},
+                    GridColumn{"jfrq", "缴费日期"}.holding(Figure::Date),
                     // The amounts show as stored; their footer is the net of money in less
                     // money out.
                     {.field = "fy",
                      .caption = "缴费金额",
                      .footer = Footer::Sum,
-                     .format = "#,##0.00",
                      .sumField = "jsfy",
                      .kind = Figure::Money},
                     {"yt", "用途"},

@@ -54,16 +54,15 @@ void SpecificationLookup::KeyValueChanged()
 }
 
 TFormclggfbhzb::TFormclggfbhzb(Tdata &data, QWidget *parent)
-    : ListReportWindow(
-          data, {"材料规格使用一缆表", "统计", "关闭"},
-          {{"rq", "日期"},
-           {"djbh", "单据编号"},
-           {"kh", "工程名称"},
-           GridColumn{"fl", "发料", Footer::None, nullptr, "0.####"}.holding(Figure::Quantity),
-           GridColumn{"sl", "收料", Footer::None, nullptr, "0.####"}.holding(Figure::Quantity),
-           GridColumn{"zz", "在租", Footer::None, nullptr, "0.####"}.holding(Figure::Quantity),
-           GridColumn{"zc", "暂存", Footer::None, nullptr, "0.####"}.holding(Figure::Quantity)},
-          0, parent)
+    : ListReportWindow(data, {"材料规格使用一缆表", "统计", "关闭"},
+                       {{"rq", "日期"},
+                        {"djbh", "单据编号"},
+                        {"kh", "工程名称"},
+                        GridColumn{"fl", "发料"}.holding(Figure::Quantity),
+                        GridColumn{"sl", "收料"}.holding(Figure::Quantity),
+                        GridColumn{"zz", "在租"}.holding(Figure::Quantity),
+                        GridColumn{"zc", "暂存"}.holding(Figure::Quantity)},
+                       0, parent)
 {
     auto *form = new QFormLayout;
     cxLookupComboBox1 = new SpecificationLookup(data);

@@ -25,12 +25,9 @@ TCKcljcmx::TCKcljcmx(Tdata &data, QWidget *parent)
                    {{"_rq", "日期"},
                     {"_djbh", "编号"},
                     {"_zy", "摘要"},
-                    GridColumn{"sl_r_sl", "入库数量", Footer::None, nullptr, "0.####"}.holding(
-                        Figure::Quantity),
-                    GridColumn{"sl_c_sl", "出库数量", Footer::None, nullptr, "0.####"}.holding(
-                        Figure::Quantity),
-                    GridColumn{"jc_sl", "结存数量", Footer::None, nullptr, "0.00"}.holding(
-                        Figure::Quantity)},
+                    GridColumn{"sl_r_sl", "入库数量"}.holding(Figure::Quantity),
+                    GridColumn{"sl_c_sl", "出库数量"}.holding(Figure::Quantity),
+                    GridColumn{"jc_sl", "结存数量"}.holding(Figure::Quantity)},
                    2004,
                    {.period = Period::Today,
                     .warehouses = Warehouses::CheckedList,

@@ -17,9 +17,6 @@
 namespace
 {
 
-using reportrows::Pieces;
-const char *const Amount = "0.00";
-
 stocksummaries::Period periodOf(const ReportWindow::Conditions &c)
 {
     return {c.warehouse, c.start, c.end};
@@ -77,8 +74,11 @@ QList<ReportWindow::Column> StockMovementWindow::columnsOf(const Layout &layout)
                      {"qm", layout.closing, Figure::Quantity},
                      {"cljz", "单价", Figure::Price}};
     for (const auto &m : movements)
-        columns.append(
-            GridColumn{m.field, m.caption, Footer::None, nullptr, Pieces}.holding(m.kind));
+        columns.append(GridColumn{
+            m.field,
+            m.caption,
+        }
+                           .holding(m.kind));
     columns.append(GridColumn{"fy", "小计"}.holding(Figure::Money));
     return columns;
 }
@@ -133,10 +133,10 @@ TFormCLggjshzb::TFormCLggjshzb(Tdata &data, QWidget *parent)
     QList<TQLGroupSum> sums;
     for (const QString &c : stocksummaries::movementColumns())
         if (c != u"kc")
-            sums.append({QStringLiteral("F_") + c, QString::fromLatin1(Pieces), c});
-    sums.append({QStringLiteral("kc"), QString::fromLatin1(Pieces)});
-    sums.append({QStringLiteral("qm"), QString::fromLatin1(Pieces)});
-    sums.append({QStringLiteral("fy"), QString::fromLatin1(Amount)});
+            sums.append({QStringLiteral("F_") + c, {}, c});
+    sums.append({QStringLiteral("kc"), {}});
+    sums.append({QStringLiteral("qm"), {}});
+    sums.append({QStringLiteral("fy"), {}});
     groupByMaterial(QLDBGrid1, sums);
     resize(1150, 560);
 }
@@ -227,46 +227,37 @@ QList<ReportWindow::Column> StockReportWindow::columnsOf(StockReport::Kind kind)
 {
     switch (kind) {
     case Kind::AssetDetail:
-        return {
-            {"clgg", "材料规格"},
-            GridColumn{"zr_sl", "转租", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-            GridColumn{"zc_sl", "租出", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-            GridColumn{"zczc_sl", "暂存", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-            GridColumn{"tb_sl", "调拨", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-            GridColumn{"kc_sl", "库存", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-            GridColumn{"zy_sl", "自有数", Footer::None, nullptr, Pieces}.holding(Figure::Quantity)};
+        return {{"clgg", "材料规格"},
+                GridColumn{"zr_sl", "转租"}.holding(Figure::Quantity),
+                GridColumn{"zc_sl", "租出"}.holding(Figure::Quantity),
+                GridColumn{"zczc_sl", "暂存"}.holding(Figure::Quantity),
+                GridColumn{"tb_sl", "调拨"}.holding(Figure::Quantity),
+                GridColumn{"kc_sl", "库存"}.holding(Figure::Quantity),
+                GridColumn{"zy_sl", "自有数"}.holding(Figure::Quantity)};
     case Kind::AssetSummary:
-        return {
-            {"clmc", "材料名称"},
-            GridColumn{"zr", "转租", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-            GridColumn{"zc", "租出", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-            GridColumn{"zczc", "暂存", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-            GridColumn{"tb", "调拨", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-            GridColumn{"kc", "库存", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-            GridColumn{"zy_sl", "自有数", Footer::None, nullptr, Pieces}.holding(Figure::Quantity)};
-    case Kind::CountList:
-        return {{"rq", "日期"},
-                {"pcdbh", "单据"},
-                {"clmc", "材料名称"},
-                {"clgg", "材料规格"},
-                {"fldw", "单位"},
-                GridColumn{"js", "件数", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-                {"jsdw", "单位"},
-                GridColumn{"hj", "小计", Footer::None, nullptr, Pieces}.holding(Figure::Quantity)};
-    case Kind::CountSummary:
         return {{"clmc", "材料名称"},
-                {"clgg", "材料规格"},
-                {"fldw", "单位"},
-                GridColumn{"js", "件数", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
-                {"jsdw", "单位"},
-                GridColumn{"hj", "小计", Footer::None, nullptr, Pieces}.holding(Figure::Quantity)};
+                GridColumn{"zr", "转租"}.holding(Figure::Quantity),
+                GridColumn{"zc", "租出"}.holding(Figure::Quantity),
+                GridColumn{"zczc", "暂存"}.holding(Figure::Quantity),
+                GridColumn{"tb", "调拨"}.holding(Figure::Quantity),
+                GridColumn{"kc", "库存"}.holding(Figure::Quantity),
+                GridColumn{"zy_sl", "自有数"}.holding(Figure::Quantity)};
+    case Kind::CountList:
+        return {{"rq", "日期"},       {"pcdbh", "单据"},
+                {"clmc", "材料名称"}, {"clgg", "材料规格"},
+                {"fldw", "单位"},     GridColumn{"js", "件数"}.holding(Figure::Quantity),
+                {"jsdw", "单位"},     GridColumn{"hj", "小计"}.holding(Figure::Quantity)};
+    case Kind::CountSummary:
+        return {{"clmc", "材料名称"}, {"clgg", "材料规格"},
+                {"fldw", "单位"},     GridColumn{"js", "件数"}.holding(Figure::Quantity),
+                {"jsdw", "单位"},     GridColumn{"hj", "小计"}.holding(Figure::Quantity)};
     case Kind::Purchases:
     case Kind::Sales:
         break;
     }
     return {{"clmc", "材料名称"},
             {"jsdw", "单位"},
-            GridColumn{"sl", "数量", Footer::None, nullptr, Pieces}.holding(Figure::Quantity),
+            GridColumn{"sl", "数量"}.holding(Figure::Quantity),
             GridColumn{"je", "金额", Footer::Sum}.holding(Figure::Money),
             GridColumn{"zl", "吨位", Footer::Sum}.holding(Figure::Weight)};
 }
@@ -279,20 +270,19 @@ StockReportWindow::StockReportWindow(Tdata &data, const StockReport &report, QWi
     switch (report.kind) {
     case Kind::AssetDetail:
         QLDBGrid1->SetFooterRowCount(0);
-        groupByMaterial(QLDBGrid1, {{QStringLiteral("zr_sl"), QString::fromLatin1(Pieces)},
-                                    {QStringLiteral("zc_sl"), QString::fromLatin1(Pieces)},
-                                    {QStringLiteral("zczc_sl"), QString::fromLatin1(Pieces)},
-                                    {QStringLiteral("tb_sl"), QString::fromLatin1(Pieces)},
-                                    {QStringLiteral("kc_sl"), QString::fromLatin1(Pieces)},
-                                    {QStringLiteral("zy_sl"), QString::fromLatin1(Pieces)}});
+        groupByMaterial(QLDBGrid1, {{QStringLiteral("zr_sl"), {}},
+                                    {QStringLiteral("zc_sl"), {}},
+                                    {QStringLiteral("zczc_sl"), {}},
+                                    {QStringLiteral("tb_sl"), {}},
+                                    {QStringLiteral("kc_sl"), {}},
+                                    {QStringLiteral("zy_sl"), {}}});
         break;
     case Kind::CountList:
         // The operator may group by "材料名称": each group sums its settlement units under
         // "材料规格".
         QLDBGrid1->SetFooterRowCount(0);
         QLDBGrid1->SetOptionsEx(QLDBGrid1->OptionsEx() | dgGroupByColumn);
-        QLDBGrid1->SetGroupSums(
-            {{QStringLiteral("hj"), QString::fromLatin1(Pieces), QStringLiteral("clgg")}});
+        QLDBGrid1->SetGroupSums({{QStringLiteral("hj"), {}, QStringLiteral("clgg")}});
         break;
     case Kind::AssetSummary:
     case Kind::CountSummary:

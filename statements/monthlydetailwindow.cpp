@@ -24,27 +24,27 @@ namespace
 constexpr int TemplateNumber = 88831;
 const QString DataSetName = QStringLiteral("月租费结算明细");
 
-TableField moneyField(const QString &name, const char *format)
+TableField moneyField(const QString &name)
 {
-    return {name, FieldType::Money, 0, QString::fromLatin1(format), Figure::Money};
+    return {name, FieldType::Money, 0, Figure::Money};
 }
 
 // The table's fields: the fixed ones, then a column per category.
 QList<TableField> fieldsOf(const QList<DetailCategory> &categories)
 {
-    QList<TableField> fields{{QStringLiteral("Djssj"), FieldType::Text, 50, {}},
-                             moneyField(QStringLiteral("Dzf"), "0.00"),
-                             moneyField(QStringLiteral("Dtzzf"), "0.00"),
-                             moneyField(QStringLiteral("Ddf"), "0.00"),
-                             moneyField(QStringLiteral("Dscf"), "0.00"),
-                             moneyField(QStringLiteral("Dyf"), "0.00"),
-                             moneyField(QStringLiteral("Dxcf"), "0.00"),
-                             moneyField(QStringLiteral("D_tp"), "0,0.00"),
-                             moneyField(QStringLiteral("D_ptf"), "0,0.00"),
-                             moneyField(QStringLiteral("Dhj"), "0,0.00")};
+    QList<TableField> fields{{QStringLiteral("Djssj"), FieldType::Text, 50},
+                             moneyField(QStringLiteral("Dzf")),
+                             moneyField(QStringLiteral("Dtzzf")),
+                             moneyField(QStringLiteral("Ddf")),
+                             moneyField(QStringLiteral("Dscf")),
+                             moneyField(QStringLiteral("Dyf")),
+                             moneyField(QStringLiteral("Dxcf")),
+                             moneyField(QStringLiteral("D_tp")),
+                             moneyField(QStringLiteral("D_ptf")),
+                             moneyField(QStringLiteral("Dhj"))};
     for (const DetailCategory &c : categories)
-        fields.append({MonthlyDetail::categoryField(c.zflb_bh), FieldType::Decimal, 4,
-                       QStringLiteral("0.00"), Figure::Money});
+        fields.append(
+            {MonthlyDetail::categoryField(c.zflb_bh), FieldType::Decimal, 4, Figure::Money});
     return fields;
 }
 
@@ -76,9 +76,9 @@ QList<GridFooter> footersOf(const QList<GridBand> &bands)
     for (const GridBand &band : bands)
         for (const GridColumn &c : band.columns) {
             if (c.field == QStringLiteral("Djssj"))
-                footers.append({c.field, QString(), QStringLiteral("期数：0")});
+                footers.append({c.field, QString(), QStringLiteral("期数：")});
             else
-                footers.append({c.field, c.field, QStringLiteral("#,##0.00")});
+                footers.append({c.field, c.field});
         }
     return footers;
 }

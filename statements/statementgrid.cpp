@@ -1,5 +1,8 @@
 #include "statementgrid.h"
 
+#include "dataset.h"
+#include "field.h"
+#include "figureformat.h"
 #include "grid.h"
 #include "gridcolumnsetup.h"
 #include "gridfit.h"
@@ -30,11 +33,17 @@ TQLDBGrid *statementGrid(DataSet &table, const QList<GridBand> &bands,
             for (const GridFooter &footer : footers) {
                 if (footer.column != c.field)
                     continue;
-                column->Footer()->SetDisplayFormat(footer.format);
                 if (footer.sumField.isEmpty()) {
+                    column->Footer()->SetDisplayFormat(footer.label +
+                                                       figureformat::patternOf(Figure::Count));
                     column->Footer()->SetValueType(fvtCount);
                     continue;
                 }
+                // A sum shows as the field it sums shows its figures.
+                const Field *summed = table.findField(footer.sumField);
+                if (!footer.label.isEmpty() && summed && summed->figure() != Figure::None)
+                    column->Footer()->SetDisplayFormat(footer.label +
+                                                       figureformat::patternOf(summed->figure()));
                 column->Footer()->SetFieldName(footer.sumField);
                 column->Footer()->SetValueType(fvtSum);
             }

@@ -1,6 +1,7 @@
 #include "currentstock.h"
 
 #include "fieldvalue.h"
+#include "figureformat.h"
 #include "stockrule.h"
 
 #include <QHash>
@@ -28,8 +29,11 @@ void add(MaybeFigure &sum, const MaybeFigure &value)
         sum = sum.value_or(Decimal()) + *value;
 }
 
-// The figures of `pieces` of one specification, exact: the quantity in settlement units, the
-// weight in tonnes and the value; empty where the catalogue leaves a factor empty.
+// The figures of `pieces` of one specification: the quantity in settlement units, exact; the
+// weight in tonnes and the value as a window shows them (the weight to its kind's places, the
+// value to the fen), so that a material's summary row reads the sum of its specifications'
+// rows as the detail list shows them, and so does the detail's footer; empty where the
+// catalogue leaves a factor empty.
 struct Figures {
     MaybeFigure quantity, tonnes;
     Decimal value;
@@ -44,8 +48,8 @@ Figures figuresOf(const ResultSet &rows, int row, const Decimal &pieces)
     if (cs)
         f.quantity = *cs * pieces;
     if (cs && zl)
-        f.tonnes = (*zl * *f.quantity).divided(Decimal(1000), int(Decimal::MaxScale));
-    f.value = cs.value_or(Decimal()) * pieces * price;
+        f.tonnes = (*zl * *f.quantity).divided(Decimal(1000), figureformat::MostPlaces);
+    f.value = (cs.value_or(Decimal()) * pieces * price).rounded(2);
     return f;
 }
 

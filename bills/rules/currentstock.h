@@ -16,8 +16,9 @@ using Statement = BoundStatement;
 // database sums only pieces, which it does exactly on every backend.
 Statement summary(int warehouse);
 // Material name, quantity, weight in tonnes, settlement unit, unit value and value, by
-// material name and settlement unit, worked out exactly from the summary's rows; a material
-// whose specifications net to zero keeps its row.
+// material name and settlement unit, worked out from the summary's rows: the sums of the
+// specifications' figures as the detail list shows them (quantities exact, weights to eight
+// places, values to the fen); a material whose specifications net to zero keeps its row.
 ResultSet summaryFigures(const ResultSet &pieces);
 
 // The pieces in stock of each specification with its catalogue figures.
@@ -28,8 +29,8 @@ struct DetailFilter {
 };
 Statement detail(const DetailFilter &filter);
 // Material name, specification, pieces and their unit, quantity and its unit, weight, unit
-// value and value, by material name and specification, worked out exactly from the detail's
-// rows.
+// value and value, by material name and specification, worked out from the detail's rows: the
+// quantity exact, the weight to eight places, the value to the fen.
 ResultSet detailFigures(const ResultSet &pieces);
 
 } // namespace currentstock

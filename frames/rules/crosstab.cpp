@@ -7,14 +7,13 @@ namespace
 
 // The width 0 leaves the column to the grid.
 CrossTab::Column column(const QString &field, const QString &caption, CrossTab::Kind kind,
-                        const QString &format = {}, int width = 0, Figure figure = Figure::None)
+                        int width = 0, Figure figure = Figure::None)
 {
     CrossTab::Column c;
     c.field = field;
     c.caption = caption;
     c.holds = kind;
     c.kind = figure;
-    c.format = format;
     c.width = width > 0 ? width : -1;
     if (kind == CrossTab::Kind::Number)
         c.footer = GridColumn::Footer::Sum;
@@ -54,7 +53,7 @@ void CrossTab::keyByText()
 void CrossTab::addTextColumn(const QString &field, const QString &caption, int width)
 {
     m_fields.insert(field, int(m_columns.size()));
-    m_columns.append(column(field, caption, Kind::Text, {}, width));
+    m_columns.append(column(field, caption, Kind::Text, width));
 }
 
 void CrossTab::setText(const QDate &date, const QString &bill, const QString &field,
@@ -72,17 +71,16 @@ bool CrossTab::hasRow(const QDate &date, const QString &bill) const
 }
 
 void CrossTab::addFamily(const QString &fieldPrefix, const QList<Heading> &headings, Figure figure,
-                         const QString &cellFormat, int width)
+                         int width)
 {
     for (const Heading &h : headings)
-        addColumn(fieldPrefix + h.key, h.caption, figure, cellFormat, width);
+        addColumn(fieldPrefix + h.key, h.caption, figure, width);
 }
 
-void CrossTab::addColumn(const QString &field, const QString &caption, Figure figure,
-                         const QString &cellFormat, int width)
+void CrossTab::addColumn(const QString &field, const QString &caption, Figure figure, int width)
 {
     m_fields.insert(field, int(m_columns.size()));
-    m_columns.append(column(field, caption, Kind::Number, cellFormat, width, figure));
+    m_columns.append(column(field, caption, Kind::Number, width, figure));
 }
 
 void CrossTab::setFooter(const QString &field, Footer footer)

@@ -27,9 +27,9 @@ public:
         Sum, // the sum of the figures as the cells show them
         None,
     };
-    // A grid column with the kind of its values and, for numbers, what they stand for: its
-    // format is the cells' (empty: the figure's), a number column's footer is the sum of its
-    // figures as they show, in their format, until `setFooter`.
+    // A grid column with the kind of its values and, for numbers, what they stand for, which
+    // alone gives their format; a number column's footer is the sum of its figures as they
+    // show, until `setFooter`.
     struct Column : GridColumn {
         Kind holds = Kind::Number;
     };
@@ -67,9 +67,8 @@ public:
     bool hasRow(const QDate &date, const QString &bill) const;
     // One column per heading, in the headings' order, fields `fieldPrefix` + key.
     void addFamily(const QString &fieldPrefix, const QList<Heading> &headings, Figure figure,
-                   const QString &cellFormat = {}, int width = 0);
-    void addColumn(const QString &field, const QString &caption, Figure figure,
-                   const QString &cellFormat = {}, int width = 0);
+                   int width = 0);
+    void addColumn(const QString &field, const QString &caption, Figure figure, int width = 0);
     void setFooter(const QString &field, Footer footer);
     bool hasColumn(const QString &field) const { return m_fields.contains(field); }
     const QList<Column> &columns() const { return m_columns; }

@@ -1,7 +1,6 @@
 #include "moneycolumn.h"
 
 #include "field.h"
-#include "gridcolumn.h"
 #include "tabledefs.h"
 
 bool moneycolumn::holdsMoney(const Field &field, const QStringList &tables)
@@ -11,9 +10,4 @@ bool moneycolumn::holdsMoney(const Field &field, const QStringList &tables)
     if (field.type() != FieldType::Decimal && field.type() != FieldType::Float)
         return false;
     return schema::figureOf(tables, field.name()) == Figure::Money;
-}
-
-QString moneycolumn::shownFormat(const QString &ownFormat)
-{
-    return ownFormat.isEmpty() ? GridColumn::formatOf(Figure::Money) : ownFormat;
 }

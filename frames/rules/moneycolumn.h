@@ -15,8 +15,4 @@ namespace moneycolumn
 // column of the first of `tables` (those the row is read from) that has the column.
 bool holdsMoney(const Field &field, const QStringList &tables = {});
 
-// The format an amount shows in: its column's own format, or GridColumn::MoneyFormat where it
-// has none.
-QString shownFormat(const QString &ownFormat);
-
 } // namespace moneycolumn

@@ -20,9 +20,8 @@ namespace reportrows
 constexpr int PiecesScale = 4;
 constexpr int FactorScale = 7;
 
-// The display patterns of the report windows: pieces to four places, the footer's total.
-constexpr const char *Pieces = "0.####";
-constexpr const char *FooterFormat = "合计：0,0.00";
+// The words before a report window's total.
+constexpr const char *TotalLabel = "合计：";
 
 // An exact figure as a cell of a window's rows.
 inline QVariant cell(const Decimal &d)

@@ -97,13 +97,9 @@ LossBill::LossBill(DataModule &data) : DocumentFrame(data, lossKind()), m_lossLi
         "left join ck on ck.ck_bh=tpdzz.ck_bh where tpdzz.dj_bh=:Xdj_bh"));
     // However the blank bill is first edited (a header field, the warehouse box, a contract).
     m_header.events().newRecord.add([this](DataSet &d) { startHeader(d); });
-    // The price and the amount are money, shown at least to the fen (a price's further places
-    // kept in sight), as the printout shows them.
+    // The amount is money; the price shows as the schema declares it, a price.
     m_lines.addCalculatedField(QStringLiteral("hj"), FieldType::Decimal, 2)
-        ->setDisplayFormat(QStringLiteral("0.00"));
-    m_lines.events().afterOpen.add([](DataSet &d) {
-        d.fieldByName(QStringLiteral("tpjg"))->setDisplayFormat(QStringLiteral("0.00#####"));
-    });
+        ->setFigure(Figure::Money);
     m_lines.events().calcFields.add([](DataSet &d) {
         const Decimal amount = Decimal(d.fieldByName(QStringLiteral("js"))->asInteger()) *
                                d.fieldByName(QStringLiteral("cs"))->asDecimal() *

@@ -5,6 +5,7 @@
 #include "dataseterror.h"
 #include "displayformat.h"
 #include "fieldvalue.h"
+#include "figureformat.h"
 #include "gbk.h"
 
 Field::Field(DataSet *owner, const QString &name, FieldType type, FieldKind kind, int scaleOrSize)
@@ -137,20 +138,23 @@ bool Field::asBoolean() const
 
 Decimal Field::shownNumber(const Decimal &value) const
 {
-    if (!m_displayFormat.isEmpty())
-        return displayformat::shownNumber(value, m_displayFormat);
-    // The currency format shows two decimals; money without a format shows every place it
-    // holds, other numbers their general text.
-    if (m_currency && m_type != FieldType::Integer)
-        return value.rounded(2);
+    if (const QString pattern = shownFormat(); !pattern.isEmpty())
+        return displayformat::shownNumber(value, pattern);
     return value;
+}
+
+bool Field::holdsNumber() const
+{
+    return m_type == FieldType::Integer || m_type == FieldType::Decimal ||
+           m_type == FieldType::Money || m_type == FieldType::Float;
 }
 
 QString Field::shownFormat() const
 {
-    const bool number = m_type == FieldType::Integer || m_type == FieldType::Decimal ||
-                        m_type == FieldType::Money || m_type == FieldType::Float;
-    if (!number || !m_displayFormat.isEmpty())
+    // A figure shows as its kind shows, whatever format was given it.
+    if (m_figure != Figure::None)
+        return figureformat::patternOf(m_figure, m_type);
+    if (!holdsNumber() || !m_displayFormat.isEmpty())
         return m_displayFormat;
     if (m_currency && m_type != FieldType::Integer)
         return QString::fromUtf16(displayformat::CurrencyPattern);
@@ -173,12 +177,12 @@ QString Field::displayText() const
             return displayformat::formatNumber(fieldvalue::toDecimal(v), pattern);
         return fieldvalue::toText(v);
     case FieldType::Date:
-        if (!m_displayFormat.isEmpty())
-            return displayformat::formatDateTime(v.toDate().startOfDay(), m_displayFormat);
+        if (const QString pattern = shownFormat(); !pattern.isEmpty())
+            return displayformat::formatDateTime(v.toDate().startOfDay(), pattern);
         return displayformat::shortDate(v.toDate());
     case FieldType::DateTime:
-        if (!m_displayFormat.isEmpty())
-            return displayformat::formatDateTime(v.toDateTime(), m_displayFormat);
+        if (const QString pattern = shownFormat(); !pattern.isEmpty())
+            return displayformat::formatDateTime(v.toDateTime(), pattern);
         return displayformat::dateTimeText(v.toDateTime());
     case FieldType::Boolean:
         return m_booleanTexts.section(u';', v.toBool() ? 0 : 1, v.toBool() ? 0 : 1);

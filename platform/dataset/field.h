@@ -87,9 +87,10 @@ public:
     // otherwise the text is put into `holder`. Valid until the data set changes.
     QStringView textView(QString &holder) const;
 
-    QString displayText() const; // under displayFormat / currency
-    // The pattern displayText() shows the value in: the display format, else the currency's
-    // or money's own; empty where it shows the value's general text.
+    QString displayText() const; // under shownFormat()
+    // The pattern displayText() shows the value in: its figure's kind's (figureformat.h) where
+    // it holds one; else the display format, else the currency's or money's own; empty where it
+    // shows the value's general text.
     QString shownFormat() const;
     // A number of this field as its cells show it (`value` rounded as displayText() rounds
     // it): what a total of the shown figures adds up.
@@ -120,6 +121,7 @@ private:
     Field(DataSet *owner, const QString &name, FieldType type, FieldKind kind, int scaleOrSize);
 
     const Column *directColumn(int &position) const;
+    bool holdsNumber() const;
     QVariant converted(const QVariant &value) const;
     // The conversion's result; its refusal rethrown with this field's name.
     template <typename Conversion> QVariant namingField(Conversion conversion) const;

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <xlsxwriter.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -42,13 +44,26 @@ QString quoteLiterals(const QString &pattern, const QString &plain)
     return out;
 }
 
-// A whole number keeps no optional decimals: the spreadsheet would show "1,200." for
-// "#,##0.####", where the printout shows "1,200".
-QString spreadsheetNumberFormat(QString pattern, const Decimal &value)
+// A number's cell format keeps only the optional places its value fills: the spreadsheet would
+// show "1,200." for "#,##0.####" where the printout shows "1,200", and a figure of every place
+// its column holds ("#,##0.########") reads in the sheet as it reads on paper.
+QString spreadsheetNumberFormat(const QString &pattern, const Decimal &value)
 {
-    if (value.rounded(0) == value)
-        pattern.remove(QRegularExpression(QStringLiteral("\\.#+(?![0#])")));
-    return quoteLiterals(pattern, QStringLiteral("0#,.%;$-+/():! "));
+    const int places = value.normalized().scale();
+    static const QRegularExpression decimals(QStringLiteral("\\.([0#]+)"));
+    QString out;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch &m : decimals.globalMatch(pattern)) {
+        const QString digits = m.captured(1);
+        const qsizetype kept =
+            std::min(digits.size(), std::max<qsizetype>(digits.lastIndexOf(u'0') + 1, places));
+        out += pattern.mid(from, m.capturedStart() - from);
+        if (kept > 0)
+            out += u'.' + digits.left(kept);
+        from = m.capturedEnd();
+    }
+    out += pattern.mid(from);
+    return quoteLiterals(out, QStringLiteral("0#,.%;$-+/():! "));
 }
 
 // Our date patterns in the spreadsheet's letters: months are "m" there as minutes are, and

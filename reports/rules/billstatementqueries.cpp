@@ -30,19 +30,19 @@ namespace billstatements
 namespace
 {
 
-// The header fees: the period sum's column, the statement's field and caption, the cells'
-// format.
+// The header fees: the period sum's column, the statement's field and caption, what its
+// figures are.
 struct Fee {
     const char *column;
     const char *field;
     const char *caption;
-    const char *format;
+    Figure kind;
 };
 constexpr Fee fees[] = {
-    {"yf", "FFzf_yf", "运费", "0.00"},
-    {"xcf", "FFzf_xcf", "卸车费", "0.00"},
-    {"scf", "FFzf_scf", "上车费", "0.00"},
-    {"cld", "FFzf_df", "袋数", ""},
+    {"yf", "FFzf_yf", "运费", Figure::Money},
+    {"xcf", "FFzf_xcf", "卸车费", Figure::Money},
+    {"scf", "FFzf_scf", "上车费", Figure::Money},
+    {"cld", "FFzf_df", "袋数", Figure::Count},
 };
 
 constexpr int AmountScale = 4;
@@ -150,8 +150,7 @@ void build(RemoteConnection &rado, const BillStatement &member, const Options &o
         for (const Fee &fee : fees)
             if (!rentvalues::decimalOf(sums.value(0, QLatin1String(fee.column)), AmountScale)
                      .isZero())
-                table.addColumn(QLatin1String(fee.field), QString::fromUtf8(fee.caption),
-                                Figure::Money, QString::fromUtf8(fee.format));
+                table.addColumn(QLatin1String(fee.field), QString::fromUtf8(fee.caption), fee.kind);
     }
     if (materials.rows.isEmpty())
         return;

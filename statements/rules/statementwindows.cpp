@@ -58,9 +58,9 @@ StatementEngineParts byName(RemoteConnection &c, const CompanySettings &settings
     parts.addedColumns = [columns] {
         QList<std::pair<TableField, QString>> added;
         for (const ByNameStatement::ChargeColumn &column : columns)
-            added.append({{ByNameStatement::chargeField(column.bh), FieldType::Decimal, 8,
-                           QStringLiteral("#,##0.00"), Figure::Money},
-                          column.caption});
+            added.append(
+                {{ByNameStatement::chargeField(column.bh), FieldType::Decimal, 8, Figure::Money},
+                 column.caption});
         return added;
     };
     return parts;
@@ -68,20 +68,20 @@ StatementEngineParts byName(RemoteConnection &c, const CompanySettings &settings
 
 TableField text(const char *name, int size = 20)
 {
-    return {QString::fromLatin1(name), FieldType::Text, size, {}};
+    return {QString::fromLatin1(name), FieldType::Text, size};
 }
 TableField integer(const char *name, Figure figure = Figure::None)
 {
-    return {QString::fromLatin1(name), FieldType::Integer, 0, {}, figure};
+    return {QString::fromLatin1(name), FieldType::Integer, 0, figure};
 }
 TableField days(const char *name)
 {
     return integer(name, Figure::Days);
 }
 // "Floating point" in the window tables; held exact, so that a footer's sum is exact too.
-TableField number(const char *name, Figure figure, const char *format = "")
+TableField number(const char *name, Figure figure)
 {
-    return {QString::fromLatin1(name), FieldType::Decimal, 8, QString::fromLatin1(format), figure};
+    return {QString::fromLatin1(name), FieldType::Decimal, 8, figure};
 }
 TableField quantity(const char *name)
 {
@@ -92,18 +92,17 @@ TableField price(const char *name)
     return number(name, Figure::Price);
 }
 // The amounts of the engines' rows, shown to the fen and grouped as their footers are.
-TableField amount(const char *name, const char *format = "")
+TableField amount(const char *name)
 {
-    return number(name, Figure::Money, format);
+    return number(name, Figure::Money);
 }
 TableField money(const char *name)
 {
-    return {QString::fromLatin1(name), FieldType::Money, 0, {}, Figure::Money};
+    return {QString::fromLatin1(name), FieldType::Money, 0, Figure::Money};
 }
-TableField date(const char *name, const char *format = "")
+TableField date(const char *name)
 {
-    return {QString::fromLatin1(name), FieldType::Date, 0, QString::fromLatin1(format),
-            Figure::Date};
+    return {QString::fromLatin1(name), FieldType::Date, 0, Figure::Date};
 }
 
 StatementCommand command(const char *id, const QString &windowCaption, bool minDays = false)
@@ -134,9 +133,9 @@ StatementWindowSpec ordinary(const char *windowClass, const QString &caption, En
                  {"ts", "天数"},
                  {"fy", "租费"}}}};
     w.footers = {{"fy", "js_fy"}};
-    w.fields = {text("clmc", 40), text("flrq", 30), text("slrq", 30),         days("ts"),
-                text("slsl", 18), text("flsl", 18), quantity("ssl"),          text("ljsl", 18),
-                amount("fy"),     text("zjjg", 18), amount("js_fy", "0,0.00")};
+    w.fields = {text("clmc", 40), text("flrq", 30), text("slrq", 30), days("ts"),
+                text("slsl", 18), text("flsl", 18), quantity("ssl"),  text("ljsl", 18),
+                amount("fy"),     text("zjjg", 18), amount("js_fy")};
     return w;
 }
 
@@ -173,9 +172,8 @@ StatementWindowSpec netting(const char *windowClass, const QString &caption, Eng
                  {"ts", "天数"},
                  {"fy", "金额"}}}};
     w.footers = {{"fy", "ljfy"}};
-    w.fields = {text("clmc", 40), text("frq", 30), days("ts"),
-                text("sl", 18),   text("jsdw"),    amount("fy"),
-                text("zjjg", 18), text("xm"),      amount("ljfy", "0,0.00")};
+    w.fields = {text("clmc", 40), text("frq", 30),  days("ts"), text("sl", 18), text("jsdw"),
+                amount("fy"),     text("zjjg", 18), text("xm"), amount("ljfy")};
     w.print = PrintVariant::DisabledMeanwhile;
     return w;
 }
@@ -219,15 +217,10 @@ StatementWindowSpec storageStatement()
                  {"ts", "天数"},
                  {"fy", "租费"}}}};
     w.footers = {{"fy", "js_fy"}};
-    w.fields = {
-        text("clmc", 32),
-        date("ksrq"),
-        price("zjjg"),
-        days("ts"),
-        money("fy"),
-        quantity("sl"),
-        date("jsrq"),
-        {QStringLiteral("js_fy"), FieldType::Money, 0, QStringLiteral("0,0.00"), Figure::Money}};
+    w.fields = {text("clmc", 32), date("ksrq"),
+                price("zjjg"),    days("ts"),
+                money("fy"),      quantity("sl"),
+                date("jsrq"),     {QStringLiteral("js_fy"), FieldType::Money, 0, Figure::Money}};
     w.runCaption = QStringLiteral("统计");
     w.startCaption = QStringLiteral("开始日期");
     w.endCaption = QStringLiteral("结束日期");
@@ -257,10 +250,9 @@ QList<StatementWindowSpec> makeTable()
     e.bands = {{"租用", {{"clmc", "材料名称"}, {"sflx", "类型"}, {"sfrq", "收发日期"}}},
                {"数量", {{"flsl", "发料"}, {"slsl", "收料"}, {"zzsl", "在租"}}},
                {"租费", {{"ts", "天数"}, {"zjjg", "日租金"}, {"fy", "金额"}}}};
-    e.fields = {text("clmc", 40), text("sflx", 30), text("sfrq", 30),
-                days("ts"),       text("flsl", 18), text("slsl", 18),
-                text("zjjg", 18), amount("fy"),     number("zzsl", Figure::Quantity, "0.#####"),
-                text("jsdw")};
+    e.fields = {text("clmc", 40), text("sflx", 30), text("sfrq", 30), days("ts"),
+                text("flsl", 18), text("slsl", 18), text("zjjg", 18), amount("fy"),
+                quantity("zzsl"), text("jsdw")};
     table << e;
 
     StatementWindowSpec f =
@@ -305,18 +297,9 @@ QList<StatementWindowSpec> makeTable()
                {"收料", {{"s_slrq", "日期"}, {"_slsl", "数量"}}},
                {"在租", {{"s_zcrq", "日期"}, {"_zcsl", "数量"}}},
                {"租费", {{"_ts", "天数"}, {"_zjjg", "日租金"}, {"_fy", "金额"}}}};
-    c.fields = {text("_clmc", 30),
-                quantity("_flsl"),
-                quantity("_slsl"),
-                days("_ts"),
-                price("_zjjg"),
-                money("_fy"),
-                quantity("_zcsl"),
-                date("_slrq", "yy/mm/dd"),
-                date("_flrq", "yy/mm/dd"),
-                date("_zcrq", "yy/mm/dd"),
-                text("s_flrq"),
-                text("s_zcrq"),
+    c.fields = {text("_clmc", 30), quantity("_flsl"), quantity("_slsl"), days("_ts"),
+                price("_zjjg"),    money("_fy"),      quantity("_zcsl"), date("_slrq"),
+                date("_flrq"),     date("_zcrq"),     text("s_flrq"),    text("s_zcrq"),
                 text("s_slrq")};
     c.deductExcessBox = true;
     table << c;
@@ -353,9 +336,9 @@ StatementWindowSpec byNameWindow(const char *windowClass, const QString &caption
                   {"_zxf", "装卸费"},
                   {"_df", "袋费"}}}};
     cb.footers = {{"_fy", "_fy"}, {"_yf", "_yf"}, {"_zxf", "_zxf"}, {"_df", "_df"}};
-    cb.fields = {date("_rq", "yy/mm/dd"), text("_clmc"),     quantity("_cjs"), quantity("_ghs"),
-                 quantity("_ljs"),        text("_qzrq", 40), days("_ts"),      price("_zjjg"),
-                 amount("_fy"),           amount("_yf"),     amount("_zxf"),   amount("_df")};
+    cb.fields = {date("_rq"),      text("_clmc"),     quantity("_cjs"), quantity("_ghs"),
+                 quantity("_ljs"), text("_qzrq", 40), days("_ts"),      price("_zjjg"),
+                 amount("_fy"),    amount("_yf"),     amount("_zxf"),   amount("_df")};
     if (tiered)
         cb.fields << date("_ksrq") << date("_jsrq");
     cb.gridPrintName = QStringLiteral("zfqdcb_rept");

@@ -13,14 +13,13 @@ class RemoteConnection;
 struct CompanySettings;
 
 // A field of the window table `MemZfd`: its name, type and, for a text, its size in GBK
-// bytes (a longer text is cut) or, for a number, its decimal places; a display format where
-// the window gives one, else its figure's.
+// bytes (a longer text is cut) or, for a number, its decimal places; what a figure stands for,
+// which alone gives its format.
 struct TableField {
     QString name;
     FieldType type = FieldType::Text;
     int size = 20; // or scale
-    QString format = {};
-    Figure figure = Figure::None; // what a number stands for
+    Figure figure = Figure::None;
 };
 
 // An engine as a statement window drives it: the frame's calls on `engine`, and the few
@@ -45,12 +44,12 @@ struct GridBand {
     QList<GridColumn> columns;
 };
 
-// A footer under a column: the sum of a field of the table, or without a field the number of
-// rows, in its own number pattern ("0.000", "期数：0") or else the field's format.
+// A footer under a column: the sum of a field of the table, shown as the field shows its
+// figures, or without a field the number of rows; either after its label ("期数：").
 struct GridFooter {
     QString column; // the field of the column it stands under
     QString sumField;
-    QString format = {};
+    QString label = {};
 };
 
 // What "打印" does around the engine's preview.

@@ -3,7 +3,6 @@
 #include "field.h"
 #include "fieldvalue.h"
 #include "gbk.h"
-#include "gridcolumn.h"
 
 #include <algorithm>
 
@@ -12,8 +11,7 @@ WindowTable::WindowTable(const QList<TableField> &fields)
     for (const TableField &f : fields) {
         const bool isText = f.type == FieldType::Text;
         Field *field = addDataField(f.name, f.type, f.size);
-        GridColumn{f.name, {}, GridColumn::Footer::None, {}, f.format}.holding(f.figure).describe(
-            *field);
+        field->setFigure(f.figure);
         m_index.insert(f.name.toLower(), int(m_textSizes.size()));
         m_textSizes.append(isText ? f.size : 0);
     }

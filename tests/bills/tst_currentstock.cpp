@@ -38,13 +38,14 @@ QMap<int, Catalogue> catalogue(ConnectedData &db)
     return out;
 }
 
-// Quantity, weight in tonnes and value of `stock` pieces, exact.
+// Quantity of `stock` pieces, exact; its weight in tonnes to eight places and its value to the
+// fen, as the windows show them.
 QStringList figures(const Catalogue &c, const Decimal &stock)
 {
     const Decimal quantity = c.pieces * stock;
-    const Decimal tonnes = (c.weight * quantity).divided(Decimal(1000), 18);
+    const Decimal tonnes = (c.weight * quantity).divided(Decimal(1000), 8);
     return {quantity.normalized().toString(), tonnes.normalized().toString(),
-            (quantity * c.value).normalized().toString()};
+            (quantity * c.value).rounded(2).normalized().toString()};
 }
 
 QStringList rowFigures(DataSet &rows, const QStringList &fields)

@@ -24,11 +24,12 @@ const QList<TableColumn> lineColumns = {
       .footer = GridColumn::Footer::Count,
       .width = 90,
       .readOnly = true}},
-    {FieldType::Decimal, 4, {"sl", "数量", GridColumn::Footer::Sum, nullptr, "0.0", "共0.00"}},
+    {FieldType::Decimal, 4,
+     GridColumn{"sl", "数量", GridColumn::Footer::Sum}.holding(Figure::Quantity).labelled("共")},
     {FieldType::Decimal,
      4,
      {.field = "je", .caption = "金额", .footer = GridColumn::Footer::Sum, .sumField = "hj"}},
-    {FieldType::Decimal, 4, {.field = "hj", .format = "0.00"}},
+    {FieldType::Decimal, 4, {.field = "hj", .kind = Figure::Money}},
 };
 
 } // namespace
@@ -56,13 +57,14 @@ private slots:
 
         QCOMPARE(grid.Columns().Count(), 4);
         const auto footer = [&grid](int c) { return grid.GetFooterText(0, grid.Columns()[c]); };
-        // The quantities show as 2.2 and 1.5: their footer adds those, in its own pattern.
+        // The quantities show every place they hold, their footer after its label; the amounts'
+        // footer sums `hj`, shown as money.
         const struct {
             const char *field, *caption, *footer;
             bool readOnly;
         } shown[] = {{"clmc", "材料名称", "合计：", false},
                      {"clgg", "规格", "2", true},
-                     {"sl", "数量", "共3.70", false},
+                     {"sl", "数量", "共3.75", false},
                      {"je", "金额", "30.50", false}};
         for (int c = 0; c < 4; ++c) {
             QCOMPARE(grid.Columns()[c]->FieldName(), QLatin1String(shown[c].field));
@@ -80,9 +82,10 @@ private slots:
     void aFooterAddsTheFiguresAsShown()
     {
         const QList<TableColumn> columns = {
-            {FieldType::Decimal,
-             4,
-             {"je", "金额", GridColumn::Footer::Sum, nullptr, "合计：0,0.00"}},
+            {FieldType::Decimal, 4,
+             GridColumn{"je", "金额", GridColumn::Footer::Sum}
+                 .holding(Figure::Money)
+                 .labelled("合计：")},
         };
         MemTable lines;
         addTableFields(lines, columns);

@@ -47,8 +47,7 @@ void fill(CrossTab &table, bool byBill, bool withMaterials, const QList<Cell> &c
     }
     table.addFamily(QStringLiteral("FFxlmc_"), {{QStringLiteral("7"), QStringLiteral("丢失")}},
                     Figure::Quantity);
-    table.addColumn(QStringLiteral("FFzf_yf"), QStringLiteral("运费"), Figure::Money,
-                    QStringLiteral("0.00"));
+    table.addColumn(QStringLiteral("FFzf_yf"), QStringLiteral("运费"), Figure::Money);
     for (const Cell &c : cells) {
         const Decimal value = *Decimal::parse(QString::fromLatin1(c.value));
         if (c.row)

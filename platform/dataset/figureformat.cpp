@@ -1,0 +1,32 @@
+#include "figureformat.h"
+
+namespace figureformat
+{
+
+QString patternOf(Figure kind)
+{
+    switch (kind) {
+    case Figure::Money:
+        return QStringLiteral("#,##0.00");
+    case Figure::Quantity:
+    case Figure::Weight:
+    case Figure::Price:
+    case Figure::Count:
+    case Figure::Days:
+        return QStringLiteral("#,##0.") + QString(MostPlaces, u'#');
+    case Figure::Date:
+        return QStringLiteral("yyyy-MM-dd");
+    case Figure::None:
+        break;
+    }
+    return {};
+}
+
+QString patternOf(Figure kind, FieldType type)
+{
+    if (type == FieldType::DateTime)
+        return {};
+    return patternOf(kind);
+}
+
+} // namespace figureformat
