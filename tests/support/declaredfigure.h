@@ -120,6 +120,8 @@ inline QString spreadsheetText(const QString &code, const Decimal &value)
     const QString section = value.isZero() && sections.size() > 2 ? sections.at(2)
                             : negative && sections.size() > 1     ? sections.at(1)
                                                                   : sections.at(0);
+    if (section.isEmpty()) // a section left empty shows nothing
+        return {};
     QString prefix, suffix, pattern;
     bool quoting = false;
     for (const QChar c : std::as_const(section)) {
