@@ -7,6 +7,7 @@
 #include "datamodule.h"
 #include "documentheader.h"
 #include "documentnumber.h"
+#include "editablequery.h"
 #include "field.h"
 #include "fieldvalue.h"
 #include "findermembers.h"
@@ -221,6 +222,9 @@ LabourContract::LabourContract(DataModule &data)
     : AccountFrame(data, document()), m_materials(&data.RADO()), m_units(&data.RADO())
 {
     m_lines.setSql(QStringLiteral("select * from nblwfybz where nbht_bh=:xnbht_bh order by bh"));
+    // The fee standards show their prices as the table declares them, on screen and printed.
+    m_lines.events().afterOpen.add(
+        [](DataSet &d) { takeSchemaFigures(d, QStringLiteral("nblwfybz")); });
     m_materials.setSql(QStringLiteral("select * from clmc order by cl_bh"));
     m_units.setSql(QStringLiteral("select bh,dwmc from dw where is_delete=0 order by bh"));
 

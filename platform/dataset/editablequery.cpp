@@ -103,10 +103,14 @@ void EditableQuery::openData()
     m_pending.clear();
     m_deleted.clear();
     Query::openData();
-    // The rows are the table's: each stored column's figure is the one the schema declares.
-    for (int i = 0; i < fieldCount(); ++i)
-        if (Field *f = field(i); f->figure() == Figure::None)
-            f->setFigure(schema::figureOf({m_table}, f->name()));
+    takeSchemaFigures(*this, m_table);
+}
+
+void takeSchemaFigures(DataSet &rows, const QString &table)
+{
+    for (int i = 0; i < rows.fieldCount(); ++i)
+        if (Field *f = rows.field(i); f->figure() == Figure::None)
+            f->setFigure(schema::figureOf({table}, f->name()));
 }
 
 void EditableQuery::requireTable() const

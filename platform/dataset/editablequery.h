@@ -136,3 +136,8 @@ private:
     std::map<quint32, RowChange> m_pending; // by the row's bookmark
     std::vector<QVariant> m_deleted;        // keys of stored rows deleted since reading
 };
+
+// Gives each field of `rows` that holds a stored column of `table` the figure the schema
+// declares for it, where the field declares none of its own: rows read from a table show their
+// figures as the table's columns say.
+void takeSchemaFigures(DataSet &rows, const QString &table);

@@ -103,7 +103,8 @@ QMap<QString, QString> sheetNumbers(Report &report)
     static const QRegularExpression number(
         QStringLiteral("<c r=\"[A-Z]+\\d+\"(?: s=\"(\\d+)\")?><v>([^<]*)</v></c>"));
     for (const QRegularExpressionMatch &m : number.globalMatch(sheet))
-        out.insert(m.captured(2), xfFormats.value(m.captured(1).toInt()));
+        out.insert(Decimal::fromDouble(m.captured(2).toDouble(), 8).normalized().toString(),
+                   xfFormats.value(m.captured(1).toInt()));
     return out;
 }
 
@@ -146,6 +147,7 @@ class TestKindsShown : public QObject
         ConnectedData &db = m_companies.of(backend);
         if (!m_filled[backend]) {
             fill(db.rado());
+            db.data->setReportDir(QStringLiteral(QINTRA_REPORT_DIR "/"));
             m_filled[backend] = true;
         }
         return db;
@@ -196,7 +198,7 @@ private slots:
         summary.Print();
         texts = printedTexts(db.data->ACReport(), templateFile(2001));
         QCOMPARE(missing(texts, {"-2,540.12345", "-4.3933169", "-6,350.31"}), QStringList());
-        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(boxes.texts, QStringList());
     }
 
     // The loading list's quantities are whole pieces × a factor of seven places; the fee
@@ -243,7 +245,7 @@ private slots:
         QCOMPARE(cells.value("0.0123456"), QStringLiteral("#,##0.#######"));
         QCOMPARE(cells.value("0.08"), QStringLiteral("#,##0.##"));
         QCOMPARE(cells.value("19.64"), QStringLiteral("#,##0.00"));
-        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(boxes.texts, QStringList());
     }
 
     // The labour contract's prices as stored, on screen and printed.
@@ -269,9 +271,10 @@ private slots:
         QCOMPARE(column(*w.QLDBGrid1, "js_fybz").mid(0, 2), (QStringList{"0.0123456", "0"}));
         w.previewClick();
         const QStringList texts = printedTexts(db.data->ACReport(), templateFile(99901));
-        QCOMPARE(missing(texts, {"0.08", "0.1", "0.0123456", "0"}), QStringList());
+        QVERIFY2(missing(texts, {"0.08", "0.1", "0.0123456", "0"}).isEmpty(),
+                 qPrintable(texts.join(u'|')));
         QVERIFY2(!texts.contains(QStringLiteral("0.10")), qPrintable(texts.join(u'|')));
-        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(boxes.texts, QStringList());
     }
 };
 

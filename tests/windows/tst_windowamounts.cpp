@@ -58,35 +58,22 @@ bool showsFraction(const Field &field)
 }
 
 // What is wrong with the text a cell of a column of `kind` shows for `stored`; empty when
-// nothing is. Money shows its fen, grouped where the column has no format of its own; a weight
-// at most four places; every other figure every place it holds.
+// nothing is. Money shows its fen; every other figure every place it holds, up to eight; both
+// grouped.
 QString misread(Figure kind, const Decimal &stored, const QString &text)
 {
     const std::optional<Decimal> shown = figureOf(text);
     if (!shown)
         return QStringLiteral("no figure");
-    switch (kind) {
-    case Figure::Money:
-        if (placesOf(text) != 2 || *shown != stored.rounded(2))
-            return QStringLiteral("not to the fen");
-        if ((stored >= Decimal::fromUnits(1000, 0) || stored <= Decimal::fromUnits(-1000, 0)) &&
-            !text.contains(u','))
-            return QStringLiteral("not grouped");
+    if (kind == Figure::None || kind == Figure::Date)
         return {};
-    case Figure::Weight:
-        return *shown == stored.rounded(placesOf(text)) && placesOf(text) <= 4
+    if ((stored >= Decimal(1000) || stored <= Decimal(-1000)) && !text.contains(u','))
+        return QStringLiteral("not grouped");
+    if (kind == Figure::Money)
+        return placesOf(text) == 2 && *shown == stored.rounded(2)
                    ? QString()
-                   : QStringLiteral("not to 4 places");
-    case Figure::Quantity:
-    case Figure::Price:
-    case Figure::Count:
-    case Figure::Days:
-        return *shown == stored ? QString() : QStringLiteral("places cut");
-    case Figure::None:
-    case Figure::Date:
-        break;
-    }
-    return {};
+                   : QStringLiteral("not to the fen");
+    return *shown == stored.rounded(8) ? QString() : QStringLiteral("places cut");
 }
 
 // An amount of older data: parts of a fen, below zero, in the millions.
