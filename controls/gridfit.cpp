@@ -30,10 +30,7 @@ bool isFigure(const QString &text)
 class ColumnMeasure
 {
 public:
-    explicit ColumnMeasure(TQLCustomDBGrid &grid)
-        : m_grid(grid)
-    {
-    }
+    explicit ColumnMeasure(TQLCustomDBGrid &grid) : m_grid(grid) {}
 
     // With `figuresOnly` the texts that are no figure, and footers without a number, are
     // left out.

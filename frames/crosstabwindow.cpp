@@ -1,8 +1,8 @@
 #include "crosstabwindow.h"
 
 #include "grid.h"
-#include "gridfit.h"
 #include "gridcolumnsetup.h"
+#include "gridfit.h"
 #include "gridprinter.h"
 #include "memtable.h"
 #include "popups.h"

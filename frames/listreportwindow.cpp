@@ -1,8 +1,8 @@
 #include "listreportwindow.h"
 
 #include "grid.h"
-#include "gridfit.h"
 #include "gridcolumnsetup.h"
+#include "gridfit.h"
 #include "messages.h"
 #include "popups.h"
 #include "printbutton.h"
