@@ -3,6 +3,8 @@
 #include "currentstock.h"
 #include "datasetsource.h"
 #include "printedtemplates.h"
+#include "reportwindow.h"
+#include "stockrule.h"
 #include "tdata.h"
 
 #include <QCheckBox>
@@ -27,6 +29,16 @@ int CurrentStockWindow::selectedWarehouse() const
     return ComboBox1->selectedId();
 }
 
+bool CurrentStockWindow::figuresUnreadable()
+{
+    ReportConditions warehouse;
+    warehouse.warehouse = selectedWarehouse();
+    if (!figuresRefused(this, m_data.RADO(), StockRule().lineTables(), warehouse))
+        return false;
+    showNoRows();
+    return true;
+}
+
 TClkc::TClkc(Tdata &data, QWidget *parent)
     : CurrentStockWindow(data, "材料当前库存汇总表",
                          {{"clmc", "材料名称"},
@@ -42,6 +54,8 @@ TClkc::TClkc(Tdata &data, QWidget *parent)
 
 std::optional<BoundStatement> TClkc::prepareRun()
 {
+    if (figuresUnreadable())
+        return std::nullopt;
     m_shownWarehouse = selectedWarehouse();
     return currentstock::summary(m_shownWarehouse);
 }
@@ -90,6 +104,8 @@ TinputClmc::TinputClmc(Tdata &data, QWidget *parent)
 
 std::optional<BoundStatement> TinputClmc::prepareRun()
 {
+    if (figuresUnreadable())
+        return std::nullopt;
     m_warehouseText = ComboBox1->currentText();
     m_materialText = ComboBox2->currentText();
     return currentstock::detail(

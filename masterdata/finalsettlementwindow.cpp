@@ -109,6 +109,9 @@ void TFormhtzjz::SettleClick()
     try {
         m_settlement.settle(DateJsrq->date(), options);
     } catch (const std::exception &e) {
+        showStatement(); // none: a total shown from other figures would pass for this one
+        btnPrint->setEnabled(false);
+        btnSave->setEnabled(false);
         return Messages::error(this, QString::fromUtf8(e.what()));
     }
     showStatement();

@@ -59,14 +59,16 @@ const QList<BillFigures> &billKinds()
     return kinds;
 }
 
-// A figure that is not a number differs from itself plus 0: SQLite keeps a text it cannot
-// take as a number as the text it was given, and adds it as 0. A number, or an empty figure,
-// never does.
+// A figure that is not a finite number: a text (blank too), which SQLite keeps as given in a
+// number column and adds as 0, differs from itself plus 0; infinity (SQLite's 9e999, either
+// sign) and PostgreSQL's NaN, which its numeric columns hold and order above every number,
+// reach 9e999 in size. An empty figure is none, as every statement reads it (SQLite keeps a
+// NaN written to it as empty).
 QString notANumber(const QString &alias, const QStringList &figures)
 {
     QStringList tests;
     for (const QString &f : figures)
-        tests << QStringLiteral("%1.%2<>%1.%2+0").arg(alias, f);
+        tests << QStringLiteral("%1.%2<>%1.%2+0 or abs(%1.%2)>=9e999").arg(alias, f);
     return QStringLiteral("(") + tests.join(QStringLiteral(" or ")) + QStringLiteral(")");
 }
 

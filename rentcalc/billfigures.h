@@ -6,9 +6,10 @@
 class RemoteConnection;
 
 // The figures of bills (pieces, prices, fees, bags) a statement, ledger or report reads,
-// checked before it is worked out. A figure that is not a number (a text written into the
-// database by hand) would be summed as 0 by the database, and the result would show a total
-// of the bills it could read as if it were the whole: instead it stops and names the bills.
+// checked before it is worked out. A figure that is not a finite number (a text or a blank
+// written into the database by hand, an infinity, PostgreSQL's NaN) would be summed as 0 or
+// lose the total, and the result would show a total of the bills it could read as if it were
+// the whole: instead it stops and names the bills. An empty figure is none, as everywhere.
 namespace billfigures
 {
 
@@ -21,9 +22,8 @@ struct Scope {
     int warehouse = 0;  // every warehouse when 0
 };
 
-// The numbers of the bills in `scope` that hold a figure that is not a number, each once, in
-// the order of the bill kinds. PostgreSQL's number columns cannot hold such a figure, so
-// there the list is always empty.
+// The numbers of the bills in `scope` that hold a figure that is not a finite number, each
+// once, in the order of the bill kinds.
 QStringList unreadableBills(RemoteConnection &connection, const Scope &scope);
 // Those of the contract's bills that its rent statements read.
 QStringList unreadableBills(RemoteConnection &connection, int ht_bh);

@@ -1,11 +1,11 @@
 #include "stockledgerwindow.h"
 
-#include "billsread.h"
 #include "datasetsource.h"
 #include "grid.h"
 #include "messages.h"
 #include "report.h"
 #include "stockledger.h"
+#include "stockrule.h"
 #include "warehouselookup.h"
 
 #include <QCheckBox>
@@ -33,7 +33,7 @@ TCKcljcmx::TCKcljcmx(Tdata &data, QWidget *parent)
                     .warehouses = Warehouses::CheckedList,
                     .fitColumns = true,
                     .periodAlwaysTicked = true,
-                    .bills = billsread::stockLines()},
+                    .bills = StockRule().lineTables()},
                    nullptr, parent)
 {
     auto *form = new QFormLayout;

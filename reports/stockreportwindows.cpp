@@ -1,10 +1,10 @@
 #include "stockreportwindows.h"
 
-#include "billsread.h"
 #include "datasetsource.h"
 #include "grid.h"
 #include "report.h"
 #include "reportrows.h"
+#include "stockrule.h"
 #include "stocksummaries.h"
 #include "tdata.h"
 #include "warehouselookup.h"
@@ -39,7 +39,7 @@ StockMovementWindow::StockMovementWindow(Tdata &data, const Layout &layout, QWid
                    {.period = Period::Today,
                     .warehouses = Warehouses::List,
                     .fitColumns = true,
-                    .bills = billsread::stockLines()},
+                    .bills = StockRule().lineTables()},
                    layout.shaper, parent)
 {
     QLDBGrid1->SetFooterRowCount(0);
@@ -186,7 +186,7 @@ ReportWindow::Setup setupOf(Kind kind)
     case Kind::AssetSummary:
         return {.period = S::Period::NoPeriod,
                 .warehouses = S::Warehouses::Lookup,
-                .bills = billsread::stockLines()};
+                .bills = StockRule().lineTables()};
     case Kind::CountList:
     case Kind::CountSummary:
         return {.period = S::Period::WholeMonth,

@@ -1,5 +1,6 @@
 #include "stockcountbill.h"
 
+#include "billfigures.h"
 #include "datamodule.h"
 #include "fieldvalue.h"
 #include "stockrule.h"
@@ -90,6 +91,10 @@ bool StockCountBill::countWhole()
                      OperatorVoice::Tone::Error);
         return false;
     }
+    if (const QString unreadable = unreadableStock(); !unreadable.isEmpty()) {
+        voice().tell(unreadable, OperatorVoice::Tone::Error);
+        return false;
+    }
     m_whole = true;
     if (m_filled)
         return true;
@@ -109,6 +114,24 @@ bool StockCountBill::countWhole()
     m_lines.enableControls();
     m_filled = true;
     return true;
+}
+
+QString StockCountBill::unreadableStock()
+{
+    const int ckBh = warehouse();
+    const QStringList numbers =
+        ckBh < 1 ? QStringList()
+                 : billfigures::unreadableBills(m_data.RADO(), {StockRule().lineTables(), 0, ckBh});
+    return numbers.isEmpty() ? QString()
+                             : billfigures::unreadableMessage(numbers, billfigures::Stops::Count);
+}
+
+void StockCountBill::checkHeader()
+{
+    // The differences saved are the counted pieces less a book stock that would have counted
+    // the figure as 0.
+    if (const QString unreadable = unreadableStock(); !unreadable.isEmpty())
+        refuse(unreadable);
 }
 
 void StockCountBill::countDifferences()

@@ -32,6 +32,7 @@ protected:
     bool takesOperatorDefaults() const override { return false; }
     bool previewsNewBill() const override { return false; }
     void loaded() override;
+    void checkHeader() override;
     QVariant savedValue(const QString &column) override;
     QVariant lineValue(const QString &column, int djBh) override;
 
@@ -42,6 +43,9 @@ private:
     };
     void takeSnapshot();
     int warehouse() const;
+    // What the operator is told when a bill of the counted warehouse holds a figure the stock
+    // counts that is not a finite number: the book stock would count it as 0. Empty otherwise.
+    QString unreadableStock();
 
     QList<Book> m_snapshot; // by warehouse, material and specification
     QHash<std::pair<int, int>, Decimal> m_book;

@@ -191,6 +191,15 @@ StockRule &StockRule::countEveryKind(const QString &header)
     return *this;
 }
 
+QStringList StockRule::lineTables() const
+{
+    QStringList lines;
+    for (const Member &m : m_members)
+        if (!lines.contains(m.lines))
+            lines << m.lines;
+    return lines;
+}
+
 QString StockRule::perSpecification(bool nonZeroOnly) const
 {
     QStringList parts;

@@ -64,6 +64,8 @@ public:
     static QString headerTest(HeaderTest test);
 
     const QList<Member> &members() const { return m_members; }
+    // The tables of lines the members read, each once.
+    QStringList lineTables() const;
     // The member whose lines a movement report shows in `movement`.
     const Member &member(const QString &movement) const;
 

@@ -120,7 +120,8 @@ public:
 
     // Another contract picked: no statement yet, and its save is a new one.
     void reset();
-    // "结算" of the picked contract; throws as Calculator::settle does.
+    // "结算" of the picked contract; throws as Calculator::settle does, and then holds no
+    // statement.
     const Statement &settle(const QDate &S, const Options &options);
     const Statement &statement() const { return m_statement; }
     // "保存结算": true when the statement, as statement() then holds it, is stored; on false

@@ -67,6 +67,9 @@ void Settlement::reset()
 
 const Statement &Settlement::settle(const QDate &S, const Options &options)
 {
+    // A statement that cannot be drawn up leaves none to print or save: the last one was
+    // worked out from other figures.
+    m_statement = {};
     m_statement = m_calculator.settle(S, options);
     return m_statement;
 }

@@ -1,19 +1,7 @@
 #include "billsread.h"
 
-#include "stockrule.h"
-
 namespace billsread
 {
-
-QStringList stockLines()
-{
-    const StockRule rule;
-    QStringList lines;
-    for (const StockRule::Member &m : rule.members())
-        if (!lines.contains(m.lines))
-            lines << m.lines;
-    return lines;
-}
 
 QStringList lossLines()
 {

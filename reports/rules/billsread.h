@@ -7,8 +7,6 @@
 namespace billsread
 {
 
-// The lines of every bill kind that moves stock, as the stock rule counts them.
-QStringList stockLines();
 // The loss lines of the return bills of every kind.
 QStringList lossLines();
 // The lines the loss and compensation lists of a warehouse read.

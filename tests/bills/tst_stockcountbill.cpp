@@ -1,24 +1,11 @@
+#include "billfigures.h"
 #include "materialbillfixture.h"
 #include "shownmessages.h"
 #include "stockcountbill.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QTest>
-
-class TestStockCountBill : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void differenceMovesStockToTheCount_data() { addBackendRows(); }
-    void differenceMovesStockToTheCount();
-    void bookTakenWhenTheCountStarts_data() { addBackendRows(); }
-    void bookTakenWhenTheCountStarts();
-    void wholeCountListsTheWarehouse_data() { addBackendRows(); }
-    void wholeCountListsTheWarehouse();
-    void lineAddedToSavedCountGetsItsBook_data() { addBackendRows(); }
-    void lineAddedToSavedCountGetsItsBook();
-};
 
 namespace
 {
@@ -32,6 +19,38 @@ void stockPukou(MaterialBillServer &db, const QList<int> &specifications)
         db.rado().exec("insert into gmrkdmxz(dj_bh,clgg_bh,sl,dj) values(9001,:s,100,1)",
                        {{"s", s}});
 }
+
+// 浦口分仓 holding 100 couplers by the purchase GM9001.
+struct CouplerServer : MaterialBillServer {
+    explicit CouplerServer(TestServer::Backend backend) : MaterialBillServer(backend)
+    {
+        stockPukou(*this, {Coupler});
+    }
+};
+
+} // namespace
+
+class TestStockCountBill : public QObject
+{
+    Q_OBJECT
+
+    ServersByBackend<CouplerServer> couplers;
+
+private slots:
+    void differenceMovesStockToTheCount_data() { addBackendRows(); }
+    void differenceMovesStockToTheCount();
+    void bookTakenWhenTheCountStarts_data() { addBackendRows(); }
+    void bookTakenWhenTheCountStarts();
+    void wholeCountListsTheWarehouse_data() { addBackendRows(); }
+    void wholeCountListsTheWarehouse();
+    void lineAddedToSavedCountGetsItsBook_data() { addBackendRows(); }
+    void lineAddedToSavedCountGetsItsBook();
+    void unreadableFigureStopsTheCount_data() { unreadablefigures::addRows(); }
+    void unreadableFigureStopsTheCount();
+};
+
+namespace
+{
 
 // A new count of 浦口分仓 with the counted pieces of each specification.
 void count(StockCountBill &bill, const QList<std::pair<int, QString>> &lines)
@@ -172,6 +191,33 @@ void TestStockCountBill::lineAddedToSavedCountGetsItsBook()
     QVERIFY(bill.save());
     QCOMPARE(db.stock(MaterialBillServer::Pukou, MaterialBillServer::Tube6m), 100);
     QCOMPARE(db.stock(MaterialBillServer::Pukou, MaterialBillServer::Coupler), 90);
+}
+
+// A bill of the warehouse whose pieces are not a finite number: the book stock would count
+// it as 0, so neither a whole count nor a save takes it, and the bill is named.
+void TestStockCountBill::unreadableFigureStopsTheCount()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(int, kind);
+    CouplerServer &db = couplers.of(backend);
+    const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+    ShownMessages boxes;
+    const bool held = unreadablefigures::write(*db.server, k, QStringLiteral("gmrkdmxz"),
+                                               QStringLiteral("sl"), QStringLiteral("dj_bh=9001"));
+    QCOMPARE(held, unreadablefigures::held(backend, k));
+    if (held) {
+        const QString message =
+            billfigures::unreadableMessage({QStringLiteral("GM9001")}, billfigures::Stops::Count);
+        const qint64 counts = db.scalar("select count(*) from pcdzz").toLongLong();
+        StockCountBill bill(*db.data);
+        count(bill, {{MaterialBillServer::Coupler, "97"}});
+        QVERIFY(!bill.countWhole());
+        QCOMPARE(boxes.texts.last(), message);
+        QVERIFY(!bill.save());
+        QCOMPARE(boxes.texts.last(), message);
+        QCOMPARE(db.scalar("select count(*) from pcdzz").toLongLong(), counts);
+    }
+    db.rado().exec("update gmrkdmxz set sl=100 where dj_bh=9001");
 }
 
 QINTRA_TEST(TestStockCountBill)

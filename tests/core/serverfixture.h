@@ -37,7 +37,7 @@ struct ConnectedData {
 // One data row per backend this run can test.
 
 // One fixture of a kind per backend, made on first use and shared by the tests of a class that
-// write nothing.
+// write nothing, or put back what they write.
 template <class Server> class ServersByBackend
 {
 public:

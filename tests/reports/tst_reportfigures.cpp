@@ -1,6 +1,7 @@
 #include "billfigures.h"
+#include "billregistration.h"
 #include "crosstabwindow.h"
-#include "directconnection.h"
+#include "currentstockwindows.h"
 #include "grid.h"
 #include "lookupcombo.h"
 #include "losswindows.h"
@@ -11,7 +12,9 @@
 #include "reportregistration.h"
 #include "reportwindow.h"
 #include "shownmessages.h"
+#include "specusage.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 #include "warehouselookup.h"
 
 #include <QDateEdit>
@@ -22,7 +25,8 @@ namespace
 {
 
 // A bill of every kind a report reads, one line of 6 m tubes each, on the lease-out contract
-// and the fixture's warehouse; `figure` is the line's figure a test spoils.
+// and the fixture's warehouse; `figure` is the line's figure a test spoils, a number column on
+// both backends.
 struct Kind {
     const char *header, *number, *lines, *figure;
     bool onContract = true;
@@ -34,18 +38,17 @@ const Kind kinds[] = {
     {"zrdzz", "zrdbh", "zrdmxz", "sl"},        {"zrdzz", "zrdbh", "zrdxlclmx", "sl"},
     {"zrghdzz", "zrghdbh", "zrghdmxz", "sl"},  {"zrghdzz", "zrghdbh", "zrghdxlclmx", "sl"},
     {"gmrkd", "rkdbh", "gmrkdmxz", "dj"},      {"csdzz", "csdbh", "csdmxz", "dj"},
-    {"tpdzz", "tpbh", "tpdmxz", "js"},         {"clzsgl", "zsdbh", "clzsglmxz", "sl"},
+    {"tpdzz", "tpbh", "tpdmxz", "tpjg"},       {"clzsgl", "zsdbh", "clzsglmxz", "sl"},
     {"dbdzz", "dbdbh", "dbdmxz", "sl", false}, {"pcdzz", "pcdbh", "pcdmxz", "sy_sl", false},
 };
-
-const QString spoiledText = QStringLiteral("十二件");
 
 struct FigureServer : ReportServer {
     QStringList numbers; // of the bills of `kinds`, in order
     QList<qint64> bills;
     qint64 chargeType = 0; // the loss list's condition
 
-    FigureServer() : ReportServer(TestServer::Backend::Sqlite)
+    explicit FigureServer(TestServer::Backend backend = TestServer::Backend::Sqlite)
+        : ReportServer(backend)
     {
         rado().exec("insert into zflb(zflb_bh,zflb) values(1,'丢失')");
         chargeType =
@@ -80,19 +83,24 @@ struct FigureServer : ReportServer {
         }
     }
 
-    // Writes a text into the figure of the bill of `kinds[i]`, as by hand: the appserver
-    // refuses it.
-    void spoil(int i)
+    // Writes an unreadable figure into the bill of `kinds[i]`, as by hand: the appserver
+    // refuses it. False where the backend refuses it too.
+    bool spoil(int i, const unreadablefigures::Kind &kind = unreadablefigures::kinds[0])
     {
-        DirectConnection direct(*server);
-        direct.exec(
-            QStringLiteral("update %1 set %2='%3' where dj_bh=%4")
-                .arg(QLatin1String(kinds[i].lines), QLatin1String(kinds[i].figure), spoiledText)
-                .arg(bills[i]));
+        return unreadablefigures::write(*server, kind, QLatin1String(kinds[i].lines),
+                                        QLatin1String(kinds[i].figure),
+                                        QStringLiteral("dj_bh=%1").arg(bills[i]));
+    }
+    // The figure of the bill of `kinds[i]` back as it was written.
+    void restore(int i)
+    {
+        rado().exec(QStringLiteral("update %1 set %2=5 where dj_bh=:b")
+                        .arg(QLatin1String(kinds[i].lines), QLatin1String(kinds[i].figure)),
+                    {{"b", bills[i]}});
     }
 };
 
-// A report frame's window as a test sees it: the condition boxes and the rows shown.
+// A report window as a test sees it: the condition boxes and the rows shown.
 struct Shown {
     QDateEdit *start = nullptr, *end = nullptr;
     ContractChoice *contract = nullptr;
@@ -120,6 +128,15 @@ std::optional<Shown> shownOf(QWidget *w)
                      nullptr,
                      [c] { c->Run(); },
                      [c] { return c->MemData().recordCount(); }};
+    const auto listed = [](ListReportWindow *l) {
+        return [l] { return l->ListQuery().active() ? l->ListQuery().recordCount() : 0; };
+    };
+    if (auto *c = dynamic_cast<CurrentStockWindow *>(w))
+        return Shown{nullptr, nullptr,           nullptr,  c->ComboBox1,
+                     nullptr, [c] { c->Run(); }, listed(c)};
+    if (auto *u = dynamic_cast<TFormclggfbhzb *>(w))
+        return Shown{u->cxDateEdit1, u->cxDateEdit2,    nullptr,  nullptr,
+                     nullptr,        [u] { u->Run(); }, listed(u)};
     return std::nullopt;
 }
 
@@ -134,15 +151,20 @@ const QRegularExpression countMessage(
 
 } // namespace
 
-// A bill figure that is not a number (only SQLite can hold one, typed into the database by
-// hand) stops every report that reads it, naming the bill, instead of a sum that counts it as
-// 0.
+// A bill figure that is not a finite number (typed into the database by hand) stops every
+// report that reads it, naming the bill, instead of a sum that counts it as 0.
 class TestReportFigures : public QObject
 {
     Q_OBJECT
 
+    ServersByBackend<FigureServer> servers;
+
 private slots:
-    void initTestCase() { registerReportWindows(); }
+    void initTestCase()
+    {
+        registerReportWindows();
+        registerBillWindows();
+    }
 
     // The bills the check reads: the tables named, narrowed by contract and warehouse.
     void scope_data()
@@ -185,11 +207,17 @@ private slots:
         QCOMPARE(billfigures::unreadableBills(db.rado(), scope), expected);
     }
 
-    // Every report window of the menu: with its figures numbers it runs as before; with a
-    // text in a figure of each bill it shows no row and names bills it reads.
+    // Every report and stock window of the menu: with its figures numbers it runs as before;
+    // with a figure of each bill that is not a finite number it shows no row and names bills
+    // it reads. PostgreSQL keeps only a NaN, and refuses the other kinds.
+    void reportsStop_data() { unreadablefigures::addRows(); }
+
     void reportsStop()
     {
-        FigureServer db;
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        FigureServer &db = servers.of(backend);
+        const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
         QStringList covered;
         const auto runAll = [&](bool spoiled) {
             for (const QString &windowClass : menuWindowClasses(true)) {
@@ -205,10 +233,12 @@ private slots:
                     shown->start->setDate(march1);
                 if (shown->end)
                     shown->end->setDate(march31);
-                // The one window with a condition of its own.
+                // The windows with a condition of their own.
                 if (auto *loss = dynamic_cast<WarehouseLossWindow *>(w.get());
                     loss && loss->ChargeTypeBox)
                     loss->ChargeTypeBox->SetKeyValue(int(db.chargeType));
+                if (auto *usage = dynamic_cast<TFormclggfbhzb *>(w.get()))
+                    usage->cxLookupComboBox1->SetKeyValue(int(db.tube6));
                 ShownMessages boxes;
                 shown->run();
                 const QStringList figureTexts =
@@ -228,11 +258,16 @@ private slots:
         };
         runAll(false);
         for (int i = 0; i < int(std::size(kinds)); ++i)
-            db.spoil(i);
+            QCOMPARE(db.spoil(i, k), unreadablefigures::held(backend, k));
+        if (!unreadablefigures::held(backend, k))
+            return;
         runAll(true);
-        // The stock and bill reports are among them.
-        for (const char *report : {"TKHFlmxz", "TFormFlddzd", "TCljchzb", "TFormzchzb", "TCKcljcmx",
-                                   "TCKHzbCZMXZ", "TFormCltphzb", "TFormGmclhzb"})
+        for (int i = 0; i < int(std::size(kinds)); ++i)
+            db.restore(i);
+        // The stock and bill reports and the current stock windows are among them.
+        for (const char *report :
+             {"TKHFlmxz", "TFormFlddzd", "TCljchzb", "TFormzchzb", "TCKcljcmx", "TCKHzbCZMXZ",
+              "TFormCltphzb", "TFormGmclhzb", "TClkc", "TinputClmc", "TFormclggfbhzb"})
             QVERIFY2(covered.contains(QLatin1String(report)), report);
     }
 };

@@ -34,6 +34,12 @@ public:
         if (!q.exec(sql))
             QFAIL(qPrintable(sql + u' ' + q.lastError().text()));
     }
+    // Whether the database takes `sql`: a value its columns cannot hold is refused.
+    bool tryExec(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name));
+        return q.exec(sql);
+    }
 
 private:
     QString m_name;
