@@ -15,6 +15,7 @@
 #include "tabledefs.h"
 #include "testregistry.h"
 #include "tmain.h"
+#include "windowsubject.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -263,14 +264,18 @@ private slots:
         for (ContractChoice *choice : form->findChildren<ContractChoice *>())
             choice->take(c.contract);
         form->show();
+        // The period reaches back to the older data; the team, person, plate or warehouse a
+        // window asks for is chosen before its command.
+        windowsubject::widenPeriod(*form, QDate(2024, 1, 1));
+        windowsubject::chooseLists(*form, 0);
         m_wrong.clear();
-        for (const QStringList *buttons : {&m_runs, &m_openers}) {
-            for (QAbstractButton *button : form->findChildren<QAbstractButton *>())
-                if (buttons->contains(button->text()) && button->isVisible() && button->isEnabled())
-                    button->click();
-            QCoreApplication::processEvents();
-            checkGrids(*form, {});
-        }
+        windowsubject::press(*form);
+        checkGrids(*form, {});
+        for (QAbstractButton *button : form->findChildren<QAbstractButton *>())
+            if (m_openers.contains(button->text()) && button->isVisible() && button->isEnabled())
+                button->click();
+        QCoreApplication::processEvents();
+        checkGrids(*form, {});
         m_wrong.removeDuplicates();
         QFETCH(QString, windowClass);
         if (m_shots.contains(windowClass))
@@ -372,9 +377,6 @@ private:
 
     ServersByBackend<AmountsCompany> m_companies;
     QStringList m_wrong;
-    // The buttons that run a window's statistics or statement.
-    const QStringList m_runs = {QStringLiteral("统计"), QStringLiteral("结算"),
-                                QStringLiteral("汇总")};
     // The buttons that open a window's finders, pickers and lists, or run a search.
     const QStringList m_openers = {QStringLiteral("查询"), QStringLiteral("查找"),
                                    QStringLiteral("选择设备"), QStringLiteral("…")};

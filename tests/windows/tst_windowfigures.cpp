@@ -1,0 +1,443 @@
+#include "declaredfigure.h"
+#include "documentopener.h"
+#include "drawnreport.h"
+#include "everywindow.h"
+#include "field.h"
+#include "fieldlinks.h"
+#include "grid.h"
+#include "menuwindows.h"
+#include "repeatedcolumns.h"
+#include "report.h"
+#include "reportoutput.h"
+#include "reportscreen.h"
+#include "serverfixture.h"
+#include "shownmessages.h"
+#include "tabledefs.h"
+#include "tdata.h"
+#include "testregistry.h"
+#include "tmain.h"
+#include "windowsubject.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHash>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace
+{
+
+// The demonstration company made into older data with every figure at its hardest: amounts
+// with parts of a fen, prices of seven places, conversion factors of five places (so settled
+// quantities carry five places and more), and a contract whose payments bring its totals into
+// the negative millions.
+struct FiguresCompany {
+    explicit FiguresCompany(TestServer::Backend backend) : db(backend)
+    {
+        db.data->setReportDir(QStringLiteral(QINTRA_REPORT_DIR "/"));
+        db.data->loginState().setAdministrator();
+        main = std::make_unique<Tmain>(*db.data, folder.path());
+        for (const TableDef &t : schema::companyTables())
+            for (const ColumnDef &c : t.columns) {
+                const QString part = c.figure == Figure::Money && c.scale >= 4 ? "0.0049"
+                                     : c.figure == Figure::Price && c.scale >= 7 &&
+                                             c.name.compare(u"cs", Qt::CaseInsensitive) != 0
+                                         ? "0.0000013"
+                                         : QString();
+                if (!part.isEmpty())
+                    db.rado().exec(QStringLiteral("update %1 set %2=%2+%3 where %2<>0")
+                                       .arg(t.name, c.name, part));
+            }
+        db.rado().exec(QStringLiteral("update clbz set cs=cs+0.00001 where cs<>0"));
+        const QVariant contract = db.scalar(QStringLiteral("select min(ht_bh) from htkzb"));
+        const QVariant method = db.scalar(QStringLiteral("select min(bh) from sffs"));
+        const struct {
+            int direction, kind;
+            const char *amount;
+        } payments[] = {{1, 1, "1.0049"},
+                        {2, 1, "3050000.0049"},
+                        {2, 3, "1500520.0000"},
+                        {2, 5, "3000000.0049"}};
+        for (const QDate day : {QDate(2024, 6, 28), QDate::currentDate()})
+            for (const auto &p : payments)
+                db.rado().exec(QStringLiteral("insert into jf(ht_bh,jfrq,szfs,fy_lx,sffs,fy,kpr) "
+                                              "values(:ht,:rq,:szfs,:lx,:sffs,:fy,'测试')"),
+                               {{QStringLiteral("ht"), contract},
+                                {QStringLiteral("rq"), day},
+                                {QStringLiteral("szfs"), p.direction},
+                                {QStringLiteral("lx"), p.kind},
+                                {QStringLiteral("sffs"), method},
+                                {QStringLiteral("fy"), QVariant::fromValue(*Decimal::parse(
+                                                           QString::fromLatin1(p.amount)))}});
+        for (const QVariantList &row :
+             db.rado().query(QStringLiteral("select htbh from htkzb order by htbh")).rows)
+            everyContract << row.at(0).toString();
+    }
+
+    ConnectedData db;
+    QTemporaryDir folder; // the main window's own
+    std::unique_ptr<Tmain> main;
+    QStringList everyContract;
+    // The earliest day of the company's documents: every period starts there.
+    const QDate from{2024, 1, 1};
+};
+
+// What a field's figures are, as its column declares them.
+struct Declared {
+    Figure kind = Figure::None;
+    FieldType type = FieldType::Text;
+    int scale = 0;
+};
+
+// A field holds figures of its own where it holds a fraction or declares a kind of figure.
+bool holdsFigures(const Declared &d)
+{
+    return d.type == FieldType::Decimal || d.type == FieldType::Money ||
+           d.type == FieldType::Float || (d.kind != Figure::None && d.kind != Figure::Date);
+}
+
+Declared declaredOf(const Field &field)
+{
+    return {field.figure(), field.type(), field.scale()};
+}
+
+// The places a figure of the field holds: its column's scale; a field of binary figures or
+// of a computed decimal without places keeps those its value holds.
+int scaleOf(const Declared &d, const Decimal &stored)
+{
+    switch (d.type) {
+    case FieldType::Money:
+        return 4;
+    case FieldType::Integer:
+        return 0;
+    case FieldType::Decimal:
+        if (d.scale > 0)
+            return d.scale;
+        break;
+    default:
+        break;
+    }
+    return std::min(9, std::max(0, stored.normalized().scale()));
+}
+
+// Whether `shown` reads `figure` whole after a label of its own ("合计：1,234.50" reads
+// 1,234.50, not 34.50).
+bool readsAfterLabel(const QString &shown, const QString &figure)
+{
+    if (!shown.endsWith(figure))
+        return false;
+    const qsizetype before = shown.size() - figure.size() - 1;
+    return before < 0 || !(shown.at(before).isDigit() || shown.at(before) == u',' ||
+                           shown.at(before) == u'.' || shown.at(before) == u'-');
+}
+
+} // namespace
+
+// Every window of the menu over a real appserver of each backend and a company of older
+// figures, given its subject (contract, period, team, person, plate, warehouse) and run with its
+// command, then printed with every print button it has: each figure reads as its column
+// declares it, worked out from the stored value alone, in three places. In the window's grid
+// (and each sum under it, adding the figures as shown); on the printed page, read back from the
+// PDF as drawn, whole and inside its own cell's box; and in the Excel file of the same
+// printout, its value the figure as shown and its number format showing it so. A column of
+// figures that declares no kind fails.
+class TestWindowFigures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        registerEveryWindow(*m_companies.of(TestServer::backends().first()).db.data);
+        reportscreen::setOutputInterceptor([this](const Report &report) { readPrintout(report); });
+    }
+    void cleanupTestCase()
+    {
+        reportscreen::setOutputInterceptor({});
+        ModalRun::setRunner({});
+        m_companies = {};
+    }
+
+    void figuresAsDeclared_data() { addBackendWindowRows(); }
+    void figuresAsDeclared()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(QString, windowClass);
+        FiguresCompany &c = m_companies.of(backend);
+        windowsubject::answerPickers(c.main->SelectedContracts, c.everyContract, m_pickRow);
+        const std::unique_ptr<QWidget> form = openWindow(windowClass, *c.db.data, c.main.get());
+        QVERIFY(form);
+        form->show();
+        m_boxes.texts.clear();
+        // An operator picks another contract or customer where the first has none of the
+        // business the window shows.
+        QStringList pressed;
+        for (m_pickRow = 0; m_pickRow < 6; ++m_pickRow) {
+            windowsubject::give(*form, c.from, m_pickRow);
+            pressed = windowsubject::press(*form);
+            if (showsFigures(*form) || !chooses(*form))
+                break;
+        }
+        if (pressed.isEmpty())
+            showLatestDocument(*form, c);
+        const QStringList told = m_boxes.texts;
+
+        m_wrong.clear();
+        m_declared.clear();
+        int shown = 0;
+        for (TQLCustomDBGrid *grid : form->findChildren<TQLCustomDBGrid *>())
+            shown += readGrid(*grid);
+
+        m_printed = 0;
+        m_printouts = 0;
+        for (QPushButton *print : form->findChildren<QPushButton *>())
+            if (print->text().startsWith(QStringLiteral("打印")) &&
+                !print->text().contains(QStringLiteral("设计")) && print->isVisible() &&
+                print->isEnabled())
+                print->click();
+        QCoreApplication::processEvents();
+
+        qInfo("%s: %d figures in the window, %d in %d printouts%s", qPrintable(windowClass), shown,
+              m_printed, m_printouts, m_printouts == 0 ? " (it prints nothing)" : "");
+        m_wrong.removeDuplicates();
+        if (shown + m_printed == 0 && m_wrong.isEmpty())
+            QSKIP(qPrintable(
+                pressed.isEmpty() && told.isEmpty()
+                    ? QStringLiteral("shows no figure: no command fills it on opening")
+                    : QStringLiteral("shows no figure after %1%2")
+                          .arg(pressed.isEmpty() ? QStringLiteral("opening") : pressed.join(u'/'),
+                               told.isEmpty() ? QString()
+                                              : QStringLiteral(", told: ") + told.join(u' '))));
+        QVERIFY2(m_wrong.isEmpty(), qPrintable(m_wrong.join(u'\n')));
+    }
+
+private:
+    // Whether `form` has a picker or a list an operator chooses the subject in.
+    static bool chooses(QWidget &form)
+    {
+        const QList<QAbstractButton *> buttons = form.findChildren<QAbstractButton *>();
+        const QList<QWidget *> lists = form.findChildren<QWidget *>();
+        return std::any_of(buttons.cbegin(), buttons.cend(),
+                           [](const QAbstractButton *b) {
+                               return b->text() == QStringLiteral("...") && b->isVisible();
+                           }) ||
+               std::any_of(lists.cbegin(), lists.cend(),
+                           [](const QWidget *w) { return w->property("subjectChosen").toBool(); });
+    }
+
+    // Whether a grid of `form` shows rows with a figure.
+    static bool showsFigures(QWidget &form)
+    {
+        for (const ReadColumn &read : readColumns(form))
+            if (const Field *f = read.rows->findField(read.column->FieldName());
+                f && !read.rows->isEmpty() && holdsFigures(declaredOf(*f)))
+                return true;
+        return false;
+    }
+
+    // A document window, which no command fills, shows the company's latest document of its
+    // table, as its finder would open it.
+    static void showLatestDocument(QWidget &form, FiguresCompany &c)
+    {
+        auto *shower = dynamic_cast<DocumentShower *>(&form);
+        const QList<FieldLinks *> links = form.findChildren<FieldLinks *>();
+        if (!shower || links.isEmpty() || links.first()->tables().isEmpty())
+            return;
+        const QString table = links.first()->tables().first();
+        const QString key = schema::identityColumn(table);
+        if (key.isEmpty())
+            return;
+        const QVariant latest =
+            c.db.scalar(QStringLiteral("select max(%1) from %2").arg(key, table));
+        if (latest.isValid() && !latest.isNull())
+            shower->showDocument(latest.toInt());
+        QCoreApplication::processEvents();
+    }
+
+    // The width of column `i` of `grid` where `text` does not fit it between the margins a
+    // cell keeps; -1 where it fits.
+    static int roomFor(TQLCustomDBGrid &grid, int i, const QString &text)
+    {
+        if (grid.isColumnHidden(i))
+            return -1;
+        const int margin =
+            grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+        const QVariant font = grid.model()->index(0, i).data(Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid.font());
+        const int width = grid.columnWidth(i);
+        return metrics.horizontalAdvance(text) + 2 * margin > width ? width : -1;
+    }
+
+    // Each figure of `grid` and each sum under it against its stored value and declared kind;
+    // the fields of its rows are kept for the printouts. The number of figures read.
+    int readGrid(TQLCustomDBGrid &grid)
+    {
+        DataSet *rows = grid.GetDataSet();
+        if (!rows || !rows->active())
+            return 0;
+        for (int f = 0; f < rows->fieldCount(); ++f)
+            m_declared.insert(rows->field(f)->name().toLower(), declaredOf(*rows->field(f)));
+        int read = 0;
+        for (int i = 0; i < grid.Columns().Count(); ++i) {
+            TQLColumn &column = *grid.Columns().GetColumn(i);
+            const Field *cells = rows->findField(column.FieldName());
+            if (!cells || rows->isEmpty())
+                continue;
+            const Declared declared = declaredOf(*cells);
+            const QString name =
+                QStringLiteral("window %1 (%2)").arg(column.TitleCaption(), cells->name());
+            if (!holdsFigures(declared))
+                continue;
+            if (declared.kind == Figure::None) {
+                m_wrong << name + QStringLiteral(": its column declares no kind");
+                continue;
+            }
+            if (declared.kind == Figure::Date)
+                continue;
+            Decimal byHand;
+            for (int r = 0; r < rows->viewRowCount(); ++r) {
+                DataSet::RecordScope reading(*rows, r);
+                if (cells->isNull())
+                    continue;
+                const Decimal stored = cells->asDecimal();
+                const int scale = scaleOf(declared, stored);
+                byHand += declaredfigure::shownValue(declared.kind, stored, scale);
+                const QString text = grid.model()->index(r, i).data().toString().trimmed();
+                const QString expected = declaredfigure::text(declared.kind, stored, scale);
+                ++read;
+                if (const int room = roomFor(grid, i, text); room >= 0)
+                    m_wrong << QStringLiteral("%1 row %2: %3 is cut, its column %4 px wide")
+                                   .arg(name)
+                                   .arg(r + 1)
+                                   .arg(text)
+                                   .arg(room);
+                if (!declaredfigure::reads(declared.kind, text, expected))
+                    m_wrong << QStringLiteral("%1 row %2: shows %3, stored %4 reads %5 as %6")
+                                   .arg(name)
+                                   .arg(r + 1)
+                                   .arg(text, stored.toString(), expected,
+                                        declaredfigure::kindName(declared.kind));
+            }
+            if (column.Footer()->ValueType() != fvtSum)
+                continue;
+            const Field *summed = rows->findField(column.Footer()->FieldName().isEmpty()
+                                                      ? column.FieldName()
+                                                      : column.Footer()->FieldName());
+            if (summed != cells)
+                continue;
+            const QString footer = grid.GetFooterText(0, &column).trimmed();
+            const QString expected =
+                declaredfigure::text(declared.kind, byHand, scaleOf(declared, byHand));
+            ++read;
+            if (!readsAfterLabel(footer, expected))
+                m_wrong << QStringLiteral("%1 sum: shows %2, its figures as shown add to %3")
+                               .arg(name, footer, expected);
+        }
+        return read;
+    }
+
+    // Each figure of a printout as drawn in its PDF and as its Excel file holds it.
+    void readPrintout(const Report &report)
+    {
+        ++m_printouts;
+        const QString number = QFileInfo(report.fileName()).baseName();
+        const PreparedReport prepared = report.prepare();
+        const ReportTemplate shown =
+            repeatedcolumns::expanded(report.reportTemplate(), report.data());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+        const QString xlsx = dir.filePath(QStringLiteral("printed.xlsx"));
+        QString error;
+        if (!reportoutput::writePdf(prepared, pdf, &error) ||
+            !reportoutput::writeXlsx(prepared, xlsx, &error)) {
+            m_wrong << QStringLiteral("printout %1: %2").arg(number, error);
+            return;
+        }
+        const QList<drawnreport::Word> words = drawnreport::pdfWords(pdf);
+        const auto sheet = drawnreport::sheetCells(xlsx);
+        for (const drawnreport::PrintedFigure &f :
+             drawnreport::figures(shown, report.data(), prepared)) {
+            const QString name = QStringLiteral("printout %1 %2").arg(number, f.field);
+            // A sum stands for the figures it adds as they are shown.
+            std::optional<Decimal> stored = f.sum ? Decimal() : declaredfigure::decimalOf(f.stored);
+            const auto known = m_declared.constFind(f.field.toLower());
+            if (!stored)
+                continue;
+            if (known == m_declared.cend()) {
+                if (f.stored.typeId() != QMetaType::LongLong)
+                    m_wrong << name + QStringLiteral(": prints a figure no column declares");
+                continue;
+            }
+            const Declared &declared = *known;
+            if (!holdsFigures(declared) || declared.kind == Figure::Date)
+                continue;
+            if (declared.kind == Figure::None) {
+                m_wrong << name + QStringLiteral(": its column declares no kind");
+                continue;
+            }
+            for (const QVariant &added : f.summed)
+                if (const std::optional<Decimal> one = declaredfigure::decimalOf(added))
+                    *stored +=
+                        declaredfigure::shownValue(declared.kind, *one, scaleOf(declared, *one));
+            ++m_printed;
+            checkPrinted(f, declared, *stored, words, sheet,
+                         f.sum ? name + QStringLiteral(" sum") : name);
+        }
+    }
+
+    // A figure of a printout drawn and in Excel as its stored value and kind read.
+    void checkPrinted(const drawnreport::PrintedFigure &f, const Declared &declared,
+                      const Decimal &stored, const QList<drawnreport::Word> &words,
+                      const QHash<std::pair<int, int>, drawnreport::SheetCell> &sheet,
+                      const QString &name)
+    {
+        const int scale = scaleOf(declared, stored);
+        const QString expected = declaredfigure::text(declared.kind, stored, scale);
+        const QString where =
+            QStringLiteral("%1 row %2 (stored %3 reads %4 as %5)")
+                .arg(name)
+                .arg(f.row + 1)
+                .arg(stored.toString(), expected, declaredfigure::kindName(declared.kind));
+        // A label a sum's cell puts before its figure stays the template's; a template may
+        // leave a zero blank (a zero section of its own).
+        auto reads = [&](const QString &shown) {
+            return declaredfigure::reads(declared.kind, shown, expected) ||
+                   (f.sum && readsAfterLabel(shown, expected)) ||
+                   (stored.isZero() && shown.isEmpty());
+        };
+        const drawnreport::Drawn drawn = drawnreport::drawnIn(words, f.page, f.box);
+        if (!reads(drawn.text))
+            m_wrong << QStringLiteral("%1: drawn %2 in its cell").arg(where, drawn.text);
+        else if (drawn.spills)
+            m_wrong << QStringLiteral("%1: drawn past its cell's box").arg(where);
+        const drawnreport::SheetCell cell = sheet.value({f.sheetRow, f.sheetColumn});
+        const std::optional<Decimal> value = Decimal::parse(cell.value);
+        const Decimal asShown = declaredfigure::shownValue(declared.kind, stored, scale);
+        if (f.sum && cell.text) {
+            if (!reads(cell.value))
+                m_wrong << QStringLiteral("%1: Excel holds the text %2").arg(where, cell.value);
+        } else if (cell.text || !value) {
+            m_wrong << QStringLiteral("%1: Excel holds the text %2").arg(where, cell.value);
+        } else if (value->rounded(9) != asShown) {
+            m_wrong << QStringLiteral("%1: Excel holds %2").arg(where, cell.value);
+        } else if (const QString inExcel = declaredfigure::spreadsheetText(cell.format, *value);
+                   !reads(inExcel)) {
+            m_wrong << QStringLiteral("%1: Excel shows %2 (format %3)")
+                           .arg(where, inExcel, cell.format);
+        }
+    }
+
+    ServersByBackend<FiguresCompany> m_companies;
+    ShownMessages m_boxes;
+    QStringList m_wrong;
+    // The fields of the window's grids by name in lower case: what a printout's field is.
+    QHash<QString, Declared> m_declared;
+    int m_pickRow = 0; // the row each picker takes
+    int m_printed = 0;
+    int m_printouts = 0;
+};
+
+QINTRA_TEST(TestWindowFigures)
+#include "tst_windowfigures.moc"
