@@ -2,6 +2,7 @@
 
 #include "billpicker.h"
 #include "cataloguechanges.h"
+#include "commandnature.h"
 #include "contractpickers.h"
 #include "dataseterror.h"
 #include "fieldlinks.h"
@@ -332,6 +333,7 @@ QWidget *BillWindow::buildCommands(const Parts &parts)
         grid->addWidget(*button, i / 3, i % 3);
         ++i;
     }
+    commandnature::declare(*cxButton5, commandnature::Nature::StartsProgram);
     connect(cxButton5, &QPushButton::clicked, this, &BillWindow::cxButton5Click);
     connect(SpeedButton5, &QPushButton::clicked, this, [this] { m_bill->addLine(); });
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { m_bill->removeLine(); });

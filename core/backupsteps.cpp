@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "messages.h"
 #include "remoteconnection.h"
+#include "writecheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -408,6 +409,8 @@ void BackupSteps::restoreFrom(const QString &backupName)
         if (m_mode == BackupMode::Single)
             progress(90);
         hint(QStringLiteral("将备份库的文件复制到系统中，请等待......"));
+        // The backup takes the company's place whole, outside any transaction: its upkeep.
+        const writecheck::Upkeep upkeep(m_rado);
         serverStatement(QStringLiteral("Restore"),
                         {{QStringLiteral("Database"), m_database},
                          {QStringLiteral("FileName"), ServerFolder + backupName}});

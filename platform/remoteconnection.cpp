@@ -661,6 +661,7 @@ ExecResult RemoteConnection::exec(const QString &sql, const SqlParams &params)
 
 ProcResult RemoteConnection::callProc(const QString &name, const SqlParams &params)
 {
+    writecheck::check(*this, writecheck::Request::Procedure, name);
     QCborMap body;
     body.insert(QStringLiteral("name"), name);
     body.insert(QStringLiteral("params"), wire::encodeParams(params));
@@ -719,6 +720,10 @@ int RemoteConnection::rollback()
 
 QVariantMap RemoteConnection::pluginCall(const QString &plugin, const QVariantMap &params)
 {
+    // A restore puts a backup in the company's place; the other plug-ins work on files, on
+    // the backup of a company and on which database the session uses.
+    if (plugin.trimmed().compare(QLatin1String("restore"), Qt::CaseInsensitive) == 0)
+        writecheck::check(*this, writecheck::Request::WholeCompany, plugin);
     QCborMap body;
     body.insert(QStringLiteral("name"), plugin);
     body.insert(QStringLiteral("params"), wire::encodeParams(params));
@@ -785,6 +790,7 @@ RemoteConnection::UpgradeAnswer RemoteConnection::upgrade(const QCborArray &chan
     if (m_opened && m_serverProtocol < wire::FirstVersionWithUpgrade)
         throw RemoteError(QStringLiteral("应用服务器的版本较旧，不能升级数据库结构。"
                                          "请先升级应用服务器。"));
+    writecheck::check(*this, writecheck::Request::WholeCompany, QStringLiteral("schema upgrade"));
     QCborMap body;
     body.insert(wire::upgrade::Changes, changes);
     const QCborMap answer = request(wire::op::Upgrade, body);

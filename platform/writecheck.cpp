@@ -1,11 +1,13 @@
 #include "writecheck.h"
 
 #include "checkedbuild.h"
+#include "sqlwords.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QString>
+#include <QSet>
+#include <optional>
 
 namespace writecheck
 {
@@ -13,13 +15,22 @@ namespace writecheck
 namespace
 {
 
-// The watched connections, each with the depth of the save scopes open on it. One table for
-// every thread, never destroyed, as the connections of a test's static servers outlive it.
+// Where a watched connection stands: the depth of the save scopes and of the upkeep scopes open
+// on it, and which outermost save its statements belong to.
+struct Watched {
+    int saving = 0;
+    int upkeep = 0;
+    quint64 save = 0;
+};
+
+// The watched connections. One table for every thread, never destroyed, as the connections of a
+// test's static servers outlive it.
 struct Registry {
     QMutex lock;
-    QHash<const RemoteConnection *, int> savingDepth;
-    std::function<void(const QString &sql)> refusal;
-    std::function<void(const QString &table)> takeHeard;
+    QHash<const RemoteConnection *, Watched> watched;
+    quint64 saves = 0;
+    std::function<void(const QString &write)> refusal;
+    std::function<void(const Take &take)> takeHeard;
 };
 
 Registry &registry()
@@ -34,13 +45,91 @@ bool &checkOn()
     return on;
 }
 
-void changeDepth(const RemoteConnection &connection, int by)
+template <class Change> void change(const RemoteConnection &connection, Change changeIt)
 {
     Registry &r = registry();
     const QMutexLocker locker(&r.lock);
-    const auto it = r.savingDepth.find(&connection);
-    if (it != r.savingDepth.end())
-        *it += by;
+    const auto it = r.watched.find(&connection);
+    if (it != r.watched.end())
+        changeIt(r, *it);
+}
+
+// Where `connection` stands, when it is watched.
+std::optional<Watched> watchedAs(const RemoteConnection &connection)
+{
+    Registry &r = registry();
+    const QMutexLocker locker(&r.lock);
+    const auto it = r.watched.constFind(&connection);
+    return it == r.watched.cend() ? std::nullopt : std::optional<Watched>(*it);
+}
+
+// A copy of one of the registry's listeners, called outside its lock.
+template <class Listener> Listener heardBy(Listener Registry::*listener)
+{
+    Registry &r = registry();
+    const QMutexLocker locker(&r.lock);
+    return r.*listener;
+}
+
+// The words that make a statement a write wherever they stand in it.
+const QSet<QString> &writingWords()
+{
+    static const QSet<QString> words{
+        QStringLiteral("insert"),
+        QStringLiteral("delete"),
+        QStringLiteral("merge"),
+        QStringLiteral("upsert"),
+        QStringLiteral("create"),
+        QStringLiteral("alter"),
+        QStringLiteral("drop"),
+        QStringLiteral("truncate"),
+        QStringLiteral("grant"),
+        QStringLiteral("revoke"),
+        QStringLiteral("copy"),
+        QStringLiteral("vacuum"),
+        QStringLiteral("reindex"),
+        QStringLiteral("analyze"),
+        QStringLiteral("attach"),
+        QStringLiteral("detach"),
+        QStringLiteral("refresh"),
+        QStringLiteral("cluster"),
+        // a select into a new table
+        QStringLiteral("into"),
+        // a procedure called by statement: what it does is not known here
+        QStringLiteral("call"),
+        QStringLiteral("exec"),
+        QStringLiteral("execute"),
+    };
+    return words;
+}
+
+// Functions that write when called: a sequence drawn or set.
+const QSet<QString> &writingCalls()
+{
+    static const QSet<QString> calls{QStringLiteral("nextval"), QStringLiteral("setval")};
+    return calls;
+}
+
+// A request as the log and a test hear it.
+QString named(Request request, const QString &what)
+{
+    return request == Request::Procedure ? QStringLiteral("procedure %1").arg(what)
+                                         : QStringLiteral("whole company: %1").arg(what);
+}
+
+// A write sent outside where it may be sent: stopped in a checked build (or heard by a test),
+// logged and let through in a shipped one.
+void refuse(const QString &write)
+{
+    const auto refusal = heardBy(&Registry::refusal);
+    if (!checkOn()) {
+        qWarning("a write is sent outside a save's transaction: %s", qPrintable(write));
+        return;
+    }
+    if (refusal)
+        refusal(write);
+    else
+        qFatal("a write is sent outside a save's transaction: %s", qPrintable(write));
 }
 
 } // namespace
@@ -49,34 +138,60 @@ void watch(const RemoteConnection &connection)
 {
     Registry &r = registry();
     const QMutexLocker locker(&r.lock);
-    r.savingDepth.insert(&connection, 0);
+    r.watched.insert(&connection, Watched{});
 }
 
 void unwatch(const RemoteConnection &connection)
 {
     Registry &r = registry();
     const QMutexLocker locker(&r.lock);
-    r.savingDepth.remove(&connection);
+    r.watched.remove(&connection);
 }
 
 Saving::Saving(const RemoteConnection &connection) : m_connection(connection)
 {
-    changeDepth(m_connection, 1);
+    change(m_connection, [](Registry &r, Watched &w) {
+        if (w.saving++ == 0)
+            w.save = ++r.saves;
+    });
 }
 
 Saving::~Saving()
 {
-    changeDepth(m_connection, -1);
+    change(m_connection, [](Registry &, Watched &w) { --w.saving; });
+}
+
+Upkeep::Upkeep(const RemoteConnection &connection) : m_connection(connection)
+{
+    change(m_connection, [](Registry &, Watched &w) { ++w.upkeep; });
+}
+
+Upkeep::~Upkeep()
+{
+    change(m_connection, [](Registry &, Watched &w) { --w.upkeep; });
 }
 
 bool writes(const QString &sql)
 {
-    // The first word says what a statement does; a common table expression may write further on.
-    static const QRegularExpression writing(
-        QStringLiteral("^\\s*(?:(?:insert|update|delete|merge|replace|create|alter|drop|"
-                       "truncate|rename|grant|revoke)\\b|with\\b.*\\b(?:insert|update|delete)\\b)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    return writing.match(sql).hasMatch();
+    const QList<sqlwords::Word> words = sqlwords::of(sql);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const sqlwords::Word &word = words.at(i);
+        const QString before = i > 0 ? words.at(i - 1).text : QString();
+        if (writingWords().contains(word.text))
+            return true;
+        if (writingCalls().contains(word.text) && word.called)
+            return true;
+        // "for update" and "for no key update" lock the rows a select reads.
+        if (word.text == u"update" && before != u"for" && before != u"key")
+            return true;
+        // replace(...) is a function of texts; "replace into" writes.
+        if (word.text == u"replace" && !word.called)
+            return true;
+        // An anonymous block of PostgreSQL, and a setting SQLite may write to the file.
+        if (i == 0 && (word.text == u"do" || word.text == u"pragma"))
+            return true;
+    }
+    return false;
 }
 
 QString takenTable(const QString &sql)
@@ -92,32 +207,30 @@ QString takenTable(const QString &sql)
 
 void check(const RemoteConnection &connection, const QString &sql)
 {
-    if (!checkOn())
+    const std::optional<Watched> where = watchedAs(connection);
+    if (!where)
         return;
-    std::function<void(const QString &)> refusal;
-    std::function<void(const QString &)> takeHeard;
-    bool saving = false;
-    {
-        Registry &r = registry();
-        const QMutexLocker locker(&r.lock);
-        const auto it = r.savingDepth.constFind(&connection);
-        if (it == r.savingDepth.cend())
+    if (where->saving > 0) {
+        if (!checkOn())
             return;
-        saving = *it > 0;
-        refusal = r.refusal;
-        takeHeard = r.takeHeard;
-    }
-    if (saving) {
+        const auto takeHeard = heardBy(&Registry::takeHeard);
         if (const QString table = takeHeard ? takenTable(sql) : QString(); !table.isEmpty())
-            takeHeard(table);
+            takeHeard({where->save, table});
         return;
     }
-    if (!writes(sql))
+    if (writes(sql))
+        refuse(sql);
+}
+
+void check(const RemoteConnection &connection, Request request, const QString &what)
+{
+    const std::optional<Watched> where = watchedAs(connection);
+    if (!where)
         return;
-    if (refusal)
-        refusal(sql);
-    else
-        qFatal("a write is sent outside a save's transaction: %s", qPrintable(sql));
+    // A procedure is a save's statement; a change of the whole company is the upkeep's alone.
+    const bool mayWrite = request == Request::Procedure ? where->saving > 0 : where->upkeep > 0;
+    if (!mayWrite)
+        refuse(named(request, what));
 }
 
 void setChecked(bool on)
@@ -125,14 +238,14 @@ void setChecked(bool on)
     checkOn() = on;
 }
 
-void setRefusal(std::function<void(const QString &sql)> refusal)
+void setRefusal(std::function<void(const QString &write)> refusal)
 {
     Registry &r = registry();
     const QMutexLocker locker(&r.lock);
     r.refusal = std::move(refusal);
 }
 
-void setTakeHeard(std::function<void(const QString &table)> heard)
+void setTakeHeard(std::function<void(const Take &take)> heard)
 {
     Registry &r = registry();
     const QMutexLocker locker(&r.lock);

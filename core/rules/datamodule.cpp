@@ -2,7 +2,9 @@
 
 #include "clock.h"
 #include "fieldvalue.h"
+#include "operatorvoice.h"
 #include "operatorwait.h"
+#include "savetransaction.h"
 #include "schemaupgrade.h"
 #include "writecheck.h"
 
@@ -27,6 +29,17 @@ QVariant output(const ProcResult &result, const QString &name)
     }
     return {};
 }
+
+// What a number's own save tells: kept, and thrown to whoever drew the number.
+class KeptFailure : public OperatorVoice
+{
+public:
+    QString kept;
+
+protected:
+    void say(const QString &text, Tone) override { kept = text; }
+    bool pose(const QString &, Tone) override { return false; }
+};
 
 // The shared scratch queries are left closed by whoever used them, also on a failure.
 class ClosedAfterUse
@@ -96,11 +109,30 @@ QString DataModule::ADO_CKBeforeOpen()
 
 QString DataModule::GetNewBillNo(const QString &type)
 {
-    const ProcResult result = m_rado.callProc(QStringLiteral("Get_djbh"),
-                                              {{QStringLiteral("@djlx"), type},
-                                               {QStringLiteral("@gsbm"), 1},
-                                               {QStringLiteral("@xdjbh"), QStringLiteral("1")}});
-    return output(result, QStringLiteral("xdjbh")).toString();
+    QString number;
+    const auto draw = [&] {
+        const ProcResult result = m_rado.callProc(
+            QStringLiteral("Get_djbh"), {{QStringLiteral("@djlx"), type},
+                                         {QStringLiteral("@gsbm"), 1},
+                                         {QStringLiteral("@xdjbh"), QStringLiteral("1")}});
+        number = output(result, QStringLiteral("xdjbh")).toString();
+    };
+    // Drawing a number writes the server's counter: a statement of the save that draws it, or a
+    // save of its own when a document is started (a number whose answer was lost is a gap in
+    // the numbers, never a number given twice).
+    if (m_rado.inTransaction()) {
+        draw();
+        return number;
+    }
+    KeptFailure failure;
+    QByteArray stillRunning;
+    if (!savetransaction::run(
+            *this,
+            {.statements = draw, .failed = [&](const QString &text) { failure.kept = text; }},
+            failure, stillRunning))
+        throw RemoteError(failure.kept.isEmpty() ? QStringLiteral("无法取得新单据号")
+                                                 : failure.kept);
+    return number;
 }
 
 int DataModule::FindContractByNo(const QString &text, OperatorVoice &voice)

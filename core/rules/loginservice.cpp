@@ -68,14 +68,27 @@ bool LoginService::finish(bool success)
 
 // Replacing an old or unset password by its hash is a courtesy of the login: when the save
 // fails the operator is logged in all the same, the failure goes to the log, and the old form
-// stays until the next login.
-void LoginService::storeHash(const QString &sql, const QString &keyName, const QVariant &key,
-                             const QString &password)
+// stays until the next login. The hash replaces only the stored text the login verified: an
+// administrator who set a new password meanwhile (its commit between this login's read and
+// its save) keeps it, and the login goes on with the password it verified, as it would have a
+// moment earlier.
+void LoginService::storeHash(const StoredPassword &verified, const QString &password)
 {
-    const SqlParams params{{QStringLiteral("_pass"), PasswordHash::make(password)}, {keyName, key}};
+    const QString sql = QStringLiteral("update %1 set pass=:_pass where %2=:_key and pass=:_old")
+                            .arg(verified.table, verified.keyColumn);
+    const SqlParams params{{QStringLiteral("_pass"), PasswordHash::make(password)},
+                           {QStringLiteral("_key"), verified.key},
+                           {QStringLiteral("_old"), verified.stored}};
     LoggedVoice log;
     StatementSave(m_data).run(
-        QString(), [&] { m_data.RADO().exec(sql, params); }, log);
+        QString(),
+        [&] {
+            if (m_data.RADO().exec(sql, params).rowsAffected == 0)
+                qInfo("the password of %s %s was changed since the login read it; its new form "
+                      "is kept",
+                      qPrintable(verified.table), qPrintable(verified.key.toString()));
+        },
+        log);
 }
 
 LoginService::AdministratorLogin LoginService::checkAdministrator(const QString &password)
@@ -94,8 +107,9 @@ LoginService::AdministratorLogin LoginService::checkAdministrator(const QString 
             continue;
         }
         if (match == PasswordMatch::YesRehash)
-            storeHash(QStringLiteral("update gs_tz set pass=:_pass where gsbh=:_gsbh"),
-                      QStringLiteral("_gsbh"), rows.value(i, QStringLiteral("gsbh")), password);
+            storeHash({QStringLiteral("gs_tz"), QStringLiteral("gsbh"),
+                       rows.value(i, QStringLiteral("gsbh")), stored},
+                      password);
         m_data.loginState().setAdministrator();
         finish(true);
         return AdministratorLogin::LoggedIn;
@@ -118,8 +132,9 @@ bool LoginService::loginOperator(int bh, const QString &password)
     if (match == PasswordMatch::No)
         return finish(false);
     if (match == PasswordMatch::YesRehash)
-        storeHash(QStringLiteral("update password set pass=:_pass where bh=:_bh"),
-                  QStringLiteral("_bh"), bh, password);
+        storeHash({QStringLiteral("password"), QStringLiteral("bh"), bh,
+                   rows.value(0, QStringLiteral("pass"))},
+                  password);
 
     const QVariant ckValue = rows.value(0, QStringLiteral("ck_bh"));
     const int ckBh = ckValue.isNull() ? LoginState::AllWarehouses : ckValue.toInt();

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 class DataModule;
 
@@ -47,9 +48,16 @@ public:
     const LoginSettings &settings() const { return m_settings; }
 
 private:
+    // A stored password as the login read and verified it: the row it lies in and its text.
+    struct StoredPassword {
+        QString table;
+        QString keyColumn;
+        QVariant key;
+        QVariant stored;
+    };
+
     bool finish(bool success);
-    void storeHash(const QString &sql, const QString &keyName, const QVariant &key,
-                   const QString &password);
+    void storeHash(const StoredPassword &verified, const QString &password);
 
     DataModule &m_data;
     LoginSettings m_settings;

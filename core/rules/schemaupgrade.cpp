@@ -2,6 +2,7 @@
 
 #include "remoteconnection.h"
 #include "wireformat.h"
+#include "writecheck.h"
 
 #include <QCborMap>
 
@@ -237,6 +238,8 @@ SchemaUpgrade::SchemaUpgrade(RemoteConnection &connection) : m_connection(connec
 
 QList<SchemaUpgrade::Outcome> SchemaUpgrade::run(const Warn &warn)
 {
+    // Each step runs in a transaction of its own on the server: the company's upkeep, not a save.
+    const writecheck::Upkeep upkeep(m_connection);
     QList<Outcome> outcomes;
     for (const Step &step : steps()) {
         Outcome outcome{step.number, false, QString()};

@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(v.voucher.refusal().message, message);
         QCOMPARE(v.voucher.documentId(), 0);
         QCOMPARE(db.receipts(), 0);
-        QVERIFY(!db.rado().inTransaction());
+        QVERIFY(!db.data->RADO().inTransaction());
         // Put right, the voucher is written once.
         v.fill();
         v.voucher.setValue("jfrq", voucherDay);
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(voice.said.size(), 1);
         QVERIFY(!voice.said.first().text.isEmpty());
         QCOMPARE(db.receipts(), 0);
-        QVERIFY(!db.rado().inTransaction());
+        QVERIFY(!db.data->RADO().inTransaction());
         QCOMPARE(voucher.documentId(), 0);
         QCOMPARE(voucher.value("bz").toString(), QStringLiteral("留下"));
         QCOMPARE(voucher.state(), DocumentFrame::State::New);
@@ -236,9 +236,9 @@ private slots:
         ReceiptServer db(backend);
         Voucher v(*db.data);
         v.fill();
-        db.rado().begin();
+        db.data->RADO().begin();
         QVERIFY(v.voucher.save());
-        QVERIFY(!db.rado().inTransaction());
+        QVERIFY(!db.data->RADO().inTransaction());
         QCOMPARE(db.receipts(), 1);
     }
 

@@ -204,7 +204,7 @@ void TestSlowServer::serverThatNeverAnswers()
     ReceiptOnScreen screen(backend);
     ConnectionOptions options = screen.db.server->options();
     options.timeoutMs = 1500; // the program's 30 s, shortened for the test
-    screen.db.rado().open(options);
+    screen.db.data->RADO().open(options);
     QVERIFY(screen.typeVoucher());
     QStringList told;
     bool signAtMessage = true;

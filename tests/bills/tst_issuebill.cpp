@@ -293,7 +293,7 @@ void TestIssueBill::missingSpecificationLeavesNothing()
     QCOMPARE(db.transportRows(), transport);
     QCOMPARE(fieldvalue::toInteger(db.scalar("select count(*) from fldmxz")), lines);
     QCOMPARE(bill.CurDjBh(), 0);
-    QVERIFY(!db.rado().inTransaction());
+    QVERIFY(!db.data->RADO().inTransaction());
 }
 
 void TestIssueBill::piecesBelowOneRefused_data()

@@ -274,7 +274,7 @@ void TestSendBackBills::checkedBeforeCommit()
     QCOMPARE(db.count(counted), before);
     QCOMPARE(bill->CurDjBh(), 0);
     QCOMPARE(bill->ADO_mx().recordCount(), lines.size());
-    QVERIFY(!db.rado().inTransaction());
+    QVERIFY(!db.data->RADO().inTransaction());
 }
 
 // A contract of the other kind is refused, typed or set; the picker only offers the right kind.

@@ -123,7 +123,7 @@ void TestSessionEnd::refusalReadPastTheIdleLimit()
     setNumber(bill, QStringLiteral("FL0009001"));
     w.cxButton1Click();
     QCOMPARE(boxes.texts, QStringList{TakenNumber});
-    QVERIFY(!db.rado().inTransaction());
+    QVERIFY(!db.data->RADO().inTransaction());
     QCOMPARE(bill.CurDjBh(), 0);
     QCOMPARE(bill.ADO_mx().recordCount(), 1);
 

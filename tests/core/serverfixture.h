@@ -2,13 +2,15 @@
 
 #include "tdata.h"
 #include "testserver.h"
-#include "writecheck.h"
 
 #include <QTest>
 #include <map>
 #include <memory>
 
-// A data module connected to a fresh appserver of one backend, as after the start-up.
+// A data module connected to a fresh appserver of one backend, as after the start-up. Its
+// connection is the program's, watched as the program watches it: a write the rules send outside
+// the one save stops the test. The test sets up and looks at what is stored through hands of its
+// own, a second connection to the same company (`rado()`).
 struct ConnectedData {
     std::unique_ptr<TestServer> server;
     std::unique_ptr<Tdata> data;
@@ -21,17 +23,23 @@ struct ConnectedData {
         : server(std::make_unique<TestServer>(backend, setup)), data(std::make_unique<Tdata>())
     {
         data->RADO().open(server->options());
-        // The test writes what it sets up through the same connection as the rules it calls;
-        // a test that runs windows as the program does watches it again (writecheck::watch).
-        writecheck::unwatch(data->RADO());
     }
-    RemoteConnection &rado() { return data->RADO(); }
+    // The test's hands, made on first use.
+    RemoteConnection &rado()
+    {
+        if (!m_hands)
+            m_hands = server->connect();
+        return *m_hands;
+    }
     // The first value of a query's first row.
     QVariant scalar(const QString &sql, const SqlParams &params = {})
     {
         const ResultSet r = rado().query(sql, params);
         return r.rows.isEmpty() ? QVariant() : r.rows.first().value(0);
     }
+
+private:
+    std::unique_ptr<RemoteConnection> m_hands;
 };
 
 // One data row per backend this run can test.

@@ -1,3 +1,4 @@
+#include "lockwatch.h"
 #include "loginservice.h"
 #include "serverfixture.h"
 #include "testregistry.h"
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <thread>
 
 namespace
 {
@@ -45,6 +47,8 @@ private slots:
     void operatorFillsLoginState();
     void legacyPasswordIsRehashed_data() { addBackendRows(); }
     void legacyPasswordIsRehashed();
+    void rehashKeepsPasswordSetMeanwhile_data();
+    void rehashKeepsPasswordSetMeanwhile();
     void operatorListAndResponseTime_data() { addBackendRows(); }
     void operatorListAndResponseTime();
 };
@@ -148,6 +152,67 @@ void TestLoginService::legacyPasswordIsRehashed()
     QVERIFY(login.service.loginAdministrator("密码8"));
     QVERIFY(PasswordHash::verify(db.scalar("select pass from gs_tz").toString(), "密码8"));
     QVERIFY(login.service.loginAdministrator("密码8"));
+}
+
+void TestLoginService::rehashKeepsPasswordSetMeanwhile_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<bool>("administrator");
+    for (TestServer::Backend backend : TestServer::backends())
+        for (const bool administrator : {false, true})
+            QTest::addRow("%s %s", qPrintable(TestServer::backendName(backend)),
+                          administrator ? "administrator" : "operator")
+                << backend << administrator;
+}
+
+// A login finds the operator's (or the administrator's) password in the old form and verifies
+// it, while an administrator sets a new one: the new password's commit comes between the
+// login's read and its rehash (a third connection holds the row with the new password until
+// the rehash waits for it). The new password stays, the old one no longer opens, and the login
+// that verified the old one a moment before goes on.
+void TestLoginService::rehashKeepsPasswordSetMeanwhile()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(bool, administrator);
+    ConnectedData db(backend, false);
+    const LegacyPasswordCipher legacy;
+    const int op = addOperator(db.rado(), "王磊", legacy.encipher("old#1"));
+    // The row of the password: the company's, or the operator's.
+    const QString row = administrator ? QStringLiteral("gs_tz") : QStringLiteral("password");
+    const QString where = administrator ? QString() : QStringLiteral(" where bh=:b");
+    const SqlParams key = administrator ? SqlParams{} : SqlParams{{"b", op}};
+    const auto stored = [&] {
+        return db.scalar(QStringLiteral("select pass from ") + row + where, key).toString();
+    };
+    if (administrator)
+        db.rado().exec("update gs_tz set pass=:p", {{"p", legacy.encipher("old#1")}});
+
+    const LockWatch watch(*db.server);
+    const auto setter = db.server->connect();
+    setter->begin();
+    SqlParams set = key;
+    set.insert("p", PasswordHash::make("new#2"));
+    setter->exec(QStringLiteral("update ") + row + QStringLiteral(" set pass=:p") + where, set);
+    bool loggedIn = false;
+    std::thread login([&] {
+        Tdata data;
+        data.RADO().open(db.server->options());
+        Login l(data);
+        loggedIn = administrator ? l.service.loginAdministrator("old#1")
+                                 : l.service.loginOperator(op, "old#1");
+    });
+    const bool rehashWaits = watch.waiting(1);
+    setter->commit();
+    login.join();
+    QVERIFY(rehashWaits);
+    QVERIFY(loggedIn);
+    QVERIFY2(PasswordHash::verify(stored(), "new#2"), qPrintable(stored()));
+    Login again(*db.data);
+    QCOMPARE(administrator ? again.service.loginAdministrator("old#1")
+                           : again.service.loginOperator(op, "old#1"),
+             false);
+    QVERIFY(administrator ? again.service.loginAdministrator("new#2")
+                          : again.service.loginOperator(op, "new#2"));
 }
 
 void TestLoginService::operatorListAndResponseTime()

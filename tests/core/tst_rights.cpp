@@ -319,7 +319,7 @@ void TestRights::failedSaveChangesNothing()
     db.rado().exec("alter table user_grant rename to user_grant_away");
     QVERIFY(!window.SaveRights());
     db.rado().exec("alter table user_grant_away rename to user_grant");
-    QVERIFY(!db.rado().inTransaction());
+    QVERIFY(!db.data->RADO().inTransaction());
     QVERIFY(boxes.texts.last().startsWith(TFormGxgl::saveFailedMessage()));
     QCOMPARE(db.scalar("select djgx from gs_tz").toInt(), 0);
     QCOMPARE(db.scalar("select htgx from gs_tz").toInt(), 0);
@@ -423,7 +423,7 @@ void TestRights::ownPassword()
     dialog.Edit3->setText("fresh");
     dialog.Button1->click();
     QCOMPARE(dialog.result() == QDialog::Accepted, changed);
-    QVERIFY(!db.rado().inTransaction());
+    QVERIFY(!db.data->RADO().inTransaction());
     if (!changed) {
         QCOMPARE(boxes.texts, QStringList{RightsAdmin::wrongOldPasswordMessage()});
         QCOMPARE(stored(), before); // both stored passwords untouched

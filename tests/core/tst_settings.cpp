@@ -152,7 +152,7 @@ void TestSettings::failedSaveKeepsEverything()
         QCOMPARE(boxes.shown.first().text,
                  TFormXtsz::saveFailedMessage(
                      CompanySettingsEditor::notAWholeNumberMessage("滞纳金从次月第")));
-    QVERIFY(!db.rado().inTransaction());
+    QVERIFY(!db.data->RADO().inTransaction());
     QCOMPARE(db.scalar("select gsmc from gs_tz").toString(), before.CompanyName);
     QCOMPARE(db.scalar("select tzqsrq from gs_tz").toInt(), 0);
     const CompanySettings &after = db.data->companySettings();

@@ -277,7 +277,7 @@ void TestTdata::runSave()
     QFETCH(QStringList, shown);
 
     ConnectedData c(backend, false);
-    RemoteConnection &rado = c.rado();
+    RemoteConnection &rado = c.data->RADO();
     if (outerTransaction)
         rado.begin();
     const int depthBefore = rado.transactionCount();

@@ -1,5 +1,6 @@
 #include "datamodule.h"
 #include "lockorder.h"
+#include "remoteerror.h"
 #include "serverfixture.h"
 #include "statementsave.h"
 #include "tabledefs.h"
@@ -7,6 +8,8 @@
 #include "voicerecorder.h"
 #include "writecheck.h"
 
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <stdexcept>
 
@@ -48,9 +51,15 @@ private slots:
 
     void writeJudgedWhereSent_data();
     void writeJudgedWhereSent();
+    void requestJudgedWhereSent_data();
+    void requestJudgedWhereSent();
+    void shippedProgramLogsAWriteBeside_data();
+    void shippedProgramLogsAWriteBeside();
     void takeHeardWithItsTable_data();
     void takeHeardWithItsTable();
     void orderNamesTheTakenTables();
+    void takesHeldToTheirPlace_data();
+    void takesHeldToTheirPlace();
 
 private:
     // One company a backend: each case counts what it added.
@@ -83,8 +92,24 @@ void TestWriteCheck::writeJudgedWhereSent_data()
         {"write in a common table expression beside",
          "with gone as (select bh from dw) delete from dw where bh in (select bh from gone)",
          Sent::Beside, true, 0},
+        {"insert after a line comment beside", "-- a note\ninsert into dw(dwmc) values('捆')",
+         Sent::Beside, true, 0},
+        {"insert after a block comment beside",
+         "/* a note /* nested */ still */ insert into dw(dwmc) values('捆')", Sent::Beside, true,
+         0},
+        {"insert in parentheses after blanks beside", "\n\t (insert into dw(dwmc) values('捆'))",
+         Sent::Beside, true, 0},
+        {"insert in a common table expression beside",
+         "with named as (select '捆' as n) insert into dw(dwmc) select n from named", Sent::Beside,
+         true, 0},
+        {"procedure called by statement beside", "exec Get_djbh 'FL', 1", Sent::Beside, true, 0},
+        {"sequence drawn beside", "select nextval('dw_bh_seq')", Sent::Beside, true, 0},
         {"read beside", "select count(*) from dw where dwmc like 'insert%'", Sent::Beside, false,
          0},
+        {"read with writing words in comments and texts beside",
+         "-- insert\n/* delete */ select replace(dwmc, 'update', 'x') as \"insert\" from dw "
+         "where dwmc <> 'drop'",
+         Sent::Beside, false, 0},
     };
     for (TestServer::Backend backend : TestServer::backends())
         for (const auto &c : cases)
@@ -100,9 +125,9 @@ void TestWriteCheck::writeJudgedWhereSent()
     QFETCH(bool, stopped);
     QFETCH(int, unitsAfter);
     ConnectedData &c = m_companies.of(backend);
-    // The program's connection, as a data module watches it.
-    writecheck::watch(c.rado());
-    const auto test = c.server->connect();
+    // The program's connection, as a data module watches it; the test's own is not.
+    RemoteConnection &program = c.data->RADO();
+    RemoteConnection *const test = &c.rado();
     const auto units = [&] {
         return test->query(QStringLiteral("select count(*) from dw where dwmc='捆'"))
             .rows.value(0)
@@ -115,17 +140,17 @@ void TestWriteCheck::writeJudgedWhereSent()
     try {
         switch (sent) {
         case Sent::Beside:
-            c.rado().exec(sql);
+            program.exec(sql);
             break;
         case Sent::InBareTransaction: {
-            Transaction transaction(c.rado(), Transaction::Mode::AlwaysBegin);
-            c.rado().exec(sql);
+            Transaction transaction(program, Transaction::Mode::AlwaysBegin);
+            program.exec(sql);
             transaction.commit();
             break;
         }
         case Sent::InSave:
             QVERIFY(StatementSave(*c.data).run(
-                QString(), [&] { c.rado().exec(sql); }, voice));
+                QString(), [&] { program.exec(sql); }, voice));
             break;
         case Sent::OnTestConnection:
             test->exec(sql);
@@ -137,7 +162,173 @@ void TestWriteCheck::writeJudgedWhereSent()
     QCOMPARE(refused, stopped ? sql : QString());
     QCOMPARE(voice.texts(), QStringList());
     QCOMPARE(units() - before, unitsAfter);
-    QVERIFY(!c.rado().inTransaction());
+    QVERIFY(!program.inTransaction());
+}
+
+namespace
+{
+
+// What is sent without SQL text: a server procedure, a step of the schema upgrade, a restore.
+enum class Sending { Procedure, UpgradeStep, Restore };
+// Where it is sent: beside everything, in a save, in the company's upkeep.
+enum class Within { Nothing, Save, Upkeep };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Sending)
+Q_DECLARE_METATYPE(Within)
+
+namespace
+{
+
+// Sends `sending` on `program` as the program would: a number drawn, the schema's steps (none
+// to make on a new company), a restore of a backup that is not there (the server refuses it).
+void send(RemoteConnection &program, Sending sending)
+{
+    switch (sending) {
+    case Sending::Procedure:
+        program.callProc(QStringLiteral("Get_djbh"),
+                         {{QStringLiteral("@djlx"), QStringLiteral("FL")},
+                          {QStringLiteral("@gsbm"), 1},
+                          {QStringLiteral("@xdjbh"), QStringLiteral("1")}});
+        break;
+    case Sending::UpgradeStep:
+        program.upgrade({});
+        break;
+    case Sending::Restore:
+        program.pluginCall(QStringLiteral("Restore"),
+                           {{QStringLiteral("Database"), QStringLiteral("nowhere")},
+                            {QStringLiteral("FileName"), QStringLiteral("none.bak")}});
+        break;
+    }
+}
+
+} // namespace
+
+void TestWriteCheck::requestJudgedWhereSent_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<Sending>("sending");
+    QTest::addColumn<Within>("within");
+    QTest::addColumn<QString>("refused");
+    const struct {
+        const char *name;
+        Sending sending;
+        Within within;
+        const char *refused;
+    } cases[] = {
+        {"procedure beside", Sending::Procedure, Within::Nothing, "procedure Get_djbh"},
+        {"procedure in the upkeep", Sending::Procedure, Within::Upkeep, "procedure Get_djbh"},
+        {"procedure in a save", Sending::Procedure, Within::Save, ""},
+        {"upgrade step beside", Sending::UpgradeStep, Within::Nothing,
+         "whole company: schema upgrade"},
+        {"upgrade step in a save", Sending::UpgradeStep, Within::Save,
+         "whole company: schema upgrade"},
+        {"upgrade step in the upkeep", Sending::UpgradeStep, Within::Upkeep, ""},
+        {"restore beside", Sending::Restore, Within::Nothing, "whole company: Restore"},
+        {"restore in the upkeep", Sending::Restore, Within::Upkeep, ""},
+    };
+    for (TestServer::Backend backend : TestServer::backends())
+        for (const auto &c : cases)
+            QTest::addRow("%s %s", qPrintable(TestServer::backendName(backend)), c.name)
+                << backend << c.sending << c.within << QString::fromUtf8(c.refused);
+}
+
+// A request without SQL text is judged by what it does: a procedure writes (the server's draws a
+// number), and passes in a save only; the schema upgrade and a restore change the company as a
+// whole and pass in its upkeep only. What passed the check reaches the server, which may refuse
+// it on its own grounds (a restore of a backup that is not there).
+void TestWriteCheck::requestJudgedWhereSent()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(Sending, sending);
+    QFETCH(Within, within);
+    QFETCH(QString, refused);
+    ConnectedData &c = m_companies.of(backend);
+    RemoteConnection &program = c.data->RADO();
+    QString heard;
+    VoiceRecorder voice;
+    const auto sent = [&] {
+        try {
+            send(program, sending);
+        } catch (const Refused &e) {
+            heard = QString::fromStdString(e.what());
+        } catch (const RemoteError &) {
+            // the server's own refusal: the request reached it
+        }
+    };
+    if (within == Within::Save) {
+        StatementSave(*c.data).run(QString(), sent, voice);
+    } else if (within == Within::Upkeep) {
+        const writecheck::Upkeep upkeep(program);
+        sent();
+    } else {
+        sent();
+    }
+    QCOMPARE(heard, refused);
+    QVERIFY(!program.inTransaction());
+}
+
+void TestWriteCheck::shippedProgramLogsAWriteBeside_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("unitsAfter"); // units named 捆 afterwards, where the server ran it
+    const struct {
+        const char *name;
+        const char *sql;
+        int unitsAfter;
+    } cases[] = {
+        {"insert after comments", "-- a note\n/* and another */ insert into dw(dwmc) values('捆')",
+         1},
+        {"insert in a common table expression",
+         "with named as (select '捆' as n) insert into dw(dwmc) select n from named", 1},
+        {"procedure called by statement", "exec Get_djbh 'FL', 1", 0},
+        {"procedure", "", 0},
+    };
+    for (TestServer::Backend backend : TestServer::backends())
+        for (const auto &c : cases)
+            QTest::addRow("%s %s", qPrintable(TestServer::backendName(backend)), c.name)
+                << backend << QString::fromUtf8(c.sql) << c.unitsAfter;
+}
+
+// A shipped program is not stopped by a write beside the save: the write is logged, naming it,
+// and sent (the server runs what it knows).
+void TestWriteCheck::shippedProgramLogsAWriteBeside()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(QString, sql);
+    QFETCH(int, unitsAfter);
+    ConnectedData &c = m_companies.of(backend);
+    RemoteConnection &program = c.data->RADO();
+    const auto units = [&] {
+        return c.scalar(QStringLiteral("select count(*) from dw where dwmc='捆'")).toInt();
+    };
+    const int before = units();
+    writecheck::setChecked(false);
+    const auto checkedAgain = qScopeGuard([] { writecheck::setChecked(true); });
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("a write is sent outside a save's "
+                                                   "transaction: ") +
+                                    (sql.isEmpty() ? QStringLiteral("procedure Get_djbh") : sql)));
+    // Neither backend knows the older dialect's call by statement: its server refuses it.
+    if (!sql.isEmpty() && unitsAfter == 0)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^application server")));
+    try {
+        if (sql.isEmpty())
+            QVERIFY(!program
+                         .callProc(QStringLiteral("Get_djbh"),
+                                   {{QStringLiteral("@djlx"), QStringLiteral("FL")},
+                                    {QStringLiteral("@gsbm"), 1},
+                                    {QStringLiteral("@xdjbh"), QStringLiteral("1")}})
+                         .outputs.isEmpty());
+        else
+            program.exec(sql);
+    } catch (const RemoteError &) {
+        QCOMPARE(unitsAfter, 0);
+    }
+    QCOMPARE(units() - before, unitsAfter);
 }
 
 void TestWriteCheck::takeHeardWithItsTable_data()
@@ -174,15 +365,14 @@ void TestWriteCheck::takeHeardWithItsTable()
     QFETCH(Sent, sent);
     QFETCH(QStringList, heard);
     ConnectedData &c = m_companies.of(backend);
-    writecheck::watch(c.rado());
     QStringList taken;
-    writecheck::setTakeHeard([&](const QString &table) { taken << table; });
+    writecheck::setTakeHeard([&](const writecheck::Take &take) { taken << take.table; });
     VoiceRecorder voice;
     if (sent == Sent::InSave)
         QVERIFY(StatementSave(*c.data).run(
-            QString(), [&] { c.rado().exec(sql); }, voice));
+            QString(), [&] { c.data->RADO().exec(sql); }, voice));
     else
-        c.server->connect()->exec(sql);
+        c.rado().exec(sql);
     QCOMPARE(taken, heard);
 }
 
@@ -191,11 +381,69 @@ void TestWriteCheck::takeHeardWithItsTable()
 void TestWriteCheck::orderNamesTheTakenTables()
 {
     const QSet<QString> listed = lockorder::listedTables();
+    QCOMPARE(lockorder::placedTables(), listed);
     for (const char *table :
          {"htkzb", "khda", "device_hao", "sffs", "gs_tz", "djbh_lock", "nblwhtzl", "save_key"})
         QVERIFY2(listed.contains(QLatin1String(table)), table);
     for (const QString &table : listed)
         QVERIFY2(schema::findTable(table), qPrintable(table));
+}
+
+void TestWriteCheck::takesHeldToTheirPlace_data()
+{
+    QTest::addColumn<QStringList>("takes"); // "save:table", in the order taken
+    QTest::addColumn<QString>("refused");   // the first take out of its place
+    const struct {
+        const char *name;
+        QStringList takes;
+        const char *refused;
+    } cases[] = {
+        {"a bill in order",
+         {"1:htkzb", "1:fldzz", "1:djbh_lock", "1:nblwhtzl", "1:zflx", "1:clbz", "1:ck",
+          "1:save_key"},
+         ""},
+        {"a contract after the number lock", {"1:fldzz", "1:djbh_lock", "1:htkzb"}, "1:htkzb"},
+        {"catalogues out of their order", {"1:ck", "1:clbz"}, "1:clbz"},
+        {"a number lock after the lines' teams", {"1:nblwhtzl", "1:djbh_lock"}, ""},
+        {"a labour contract's number before its own row", {"1:djbh_lock", "1:gs_tz"}, "1:gs_tz"},
+        {"a contract's number lock after its catalogue rows",
+         {"1:htkzb", "1:khda", "1:clmc", "1:xlbz", "1:djbh_lock"},
+         ""},
+        {"an equipment contract's device and its model",
+         {"1:htkzb", "1:device_hao", "1:sffs", "1:clmc", "1:djbh_lock"},
+         ""},
+        {"an expense's device beside",
+         {"1:device_cf", "1:djbh_lock", "1:device_hao", "1:device_cflx"},
+         ""},
+        {"a type before its device", {"1:device_cflx", "1:device_hao"}, "1:device_hao"},
+        {"the rights", {"1:gs_tz", "1:password", "1:ck"}, ""},
+        {"another save starts afresh", {"1:ck", "2:htkzb", "1:save_key"}, ""},
+        {"saves of two connections between each other",
+         {"1:htkzb", "2:ck", "1:ck", "2:dw"},
+         "2:dw"},
+        {"a table the order does not name", {"1:htkzb", "1:oper_log"}, "1:oper_log"},
+    };
+    for (const auto &c : cases)
+        QTest::newRow(c.name) << c.takes << QString::fromUtf8(c.refused);
+}
+
+// Each take of a save stands at its place in the order of takes: a take before the place of a
+// row the save took already, or of a table the order does not name, is refused, naming it.
+void TestWriteCheck::takesHeldToTheirPlace()
+{
+    QFETCH(QStringList, takes);
+    QFETCH(QString, refused);
+    lockorder::Judge judge;
+    QString first;
+    for (const QString &take : takes) {
+        const QStringList parts = take.split(u':');
+        const QString refusal = judge.take(parts.at(0).toULongLong(), parts.at(1));
+        if (!refusal.isEmpty() && first.isEmpty()) {
+            first = take;
+            QVERIFY2(refusal.contains(parts.at(1)), qPrintable(refusal));
+        }
+    }
+    QCOMPARE(first, refused);
 }
 
 QINTRA_TEST(TestWriteCheck)

@@ -1,7 +1,7 @@
 // The display tests' own main: the program's windows run on an X server of the test's own, which
 // must be there before the application is made.
 #include "application.h"
-#include "operatorwait.h"
+#include "checkedrun.h"
 #include "testserver.h"
 #include "tst_inputduringwait.h"
 #include "xvfbdisplay.h"
@@ -17,8 +17,7 @@ int main(int argc, char **argv)
     }
     display.useForThisProgram();
     Application app(argc, argv);
-    // A test that makes the operator wait inside a transaction fails at that spot.
-    operatorwait::setChecked(true);
+    turnChecksOn();
     int failures = 0;
     {
         TestInputDuringWait test;

@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(countOf(db, name), remains ? 1 : 0);
         QCOMPARE(countOf(db, name + QStringLiteral("之外")), 1);
         QCOMPARE(window.customerKey(), remains ? key : 0);
-        QVERIFY(!db.rado().inTransaction());
+        QVERIFY(!db.data->RADO().inTransaction());
     }
 
     // "删除" on the empty form asks and then does nothing.

@@ -249,7 +249,7 @@ void TestLeaseContract::refusalReadPastTheIdleLimit()
     setField(c.header(), "htbh", QStringLiteral("HT240301001"));
     QVERIFY(!c.save());
     QCOMPARE(boxes.texts, QStringList{duplicate});
-    QVERIFY(!db.rado().inTransaction());
+    QVERIFY(!db.data->RADO().inTransaction());
 
     c.editHeader();
     setField(c.header(), "htbh", own);

@@ -402,7 +402,7 @@ void TestLossBill::refusals()
     QCOMPARE(bill.refusal().message, message);
     QCOMPARE(boxes.texts, QStringList{message});
     QCOMPARE(db.count("select count(*) from tpdzz"), before);
-    QCOMPARE(db.rado().transactionCount(), 0);
+    QCOMPARE(db.data->RADO().transactionCount(), 0);
 }
 
 // The refusal of a bill without a warehouse, read for longer than the server lets a transaction
@@ -423,7 +423,7 @@ void TestLossBill::refusalReadPastTheIdleLimit()
     QVERIFY(!bill.save());
     QCOMPARE(boxes.texts, QStringList{noWarehouse});
     QCOMPARE(int(bill.refusal().place), int(Place::Warehouse));
-    QVERIFY(!db.rado().inTransaction());
+    QVERIFY(!db.data->RADO().inTransaction());
 
     bill.editHeader();
     bill.ADO_zz().fieldByName("ck_bh")->setInteger(1);

@@ -51,7 +51,7 @@ void TestRefusedBegin::leavesTheConnectionClean()
     holder->begin();
     holder->exec(QStringLiteral("update gs_tz set gsbh=gsbh"));
     const bool savedWhileHeld = bill.save();
-    const int openAfterRefusal = db.rado().transactionCount();
+    const int openAfterRefusal = db.data->RADO().transactionCount();
     const QStringList told = boxes.texts;
     holder->rollback();
 

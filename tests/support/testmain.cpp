@@ -1,9 +1,7 @@
 #include "application.h"
-#include "lockorder.h"
-#include "operatorwait.h"
+#include "checkedrun.h"
 #include "testregistry.h"
 #include "testserver.h"
-#include "writecheck.h"
 
 #include <QApplication>
 #include <QTest>
@@ -21,12 +19,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     Application app(argc, argv);
-    // A test that makes the operator wait inside a transaction fails at that spot.
-    operatorwait::setChecked(true);
-    // A test that writes beside the save through a program's connection fails at that spot.
-    writecheck::setChecked(true);
-    // A save that takes a row the order of takes does not name fails at that spot.
-    lockorder::holdTakesToTheList();
+    turnChecksOn();
     QStringList args = app.arguments();
     QString only;
     int at = int(args.indexOf(QStringLiteral("-class")));

@@ -1,3 +1,4 @@
+#include "commandnature.h"
 #include "declineddialogs.h"
 #include "devicewindows.h"
 #include "everywindow.h"
@@ -9,9 +10,9 @@
 #include "savesmade.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "testregistry.h"
 #include "tmain.h"
-#include "writecheck.h"
 #include "writingwindows.h"
 
 #include <QDialog>
@@ -97,10 +98,9 @@ struct Company {
         data.loginState().setAdministrator();
         data.companySettings().load(data.RADO());
         registerEveryWindow(data);
-        // The windows over the contracts picked in the main window need one.
+        // The windows over the contracts picked in the main window need one. Its windows write as
+        // the program's do: only through the save (the data module's connection is watched).
         main = std::make_unique<Tmain>(data, folder.path());
-        // Its windows write as the program's do: only through the save.
-        writecheck::watch(data.RADO());
     }
     ConnectedData db;
     SavesMade saves;
@@ -108,15 +108,13 @@ struct Company {
     std::unique_ptr<Tmain> main;
 };
 
-// A command that leaves the window or the program, or hands the operator's work to a printer
-// or a file: not pressed.
-bool leaves(const QPushButton &button)
+// A command pressed in the operator's place: every one but a button that only opens its menu and
+// a command declared to start another program on the desktop. What a pressed command opens (a
+// question, a dialog, a preview, a printer, a file) is declined, and a window it closes is left.
+bool pressable(const QPushButton &button)
 {
-    static const QStringList words{"关闭", "退出", "取消", "打印", "预览",
-                                   "设计", "导出", "备份", "恢复", "返回"};
-    return button.menu() || std::any_of(words.cbegin(), words.cend(), [&](const QString &w) {
-               return button.text().contains(w);
-           });
+    return button.isEnabled() && !button.menu() &&
+           commandnature::of(button) == commandnature::Nature::InProgram;
 }
 
 } // namespace
@@ -200,18 +198,20 @@ void TestWritingWindows::open(Company &company, const QString &windowClass, cons
         return int(QDialog::Rejected);
     });
     const WindowRequest request{main, entry, main, &data, &data.loginState()};
-    const std::unique_ptr<QWidget> window(WindowRegistry::create(windowClass, request));
-    if (auto *dialog = qobject_cast<QDialog *>(window.get())) {
+    // A command pressed may close the window, which then deletes itself.
+    const QPointer<QWidget> window(WindowRegistry::create(windowClass, request));
+    if (auto *dialog = qobject_cast<QDialog *>(window.data())) {
         // Shown as the main window shows it, through the program's modal runner.
         returned = dialog;
         savesAtShow = -1;
         ModalRun::exec(*dialog);
     } else if (window) {
-        opened(window.get(), saves.count());
+        opened(window.data(), saves.count());
     } else {
         // A dialog the registry ran itself, gone by now.
         opened(nullptr, savesAtShow < 0 ? saves.count() : savesAtShow);
     }
+    delete window.data();
     cleanup();
 }
 
@@ -291,17 +291,22 @@ void TestWritingWindows::commandsWriteOnlyThroughTheSave()
     QFETCH(TestServer::Backend, backend);
     Company company(backend);
     const ShownMessages boxes;
+    const ShownReports reports;
     const DeclinedDialogs declined;
     QStringList pressed;
     for (const auto &[windowClass, caption] : menuWindows(false))
         open(company, windowClass, [&](QWidget *window, int) {
             if (!window)
                 return;
+            // A command that closes the window leaves it to the walk, which presses its other
+            // commands and deletes it after the last (closed, it would go at the next event loop,
+            // under a dialog a later command runs).
+            window->setAttribute(Qt::WA_DeleteOnClose, false);
             const QPointer<QWidget> alive(window);
             for (const QPointer<QPushButton> button : window->findChildren<QPushButton *>()) {
                 if (!alive)
                     break;
-                if (!button || !button->isEnabled() || leaves(*button))
+                if (!button || !pressable(*button))
                     continue;
                 pressed << windowClass + QLatin1Char(' ') + button->text();
                 // What escapes a command the program tells as it tells any error a click
