@@ -68,6 +68,14 @@ AccountWindow::AccountWindow(std::unique_ptr<AccountFrame> frame, const QString 
     m_side->addStretch();
     button(Command::New)->setText(QString::fromUtf8(document.newCaption));
     button(Command::Modify)->setVisible(document.hasModify);
+    // A pick refused as deleted: the lists offered are read again, the deleted row gone.
+    m_frame->picksRead = [this] {
+        for (auto it = m_pickBoxes.cbegin(); it != m_pickBoxes.cend(); ++it) {
+            const PickList &list = m_frame->pickList(it.key().constData());
+            m_links->setChoices(it.value(), list.names, list.keys);
+        }
+        showState();
+    };
 }
 
 AccountWindow::~AccountWindow() = default;
@@ -98,6 +106,14 @@ AccountWindow::PickRow AccountWindow::pickRow(const std::function<void()> &pick)
     row.layout->addWidget(row.edit, 1);
     row.layout->addWidget(row.button);
     return row;
+}
+
+QComboBox *AccountWindow::pickChoice(const char *column)
+{
+    const PickList &list = m_frame->pickList(column);
+    QComboBox *box = m_links->choice(QLatin1String(column), list.names, list.keys);
+    m_pickBoxes.insert(QByteArray(column), box);
+    return box;
 }
 
 void AccountWindow::start()

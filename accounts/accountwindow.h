@@ -4,11 +4,14 @@
 #include "documentopener.h"
 #include "documentwindow.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 class AccountFinder;
+class QComboBox;
 class FieldLinks;
 class QGridLayout;
 class QHBoxLayout;
@@ -57,6 +60,9 @@ protected:
         QHBoxLayout *layout;
     };
     PickRow pickRow(const std::function<void()> &pick);
+    // The list of a named row's `column` (one with a `list`): read again, the deleted row gone,
+    // once a save found the picked row deleted.
+    QComboBox *pickChoice(const char *column);
     // Shows the new document; the kind's constructor calls it last.
     void start();
 
@@ -82,4 +88,5 @@ private:
     QVBoxLayout *m_side = nullptr;
     QLineEdit *m_number = nullptr;
     AccountFinder *m_finder = nullptr;
+    QHash<QByteArray, QComboBox *> m_pickBoxes;
 };

@@ -79,7 +79,7 @@ void TFormDxsbcflxgl::DeleteType()
         Messages::warning(this, inUseMessage());
         return;
     }
-    if (Messages::askYesNo(this, deleteQuestion(), Messages::Icon::Error))
+    if (Messages::askYesNo(this, deleteQuestion()))
         guarded([this] { ADO_cflx.deleteRecord(); });
 }
 

@@ -21,13 +21,6 @@ TFormDevice_cfgl::TFormDevice_cfgl(Tdata &data, QWidget *parent)
     pickButton = device.button;
     nameLabel = new QLabel;
     modelLabel = new QLabel;
-    QStringList types;
-    QList<int> typeKeys;
-    for (const QVariantList &row :
-         data.RADO().query(QStringLiteral("select bh,zflx from device_cflx order by bh")).rows) {
-        typeKeys << row.value(0).toInt();
-        types << row.value(1).toString();
-    }
     grid->addWidget(caption(QStringLiteral("设备管理号"), true), 0, 0);
     grid->addLayout(device.layout, 0, 1);
     const struct {
@@ -38,7 +31,7 @@ TFormDevice_cfgl::TFormDevice_cfgl(Tdata &data, QWidget *parent)
         {"设备名称", false, nameLabel},
         {"设备类型", false, modelLabel},
         {"日期", true, links().date(QStringLiteral("rq"))},
-        {"杂费类型", true, links().choice(QStringLiteral("cflx"), types, typeKeys)},
+        {"杂费类型", true, pickChoice("cflx")},
         {"费用", true, links().text(QStringLiteral("fy"))},
         {"备注", false, links().text(QStringLiteral("bz"))},
     };

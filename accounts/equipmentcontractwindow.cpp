@@ -163,16 +163,7 @@ QWidget *TFormdeviceht::buildProjectPage()
 
 QWidget *TFormdeviceht::buildDevicePage()
 {
-    QStringList methods;
-    QList<int> keys;
-    Query &payment = m_contract->paymentMethods();
-    if (payment.active())
-        for (int i = 0; i < payment.recordCount(); ++i) {
-            DataSet::RecordScope scope(payment, i);
-            methods << payment.fieldByName(QStringLiteral("sffs_mc"))->asString();
-            keys << int(payment.fieldByName(QStringLiteral("bh"))->asInteger());
-        }
-    auto make = [this, methods, keys](const QString &field) -> QWidget * {
+    auto make = [this](const QString &field) -> QWidget * {
         if (field == QLatin1String("device_no")) {
             auto *row = new QWidget;
             auto *layout = new QHBoxLayout(row);
@@ -194,8 +185,16 @@ QWidget *TFormdeviceht::buildDevicePage()
                 field,
                 {QStringLiteral("按天计"), QStringLiteral("按月计"), QStringLiteral("按年计")},
                 {1, 2, 3});
-        if (field == QLatin1String("fkfs"))
-            return m_deviceLinks->choice(field, methods, keys);
+        if (field == QLatin1String("fkfs")) {
+            const PickList methods = m_contract->paymentMethodList();
+            QComboBox *box = m_deviceLinks->choice(field, methods.names, methods.keys);
+            // A method a save found deleted is no longer offered.
+            m_contract->picksRead = [this, box] {
+                const PickList read = m_contract->paymentMethodList();
+                m_deviceLinks->setChoices(box, read.names, read.keys);
+            };
+            return box;
+        }
         static const QStringList amounts{QStringLiteral("tczf"), QStringLiteral("yj"),
                                          QStringLiteral("gz")};
         return amounts.contains(field) ? m_deviceLinks->money(field) : m_deviceLinks->text(field);

@@ -89,7 +89,7 @@ TFormKHsfkhzb::TFormKHsfkhzb(Tdata &data, QWidget *parent)
 {
     const QString all = QStringLiteral("全部");
     MethodBox = new QComboBox;
-    const receiptsdetail::PaymentMethods methods = receiptsdetail::paymentMethods(data.RADO());
+    const PickList methods = receiptsdetail::paymentMethods(data.RADO());
     MethodBox->addItems(QStringList{all} + methods.names);
     m_methodKeys = methods.keys;
     DirectionBox = new QComboBox;

@@ -36,8 +36,7 @@ TFormKhsfkgl::TFormKhsfkgl(Tdata &data, QWidget *parent)
     QComboBox *feeBox =
         links().choice(QStringLiteral("fy_lx"), receiptsdetail::kindNames(), feeTypes);
     feeBox->setMaxVisibleItems(11);
-    const receiptsdetail::PaymentMethods methods = receiptsdetail::paymentMethods(data.RADO());
-    methodBox = links().choice(QStringLiteral("sffs"), methods.names, methods.keys);
+    methodBox = pickChoice("sffs");
     auto *clearMethod = new QPushButton(QStringLiteral("清除"));
     clearMethod->setAutoDefault(false);
     auto *methodRow = new QHBoxLayout;

@@ -159,8 +159,7 @@ void BackupSteps::buttons(bool actionEnabled, bool closeEnabled)
 
 bool BackupSteps::ask(const QString &question)
 {
-    return Messages::show(m_dialog, question, Messages::Icon::Warning, Messages::Buttons::YesNo) ==
-           Messages::Answer::Yes;
+    return Messages::askYesNo(m_dialog, question);
 }
 
 void BackupSteps::tell(const QString &message)

@@ -1,5 +1,6 @@
 #include "settingsdialog.h"
 
+#include "messageboxvoice.h"
 #include "messages.h"
 #include "savetypes.h"
 #include "tdata.h"
@@ -148,7 +149,7 @@ bool TFormXtsz::Save()
                                   : saveFailedMessage(error));
         return false;
     }
-    Messages::warning(this, savedText());
+    MessageBoxVoice(this).tellDone(savedText());
     done(6);
     return true;
 }

@@ -104,10 +104,11 @@ void CatalogueFrame::setRemovalCheck(const DataSet &rows,
 }
 
 void CatalogueFrame::setTake(const DataSet &rows,
-                             std::function<void(const QVariantMap &values)> take)
+                             std::function<void(const QVariantMap &values)> take,
+                             std::function<void()> gone)
 {
     if (CatalogueSave *save = saveOf(rows))
-        save->setTake(std::move(take));
+        save->setTake(std::move(take), std::move(gone));
 }
 
 TQLDBLookupComboBox *CatalogueFrame::addLookupCombo(int page, const QString &field,

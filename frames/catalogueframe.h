@@ -40,8 +40,10 @@ public:
     // (SaveRefused) while other records name it (CatalogueSave::setRemovalCheck).
     void setRemovalCheck(const DataSet &rows, std::function<void(const QVariant &key)> check);
     // Inside each save of a page's row, before it writes: `take` takes the rows the row names
-    // by its values and refuses (SaveRefused) one that is gone (CatalogueSave::setTake).
-    void setTake(const DataSet &rows, std::function<void(const QVariantMap &values)> take);
+    // by its values and refuses (SaveRefused) one that is gone (CatalogueSave::setTake);
+    // `gone` is told after such a refusal, for the window to read what it picks from again.
+    void setTake(const DataSet &rows, std::function<void(const QVariantMap &values)> take,
+                 std::function<void()> gone = {});
     // A lookup field of a page edited through a combo box that searches as the operator
     // types and offers only the set-to-empty button; `listFields` are the list's columns,
     // its key first and then the one shown and searched.

@@ -62,31 +62,40 @@ ContractChoice::ContractChoice(Tdata &data, QWidget *window, QFormLayout *form,
     form->addRow(customerCaption, Customer);
     form->addRow(projectCaption, Project);
     connect(Ellipsis, &QToolButton::clicked, this, &ContractChoice::choose);
-    // A number typed and Enter: the one contract whose number holds it, or the picker over
-    // the several that do.
-    connect(Edit, &QLineEdit::returnPressed, this, [this] {
-        const QString typed = Edit->text().trimmed();
-        if (typed.isEmpty() || typed == m_contract.htbh)
-            return;
-        TFormHtDialog &picker = m_picking.picker();
-        for (QLineEdit *edit : {picker.EditKhmc, picker.EditGcmc, picker.EditLxr})
-            edit->clear();
-        picker.EditHtbh->setText(typed);
-        picker.FindClick();
-        const Query &found = picker.ADO_ht();
-        if (found.active() && found.recordCount() == 1) {
-            picker.Pick();
-            take(m_picking.picked());
-        } else if (found.active() && !found.isEmpty()) {
-            choose();
-        } else {
-            Messages::show(m_window,
-                           QStringLiteral("对不起，你输入的合同编号，系统中不存在！请重新输入！"),
-                           Messages::Icon::Warning);
-            Edit->setText(m_contract.htbh);
-            Edit->selectAll();
-        }
-    });
+    connect(Edit, &QLineEdit::returnPressed, this, [this] { takeTyped(); });
+}
+
+bool ContractChoice::takeTyped()
+{
+    const QString typed = Edit->text().trimmed();
+    if (typed == m_contract.htbh.trimmed())
+        return true;
+    if (typed.isEmpty()) {
+        take({});
+        return true;
+    }
+    // The number is looked up as the picker's search does, bound, never part of a statement.
+    TFormHtDialog &picker = m_picking.picker();
+    for (QLineEdit *edit : {picker.EditKhmc, picker.EditGcmc, picker.EditLxr})
+        edit->clear();
+    picker.EditHtbh->setText(typed);
+    picker.FindClick();
+    Query &found = picker.ADO_ht();
+    if (found.active() &&
+        (found.recordCount() == 1 || found.locate(QStringLiteral("htbh"), {typed}))) {
+        picker.Pick();
+        take(m_picking.picked());
+    } else if (found.active() && !found.isEmpty()) {
+        choose();
+    } else {
+        Messages::show(m_window,
+                       QStringLiteral("对不起，你输入的合同编号，系统中不存在！请重新输入！"),
+                       Messages::Icon::Warning);
+        Edit->setText(m_contract.htbh);
+        Edit->selectAll();
+        return false;
+    }
+    return m_contract.id > 0;
 }
 
 void ContractChoice::take(const PickedContract &contract)

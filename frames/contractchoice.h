@@ -56,8 +56,9 @@ private:
 };
 
 // "合同编号" as an edit whose ellipsis opens the contract picker (made on first use and kept),
-// with the customer and project labels under it. A number typed and Enter take the contract
-// whose number holds it, or open the picker over the several that do.
+// with the customer and project labels under it. A number typed and Enter (or the window's
+// command, takeTyped()) take the contract of that number or the one contract whose number holds
+// it, or open the picker over the several that do.
 class ContractChoice : public QObject
 {
     Q_OBJECT
@@ -77,6 +78,10 @@ public:
     void restrictToType(int htlx) { m_picking.offerType(htlx); }
     // The picker: a contract on 6, none on any other answer.
     void choose();
+    // A number typed and not yet taken is looked up and taken, as Enter does: whether the edit
+    // now shows the contract chosen (or nothing, no contract chosen). False after telling the
+    // operator that no contract holds it, or when the picker over several was left.
+    bool takeTyped();
 
 signals:
     void changed();

@@ -60,7 +60,7 @@ TFormXlbzflgl::TFormXlbzflgl(Tdata &data, QWidget *parent)
     });
     for (EditableQuery *rows : {&ADOlb, &ADOlx, &ADO_xlbz})
         rows->events().beforeDelete.add([this](DataSet &) {
-            if (!Messages::askYesNo(this, deleteQuestion(), Messages::Icon::Information))
+            if (!Messages::askYesNo(this, deleteQuestion()))
                 throw DataSetError();
         });
 

@@ -1,5 +1,6 @@
 #include "customerwindow.h"
 
+#include "messageboxvoice.h"
 #include "messages.h"
 #include "popups.h"
 #include "savetypes.h"
@@ -96,7 +97,7 @@ bool TFormkhgl::SaveClick()
 {
     if (!writeRecord())
         return false;
-    Messages::warning(this, savedText());
+    MessageBoxVoice(this).tellDone(savedText());
     reloadFinder();
     LoadCustomer(0);
     return true;
@@ -104,15 +105,14 @@ bool TFormkhgl::SaveClick()
 
 void TFormkhgl::DeleteClick()
 {
-    if (!Messages::askYesNo(this, QStringLiteral("你真的要删除当前这个客户吗？"),
-                            Messages::Icon::Warning))
+    if (!Messages::askYesNo(this, QStringLiteral("你真的要删除当前这个客户吗？")))
         return;
     const int key = customerKey();
     if (key == 0)
         return;
     if (!removeRecord(QStringLiteral("删除客户失败！")))
         return;
-    Messages::warning(this, QStringLiteral("删除客户成功！"));
+    MessageBoxVoice(this).tellDone(QStringLiteral("删除客户成功！"));
     reloadFinder();
     LoadCustomer(0);
 }

@@ -165,7 +165,7 @@ bool TFormhtzjz::SaveClick()
     if (!m_settlement.save(m_data.loginState().CurUserName, voice))
         return false;
     showStatement(); // what is stored, worked out anew where an earlier try stored another
-    Messages::show(this, savedText(), Messages::Icon::Warning);
+    voice.tellDone(savedText());
     close();
     return true;
 }

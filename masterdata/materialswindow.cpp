@@ -6,6 +6,8 @@
 #include "dataseterror.h"
 #include "tdata.h"
 
+#include <QTimer>
+
 TFormWzflgl::TFormWzflgl(Tdata &data, QWidget *parent)
     : CatalogueFrame(data, QStringLiteral("材料分类管理"), parent), ADO_clmc_list(&data.RADO()),
       ADO_dw(&data.RADO()), m_changes(data.catalogueChanges())
@@ -16,13 +18,14 @@ TFormWzflgl::TFormWzflgl(Tdata &data, QWidget *parent)
     ADO_clmc.setInUseMessage(nameInUseMessage());
     ADO_clgg.setInUseMessage(specificationInUseMessage());
     ADO_clmc_list.setSql(QStringLiteral("select * from clmc where sbht=1 order by cl_bh"));
-    ADO_dw.setSql(QStringLiteral("select dwmc from dw order by bh"));
+    // The units a material may name: a unit deleted (marked so) is no longer offered.
+    ADO_dw.setSql(QStringLiteral("select dwmc from dw where is_delete=0 order by bh"));
     ADO_clgg.addLookupField(QStringLiteral("F_clmc"), FieldType::Text, QStringLiteral("cl_bh"),
                             &ADO_clmc_list, QStringLiteral("cl_bh"), QStringLiteral("clmc"));
 
     for (EditableQuery *rows : {&ADO_clmc, &ADO_clgg})
         rows->events().beforeDelete.add([this](DataSet &) {
-            if (!Messages::askYesNo(this, deleteQuestion(), Messages::Icon::Information))
+            if (!Messages::askYesNo(this, deleteQuestion()))
                 throw DataSetError();
         });
     ADO_clmc.events().beforePost.add([this](DataSet &rows) {
@@ -39,12 +42,20 @@ TFormWzflgl::TFormWzflgl(Tdata &data, QWidget *parent)
     // A name takes the units it names and a specification its name; a row other records name
     // is taken before they are looked for, so a record being saved with it is committed first.
     using namedcatalogues::Catalogue;
-    setTake(ADO_clmc, [&db](const QVariantMap &values) {
-        namedcatalogues::takeNamedBy(db, Catalogue::Material, values);
-    });
-    setTake(ADO_clgg, [&db](const QVariantMap &values) {
-        namedcatalogues::takeNamedBy(db, Catalogue::Specification, values);
-    });
+    // A row refused for naming a row deleted meanwhile: once the refused post is over, the
+    // lists offered are read again without it.
+    setTake(
+        ADO_clmc,
+        [&db](const QVariantMap &values) {
+            namedcatalogues::takeNamedBy(db, Catalogue::Material, values);
+        },
+        [this] { QTimer::singleShot(0, this, [this] { readUnitPickLists(); }); });
+    setTake(
+        ADO_clgg,
+        [&db](const QVariantMap &values) {
+            namedcatalogues::takeNamedBy(db, Catalogue::Specification, values);
+        },
+        [this] { QTimer::singleShot(0, this, [this] { catalogues::reopen(ADO_clmc_list); }); });
     setRemovalCheck(ADO_clmc, [&db](const QVariant &key) {
         catalogueuse::refuseWhileNamed(db, Catalogue::Material, key, nameInUseMessage());
     });
@@ -115,7 +126,7 @@ void TFormWzflgl::deleteWithCtrlD(int page)
     DataSet &ds = rows(page);
     if (!ds.active() || ds.isEmpty())
         return;
-    if (!Messages::askYesNo(this, firstDeleteQuestion(), Messages::Icon::Warning))
+    if (!Messages::askYesNo(this, firstDeleteQuestion()))
         return;
     guarded([&] { ds.deleteRecord(); });
 }

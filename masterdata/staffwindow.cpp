@@ -1,6 +1,7 @@
 #include "staffwindow.h"
 
 #include "datasetsource.h"
+#include "messageboxvoice.h"
 #include "messages.h"
 #include "popups.h"
 #include "printbutton.h"
@@ -98,14 +99,13 @@ bool TFormRsda::SaveClick()
 {
     if (!writeRecord())
         return false;
-    Messages::warning(this, savedText());
+    MessageBoxVoice(this).tellDone(savedText());
     return true;
 }
 
 void TFormRsda::DeleteClick()
 {
-    if (!Messages::askYesNo(this, QStringLiteral("你真的要删除这份人事档案吗？"),
-                            Messages::Icon::Warning) ||
+    if (!Messages::askYesNo(this, QStringLiteral("你真的要删除这份人事档案吗？")) ||
         personKey() == 0)
         return;
     const int key = personKey();
@@ -115,7 +115,7 @@ void TFormRsda::DeleteClick()
         LoadPerson(key);
         return;
     }
-    Messages::warning(this, QStringLiteral("删除档案成功！"));
+    MessageBoxVoice(this).tellDone(QStringLiteral("删除档案成功！"));
     LoadPerson(0);
     if (m_picker)
         m_picker->Reload();
@@ -152,8 +152,7 @@ void TFormRsda::DesignClick()
 void TFormRsda::closeEvent(QCloseEvent *event)
 {
     if (form()->edited() && !unsavedInputLetGo() &&
-        Messages::askYesNo(this, QStringLiteral("数据处于编辑状态，请问是否需要保存？"),
-                           Messages::Icon::Warning)) {
+        Messages::askYesNo(this, QStringLiteral("数据处于编辑状态，请问是否需要保存？"))) {
         event->ignore();
         return;
     }

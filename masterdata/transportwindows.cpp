@@ -1,8 +1,10 @@
 #include "transportwindows.h"
 
 #include "cataloguetables.h"
+#include "catalogueuse.h"
 #include "dataseterror.h"
 #include "datasetsource.h"
+#include "messageboxvoice.h"
 #include "printbutton.h"
 #include "printedtemplates.h"
 #include "tdata.h"
@@ -21,13 +23,22 @@ const TransportList FreightRegions{catalogues::freightRegions,
                                    nullptr,
                                    &Tdata::ADO_DQ};
 
+// A vehicle named by a reward or a freight bill stays: a reward being saved with it took its row
+// first, so the delete waits for it and then finds the reward.
+void refuseVehicleInUse(RemoteConnection &db, const QVariant &key)
+{
+    catalogueuse::refuseWhileNamed(db, {"yscl", "cl_bh", "cph"}, catalogueuse::vehicleReferences(),
+                                   key, TFormClgl::inUseMessage());
+}
+
 const TransportList Vehicles{catalogues::vehicles,
                              u"车辆管理",
                              u"你真的要删除当前这辆车吗？",
                              u"车辆管理",
                              printedtemplates::Vehicles,
                              u"车辆信息保存成功！",
-                             &Tdata::ADO_Cl};
+                             &Tdata::ADO_Cl,
+                             &refuseVehicleInUse};
 
 bool editing(const DataSet &rows)
 {
@@ -54,6 +65,10 @@ TransportListWindow::TransportListWindow(Tdata &data, const TransportList &list,
         throw DataSetError();
     });
     addPage(QString(), ADOQuery, table, dgEnterToTab | dgAllowInsert | dgAutoWidth);
+    if (list.removalCheck)
+        setRemovalCheck(ADOQuery, [this, check = list.removalCheck](const QVariant &key) {
+            check(m_data.RADO(), key);
+        });
     addButton(QStringLiteral("新增"), [this] { appendRow(); });
     addButton(QStringLiteral("删除"), [this] { DeleteRow(); });
     addButton(QStringLiteral("保存"), [this] { SaveRow(); });
@@ -82,8 +97,7 @@ void TransportListWindow::DeleteRow()
 {
     if (!ADOQuery.active() || ADOQuery.isEmpty())
         return;
-    if (Messages::askYesNo(this, QString::fromUtf16(m_list.deleteQuestion),
-                           Messages::Icon::Warning))
+    if (Messages::askYesNo(this, QString::fromUtf16(m_list.deleteQuestion)))
         guarded([this] { ADOQuery.deleteRecord(); });
 }
 
@@ -94,7 +108,7 @@ bool TransportListWindow::SaveRow()
     if (!guarded([this] { ADOQuery.post(); }))
         return false;
     if (m_list.savedMessage)
-        Messages::warning(this, QString::fromUtf16(m_list.savedMessage));
+        MessageBoxVoice(this).tellDone(QString::fromUtf16(m_list.savedMessage));
     return true;
 }
 
@@ -121,8 +135,7 @@ void TransportListWindow::Design()
 void TransportListWindow::closeEvent(QCloseEvent *event)
 {
     if (editing(ADOQuery)) {
-        if (!unsavedInputLetGo() &&
-            Messages::askYesNo(this, editingQuestion(), Messages::Icon::Warning)) {
+        if (!unsavedInputLetGo() && Messages::askYesNo(this, editingQuestion())) {
             event->ignore();
             return;
         }
@@ -137,3 +150,8 @@ TFormNbysbz::TFormNbysbz(Tdata &data, QWidget *parent)
 }
 
 TFormClgl::TFormClgl(Tdata &data, QWidget *parent) : TransportListWindow(data, Vehicles, parent) {}
+
+QString TFormClgl::inUseMessage()
+{
+    return QStringLiteral("该车辆已经被使用，不能删除。");
+}

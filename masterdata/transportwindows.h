@@ -5,6 +5,7 @@
 #include "unsavedinput.h"
 
 class Query;
+class RemoteConnection;
 class Tdata;
 
 // What sets the regional freight standard and the vehicles apart.
@@ -16,6 +17,8 @@ struct TransportList {
     int reportTemplate;
     const char16_t *savedMessage; // null: a save says nothing
     Query &(Tdata::*sharedList)();
+    // Inside a row's delete: refuses (SaveRefused) while records name the row; null: none do.
+    void (*removalCheck)(RemoteConnection &db, const QVariant &key) = nullptr;
 };
 
 // The grid of a short list of the internal transport with its buttons: add, delete, save,
@@ -65,4 +68,7 @@ class TFormClgl : public TransportListWindow
 
 public:
     explicit TFormClgl(Tdata &data, QWidget *parent = nullptr);
+
+    // What the delete of a vehicle that records name says.
+    static QString inUseMessage();
 };

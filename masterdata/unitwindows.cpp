@@ -21,7 +21,7 @@ void postAndClose(CatalogueFrame &window, DataSet &rows)
 // The questions before a row goes: none while something still names it (the operator is
 // told so), else the window's own question.
 bool mayRemove(CatalogueFrame &window, const std::function<bool()> &inUse,
-               const QString &inUseMessage, const QString &question, Messages::Icon icon)
+               const QString &inUseMessage, const QString &question)
 {
     try {
         if (inUse()) {
@@ -32,7 +32,7 @@ bool mayRemove(CatalogueFrame &window, const std::function<bool()> &inUse,
         Messages::error(&window, e.message());
         return false;
     }
-    return Messages::askYesNo(&window, question, icon);
+    return Messages::askYesNo(&window, question);
 }
 
 } // namespace
@@ -88,7 +88,7 @@ void TFormjldw::RemoveUnit()
     const auto inUse = [&] {
         return !key->isNull() && catalogueuse::unitInUse(m_db, key->asInteger(), name);
     };
-    if (!mayRemove(*this, inUse, inUseMessage(), deleteQuestion(), Messages::Icon::Error))
+    if (!mayRemove(*this, inUse, inUseMessage(), deleteQuestion()))
         return;
     guarded([this] {
         ADOjldw.edit();
@@ -161,7 +161,7 @@ void TFormSffs::DeleteMethod()
                catalogueuse::isNamed(m_db, catalogueuse::paymentMethodReferences(),
                                      key->asInteger());
     };
-    if (mayRemove(*this, inUse, inUseMessage(), deleteQuestion(), Messages::Icon::Question))
+    if (mayRemove(*this, inUse, inUseMessage(), deleteQuestion()))
         guarded([this] { ADOjldw.deleteRecord(); });
 }
 

@@ -123,7 +123,7 @@ void TFormCkzlgl::SetStatus(bool inUse)
         return;
     const QString question = inUse ? QStringLiteral("是否真的要启用该仓库？？")
                                    : QStringLiteral("是否真的要废弃该仓库？？");
-    if (!Messages::askYesNo(this, question, Messages::Icon::Information))
+    if (!Messages::askYesNo(this, question))
         return;
     guarded([&] {
         ADOck.edit();
@@ -146,8 +146,7 @@ bool TFormCkzlgl::HasChanges() const
 
 void TFormCkzlgl::closeEvent(QCloseEvent *event)
 {
-    if (HasChanges() && !unsavedInputLetGo() &&
-        Messages::askYesNo(this, closeQuestion(), Messages::Icon::Error)) {
+    if (HasChanges() && !unsavedInputLetGo() && Messages::askYesNo(this, closeQuestion())) {
         event->ignore();
         return;
     }

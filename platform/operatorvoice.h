@@ -20,11 +20,13 @@ public:
         operatorwait::check(text);
         say(text, tone);
     }
-    // A yes-or-no question; true for yes.
-    bool ask(const QString &question, Tone tone = Tone::Question)
+    // That something was done (saved, deleted): always the information icon.
+    void tellDone(const QString &text) { tell(text, Tone::Information); }
+    // A yes-or-no question, always with the question icon; true for yes.
+    bool ask(const QString &question)
     {
         operatorwait::check(question);
-        return pose(question, tone);
+        return pose(question, Tone::Question);
     }
 
 protected:

@@ -87,6 +87,15 @@ public:
     using RemoteError::RemoteError;
 };
 
+// The connection stood but the answer did not come within the limit: the limit is spent, so
+// nothing is tried again, and the operator hears that the server did not answer, not that the
+// program could not reach it.
+class AnswerLate : public ConnectionLost
+{
+public:
+    using ConnectionLost::ConnectionLost;
+};
+
 // Requests that can be sent again after a broken connection without doing twice
 // what they do.
 bool repeatable(const QString &op)
@@ -285,8 +294,12 @@ private:
                         return m_socket.bytesAvailable() > 0 || m_socket.waitForReadyRead(slice) ||
                                !stillConnected();
                     },
-                    timeoutMs, m_what) ||
-                m_socket.bytesAvailable() == 0)
+                    timeoutMs, m_what)) {
+                if (stillConnected())
+                    lose(QAbstractSocket::SocketTimeoutError, QStringLiteral("timed out"));
+                fail();
+            }
+            if (m_socket.bytesAvailable() == 0)
                 fail();
             serverwait::heard();
             m_reader.append(m_socket.readAll());
@@ -409,6 +422,8 @@ private:
     [[noreturn]] void lose(QAbstractSocket::SocketError error, const QString &detail)
     {
         close();
+        if (error == QAbstractSocket::SocketTimeoutError)
+            throw AnswerLate(RemoteConnection::lateAnswerMessage(), detail);
         throw ConnectionLost(QStringLiteral("与应用服务器的连接中断：%1").arg(socketProblem(error)),
                              detail);
     }
@@ -451,6 +466,9 @@ void RemoteConnection::connectChannel()
             m_channel->connectTo(m_options);
             authenticate();
             return;
+        } catch (const AnswerLate &) {
+            m_channel.reset();
+            throw;
         } catch (const ConnectionLost &) {
             m_channel.reset();
             if (!mayRetry)
@@ -530,6 +548,11 @@ QString RemoteConnection::lostCommitWaitText()
     return QStringLiteral("连接中断，正在查询刚才的保存是否完成……");
 }
 
+QString RemoteConnection::lateAnswerMessage()
+{
+    return QStringLiteral("应用服务器在限定的时间内没有回答（连接没有中断），请稍后再试。");
+}
+
 QString RemoteConnection::mayNotBeDoneMessage()
 {
     return QStringLiteral("与应用服务器的连接中断，这次操作可能没有完成，请查看后再试。");
@@ -567,7 +590,7 @@ QCborMap RemoteConnection::request(const QString &op, QCborMap body, wire::Resul
             }
             if (!repeatable(op))
                 throw RemoteError(mayNotBeDoneMessage(), lost.detail());
-            if (attempt > 0)
+            if (attempt > 0 || dynamic_cast<const AnswerLate *>(&lost))
                 throw;
         }
     }

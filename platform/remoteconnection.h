@@ -85,6 +85,9 @@ public:
     static QString transactionLostMessage();
     // What a request whose answer was lost is told: it may have been done or not.
     static QString mayNotBeDoneMessage();
+    // What a query or a login is told whose answer did not come within the limit while the
+    // connection stood.
+    static QString lateAnswerMessage();
     // What the operator is told the program waits for while it asks how a lost commit ended.
     static QString lostCommitWaitText();
 

@@ -33,7 +33,7 @@ TFormKHSfkmxz::TFormKHSfkmxz(Tdata &data, QWidget *parent)
     ComboBox1 = new QComboBox;
     ComboBox1->addItems(QStringList{all} + receiptsdetail::kindNames());
     ComboBox2 = new QComboBox;
-    const receiptsdetail::PaymentMethods methods = receiptsdetail::paymentMethods(data.RADO());
+    const PickList methods = receiptsdetail::paymentMethods(data.RADO());
     ComboBox2->addItems(QStringList{all} + methods.names);
     m_methodKeys = methods.keys;
     cbb1 = new QComboBox;

@@ -143,6 +143,8 @@ void TFormyZfjsmx::contractChanged()
 
 void TFormyZfjsmx::Run()
 {
+    if (!Contract->takeTyped())
+        return;
     if (Contract->contract().id <= 0) {
         Messages::error(this, QStringLiteral("对不起，你没有输入合同编号！"));
         return;

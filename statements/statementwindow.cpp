@@ -162,6 +162,8 @@ StatementInput StatementWindow::input() const
 
 void StatementWindow::Run()
 {
+    if (!Contract->takeTyped())
+        return;
     const StatementInput in = input();
     if (const std::optional<QString> refused = m_run.refusal(in)) {
         Messages::error(this, *refused);

@@ -27,7 +27,6 @@ DocumentKind kindOf(const AccountDocument &d)
     k.saveFailed = text(d.saveFailed);
     if (d.asksBeforeRemove)
         k.removeQuestion = text(d.removeQuestion);
-    k.removeTone = OperatorVoice::Tone::Warning;
     k.removed = text(d.removed);
     k.removedAfterClearing = d.removedAfterClearing;
     k.removeFailed = text(d.removeFailed);
@@ -176,14 +175,33 @@ void AccountFrame::takeNamedRows()
 {
     for (const NamedRow &row : m_document.namedRows) {
         const qint64 named = value(row.column).toLongLong();
-        if (named > 0)
-            takePicked(row.column, [&] {
-                documentheader::take(m_data.RADO(), QLatin1String(row.table),
-                                     QLatin1String(row.key), named, QLatin1String(row.takenColumn),
-                                     QStringLiteral("对不起，你选择的%1已经被删除，不能保存！")
-                                         .arg(QString::fromUtf8(row.named)));
-            });
+        if (named <= 0 || (row.kindColumn && value(row.kindColumn).toInt() != row.kind))
+            continue;
+        const QString deleted =
+            documentheader::deletedPick(QString::fromUtf8(row.named), pickedName(row));
+        takePicked(row.column, [&] {
+            documentheader::take(m_data.RADO(), QLatin1String(row.table), QLatin1String(row.key),
+                                 named, QLatin1String(row.takenColumn), deleted);
+        });
     }
+}
+
+const PickList &AccountFrame::pickList(const char *column)
+{
+    const QByteArray name(column);
+    if (const auto read = m_pickLists.constFind(name); read != m_pickLists.cend())
+        return *read;
+    PickList list;
+    for (const NamedRow &row : m_document.namedRows)
+        if (row.list && name == row.column)
+            list = row.list(m_data.RADO());
+    return *m_pickLists.insert(name, list);
+}
+
+QString AccountFrame::pickedName(const NamedRow &row)
+{
+    const PickList &list = pickList(row.column);
+    return list.names.value(list.keys.indexOf(value(row.column).toInt()));
 }
 
 void AccountFrame::takePicked(const char *column, const std::function<void()> &take)
@@ -202,7 +220,10 @@ void AccountFrame::rolledBack()
     if (!gone)
         return;
     setValue(gone, QVariant());
+    m_pickLists.remove(QByteArray(gone));
     readPicks();
+    if (picksRead)
+        picksRead();
 }
 
 void AccountFrame::deleteDocument(int id)

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "documentframe.h"
+#include "picklist.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <utility>
 
 class DataSet;
 class FinderMember;
+class RemoteConnection;
 
 // How a saved column is bound in the save's statement.
 enum class ParamType { Date, Money, Flag, Integer, Text };
@@ -27,13 +33,19 @@ struct RequiredField {
 
 // A row of another table a document names in `column` (0: none), taken inside its save by setting
 // `takenColumn` to itself: one another operator deleted since it was picked stops the save
-// before anything is written, in words naming it (`named`).
+// before anything is written, in words naming what was picked (`named`) and the name the window
+// showed for it. `list` reads the rows the window offers for the pick (null: picked elsewhere,
+// as a device through its picker); a row named only by documents of one kind (a reward's role
+// object, by its role) names it while `kindColumn` holds `kind`.
 struct NamedRow {
     const char *column;
     const char *table;
     const char *key;
     const char *takenColumn;
     const char *named;
+    PickList (*list)(RemoteConnection &db) = nullptr;
+    const char *kindColumn = nullptr;
+    int kind = 0;
 };
 
 // One kind of document of the internal accounts, as a row of data: its table, how a new one
@@ -111,6 +123,15 @@ public:
     // Writes a column of the document, starting a new one's row first.
     void setValue(const char *column, const QVariant &value);
 
+    // The rows offered for the pick of `column`, a named row's with a `list`; read on first
+    // use and again once a save found the picked one deleted.
+    const PickList &pickList(const char *column);
+    // Told once a refused pick was cleared and the lists read again, for the window to offer
+    // them anew.
+    std::function<void()> picksRead;
+    // The name the window shows for what `row` names; empty when its lists hold none.
+    QString shownPick(const NamedRow &row) { return pickedName(row); }
+
 protected:
     bool saveOffered() const override { return commands().save; }
     // Whether the document shown may only be read and printed here.
@@ -136,6 +157,9 @@ protected:
     // The lists the window picks from and what it shows of a pick, read again after a pick
     // was refused as deleted.
     virtual void readPicks() {}
+    // The name the window shows for the pick `row` names, for the refusal; by default the
+    // name in the row's list.
+    virtual QString pickedName(const NamedRow &row);
 
 private:
     void load(int id) final;
@@ -149,5 +173,6 @@ private:
     void rolledBack() final;
 
     const AccountDocument &m_document;
-    const char *m_gonePick = nullptr; // the column whose row the save found deleted
+    const char *m_gonePick = nullptr;        // the column whose row the save found deleted
+    QHash<QByteArray, PickList> m_pickLists; // by column, as read
 };

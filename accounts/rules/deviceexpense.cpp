@@ -4,6 +4,16 @@
 #include "findermembers.h"
 #include "printedtemplates.h"
 
+namespace
+{
+
+PickList expenseTypes(RemoteConnection &db)
+{
+    return pickListOf(db, QStringLiteral("select bh,zflx from device_cflx order by bh"));
+}
+
+} // namespace
+
 const AccountDocument &DeviceExpense::document()
 {
     static const AccountDocument expenses{
@@ -34,7 +44,7 @@ const AccountDocument &DeviceExpense::document()
                      {"cflx", "杂费类型", true},
                      {"fy", "费用"}},
         .namedRows = {{"device_bh", "device_hao", "device_bh", "device_no", "设备"},
-                      {"cflx", "device_cflx", "bh", "zflx", "杂费类型"}},
+                      {"cflx", "device_cflx", "bh", "zflx", "杂费类型", &expenseTypes}},
         .hasModify = true,
         .editRight = editright::Flag::Bill,
         .asksBeforeRemove = true,
@@ -59,6 +69,12 @@ void DeviceExpense::setDevice(int deviceBh)
 void DeviceExpense::loaded()
 {
     readDevice(value("device_bh").toInt());
+}
+
+QString DeviceExpense::pickedName(const NamedRow &row)
+{
+    return QByteArrayView(row.column) == "device_bh" ? m_device.number
+                                                     : AccountFrame::pickedName(row);
 }
 
 void DeviceExpense::readDevice(int deviceBh)

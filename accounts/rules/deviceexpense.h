@@ -21,7 +21,10 @@ public:
 
 protected:
     void loaded() override;
-    void readPicks() override { readDevice(0); }
+    // A device deleted meanwhile was cleared: what is shown follows the record, a device still
+    // there stays shown.
+    void readPicks() override { loaded(); }
+    QString pickedName(const NamedRow &row) override;
 
 private:
     void readDevice(int deviceBh);

@@ -179,7 +179,7 @@ bool DeviceModelEditor::save()
     m_clBh = clBh; // the committed model, or the one an earlier try stored
     if (!saved)
         return false;
-    m_voice->tell(savedText());
+    m_voice->tellDone(savedText());
     m_dirty = false;
     try {
         if (m_save.leftAsStored())
@@ -378,7 +378,7 @@ bool DeviceRegister::removeModel()
     const int model = currentModel();
     if (model == 0)
         return false;
-    if (!m_voice->ask(QStringLiteral("你真的要删除这台设备吗？"), OperatorVoice::Tone::Warning))
+    if (!m_voice->ask(QStringLiteral("你真的要删除这台设备吗？")))
         return false;
     const bool removed = m_modelRemoval.run(
         QStringLiteral("删除设备失败！"),
@@ -405,7 +405,7 @@ bool DeviceRegister::removeModel()
         *m_voice, Transaction::Mode::AlwaysBegin);
     if (!removed)
         return false;
-    m_voice->tell(QStringLiteral("删除设备成功！"));
+    m_voice->tellDone(QStringLiteral("删除设备成功！"));
     reload();
     return true;
 }

@@ -2,7 +2,11 @@
 
 #include "accountfields.h"
 #include "datamodule.h"
+#include "documentheader.h"
 #include "rowediting.h"
+#include "savetypes.h"
+
+#include <utility>
 
 using rowediting::putInEdit;
 
@@ -117,32 +121,69 @@ void EquipmentContract::prepareRows()
 
 // The device's row, the payment method's and then, as every catalogue comes after them, the
 // model's: a delete of any waits for this save and then finds the contract naming it, or comes
-// first and the save is refused. A device's save takes its own row before its model too.
+// first and the save is refused, naming it as the window shows it. A device's save takes its own
+// row before its model too.
 void EquipmentContract::takeNamedRows()
 {
+    const auto shown = [](const DataSet &rows, const char *field) {
+        return rows.fieldByName(QLatin1String(field))->asString();
+    };
     takeNamed(QStringLiteral("device_hao"), QStringLiteral("device_bh"),
-              int(integer(m_device, "device_bh")), QStringLiteral("device_no"), deletedDevice(),
-              Place::None);
-    if (const int method = int(integer(m_device, "fkfs")); method > 0)
-        takeNamed(QStringLiteral("sffs"), QStringLiteral("bh"), method, QStringLiteral("sffs_mc"),
-                  deletedPaymentMethod(), Place::None);
+              int(integer(m_device, "device_bh")), QStringLiteral("device_no"),
+              deletedDevice(shown(m_device, "device_no")), Place::None);
+    if (const int method = int(integer(m_device, "fkfs")); method > 0) {
+        try {
+            takeNamed(QStringLiteral("sffs"), QStringLiteral("bh"), method,
+                      QStringLiteral("sffs_mc"), deletedPaymentMethod(shown(m_device, "F_fkfs")),
+                      Place::None);
+        } catch (const SaveRefused &) {
+            m_methodGone = true;
+            throw;
+        }
+    }
     takeNamed(QStringLiteral("clmc"), QStringLiteral("cl_bh"), int(integer(rents(), "cl_bh")),
-              QStringLiteral("sbht"), deletedModel(), Place::None);
+              QStringLiteral("sbht"), deletedModel(shown(rents(), "F_clmc")), Place::None);
 }
 
-QString EquipmentContract::deletedModel()
+// A payment method deleted since it was picked leaves the list and the contract; the window
+// offers the methods read again (picksRead).
+void EquipmentContract::rolledBack()
 {
-    return QStringLiteral("对不起，你选择的设备型号已经被删除，不能保存！");
+    if (!std::exchange(m_methodGone, false))
+        return;
+    m_paymentMethods.close();
+    m_paymentMethods.open();
+    editDeviceTerms();
+    m_device.fieldByName(QStringLiteral("fkfs"))->setValue(QVariant());
+    if (picksRead)
+        picksRead();
 }
 
-QString EquipmentContract::deletedPaymentMethod()
+PickList EquipmentContract::paymentMethodList()
 {
-    return QStringLiteral("对不起，你选择的付款方式已经被删除，不能保存！");
+    PickList list;
+    if (m_paymentMethods.active())
+        for (int i = 0; i < m_paymentMethods.recordCount(); ++i) {
+            DataSet::RecordScope scope(m_paymentMethods, i);
+            list.names << m_paymentMethods.fieldByName(QStringLiteral("sffs_mc"))->asString();
+            list.keys << int(m_paymentMethods.fieldByName(QStringLiteral("bh"))->asInteger());
+        }
+    return list;
 }
 
-QString EquipmentContract::deletedDevice()
+QString EquipmentContract::deletedModel(const QString &name)
 {
-    return QStringLiteral("对不起，你选择的设备已经被删除，不能保存！");
+    return documentheader::deletedPick(QStringLiteral("设备型号"), name);
+}
+
+QString EquipmentContract::deletedPaymentMethod(const QString &name)
+{
+    return documentheader::deletedPick(QStringLiteral("付款方式"), name);
+}
+
+QString EquipmentContract::deletedDevice(const QString &name)
+{
+    return documentheader::deletedPick(QStringLiteral("设备"), name);
 }
 
 void EquipmentContract::writeRows()

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "leasecontract.h"
+#include "picklist.h"
+
+#include <functional>
 
 // A lease of one large device ("大型设备租赁合同"): the contract's header and terms as every
 // contract has them, one rent row (the model's rent per day, its period unit as entered)
@@ -23,21 +26,29 @@ public:
     // value and entry fee only while the contract is not saved yet.
     void pickDevice(int clBh, int deviceBh);
 
-    // What an operator hears who saves a contract whose device another operator deleted.
-    static QString deletedDevice();
+    // What an operator hears who saves a contract whose device another operator deleted, the
+    // device named as the window shows it.
+    static QString deletedDevice(const QString &number);
     // And one whose payment method another operator deleted.
-    static QString deletedPaymentMethod();
+    static QString deletedPaymentMethod(const QString &name);
     // And one whose device model another operator deleted (after moving its device away).
-    static QString deletedModel();
+    static QString deletedModel(const QString &name);
+
+    // The payment methods offered, as last read.
+    PickList paymentMethodList();
+    // Told once a payment method a save found deleted was cleared and the methods read again.
+    std::function<void()> picksRead;
 
 protected:
     QList<Query *> documentQueries() override;
     void prepareRows() override;
     void takeNamedRows() override;
+    void rolledBack() override;
     void writeRows() override;
     std::pair<QString, Query *> printedTerms() override;
 
 private:
     Query m_device;
     Query m_paymentMethods;
+    bool m_methodGone = false; // the save found the payment method deleted
 };

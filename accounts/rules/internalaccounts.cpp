@@ -20,21 +20,32 @@ namespace internalaccounts
 
 const QList<RoleKind> &roleKinds()
 {
+    // Staff and salespersons are both picked from the staff file.
+    const auto staff = [](int code, const QString &text) {
+        return RoleKind{code,    text, QStringLiteral("姓名"), staffList, {"bh", "mc"}, "rsda",
+                        "rs_bh", "xm"};
+    };
     static const QList<RoleKind> kinds{
-        {1, QStringLiteral("普通职员"), QStringLiteral("姓名"), staffList, {"bh", "mc"}},
+        staff(1, QStringLiteral("普通职员")),
         {2,
          QStringLiteral("驾驶员"),
          QStringLiteral("车牌号"),
          QStringLiteral("select cl_bh as bh,cph as mc,cz from yscl order by cz,cph"),
-         {"bh", "mc", "cz"}},
+         {"bh", "mc", "cz"},
+         "yscl",
+         "cl_bh",
+         "cph"},
         {3,
          QStringLiteral("装卸修理队"),
          QStringLiteral("装卸修理队"),
          QStringLiteral("select nbht_bh as bh,rtrim(cbf) as mc,"
                         "(case when ht_lx=1 then '材料修理合同' when ht_lx=2 then '材料装卸合同' "
                         "else ' ' end) as lx from nblwhtzl order by nbht_bh"),
-         {"bh", "mc", "lx"}},
-        {4, QStringLiteral("业务员"), QStringLiteral("姓名"), staffList, {"bh", "mc"}},
+         {"bh", "mc", "lx"},
+         "nblwhtzl",
+         "nbht_bh",
+         "nblwhtbh"},
+        staff(4, QStringLiteral("业务员")),
     };
     return kinds;
 }

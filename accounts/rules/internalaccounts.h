@@ -13,13 +13,16 @@ namespace internalaccounts
 {
 
 // A role kind (`fklx`) of a reward and the list its object (`fk_id`) is picked from: key `bh`,
-// name `mc`.
+// name `mc`; the object is row `key` of `table`, which a reward's save takes by `takenColumn`.
 struct RoleKind {
     int code;
     QString text;  // in the role boxes, the finder and the summary
     QString label; // of the object box
     QString objectSql;
     QStringList columns; // of the object list
+    const char *table;
+    const char *key;
+    const char *takenColumn;
 };
 
 // In the order of the role boxes: 普通职员, 驾驶员, 装卸修理队, 业务员.

@@ -15,15 +15,9 @@ const QStringList &kindNames()
     return names;
 }
 
-PaymentMethods paymentMethods(RemoteConnection &connection)
+PickList paymentMethods(RemoteConnection &connection)
 {
-    PaymentMethods methods;
-    for (const QVariantList &row :
-         connection.query(QStringLiteral("select bh,sffs_mc from sffs order by bh")).rows) {
-        methods.keys << row.value(0).toInt();
-        methods.names << row.value(1).toString();
-    }
-    return methods;
+    return pickListOf(connection, QStringLiteral("select bh,sffs_mc from sffs order by bh"));
 }
 
 BoundStatement statement(const Filter &filter)

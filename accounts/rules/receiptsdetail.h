@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picklist.h"
 #include "resultset.h"
 
 #include <QDate>
@@ -18,11 +19,7 @@ namespace receiptsdetail
 const QStringList &kindNames();
 
 // Every payment method, those marked deletable too, by key: their names and `sffs.bh`.
-struct PaymentMethods {
-    QStringList names;
-    QList<int> keys;
-};
-PaymentMethods paymentMethods(RemoteConnection &connection);
+PickList paymentMethods(RemoteConnection &connection);
 
 struct Filter {
     QDate start, end;

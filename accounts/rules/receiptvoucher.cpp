@@ -43,7 +43,8 @@ const AccountDocument &ReceiptVoucher::document()
                      {"sffs", "收费方式"},
                      {"fy", "金额"}},
         // A payment method deleted since it was picked stops the save by name.
-        .namedRows = {{"sffs", "sffs", "bh", "sffs_mc", "收费方式"}},
+        .namedRows = {{"sffs", "sffs", "bh", "sffs_mc", "收费方式",
+                       &receiptsdetail::paymentMethods}},
         .defaults = {{"fy_lx", 1}, {"szfs", 1}, {"qr", 0}},
         .hasModify = true,
         .editRight = editright::Flag::Bill,

@@ -2,7 +2,6 @@
 
 #include "clock.h"
 #include "datamodule.h"
-#include "documentheader.h"
 #include "field.h"
 #include "findermembers.h"
 #include "internalaccounts.h"
@@ -11,8 +10,24 @@
 namespace
 {
 
-// The role whose objects are the work teams' labour contracts.
-constexpr int TeamRole = 3;
+// The role object a reward names, by its role: the person, the vehicle or the work team's
+// labour contract, each taken as its row of the role table.
+QList<NamedRow> roleObjects()
+{
+    static QList<QByteArray> texts;
+    QList<NamedRow> rows;
+    for (const internalaccounts::RoleKind &k : internalaccounts::roleKinds()) {
+        texts << k.text.toUtf8();
+        rows << NamedRow{.column = "fk_id",
+                         .table = k.table,
+                         .key = k.key,
+                         .takenColumn = k.takenColumn,
+                         .named = texts.last().constData(),
+                         .kindColumn = "fklx",
+                         .kind = k.code};
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -41,6 +56,7 @@ const AccountDocument &RewardBill::document()
                   {"fklx", ParamType::Integer},
                   {"fk_id", ParamType::Integer},
                   {"Fk_mc", ParamType::Text}},
+        .namedRows = roleObjects(),
         .editRight = editright::Flag::Bill,
         .reportTemplate = 99942,
         .reportDataSet = "内部奖罚管理",
@@ -77,22 +93,9 @@ void RewardBill::loaded()
         showRole(role());
 }
 
-// A team's contract before the bill is written: a delete of the contract either finds the bill
-// naming it and keeps the contract, or comes first and the bill is refused, naming the team.
-void RewardBill::writing(int id)
+QString RewardBill::pickedName(const NamedRow &)
 {
-    static_cast<void>(id);
-    const int contract = value("fk_id").toInt();
-    if (role() != TeamRole || contract <= 0)
-        return;
-    const QString name = objectName();
-    const QString team = internalaccounts::roleKind(TeamRole)->text;
-    takePicked("fk_id", [&] {
-        documentheader::takeLabourContract(
-            m_data.RADO(), contract,
-            documentheader::deletedTeam(name.isEmpty() ? team
-                                                       : QStringLiteral("%1“%2”").arg(team, name)));
-    });
+    return objectName();
 }
 
 void RewardBill::readPicks()

@@ -3,8 +3,9 @@
 #include "accountframe.h"
 
 // A reward or penalty (`fkd`, numbered "FK"): an amount above 0 rewards, below 0 penalises
-// the role object of a role kind. The object list follows the role: a change of role by the
-// operator clears the object, a load keeps it.
+// the role object of a role kind, which its save takes: a person, vehicle or team deleted since
+// it was picked stops the save, named as the object box showed it. The object list follows the
+// role: a change of role by the operator clears the object, a load keeps it.
 class RewardBill : public AccountFrame
 {
 public:
@@ -27,8 +28,8 @@ public:
 private:
     void started(DataSet &row) override;
     void loaded() override;
-    void writing(int id) override;
     void readPicks() override;
+    QString pickedName(const NamedRow &row) override;
     QVariant parameter(const SavedColumn &column) const override;
     void documentVariables(bool designing) override;
     void showRole(int code);

@@ -22,6 +22,7 @@ public:
 private:
     void documentVariables(bool designing) override;
     void readPicks() override;
+    QString pickedName(const NamedRow &) override { return personName(); }
 
     Query m_staff;
 };

@@ -73,7 +73,6 @@ DocumentKind documentKindOf(const BillKind &kind)
     d.saved = savedText();
     d.saveFailed = QStringLiteral("保存表单失败!\n");
     d.removeQuestion = QStringLiteral("你真的要删除当前这份表单吗？");
-    d.removeTone = OperatorVoice::Tone::Warning;
     d.removed = QStringLiteral("删除表单成功!");
     d.removeFailed = QStringLiteral("删除表单失败!");
     d.noRightToSave = QStringLiteral("对不起，你没有权限修改表单！");

@@ -315,7 +315,6 @@ DocumentKind writeOffKind()
     DocumentKind k;
     k.header = QStringLiteral("clzsgl");
     k.saved = savedText();
-    k.savedTone = OperatorVoice::Tone::Warning;
     k.saveFailed = QStringLiteral("保存失败！\n");
     // The contract a stored write-off names is taken before its header, as every save does.
     k.contract = QStringLiteral("ht_bh");
@@ -580,8 +579,7 @@ bool MaterialWriteOff::undoAll()
 {
     if (!haveContract())
         return false;
-    if (!voice().ask(QStringLiteral("你真的要取消该合同以前所有的折算吗？"),
-                     OperatorVoice::Tone::Error))
+    if (!voice().ask(QStringLiteral("你真的要取消该合同以前所有的折算吗？")))
         return false;
     const bool undone = m_undo.run(
         QStringLiteral("撤消折算失败！"),

@@ -70,6 +70,11 @@ QString deletedTeam(const QString &team)
     return QStringLiteral("对不起，你选择的%1已经被删除，不能保存！").arg(team);
 }
 
+QString deletedPick(const QString &what, const QString &name)
+{
+    return deletedTeam(name.isEmpty() ? what : QStringLiteral("%1“%2”").arg(what, name));
+}
+
 bool stored(RemoteConnection &rado, const QString &table, const QString &key, const QVariant &id)
 {
     return !rado.query(QStringLiteral("select 1 from %1 where %2=:_stored").arg(table, key),

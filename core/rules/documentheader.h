@@ -51,6 +51,9 @@ void takeLabourContract(RemoteConnection &rado, int nbhtBh, const QString &delet
 // What an operator hears who saves a bill naming `team` ("装卸队", "修理队") whose labour
 // contract someone deleted meanwhile.
 QString deletedTeam(const QString &team);
+// What an operator hears who saves a record naming `what` ("职员", "收费方式") that someone
+// deleted since it was picked, named as the window showed it (`name`, empty: not at all).
+QString deletedPick(const QString &what, const QString &name);
 
 // Whether row `id` of `table` is stored: how a delete whose commit went unanswered finds out
 // whether the document is gone from the server.

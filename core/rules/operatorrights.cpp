@@ -25,7 +25,7 @@ bool OperatorRights::save(RightsSave save, OperatorVoice &voice)
         return false;
     company.BillEditRight = save.billEditRight;
     company.ContractEditRight = save.contractEditRight;
-    voice.tell(savedText());
+    voice.tellDone(savedText());
     return true;
 }
 

@@ -228,7 +228,7 @@ bool DocumentFrame::save()
     }
     load(id);
     if (!m_kind.saved.isEmpty())
-        voice().tell(marked(m_kind.saved), m_kind.savedTone);
+        voice().tellDone(marked(m_kind.saved));
     return true;
 }
 
@@ -272,7 +272,7 @@ bool DocumentFrame::remove()
             voice().tell(marked(m_kind.noRightToRemove));
         return false;
     }
-    if (!m_kind.removeQuestion.isEmpty() && !voice().ask(m_kind.removeQuestion, m_kind.removeTone))
+    if (!m_kind.removeQuestion.isEmpty() && !voice().ask(m_kind.removeQuestion))
         return false;
     const int id = m_id;
     if (id != 0) {
@@ -299,13 +299,13 @@ bool DocumentFrame::remove()
         if (!removed)
             return false;
         if (!m_kind.removed.isEmpty() && !m_kind.removedAfterClearing)
-            voice().tell(marked(m_kind.removed), OperatorVoice::Tone::Information);
+            voice().tellDone(marked(m_kind.removed));
     } else if (!m_kind.removeClearsNew) {
         return false;
     }
     newDocument();
     if (id != 0 && !m_kind.removed.isEmpty() && m_kind.removedAfterClearing)
-        voice().tell(marked(m_kind.removed), OperatorVoice::Tone::Information);
+        voice().tellDone(marked(m_kind.removed));
     return true;
 }
 

@@ -23,13 +23,11 @@ struct DocumentKind {
     // The header column naming the contract the document is written on; empty where it names
     // none. A save takes the contract's row before the document's own.
     QString contract;
-    QString reportHeader; // the printout's data set names
-    QString reportLines;  // empty: the document has no lines
-    QString saved;        // after a committed save
-    OperatorVoice::Tone savedTone = OperatorVoice::Tone::Information;
+    QString reportHeader;   // the printout's data set names
+    QString reportLines;    // empty: the document has no lines
+    QString saved;          // after a committed save
     QString saveFailed;     // put before the error's text; empty: the error alone
     QString removeQuestion; // empty: deleted without a question
-    OperatorVoice::Tone removeTone = OperatorVoice::Tone::Question;
     QString removed;
     // `removed` is said over the cleared window instead of over the deleted document.
     bool removedAfterClearing = false;

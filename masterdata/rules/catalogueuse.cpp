@@ -1,6 +1,7 @@
 #include "catalogueuse.h"
 
 #include "documentheader.h"
+#include "documentsave.h"
 #include "remoteconnection.h"
 #include "savetypes.h"
 
@@ -109,6 +110,21 @@ const std::vector<Reference> &deviceExpenseTypeReferences()
     return references;
 }
 
+const std::vector<Reference> &staffReferences()
+{
+    static const std::vector<Reference> references{{"fkd", "fk_id", "fklx in (1,4)"},
+                                                   {"jfk", "rs_bh"}};
+    return references;
+}
+
+const std::vector<Reference> &vehicleReferences()
+{
+    // A freight bill keeps the plate it was given, not the vehicle's key.
+    static const std::vector<Reference> references{
+        {"fkd", "fk_id", "fklx=2"}, {"nbys join yscl on yscl.cph=nbys.cph", "yscl.cl_bh"}};
+    return references;
+}
+
 bool isNamed(RemoteConnection &db, const std::vector<Reference> &references, qint64 key)
 {
     QStringList selects;
@@ -144,6 +160,20 @@ void refuseWhileNamed(RemoteConnection &db, namedcatalogues::Catalogue catalogue
         {Catalogue::Warehouse, &warehouseReferences},
     };
     refuseWhileNamed(db, namedcatalogues::rowOf(catalogue), named.at(catalogue)(), key, inUse);
+}
+
+bool removeUnlessNamed(RemoteConnection &db, const Row &row,
+                       const std::vector<Reference> &references, int key)
+{
+    const QString table = QLatin1String(row.table);
+    const QString keyColumn = QLatin1String(row.key);
+    documentheader::takeIfStored(db, table, keyColumn, key, QLatin1String(row.takenColumn));
+    if (isNamed(db, references, key))
+        return false;
+    db.exec(QStringLiteral("delete from %1 where %2=:k").arg(table, keyColumn),
+            {{QStringLiteral("k"), key}});
+    DocumentSave::forget(db, table, key);
+    return true;
 }
 
 bool unitInUse(RemoteConnection &db, qint64 unitKey, const QString &unitName)

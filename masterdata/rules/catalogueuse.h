@@ -41,6 +41,12 @@ const std::vector<Reference> &deviceReferences();
 const std::vector<Reference> &deviceModelReferences();
 const std::vector<Reference> &deviceExpenseTypeReferences();
 
+// The company's people and vehicles: staff are named by rewards and penalties (as staff and as
+// salespersons) and by salary bills, vehicles by the drivers' rewards and penalties and, by
+// their plate, by the internal freight bills.
+const std::vector<Reference> &staffReferences();
+const std::vector<Reference> &vehicleReferences();
+
 bool isNamed(RemoteConnection &db, const std::vector<Reference> &references, qint64 key);
 
 // A catalogue's row, and a column a save takes it by (setting it to itself).
@@ -54,6 +60,12 @@ void refuseWhileNamed(RemoteConnection &db, const Row &row,
 // The same for a catalogue whose rows records name by key.
 void refuseWhileNamed(RemoteConnection &db, namedcatalogues::Catalogue catalogue,
                       const QVariant &key, const QString &inUse);
+
+// Inside the delete of record `key` of `row`'s table (whose key row the save keeps): takes the
+// row and deletes it with its key row, or answers false, nothing deleted, when other records
+// name it.
+bool removeUnlessNamed(RemoteConnection &db, const Row &row,
+                       const std::vector<Reference> &references, int key);
 
 // A unit is named by its text in the materials and by its key in the loss prices and the
 // labour contracts' freight prices.

@@ -124,9 +124,8 @@ LeaseContract::LeaseContract(DataModule &data) : LeaseContract(data, MaterialCla
         rows->events().newRecord.add([this](DataSet &d) { set(d, "ht_bh", m_id); });
     m_rents.events().beforePost.add([this](DataSet &d) { checkRentRow(d); });
     m_datedRents.events().beforePost.add([this](DataSet &d) { checkDatedRow(d); });
-    m_rents.events().afterPost.add([this](DataSet &d) { copyCatalogue(d, m_lossPrices); });
-    m_datedRents.events().afterPost.add(
-        [this](DataSet &d) { copyCatalogue(d, m_datedLossPrices); });
+    followPriceRows(m_rents, m_lossPrices);
+    followPriceRows(m_datedRents, m_datedLossPrices);
     for (Query *q : {&m_rents, &m_lossPrices, &m_datedRents, &m_datedLossPrices})
         watchChanges(*q);
 }
@@ -345,7 +344,7 @@ void LeaseContract::checkDatedRow(DataSet &d)
     const QDate to = d.fieldByName(QStringLiteral("jsrq"))->asDate();
     if (from.isValid() && to.isValid() && from > to) {
         // The box offers 是 and 否, and either answer only closes it.
-        voice().ask(QStringLiteral("开始日期不得大于结束日期。"), OperatorVoice::Tone::Error);
+        voice().ask(QStringLiteral("开始日期不得大于结束日期。"));
         d.cancel();
         m_dropped = true;
         throw DataSetError();
@@ -396,26 +395,64 @@ static QSet<int> idsOf(const ResultSet &charges)
     return ids;
 }
 
-// Loss and repair prices follow a new rent row of a material the contract does not price
-// yet: one row per catalogue charge of the material, at the catalogue's price.
+// The loss and repair prices follow the price rows however a row comes or goes: a new row
+// brings each catalogue charge of its material the contract does not price yet, at the
+// catalogue's price; a row deleted takes its material's charges along, and a new row dropped
+// with Esc too unless another row still names the material.
+void LeaseContract::followPriceRows(Query &rows, Query &lossRows)
+{
+    rows.events().afterPost.add([this, &lossRows](DataSet &d) { copyCatalogue(d, lossRows); });
+    rows.events().beforeCancel.add([this](DataSet &d) {
+        m_leaving = d.state() == DataSetState::Insert ? int(integer(d, "cl_bh")) : 0;
+        m_leavingWhole = false;
+    });
+    // A deleted row takes every charge of its material, as a delete always did.
+    rows.events().beforeDelete.add([this](DataSet &d) {
+        m_leaving = int(integer(d, "cl_bh"));
+        m_leavingWhole = true;
+    });
+    for (Listeners<DataSet &> *after : {&rows.events().afterCancel, &rows.events().afterDelete})
+        after->add([this, &rows, &lossRows](DataSet &) {
+            dropCharges(rows, lossRows, std::exchange(m_leaving, 0));
+        });
+}
+
 void LeaseContract::copyCatalogue(DataSet &rents, Query &lossRows)
 {
     if (!std::exchange(m_postingNew, false))
         return;
-    const int material = int(integer(rents, "cl_bh"));
-    const ResultSet charges = catalogueOf(material);
-    const QSet<int> ids = idsOf(charges);
+    const ResultSet charges = catalogueOf(int(integer(rents, "cl_bh")));
+    QSet<int> priced;
     for (int i = 0; i < lossRows.recordCount(); ++i) {
         DataSet::RecordScope scope(lossRows, i);
-        if (ids.contains(int(integer(lossRows, "xl_bh"))))
-            return;
+        priced.insert(int(integer(lossRows, "xl_bh")));
     }
     for (int i = 0; i < charges.rows.size(); ++i) {
+        if (priced.contains(charges.value(i, QStringLiteral("bh")).toInt()))
+            continue;
         lossRows.append();
         set(lossRows, "xl_bh", charges.value(i, QStringLiteral("bh")));
         const QVariant price = charges.value(i, QStringLiteral("xljg"));
         set(lossRows, "xljg", price.isValid() ? price : QVariant::fromValue(Money()));
         lossRows.post();
+    }
+}
+
+void LeaseContract::dropCharges(Query &rows, Query &lossRows, int material)
+{
+    if (material == 0)
+        return;
+    for (int i = 0; i < rows.recordCount() && !m_leavingWhole; ++i) {
+        DataSet::RecordScope scope(rows, i);
+        if (integer(rows, "cl_bh") == material)
+            return;
+    }
+    const QSet<int> charges = idsOf(catalogueOf(material));
+    lossRows.checkBrowseMode();
+    for (int i = lossRows.recordCount() - 1; i >= 0; --i) {
+        lossRows.setRecNo(i);
+        if (charges.contains(int(integer(lossRows, "xl_bh"))))
+            lossRows.deleteRecord();
     }
 }
 
@@ -431,15 +468,15 @@ bool LeaseContract::materialMoved(int clBh)
 
 bool LeaseContract::removeRent(Removal removal)
 {
-    return removePriceRow(m_rents, m_lossPrices, removal);
+    return removePriceRow(m_rents, removal);
 }
 
 bool LeaseContract::removeDatedRent(Removal removal)
 {
-    return removePriceRow(m_datedRents, m_datedLossPrices, removal);
+    return removePriceRow(m_datedRents, removal);
 }
 
-bool LeaseContract::removePriceRow(Query &rows, Query &lossRows, Removal removal)
+bool LeaseContract::removePriceRow(Query &rows, Removal removal)
 {
     if (!rows.active() || (rows.isEmpty() && !isEditing(rows)))
         return false;
@@ -451,14 +488,7 @@ bool LeaseContract::removePriceRow(Query &rows, Query &lossRows, Removal removal
     }
     if (!voice().ask(QStringLiteral("你真的要删除当前这种约租材料吗？")))
         return false;
-    rows.deleteRecord();
-    const QSet<int> charges = idsOf(catalogueOf(material));
-    lossRows.checkBrowseMode();
-    for (int i = lossRows.recordCount() - 1; i >= 0; --i) {
-        lossRows.setRecNo(i);
-        if (charges.contains(int(integer(lossRows, "xl_bh"))))
-            lossRows.deleteRecord();
-    }
+    rows.deleteRecord(); // its loss rows follow (followPriceRows)
     m_changed = true;
     return true;
 }
@@ -614,11 +644,13 @@ bool LeaseContract::save()
             }};
     const bool saved = m_save.run(id, contract, voice());
     m_id = id;
-    if (!saved)
+    if (!saved) {
+        rolledBack();
         return false;
+    }
     if (m_save.leftAsStored())
         load(id); // the window was unchanged: it shows the contract as it is stored
-    voice().tell(savedText(), OperatorVoice::Tone::Information);
+    voice().tellDone(savedText());
     m_changed = false;
     return true;
 }
@@ -866,7 +898,7 @@ bool LeaseContract::remove()
         voice());
     if (!removed)
         return false;
-    voice().tell(QStringLiteral("删除合同成功！"), OperatorVoice::Tone::Information);
+    voice().tellDone(QStringLiteral("删除合同成功！"));
     load(0);
     return true;
 }

@@ -110,6 +110,8 @@ protected:
     // written: takes the rows the class's own rows name, refusing one deleted meanwhile (a
     // material contract its rows' materials and loss price standards).
     virtual void takeNamedRows();
+    // After the rollback of a refused or failed save.
+    virtual void rolledBack() {}
     // Inside the transaction, after the header and terms are written under `id()`.
     virtual void writeRows();
     // The printout's third data set: its name and rows.
@@ -136,8 +138,10 @@ private:
     void checkRentRow(DataSet &rows);
     void checkDatedRow(DataSet &rows);
     void takeMaterialPrices(DataSet &rows);
+    void followPriceRows(Query &rows, Query &lossRows);
     void copyCatalogue(DataSet &rents, Query &lossRows);
-    bool removePriceRow(Query &rows, Query &lossRows, Removal removal);
+    void dropCharges(Query &rows, Query &lossRows, int material);
+    bool removePriceRow(Query &rows, Removal removal);
     ResultSet catalogueOf(int clBh);
     bool dropEmptyRow(DataSet &rows);
     void postPending();
@@ -157,6 +161,8 @@ private:
     bool m_editing = false;
     bool m_changed = false;
     bool m_postingNew = false;
+    int m_leaving = 0;           // the material of a price row being dropped
+    bool m_leavingWhole = false; // by a delete: every charge of the material goes
     bool m_dropped = false;
     Place m_refusedAt = Place::None;
 };

@@ -448,6 +448,6 @@ bool LossBill::openLossList()
     if (!m_lossList.isEmpty())
         return true;
     // A box with Yes and No, as the company's operators know it; the answer changes nothing.
-    voice().ask(QStringLiteral("对不起，本合同没有丢赔记录！"), OperatorVoice::Tone::Information);
+    voice().ask(QStringLiteral("对不起，本合同没有丢赔记录！"));
     return false;
 }

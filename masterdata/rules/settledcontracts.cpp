@@ -75,7 +75,7 @@ bool SettledChanges::change(int htBh, const QDate &shownDay,
         },
         voice);
     if (done)
-        voice.tell(success);
+        voice.tellDone(success);
     return done;
 }
 

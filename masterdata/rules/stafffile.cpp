@@ -1,5 +1,6 @@
 #include "stafffile.h"
 
+#include "catalogueuse.h"
 #include "clockcode.h"
 
 namespace StaffFile
@@ -34,16 +35,29 @@ QString newCode(const QDateTime &now)
     return clockCode(QStringLiteral("RS"), 100000, 11, now);
 }
 
+// An employee whom rewards or salary bills name stays: a save of such a bill took the row
+// first, so the delete waits for it and then finds the bill.
 FormRecord record()
 {
-    return {QStringLiteral("select * from rsda where rs_bh=:id_rs_da"),
-            QStringLiteral("id_rs_da"),
-            QStringLiteral("rsda"),
-            QStringLiteral("rs_bh"),
-            QStringLiteral("rydm"),
-            &newCode,
-            formFields(),
-            {{QStringLiteral("xb"), 1}}};
+    FormRecord staff{QStringLiteral("select * from rsda where rs_bh=:id_rs_da"),
+                     QStringLiteral("id_rs_da"),
+                     QStringLiteral("rsda"),
+                     QStringLiteral("rs_bh"),
+                     QStringLiteral("rydm"),
+                     &newCode,
+                     formFields(),
+                     {{QStringLiteral("xb"), 1}}};
+    staff.removeUnused = [](RemoteConnection &rado, int rsBh) {
+        return catalogueuse::removeUnlessNamed(rado, {"rsda", "rs_bh", "xm"},
+                                               catalogueuse::staffReferences(), rsBh);
+    };
+    staff.inUse = inUse();
+    return staff;
+}
+
+QString inUse()
+{
+    return QStringLiteral("该职员已经被使用，不能删除！");
 }
 
 } // namespace StaffFile

@@ -16,7 +16,8 @@ std::vector<FormField> formFields();
 // A new employee's code: "RS" and the moment in hundred-thousandths of a day, eleven digits.
 QString newCode(const QDateTime &now);
 // The employee as the form edits it, read by `id_rs_da`. A new employee is a man until the
-// operator says otherwise.
+// operator says otherwise. One that records name is not deleted (inUse()).
 FormRecord record();
+QString inUse();
 
 } // namespace StaffFile

@@ -31,5 +31,6 @@ void MessageBoxVoice::say(const QString &text, Tone tone)
 
 bool MessageBoxVoice::pose(const QString &question, Tone tone)
 {
-    return Messages::askYesNo(m_parent, question, iconOf(tone));
+    static_cast<void>(tone); // a question is a question
+    return Messages::askYesNo(m_parent, question);
 }

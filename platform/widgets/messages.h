@@ -31,9 +31,10 @@ inline void error(QWidget *parent, const QString &text)
 {
     show(parent, text, Icon::Error);
 }
-inline bool askYesNo(QWidget *parent, const QString &text, Icon icon = Icon::Question)
+// A yes-or-no question: every question shows the question icon.
+inline bool askYesNo(QWidget *parent, const QString &text)
 {
-    return show(parent, text, icon, Buttons::YesNo) == Answer::Yes;
+    return show(parent, text, Icon::Question, Buttons::YesNo) == Answer::Yes;
 }
 
 // A shown box, as the interceptor sees it: `defaultButton` is the answer Enter gives.

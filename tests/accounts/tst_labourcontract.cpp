@@ -362,7 +362,7 @@ private slots:
         c.setVoice(voice);
         QVERIFY(!c.remove());
         QCOMPARE(voice.texts(), QStringList{labourcontract::removeQuestion()});
-        QCOMPARE(voice.said.first().tone, OperatorVoice::Tone::Warning);
+        QCOMPARE(voice.said.first().tone, OperatorVoice::Tone::Question);
         QCOMPARE(db.scalar("select count(*) from nblwhtzl").toInt(), before);
     }
 

@@ -98,10 +98,38 @@ const DeletedPick deletedPicks[]{
          return std::make_unique<RewardBill>(data);
      },
      [](AccountFrame &bill) -> Query & { return static_cast<RewardBill &>(bill).objects(); }},
+    {"employee",
+     "insert into rsda(rs_bh,rydm,xm) select max(rs_bh)+1,'R-EMPLOYEE','李娜' from rsda",
+     "select rs_bh from rsda where rydm='R-EMPLOYEE'", "delete from rsda where rs_bh=:k", "fkd",
+     "fk_id", "fkje", 1, "李娜", "mc",
+     [] { return documentheader::deletedPick(QStringLiteral("普通职员"), QStringLiteral("李娜")); },
+     [](DataModule &data) -> std::unique_ptr<AccountFrame> {
+         return std::make_unique<RewardBill>(data);
+     },
+     [](AccountFrame &bill) -> Query & { return static_cast<RewardBill &>(bill).objects(); }},
+    {"driver", "insert into yscl(cl_bh,cz,cph) select max(cl_bh)+1,'钱进','苏A8K517' from yscl",
+     "select max(cl_bh) from yscl", "delete from yscl where cl_bh=:k", "fkd", "fk_id", "fkje", 2,
+     "苏A8K517", "mc",
+     [] {
+         return documentheader::deletedPick(QStringLiteral("驾驶员"), QStringLiteral("苏A8K517"));
+     },
+     [](DataModule &data) -> std::unique_ptr<AccountFrame> {
+         return std::make_unique<RewardBill>(data);
+     },
+     [](AccountFrame &bill) -> Query & { return static_cast<RewardBill &>(bill).objects(); }},
+    {"salesperson",
+     "insert into rsda(rs_bh,rydm,xm) select max(rs_bh)+1,'R-SALES','周强' from rsda",
+     "select rs_bh from rsda where rydm='R-SALES'", "delete from rsda where rs_bh=:k", "fkd",
+     "fk_id", "fkje", 4, "周强", "mc",
+     [] { return documentheader::deletedPick(QStringLiteral("业务员"), QStringLiteral("周强")); },
+     [](DataModule &data) -> std::unique_ptr<AccountFrame> {
+         return std::make_unique<RewardBill>(data);
+     },
+     [](AccountFrame &bill) -> Query & { return static_cast<RewardBill &>(bill).objects(); }},
     {"person", "insert into rsda(rs_bh,rydm,xm) select max(rs_bh)+1,'R-DELETED','临时工' from rsda",
      "select rs_bh from rsda where rydm='R-DELETED'", "delete from rsda where rs_bh=:k", "jfk",
      "rs_bh", "jh", 0, "临时工", "xm",
-     [] { return QStringLiteral("对不起，你选择的职员已经被删除，不能保存！"); },
+     [] { return documentheader::deletedPick(QStringLiteral("职员"), QStringLiteral("临时工")); },
      [](DataModule &data) -> std::unique_ptr<AccountFrame> {
          return std::make_unique<SalaryBill>(data);
      },
@@ -213,8 +241,8 @@ private slots:
 
     // What a bill picks (a reward's work team, a salary bill's person) is deleted by another
     // operator before the save: the save is refused naming it, with nothing written; the pick
-    // leaves the window (its list read again, the bill naming none). A reward of a person with
-    // the deleted team's key is saved all the same.
+    // leaves the window (its list read again, the bill naming none). A reward of the first
+    // employee is saved all the same: only the row the role names is taken.
     void aDeletedPickLeavesTheBill_data()
     {
         QTest::addColumn<TestServer::Backend>("backend");
@@ -252,7 +280,7 @@ private slots:
         QCOMPARE(bill->header().fieldByName(QLatin1String(pick.column))->asInteger(), 0);
         QVERIFY(!names(pick.list(*bill), pick.listed).contains(QString::fromUtf8(pick.named)));
         if (pick.role != 0)
-            QVERIFY(saveReward(db, 1, picked, "20", salaryDay) > 0);
+            QVERIFY(saveReward(db, 1, 1, "20", salaryDay) > 0);
     }
 
     void deleteAsksNothingAndSaysNothing_data() { addBackendRows(); }

@@ -3,6 +3,7 @@
 #include "pausedserver.h"
 #include "receiptfixture.h"
 #include "receiptwindow.h"
+#include "remoteconnection.h"
 #include "screenshotfolder.h"
 #include "serverwait.h"
 #include "shownmessages.h"
@@ -136,6 +137,7 @@ private slots:
     void saveWaitsForAPausedServer();
     void serverThatNeverAnswers_data() { addBackendRows(); }
     void serverThatNeverAnswers();
+    void unansweredQueryAndLoginSayNoAnswerCame();
     void noSecondRequestWhileOneWaits();
     void lostCommitWaitShowsAfterHalfASecond();
 };
@@ -232,6 +234,34 @@ void TestSlowServer::serverThatNeverAnswers()
     QCOMPARE(screen.main->statusPanelText(0), QString());
     // Nothing of it was stored, and the program works again with the server back.
     QCOMPARE(screen.db.receipts(), 0);
+}
+
+// A query and a login whose answer does not come within the limit while the connection stands
+// are told that the server did not answer, not that the program could not reach it.
+void TestSlowServer::unansweredQueryAndLoginSayNoAnswerCame()
+{
+    TestServer server;
+    // A first login derives the keys, at the full limit however loaded the machine is; the
+    // logins after it take them as they are.
+    RemoteConnection first;
+    first.open(server.options());
+    ConnectionOptions options = server.options();
+    options.timeoutMs = 1500; // the program's 30 s, shortened for the test
+    RemoteConnection query;
+    query.open(options);
+    const PausedServer paused(server);
+    const auto toldBy = [](const std::function<void()> &request) {
+        try {
+            request();
+        } catch (const RemoteError &e) {
+            return e.message();
+        }
+        return QStringLiteral("(answered)");
+    };
+    QCOMPARE(toldBy([&] { query.query(QStringLiteral("select 1")); }),
+             RemoteConnection::lateAnswerMessage());
+    RemoteConnection login;
+    QCOMPARE(toldBy([&] { login.open(options); }), RemoteConnection::lateAnswerMessage());
 }
 
 // A timer that runs while a request waits and asks the server itself is refused on the spot;

@@ -391,7 +391,7 @@ private slots:
         const Run backup = runDialog(*rado, mode, BackupDirection::Backup, file);
         QCOMPARE(backup.messages, (QStringList{single ? SingleBackupQuestion : BackupQuestion,
                                                QStringLiteral("数据备份成功！")}));
-        QCOMPARE(backup.icons.value(0), Messages::Icon::Warning);
+        QCOMPARE(backup.icons.value(0), Messages::Icon::Question);
         QCOMPARE(backup.hints,
                  (QStringList{"开始备份.......", "开始备份.............", "备份完成!"}));
         QCOMPARE(backup.progress.mid(0, 2), (QList<int>{20, 15}));

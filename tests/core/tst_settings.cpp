@@ -74,7 +74,7 @@ void TestSettings::savedAndReloaded()
         QVERIFY(dialog.Save());
         QCOMPARE(dialog.result(), 6);
         QCOMPARE(boxes.shown.last().text, savedText());
-        QCOMPARE(boxes.shown.last().icon, Messages::Icon::Warning);
+        QCOMPARE(boxes.shown.last().icon, Messages::Icon::Information);
     }
     QCOMPARE(db.scalar("select gsmc from gs_tz").toString(), "苏州新达模板租赁有限公司");
     QCOMPARE(db.scalar("select tzqsrq from gs_tz").toInt(), 1);

@@ -17,9 +17,12 @@
 #include "materialwriteoff.h"
 #include "namedcatalogues.h"
 #include "receiptvoucher.h"
+#include "rewardbill.h"
 #include "shownmessages.h"
+#include "staffwindow.h"
 #include "testregistry.h"
 #include "tradebill.h"
+#include "transportwindows.h"
 #include "unitwindows.h"
 #include "warehousewindow.h"
 
@@ -47,7 +50,7 @@ struct NamedCatalogue {
     // The catalogue window's delete of row `row`, as the operator presses it and says yes to
     // its questions; what the window said besides them.
     QStringList (*remove)(Tdata &data, int row);
-    const char *inUse; // what the window's delete says of a row in use
+    const char *inUse; // what the window's delete says of a row in use, line by line
     const char *recordTable;
     // Adds the row named :n where one statement does not do (`insert` is then unused).
     int (*add)(EquipmentData &d, const QString &name) = nullptr;
@@ -280,17 +283,40 @@ bool modelContractSaved(Program &program, int row, VoiceRecorder &voice)
     return c.save();
 }
 
+// A reward of 88 to row `row` of the role `role`'s objects, picked while listed.
+bool rewardSaved(Program &program, int role, int row, VoiceRecorder &voice)
+{
+    RewardBill bill(program);
+    bill.setVoice(voice);
+    bill.editHeader();
+    bill.header().fieldByName(QStringLiteral("fklx"))->setInteger(role);
+    bill.header().fieldByName(QStringLiteral("fk_id"))->setInteger(row);
+    bill.header().fieldByName(QStringLiteral("fkje"))->setValue(QStringLiteral("88"));
+    return bill.save();
+}
+
+bool employeeRewardSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    return rewardSaved(program, 1, row, voice);
+}
+
+bool driverRewardSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    return rewardSaved(program, 2, row, voice);
+}
+
 QStringList removedInWindow(const std::function<void()> &remove)
 {
     ShownMessages boxes;
     boxes.answer = Messages::Answer::Yes;
     remove();
     static const QStringList questions{
-        TFormSffs::deleteQuestion(),     TFormDxsbcflxgl::deleteQuestion(),
-        TFormjldw::deleteQuestion(),     TFormXlbzflgl::deleteQuestion(),
-        TFormWzflgl::deleteQuestion(),   TFormWzflgl::firstDeleteQuestion(),
-        TFormCkzlgl::closeQuestion(),    QStringLiteral("你真的要删除这台设备吗？"),
-        QStringLiteral("删除设备成功！")};
+        TFormSffs::deleteQuestion(),      TFormDxsbcflxgl::deleteQuestion(),
+        TFormjldw::deleteQuestion(),      TFormXlbzflgl::deleteQuestion(),
+        TFormWzflgl::deleteQuestion(),    TFormWzflgl::firstDeleteQuestion(),
+        TFormCkzlgl::closeQuestion(),     QStringLiteral("你真的要删除这台设备吗？"),
+        QStringLiteral("删除设备成功！"), QStringLiteral("你真的要删除这份人事档案吗？"),
+        QStringLiteral("删除档案成功！"), QStringLiteral("你真的要删除当前这辆车吗？")};
     QStringList said;
     for (const QString &text : boxes.texts)
         if (!questions.contains(text))
@@ -333,6 +359,26 @@ QStringList unitRemoved(Tdata &data, int row)
         TFormjldw window(data);
         if (window.ADOjldw.locate(QStringLiteral("bh"), {row}))
             window.RemoveUnit();
+    });
+}
+
+// "删除" of the employee shown in the staff window.
+QStringList employeeRemoved(Tdata &data, int row)
+{
+    return removedInWindow([&] {
+        TFormRsda window(data);
+        window.LoadPerson(row);
+        window.DeleteClick();
+    });
+}
+
+// "删除" of the vehicle's row in the vehicle list.
+QStringList vehicleRemoved(Tdata &data, int row)
+{
+    return removedInWindow([&] {
+        TFormClgl window(data);
+        if (window.ADOQuery.locate(QStringLiteral("cl_bh"), {row}))
+            window.DeleteRow();
     });
 }
 
@@ -458,6 +504,16 @@ const NamedCatalogue namedRows[] = {
      "select count(*) from clmc where jsdw=(select dwmc from dw where bh=:r)",
      "对不起，你选择的计量单位已经被删除，不能保存！", unitRemoved, "该单位已经被使用，不能删除。",
      "cl_sb"},
+    {"reward's employee", "select count(*) from rsda where rs_bh=:r",
+     "insert into rsda(rydm,xm) values(:n,:n)", employeeRewardSaved,
+     "select count(*) from fkd where fklx=1 and fk_id=:r",
+     "对不起，你选择的普通职员已经被删除，不能保存！", employeeRemoved,
+     "删除档案失败！\n该职员已经被使用，不能删除！", "fkd"},
+    {"reward's driver", "select count(*) from yscl where cl_bh=:r",
+     "insert into yscl(cz,cph,cdw) values('钱进',:n,5)", driverRewardSaved,
+     "select count(*) from fkd where fklx=2 and fk_id=:r",
+     "对不起，你选择的驾驶员已经被删除，不能保存！", vehicleRemoved, "该车辆已经被使用，不能删除。",
+     "fkd"},
     {"equipment contract's model", "select count(*) from clmc where cl_bh=:r", nullptr,
      modelContractSaved, "select count(*) from zfbz where cl_bh=:r",
      "对不起，你选择的设备型号已经被删除，不能保存！", modelRemoved,
@@ -564,7 +620,7 @@ void TestCatalogueDeletes::deleteMeetsTheSave()
     save.join();
     QVERIFY(saveWaits && bothWait);
     QVERIFY2(saved, qPrintable(saveSaid.join(u'|')));
-    QCOMPARE(deleteSaid, QStringList{QString::fromUtf8(c.inUse)});
+    QCOMPARE(deleteSaid, QString::fromUtf8(c.inUse).split(u'\n'));
     QCOMPARE(d.count(QString::fromUtf8(c.kept), {{"r", row}}), 1);
     QCOMPARE(d.count(QString::fromUtf8(c.named), {{"r", row}}), 1);
 }

@@ -419,7 +419,12 @@ private slots:
         if (saved)
             QCOMPARE(removerSaid, QStringList{"该设备已被合同或杂费单使用，不能删除！"});
         else
-            QCOMPARE(posterSaid, QStringList{EquipmentContract::deletedDevice()});
+            // Named as the contract listed it, or not at all where the list was read after
+            // the device went.
+            QVERIFY2(posterSaid == QStringList{EquipmentContract::deletedDevice(
+                                       QStringLiteral("QTZ-争用"))} ||
+                         posterSaid == QStringList{EquipmentContract::deletedDevice({})},
+                     qPrintable(posterSaid.join(u'|')));
     }
 
     void devicesNeedANumberAndAModel_data() { addBackendRows(); }

@@ -227,6 +227,7 @@ private slots:
         messages.texts.clear();
         QVERIFY(w.SaveClick());
         QCOMPARE(messages.texts, QStringList{"保存成功！"});
+        QCOMPARE(messages.shown.last().icon, Messages::Icon::Information);
         QCOMPARE(lineTexts(w.statement()), clean);
         QCOMPARE(w.zfd().recordCount(), int(clean.size()));
         QCOMPARE(db.count("select count(*) from zjzqd where ht_bh=:h"), int(clean.size()));

@@ -154,6 +154,7 @@ private slots:
     void startEqualsEnd();
     void checksInTheirOrder();
     void cancelledPickClearsTheContract();
+    void typedNumberIsLookedUp();
     void printBeforeRunShowsNothing();
     void designForTheAdministratorOnly();
     void clickPrintsForEveryOperator();
@@ -342,6 +343,23 @@ void TestStatementWindows::cancelledPickClearsTheContract()
     QCOMPARE(w->Contract->Customer->text(), QString());
     w->Run();
     QCOMPARE(messages.texts, QStringList{kContractMessage});
+}
+
+// A contract number typed without Enter is looked up by "结算", as Enter looks it up: a number
+// no contract holds is told so and runs nothing.
+void TestStatementWindows::typedNumberIsLookedUp()
+{
+    StatementFixture f(TestServer::Backend::Sqlite);
+    ShownMessages messages;
+    auto w = f.window("TFormzfqdA");
+    w->cxDateEdit1->setDate(rentscenario::start);
+    w->cxDateEdit2->setDate(rentscenario::end);
+    w->Contract->Edit->setText(QStringLiteral("HT9999-'"));
+    w->Run();
+    QCOMPARE(messages.texts,
+             QStringList{QStringLiteral("对不起，你输入的合同编号，系统中不存在！请重新输入！")});
+    QCOMPARE(w->MemZfd().recordCount(), 0);
+    QCOMPARE(w->Contract->contract().id, 0);
 }
 
 void TestStatementWindows::printBeforeRunShowsNothing()

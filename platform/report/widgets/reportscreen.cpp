@@ -97,8 +97,7 @@ bool tellMissing(ReportService &reports, int number, const QString &missing, QWi
         return false;
     }
     return Messages::askYesNo(parent,
-                              missing + QStringLiteral("\n\n是否用“报表设计”新建这个报表？"),
-                              Messages::Icon::Warning) &&
+                              missing + QStringLiteral("\n\n是否用“报表设计”新建这个报表？")) &&
            designReport(reports, number, parent);
 }
 
