@@ -43,7 +43,7 @@ const QHash<QString, QList<int>> &places()
         // (6) the rows an account document names beside
         at(60, {"device_hao"});
         at(61, {"device_cflx"});
-        at(62, {"rsda", "sffs"});
+        at(62, {"rsda", "sffs", "yscl"});
         // (7) the catalogue rows, by catalogue in one order; a contract's number lock after them
         at(71, {"dw"});
         at(72, {"zflb"});
