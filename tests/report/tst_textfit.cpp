@@ -274,13 +274,14 @@ private slots:
             << QStringLiteral("-1.12") << QStringLiteral("#,##0.00");
         QTest::newRow("whole") << amount(25, 1) << QStringLiteral("0") << QStringLiteral("2")
                                << QStringLiteral("2") << QStringLiteral("0");
-        // A whole quantity shows no point, in the sheet as on paper; a part keeps its decimals.
+        // A whole quantity shows no point, in the sheet as on paper; a part keeps the places it
+        // fills, so the sheet shows what the paper does.
         QTest::newRow("whole quantity")
             << amount(1200, 0) << QStringLiteral("#,##0.####") << QStringLiteral("1,200")
             << QStringLiteral("1200") << QStringLiteral("#,##0");
         QTest::newRow("part quantity")
             << amount(12005, 1) << QStringLiteral("#,##0.####") << QStringLiteral("1,200.5")
-            << QStringLiteral("1200.5") << QStringLiteral("#,##0.####");
+            << QStringLiteral("1200.5") << QStringLiteral("#,##0.#");
         // A date the data hands over as text is a date in the sheet, shown as printed.
         QTest::newRow("date text")
             << QVariant(QStringLiteral("2012/03/05")) << QString() << QStringLiteral("2012/03/05")

@@ -19,21 +19,23 @@ namespace
 // A window's message: what the operator does to have it said, and the icon it is said with.
 struct IconCase {
     const char *name;
-    std::function<void(Tdata &data)> act;
+    std::function<void(ConnectedData &db)> act;
     const char *text;
     Messages::Icon icon;
 };
 
-void iconNewEmployeeSaved(Tdata &data)
+void iconNewEmployeeSaved(ConnectedData &db)
 {
+    Tdata &data = *db.data;
     TFormRsda window(data);
     qobject_cast<QLineEdit *>(window.form()->editor(QStringLiteral("xm")))
         ->setText(QStringLiteral("图标员工"));
     window.SaveClick();
 }
 
-void iconEmployeeDeleted(Tdata &data)
+void iconEmployeeDeleted(ConnectedData &db)
 {
+    Tdata &data = *db.data;
     TFormRsda window(data);
     qobject_cast<QLineEdit *>(window.form()->editor(QStringLiteral("xm")))
         ->setText(QStringLiteral("图标离职"));
@@ -41,8 +43,9 @@ void iconEmployeeDeleted(Tdata &data)
     window.DeleteClick();
 }
 
-void iconVehicleSaved(Tdata &data)
+void iconVehicleSaved(ConnectedData &db)
 {
+    Tdata &data = *db.data;
     TFormClgl window(data);
     window.ADOQuery.append();
     for (const auto &[field, value] :
@@ -51,8 +54,9 @@ void iconVehicleSaved(Tdata &data)
     window.SaveRow();
 }
 
-void iconWarehouseLeftChanged(Tdata &data)
+void iconWarehouseLeftChanged(ConnectedData &db)
 {
+    Tdata &data = *db.data;
     TFormCkzlgl window(data);
     window.ADOck.first();
     window.ADOck.edit();
@@ -60,10 +64,11 @@ void iconWarehouseLeftChanged(Tdata &data)
     window.close();
 }
 
-void iconUnitDeleted(Tdata &data)
+void iconUnitDeleted(ConnectedData &db)
 {
-    data.RADO().exec(QStringLiteral("insert into dw(dwmc,is_delete) values('图标单位',0)"));
-    TFormjldw window(data);
+    // The unit is the test's own, made beside the program as another operator would.
+    db.rado().exec(QStringLiteral("insert into dw(dwmc,is_delete) values('图标单位',0)"));
+    TFormjldw window(*db.data);
     if (window.ADOjldw.locate(QStringLiteral("dwmc"), {QStringLiteral("图标单位")}))
         window.RemoveUnit();
 }
@@ -98,7 +103,7 @@ private slots:
         ConnectedData &db = m_companies.of(TestServer::Backend::Sqlite);
         ShownMessages shown;
         shown.answer = Messages::Answer::Yes;
-        s.act(*db.data);
+        s.act(db);
         const QString text = QString::fromUtf8(s.text);
         const auto box = std::find_if(shown.shown.cbegin(), shown.shown.cend(),
                                       [&](const Messages::Shown &b) { return b.text == text; });
