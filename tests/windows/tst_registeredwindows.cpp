@@ -89,7 +89,7 @@ private slots:
     }
 
     // Every money cell and footer shows two decimals: the sums' footers as they stand, the
-    // cells by the format their field gives them.
+    // cells in the format their field shows in, its kind's.
     void moneyShowsTwoDecimals_data() { addWindowRows(); }
     void moneyShowsTwoDecimals()
     {
@@ -112,11 +112,9 @@ private slots:
                 if (!field || field->type() == FieldType::Text || field->currency())
                     continue;
                 const Decimal sample = Decimal::fromUnits(12345000, 4);
-                const QString cell =
-                    field->displayFormat().isEmpty()
-                        ? (field->type() == FieldType::Money ? displayformat::formatMoney(sample)
-                                                             : sample.toGeneralString())
-                        : displayformat::formatNumber(sample, field->displayFormat());
+                const QString format = field->shownFormat();
+                const QString cell = format.isEmpty() ? sample.toGeneralString()
+                                                      : displayformat::formatNumber(sample, format);
                 if (!moneyText(cell))
                     wrong << QStringLiteral("%1 cell %2").arg(column->TitleCaption(), cell);
             }
