@@ -538,22 +538,21 @@ class TestCatalogueDeletes : public QObject
     Q_OBJECT
 
 private slots:
-    void deletedRowStopsTheSave_data() { rows(TestServer::backends()); }
+    void deletedRowStopsTheSave_data() { rows(); }
     void deletedRowStopsTheSave();
-    void deleteMeetsTheSave_data() { rows({TestServer::Backend::Postgres}); }
+    void deleteMeetsTheSave_data() { rows(); }
     void deleteMeetsTheSave();
 
 private:
-    static void rows(const QList<TestServer::Backend> &backends)
+    static void rows()
     {
         QTest::addColumn<TestServer::Backend>("backend");
         QTest::addColumn<int>("kind");
-        for (TestServer::Backend backend : backends)
-            if (TestServer::backends().contains(backend))
-                for (int k = 0; k < int(std::size(namedRows)); ++k)
-                    QTest::addRow("%s %s", qPrintable(TestServer::backendName(backend)),
-                                  namedRows[k].name)
-                        << backend << k;
+        for (TestServer::Backend backend : TestServer::backends())
+            for (int k = 0; k < int(std::size(namedRows)); ++k)
+                QTest::addRow("%s %s", qPrintable(TestServer::backendName(backend)),
+                              namedRows[k].name)
+                    << backend << k;
     }
 
     // One company a backend: each row adds the catalogue row it works on.
@@ -582,7 +581,7 @@ void TestCatalogueDeletes::deletedRowStopsTheSave()
 
 // The save has taken the row and waits for a third connection holding its record's table when
 // the window's delete is pressed: the delete waits for the save, then finds the row named and
-// keeps it.
+// keeps it. On SQLite the writers take turns, so the delete comes after the save.
 void TestCatalogueDeletes::deleteMeetsTheSave()
 {
     QFETCH(TestServer::Backend, backend);
@@ -591,6 +590,7 @@ void TestCatalogueDeletes::deleteMeetsTheSave()
     EquipmentData &d = m_companies.of(backend);
     const int row = addRow(d, c);
     const ConnectionOptions options = d.server->options();
+    const bool postgres = backend == TestServer::Backend::Postgres;
     // The third connection and the watch of the waits live on a thread of their own: this one
     // runs the window's delete, as the window's thread does.
     std::atomic<bool> held = false, saveWaits = false, bothWait = false, done = false;
@@ -598,8 +598,8 @@ void TestCatalogueDeletes::deleteMeetsTheSave()
         TableHold holder(*d.server, QString::fromUtf8(c.recordTable));
         const LockWatch watch(*d.server);
         held = true;
-        saveWaits = watch.waiting(1);
-        bothWait = saveWaits && watch.waiting(2);
+        saveWaits = !postgres || watch.waiting(1);
+        bothWait = saveWaits && (!postgres || watch.waiting(2));
         holder.release();
         done = true;
     });
@@ -615,9 +615,12 @@ void TestCatalogueDeletes::deleteMeetsTheSave()
     });
     while (!saveWaits && !done)
         QThread::msleep(10);
+    if (!postgres)
+        save.join();
     const QStringList deleteSaid = c.remove(*d.data, row);
     holding.join();
-    save.join();
+    if (save.joinable())
+        save.join();
     QVERIFY(saveWaits && bothWait);
     QVERIFY2(saved, qPrintable(saveSaid.join(u'|')));
     QCOMPARE(deleteSaid, QString::fromUtf8(c.inUse).split(u'\n'));

@@ -157,6 +157,10 @@ public:
         m_frame->appendRow(m_page);
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             m_rows.fieldByName(it.key())->setValue(it.value());
+        // A copied plate would leave the new vehicle named by the first one's freight bills,
+        // so its delete would be refused as in use.
+        if (m_rows.updateTable() == QStringLiteral("yscl"))
+            m_rows.fieldByName(QStringLiteral("cph"))->setString(name);
         type(name);
     }
     void type(const QString &name)
