@@ -481,7 +481,7 @@ void TestMaterialWriteOff::undoRemovesOnlyTheContractsBills()
         {.statements =
              [&] {
                  for (const BoundStatement &s : WriteOffBook::undo(mine.htBh))
-                     db.rado().exec(s.sql, s.params);
+                     db.data->RADO().exec(s.sql, s.params);
              },
          .failed = [](const QString &error) { QFAIL(qPrintable(error)); },
          .mode = Transaction::Mode::AlwaysBegin},

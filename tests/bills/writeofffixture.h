@@ -45,9 +45,11 @@ struct WriteOffServer : ConnectedData {
                 {{"id", id}, {"bh", id * 10 + bh++}, {"gg", spec}, {"sl", pieces}});
     }
 
+    // A save's statements go through the program's connection, inside the save's transaction:
+    // the test's own hands would write beside it.
     WriteOffBook::Exec exec()
     {
-        return [this](const BoundStatement &s) { return rado().exec(s.sql, s.params); };
+        return [this](const BoundStatement &s) { return data->RADO().exec(s.sql, s.params); };
     }
 
     // "clgg_bh js sl dj" of each row a grid lists.
