@@ -2,7 +2,7 @@
 
 #include "accountfinder.h"
 #include "fieldlinks.h"
-#include "receiptsdetail.h"
+#include "receiptkinds.h"
 #include "tdata.h"
 
 #include <QComboBox>
@@ -31,10 +31,9 @@ TFormKhsfkgl::TFormKhsfkgl(Tdata &data, QWidget *parent)
     grid->addWidget(projectLabel, 2, 1);
 
     QList<int> feeTypes;
-    for (int i = 1; i <= receiptsdetail::kindNames().size(); ++i)
+    for (int i = 1; i <= receiptkinds::names().size(); ++i)
         feeTypes << i;
-    QComboBox *feeBox =
-        links().choice(QStringLiteral("fy_lx"), receiptsdetail::kindNames(), feeTypes);
+    QComboBox *feeBox = links().choice(QStringLiteral("fy_lx"), receiptkinds::names(), feeTypes);
     feeBox->setMaxVisibleItems(11);
     methodBox = pickChoice("sffs");
     auto *clearMethod = new QPushButton(QStringLiteral("清除"));

@@ -79,8 +79,9 @@ public:
         const char *startAfterEnd = nullptr;
         // "开始日期" is a ticked check box that cannot be cleared: the period always applies.
         bool periodAlwaysTicked = false;
-        // The tables of bill figures the report reads (headers for their fees, lines): a run
-        // over a bill whose figure there is not a number shows nothing and names the bill.
+        // The tables of bill figures the report reads (headers for their fees, lines, the
+        // receipts `jf`): a run over a bill whose figure there is not a number shows nothing
+        // and names the bill.
         QStringList bills = {};
     };
 

@@ -193,6 +193,10 @@ QString TFormQkhzb::fill(const QDate &settlement)
             arrearstable::contracts(connection, m_selected);
         if (contracts.isEmpty())
             return {};
+        // Before any row: a total of the contracts whose figures read is no total.
+        if (const QString unreadable = arrearstable::unreadableFigures(connection, contracts);
+            !unreadable.isEmpty())
+            return unreadable;
         THtzfjs ledger(connection, m_data.companySettings().RaiseStartRule);
         const auto receipts = arrearssummary::storedReceiptsByContract(
             connection, arrearstable::numbersOf(contracts), settlement);

@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "popups.h"
 #include "printedtemplates.h"
+#include "reportwindow.h"
 #include "tdata.h"
 
 #include <QComboBox>
@@ -134,6 +135,11 @@ void TFormYjwjq::ThresholdEdited()
 
 std::optional<BoundStatement> TFormYjwjq::prepareRun()
 {
+    // The deposits paid are the contracts' receipts of deposit summed.
+    if (figuresRefused(this, m_data.RADO(), {QStringLiteral("jf")}, {})) {
+        showNoRows();
+        return std::nullopt;
+    }
     m_shownThreshold = m_threshold;
     m_shownType = ComboBox1->currentText();
     return contractwatch::deposits(ComboBox1->currentIndex());

@@ -1,6 +1,7 @@
 #include "arrearstable.h"
 
 #include "arrearssummary.h"
+#include "billfigures.h"
 #include "feeledgerarrears.h"
 #include "htzfjs.h"
 #include "latefeewalk.h"
@@ -86,6 +87,15 @@ QList<int> numbersOf(const QList<Contract> &contracts)
     for (const Contract &c : contracts)
         out.append(c.ht_bh);
     return out;
+}
+
+QString unreadableFigures(RemoteConnection &connection, const QList<Contract> &contracts)
+{
+    QStringList named;
+    for (const Contract &c : contracts)
+        named << billfigures::unreadableBills(connection,
+                                              {billfigures::rentTables(true), c.ht_bh, 0});
+    return named.isEmpty() ? QString() : billfigures::unreadableMessage(named);
 }
 
 std::optional<Row> row(THtzfjs &ledger, const Contract &contract, const QDate &settlement,

@@ -56,6 +56,10 @@ QList<Contract> contracts(RemoteConnection &connection, const QStringList &numbe
 // The contracts' keys (`ht_bh`), in their order.
 QList<int> numbersOf(const QList<Contract> &contracts);
 
+// What the operator is told instead of any row where a bill, a suspension or a receipt of the
+// contracts holds a figure that is not a finite number; empty where every figure reads.
+QString unreadableFigures(RemoteConnection &connection, const QList<Contract> &contracts);
+
 // The row of `contract` on settlement day `settlement`, calculated on `ledger` with the
 // contract's `receipts` as stored (arrearssummary::storedReceipts); nothing, with the
 // refusal's words in `refusal`, when the contract's cycle is below one month.

@@ -1,6 +1,7 @@
 #include "billfigures.h"
 
 #include "operatorerror.h"
+#include "receiptkinds.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
 
@@ -72,7 +73,82 @@ QString notANumber(const QString &alias, const QStringList &figures)
     return QStringLiteral("(") + tests.join(QStringLiteral(" or ")) + QStringLiteral(")");
 }
 
+// Figures an operator knows by their contract, not by a bill number: the query of those of
+// one contract (or of all) whose figure is not a finite number, with the contract's number,
+// and how such a row is named.
+struct ContractFigures {
+    const char *table;
+    bool rent;
+    const char *alias; // of `table` in the query
+    const char *figure;
+    QString (*query)(const QString &test, const QString &where);
+    QString (*name)(const QString &htbh, const QVariantList &row);
+};
+
+QString contractText(const QString &htbh)
+{
+    return QStringLiteral("合同") + htbh + QStringLiteral("的");
+}
+
+QString dayText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+const QList<ContractFigures> &contractKinds()
+{
+    static const QList<ContractFigures> kinds{
+        {"ptdmxz", true, "m", "ptfy",
+         [](const QString &test, const QString &where) {
+             return QStringLiteral("select h.htbh,z.rq,z.kssj,z.jssj from ptdzz z inner join "
+                                   "ptdmxz m on m.dj_bh=z.dj_bh left join htkzb h on "
+                                   "h.ht_bh=z.ht_bh where %1%2 group by z.dj_bh,h.htbh,z.rq,"
+                                   "z.kssj,z.jssj order by h.htbh,z.rq,z.dj_bh")
+                 .arg(test, where);
+         },
+         // By the day the statements count it on and the period the suspension window lists
+         // it by, where it has one.
+         [](const QString &htbh, const QVariantList &row) {
+             QString text = contractText(htbh) + QStringLiteral("报停（") +
+                            dayText(rentvalues::dateOf(row[1])) + QStringLiteral("记帐");
+             const QDate start = rentvalues::dateOf(row[2]), end = rentvalues::dateOf(row[3]);
+             if (start.isValid() && end.isValid())
+                 text += QStringLiteral("，") + suspensionSpan(start, end);
+             return text + QStringLiteral("）");
+         }},
+        {"jf", false, "z", "fy",
+         [](const QString &test, const QString &where) {
+             return QStringLiteral("select h.htbh,z.jfrq,z.fy_lx from jf z left join htkzb h on "
+                                   "h.ht_bh=z.ht_bh where %1%2 order by h.htbh,z.jfrq,z.jf_bh")
+                 .arg(test, where);
+         },
+         [](const QString &htbh, const QVariantList &row) {
+             return contractText(htbh) +
+                    receiptkinds::names().value(rentvalues::intOf(row[2]) - 1) +
+                    QStringLiteral("收付款（") + dayText(rentvalues::dateOf(row[1])) +
+                    QStringLiteral("）");
+         }},
+    };
+    return kinds;
+}
+
 } // namespace
+
+QStringList rentTables(bool withReceipts)
+{
+    QStringList tables;
+    for (const BillFigures &kind : billKinds()) {
+        if (!kind.headerFigures.isEmpty())
+            tables << QLatin1String(kind.header);
+        for (const FigureLines &lines : kind.lines)
+            if (lines.rent)
+                tables << QLatin1String(lines.table);
+    }
+    for (const ContractFigures &kind : contractKinds())
+        if (kind.rent || withReceipts)
+            tables << QLatin1String(kind.table);
+    return tables;
+}
 
 QStringList unreadableBills(RemoteConnection &connection, const Scope &scope)
 {
@@ -108,17 +184,35 @@ QStringList unreadableBills(RemoteConnection &connection, const Scope &scope)
                                .arg(order, number, header, QLatin1String(lines.table),
                                     notANumber(QStringLiteral("m"), lines.figures), where);
     }
-    if (selects.isEmpty())
-        return {};
-    const ResultSet r = connection.query(
-        QStringLiteral("select k,djbh from (") + selects.join(QStringLiteral(" union all ")) +
-            QStringLiteral(") bad group by k,djbh order by k,djbh"),
-        params);
     QStringList numbers;
-    for (const QVariantList &row : r.rows) {
-        const QString number = rentvalues::textOf(row[1]).trimmed();
+    const auto add = [&numbers](const QString &number) {
         if (!numbers.contains(number))
             numbers << number;
+    };
+    if (!selects.isEmpty()) {
+        const ResultSet r = connection.query(
+            QStringLiteral("select k,djbh from (") + selects.join(QStringLiteral(" union all ")) +
+                QStringLiteral(") bad group by k,djbh order by k,djbh"),
+            params);
+        for (const QVariantList &row : r.rows)
+            add(rentvalues::textOf(row[1]).trimmed());
+    }
+    // Suspensions and receipts lie in no warehouse.
+    if (scope.warehouse)
+        return numbers;
+    for (const ContractFigures &kind : contractKinds()) {
+        if (!read(kind.table, kind.rent))
+            continue;
+        SqlParams own;
+        QString where;
+        if (scope.contract) {
+            where = QStringLiteral(" and z.ht_bh=:b0");
+            own.insert(QStringLiteral("b0"), scope.contract);
+        }
+        const QString test = notANumber(QLatin1String(kind.alias), {QLatin1String(kind.figure)});
+        const ResultSet r = connection.query(kind.query(test, where), own);
+        for (const QVariantList &row : r.rows)
+            add(kind.name(rentvalues::textOf(row[0]).trimmed(), row));
     }
     return numbers;
 }
@@ -128,6 +222,12 @@ QStringList unreadableBills(RemoteConnection &connection, int ht_bh)
     return unreadableBills(connection, Scope{{}, ht_bh, 0});
 }
 
+QString suspensionSpan(const QDate &start, const QDate &end)
+{
+    const QString format = QStringLiteral("yy/MM/dd");
+    return start.toString(format) + QStringLiteral(" - ") + end.toString(format);
+}
+
 QString unreadableMessage(const QStringList &numbers, Stops stops)
 {
     return QStringLiteral("对不起，单据 %1 中有不是数字的数量或金额，%2，请先改正这些单据！")
@@ -135,9 +235,10 @@ QString unreadableMessage(const QStringList &numbers, Stops stops)
              stops == Stops::Rent ? QStringLiteral("无法计算租费") : QStringLiteral("无法统计"));
 }
 
-void requireReadable(RemoteConnection &connection, int ht_bh)
+void requireReadable(RemoteConnection &connection, int ht_bh, bool withReceipts)
 {
-    const QStringList numbers = unreadableBills(connection, ht_bh);
+    const QStringList numbers =
+        unreadableBills(connection, Scope{rentTables(withReceipts), ht_bh, 0});
     if (!numbers.isEmpty())
         throw OperatorError(unreadableMessage(numbers));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -15,25 +16,35 @@ namespace billfigures
 
 // Which bills a check reads: the tables of figures named, headers (their fees) or lines, of
 // one contract and one warehouse where given. With a contract, the kinds that are never on
-// one (transfers, stock counts) are left out.
+// one (transfers, stock counts) are left out; with a warehouse, those that are on none
+// (suspensions, receipts).
 struct Scope {
     QStringList tables; // every table a rent statement reads when empty
     int contract = 0;   // every contract when 0
     int warehouse = 0;  // every warehouse when 0
 };
 
-// The numbers of the bills in `scope` that hold a figure that is not a finite number, each
-// once, in the order of the bill kinds.
+// The tables a rent statement reads, with the customer receipts and payments (`jf`) where it
+// credits them too; reports and lists of receipts name `jf` themselves.
+QStringList rentTables(bool withReceipts);
+
+// The bills in `scope` that hold a figure that is not a finite number, each once, in the
+// order of the bill kinds: a bill by its number; a suspension, which has none, by its
+// contract and period; a receipt by its contract, kind and day.
 QStringList unreadableBills(RemoteConnection &connection, const Scope &scope);
 // Those of the contract's bills that its rent statements read.
 QStringList unreadableBills(RemoteConnection &connection, int ht_bh);
+
+// A suspension's period as an operator picks it among the contract's: "24/03/05 - 24/03/10".
+QString suspensionSpan(const QDate &start, const QDate &end);
 
 // What a reading stops: a rent statement or ledger, or a report that counts the bills.
 enum class Stops { Rent, Count };
 // What the operator is told instead of the result.
 QString unreadableMessage(const QStringList &numbers, Stops stops = Stops::Rent);
 
-// Throws OperatorError with that message when the contract has such a bill.
-void requireReadable(RemoteConnection &connection, int ht_bh);
+// Throws OperatorError with that message when the contract has such a bill among those its
+// rent statements read, and among its receipts too `withReceipts`.
+void requireReadable(RemoteConnection &connection, int ht_bh, bool withReceipts = false);
 
 } // namespace billfigures

@@ -69,6 +69,7 @@ bool calculateLedger(THtzfjs &ledger, int ht_bh, const QDate &today, const QDate
     ledger.SetIncludeStorage(withStorage);
     ledger.SetPeriod(today, end);
     ledger.SetStartFromFirstBill(true);
+    ledger.SetReadsReceipts(true);
     ledger.Calculate();
     return true;
 }

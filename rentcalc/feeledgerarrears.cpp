@@ -62,6 +62,7 @@ std::optional<SettledLedger> settledLedger(THtzfjs &ledger,
     ledger.SetDetailOptions(true, false);
     ledger.SetIncludeStorage(withStorage);
     ledger.SetStartFromFirstBill(true);
+    ledger.SetReadsReceipts(true);
     ledger.SetPeriod(Clock::today(), settlement);
     ledger.Calculate();
     const latefeewalk::Terms terms = ledgerTerms(ledger);

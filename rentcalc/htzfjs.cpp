@@ -171,6 +171,11 @@ void THtzfjs::SetReturnAllAtEnd(bool on)
     m_returnAllAtEnd = on;
 }
 
+void THtzfjs::SetReadsReceipts(bool on)
+{
+    m_readsReceipts = on;
+}
+
 int THtzfjs::RequireSettleCycle() const
 {
     if (m_terms.jszq < 1)
@@ -186,7 +191,7 @@ void THtzfjs::SetMovements(MovementSource movements)
 
 void THtzfjs::Calculate()
 {
-    billfigures::requireReadable(m_connection, m_htBh);
+    billfigures::requireReadable(m_connection, m_htBh, m_readsReceipts);
     for (MonthTable *table :
          {&m_rent, &m_loading, &m_unloading, &m_freight, &m_bags, &m_suspension, &m_trade})
         table->clear();

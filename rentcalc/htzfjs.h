@@ -66,6 +66,9 @@ public:
     // the contract's day-count rule charges a return day, the same as once those bills are
     // stored. Off after LoadContract.
     void SetReturnAllAtEnd(bool on);
+    // The caller walks the months against the contract's receipts (`jf`): Calculate then
+    // refuses a receipt whose amount is not a finite number too, with the bills it names.
+    void SetReadsReceipts(bool on);
     // The contract's movements as a caller has read them already (every line up to the
     // period end, grouped per name as the database compares it, day, kind and price), handed
     // one by one to the function it is given: the next Calculate posts these instead of
@@ -173,6 +176,7 @@ private:
     bool m_startFromFirstBill = false;
     bool m_includeStorage = false;
     bool m_returnAllAtEnd = false;
+    bool m_readsReceipts = false;
 
     MonthTable m_rent;
     MonthTable m_loading;

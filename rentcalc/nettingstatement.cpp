@@ -26,6 +26,7 @@ EngineTraits nettingTraits(HeaderVariant header)
     t.header = header;
     t.days = NettingStatement::dayCountTable;
     t.repeat = SettleMode::Repeat::SkipUnchanged;
+    t.readsReceipts = true;
     return t;
 }
 

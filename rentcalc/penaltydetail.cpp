@@ -25,6 +25,7 @@ std::optional<QList<Row>> rows(RemoteConnection &connection, int raiseStartRule,
     ledger.SetDetailOptions(true, false);
     ledger.SetPeriod(Clock::today(), settlement);
     ledger.SetStartFromFirstBill(true);
+    ledger.SetReadsReceipts(true);
     ledger.Calculate();
     const latefeewalk::Terms terms = ledgerTerms(ledger);
     const auto walk =

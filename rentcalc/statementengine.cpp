@@ -20,7 +20,8 @@ void StatementEngine::Calculate()
         tell(QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
         return;
     }
-    const QStringList unreadable = billfigures::unreadableBills(m_connection, m_htBh);
+    const QStringList unreadable = billfigures::unreadableBills(
+        m_connection, {billfigures::rentTables(m_traits.readsReceipts), m_htBh, 0});
     if (!unreadable.isEmpty()) {
         tell(billfigures::unreadableMessage(unreadable));
         return;

@@ -20,6 +20,7 @@ struct EngineTraits {
     DayCountTable days{};
     SettleMode::Repeat repeat = SettleMode::Repeat::SkipUnchanged;
     bool reportsProjectAddress = true; // "工程地址"
+    bool readsReceipts = false;        // the contract's receipts (`jf`) are summed too
 };
 
 // The frame of every statement engine: a contract and a period in, the statement rows out,

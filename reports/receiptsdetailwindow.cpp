@@ -3,6 +3,7 @@
 #include "datasetsource.h"
 #include "field.h"
 #include "grid.h"
+#include "receiptkinds.h"
 #include "receiptsdetail.h"
 #include "report.h"
 #include "tdata.h"
@@ -27,11 +28,15 @@ TFormKHSfkmxz::TFormKHSfkmxz(Tdata &data, QWidget *parent)
                     {"yt", "用途"},
                     {"kpr", "经手人"},
                     {"bz", "备注"}},
-                   7001, {Period::MonthToDate, Contracts::NoContract}, nullptr, parent)
+                   7001,
+                   {.period = Period::MonthToDate,
+                    .contracts = Contracts::NoContract,
+                    .bills = {QStringLiteral("jf")}},
+                   nullptr, parent)
 {
     const QString all = QStringLiteral("全部");
     ComboBox1 = new QComboBox;
-    ComboBox1->addItems(QStringList{all} + receiptsdetail::kindNames());
+    ComboBox1->addItems(QStringList{all} + receiptkinds::names());
     ComboBox2 = new QComboBox;
     const PickList methods = receiptsdetail::paymentMethods(data.RADO());
     ComboBox2->addItems(QStringList{all} + methods.names);

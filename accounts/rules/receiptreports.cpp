@@ -2,7 +2,7 @@
 
 #include "decimal.h"
 #include "fieldvalue.h"
-#include "receiptsdetail.h"
+#include "receiptkinds.h"
 #include "reportrows.h"
 
 namespace receiptreports
@@ -32,9 +32,8 @@ const Group groups[] = {
 QString feeTypeCase()
 {
     QString kinds;
-    for (int i = 0; i < receiptsdetail::kindNames().size(); ++i)
-        kinds +=
-            QStringLiteral(" when %1 then '%2'").arg(i + 1).arg(receiptsdetail::kindNames()[i]);
+    for (int i = 0; i < receiptkinds::names().size(); ++i)
+        kinds += QStringLiteral(" when %1 then '%2'").arg(i + 1).arg(receiptkinds::names()[i]);
     return QStringLiteral("(case jf.fy_lx%1 end)").arg(kinds);
 }
 

@@ -1,19 +1,10 @@
 #include "receiptsdetail.h"
 
+#include "receiptkinds.h"
 #include "remoteconnection.h"
 
 namespace receiptsdetail
 {
-
-const QStringList &kindNames()
-{
-    static const QStringList names = {QStringLiteral("租费"),     QStringLiteral("押金"),
-                                      QStringLiteral("退押金"),   QStringLiteral("退折算款"),
-                                      QStringLiteral("其它"),     QStringLiteral("让利租费"),
-                                      QStringLiteral("让利杂费"), QStringLiteral("让利违约金"),
-                                      QStringLiteral("人工费"),   QStringLiteral("进出场费")};
-    return names;
-}
 
 PickList paymentMethods(RemoteConnection &connection)
 {
@@ -26,8 +17,9 @@ BoundStatement statement(const Filter &filter)
     // or 2, or a kind outside the list, gives no signed amount and no purpose text: the
     // joined text of a null part is null on both backends.
     QString kinds;
-    for (int i = 0; i < kindNames().size(); ++i)
-        kinds += QStringLiteral(" when jf.fy_lx=%1 then '%2'").arg(i + 1).arg(kindNames()[i]);
+    for (int i = 0; i < receiptkinds::names().size(); ++i)
+        kinds +=
+            QStringLiteral(" when jf.fy_lx=%1 then '%2'").arg(i + 1).arg(receiptkinds::names()[i]);
     QString sql =
         QStringLiteral("select htkzb.htbh,khda.khqc,jf.jfrq,jf.fy,"
                        "(case when jf.szfs=1 then jf.fy when jf.szfs=2 then 0-jf.fy end) as jsfy,"

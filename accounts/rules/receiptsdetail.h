@@ -15,9 +15,6 @@ class RemoteConnection;
 namespace receiptsdetail
 {
 
-// The kinds of payment in the order of their codes 1 to 10.
-const QStringList &kindNames();
-
 // Every payment method, those marked deletable too, by key: their names and `sffs.bh`.
 PickList paymentMethods(RemoteConnection &connection);
 

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "findermembers.h"
+#include "receiptkinds.h"
 #include "receiptsdetail.h"
 #include "report.h"
 
@@ -62,7 +63,7 @@ ReceiptVoucher::ReceiptVoucher(DataModule &data) : AccountFrame(data, document()
 
 QString ReceiptVoucher::feeTypeText(int type)
 {
-    return receiptsdetail::kindNames().value(type - 1);
+    return receiptkinds::names().value(type - 1);
 }
 
 void ReceiptVoucher::loaded()

@@ -2,6 +2,7 @@
 
 #include "documentheader.h"
 
+#include "billfigures.h"
 #include "datamodule.h"
 #include "failuretext.h"
 #include "fieldvalue.h"
@@ -131,8 +132,7 @@ QList<Material> materialsOf(RemoteConnection &connection, int contract, int bill
 
 QString spanText(const Bill &bill)
 {
-    const QString format = QStringLiteral("yy/MM/dd");
-    return bill.start.toString(format) + QStringLiteral(" - ") + bill.end.toString(format);
+    return billfigures::suspensionSpan(bill.start, bill.end);
 }
 
 void take(RemoteConnection &connection, int contract, int id)

@@ -138,8 +138,8 @@ Statement Calculator::settle(const QDate &S, const Options &options)
     s.options = options;
     RemoteConnection &c = m_connection;
     const int ht = m_htBh;
-
     m_ledger.SetDetailOptions(true, false);
+    m_ledger.SetReadsReceipts(true);
     m_ledger.SetMaterialTotals(true);
     m_ledger.SetPeriod(Clock::today(), S);
     m_ledger.SetStartFromFirstBill(true);

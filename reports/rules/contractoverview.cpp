@@ -2,7 +2,7 @@
 
 #include "feeledgerarrears.h"
 #include "latefeewalk.h"
-#include "receiptsdetail.h"
+#include "receiptkinds.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
 
@@ -37,6 +37,9 @@ QStringList figureTables()
     QStringList tables;
     for (const BillPage &page : billPages())
         tables << QLatin1String(page.table) << QLatin1String(page.lines);
+    // The account credits the suspensions, and the receipts page lists the receipts with
+    // their total.
+    tables << QStringLiteral("ptdmxz") << QStringLiteral("jf");
     return tables;
 }
 
@@ -128,7 +131,7 @@ BoundStatement payments(int ht_bh)
 
 QString paymentKind(int kind)
 {
-    const QStringList &names = receiptsdetail::kindNames();
+    const QStringList &names = receiptkinds::names();
     return kind >= 1 && kind <= names.size() ? names[kind - 1] : QStringLiteral("未知");
 }
 

@@ -28,8 +28,8 @@ struct BillPage {
     const char *lines;
 };
 const QList<BillPage> &billPages();
-// The tables of figures the pages and the material summary read: the headers' fees and the
-// lines' pieces.
+// The tables of figures the pages, the material summary and the account read: the headers'
+// fees, the lines' pieces, the suspensions' credits and the receipts' amounts.
 QStringList figureTables();
 
 // The page's bills of the contract by date and number; the number as `djbh`.

@@ -26,6 +26,7 @@ EngineTraits byNameTraits()
     // Rule 4 is counted as rule 0 here, unlike in the engines.
     t.days = {{{0, 1}, {-1, 0}, {0, 0}, {-1, 1}, {0, 1}}};
     t.repeat = SettleMode::Repeat::ApplyAlways;
+    t.readsReceipts = true;
     return t;
 }
 

@@ -1,5 +1,6 @@
 #include "accountfinder.h"
 #include "accountregistration.h"
+#include "billfigures.h"
 #include "clock.h"
 #include "contractpickers.h"
 #include "cutfigures.h"
@@ -16,6 +17,7 @@
 #include "shownreports.h"
 #include "testregistry.h"
 #include "tmain.h"
+#include "unreadablefigures.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -198,6 +200,37 @@ private slots:
         QCOMPARE(boxes.texts,
                  QStringList{QStringLiteral("对不起，你没有这个功能权限，无法操作本功能")});
         QVERIFY(!WindowRegistry::current(QStringLiteral("TFormKhsfkgl")));
+    }
+
+    // A receipt whose amount is not a finite number (typed into the database by hand, as each
+    // backend keeps one): the contract's list and the summary name it and show no row, where
+    // their totals would have counted it as 0.
+    void unreadableAmountStopsTheLists_data() { unreadablefigures::addRows(); }
+
+    void unreadableAmountStopsTheLists()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        ReceiptServer db(backend);
+        db.receipt(ReceiptServer::Leased, QDate(2024, 3, 5), 1, 2, "1000");
+        db.receipt(ReceiptServer::Leased, QDate(2024, 3, 6), 1, 1, "300");
+        const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+        const bool held = unreadablefigures::write(*db.server, k, QStringLiteral("jf"),
+                                                   QStringLiteral("fy"), QStringLiteral("fy_lx=2"));
+        QCOMPARE(held, unreadablefigures::held(backend, k));
+        if (!held)
+            return;
+        const QString message = billfigures::unreadableMessage(
+            {QStringLiteral("合同HT001的押金收付款（2024-03-05）")}, billfigures::Stops::Count);
+        TFormKhsfkqd list(*db.data, nullptr);
+        list.Contract->take({ReceiptServer::Leased, QStringLiteral("HT001"), {}, {}, {}});
+        TFormKHsfkhzb summary(*db.data);
+        for (ReportWindow *w : std::initializer_list<ReportWindow *>{&list, &summary}) {
+            ShownMessages boxes;
+            w->Run();
+            QCOMPARE(boxes.texts, QStringList{message});
+            QCOMPARE(w->ListQuery().active() ? w->ListQuery().recordCount() : 0, 0);
+        }
     }
 
     // 7002 names the payment method of the run shown; the summary's own words for the period.

@@ -1,4 +1,5 @@
 #include "arrearswindow.h"
+#include "billfigures.h"
 #include "clock.h"
 #include "contractfixture.h"
 #include "decimaltext.h"
@@ -11,6 +12,7 @@
 #include "shownmessages.h"
 #include "shownreports.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -102,6 +104,57 @@ private slots:
 
         pick(w, selected, {}); // the picker left with nothing chosen
         QVERIFY(w.EditContracts->text().isEmpty());
+    }
+
+    // A suspension's credit or a receipt's amount of the second contract that is not a
+    // number (typed into the database by hand, as each backend keeps one): the run names it
+    // and shows no row, not even the first contract's, where the arrears would have counted
+    // it as 0.
+    void unreadableFigureStopsTheRun_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("named");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QByteArray name = TestServer::backendName(b).toLatin1();
+            QTest::addRow("%s suspension", name.constData())
+                << b << QStringLiteral("ptdmxz") << QStringLiteral("ptfy")
+                << QStringLiteral("合同QK-2的报停（2024-03-20记帐）");
+            QTest::addRow("%s receipt", name.constData())
+                << b << QStringLiteral("jf") << QStringLiteral("fy")
+                << QStringLiteral("合同QK-2的租费收付款（2024-03-20）");
+        }
+    }
+    void unreadableFigureStopsTheRun()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(QString, table);
+        QFETCH(QString, figure);
+        QFETCH(QString, named);
+        ContractServer db(backend);
+        const QStringList numbers = freightContracts(db.rado(), {Decimal(100), Decimal(100)});
+        RentCompany company(db.rado());
+        const int second = db.scalar("select ht_bh from htkzb where htbh='QK-2'").toInt();
+        company.suspension(
+            second, QDate(2024, 3, 20),
+            db.scalar("select min(cl_bh) from zfbz where ht_bh=:h", {{"h", second}}).toInt(),
+            dec("-10"));
+        company.insert(QStringLiteral("jf"), {{"ht_bh", second},
+                                              {"jfrq", QDate(2024, 3, 20)},
+                                              {"fy_lx", 1},
+                                              {"szfs", 1},
+                                              {"fy", decimalValue("50")}});
+        QVERIFY(unreadablefigures::write(*db.server, unreadablefigures::firstHeld(backend), table,
+                                         figure, QStringLiteral("1=1")));
+        QStringList selected;
+        TFormQkhzb w(*db.data, selected);
+        pick(w, selected, numbers);
+        w.DateJsrq->setDate(QDate(2024, 6, 30));
+        ShownMessages told;
+        w.RunClick();
+        QCOMPARE(told.texts, QStringList{billfigures::unreadableMessage({named})});
+        QCOMPARE(w.zfd().recordCount(), 0);
     }
 
     // Freights with a third decimal: every row shows its figures to the fen (ties to the even

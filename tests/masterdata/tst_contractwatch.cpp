@@ -1,3 +1,4 @@
+#include "billfigures.h"
 #include "clock.h"
 #include "contractpickers.h"
 #include "contractwatch.h"
@@ -10,12 +11,14 @@
 #include "shownreports.h"
 #include "tdata.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -126,6 +129,8 @@ private slots:
     void unpaidDeposits_data();
     void unpaidDeposits();
     void thresholdThatIsNoNumber();
+    void unreadableDepositStopsTheList_data() { unreadablefigures::addRows(); }
+    void unreadableDepositStopsTheList();
     void freightStatement_data();
     void freightStatement();
     void freightRefusals_data() { addBackendRows(); }
@@ -306,6 +311,41 @@ void TestContractWatch::thresholdThatIsNoNumber()
     window.Edit1->setText(QStringLiteral(" 0.25 "));
     window.ThresholdEdited();
     QCOMPARE(boxes.texts.size(), 1);
+}
+
+// A deposit whose amount is not a finite number (typed into the database by hand, as each
+// backend keeps one): the list names the receipt and shows no contract, where the deposits
+// paid would have counted it as 0.
+void TestContractWatch::unreadableDepositStopsTheList()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(int, kind);
+    WatchServer &db = m_servers.of(backend);
+    if (db.scalar("select count(*) from htkzb where htbh='W-1'").toInt() == 0) {
+        const qint64 contract = db.contract("W-1", 1, 1, QDate(2027, 1, 1), 0, 0, "1");
+        db.priceRow(contract, "10", "100");
+        db.receipt(contract, 2, 1, "200");
+    }
+    const QString row =
+        QStringLiteral("jf_bh=%1")
+            .arg(db.scalar("select jf_bh from jf,htkzb where jf.ht_bh=htkzb.ht_bh and htbh='W-1'")
+                     .toLongLong());
+    TFormYjwjq window(*db.data);
+    ShownMessages boxes;
+    window.Run();
+    QVERIFY(boxes.texts.isEmpty());
+    QVERIFY(window.ListQuery().recordCount() > 0);
+    const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+    const bool held = unreadablefigures::write(*db.server, k, "jf", "fy", row);
+    const auto putBack = qScopeGuard([&] { db.rado().exec("update jf set fy=200 where " + row); });
+    QCOMPARE(held, unreadablefigures::held(backend, k));
+    if (!held)
+        return;
+    window.Run();
+    QCOMPARE(boxes.texts, QStringList{billfigures::unreadableMessage(
+                              {QStringLiteral("合同W-1的押金收付款（2026-01-05）")},
+                              billfigures::Stops::Count)});
+    QCOMPARE(window.ListQuery().active() ? window.ListQuery().recordCount() : 0, 0);
 }
 
 void TestContractWatch::freightStatement_data()

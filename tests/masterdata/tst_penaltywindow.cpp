@@ -1,3 +1,4 @@
+#include "billfigures.h"
 #include "clock.h"
 #include "contractfixture.h"
 #include "grid.h"
@@ -7,6 +8,7 @@
 #include "shownmessages.h"
 #include "shownreports.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -53,6 +55,27 @@ private slots:
         QCOMPARE(w.MemData().fieldByName("szlx")->asString(), QStringLiteral("欠违约金"));
         QVERIFY(w.MemData().fieldByName("Fjssj")->asString().startsWith("24/03/05 - "));
         QCOMPARE(messages.texts.size(), 1);
+    }
+
+    // A receipt whose amount is not a number (typed into the database by hand, as the backend
+    // keeps one): 统计 names it and shows no row, where the late fees would have counted it
+    // as 0.
+    void unreadableReceipt_data() { addBackendRows(); }
+
+    void unreadableReceipt()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ContractServer db(backend);
+        QVERIFY(unreadablefigures::write(*db.server, unreadablefigures::firstHeld(backend),
+                                         QStringLiteral("jf"), QStringLiteral("fy"),
+                                         QStringLiteral("jf_bh=1")));
+        ShownMessages messages;
+        TFormWyj w(*db.data);
+        chooseLease(w);
+        w.RunClick();
+        QCOMPARE(messages.texts, QStringList{billfigures::unreadableMessage({QStringLiteral(
+                                     "合同HT240301001的租费收付款（2024-04-10）")})});
+        QCOMPARE(w.MemData().recordCount(), 0);
     }
 
     // Grouped by "收支类型" on the operator's command, a new 统计 keeps the groups and

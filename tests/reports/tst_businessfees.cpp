@@ -1,9 +1,11 @@
+#include "billfigures.h"
 #include "businessfees.h"
 #include "businessfeewindows.h"
 #include "clock.h"
 #include "decimaltext.h"
 #include "grid.h"
 #include "htzfjs.h"
+#include "operatorerror.h"
 #include "pdftext.h"
 #include "popups.h"
 #include "printedtexts.h"
@@ -14,9 +16,11 @@
 #include "shownmessages.h"
 #include "shownreports.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -193,6 +197,8 @@ private slots:
     void summaryCancelled();
     void figuresAsShown_data() { backendRows(); }
     void figuresAsShown();
+    void unreadableReceipt_data() { backendRows(); }
+    void unreadableReceipt();
     void statementWindow();
     void summaryWindow();
     void summaryWindowCancelled();
@@ -225,6 +231,44 @@ void TestBusinessFees::statement()
 
 // On 1 February only January is walked; the receipts of February's first day are none yet,
 // and the row shows January's state.
+// A rent receipt of M-1 whose amount is not a number (typed into the database by hand, as the
+// backend keeps one): the statement and the year summary name it instead of a fee that
+// counted it as 0, and the statement window shows no row.
+void TestBusinessFees::unreadableReceipt()
+{
+    QFETCH(TestServer::Backend, backend);
+    FeeServer &db = server(backend);
+    const QString row =
+        QStringLiteral("jf_bh=%1")
+            .arg(db.scalar(
+                       "select jf_bh from jf,htkzb where jf.ht_bh=htkzb.ht_bh and htbh='M-1' and "
+                       "jfrq=:d",
+                       {{"d", QDate(2026, 1, 20)}})
+                     .toLongLong());
+    QVERIFY(unreadablefigures::write(*db.server, unreadablefigures::firstHeld(backend),
+                                     QStringLiteral("jf"), QStringLiteral("fy"), row));
+    const auto putBack = qScopeGuard([&] { db.rado().exec("update jf set fy=120 where " + row); });
+    const QString message =
+        billfigures::unreadableMessage({QStringLiteral("合同M-1的租费收付款（2026-01-20）")});
+    for (const auto &run :
+         {std::function<void()>([&] { statementTexts(db, QStringLiteral("李明"), settlement); }),
+          std::function<void()>([&] { summaryTexts(db); })}) {
+        try {
+            run();
+            QFAIL("a receipt that is not a number was counted");
+        } catch (const OperatorError &e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
+    TFormYwfjsqd w(*db.data);
+    w.cxLookupComboBox1->setEditText(QStringLiteral("李明"));
+    w.EndBox->setDate(settlement);
+    ShownMessages boxes;
+    w.Run();
+    QCOMPARE(boxes.texts, QStringList{message});
+    QCOMPARE(w.ListQuery().active() ? w.ListQuery().recordCount() : 0, 0);
+}
+
 void TestBusinessFees::settlementOnTheFirst()
 {
     QFETCH(TestServer::Backend, backend);

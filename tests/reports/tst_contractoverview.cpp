@@ -12,6 +12,7 @@
 #include "serverfixture.h"
 #include "shownmessages.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QChart>
 #include <QComboBox>
@@ -119,6 +120,7 @@ private slots:
     void materials();
     void paymentKinds();
     void window();
+    void unreadableFigureEmptiesEveryPage_data();
     void unreadableFigureEmptiesEveryPage();
     void registration();
 
@@ -280,25 +282,59 @@ void TestContractOverview::window()
     QVERIFY(w.grab().save(dir.path() + QStringLiteral("/contractoverview-trend.png")));
 }
 
-// An issue line whose pieces are not a number (typed into the database by hand): "确认" names
-// the bill and every page stays empty, where the pages and the material summary would have
-// counted the figure as 0.
+// An issue line's pieces, a suspension's credit or a receipt's amount that is not a number
+// (typed into the database by hand, as each backend keeps one): "确认" names the bill, the
+// suspension or the receipt and every page stays empty, where the pages, the material summary
+// and the account would have counted the figure as 0.
+void TestContractOverview::unreadableFigureEmptiesEveryPage_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("figure");
+    QTest::addColumn<QString>("row"); // of the contract `:h`
+    QTest::addColumn<QString>("named");
+    for (TestServer::Backend b : TestServer::backends()) {
+        const QByteArray name = TestServer::backendName(b).toLatin1();
+        QTest::addRow("%s issue line", name.constData())
+            << b << QStringLiteral("fldmxz") << QStringLiteral("sl")
+            << QStringLiteral("dj_bh in (select min(dj_bh) from fldzz where ht_bh=%1)")
+            << QString();
+        QTest::addRow("%s suspension", name.constData())
+            << b << QStringLiteral("ptdmxz") << QStringLiteral("ptfy")
+            << QStringLiteral("dj_bh in (select dj_bh from ptdzz where ht_bh=%1)")
+            << QStringLiteral("合同O-1的报停（2026-03-05记帐）");
+        QTest::addRow("%s receipt", name.constData())
+            << b << QStringLiteral("jf") << QStringLiteral("fy")
+            << QStringLiteral("jf_bh in (select min(jf_bh) from jf where ht_bh=%1)")
+            << QStringLiteral("合同O-1的租费收付款（2026-03-10）");
+    }
+}
+
 void TestContractOverview::unreadableFigureEmptiesEveryPage()
 {
-    OverviewServer db(TestServer::Backend::Sqlite);
-    db.rado().exec("update fldmxz set sl='十二件' where dj_bh in "
-                   "(select min(dj_bh) from fldzz where ht_bh=:h)",
-                   {{"h", db.o1}});
-    const QStringList named = billfigures::unreadableBills(db.rado(), {figureTables(), db.o1, 0});
-    QCOMPARE(named.size(), 1);
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(QString, table);
+    QFETCH(QString, figure);
+    QFETCH(QString, row);
+    QFETCH(QString, named);
+    OverviewServer db(backend);
+    const ResultSet tube =
+        db.rado().query("select min(cl_bh) from zfbz where ht_bh=:h", {{"h", db.o1}});
+    db.company.suspension(db.o1, QDate(2026, 3, 5), tube.rows[0][0].toInt(), dec("-3"));
+    QVERIFY(unreadablefigures::write(*db.server, unreadablefigures::firstHeld(backend), table,
+                                     figure, row.arg(db.o1)));
+    const QStringList names = billfigures::unreadableBills(db.rado(), {figureTables(), db.o1, 0});
+    QCOMPARE(names.size(), 1);
+    if (!named.isEmpty())
+        QCOMPARE(names.first(), named);
     TFormYwfsqgb w(*db.data);
     w.Contract->take({db.o1, QStringLiteral("O-1"), QStringLiteral("鼓楼建设"),
                       QStringLiteral("滨江花园二期"), QStringLiteral("租出")});
     ShownMessages messages;
     w.Load();
     QCOMPARE(messages.texts,
-             QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Count)});
-    QVERIFY(messages.texts.first().contains(named.first()));
+             QStringList{billfigures::unreadableMessage(names, billfigures::Stops::Count)});
+    QVERIFY(messages.texts.first().contains(names.first()));
     for (int page = 0; page < billPages().size(); ++page)
         QCOMPARE(w.Bills(page).recordCount(), 0);
     QCOMPARE(w.Materials().recordCount(), 0);

@@ -16,6 +16,7 @@
 #include "shownmessages.h"
 #include "shownreports.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -295,13 +296,37 @@ private slots:
         QCOMPARE(w.MemData().recordCount(), 3);
     }
 
-    // An issue line whose pieces are not a number (typed into the database by hand): the run
-    // names the bill and shows no row, where the quantities would have counted it as 0.
+    // An issue line's pieces or a receipt's amount that is not a number (typed into the
+    // database by hand, as each backend keeps one): the run names the bill or the receipt and
+    // shows no row, where the quantities or the arrears would have counted it as 0.
+    void unreadableFigureStopsTheRun_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("row");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QByteArray name = TestServer::backendName(b).toLatin1();
+            QTest::addRow("%s issue line", name.constData())
+                << b << QStringLiteral("fldmxz") << QStringLiteral("sl")
+                << QStringLiteral("dj_bh=(select min(dj_bh) from fldzz)");
+            QTest::addRow("%s receipt", name.constData())
+                << b << QStringLiteral("jf") << QStringLiteral("fy")
+                << QStringLiteral("jf_bh=(select min(jf_bh) from jf)");
+        }
+    }
+
     void unreadableFigureStopsTheRun()
     {
-        LeaseCostServer db(TestServer::Backend::Sqlite);
-        db.rado().exec("update fldmxz set sl='十二件' where dj_bh=(select min(dj_bh) from fldzz)");
-        const QStringList named = billfigures::unreadableBills(db.rado(), {{}, 0, 0});
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(QString, table);
+        QFETCH(QString, figure);
+        QFETCH(QString, row);
+        LeaseCostServer db(backend);
+        QVERIFY(unreadablefigures::write(*db.server, unreadablefigures::firstHeld(backend), table,
+                                         figure, row));
+        const QStringList named =
+            billfigures::unreadableBills(db.rado(), {billfigures::rentTables(true), 0, 0});
         QCOMPARE(named.size(), 1);
         QStringList selected;
         TFormZlfytjb w(*db.data, selected);

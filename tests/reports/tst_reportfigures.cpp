@@ -46,6 +46,9 @@ struct FigureServer : ReportServer {
     QStringList numbers; // of the bills of `kinds`, in order
     QList<qint64> bills;
     qint64 chargeType = 0; // the loss list's condition
+    // A deposit received on the lease-out contract in March, and how a message names it.
+    qint64 receipt = 0;
+    const QString receiptName = QStringLiteral("合同L-1的押金收付款（2026-03-12）");
 
     explicit FigureServer(TestServer::Backend backend = TestServer::Backend::Sqlite)
         : ReportServer(backend)
@@ -81,6 +84,11 @@ struct FigureServer : ReportServer {
             numbers << number;
             bills << bill;
         }
+        receipt = rado()
+                      .exec("insert into jf(ht_bh,jfrq,szfs,fy_lx,sffs,fy,qr,bzh) "
+                            "values(:h,:d,1,2,1,1000,0,'JF001')",
+                            {{"h", lease}, {"d", QDate(2026, 3, 12)}})
+                      .newId.toLongLong();
     }
 
     // Writes an unreadable figure into the bill of `kinds[i]`, as by hand: the appserver
@@ -98,6 +106,13 @@ struct FigureServer : ReportServer {
                         .arg(QLatin1String(kinds[i].lines), QLatin1String(kinds[i].figure)),
                     {{"b", bills[i]}});
     }
+    // The same of the receipt's amount.
+    bool spoilReceipt(const unreadablefigures::Kind &kind)
+    {
+        return unreadablefigures::write(*server, kind, QStringLiteral("jf"), QStringLiteral("fy"),
+                                        QStringLiteral("jf_bh=%1").arg(receipt));
+    }
+    void restoreReceipt() { rado().exec("update jf set fy=1000 where jf_bh=:j", {{"j", receipt}}); }
 };
 
 // A report window as a test sees it: the condition boxes and the rows shown.
@@ -141,10 +156,9 @@ std::optional<Shown> shownOf(QWidget *w)
 }
 
 // The report windows that read no bill figure, and those that read them only through the fee
-// ledger, whose own check names the bills in the rent statements' words (its test runs with
-// the statements').
-const QStringList readNoFigure{"TFormKHSfkmxz", "TFormKhsfkqd", "TFormKHsfkhzb", "TFormNbyfmx",
-                               "TFormcph",      "TFormYwfjsqd", "TFormYwfzjsb"};
+// ledger, whose own check names the bills and receipts in the rent statements' words (its test
+// runs with the statements').
+const QStringList readNoFigure{"TFormNbyfmx", "TFormcph", "TFormYwfjsqd", "TFormYwfzjsb"};
 
 const QRegularExpression countMessage(
     QStringLiteral("^对不起，单据 (.+) 中有不是数字的数量或金额，无法统计，请先改正这些单据！$"));
@@ -207,6 +221,44 @@ private slots:
         QCOMPARE(billfigures::unreadableBills(db.rado(), scope), expected);
     }
 
+    // The receipts a check reads: those of the contract, or of every contract, where the
+    // receipts are named; none where a warehouse is (they lie in none) or only the rent
+    // statements' tables are read.
+    void receiptsScope_data()
+    {
+        QTest::addColumn<QStringList>("tables");
+        QTest::addColumn<int>("contract"); // 0 every, 1 the receipt's, 2 another
+        QTest::addColumn<bool>("inWarehouse");
+        QTest::addColumn<bool>("named");
+        const QStringList receipts{"fldmxz", "jf"};
+        QTest::addRow("every contract") << receipts << 0 << false << true;
+        QTest::addRow("its contract") << receipts << 1 << false << true;
+        QTest::addRow("another contract") << receipts << 2 << false << false;
+        QTest::addRow("a warehouse") << receipts << 0 << true << false;
+        QTest::addRow("the rent statements' tables") << QStringList() << 1 << false << false;
+        QTest::addRow("with the receipts credited")
+            << billfigures::rentTables(true) << 1 << false << true;
+    }
+
+    void receiptsScope()
+    {
+        QFETCH(QStringList, tables);
+        QFETCH(int, contract);
+        QFETCH(bool, inWarehouse);
+        QFETCH(bool, named);
+        for (TestServer::Backend backend : TestServer::backends()) {
+            FigureServer &db = servers.of(backend);
+            const billfigures::Scope scope{
+                tables, contract == 0 ? 0 : int(contract == 1 ? db.lease : db.otherLease),
+                inWarehouse ? int(db.warehouse) : 0};
+            QVERIFY(billfigures::unreadableBills(db.rado(), scope).isEmpty());
+            QVERIFY(db.spoilReceipt(unreadablefigures::firstHeld(backend)));
+            const QStringList found = billfigures::unreadableBills(db.rado(), scope);
+            db.restoreReceipt();
+            QCOMPARE(found, named ? QStringList{db.receiptName} : QStringList());
+        }
+    }
+
     // Every report and stock window of the menu: with its figures numbers it runs as before;
     // with a figure of each bill that is not a finite number it shows no row and names bills
     // it reads. PostgreSQL keeps only a NaN, and refuses the other kinds.
@@ -251,7 +303,8 @@ private slots:
                 const QRegularExpressionMatch m = countMessage.match(figureTexts.first());
                 QVERIFY2(m.hasMatch(), qPrintable(windowClass));
                 for (const QString &number : m.captured(1).split(QStringLiteral("、")))
-                    QVERIFY2(db.numbers.contains(number), qPrintable(windowClass));
+                    QVERIFY2(db.numbers.contains(number) || number == db.receiptName,
+                             qPrintable(windowClass + number));
                 QVERIFY2(shown->rows() == 0, qPrintable(windowClass));
                 covered << windowClass;
             }
@@ -259,15 +312,19 @@ private slots:
         runAll(false);
         for (int i = 0; i < int(std::size(kinds)); ++i)
             QCOMPARE(db.spoil(i, k), unreadablefigures::held(backend, k));
+        QCOMPARE(db.spoilReceipt(k), unreadablefigures::held(backend, k));
         if (!unreadablefigures::held(backend, k))
             return;
         runAll(true);
         for (int i = 0; i < int(std::size(kinds)); ++i)
             db.restore(i);
-        // The stock and bill reports and the current stock windows are among them.
-        for (const char *report :
-             {"TKHFlmxz", "TFormFlddzd", "TCljchzb", "TFormzchzb", "TCKcljcmx", "TCKHzbCZMXZ",
-              "TFormCltphzb", "TFormGmclhzb", "TClkc", "TinputClmc", "TFormclggfbhzb"})
+        db.restoreReceipt();
+        // The stock and bill reports, the current stock windows and the receipts' detail are
+        // among them (the receipts' list and summary, windows of the accounts, have their test
+        // there).
+        for (const char *report : {"TKHFlmxz", "TFormFlddzd", "TCljchzb", "TFormzchzb", "TCKcljcmx",
+                                   "TCKHzbCZMXZ", "TFormCltphzb", "TFormGmclhzb", "TClkc",
+                                   "TinputClmc", "TFormclggfbhzb", "TFormKHSfkmxz"})
             QVERIFY2(covered.contains(QLatin1String(report)), report);
     }
 };

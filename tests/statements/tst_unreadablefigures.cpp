@@ -1,5 +1,6 @@
 #include "billfigures.h"
 #include "companysettings.h"
+#include "decimaltext.h"
 #include "finalsettlementwindow.h"
 #include "htzfjs.h"
 #include "memtable.h"
@@ -18,43 +19,90 @@
 namespace
 {
 
-// A figure of one bill of the contract, in one row of its table: the header, or a line.
+// The lease-out contract with a suspension of tubes from 5 to 10 March, booked on the 10th,
+// and a deposit received on 2 March besides its bills and its suspension booked on 31 March
+// without a period: every kind of figure a statement sums.
+struct FigureFixture : StatementFixture {
+    explicit FigureFixture(TestServer::Backend backend) : StatementFixture(backend)
+    {
+        const int suspension =
+            company.insert(QStringLiteral("ptdzz"), {{"ht_bh", lease.ht_bh},
+                                                     {"rq", QDate(2024, 3, 10)},
+                                                     {"kssj", QDate(2024, 3, 5)},
+                                                     {"jssj", QDate(2024, 3, 10)},
+                                                     {"ptsfbl", 1},
+                                                     {"kpr", QStringLiteral("张会计")}});
+        company.insert(
+            QStringLiteral("ptdmxz"),
+            {{"dj_bh", suspension}, {"cl_bh", lease.tube}, {"ptfy", decimalValue("-12.5")}});
+        company.insert(QStringLiteral("jf"), {{"ht_bh", lease.ht_bh},
+                                              {"jfrq", QDate(2024, 3, 2)},
+                                              {"fy_lx", 2},
+                                              {"szfs", 1},
+                                              {"sffs", 1},
+                                              {"qr", 0},
+                                              {"fy", decimalValue("1000")}});
+    }
+};
+
+// A figure of the contract in one row of its table: a bill's header or line, a suspension's
+// line, a receipt.
 struct Spoiled {
     const char *name;
-    const char *header;
-    const char *number;
     const char *table;
     const char *key; // of the row of `table`
     const char *figure;
+    // The contract's (`:h`) rows of `table` holding the figure: key, figure and the number of
+    // the bill, first the one spoiled.
+    const char *rows;
+    // How the operator is told which one it is where it has no number of its own.
+    const char *named = nullptr;
+    bool receipt = false; // read only where the receipts are credited
 };
 
 const Spoiled spoiledFigures[] = {
-    {"发料数量", "fldzz", "fldzbh", "fldmxz", "bh", "sl"},
-    {"收料运费", "sldzz", "sldbh", "sldzz", "dj_bh", "yf"},
+    {"发料数量", "fldmxz", "bh", "sl",
+     "select t.bh,t.sl,h.fldzbh from fldzz h,fldmxz t where h.dj_bh=t.dj_bh and h.ht_bh=:h "
+     "order by h.dj_bh,t.bh"},
+    {"收料运费", "sldzz", "dj_bh", "yf",
+     "select dj_bh,yf,sldbh from sldzz where ht_bh=:h order by dj_bh"},
+    {"报停费", "ptdmxz", "dj_bh", "ptfy",
+     "select m.dj_bh,m.ptfy from ptdzz z,ptdmxz m where z.dj_bh=m.dj_bh and z.ht_bh=:h "
+     "and z.kssj is not null",
+     "合同HT2024-031的报停（2024-03-10记帐，24/03/05 - 24/03/10）"},
+    {"无起止日期的报停费", "ptdmxz", "dj_bh", "ptfy",
+     "select m.dj_bh,m.ptfy from ptdzz z,ptdmxz m where z.dj_bh=m.dj_bh and z.ht_bh=:h "
+     "and z.kssj is null",
+     "合同HT2024-031的报停（2024-03-31记帐）"},
+    {"收款金额", "jf", "jf_bh", "fy", "select jf_bh,fy from jf where ht_bh=:h order by jf_bh",
+     "合同HT2024-031的押金收付款（2024-03-02）", true},
 };
 
-// The row of the figure: the contract's first bill of the kind with a row in the table.
+// The statements that credit the contract's receipts: the monthly nettings and the statements
+// by material name, with their arrears.
+const QStringList creditReceipts{"TFormzfqdJ",  "TFormzfqdK",  "TFormzfqdJJ",
+                                 "TFormZfqdCb", "TFormZfqdCC", "TFormZfqdCD"};
+
+// The row of the figure: the contract's first with one.
 struct Place {
     qint64 key = 0;
     QVariant figure; // as it stood
-    QString number;  // of the bill
+    QString number;  // of the bill, or how it is named
 };
 
 Place placeOf(StatementFixture &f, const Spoiled &s)
 {
-    const ResultSet r = f.db.rado().query(
-        QStringLiteral("select t.%1,t.%2,h.%3 from %4 h,%5 t where h.dj_bh=t.dj_bh and "
-                       "h.ht_bh=:h order by h.dj_bh,t.%1")
-            .arg(QLatin1String(s.key), QLatin1String(s.figure), QLatin1String(s.number),
-                 QLatin1String(s.header), QLatin1String(s.table)),
-        {{"h", f.lease.ht_bh}});
-    return {r.rows[0][0].toLongLong(), r.rows[0][1], rentvalues::textOf(r.rows[0][2]).trimmed()};
+    const ResultSet r = f.db.rado().query(QString::fromUtf8(s.rows), {{"h", f.lease.ht_bh}});
+    return {r.rows[0][0].toLongLong(), r.rows[0][1],
+            s.named ? QString::fromUtf8(s.named) : rentvalues::textOf(r.rows[0][2]).trimmed()};
 }
 
-// Every statement engine of the windows stops with `message` before any row or total.
-void enginesTell(StatementFixture &f, const QString &message)
+// Every statement engine of the windows that reads the figure stops with `message` before any
+// row or total; the others work out their statements unmoved.
+void enginesTell(StatementFixture &f, const Spoiled &s, const QString &message)
 {
     for (const StatementWindowSpec &spec : statementWindows()) {
+        const bool reads = !s.receipt || creditReceipts.contains(spec.windowClass);
         StatementEngineParts parts = spec.engine(f.db.rado(), CompanySettings{});
         VoiceRecorder voice;
         parts.engine->setVoice(voice);
@@ -62,41 +110,55 @@ void enginesTell(StatementFixture &f, const QString &message)
         parts.engine->SetStartDate(rentscenario::start);
         parts.engine->SetEndDate(rentscenario::end);
         parts.engine->Calculate();
-        QVERIFY2(voice.texts() == QStringList{message}, qPrintable(spec.windowClass));
         CopiedRows rows;
         parts.engine->CopyResultTo(rows);
+        if (!reads) {
+            QVERIFY2(voice.texts().isEmpty(), qPrintable(spec.windowClass));
+            QVERIFY2(!rows.rows.isEmpty(), qPrintable(spec.windowClass));
+            continue;
+        }
+        QVERIFY2(voice.texts() == QStringList{message}, qPrintable(spec.windowClass));
         QVERIFY2(rows.rows.isEmpty(), qPrintable(spec.windowClass));
         QCOMPARE(parts.engine->rentTotal(), Decimal());
     }
 }
 
-// The ledger of the settlement centre and the fee reports throws the same words.
-void ledgerTells(StatementFixture &f, const QString &message)
+// The ledger of the settlement centre and the fee reports throws the same words: where its
+// months are walked against the receipts for every figure, without them for all but the
+// receipts'.
+void ledgerTells(StatementFixture &f, const Spoiled &s, const QString &message)
 {
-    THtzfjs ledger(f.db.rado(), 0);
-    QVERIFY(ledger.LoadContract(f.lease.ht_bh));
-    ledger.SetDetailOptions(true, false);
-    ledger.SetPeriod(rentscenario::start, rentscenario::end);
-    try {
-        ledger.Calculate();
-        QFAIL("the ledger summed a figure that is not a number");
-    } catch (const OperatorError &e) {
-        QCOMPARE(e.message(), message);
+    for (const bool withReceipts : {true, false}) {
+        THtzfjs ledger(f.db.rado(), 0);
+        QVERIFY(ledger.LoadContract(f.lease.ht_bh));
+        ledger.SetDetailOptions(true, false);
+        ledger.SetReadsReceipts(withReceipts);
+        ledger.SetPeriod(rentscenario::start, rentscenario::end);
+        if (s.receipt && !withReceipts) {
+            ledger.Calculate();
+            continue;
+        }
+        try {
+            ledger.Calculate();
+            QFAIL("the ledger summed a figure that is not a number");
+        } catch (const OperatorError &e) {
+            QCOMPARE(e.message(), message);
+        }
     }
 }
 
 } // namespace
 
-// A figure of a bill that is not a finite number (a text, a blank, an infinity or a NaN written
-// into the database by hand) stops every statement of the contract, the fee ledger and the
-// final settlement with a message naming the bill, instead of a total of the figures that could
-// be read.
+// A figure of a bill, a suspension or a receipt that is not a finite number (a text, a blank,
+// an infinity or a NaN written into the database by hand) stops every statement of the
+// contract that sums it, the fee ledger and the final settlement with a message naming the
+// bill, instead of a total of the figures that could be read.
 class TestUnreadableFigures : public QObject
 {
     Q_OBJECT
 
     // One contract per backend, each figure put back after its case.
-    ServersByBackend<StatementFixture> fixtures;
+    ServersByBackend<FigureFixture> fixtures;
 
 private slots:
     void statementsName_data()
@@ -117,10 +179,12 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         QFETCH(int, kind);
         QFETCH(int, spoiled);
-        StatementFixture &f = fixtures.of(backend);
+        FigureFixture &f = fixtures.of(backend);
         const Spoiled &s = spoiledFigures[spoiled];
         const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
-        QVERIFY(billfigures::unreadableBills(f.db.rado(), f.lease.ht_bh).isEmpty());
+        // Every figure of the contract, receipts too.
+        const billfigures::Scope everything{billfigures::rentTables(true), f.lease.ht_bh, 0};
+        QVERIFY(billfigures::unreadableBills(f.db.rado(), everything).isEmpty());
         const Place place = placeOf(f, s);
         // Put back however the case ends, so that a failed one leaves the next readable figures.
         const auto putBack = qScopeGuard([&] {
@@ -151,10 +215,13 @@ private slots:
         QCOMPARE(held, unreadablefigures::held(backend, k));
         if (held) {
             const QString message = billfigures::unreadableMessage({place.number});
-            QCOMPARE(billfigures::unreadableBills(f.db.rado(), f.lease.ht_bh),
+            QCOMPARE(billfigures::unreadableBills(f.db.rado(), everything),
                      QStringList{place.number});
-            enginesTell(f, message);
-            ledgerTells(f, message);
+            // The plain rent statements' check leaves the receipts to those that credit them.
+            QCOMPARE(billfigures::unreadableBills(f.db.rado(), f.lease.ht_bh),
+                     s.receipt ? QStringList() : QStringList{place.number});
+            enginesTell(f, s, message);
+            ledgerTells(f, s, message);
             settlement.SettleClick();
             QCOMPARE(shown.texts, QStringList{message});
             // Nothing of the statement shown before stays to print or save.

@@ -31,6 +31,15 @@ inline bool held(TestServer::Backend backend, const Kind &kind)
     return backend == TestServer::Backend::Sqlite || QByteArray(kind.name) == "NaN";
 }
 
+// The first kind the backend keeps: a text on SQLite, NaN on PostgreSQL.
+inline const Kind &firstHeld(TestServer::Backend backend)
+{
+    for (const Kind &kind : kinds)
+        if (held(backend, kind))
+            return kind;
+    return kinds[0];
+}
+
 // The "backend" and "kind" columns of a data-driven test: one row per backend of this run and
 // kind.
 inline void addRows()
