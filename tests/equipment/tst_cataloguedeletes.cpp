@@ -10,6 +10,7 @@
 #include "directconnection.h"
 #include "equipmentfixture.h"
 #include "fieldvalue.h"
+#include "freightbill.h"
 #include "labourcontract.h"
 #include "leasecontract.h"
 #include "lockwatch.h"
@@ -46,7 +47,8 @@ struct NamedCatalogue {
     // The record saved naming row `row`, in `program`, telling `voice`; whether it was stored.
     bool (*save)(Program &program, int row, VoiceRecorder &voice);
     const char *named;   // records naming row :r
-    const char *deleted; // what the save says of a row deleted since it was picked
+    const char *deleted; // what the save says of a row deleted since it was picked; null: a
+                         // name given after the row went names none
     // The catalogue window's delete of row `row`, as the operator presses it and says yes to
     // its questions; what the window said besides them.
     QStringList (*remove)(Tdata &data, int row);
@@ -305,6 +307,29 @@ bool driverRewardSaved(Program &program, int row, VoiceRecorder &voice)
     return rewardSaved(program, 2, row, voice);
 }
 
+// A trip of 120 by the vehicle of plate `row` (the plate of the rows added here is their key),
+// the plate given in a window whose vehicle list holds it.
+bool tripSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    FreightBill trip(program);
+    trip.setVoice(voice);
+    trip.setValue("cph", QString::number(row));
+    trip.setValue("yf", QStringLiteral("120"));
+    return trip.save();
+}
+
+// A vehicle whose plate is its key, so a trip's plate is known after the vehicle is gone.
+int vehicleByKey(EquipmentData &d, const QString &name)
+{
+    const int key =
+        d.rado()
+            .exec(QStringLiteral("insert into yscl(cz,cph,cdw) values('钱进',:n,5)"), {{"n", name}})
+            .newId.toInt();
+    d.rado().exec(QStringLiteral("update yscl set cph=:p where cl_bh=:k"),
+                  {{"p", QString::number(key)}, {"k", key}});
+    return key;
+}
+
 QStringList removedInWindow(const std::function<void()> &remove)
 {
     ShownMessages boxes;
@@ -514,6 +539,11 @@ const NamedCatalogue namedRows[] = {
      "select count(*) from fkd where fklx=2 and fk_id=:r",
      "对不起，你选择的驾驶员已经被删除，不能保存！", vehicleRemoved, "该车辆已经被使用，不能删除。",
      "fkd"},
+    // The trip names its vehicle by plate: a plate given after the vehicle went is one typed by
+    // hand, which names none (the refusal of one picked while listed is the window test's).
+    {"freight trip's vehicle", "select count(*) from yscl where cl_bh=:r", nullptr, tripSaved,
+     "select count(*) from nbys where cph=cast(:r as varchar(50))", nullptr, vehicleRemoved,
+     "该车辆已经被使用，不能删除。", "nbys", vehicleByKey},
     {"equipment contract's model", "select count(*) from clmc where cl_bh=:r", nullptr,
      modelContractSaved, "select count(*) from zfbz where cl_bh=:r",
      "对不起，你选择的设备型号已经被删除，不能保存！", modelRemoved,
@@ -574,7 +604,14 @@ void TestCatalogueDeletes::deletedRowStopsTheSave()
     QCOMPARE(c.remove(*d.data, row), QStringList());
     QCOMPARE(d.count(QString::fromUtf8(c.kept), {{"r", row}}), 0);
     VoiceRecorder voice;
-    QVERIFY(!c.save(program, row, voice));
+    const bool saved = c.save(program, row, voice);
+    if (!c.deleted) {
+        // Given after the row went, the name is no pick: the record is stored as typed.
+        QVERIFY2(saved, qPrintable(voice.texts().join(u'|')));
+        QCOMPARE(d.count(QString::fromUtf8(c.named), {{"r", row}}), 1);
+        return;
+    }
+    QVERIFY(!saved);
     QCOMPARE(voice.texts(), QStringList{QString::fromUtf8(c.deleted)});
     QCOMPARE(d.count(QString::fromUtf8(c.named), {{"r", row}}), 0);
 }
