@@ -40,16 +40,18 @@ Row rowOf(Catalogue catalogue)
     return describedOf(catalogue).row;
 }
 
-QString deleted(Catalogue catalogue)
+QString deleted(Catalogue catalogue, const QString &shown)
 {
-    return QStringLiteral("对不起，你选择的%1已经被删除，不能保存！")
-        .arg(QString::fromUtf16(describedOf(catalogue).picked));
+    return documentheader::deletedPick(QString::fromUtf16(describedOf(catalogue).picked), shown);
 }
 
-Takes &Takes::add(Catalogue catalogue, qint64 key)
+Takes &Takes::add(Catalogue catalogue, qint64 key, const QString &shown)
 {
-    if (key > 0)
-        m_rows.emplace(catalogue, key);
+    if (key <= 0)
+        return *this;
+    QString &name = m_rows[{catalogue, key}];
+    if (name.isEmpty())
+        name = shown.trimmed();
     return *this;
 }
 
@@ -63,7 +65,7 @@ Takes &Takes::addUnitsNamed(RemoteConnection &db, const QString &name)
             fieldvalue::toInteger(units.value(i, QStringLiteral("is_delete"))) != 0;
         if (deleted && i > 0)
             break;
-        add(Catalogue::Unit, fieldvalue::toInteger(units.value(i, QStringLiteral("bh"))));
+        add(Catalogue::Unit, fieldvalue::toInteger(units.value(i, QStringLiteral("bh"))), name);
     }
     return *this;
 }
@@ -75,12 +77,13 @@ void Takes::take(RemoteConnection &db) const
 
 void Takes::take(const std::function<ExecResult(const BoundStatement &)> &exec) const
 {
-    for (const auto &[catalogue, key] : m_rows) {
+    for (const auto &[row, shown] : m_rows) {
+        const auto &[catalogue, key] = row;
         const Described &d = describedOf(catalogue);
         documentheader::requireTaken(
             exec(documentheader::take(QLatin1String(d.row.table), QLatin1String(d.row.key), key,
                                       QLatin1String(d.row.takenColumn), QLatin1String(d.live))),
-            deleted(catalogue));
+            deleted(catalogue, shown));
     }
 }
 

@@ -17,8 +17,9 @@
 // receipt's payment method, an expense's type, a reward's person, vehicle or team, a salary
 // bill's person, a trip's vehicle by its plate) is taken by its save: another operator deletes it
 // after it was picked, and the save is refused naming it as the window showed it, nothing is
-// stored, the pick is cleared and the window's list no longer offers it. The rows come from the windows the menu opens and the
-// rows their documents name, so a new named row is a case without anyone adding it.
+// stored, the pick is cleared and the window's list no longer offers it. The rows come from the
+// windows the menu opens and the rows their documents name, so a new named row is a case without
+// anyone adding it.
 
 namespace
 {
