@@ -87,20 +87,22 @@ void Takes::take(const std::function<ExecResult(const BoundStatement &)> &exec) 
     }
 }
 
-void takeNamedBy(RemoteConnection &db, Catalogue catalogue, const QVariantMap &values)
+void takeNamedBy(RemoteConnection &db, Catalogue catalogue, const QVariantMap &values,
+                 const std::function<QString(const QString &field)> &shown)
 {
     static const struct {
         Catalogue by;
         const char *column;
         Catalogue named;
+        const char *shownIn; // the lookup field the window shows it in
     } names[] = {
-        {Catalogue::Material, "fldw", Catalogue::Unit},
-        {Catalogue::Material, "jsdw", Catalogue::Unit},
-        {Catalogue::Specification, "cl_bh", Catalogue::Material},
-        {Catalogue::ChargeType, "zflb_bh", Catalogue::ChargeCategory},
-        {Catalogue::PriceStandard, "lx_bh", Catalogue::ChargeType},
-        {Catalogue::PriceStandard, "cl_bh", Catalogue::Material},
-        {Catalogue::PriceStandard, "dw_bh", Catalogue::Unit},
+        {Catalogue::Material, "fldw", Catalogue::Unit, nullptr},
+        {Catalogue::Material, "jsdw", Catalogue::Unit, nullptr},
+        {Catalogue::Specification, "cl_bh", Catalogue::Material, "F_clmc"},
+        {Catalogue::ChargeType, "zflb_bh", Catalogue::ChargeCategory, "F_lbmc"},
+        {Catalogue::PriceStandard, "lx_bh", Catalogue::ChargeType, "F_xlmc"},
+        {Catalogue::PriceStandard, "cl_bh", Catalogue::Material, "F_clmc"},
+        {Catalogue::PriceStandard, "dw_bh", Catalogue::Unit, "F_dw"},
     };
     Takes takes;
     for (const auto &n : names) {
@@ -111,7 +113,8 @@ void takeNamedBy(RemoteConnection &db, Catalogue catalogue, const QVariantMap &v
         if (catalogue == Catalogue::Material)
             takes.addUnitsNamed(db, value.toString());
         else
-            takes.add(n.named, value.toLongLong());
+            takes.add(n.named, value.toLongLong(),
+                      shown && n.shownIn ? shown(QLatin1String(n.shownIn)) : QString());
     }
     takes.take(db);
 }

@@ -66,7 +66,9 @@ private:
 // Inside the save of a row of `catalogue` holding `values`, before it writes the row: takes the
 // catalogue rows the row names (a material its units by name, a specification its material, a
 // charge type its category, a loss price standard its type, material and unit), refusing as
-// Takes::take() does.
-void takeNamedBy(RemoteConnection &db, Catalogue catalogue, const QVariantMap &values);
+// Takes::take() does; `shown` gives the text of a field of the window's row (a lookup naming what
+// the row names), for the refusal.
+void takeNamedBy(RemoteConnection &db, Catalogue catalogue, const QVariantMap &values,
+                 const std::function<QString(const QString &field)> &shown = {});
 
 } // namespace namedcatalogues

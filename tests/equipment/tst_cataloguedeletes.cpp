@@ -399,6 +399,32 @@ Picked unitPickedInWindow(Program &program, int row, const std::function<void()>
     return picked;
 }
 
+// A new specification of material `row`, picked from the materials window's list of names.
+Picked materialPickedInWindow(Program &program, int row, const std::function<void()> &removed)
+{
+    TFormWzflgl window(program);
+    window.setCurrentPage(TFormWzflgl::SpecificationsPage);
+    Picked picked;
+    const auto offered = [&] {
+        return window.ADO_clmc_list.locate(QStringLiteral("cl_bh"), {row});
+    };
+    picked.offeredBefore = offered();
+    picked.shown = window.ADO_clmc_list.fieldByName(QStringLiteral("clmc"))->asString();
+    EditableQuery &specifications = window.ADO_clgg;
+    specifications.append();
+    const QVariantMap values{{"cl_bh", row}, {"clgg", "临时规格"}, {"cs", 1}, {"zl", 1}};
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        specifications.fieldByName(it.key())->setValue(it.value());
+    removed();
+    const ShownMessages boxes;
+    picked.saved = window.guarded([&] { specifications.post(); });
+    picked.said = boxes.texts;
+    // The window reads its list once the refused post is over.
+    picked.offeredAfter = !QTest::qWaitFor([&] { return !offered(); }, 5000);
+    specifications.cancel();
+    return picked;
+}
+
 QStringList removedInWindow(const std::function<void()> &remove)
 {
     ShownMessages boxes;
@@ -559,7 +585,7 @@ const NamedCatalogue namedRows[] = {
      "insert into clmc(clmc,jsdw,fldw,rzj,cljz,is_delete,sbht) values(:n,'件','件',1,1,0,1)",
      specificationSaved, "select count(*) from clbz where cl_bh=:r",
      "对不起，你选择的材料已经被删除，不能保存！", materialRemoved, "该材料已经被使用，不能删除。",
-     "clbz"},
+     "clbz", nullptr, materialPickedInWindow},
     {"material's unit", "select count(*) from dw where bh=:r and is_delete=0",
      "insert into dw(dwmc,is_delete) values(:n,0)", materialSaved,
      "select count(*) from clmc where fldw=(select dwmc from dw where bh=:r)",
