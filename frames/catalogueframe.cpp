@@ -111,6 +111,14 @@ void CatalogueFrame::setTake(const DataSet &rows,
         save->setTake(std::move(take), std::move(gone));
 }
 
+std::function<QString(const QString &field)> CatalogueFrame::shownIn(const DataSet &rows)
+{
+    return [&rows](const QString &field) {
+        const Field *f = rows.findField(field);
+        return f ? f->asString().trimmed() : QString();
+    };
+}
+
 TQLDBLookupComboBox *CatalogueFrame::addLookupCombo(int page, const QString &field,
                                                     const QString &listFields, int dropDownRows,
                                                     int dropDownWidth)

@@ -44,6 +44,9 @@ public:
     // `gone` is told after such a refusal, for the window to read what it picks from again.
     void setTake(const DataSet &rows, std::function<void(const QVariantMap &values)> take,
                  std::function<void()> gone = {});
+    // The text the current row of `rows` shows in a field (empty where it has none), for a take
+    // to name what the row names as the window shows it.
+    static std::function<QString(const QString &field)> shownIn(const DataSet &rows);
     // A lookup field of a page edited through a combo box that searches as the operator
     // types and offers only the set-to-empty button; `listFields` are the list's columns,
     // its key first and then the one shown and searched.

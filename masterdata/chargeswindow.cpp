@@ -88,7 +88,7 @@ TFormXlbzflgl::TFormXlbzflgl(Tdata &data, QWidget *parent)
             catalogueuse::refuseWhileNamed(*db, p.catalogue, key, QString::fromUtf16(p.inUse));
         });
         setTake(*p.rows, [db = &db, p](const QVariantMap &values) {
-            namedcatalogues::takeNamedBy(*db, p.catalogue, values);
+            namedcatalogues::takeNamedBy(*db, p.catalogue, values, shownIn(*p.rows));
         });
     }
     const QStringList rules(catalogues::chargeFillRules().begin(),

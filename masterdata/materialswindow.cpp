@@ -52,8 +52,8 @@ TFormWzflgl::TFormWzflgl(Tdata &data, QWidget *parent)
         [this] { QTimer::singleShot(0, this, [this] { readUnitPickLists(); }); });
     setTake(
         ADO_clgg,
-        [&db](const QVariantMap &values) {
-            namedcatalogues::takeNamedBy(db, Catalogue::Specification, values);
+        [this, &db](const QVariantMap &values) {
+            namedcatalogues::takeNamedBy(db, Catalogue::Specification, values, shownIn(ADO_clgg));
         },
         [this] { QTimer::singleShot(0, this, [this] { catalogues::reopen(ADO_clmc_list); }); });
     setRemovalCheck(ADO_clmc, [&db](const QVariant &key) {

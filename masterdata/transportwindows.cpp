@@ -8,6 +8,7 @@
 #include "printbutton.h"
 #include "printedtemplates.h"
 #include "tdata.h"
+#include "vehicleplates.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
@@ -38,7 +39,8 @@ const TransportList Vehicles{catalogues::vehicles,
                              printedtemplates::Vehicles,
                              u"车辆信息保存成功！",
                              &Tdata::ADO_Cl,
-                             &refuseVehicleInUse};
+                             &refuseVehicleInUse,
+                             &vehicleplates::refuseTaken};
 
 bool editing(const DataSet &rows)
 {
@@ -65,6 +67,10 @@ TransportListWindow::TransportListWindow(Tdata &data, const TransportList &list,
         throw DataSetError();
     });
     addPage(QString(), ADOQuery, table, dgEnterToTab | dgAllowInsert | dgAutoWidth);
+    if (list.saveCheck)
+        setTake(ADOQuery, [this, check = list.saveCheck](const QVariantMap &values) {
+            check(m_data.RADO(), values);
+        });
     if (list.removalCheck)
         setRemovalCheck(ADOQuery, [this, check = list.removalCheck](const QVariant &key) {
             check(m_data.RADO(), key);

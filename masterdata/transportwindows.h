@@ -19,6 +19,9 @@ struct TransportList {
     Query &(Tdata::*sharedList)();
     // Inside a row's delete: refuses (SaveRefused) while records name the row; null: none do.
     void (*removalCheck)(RemoteConnection &db, const QVariant &key) = nullptr;
+    // Inside a row's save, before it writes: refuses (SaveRefused) a row the list cannot hold
+    // beside its others; null: every row goes.
+    void (*saveCheck)(RemoteConnection &db, const QVariantMap &values) = nullptr;
 };
 
 // The grid of a short list of the internal transport with its buttons: add, delete, save,

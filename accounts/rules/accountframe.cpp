@@ -53,6 +53,16 @@ AccountFrame::AccountFrame(DataModule &data, const AccountDocument &document)
                                    QLatin1String(document.keyParam)));
     // However the empty document is first edited: a keystroke in any field or a pick.
     m_header.events().newRecord.add([this](DataSet &row) { startRow(row); });
+    // A name given is looked up in the list as it is then, before anyone deletes what it names.
+    m_header.events().fieldChanged.add([this](DataSet &, Field &field) {
+        for (const NamedRow &row : m_document.namedRows) {
+            if (!row.byName ||
+                field.name().compare(QLatin1String(row.column), Qt::CaseInsensitive) != 0)
+                continue;
+            m_pickLists.remove(QByteArray(row.column));
+            pickList(row.column);
+        }
+    });
 }
 
 void AccountFrame::startRow(DataSet &row)
@@ -174,16 +184,26 @@ void AccountFrame::writeDocument(int &id)
 void AccountFrame::takeNamedRows()
 {
     for (const NamedRow &row : m_document.namedRows) {
-        const qint64 named = value(row.column).toLongLong();
-        if (named <= 0 || (row.kindColumn && value(row.kindColumn).toInt() != row.kind))
+        const QVariant named = value(row.column);
+        if ((row.byName ? named.toString().isEmpty() : named.toLongLong() <= 0) ||
+            (row.kindColumn && value(row.kindColumn).toInt() != row.kind))
             continue;
         const QString deleted =
             documentheader::deletedPick(QString::fromUtf8(row.named), pickedName(row));
         takePicked(row.column, [&] {
-            documentheader::take(m_data.RADO(), QLatin1String(row.table), QLatin1String(row.key),
-                                 named, QLatin1String(row.takenColumn), deleted);
+            const bool taken =
+                documentheader::takeIfStored(m_data.RADO(), QLatin1String(row.table),
+                                             QLatin1String(row.byName ? row.byName : row.key),
+                                             named, QLatin1String(row.takenColumn));
+            if (!taken && (!row.byName || offersName(row)))
+                throw SaveRefused(deleted);
         });
     }
+}
+
+bool AccountFrame::offersName(const NamedRow &row)
+{
+    return pickList(row.column).names.contains(value(row.column).toString());
 }
 
 const PickList &AccountFrame::pickList(const char *column)
@@ -200,6 +220,8 @@ const PickList &AccountFrame::pickList(const char *column)
 
 QString AccountFrame::pickedName(const NamedRow &row)
 {
+    if (row.byName)
+        return offersName(row) ? value(row.column).toString() : QString();
     const PickList &list = pickList(row.column);
     return list.names.value(list.keys.indexOf(value(row.column).toInt()));
 }

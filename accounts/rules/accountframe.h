@@ -36,7 +36,10 @@ struct RequiredField {
 // before anything is written, in words naming what was picked (`named`) and the name the window
 // showed for it. `list` reads the rows the window offers for the pick (null: picked elsewhere,
 // as a device through its picker); a row named only by documents of one kind (a reward's role
-// object, by its role) names it while `kindColumn` holds `kind`.
+// object, by its role) names it while `kindColumn` holds `kind`. A document that keeps the row's
+// name instead of its key (a trip its vehicle's plate) gives the row's column of that name as
+// `byName`: it takes every row bearing the name, and a name no row bears is refused only where
+// the window's list offered it when it was given; one typed that the list never held names none.
 struct NamedRow {
     const char *column;
     const char *table;
@@ -46,6 +49,7 @@ struct NamedRow {
     PickList (*list)(RemoteConnection &db) = nullptr;
     const char *kindColumn = nullptr;
     int kind = 0;
+    const char *byName = nullptr;
 };
 
 // One kind of document of the internal accounts, as a row of data: its table, how a new one
@@ -124,7 +128,8 @@ public:
     void setValue(const char *column, const QVariant &value);
 
     // The rows offered for the pick of `column`, a named row's with a `list`; read on first
-    // use and again once a save found the picked one deleted.
+    // use, again once a save found the picked one deleted, and, for a row named by name, each
+    // time the operator gives the name, so it holds what the name was picked from.
     const PickList &pickList(const char *column);
     // Told once a refused pick was cleared and the lists read again, for the window to offer
     // them anew.
@@ -170,6 +175,8 @@ private:
     void deleteDocument(int id) final;
     void startRow(DataSet &row);
     void takeNamedRows();
+    // Whether the window's list of `row` offers the name the document holds.
+    bool offersName(const NamedRow &row);
     void rolledBack() final;
 
     const AccountDocument &m_document;

@@ -6,6 +6,17 @@
 #include "field.h"
 #include "findermembers.h"
 
+namespace
+{
+
+// The vehicles the picker offers, by plate.
+PickList vehicles(RemoteConnection &db)
+{
+    return pickListOf(db, QStringLiteral("select cl_bh,cph from yscl order by cz,cph"));
+}
+
+} // namespace
+
 const AccountDocument &FreightBill::document()
 {
     static const AccountDocument trips{
@@ -24,6 +35,15 @@ const AccountDocument &FreightBill::document()
                   {"ysmdd", ParamType::Text},
                   {"cph", ParamType::Text}},
         .required = {{"djbh", "单据编号"}, {"cph", "车牌号"}, {"rq", "日期"}, {"yf", "运费"}},
+        // The trip keeps its vehicle's plate; a vehicle deleted since it was picked stops the
+        // save by its plate, a plate of no vehicle (a hired one, typed) names none.
+        .namedRows = {{.column = "cph",
+                       .table = "yscl",
+                       .key = "cl_bh",
+                       .takenColumn = "cph",
+                       .named = "车辆",
+                       .list = &vehicles,
+                       .byName = "cph"}},
         .hasModify = true,
         .editRight = editright::Flag::Bill,
         .asksBeforeRemove = true,

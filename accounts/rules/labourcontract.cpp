@@ -397,8 +397,8 @@ void LabourContract::writeDetails(int id)
     namedcatalogues::Takes named;
     for (int i = 0; i < m_lines.recordCount(); ++i) {
         DataSet::RecordScope scope(m_lines, i);
-        named.add(Catalogue::Unit, integerOf(m_lines, "dw_bh"))
-            .add(Catalogue::Material, integerOf(m_lines, "cl_bh"))
+        named.add(Catalogue::Unit, integerOf(m_lines, "dw_bh"), textOf(m_lines, "F_dwmc"))
+            .add(Catalogue::Material, integerOf(m_lines, "cl_bh"), textOf(m_lines, "F_clmc"))
             .add(Catalogue::Specification, integerOf(m_lines, "clgg_bh"));
     }
     named.take(rado);

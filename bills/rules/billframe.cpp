@@ -573,11 +573,14 @@ void BillFrame::takeCatalogues()
 {
     using namedcatalogues::Catalogue;
     namedcatalogues::Takes takes;
-    takes.add(Catalogue::Warehouse, m_header.fieldByName(QStringLiteral("ck_bh"))->asInteger());
+    // Each named as the window shows it, from the lists it picks from.
+    takes.add(Catalogue::Warehouse, m_header.fieldByName(QStringLiteral("ck_bh"))->asInteger(),
+              m_header.fieldByName(QStringLiteral("F_Ck_mc"))->asString());
     for (int i = 0; i < m_lines.recordCount(); ++i) {
         DataSet::RecordScope line(m_lines, i);
         takes.add(Catalogue::Specification,
-                  m_lines.fieldByName(QStringLiteral("clgg_bh"))->asInteger());
+                  m_lines.fieldByName(QStringLiteral("clgg_bh"))->asInteger(),
+                  m_lines.fieldByName(QStringLiteral("F_clgg"))->asString());
     }
     addNamedRows(takes);
     takes.take(m_data.RADO());

@@ -31,8 +31,14 @@ void FeeBill::addNamedRows(namedcatalogues::Takes &takes)
 {
     for (int row = 0; row < m_lines.recordCount(); ++row) {
         DataSet::RecordScope scope(m_lines, row);
-        for (const Fee &fee : m_fees.feesOfRow(m_lines))
-            takes.add(namedcatalogues::Catalogue::ChargeType, fee.typeId);
+        for (const Fee &fee : m_fees.feesOfRow(m_lines)) {
+            // Named as its column is headed.
+            QString shown;
+            for (const ChargeType &type : m_fees.types())
+                if (type.id == fee.typeId)
+                    shown = type.name;
+            takes.add(namedcatalogues::Catalogue::ChargeType, fee.typeId, shown);
+        }
     }
 }
 

@@ -82,11 +82,13 @@ QString CatalogueSave::refusalOf(const EditableQuery::RowWrite &row, const QStri
     return QStringLiteral("%1：%2").arg(m_rowName(row.values), message);
 }
 
-QVariantMap CatalogueSave::takenBy(const EditableQuery::RowWrite &row) const
+QVariantMap CatalogueSave::takenBy(const EditableQuery::RowWrite &row, int id) const
 {
     QVariantMap values = row.values;
     if (row.key.isValid())
         values.insert(m_rows.keyField(), row.key);
+    else if (id != 0)
+        values.insert(m_rows.keyField(), id); // a new row an earlier, unanswered try stored
     return values;
 }
 
@@ -99,13 +101,13 @@ QVariant CatalogueSave::save(const EditableQuery::RowWrite &row)
         .table = m_rows.updateTable(),
         .key = m_rows.keyField(),
         .take =
-            [this, &row, &outcome, &told](int) {
+            [this, &row, &outcome, &told](int id) {
                 outcome = {};
                 if (m_take)
                     outcome.refusedAsSave(
                         [&] {
                             try {
-                                m_take(takenBy(row));
+                                m_take(takenBy(row, id));
                             } catch (const SaveRefused &) {
                                 outcome.pickGone = true;
                                 throw;

@@ -55,8 +55,9 @@ public:
 private:
     QVariant save(const EditableQuery::RowWrite &row);
     QVariant remove(const EditableQuery::RowWrite &row);
-    // What the take hears of a row: its values and, once stored, its key.
-    QVariantMap takenBy(const EditableQuery::RowWrite &row) const;
+    // What the take hears of a row: its values and, once stored, its key (`id`, where the save
+    // writes a stored row).
+    QVariantMap takenBy(const EditableQuery::RowWrite &row, int id) const;
     // The save of a row: one for each row whose save has not been answered yet.
     DocumentSave &saveOf(quint32 row);
     // A refusal of the row's own as the operator hears it.

@@ -40,16 +40,18 @@ Row rowOf(Catalogue catalogue)
     return describedOf(catalogue).row;
 }
 
-QString deleted(Catalogue catalogue)
+QString deleted(Catalogue catalogue, const QString &shown)
 {
-    return QStringLiteral("对不起，你选择的%1已经被删除，不能保存！")
-        .arg(QString::fromUtf16(describedOf(catalogue).picked));
+    return documentheader::deletedPick(QString::fromUtf16(describedOf(catalogue).picked), shown);
 }
 
-Takes &Takes::add(Catalogue catalogue, qint64 key)
+Takes &Takes::add(Catalogue catalogue, qint64 key, const QString &shown)
 {
-    if (key > 0)
-        m_rows.emplace(catalogue, key);
+    if (key <= 0)
+        return *this;
+    QString &name = m_rows[{catalogue, key}];
+    if (name.isEmpty())
+        name = shown.trimmed();
     return *this;
 }
 
@@ -63,7 +65,7 @@ Takes &Takes::addUnitsNamed(RemoteConnection &db, const QString &name)
             fieldvalue::toInteger(units.value(i, QStringLiteral("is_delete"))) != 0;
         if (deleted && i > 0)
             break;
-        add(Catalogue::Unit, fieldvalue::toInteger(units.value(i, QStringLiteral("bh"))));
+        add(Catalogue::Unit, fieldvalue::toInteger(units.value(i, QStringLiteral("bh"))), name);
     }
     return *this;
 }
@@ -75,29 +77,32 @@ void Takes::take(RemoteConnection &db) const
 
 void Takes::take(const std::function<ExecResult(const BoundStatement &)> &exec) const
 {
-    for (const auto &[catalogue, key] : m_rows) {
+    for (const auto &[row, shown] : m_rows) {
+        const auto &[catalogue, key] = row;
         const Described &d = describedOf(catalogue);
         documentheader::requireTaken(
             exec(documentheader::take(QLatin1String(d.row.table), QLatin1String(d.row.key), key,
                                       QLatin1String(d.row.takenColumn), QLatin1String(d.live))),
-            deleted(catalogue));
+            deleted(catalogue, shown));
     }
 }
 
-void takeNamedBy(RemoteConnection &db, Catalogue catalogue, const QVariantMap &values)
+void takeNamedBy(RemoteConnection &db, Catalogue catalogue, const QVariantMap &values,
+                 const std::function<QString(const QString &field)> &shown)
 {
     static const struct {
         Catalogue by;
         const char *column;
         Catalogue named;
+        const char *shownIn; // the lookup field the window shows it in
     } names[] = {
-        {Catalogue::Material, "fldw", Catalogue::Unit},
-        {Catalogue::Material, "jsdw", Catalogue::Unit},
-        {Catalogue::Specification, "cl_bh", Catalogue::Material},
-        {Catalogue::ChargeType, "zflb_bh", Catalogue::ChargeCategory},
-        {Catalogue::PriceStandard, "lx_bh", Catalogue::ChargeType},
-        {Catalogue::PriceStandard, "cl_bh", Catalogue::Material},
-        {Catalogue::PriceStandard, "dw_bh", Catalogue::Unit},
+        {Catalogue::Material, "fldw", Catalogue::Unit, nullptr},
+        {Catalogue::Material, "jsdw", Catalogue::Unit, nullptr},
+        {Catalogue::Specification, "cl_bh", Catalogue::Material, "F_clmc"},
+        {Catalogue::ChargeType, "zflb_bh", Catalogue::ChargeCategory, "F_lbmc"},
+        {Catalogue::PriceStandard, "lx_bh", Catalogue::ChargeType, "F_xlmc"},
+        {Catalogue::PriceStandard, "cl_bh", Catalogue::Material, "F_clmc"},
+        {Catalogue::PriceStandard, "dw_bh", Catalogue::Unit, "F_dw"},
     };
     Takes takes;
     for (const auto &n : names) {
@@ -108,7 +113,8 @@ void takeNamedBy(RemoteConnection &db, Catalogue catalogue, const QVariantMap &v
         if (catalogue == Catalogue::Material)
             takes.addUnitsNamed(db, value.toString());
         else
-            takes.add(n.named, value.toLongLong());
+            takes.add(n.named, value.toLongLong(),
+                      shown && n.shownIn ? shown(QLatin1String(n.shownIn)) : QString());
     }
     takes.take(db);
 }

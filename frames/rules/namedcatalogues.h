@@ -6,7 +6,7 @@
 #include <QVariantMap>
 #include <QtGlobal>
 #include <functional>
-#include <set>
+#include <map>
 #include <utility>
 
 class RemoteConnection;
@@ -40,15 +40,15 @@ struct Row {
 Row rowOf(Catalogue catalogue);
 
 // What an operator hears who saves a record naming a row of `catalogue` deleted since it was
-// picked.
-QString deleted(Catalogue catalogue);
+// picked, named as the window showed it (`shown`; empty: by its catalogue alone).
+QString deleted(Catalogue catalogue, const QString &shown = QString());
 
 // The rows a save names, taken together in the one order.
 class Takes
 {
 public:
-    // A key below 1 names nothing.
-    Takes &add(Catalogue catalogue, qint64 key);
+    // A key below 1 names nothing. `shown` is the row as the window showed it, for the refusal.
+    Takes &add(Catalogue catalogue, qint64 key, const QString &shown = QString());
     // Materials name their units by text: the units not deleted that bear `name`, or, where
     // only deleted ones bear it, one of those, which refuses the save. A name no unit bears
     // (typed by hand) names none.
@@ -60,13 +60,15 @@ public:
     void take(const std::function<ExecResult(const BoundStatement &)> &exec) const;
 
 private:
-    std::set<std::pair<Catalogue, qint64>> m_rows;
+    std::map<std::pair<Catalogue, qint64>, QString> m_rows; // each with the name shown
 };
 
 // Inside the save of a row of `catalogue` holding `values`, before it writes the row: takes the
 // catalogue rows the row names (a material its units by name, a specification its material, a
 // charge type its category, a loss price standard its type, material and unit), refusing as
-// Takes::take() does.
-void takeNamedBy(RemoteConnection &db, Catalogue catalogue, const QVariantMap &values);
+// Takes::take() does; `shown` gives the text of a field of the window's row (a lookup naming what
+// the row names), for the refusal.
+void takeNamedBy(RemoteConnection &db, Catalogue catalogue, const QVariantMap &values,
+                 const std::function<QString(const QString &field)> &shown = {});
 
 } // namespace namedcatalogues

@@ -156,7 +156,7 @@ int write(RemoteConnection &connection, const Draft &draft, const QString &opera
     namedcatalogues::Takes named;
     for (const Material &m : draft.materials)
         if (m.checked)
-            named.add(namedcatalogues::Catalogue::Material, m.id);
+            named.add(namedcatalogues::Catalogue::Material, m.id, m.name);
     named.take(connection);
     const SqlParams period{{QStringLiteral("x_ht_bh"), b.contract},
                            {QStringLiteral("x_kssj"), b.start},

@@ -697,15 +697,17 @@ void LeaseContract::takeNamedRows()
         Query *rows;
         const char *column;
         Catalogue catalogue;
-    } named[] = {{&m_rents, "cl_bh", Catalogue::Material},
-                 {&m_datedRents, "cl_bh", Catalogue::Material},
-                 {&m_lossPrices, "xl_bh", Catalogue::PriceStandard},
-                 {&m_datedLossPrices, "xl_bh", Catalogue::PriceStandard}};
+        const char *shown; // as the window shows the row
+    } named[] = {{&m_rents, "cl_bh", Catalogue::Material, "F_clmc"},
+                 {&m_datedRents, "cl_bh", Catalogue::Material, "F_clmc"},
+                 {&m_lossPrices, "xl_bh", Catalogue::PriceStandard, "F_xlxm"},
+                 {&m_datedLossPrices, "xl_bh", Catalogue::PriceStandard, "F_xlxm"}};
     namedcatalogues::Takes takes;
     for (const auto &n : named)
         for (int i = 0; i < n.rows->recordCount(); ++i) {
             DataSet::RecordScope scope(*n.rows, i);
-            takes.add(n.catalogue, n.rows->fieldByName(QLatin1String(n.column))->asInteger());
+            takes.add(n.catalogue, n.rows->fieldByName(QLatin1String(n.column))->asInteger(),
+                      n.rows->fieldByName(QLatin1String(n.shown))->asString());
         }
     try {
         takes.take(m_data.RADO());

@@ -286,8 +286,10 @@ void TestIssueBill::missingSpecificationLeavesNothing()
     const qint64 bills = db.bills(), logs = db.logRows(), transport = db.transportRows();
     const qint64 lines = fieldvalue::toInteger(db.scalar("select count(*) from fldmxz"));
     QVERIFY(!bill.save());
-    QCOMPARE(boxes.texts,
-             QStringList{namedcatalogues::deleted(namedcatalogues::Catalogue::Specification)});
+    // Named as the line showed it, where the catalogue held it when the bill was filled.
+    QCOMPARE(boxes.texts, QStringList{namedcatalogues::deleted(
+                              namedcatalogues::Catalogue::Specification,
+                              deletedMeanwhile ? QStringLiteral("9米") : QString())});
     QCOMPARE(db.bills(), bills);
     QCOMPARE(db.logRows(), logs);
     QCOMPARE(db.transportRows(), transport);

@@ -10,6 +10,7 @@
 #include "directconnection.h"
 #include "equipmentfixture.h"
 #include "fieldvalue.h"
+#include "freightbill.h"
 #include "labourcontract.h"
 #include "leasecontract.h"
 #include "lockwatch.h"
@@ -38,6 +39,15 @@
 namespace
 {
 
+// What the window's list offered of the picked row before and after the refused save.
+struct Picked {
+    bool offeredBefore = false;
+    QString shown; // the row's name in the list
+    bool saved = true;
+    QStringList said;
+    bool offeredAfter = true;
+};
+
 // A record kind and the catalogue row it names.
 struct NamedCatalogue {
     const char *name;
@@ -45,8 +55,10 @@ struct NamedCatalogue {
     const char *insert; // a new row of it, named :n
     // The record saved naming row `row`, in `program`, telling `voice`; whether it was stored.
     bool (*save)(Program &program, int row, VoiceRecorder &voice);
-    const char *named;   // records naming row :r
-    const char *deleted; // what the save says of a row deleted since it was picked
+    const char *named; // records naming row :r
+    // What the save says of a row deleted since it was picked, %1 the row's name where the
+    // record shows it; null: a name given after the row went names none.
+    const char *deleted;
     // The catalogue window's delete of row `row`, as the operator presses it and says yes to
     // its questions; what the window said besides them.
     QStringList (*remove)(Tdata &data, int row);
@@ -54,6 +66,10 @@ struct NamedCatalogue {
     const char *recordTable;
     // Adds the row named :n where one statement does not do (`insert` is then unused).
     int (*add)(EquipmentData &d, const QString &name) = nullptr;
+    // Where the record's window offers the row in a list of its own: the window with row `row`
+    // picked from it, `removed` by another operator meanwhile, and "保存" pressed.
+    Picked (*pickedInWindow)(Program &program, int row,
+                             const std::function<void()> &removed) = nullptr;
 };
 
 bool receiptSaved(Program &program, int row, VoiceRecorder &voice)
@@ -305,6 +321,110 @@ bool driverRewardSaved(Program &program, int row, VoiceRecorder &voice)
     return rewardSaved(program, 2, row, voice);
 }
 
+// A trip of 120 by the vehicle of plate `row` (the plate of the rows added here is their key),
+// the plate given in a window whose vehicle list holds it.
+bool tripSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    FreightBill trip(program);
+    trip.setVoice(voice);
+    trip.setValue("cph", QString::number(row));
+    trip.setValue("yf", QStringLiteral("120"));
+    return trip.save();
+}
+
+// A vehicle whose plate is its key, so a trip's plate is known after the vehicle is gone.
+int vehicleByKey(EquipmentData &d, const QString &name)
+{
+    const int key =
+        d.rado()
+            .exec(QStringLiteral("insert into yscl(cz,cph,cdw) values('钱进',:n,5)"), {{"n", name}})
+            .newId.toInt();
+    d.rado().exec(QStringLiteral("update yscl set cph=:p where cl_bh=:k"),
+                  {{"p", QString::number(key)}, {"k", key}});
+    return key;
+}
+
+// The equipment contract's payment method, picked from the window's list of methods.
+Picked methodPickedInWindow(Program &program, int row, const std::function<void()> &removed)
+{
+    EquipmentContract c(program);
+    VoiceRecorder voice;
+    c.setVoice(voice);
+    fillNewEquipmentContract(c);
+    Picked picked;
+    picked.offeredBefore = c.paymentMethods().locate(QStringLiteral("bh"), {row});
+    picked.shown = c.paymentMethods().fieldByName(QStringLiteral("sffs_mc"))->asString();
+    c.deviceTerms().fieldByName(QStringLiteral("fkfs"))->setValue(row);
+    removed();
+    picked.saved = c.save();
+    picked.said = voice.texts();
+    picked.offeredAfter = c.paymentMethods().locate(QStringLiteral("bh"), {row});
+    return picked;
+}
+
+// Whether the materials window's unit column offers `unit`.
+bool unitOffered(TFormWzflgl &window, const QString &unit)
+{
+    TQLDBGrid *names = window.grid(TFormWzflgl::NamesPage);
+    for (int i = 0; i < names->Columns().Count(); ++i)
+        if (names->Columns()[i]->FieldName() == u"fldw")
+            return names->Columns()[i]->PickList().contains(unit);
+    return false;
+}
+
+// A new material counted in unit `row`, picked from the materials window's unit column.
+Picked unitPickedInWindow(Program &program, int row, const std::function<void()> &removed)
+{
+    const QString unit =
+        program.RADO()
+            .query(QStringLiteral("select dwmc from dw where bh=:r"), {{QStringLiteral("r"), row}})
+            .value(0, QStringLiteral("dwmc"))
+            .toString();
+    TFormWzflgl window(program);
+    Picked picked;
+    picked.offeredBefore = unitOffered(window, unit);
+    picked.shown = unit;
+    EditableQuery &names = window.ADO_clmc;
+    names.append();
+    for (const char *field : {"fldw", "jsdw"})
+        names.fieldByName(QLatin1String(field))->setString(unit);
+    names.fieldByName(QStringLiteral("clmc"))->setString(QStringLiteral("临时材料"));
+    removed();
+    const ShownMessages boxes;
+    picked.saved = window.guarded([&] { names.post(); });
+    picked.said = boxes.texts;
+    // The window reads its lists once the refused post is over.
+    picked.offeredAfter = !QTest::qWaitFor([&] { return !unitOffered(window, unit); }, 5000);
+    names.cancel();
+    return picked;
+}
+
+// A new specification of material `row`, picked from the materials window's list of names.
+Picked materialPickedInWindow(Program &program, int row, const std::function<void()> &removed)
+{
+    TFormWzflgl window(program);
+    window.setCurrentPage(TFormWzflgl::SpecificationsPage);
+    Picked picked;
+    const auto offered = [&] {
+        return window.ADO_clmc_list.locate(QStringLiteral("cl_bh"), {row});
+    };
+    picked.offeredBefore = offered();
+    picked.shown = window.ADO_clmc_list.fieldByName(QStringLiteral("clmc"))->asString();
+    EditableQuery &specifications = window.ADO_clgg;
+    specifications.append();
+    const QVariantMap values{{"cl_bh", row}, {"clgg", "临时规格"}, {"cs", 1}, {"zl", 1}};
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        specifications.fieldByName(it.key())->setValue(it.value());
+    removed();
+    const ShownMessages boxes;
+    picked.saved = window.guarded([&] { specifications.post(); });
+    picked.said = boxes.texts;
+    // The window reads its list once the refused post is over.
+    picked.offeredAfter = !QTest::qWaitFor([&] { return !offered(); }, 5000);
+    specifications.cancel();
+    return picked;
+}
+
 QStringList removedInWindow(const std::function<void()> &remove)
 {
     ShownMessages boxes;
@@ -450,10 +570,11 @@ const NamedCatalogue namedRows[] = {
     {"equipment contract's payment method", "select count(*) from sffs where bh=:r",
      "insert into sffs(sffs_mc,is_delete) values(:n,1)", equipmentContractSaved,
      "select count(*) from dev_ice where fkfs=:r", "对不起，你选择的付款方式已经被删除，不能保存！",
-     paymentMethodRemoved, "该收费方式已经被使用，不能删除。", "dev_ice"},
+     paymentMethodRemoved, "该收费方式已经被使用，不能删除。", "dev_ice", nullptr,
+     methodPickedInWindow},
     {"purchase bill's warehouse", "select count(*) from ck where ck_bh=:r",
      "insert into ck(ckbh,ckmc,status) values(:n,:n,'正常')", warehousePurchaseSaved,
-     "select count(*) from gmrkd where ck_bh=:r", "对不起，你选择的仓库已经被删除，不能保存！",
+     "select count(*) from gmrkd where ck_bh=:r", "对不起，你选择的仓库“%1”已经被删除，不能保存！",
      warehouseRemoved, "该仓库已经被使用，不能删除。", "gmrkd"},
     {"purchase bill's specification", "select count(*) from clbz where clgg_bh=:r",
      "insert into clbz(clgg,cs,zl,rj,is_delete,cl_bh) values(:n,1,1,:n,0,1)",
@@ -464,12 +585,12 @@ const NamedCatalogue namedRows[] = {
      "insert into clmc(clmc,jsdw,fldw,rzj,cljz,is_delete,sbht) values(:n,'件','件',1,1,0,1)",
      specificationSaved, "select count(*) from clbz where cl_bh=:r",
      "对不起，你选择的材料已经被删除，不能保存！", materialRemoved, "该材料已经被使用，不能删除。",
-     "clbz"},
+     "clbz", nullptr, materialPickedInWindow},
     {"material's unit", "select count(*) from dw where bh=:r and is_delete=0",
      "insert into dw(dwmc,is_delete) values(:n,0)", materialSaved,
      "select count(*) from clmc where fldw=(select dwmc from dw where bh=:r)",
-     "对不起，你选择的计量单位已经被删除，不能保存！", unitRemoved, "该单位已经被使用，不能删除。",
-     "clmc"},
+     "对不起，你选择的计量单位“%1”已经被删除，不能保存！", unitRemoved,
+     "该单位已经被使用，不能删除。", "clmc", nullptr, unitPickedInWindow},
     {"charge type's category", "select count(*) from zflb where zflb_bh=:r",
      "insert into zflb(zflb) values(:n)", chargeTypeSaved,
      "select count(*) from zflx where zflb_bh=:r",
@@ -492,8 +613,8 @@ const NamedCatalogue namedRows[] = {
     {"suspension's material", "select count(*) from clmc where cl_bh=:r",
      "insert into clmc(clmc,jsdw,fldw,rzj,cljz,is_delete,sbht) values(:n,'件','件',1,1,0,1)",
      suspensionSaved, "select count(*) from ptdmxz where cl_bh=:r",
-     "对不起，你选择的材料已经被删除，不能保存！", materialRemoved, "该材料已经被使用，不能删除。",
-     "ptdzz"},
+     "对不起，你选择的材料“临时材料”已经被删除，不能保存！", materialRemoved,
+     "该材料已经被使用，不能删除。", "ptdzz"},
     {"labour contract's freight unit", "select count(*) from dw where bh=:r and is_delete=0",
      "insert into dw(dwmc,is_delete) values(:n,0)", labourContractSaved,
      "select count(*) from nblwfybz where dw_bh=:r",
@@ -502,8 +623,8 @@ const NamedCatalogue namedRows[] = {
     {"device model's unit", "select count(*) from dw where bh=:r and is_delete=0",
      "insert into dw(dwmc,is_delete) values(:n,0)", deviceModelSaved,
      "select count(*) from clmc where jsdw=(select dwmc from dw where bh=:r)",
-     "对不起，你选择的计量单位已经被删除，不能保存！", unitRemoved, "该单位已经被使用，不能删除。",
-     "cl_sb"},
+     "对不起，你选择的计量单位“%1”已经被删除，不能保存！", unitRemoved,
+     "该单位已经被使用，不能删除。", "cl_sb"},
     {"reward's employee", "select count(*) from rsda where rs_bh=:r",
      "insert into rsda(rydm,xm) values(:n,:n)", employeeRewardSaved,
      "select count(*) from fkd where fklx=1 and fk_id=:r",
@@ -514,18 +635,25 @@ const NamedCatalogue namedRows[] = {
      "select count(*) from fkd where fklx=2 and fk_id=:r",
      "对不起，你选择的驾驶员已经被删除，不能保存！", vehicleRemoved, "该车辆已经被使用，不能删除。",
      "fkd"},
+    // The trip names its vehicle by plate: a plate given after the vehicle went is one typed by
+    // hand, which names none (the refusal of one picked while listed is the window test's).
+    {"freight trip's vehicle", "select count(*) from yscl where cl_bh=:r", nullptr, tripSaved,
+     "select count(*) from nbys where cph=cast(:r as varchar(50))", nullptr, vehicleRemoved,
+     "该车辆已经被使用，不能删除。", "nbys", vehicleByKey},
     {"equipment contract's model", "select count(*) from clmc where cl_bh=:r", nullptr,
      modelContractSaved, "select count(*) from zfbz where cl_bh=:r",
      "对不起，你选择的设备型号已经被删除，不能保存！", modelRemoved,
      "这种设备型号已被合同使用，不能删除！", "dev_ice", modelWithDevice},
 };
 
-// Each row under a name of its own: units are also named by their text, and a unit named like
-// an earlier row's would be found in use by that row's record.
-int addRow(EquipmentData &d, const NamedCatalogue &c)
+// Each row under a name of its own (`name`): units are also named by their text, and a unit
+// named like an earlier row's would be found in use by that row's record.
+int addRow(EquipmentData &d, const NamedCatalogue &c, QString *named = nullptr)
 {
     static int added = 0;
     const QString name = QStringLiteral("临时%1").arg(++added);
+    if (named)
+        *named = name;
     if (c.add)
         return c.add(d, name);
     return d.rado().exec(QString::fromUtf8(c.insert), {{"n", name}}).newId.toInt();
@@ -542,17 +670,21 @@ private slots:
     void deletedRowStopsTheSave();
     void deleteMeetsTheSave_data() { rows(); }
     void deleteMeetsTheSave();
+    void refusedPickLeavesTheWindowsList_data() { rows(true); }
+    void refusedPickLeavesTheWindowsList();
 
 private:
-    static void rows()
+    // Every case, or those picked from a list of their window's own.
+    static void rows(bool pickedInWindow = false)
     {
         QTest::addColumn<TestServer::Backend>("backend");
         QTest::addColumn<int>("kind");
         for (TestServer::Backend backend : TestServer::backends())
             for (int k = 0; k < int(std::size(namedRows)); ++k)
-                QTest::addRow("%s %s", qPrintable(TestServer::backendName(backend)),
-                              namedRows[k].name)
-                    << backend << k;
+                if (!pickedInWindow || namedRows[k].pickedInWindow)
+                    QTest::addRow("%s %s", qPrintable(TestServer::backendName(backend)),
+                                  namedRows[k].name)
+                        << backend << k;
     }
 
     // One company a backend: each row adds the catalogue row it works on.
@@ -567,15 +699,24 @@ void TestCatalogueDeletes::deletedRowStopsTheSave()
     QFETCH(int, kind);
     const NamedCatalogue &c = namedRows[kind];
     EquipmentData &d = m_companies.of(backend);
-    const int row = addRow(d, c);
+    QString name;
+    const int row = addRow(d, c, &name);
     // The operator's program was open before the row went: its lists still show it.
     Program program(d.server->options());
     program.ADO_CK().open();
     QCOMPARE(c.remove(*d.data, row), QStringList());
     QCOMPARE(d.count(QString::fromUtf8(c.kept), {{"r", row}}), 0);
     VoiceRecorder voice;
-    QVERIFY(!c.save(program, row, voice));
-    QCOMPARE(voice.texts(), QStringList{QString::fromUtf8(c.deleted)});
+    const bool saved = c.save(program, row, voice);
+    if (!c.deleted) {
+        // Given after the row went, the name is no pick: the record is stored as typed.
+        QVERIFY2(saved, qPrintable(voice.texts().join(u'|')));
+        QCOMPARE(d.count(QString::fromUtf8(c.named), {{"r", row}}), 1);
+        return;
+    }
+    QVERIFY(!saved);
+    const QString deleted = QString::fromUtf8(c.deleted);
+    QCOMPARE(voice.texts(), QStringList{deleted.contains(u"%1") ? deleted.arg(name) : deleted});
     QCOMPARE(d.count(QString::fromUtf8(c.named), {{"r", row}}), 0);
 }
 
@@ -626,6 +767,32 @@ void TestCatalogueDeletes::deleteMeetsTheSave()
     QCOMPARE(deleteSaid, QString::fromUtf8(c.inUse).split(u'\n'));
     QCOMPARE(d.count(QString::fromUtf8(c.kept), {{"r", row}}), 1);
     QCOMPARE(d.count(QString::fromUtf8(c.named), {{"r", row}}), 1);
+}
+
+// The operator picks the row from the window's list, another operator deletes it, and "保存" is
+// refused by name: the window reads the list again, which no longer offers the row.
+void TestCatalogueDeletes::refusedPickLeavesTheWindowsList()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(int, kind);
+    const NamedCatalogue &c = namedRows[kind];
+    EquipmentData &d = m_companies.of(backend);
+    const int row = addRow(d, c);
+    Program program(d.server->options());
+    QStringList removedSaid;
+    const Picked picked =
+        c.pickedInWindow(program, row, [&] { removedSaid = c.remove(*d.data, row); });
+    QVERIFY(picked.offeredBefore);
+    QCOMPARE(removedSaid, QStringList());
+    QVERIFY(!picked.saved);
+    // Named as the list showed it.
+    QCOMPARE(picked.said,
+             QStringList{QString::fromUtf8(c.deleted)
+                             .remove(QStringLiteral("“%1”"))
+                             .replace(QStringLiteral("已经被删除"),
+                                      QStringLiteral("“%1”已经被删除").arg(picked.shown))});
+    QCOMPARE(d.count(QString::fromUtf8(c.named), {{"r", row}}), 0);
+    QVERIFY(!picked.offeredAfter);
 }
 
 QINTRA_TEST(TestCatalogueDeletes)

@@ -1,5 +1,7 @@
+#include "adminprogram.h"
 #include "billkind.h"
 #include "cataloguechanges.h"
+#include "cataloguesave.h"
 #include "cataloguetables.h"
 #include "chargeswindow.h"
 #include "clock.h"
@@ -14,6 +16,8 @@
 #include "testregistry.h"
 #include "transportwindows.h"
 #include "unitwindows.h"
+#include "vehicleplates.h"
+#include "voicerecorder.h"
 #include "warehousecode.h"
 #include "warehousewindow.h"
 
@@ -43,6 +47,32 @@ void run(TFormWzflgl &window, int page, Command command)
         window.deleteWithCtrlD(page);
     else
         window.navigator()->click(TDataNavigator::Delete);
+}
+
+// A new vehicle of plate `plate` saved through the one save as the vehicle list saves it, by an
+// operator of its own program; whether it was stored, and what the operator heard.
+bool vehicleSaved(const ConnectionOptions &options, const QString &plate, QStringList &said)
+{
+    Program program(options);
+    VoiceRecorder voice;
+    EditableQuery rows(&program.RADO());
+    catalogues::prepare(rows, catalogues::vehicles(), program.RADO());
+    CatalogueSave save(program, rows, voice);
+    save.setTake(
+        [&](const QVariantMap &values) { vehicleplates::refuseTaken(program.RADO(), values); });
+    rows.open();
+    rows.append();
+    rows.fieldByName(QStringLiteral("cz"))->setString(QStringLiteral("周明"));
+    rows.fieldByName(QStringLiteral("cph"))->setString(plate);
+    rows.fieldByName(QStringLiteral("cdw"))->setInteger(8);
+    bool saved = true;
+    try {
+        rows.post();
+    } catch (const DataSetError &) {
+        saved = false;
+    }
+    said = voice.texts();
+    return saved;
 }
 
 } // namespace
@@ -607,6 +637,91 @@ private slots:
         QVERIFY(window.SaveRow());
         QCOMPARE(shown.texts.last(), QStringLiteral("车辆信息保存成功！"));
         QCOMPARE(d.scalar("select count(*) from yscl where cph='苏A5G903'").toInt(), 1);
+    }
+
+    // Trips name their vehicle by plate: a vehicle saved with a plate another vehicle bears is
+    // refused, nothing written; one saved again with its own plate goes.
+    void aPlateAnotherVehicleBearsIsRefused_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("vehicle"); // 0: a new one
+        QTest::addColumn<QString>("plate");
+        QTest::addColumn<bool>("saved");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString name = TestServer::backendName(b) + QStringLiteral(": ");
+            QTest::newRow(qPrintable(name + "new vehicle, another's plate"))
+                << b << 0 << QStringLiteral("苏A8K517") << false;
+            QTest::newRow(qPrintable(name + "vehicle given another's plate"))
+                << b << 1 << QStringLiteral("苏A8K517") << false;
+            QTest::newRow(qPrintable(name + "vehicle keeping its own plate"))
+                << b << 2 << QStringLiteral("苏A8K517") << true;
+        }
+    }
+    void aPlateAnotherVehicleBearsIsRefused()
+    {
+        QFETCH(int, vehicle);
+        QFETCH(QString, plate);
+        QFETCH(bool, saved);
+        ConnectedData &d = data();
+        const QString before = d.scalar("select cph from yscl where cl_bh=1").toString();
+        const int count = d.scalar("select count(*) from yscl").toInt();
+        TFormClgl window(*d.data);
+        ShownMessages shown;
+        if (vehicle == 0) {
+            window.appendRow();
+            window.ADOQuery.fieldByName("cz")->setString(QStringLiteral("钱勇"));
+            window.ADOQuery.fieldByName("cdw")->setInteger(8);
+        } else {
+            QVERIFY(window.ADOQuery.locate("cl_bh", {vehicle}));
+            window.ADOQuery.edit();
+        }
+        window.ADOQuery.fieldByName("cph")->setString(plate);
+        QCOMPARE(window.SaveRow(), saved);
+        QCOMPARE(shown.texts, QStringList{saved ? QStringLiteral("车辆信息保存成功！")
+                                                : vehicleplates::taken(plate)});
+        QCOMPARE(d.scalar("select count(*) from yscl where cph=:p", {{"p", plate}}).toInt(), 1);
+        QCOMPARE(d.scalar("select count(*) from yscl").toInt(), count);
+        QCOMPARE(d.scalar("select cph from yscl where cl_bh=1").toString(), before);
+        window.ADOQuery.cancel();
+    }
+
+    // Two operators save a new vehicle of one plate at the same moment: one is stored, the
+    // other refused by the plate. On PostgreSQL a third connection holds a vehicle's row until
+    // both saves wait, so they meet; on SQLite the writers take turns.
+    void twoOperatorsSavingOnePlate_data() { addBackendRows(); }
+    void twoOperatorsSavingOnePlate()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData &d = data();
+        const QString plate = QStringLiteral("苏A%1Q77").arg(++m_serial);
+        const ConnectionOptions options = d.server->options();
+        bool saved[2] = {};
+        QStringList said[2];
+        if (backend != TestServer::Backend::Postgres) {
+            for (int i = 0; i < 2; ++i)
+                saved[i] = vehicleSaved(options, plate, said[i]);
+        } else {
+            std::atomic<bool> held = false, bothWaited = false;
+            std::thread holder([&] {
+                const auto hold = d.server->connect();
+                hold->begin();
+                hold->exec("update yscl set cz=cz where cl_bh=1");
+                held = true;
+                bothWaited = LockWatch(*d.server).waiting(2);
+                releaseHold(*hold);
+            });
+            QTRY_VERIFY(held);
+            std::thread first([&] { saved[0] = vehicleSaved(options, plate, said[0]); });
+            std::thread second([&] { saved[1] = vehicleSaved(options, plate, said[1]); });
+            holder.join();
+            first.join();
+            second.join();
+            QVERIFY(bothWaited);
+        }
+        QCOMPARE(int(saved[0]) + int(saved[1]), 1);
+        QCOMPARE(said[saved[0] ? 1 : 0], QStringList{vehicleplates::taken(plate)});
+        QCOMPARE(d.scalar("select count(*) from yscl where cph=:p", {{"p", plate}}).toInt(), 1);
+        d.rado().exec("delete from yscl where cph=:p", {{"p", plate}});
     }
 
     void chargeCatalogueKeepsItsRowsAndTexts_data() { addBackendRows(); }

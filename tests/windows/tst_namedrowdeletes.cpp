@@ -15,10 +15,11 @@
 
 // Every row a document of the internal accounts names and picks from a list of its window (a
 // receipt's payment method, an expense's type, a reward's person, vehicle or team, a salary
-// bill's person) is taken by its save: another operator deletes it after it was picked, and the
-// save is refused naming it as the window showed it, nothing is stored, the pick is cleared and
-// the window's list no longer offers it. The rows come from the windows the menu opens and the
-// rows their documents name, so a new named row is a case without anyone adding it.
+// bill's person, a trip's vehicle by its plate) is taken by its save: another operator deletes it
+// after it was picked, and the save is refused naming it as the window showed it, nothing is
+// stored, the pick is cleared and the window's list no longer offers it. The rows come from the
+// windows the menu opens and the rows their documents name, so a new named row is a case without
+// anyone adding it.
 
 namespace
 {
@@ -137,7 +138,9 @@ void TestNamedRowDeletes::deletedPickIsRefusedByName()
         account->modifyClick();
     if (row.kindColumn)
         frame.setValue(row.kindColumn, row.kind);
-    frame.setValue(row.column, seeded);
+    // A document keeping the row's name (a trip its vehicle's plate) is given the name.
+    const QVariant picked = row.byName ? QVariant(name) : QVariant(seeded);
+    frame.setValue(row.column, picked);
     QCOMPARE(frame.shownPick(row), name);
 
     // What the document names beside, which the refusal leaves as it was (an expense's device
@@ -158,15 +161,15 @@ void TestNamedRowDeletes::deletedPickIsRefusedByName()
              QStringList{documentheader::deletedPick(QString::fromUtf8(row.named), name)});
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from %1 where %2=:k")
                            .arg(QLatin1String(document.table), QLatin1String(row.column)),
-                       {{"k", seeded}})
+                       {{"k", picked}})
                  .toInt(),
              0);
-    QCOMPARE(frame.value(row.column).toInt(), 0);
+    QVERIFY(frame.value(row.column).isNull() || frame.value(row.column).toInt() == 0);
     QCOMPARE(beside(), besideBefore);
     if (auto *box = qobject_cast<QComboBox *>(account->editOf(QLatin1String(row.column))))
         QCOMPARE(box->findText(name), -1);
-    // Picked again by its key, the window names it nowhere: its lists were read again.
-    frame.setValue(row.column, seeded);
+    // Picked again, the window names it nowhere: its lists were read again.
+    frame.setValue(row.column, picked);
     QCOMPARE(frame.shownPick(row), QString());
 }
 
