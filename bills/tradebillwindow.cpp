@@ -33,7 +33,7 @@ BillWindow::Parts tradeParts()
     parts.columns = {{"F_clmc", "材料名称"},
                      {.field = "F_clgg", .caption = "材料规格", .readOnly = true},
                      {.field = "F_dw", .caption = "单位", .readOnly = true},
-                     GridColumn{"sl", "数量"}.holding(Figure::Quantity),
+                     {"sl", "数量"},
                      {.field = "dj",
                       .caption = "单价",
                       .footer = GridColumn::Footer::Text,
