@@ -147,8 +147,13 @@ void BillFrame::defineFields()
                             &m_materials, clggBh, QLatin1String(column))
             ->setFigure(figure);
     }
-    m_lines.events().afterOpen.add(
-        [lines = table(m_kind.lines)](DataSet &d) { takeSchemaFigures(d, lines); });
+    m_lines.events().afterOpen.add([lines = table(m_kind.lines)](DataSet &d) {
+        // A line's unit price is kept in a money column to four places: it is typed and
+        // shown to them, a price rather than an amount.
+        if (Field *price = d.findField(QStringLiteral("dj")))
+            price->setFigure(Figure::Price);
+        takeSchemaFigures(d, lines);
+    });
     m_lines.addCalculatedField(QStringLiteral("F_CL_ZL"), FieldType::Decimal, 4)
         ->setFigure(Figure::Weight);
     m_lines.addCalculatedField(QStringLiteral("F_jssl"), FieldType::Text, 40);
