@@ -1,5 +1,6 @@
 #include "billregistration.h"
 #include "billwindow.h"
+#include "columneditor.h"
 #include "grid.h"
 #include "lookupcombo.h"
 #include "lookupsearch.h"
@@ -60,6 +61,8 @@ private slots:
     void initTestCase() { registerBillWindows(); }
     void entryCodePicksItsSpecification_data();
     void entryCodePicksItsSpecification();
+    void typedFiguresKeptAsTyped_data() { entryCodePicksItsSpecification_data(); }
+    void typedFiguresKeptAsTyped();
 
 private:
     ServersByBackend<MaterialBillServer> m_servers;
@@ -157,6 +160,60 @@ void TestMaterialCell::entryCodePicksItsSpecification()
             QDir(screenshots.path()).filePath(name + QStringLiteral("-prompt.png"))));
         QTest::keyClick(edit, Qt::Key_Escape);
     }
+}
+
+// Every figure an operator types into a line (pieces, counted pieces, a fee, a unit price) is
+// kept as typed, to the four places of its column, and its cell shows it as its kind shows it:
+// grouped, every place typed.
+void TestMaterialCell::typedFiguresKeptAsTyped()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(QString, windowClass);
+    MaterialBillServer &db = m_servers.of(backend);
+    ShownMessages boxes;
+    WindowRequest request;
+    request.data = db.data.get();
+    std::unique_ptr<BillWindow> w(
+        dynamic_cast<BillWindow *>(WindowRegistry::create(windowClass, request)));
+    QVERIFY(w);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    DataSet &lines = w->bill().ADO_mx();
+    w->bill().addLine();
+    lines.fieldByName(QStringLiteral("clgg_bh"))->setInteger(1);
+    TQLDBGrid *grid = w->QLDBGrid1;
+    grid->setFocus();
+    const struct {
+        const char *typed, *stored, *shown;
+    } cases[]{{"1234.5678", "1234.5678", "1,234.5678"}, {"2.5", "2.5", "2.5"}, {"7", "7", "7"}};
+    int typedInto = 0;
+    for (int i = 0; i < grid->Columns().Count(); ++i) {
+        TQLColumn &column = *grid->Columns().GetColumn(i);
+        Field *field = lines.findField(column.FieldName());
+        if (column.ReadOnly() || !field || field->kind() != FieldKind::Data ||
+            field->type() != FieldType::Decimal)
+            continue;
+        ++typedInto;
+        QVERIFY2(field->figure() != Figure::None, qPrintable(field->name()));
+        for (const auto &c : cases) {
+            grid->SetSelectedIndex(i);
+            grid->ShowEditor();
+            QLineEdit *edit = grid->InplaceEditor()->LineEdit();
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+            // What Enter writes before it moves on, the line left where it is.
+            QVERIFY(grid->HideEditor());
+            const QString what = field->name() + u' ' + QLatin1String(c.typed);
+            QVERIFY2(field->asDecimal() == *Decimal::parse(QString::fromLatin1(c.stored)),
+                     qPrintable(what + u' ' + field->asDecimal().toString()));
+            QCOMPARE(grid->model()->index(lines.recNo(), i).data().toString(),
+                     QString::fromLatin1(c.shown));
+        }
+    }
+    QVERIFY(typedInto > 0);
+    QCOMPARE(boxes.texts, QStringList());
 }
 
 QINTRA_TEST(TestMaterialCell)
