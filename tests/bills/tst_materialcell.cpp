@@ -65,6 +65,10 @@ private slots:
     void typedFiguresKeptAsTyped();
 
 private:
+    // The bill window of the row's class over the row's backend, shown with a new line whose
+    // cells its grid edits; null when it could not be shown.
+    std::unique_ptr<BillWindow> shownWithNewLine();
+
     ServersByBackend<MaterialBillServer> m_servers;
 };
 
@@ -78,24 +82,34 @@ void TestMaterialCell::entryCodePicksItsSpecification_data()
                 << b << QString::fromLatin1(windowClass);
 }
 
+std::unique_ptr<BillWindow> TestMaterialCell::shownWithNewLine()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(QString, windowClass);
+    WindowRequest request;
+    request.data = m_servers.of(backend).data.get();
+    std::unique_ptr<BillWindow> w(
+        dynamic_cast<BillWindow *>(WindowRegistry::create(windowClass, request)));
+    if (!w)
+        return w;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return {};
+    w->bill().addLine();
+    w->QLDBGrid1->setFocus();
+    return w;
+}
+
 void TestMaterialCell::entryCodePicksItsSpecification()
 {
     QFETCH(TestServer::Backend, backend);
     QFETCH(QString, windowClass);
-    MaterialBillServer &db = m_servers.of(backend);
     ShownMessages boxes;
-    WindowRequest request;
-    request.data = db.data.get();
-    std::unique_ptr<BillWindow> w(
-        dynamic_cast<BillWindow *>(WindowRegistry::create(windowClass, request)));
+    const std::unique_ptr<BillWindow> w = shownWithNewLine();
     QVERIFY(w);
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     DataSet &lines = w->bill().ADO_mx();
-    w->bill().addLine();
     TQLDBGrid *grid = w->QLDBGrid1;
-    grid->setFocus();
     grid->SetSelectedIndex(0);
     grid->ShowEditor();
     TQLDBLookupComboBox *box = w->materialBox;
@@ -167,23 +181,12 @@ void TestMaterialCell::entryCodePicksItsSpecification()
 // grouped, every place typed.
 void TestMaterialCell::typedFiguresKeptAsTyped()
 {
-    QFETCH(TestServer::Backend, backend);
-    QFETCH(QString, windowClass);
-    MaterialBillServer &db = m_servers.of(backend);
     ShownMessages boxes;
-    WindowRequest request;
-    request.data = db.data.get();
-    std::unique_ptr<BillWindow> w(
-        dynamic_cast<BillWindow *>(WindowRegistry::create(windowClass, request)));
+    const std::unique_ptr<BillWindow> w = shownWithNewLine();
     QVERIFY(w);
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     DataSet &lines = w->bill().ADO_mx();
-    w->bill().addLine();
     lines.fieldByName(QStringLiteral("clgg_bh"))->setInteger(1);
     TQLDBGrid *grid = w->QLDBGrid1;
-    grid->setFocus();
     const struct {
         const char *typed, *stored, *shown;
     } cases[]{{"1234.5678", "1234.5678", "1,234.5678"}, {"2.5", "2.5", "2.5"}, {"7", "7", "7"}};
