@@ -30,20 +30,16 @@ BillWindow::Parts tradeParts()
     parts.calculator = false;
     parts.notes = QStringList{"注：", "红色栏目为必填", "先保存后打印！",
                               "注意：针对新建的单据，必须在保存成功之后，才可以打印！"};
-    parts.columns = {{"F_clmc", "材料名称"},
-                     {.field = "F_clgg", .caption = "材料规格", .readOnly = true},
-                     {.field = "F_dw", .caption = "单位", .readOnly = true},
-                     GridColumn{"sl", "数量"}.holding(Figure::Quantity),
-                     {.field = "dj",
-                      .caption = "单价",
-                      .footer = GridColumn::Footer::Text,
-                      .footerText = "合计:",
-                      .kind = Figure::Price},
-                     {.field = "je",
-                      .caption = "金额",
-                      .footer = GridColumn::Footer::Sum,
-                      .readOnly = true,
-                      .kind = Figure::Money}};
+    parts.columns = {
+        {"F_clmc", "材料名称"},
+        {.field = "F_clgg", .caption = "材料规格", .readOnly = true},
+        {.field = "F_dw", .caption = "单位", .readOnly = true},
+        {"sl", "数量"},
+        {.field = "dj",
+         .caption = "单价",
+         .footer = GridColumn::Footer::Text,
+         .footerText = "合计:"},
+        {.field = "je", .caption = "金额", .footer = GridColumn::Footer::Sum, .readOnly = true}};
     return parts;
 }
 

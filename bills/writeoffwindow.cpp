@@ -4,6 +4,7 @@
 #include "datebox.h"
 #include "grid.h"
 #include "gridcolumnsetup.h"
+#include "gridfit.h"
 #include "gridprinter.h"
 #include "popups.h"
 #include "tdata.h"
@@ -180,6 +181,9 @@ void TFormClzsgl::showState()
                                                     : QStringLiteral("多收件数"));
     QLDBGrid1->Columns()[3]->SetTitleCaption(stored ? QStringLiteral("暂存数量")
                                                     : QStringLiteral("多收数量"));
+    // Both grids size their columns to what they now hold, so no figure shows cut.
+    for (TQLDBGrid *grid : {QLDBGrid1, QLDBGrid2})
+        FitColumnsToContents(*grid);
     btn1->setText(leaseOut && !stored ? QStringLiteral("折算暂存材料")
                                       : QStringLiteral("折算多收材料"));
     btn1->setEnabled(leaseOut);

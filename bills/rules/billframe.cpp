@@ -6,8 +6,10 @@
 #include "dataseterror.h"
 #include "documentheader.h"
 #include "documentnumber.h"
+#include "editablequery.h"
 #include "fieldvalue.h"
 #include "savetypes.h"
+#include "tabledefs.h"
 
 #include <map>
 
@@ -56,6 +58,8 @@ const TeamColumn teamColumns[]{{false, "zxd", "装卸队"}, {true, "xld", "修�
 const QList<std::pair<const char *, const char *>> materialLookups{
     {"F_clmc", "clmc"}, {"F_clgg", "clgg"}, {"F_dw", "fldw"},
     {"F_cs", "cs"},     {"F_zl", "zl"},     {"F_jsdw", "jsdw"}};
+// The tables the material list reads its columns from.
+const QStringList materialTables{QStringLiteral("clbz"), QStringLiteral("clmc")};
 
 } // namespace
 
@@ -131,14 +135,27 @@ void BillFrame::defineFields()
     m_header.addLookupField(QStringLiteral("F_zxd_cbf"), FieldType::Text, QStringLiteral("zxd"),
                             &m_data.ADO_zxd(), QStringLiteral("nbht_bh"), QStringLiteral("cbf"));
 
+    // Every figure of a line shows as the column it comes from declares it: the line table's
+    // own columns once the lines are read, the material's factor and unit weight as the
+    // specification table keeps them, and the line's weight as a weight.
     const QString clggBh = QStringLiteral("clgg_bh");
     for (const auto &[name, column] : materialLookups) {
-        const QString field = QLatin1String(name);
-        const bool numeric = field == u"F_cs" || field == u"F_zl";
-        m_lines.addLookupField(field, numeric ? FieldType::Decimal : FieldType::Text, clggBh,
-                               &m_materials, clggBh, QLatin1String(column));
+        const Figure figure = schema::figureOf(materialTables, QString::fromLatin1(column));
+        m_lines
+            .addLookupField(QLatin1String(name),
+                            figure == Figure::None ? FieldType::Text : FieldType::Decimal, clggBh,
+                            &m_materials, clggBh, QLatin1String(column))
+            ->setFigure(figure);
     }
-    m_lines.addCalculatedField(QStringLiteral("F_CL_ZL"), FieldType::Decimal, 4);
+    m_lines.events().afterOpen.add([lines = table(m_kind.lines)](DataSet &d) {
+        // A line's unit price is kept in a money column to four places: it is typed and
+        // shown to them, a price rather than an amount.
+        if (Field *price = d.findField(QStringLiteral("dj")))
+            price->setFigure(Figure::Price);
+        takeSchemaFigures(d, lines);
+    });
+    m_lines.addCalculatedField(QStringLiteral("F_CL_ZL"), FieldType::Decimal, 4)
+        ->setFigure(Figure::Weight);
     m_lines.addCalculatedField(QStringLiteral("F_jssl"), FieldType::Text, 40);
     m_lines.events().calcFields.add([](DataSet &d) {
         // A stock count's lines hold book and counted pieces instead.

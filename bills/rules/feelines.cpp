@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "dataseterror.h"
 #include "fieldvalue.h"
+#include "tabledefs.h"
 
 #include <QHash>
 
@@ -66,6 +67,8 @@ void FeeLines::addType(const ChargeType &type, Query &lines)
     Field *f = lines.addDataField(fieldName(type.id), FieldType::Decimal, kFeeScale);
     f->setDisplayLabel(type.name);
     f->setTag(type.id);
+    // A fee shows as the fee line's quantity it is saved as.
+    f->setFigure(schema::figureOf({QLatin1String(m_kind.feeLines)}, u"sl"));
 }
 
 QString FeeLines::lineSql() const

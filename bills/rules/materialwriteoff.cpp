@@ -5,6 +5,7 @@
 #include "documentheader.h"
 #include "namedcatalogues.h"
 #include "savetypes.h"
+#include "tabledefs.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -327,9 +328,17 @@ void defineRows(MemTable &rows)
     rows.addDataField(QStringLiteral("_checkbox"), FieldType::Boolean)
         ->setBooleanTexts(QStringLiteral("☑;☐"));
     rows.addDataField(QStringLiteral("clmclgg"), FieldType::Text, 80);
-    rows.addDataField(QStringLiteral("js"), FieldType::Decimal, 4);
-    rows.addDataField(QStringLiteral("sl"), FieldType::Decimal, 4);
-    rows.addDataField(QStringLiteral("dj"), FieldType::Decimal, 7);
+    // Each figure of a row is held and shown as the column it is written to: the pieces and
+    // the price as a material line keeps them, the quantity as a fee line does.
+    const struct {
+        const char *field, *table, *column;
+    } figures[]{{"js", "clzsglmxz", "sl"}, {"sl", "clzsglFlb", "sl"}, {"dj", "clzsglmxz", "dj"}};
+    for (const auto &f : figures) {
+        const ColumnDef &stored =
+            *schema::findColumn(QString::fromLatin1(f.table), QString::fromLatin1(f.column));
+        rows.addDataField(QLatin1String(f.field), FieldType::Decimal, stored.scale)
+            ->setFigure(stored.figure);
+    }
     rows.addDataField(QStringLiteral("dw"), FieldType::Text, 30);
     rows.addDataField(QStringLiteral("clmc"), FieldType::Text, 30);
     rows.addDataField(QStringLiteral("clgg_bh"), FieldType::Integer);

@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "fieldvalue.h"
 #include "stockrule.h"
+#include "tabledefs.h"
 
 namespace
 {
@@ -17,7 +18,9 @@ Decimal wholePieces(const QVariant &v)
 
 StockCountBill::StockCountBill(DataModule &data) : BillFrame(data, BillKind::StockCount)
 {
-    m_lines.addCalculatedField(QStringLiteral("F_sy_sl"), FieldType::Decimal, 4);
+    // The difference shown is the one the save stores, a figure of its column.
+    m_lines.addCalculatedField(QStringLiteral("F_sy_sl"), FieldType::Decimal, 4)
+        ->setFigure(schema::figureOf({table(m_kind.lines)}, u"sy_sl"));
     m_lines.events().calcFields.add([](DataSet &d) {
         d.fieldByName(QStringLiteral("F_sy_sl"))
             ->setDecimal(decimalOf(d.fieldByName(QStringLiteral("kc_sl"))) -

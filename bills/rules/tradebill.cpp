@@ -38,7 +38,7 @@ TradeBill::TradeBill(DataModule &data, BillKind::Id kind) : BillFrame(data, kind
     m_header.addLookupField(QStringLiteral("F_kh_mc"), FieldType::Text, QStringLiteral("kh_bh"),
                             &data.Ado_khda(), QStringLiteral("kh_bh"), QStringLiteral("khqc"));
     m_lines.addCalculatedField(QStringLiteral("sl_sl"), FieldType::Decimal, 4);
-    m_lines.addCalculatedField(QStringLiteral("je"), FieldType::Money);
+    m_lines.addCalculatedField(QStringLiteral("je"), FieldType::Money)->setFigure(Figure::Money);
     m_lines.events().calcFields.add([](DataSet &d) {
         const auto value = [&d](const char *field) {
             return decimalOf(d.fieldByName(QLatin1String(field)));

@@ -1,5 +1,6 @@
 #include "billregistration.h"
 #include "billwindow.h"
+#include "columneditor.h"
 #include "grid.h"
 #include "lookupcombo.h"
 #include "lookupsearch.h"
@@ -60,8 +61,14 @@ private slots:
     void initTestCase() { registerBillWindows(); }
     void entryCodePicksItsSpecification_data();
     void entryCodePicksItsSpecification();
+    void typedFiguresKeptAsTyped_data() { entryCodePicksItsSpecification_data(); }
+    void typedFiguresKeptAsTyped();
 
 private:
+    // The bill window of the row's class over the row's backend, shown with a new line whose
+    // cells its grid edits; null when it could not be shown.
+    std::unique_ptr<BillWindow> shownWithNewLine();
+
     ServersByBackend<MaterialBillServer> m_servers;
 };
 
@@ -75,24 +82,34 @@ void TestMaterialCell::entryCodePicksItsSpecification_data()
                 << b << QString::fromLatin1(windowClass);
 }
 
+std::unique_ptr<BillWindow> TestMaterialCell::shownWithNewLine()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(QString, windowClass);
+    WindowRequest request;
+    request.data = m_servers.of(backend).data.get();
+    std::unique_ptr<BillWindow> w(
+        dynamic_cast<BillWindow *>(WindowRegistry::create(windowClass, request)));
+    if (!w)
+        return w;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return {};
+    w->bill().addLine();
+    w->QLDBGrid1->setFocus();
+    return w;
+}
+
 void TestMaterialCell::entryCodePicksItsSpecification()
 {
     QFETCH(TestServer::Backend, backend);
     QFETCH(QString, windowClass);
-    MaterialBillServer &db = m_servers.of(backend);
     ShownMessages boxes;
-    WindowRequest request;
-    request.data = db.data.get();
-    std::unique_ptr<BillWindow> w(
-        dynamic_cast<BillWindow *>(WindowRegistry::create(windowClass, request)));
+    const std::unique_ptr<BillWindow> w = shownWithNewLine();
     QVERIFY(w);
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     DataSet &lines = w->bill().ADO_mx();
-    w->bill().addLine();
     TQLDBGrid *grid = w->QLDBGrid1;
-    grid->setFocus();
     grid->SetSelectedIndex(0);
     grid->ShowEditor();
     TQLDBLookupComboBox *box = w->materialBox;
@@ -157,6 +174,49 @@ void TestMaterialCell::entryCodePicksItsSpecification()
             QDir(screenshots.path()).filePath(name + QStringLiteral("-prompt.png"))));
         QTest::keyClick(edit, Qt::Key_Escape);
     }
+}
+
+// Every figure an operator types into a line (pieces, counted pieces, a fee, a unit price) is
+// kept as typed, to the four places of its column, and its cell shows it as its kind shows it:
+// grouped, every place typed.
+void TestMaterialCell::typedFiguresKeptAsTyped()
+{
+    ShownMessages boxes;
+    const std::unique_ptr<BillWindow> w = shownWithNewLine();
+    QVERIFY(w);
+    DataSet &lines = w->bill().ADO_mx();
+    lines.fieldByName(QStringLiteral("clgg_bh"))->setInteger(1);
+    TQLDBGrid *grid = w->QLDBGrid1;
+    const struct {
+        const char *typed, *stored, *shown;
+    } cases[]{{"1234.5678", "1234.5678", "1,234.5678"}, {"2.5", "2.5", "2.5"}, {"7", "7", "7"}};
+    int typedInto = 0;
+    for (int i = 0; i < grid->Columns().Count(); ++i) {
+        TQLColumn &column = *grid->Columns().GetColumn(i);
+        Field *field = lines.findField(column.FieldName());
+        if (column.ReadOnly() || !field || field->kind() != FieldKind::Data ||
+            field->type() != FieldType::Decimal)
+            continue;
+        ++typedInto;
+        QVERIFY2(field->figure() != Figure::None, qPrintable(field->name()));
+        for (const auto &c : cases) {
+            grid->SetSelectedIndex(i);
+            grid->ShowEditor();
+            QLineEdit *edit = grid->InplaceEditor()->LineEdit();
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+            // What Enter writes before it moves on, the line left where it is.
+            QVERIFY(grid->HideEditor());
+            const QString what = field->name() + u' ' + QLatin1String(c.typed);
+            QVERIFY2(field->asDecimal() == *Decimal::parse(QString::fromLatin1(c.stored)),
+                     qPrintable(what + u' ' + field->asDecimal().toString()));
+            QCOMPARE(grid->model()->index(lines.recNo(), i).data().toString(),
+                     QString::fromLatin1(c.shown));
+        }
+    }
+    QVERIFY(typedInto > 0);
+    QCOMPARE(boxes.texts, QStringList());
 }
 
 QINTRA_TEST(TestMaterialCell)

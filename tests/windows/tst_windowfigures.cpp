@@ -34,15 +34,6 @@ namespace
 const QHash<QString, const char *> &stillWrong()
 {
     static const QHash<QString, const char *> wrong{
-        {"TFormFld", "a bill's line quantities declare no kind"},
-        {"TFormSld", "a bill's line quantities declare no kind"},
-        {"TFormZcd", "a bill's line quantities declare no kind"},
-        {"TFormZcthd", "a bill's line quantities declare no kind"},
-        {"TFormZrd", "a bill's line quantities declare no kind"},
-        {"TFormZrghd", "a bill's line quantities declare no kind"},
-        {"TFormDpd", "the loss bill's pieces declare no kind"},
-        {"TFormPcd", "the stock count's pieces declare no kind"},
-        {"TFormClzsgl", "the write-off's pieces declare no kind"},
         {"TFormkhmx", "its printout's price and pieces declare no kind"},
         {"TFormDevice_cfgl", "its printout's fee declares no kind"},
         {"TFormzfqdh", "its printout's quantity declares no kind"},
