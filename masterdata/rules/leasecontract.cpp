@@ -332,7 +332,6 @@ void LeaseContract::checkRentRow(DataSet &d)
     const qint64 material = integer(d, "cl_bh");
     if (anyOtherRecord(d, [&] { return integer(d, "cl_bh") == material; }))
         throw DataSetError(duplicateRent);
-    m_postingNew = d.state() == DataSetState::Insert;
 }
 
 void LeaseContract::checkDatedRow(DataSet &d)
@@ -358,7 +357,6 @@ void LeaseContract::checkDatedRow(DataSet &d)
                    day(d, "ksrq") <= to;
         }))
         throw DataSetError(overlappingDates);
-    m_postingNew = d.state() == DataSetState::Insert;
 }
 
 void LeaseContract::takeMaterialPrices(DataSet &d)
@@ -395,32 +393,44 @@ static QSet<int> idsOf(const ResultSet &charges)
     return ids;
 }
 
-// The loss and repair prices follow the price rows however a row comes or goes: a new row
-// brings each catalogue charge of its material the contract does not price yet, at the
-// catalogue's price; a row deleted takes its material's charges along, and a new row dropped
-// with Esc too unless another row still names the material.
+// The loss and repair prices follow the price rows however a row comes, changes or goes: a row
+// posted with a material new to it brings each catalogue charge of that material the contract
+// does not price yet, at the catalogue's price, and takes the charges of the material it named
+// before unless another row still names that; a deleted row takes every charge of the material
+// it was stored with, as a delete always did. A new row dropped before it was posted brought
+// nothing and takes nothing: a charge the operator priced by hand stays.
 void LeaseContract::followPriceRows(Query &rows, Query &lossRows)
 {
-    rows.events().afterPost.add([this, &lossRows](DataSet &d) { copyCatalogue(d, lossRows); });
-    rows.events().beforeCancel.add([this](DataSet &d) {
-        m_leaving = d.state() == DataSetState::Insert ? int(integer(d, "cl_bh")) : 0;
+    // After the row's own checks passed.
+    rows.events().beforePost.add([this](DataSet &d) {
+        const int stored = d.state() == DataSetState::Insert ? 0 : storedMaterial(d);
+        m_following = stored != int(integer(d, "cl_bh"));
+        m_leaving = stored;
         m_leavingWhole = false;
     });
-    // A deleted row takes every charge of its material, as a delete always did.
+    rows.events().afterPost.add([this, &rows, &lossRows](DataSet &d) {
+        if (!std::exchange(m_following, false))
+            return;
+        dropCharges(rows, lossRows, std::exchange(m_leaving, 0));
+        copyCatalogue(d, lossRows);
+    });
     rows.events().beforeDelete.add([this](DataSet &d) {
-        m_leaving = int(integer(d, "cl_bh"));
+        m_leaving = storedMaterial(d);
         m_leavingWhole = true;
     });
-    for (Listeners<DataSet &> *after : {&rows.events().afterCancel, &rows.events().afterDelete})
-        after->add([this, &rows, &lossRows](DataSet &) {
-            dropCharges(rows, lossRows, std::exchange(m_leaving, 0));
-        });
+    rows.events().afterDelete.add([this, &rows, &lossRows](DataSet &) {
+        dropCharges(rows, lossRows, std::exchange(m_leaving, 0));
+    });
+}
+
+// The material a stored row was posted with, whatever its edit now names.
+int LeaseContract::storedMaterial(DataSet &row)
+{
+    return row.fieldByName(kClBh)->oldValue().toInt();
 }
 
 void LeaseContract::copyCatalogue(DataSet &rents, Query &lossRows)
 {
-    if (!std::exchange(m_postingNew, false))
-        return;
     const ResultSet charges = catalogueOf(int(integer(rents, "cl_bh")));
     QSet<int> priced;
     for (int i = 0; i < lossRows.recordCount(); ++i) {

@@ -141,6 +141,7 @@ private:
     void followPriceRows(Query &rows, Query &lossRows);
     void copyCatalogue(DataSet &rents, Query &lossRows);
     void dropCharges(Query &rows, Query &lossRows, int material);
+    static int storedMaterial(DataSet &row);
     bool removePriceRow(Query &rows, Removal removal);
     ResultSet catalogueOf(int clBh);
     bool dropEmptyRow(DataSet &rows);
@@ -160,8 +161,8 @@ private:
     StatementSave m_removal;
     bool m_editing = false;
     bool m_changed = false;
-    bool m_postingNew = false;
-    int m_leaving = 0;           // the material of a price row being dropped
+    bool m_following = false;    // a price row being posted names a material new to it
+    int m_leaving = 0;           // the material a price row being posted or deleted leaves
     bool m_leavingWhole = false; // by a delete: every charge of the material goes
     bool m_dropped = false;
     Place m_refusedAt = Place::None;

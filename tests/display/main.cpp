@@ -1,12 +1,11 @@
 // The display tests' own main: the program's windows run on an X server of the test's own, which
-// must be there before the application is made.
+// must be there before the application is made. "-class Name" runs one of its classes.
 #include "application.h"
 #include "checkedrun.h"
-#include "testserver.h"
+#include "testrunner.h"
 #include "tst_inputduringwait.h"
+#include "tst_pricerows.h"
 #include "xvfbdisplay.h"
-
-#include <QTest>
 
 int main(int argc, char **argv)
 {
@@ -18,11 +17,8 @@ int main(int argc, char **argv)
     display.useForThisProgram();
     Application app(argc, argv);
     turnChecksOn();
-    int failures = 0;
-    {
-        TestInputDuringWait test;
-        failures = QTest::qExec(&test, argc, argv);
-    }
-    failures += TestServer::stopIdleServers();
-    return failures == 0 ? 0 : 1;
+    return testrunner::run(
+        {{"TestInputDuringWait", [] { return std::make_unique<TestInputDuringWait>(); }},
+         {"TestPriceRows", [] { return std::make_unique<TestPriceRows>(); }}},
+        app.arguments());
 }
