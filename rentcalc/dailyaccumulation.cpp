@@ -204,8 +204,10 @@ void DailyAccumulationStatement::CopyResultTo(ResultTarget &target) const
         out.insert(QStringLiteral("fy"), generalText(RoundTo(r.fy, -2)));
         if (isE) {
             out.insert(QStringLiteral("sflx"), r.sflx);
+            // A figure of the window, every place of the eight its column holds, as the
+            // printout shows it.
             if (!r.ZZsl.isZero())
-                out.insert(QStringLiteral("zzsl"), QVariant::fromValue(RoundTo(r.ZZsl, -4)));
+                out.insert(QStringLiteral("zzsl"), QVariant::fromValue(RoundTo(r.ZZsl, -8)));
         } else {
             out.insert(QStringLiteral("q"), r.Q);
             out.insert(QStringLiteral("z"), r.Z);

@@ -70,9 +70,10 @@ ResultTable OrdinaryStatement::resultTable() const
 
 void OrdinaryStatement::CopyResultTo(ResultTarget &target) const
 {
-    auto quantity = [](QVariantMap &out, const char *field, const std::optional<Decimal> &q) {
+    auto quantity = [](QVariantMap &out, const char *field, const std::optional<Decimal> &q,
+                       int places = 4) {
         if (q && !q->isZero())
-            out.insert(QString::fromLatin1(field), generalText(RoundTo(*q, -4)));
+            out.insert(QString::fromLatin1(field), generalText(RoundTo(*q, -places)));
     };
     for (const OrdinaryRow &r : m_rows) {
         QVariantMap out;
@@ -82,7 +83,10 @@ void OrdinaryStatement::CopyResultTo(ResultTarget &target) const
         if (r.slrq.isValid())
             out.insert(QStringLiteral("slrq"), dateText(r.slrq));
         quantity(out, "flsl", r.flsl);
-        quantity(out, "ssl", r.ssl);
+        // The window shows the signed quantity as a figure, every place of the eight its
+        // column holds, as the printout does: a factor of five places gives quantities of
+        // five places.
+        quantity(out, "ssl", r.ssl, 8);
         quantity(out, "slsl", r.slsl);
         quantity(out, "ljsl", r.ljsl);
         if (r.zjjg && !r.zjjg->isZero())

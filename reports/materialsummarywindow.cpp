@@ -1,5 +1,6 @@
 #include "materialsummarywindow.h"
 
+#include "datasetsource.h"
 #include "grid.h"
 #include "messages.h"
 #include "printbutton.h"
@@ -225,6 +226,7 @@ void MaterialSummaryWindow::handResult(Report &report)
     auto source = std::make_shared<MemoryDataSource>(fields);
     for (const QVariantList &row : std::as_const(m_statementOrder.rows))
         source->appendRow(row);
+    showAsIn(*source, ListQuery());
     report.addDataSet(QString::fromUtf8(m_summary.dataSetName), source);
 }
 

@@ -1,6 +1,6 @@
 #include "enginereport.h"
 
-#include "reportdatasource.h"
+#include "datasetsource.h"
 #include "reportscreen.h"
 #include "reportservice.h"
 
@@ -21,6 +21,8 @@ void EngineReport::addDataSet(const QString &name, const ResultTable &table)
     auto source = std::make_shared<MemoryDataSource>(table.fields);
     for (const QVariantList &row : table.rows)
         source->appendRow(row);
+    if (m_shown)
+        showAsIn(*source, *m_shown);
     m_service.report().addDataSet(name, source);
 }
 

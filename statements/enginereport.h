@@ -2,6 +2,7 @@
 
 #include "statementreport.h"
 
+class DataSet;
 class QWidget;
 class ReportService;
 
@@ -11,8 +12,11 @@ class ReportService;
 class EngineReport : public StatementReport
 {
 public:
-    explicit EngineReport(ReportService &service, QWidget *parent = nullptr)
-        : m_service(service), m_parent(parent)
+    // `shown`: the window's table the engine's rows are copied into, whose fields give the
+    // printout's the formats they show in; without it the template's own formats print.
+    explicit EngineReport(ReportService &service, QWidget *parent = nullptr,
+                          const DataSet *shown = nullptr)
+        : m_service(service), m_parent(parent), m_shown(shown)
     {
     }
 
@@ -26,4 +30,5 @@ public:
 private:
     ReportService &m_service;
     QWidget *m_parent;
+    const DataSet *m_shown;
 };

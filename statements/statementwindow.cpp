@@ -189,7 +189,7 @@ void StatementWindow::Run()
 
 void StatementWindow::Print()
 {
-    EngineReport report(m_data.reports(), this);
+    EngineReport report(m_data.reports(), this, &m_table);
     Print(report);
 }
 
@@ -237,6 +237,6 @@ void StatementWindow::printGrid()
 
 void StatementWindow::Design()
 {
-    EngineReport report(m_data.reports(), this);
+    EngineReport report(m_data.reports(), this, &m_table);
     m_run.design(report);
 }

@@ -80,7 +80,7 @@ BoundText::Part BoundText::shownAsWindow(Part bound)
         !bound.format.pattern().isEmpty() && (!bound.format.isBareNumberPattern() ||
                                               (bound.kind == TextPart::Kind::Aggregate && general));
     if (window && !ownDigits)
-        bound.format = ValueFormat::ofWindow(*window);
+        bound.format = ValueFormat::ofWindow(*window, bound.format.leavesZeroBlank());
     return bound;
 }
 
@@ -95,7 +95,7 @@ QString BoundText::text(const TextScope &scope, QVariant *number, QString *numbe
             reportvalue::isNumber(v)) {
             *number = QVariant::fromValue(part.format.roundedAsShown(*reportvalue::toDecimal(v)));
             if (numberFormat)
-                *numberFormat = pattern;
+                *numberFormat = part.format.sheetPattern();
         } else if (date && (pattern.isEmpty() || part.format.isDatePattern()) &&
                    (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)) {
             *date = *reportvalue::toDateTime(v);

@@ -55,9 +55,9 @@ private:
     Part bind(const TextPart &part, const ReportData &data) const;
     // A field, or a summary of one, prints in the format its window shows it in, in place
     // of the template's own digits (a copy that would drift from the window's); a label,
-    // sign or percent the template writes around it, capital numerals and a date pattern
-    // stay the template's, and so do the digits of a sum of figures shown in their general
-    // text (its footer may have digits of its own).
+    // sign or percent the template writes around it, a zero it leaves blank, capital
+    // numerals and a date pattern stay the template's, and so do the digits of a sum of
+    // figures shown in their general text (its footer may have digits of its own).
     static Part shownAsWindow(Part bound);
     QVariant value(const Part &part, const TextScope &scope) const;
     QVariant summary(const Part &part, int first, int end) const;

@@ -9,14 +9,7 @@ std::shared_ptr<MemoryDataSource> reportSourceOf(DataSet &dataSet)
     for (int f = 0; f < dataSet.fieldCount(); ++f)
         names.append(dataSet.field(f)->name());
     auto source = std::make_shared<MemoryDataSource>(names);
-    // Each figure and date keeps the format its column declares on screen; one without keeps
-    // the template's.
-    for (int f = 0; f < dataSet.fieldCount(); ++f) {
-        const Field &field = *dataSet.field(f);
-        if (field.type() != FieldType::Text && field.type() != FieldType::Boolean &&
-            field.type() != FieldType::Blob && !field.shownFormat().isEmpty())
-            source->setFieldFormat(f, field.shownFormat());
-    }
+    showAsIn(*source, dataSet);
     if (!dataSet.active())
         return source;
     for (int row = 0; row < dataSet.recordCount(); ++row) {
@@ -28,4 +21,17 @@ std::shared_ptr<MemoryDataSource> reportSourceOf(DataSet &dataSet)
         source->appendRow(values);
     }
     return source;
+}
+
+void showAsIn(MemoryDataSource &source, const DataSet &shown)
+{
+    // Each figure and date keeps the format its column declares on screen; one without keeps
+    // the template's.
+    const QStringList names = source.fieldNames();
+    for (int f = 0; f < names.size(); ++f) {
+        const Field *field = shown.findField(names.at(f));
+        if (field && field->type() != FieldType::Text && field->type() != FieldType::Boolean &&
+            field->type() != FieldType::Blob && !field->shownFormat().isEmpty())
+            source.setFieldFormat(f, field->shownFormat());
+    }
 }

@@ -65,12 +65,13 @@ std::optional<ValueFormat> ValueFormat::parse(const QString &pattern, QString *e
     return format;
 }
 
-ValueFormat ValueFormat::ofWindow(const QString &pattern)
+ValueFormat ValueFormat::ofWindow(const QString &pattern, bool zeroBlank)
 {
     ValueFormat format;
     format.m_pattern = pattern;
     if (!pattern.isEmpty())
         format.m_kind = Kind::Window;
+    format.m_zeroBlank = zeroBlank && format.isNumberPattern();
     return format;
 }
 
@@ -84,6 +85,17 @@ bool ValueFormat::isBareNumberPattern() const
 {
     return m_kind == Kind::Number && m_sections.first().prefix.isEmpty() &&
            m_sections.first().suffix.isEmpty();
+}
+
+bool ValueFormat::leavesZeroBlank() const
+{
+    return m_kind == Kind::Number && m_sections.size() == 3 && !m_sections.at(2).hasDigits &&
+           m_sections.at(2).prefix.isEmpty();
+}
+
+QString ValueFormat::sheetPattern() const
+{
+    return m_zeroBlank ? m_pattern + QStringLiteral(";-") + m_pattern + u';' : m_pattern;
 }
 
 std::optional<ValueFormat::NumberSection> ValueFormat::parseSection(const QString &text,
@@ -211,6 +223,8 @@ QString ValueFormat::apply(const QVariant &value) const
             return at ? displayformat::formatDateTime(*at, m_pattern) : reportvalue::toText(value);
         }
         const auto number = reportvalue::toDecimal(value);
+        if (number && m_zeroBlank && displayformat::shownNumber(*number, m_pattern).isZero())
+            return {};
         return number ? displayformat::formatNumber(*number, m_pattern)
                       : reportvalue::toText(value);
     }

@@ -22,7 +22,8 @@ public:
     // A window's display format (displayformat.h), shown as the window shows it: a figure of
     // a window's column prints through the same formatter as its cell, not through a copy.
     // An empty pattern is the general text a window shows a figure without a format in.
-    static ValueFormat ofWindow(const QString &pattern);
+    // `zeroBlank`: a zero prints nothing, where the template left zeros blank.
+    static ValueFormat ofWindow(const QString &pattern, bool zeroBlank = false);
 
     QString pattern() const { return m_pattern; }
     bool isNumberPattern() const
@@ -33,6 +34,11 @@ public:
     // A number pattern of digits alone ("0.00", "#,##0.####"): no label, sign or percent
     // around the figure, so a window's format of the same figure may stand in for it.
     bool isBareNumberPattern() const;
+    // A number pattern whose zero section is empty ("#,##0.00;-#,##0.00;"): zeros print blank.
+    bool leavesZeroBlank() const;
+    // The number pattern a spreadsheet cell shows the value in, in this pattern language: a
+    // window's format that leaves zeros blank spells its blank zero section.
+    QString sheetPattern() const;
     QString apply(const QVariant &value) const;
     // The number a number pattern shows, rounded as apply() rounds it; other formats keep
     // the value as it is.
@@ -58,5 +64,6 @@ private:
 
     Kind m_kind = Kind::Plain;
     QString m_pattern;
+    bool m_zeroBlank = false; // a window's format only
     QList<NumberSection> m_sections;
 };

@@ -63,4 +63,16 @@ Ids sublease(RentCompany &c, const QString &htbh)
     return {ht, tube};
 }
 
+Ids fivePlaces(RentCompany &c, const QString &htbh)
+{
+    const int kh = c.customer(QStringLiteral("宁波精测建设有限公司"));
+    const int ht = c.contract(kh, htbh, false, 0);
+    const int tube = c.material(QStringLiteral("钢管"), QStringLiteral("米"));
+    const int spec = c.specification(tube, QStringLiteral("Φ48×2.75"), dec("2.00001"));
+    c.price(ht, tube, dec("0.01"));
+    c.bill(StatementBill::Issue, ht, start, {{spec, dec("15"), {}}});
+    c.bill(StatementBill::Return, ht, QDate(2024, 3, 11), {{spec, dec("3"), {}}});
+    return {ht, tube};
+}
+
 } // namespace rentscenario

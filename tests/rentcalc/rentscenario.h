@@ -23,5 +23,8 @@ struct Ids {
 Ids leaseOut(RentCompany &company, const QString &htbh);
 // Tubes taken in from a supplier and partly sent back, on rule 2, bag price 1.5.
 Ids sublease(RentCompany &company, const QString &htbh);
+// Tubes of a factor of five places (2.00001) on rule 0: 15 issued on the first of March
+// (30.00015 metres), 3 returned on the 11th (6.00003 metres).
+Ids fivePlaces(RentCompany &company, const QString &htbh);
 
 } // namespace rentscenario

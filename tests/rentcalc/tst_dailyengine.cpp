@@ -204,6 +204,22 @@ private slots:
         QCOMPARE(copied.rows.at(4), expected);
     }
 
+    // E's quantity out is a figure of the window, every place it holds, as its printout
+    // shows it: a factor of five places gives quantities of five places.
+    void copyKeepsTheQuantityOutsPlaces_data() { addBackendRows(); }
+    void copyKeepsTheQuantityOutsPlaces()
+    {
+        QFETCH(TestServer::Backend, backend);
+        RentCompany &company = m_servers.company(backend);
+        auto engine = engineOf(Variant::E, company.connection());
+        runMarch(*engine, rentscenario::fivePlaces(company, QStringLiteral("D5P")).ht_bh);
+        CopiedRows copied;
+        engine->CopyResultTo(copied);
+        QCOMPARE(copied.rows.size(), 2);
+        QCOMPARE(copied.rows.at(0).value("zzsl").value<Decimal>(), dec("30.00015"));
+        QCOMPARE(copied.rows.at(1).value("zzsl").value<Decimal>(), dec("24.00012"));
+    }
+
     // Preview and print wait for a calculation, design does not; each variant has its own
     // template and data set.
     void reportHandOff_data()

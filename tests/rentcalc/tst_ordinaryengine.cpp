@@ -271,6 +271,48 @@ private slots:
         QCOMPARE(label.value("fy").value<Decimal>(), Decimal());
     }
 
+    // The window's signed quantity is a figure of every place it holds: a factor of five
+    // places gives quantities of five places, which the copy keeps (as the printout shows
+    // them); the issued and returned quantities stay texts of four places.
+    void copyKeepsTheQuantitysPlaces_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QStringList>("ssl");
+        QTest::addColumn<QStringList>("issued");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QByteArray name = TestServer::backendName(b).toUtf8();
+            QTest::addRow("%s: balance", name.constData())
+                << b << Engine::Balance << QStringList{"30.00015", "-6.00003"}
+                << QStringList{"30.0002", ""};
+            QTest::addRow("%s: first in first out", name.constData())
+                << b << Engine::Fifo << QStringList{"6.00003", "24.00012"}
+                << QStringList{"", ""}; // its rows carry the quantity in ssl alone
+        }
+    }
+    void copyKeepsTheQuantitysPlaces()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(Engine, engine);
+        QFETCH(QStringList, ssl);
+        QFETCH(QStringList, issued);
+        RentCompany &company = m_servers.company(backend);
+        auto statement = engineOf(engine, company.connection());
+        statement->SetContract(rentscenario::fivePlaces(company, rowContractNumber()).ht_bh);
+        statement->SetStartDate(rentscenario::start);
+        statement->SetEndDate(rentscenario::end);
+        statement->Calculate();
+        CopiedRows copied;
+        statement->CopyResultTo(copied);
+        QStringList copiedSsl, copiedIssued;
+        for (int r = 0; r < ssl.size(); ++r) {
+            copiedSsl << copied.rows.at(r).value("ssl").toString();
+            copiedIssued << copied.rows.at(r).value("flsl").toString();
+        }
+        QCOMPARE(copiedSsl, ssl);
+        QCOMPARE(copiedIssued, issued);
+    }
+
     // A contract without bills (a bag price but no bags: no bag row), then a key without a
     // contract.
     void emptyStatements_data() { addBackendRows(); }

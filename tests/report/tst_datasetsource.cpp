@@ -124,6 +124,73 @@ private slots:
         const PreparedReport prepared = ReportBuilder(*report, data).build();
         QCOMPARE(prepared.pages.first().rows.first().cells.first().text, printed);
     }
+
+    // Rows a window builds for its printout apart from what it shows (its result in another
+    // order, an engine's own table) print each figure as the window's field of the same name
+    // shows it, in the printout and in its spreadsheet: a quantity every place it holds,
+    // grouped, whatever digits the template writes; a zero the template leaves blank stays
+    // blank. A field the window shows as text, or does not hold, keeps the template's format.
+    void builtRowsAsTheWindowShowsThem_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("sheetFormat");
+        const QString sections = QStringLiteral("#,##0.####;-#,##0.####;");
+        const QString quantity = QStringLiteral("#,##0.########");
+        const QString blankZero = quantity + QStringLiteral(";-") + quantity + u';';
+        QTest::newRow("fifth place") << "[SSL|" + sections + "]"
+                                     << "-30.00005"
+                                     << "-30.00005" << blankZero;
+        QTest::newRow("grouped") << "[ssl|" + sections + "]"
+                                 << "1770.00345"
+                                 << "1,770.00345" << blankZero;
+        QTest::newRow("blank zero") << "[ssl|" + sections + "]"
+                                    << "0"
+                                    << "" << blankZero;
+        QTest::newRow("zero shown") << "[ssl|0.####]"
+                                    << "0"
+                                    << "0" << quantity;
+        QTest::newRow("template's pattern") << "[ssl|0.######]"
+                                            << "2000.005"
+                                            << "2,000.005" << quantity;
+        QTest::newRow("text on screen") << "[flsl|" + sections + "]"
+                                        << "30.00015"
+                                        << "30.0002" << sections;
+        QTest::newRow("not on screen") << "[ljsl|" + sections + "]"
+                                       << "30.00015"
+                                       << "30.0002" << sections;
+    }
+    void builtRowsAsTheWindowShowsThem()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, stored);
+        QFETCH(QString, printed);
+        QFETCH(QString, sheetFormat);
+        MemTable window;
+        window.addDataField(QStringLiteral("flsl"), FieldType::Text, 18);
+        window.addDataField(QStringLiteral("ssl"), FieldType::Decimal, 8)
+            ->setFigure(Figure::Quantity);
+        window.open();
+        auto rows = std::make_shared<MemoryDataSource>(
+            QStringList{QStringLiteral("ljsl"), QStringLiteral("SSL"), QStringLiteral("flsl")});
+        const QVariant value = QVariant::fromValue(*Decimal::parse(stored));
+        rows->appendRow({value, value, value});
+        showAsIn(*rows, window);
+        ReportData data;
+        data.addDataSet(QStringLiteral("明细"), rows);
+        const auto report = templatereader::read(
+            QStringLiteral("qintra-report 1\ncolumns 90\nband detail data=明细\nrow\n"
+                           "cell text=\"%1\"\nend\n")
+                .arg(cell)
+                .toUtf8(),
+            nullptr);
+        QVERIFY(report);
+        const PreparedReport prepared = ReportBuilder(*report, data).build();
+        const PreparedCell &out = prepared.pages.first().rows.first().cells.first();
+        QCOMPARE(out.text, printed);
+        QCOMPARE(out.numberFormat, sheetFormat);
+    }
 };
 
 QINTRA_TEST(TestReportSource)
