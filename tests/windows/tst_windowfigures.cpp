@@ -56,13 +56,6 @@ const QHash<QString, const char *> &stillWrong()
         {"TFormzfqdA", "its printout cuts a quantity's fifth place"},
         {"TFormzfqdAA", "its printout cuts a quantity's fifth place"},
         {"TFormZfqdE", "its printout cuts a quantity's fifth place"},
-        {"TFormGmclhzb", "a computed weight shows eight of its places"},
-        {"TFormcsclhzb", "a computed weight shows eight of its places"},
-        {"TCKHzbCLCZ", "a computed weight shows eight of its places"},
-        {"TCKHzbCLZR", "a computed weight shows eight of its places"},
-        {"TCKHzbCLZC", "a computed weight shows eight of its places"},
-        {"TFormYwfsqgb", "a sum in the millions is cut in its column"},
-        {"TFormhtzjz", "a price of seven places is cut in its column"},
     };
     return wrong;
 }
