@@ -5,6 +5,7 @@
 #include "dataseterror.h"
 #include "displayformat.h"
 #include "footertext.h"
+#include "gridfit.h"
 #include "gridmodel.h"
 #include "gridparts.h"
 #include "groupedrowsview.h"
@@ -138,6 +139,7 @@ TQLCustomDBGrid::TQLCustomDBGrid(QWidget *parent)
             if (Grouped())
                 m_grouped->Invalidate();
         });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { FiguresArrived(); });
     m_titleHeader->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_titleHeader, &QHeaderView::customContextMenuRequested, this,
             [this](const QPoint &at) {
@@ -716,9 +718,11 @@ void TQLCustomDBGrid::ColumnChanged(TQLColumn *, bool layout)
         return;
     m_model->ColumnsChanged();
     if (layout && !m_laying) {
-        // A width or a column shown or hidden changes the proportions the grid fills itself by.
+        // A width or a column shown or hidden changes the proportions the grid fills itself by,
+        // and the width the grid asks of its window.
         m_designWidths.clear();
         LayoutChanged();
+        updateGeometry();
     } else {
         viewport()->update();
         horizontalHeader()->viewport()->update();
@@ -769,6 +773,7 @@ void TQLCustomDBGrid::Loaded()
 void TQLCustomDBGrid::RecalcFooters()
 {
     m_aggregates.Recalc();
+    FiguresArrived();
 }
 
 void TQLCustomDBGrid::LinkFooterAggregates(TQLColumn *column)
@@ -901,6 +906,25 @@ void TQLCustomDBGrid::DataSetReset()
     DataSetMoved(CurrentRecord());
     if (m_editorMode && m_options.testFlag(dgAlwaysShowEditor) && hasFocus())
         ShowEditor();
+    FiguresArrived();
+}
+
+void TQLCustomDBGrid::FiguresArrived()
+{
+    if (m_widening || m_destroying)
+        return;
+    m_widening = true;
+    // However the grid is filled (a query opened, a table appended to row by row, footers
+    // recalculated), no figure shows cut, whatever width the window gave its column. A column
+    // the operator narrows keeps its width until rows come anew.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_widening = false;
+            if (!m_destroying)
+                WidenColumnsToFigures(*this);
+        },
+        Qt::QueuedConnection);
 }
 
 void TQLCustomDBGrid::DataSetMoved(int row)

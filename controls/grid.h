@@ -289,6 +289,9 @@ private:
     void DataSetMoved(int row);
     void DataSetReset();
     void DataSetStateChanged();
+    // Rows came (read anew, appended) or footers were recalculated: each column of figures is
+    // widened to its widest once the news is in (one pass for a table filled row by row).
+    void FiguresArrived();
 
     // Moving.
     bool MoveCol(int column);
@@ -363,6 +366,7 @@ private:
     bool m_autoSizing = false;
     bool m_laying = false;
     bool m_editorMode = false;
+    bool m_widening = false; // a widening to the figures is on its way
 
     TQLDBGridModel *m_model = nullptr;
     gridparts::CellDelegate *m_delegate = nullptr;

@@ -16,5 +16,6 @@ void KeepColumnsFitted(TQLCustomDBGrid &grid, int maxWidth = 0);
 
 // Widens every column of `grid` whose cells (the first few hundred rows) or footer show
 // figures to the widest of them, so that no figure shows cut ("3,707,8…"); a column already
-// wide enough, and the other columns, keep their widths.
+// wide enough, and the other columns, keep their widths. Every grid does so itself once rows
+// come to it; a window calls it where it sets widths of its own after the rows came.
 void WidenColumnsToFigures(TQLCustomDBGrid &grid);

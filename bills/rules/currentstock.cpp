@@ -1,7 +1,7 @@
 #include "currentstock.h"
 
 #include "fieldvalue.h"
-#include "figureformat.h"
+#include "reportrows.h"
 #include "stockrule.h"
 
 #include <QHash>
@@ -48,7 +48,7 @@ Figures figuresOf(const ResultSet &rows, int row, const Decimal &pieces)
     if (cs)
         f.quantity = *cs * pieces;
     if (cs && zl)
-        f.tonnes = (*zl * *f.quantity).divided(Decimal(1000), figureformat::MostPlaces);
+        f.tonnes = reportrows::tonnesOf(*zl * *f.quantity);
     f.value = (cs.value_or(Decimal()) * pieces * price).rounded(2);
     return f;
 }
@@ -61,6 +61,12 @@ ColumnInfo column(const ResultSet &rows, const char *name)
 ColumnInfo decimalColumn(const char *name)
 {
     return {QLatin1String(name), ColumnType::Decimal, 4, 0};
+}
+
+// The weight in tonnes, at the places it is held to.
+ColumnInfo tonnesColumn()
+{
+    return {QStringLiteral("zl"), ColumnType::Decimal, reportrows::WeightScale, 0};
 }
 
 // Material names compare as the database groups them: letters without regard to case,
@@ -92,7 +98,7 @@ Statement summary(int warehouse)
 ResultSet summaryFigures(const ResultSet &pieces)
 {
     ResultSet out;
-    out.columns = {column(pieces, "clmc"), decimalColumn("sl"),   decimalColumn("zl"),
+    out.columns = {column(pieces, "clmc"), decimalColumn("sl"),   tonnesColumn(),
                    column(pieces, "jsdw"), decimalColumn("cljz"), decimalColumn("fy")};
     struct Row {
         QVariant clmc, jsdw;
@@ -146,7 +152,7 @@ ResultSet detailFigures(const ResultSet &pieces)
 {
     ResultSet out;
     out.columns = {column(pieces, "clmc"), column(pieces, "clgg"), column(pieces, "js"),
-                   decimalColumn("sl"),    decimalColumn("zl"),    column(pieces, "fldw"),
+                   decimalColumn("sl"),    tonnesColumn(),         column(pieces, "fldw"),
                    column(pieces, "jsdw"), decimalColumn("cljz"),  decimalColumn("fy")};
     for (int i = 0; i < pieces.rows.size(); ++i) {
         const QVariant js = pieces.value(i, QStringLiteral("js"));

@@ -22,6 +22,11 @@ int requiredColumn(const ResultSet &result, const QString &name)
 
 } // namespace
 
+Decimal tonnesOf(const Decimal &kilograms)
+{
+    return kilograms.divided(Decimal(1000), WeightScale);
+}
+
 SqlParams contractPeriodParams(const QList<const char *> &prefixes, const QString &contract,
                                int htBh, QDate start, QDate end)
 {

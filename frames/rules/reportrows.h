@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decimal.h"
+#include "figureformat.h"
 #include "resultset.h"
 
 #include <QDate>
@@ -19,6 +20,15 @@ namespace reportrows
 // The scales of the stored columns: pieces numeric(18,4), factors numeric(18,7).
 constexpr int PiecesScale = 4;
 constexpr int FactorScale = 7;
+
+// The places a weight in tonnes is held to where it is computed (pieces × factor × a
+// specification's kilograms per unit / 1000 carries twenty places and more): as many as a
+// weight shows, so the window, the printout and the spreadsheet show the value itself and a
+// footer adds the weights as shown.
+constexpr int WeightScale = figureformat::MostPlaces;
+
+// The weight in tonnes of `kilograms`, rounded half to even onto WeightScale.
+Decimal tonnesOf(const Decimal &kilograms);
 
 // The words before a report window's total.
 constexpr const char *TotalLabel = "合计：";

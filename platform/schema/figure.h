@@ -7,7 +7,7 @@ enum class Figure {
     None,     // not a figure of its own: text, a key, a flag
     Money,    // yuan, shown and stored to the fen
     Quantity, // settlement units or pieces, every place kept
-    Weight,   // tonnes, at most four places
+    Weight,   // tonnes or kilograms, at most eight places
     Price,    // a price, a rate or a factor, every place kept
     Count,    // a number of things
     Days,     // a number of days

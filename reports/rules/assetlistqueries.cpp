@@ -8,6 +8,8 @@ namespace
 
 using reportrows::FactorScale;
 using reportrows::PiecesScale;
+using reportrows::tonnesOf;
+using reportrows::WeightScale;
 
 } // namespace
 
@@ -71,19 +73,18 @@ void shape(ResultSet &rows)
     const int sl = rows.columnIndex(QStringLiteral("sl"));
     const int cs = rows.columnIndex(QStringLiteral("cs"));
     const int zl = rows.columnIndex(QStringLiteral("zl"));
-    // The quantity and the weight in tonnes are products of decimals, taken exactly here;
-    // a specification without a weight has none.
-    const Decimal perTonne = Decimal::fromUnits(1, 3);
+    // The quantity and the weight in tonnes are products of decimals, taken exactly here, the
+    // weight then held to the places it shows; a specification without a weight has none.
     for (QVariantList &row : rows.rows) {
         const Decimal quantity = rentvalues::decimalOf(row[sl], PiecesScale) *
                                  rentvalues::decimalOf(row[cs], FactorScale);
         if (!row[zl].isNull())
-            row[zl] = QVariant::fromValue(quantity * rentvalues::decimalOf(row[zl], FactorScale) *
-                                          perTonne);
+            row[zl] = QVariant::fromValue(
+                tonnesOf(quantity * rentvalues::decimalOf(row[zl], FactorScale)));
         row.append(QVariant::fromValue(quantity));
     }
     rows.columns[zl].type = ColumnType::Decimal;
-    rows.columns[zl].scale = Decimal::MaxScale;
+    rows.columns[zl].scale = WeightScale;
     rows.columns.append({QStringLiteral("ssl"), ColumnType::Decimal, PiecesScale + FactorScale, 0});
     reportrows::cutTexts(rows, {{"clmc", 30}, {"clgg", 30}, {"fldw", 30}, {"jsdw", 30}});
 }

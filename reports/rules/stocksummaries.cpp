@@ -270,28 +270,32 @@ void shapeTradeSummary(ResultSet &rows)
                    {QStringLiteral("jsdw"), ColumnType::Text, 0, 0},
                    {QStringLiteral("sl"), ColumnType::Decimal, PiecesScale + FactorScale, 0},
                    {QStringLiteral("je"), ColumnType::Decimal, Decimal::MaxScale, 0},
-                   {QStringLiteral("zl"), ColumnType::Decimal, Decimal::MaxScale, 0}};
+                   {QStringLiteral("zl"), ColumnType::Decimal, reportrows::WeightScale, 0}};
     for (int r = 0; r < rows.rows.size(); ++r) {
         const QVariant name = rows.value(r, QStringLiteral("clmc"));
         const QVariant unit = rows.value(r, QStringLiteral("jsdw"));
         const Decimal quantity =
             cell(rows, r, QStringLiteral("sl")) * cell(rows, r, QStringLiteral("cs"), FactorScale);
         const Decimal amount = quantity * cell(rows, r, QStringLiteral("dj"), FactorScale);
-        const Decimal tonnes = (quantity * cell(rows, r, QStringLiteral("zl"), FactorScale))
-                                   .divided(Decimal(1000), Decimal::MaxScale);
+        const Decimal kilograms = quantity * cell(rows, r, QStringLiteral("zl"), FactorScale);
         const bool joined = !out.rows.isEmpty() &&
                             fieldvalue::keyText(out.rows.last()[0]) == fieldvalue::keyText(name) &&
                             fieldvalue::keyText(out.rows.last()[1]) == fieldvalue::keyText(unit);
         if (!joined) {
             out.rows.append(QVariantList{name, unit, QVariant::fromValue(quantity),
-                                         QVariant::fromValue(amount), QVariant::fromValue(tonnes)});
+                                         QVariant::fromValue(amount),
+                                         QVariant::fromValue(kilograms)});
             continue;
         }
         QVariantList &last = out.rows.last();
         last[2] = QVariant::fromValue(last[2].value<Decimal>() + quantity);
         last[3] = QVariant::fromValue(last[3].value<Decimal>() + amount);
-        last[4] = QVariant::fromValue(last[4].value<Decimal>() + tonnes);
+        last[4] = QVariant::fromValue(last[4].value<Decimal>() + kilograms);
     }
+    // A material's weight is its lines' kilograms summed exactly, in tonnes held to the places
+    // a weight shows.
+    for (QVariantList &row : out.rows)
+        row[4] = QVariant::fromValue(reportrows::tonnesOf(row[4].value<Decimal>()));
     reportrows::cutTexts(out, {{"clmc", 36}, {"jsdw", 30}});
     rows = out;
 }

@@ -570,6 +570,48 @@ private slots:
         QVERIFY(w.grid->columnWidth(2) >= 11 * w.grid->CurrencyView().DigitWidth());
     }
 
+    // However its rows come, appended one by one to an open table or read anew, a column of
+    // figures that its window made narrow widens to its widest figure and to its footer's
+    // sum; until rows come, a width given to it stays.
+    void figureColumnsWidenWhenRowsCome_data()
+    {
+        QTest::addColumn<bool>("appended");
+        QTest::newRow("appended to the table") << true;
+        QTest::newRow("read anew") << false;
+    }
+    void figureColumnsWidenWhenRowsCome()
+    {
+        QFETCH(bool, appended);
+        Lines w(1);
+        for (int c : {1, 2})
+            w.grid->Columns()[c]->SetWidth(30);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.grid->columnWidth(2), 30);
+        const QVariantList big{QStringLiteral("钢管"), decimalValue("1234567.12345"),
+                               decimalValue("9999999.99"), QString()};
+        if (appended) {
+            w.table.appendRecord(big);
+        } else {
+            ResultSet rows;
+            for (const char *column : {"clmc", "sl", "je", "bz"})
+                rows.columns << ColumnInfo{QLatin1String(column)};
+            rows.rows << QVariantList{QStringLiteral("扣件"), decimalValue("12.5"),
+                                      decimalValue("12.5"), QString()}
+                      << big;
+            w.table.loadFrom(rows);
+        }
+        QCoreApplication::processEvents();
+        const QFontMetrics cells(w.grid->font());
+        const int last = w.grid->model()->rowCount() - 1;
+        for (int c : {1, 2}) {
+            const QString figure = w.grid->model()->index(last, c).data().toString();
+            QVERIFY2(w.grid->columnWidth(c) > cells.horizontalAdvance(figure), qPrintable(figure));
+            QVERIFY2(w.grid->columnWidth(c) > cells.horizontalAdvance(w.footer(c)),
+                     qPrintable(w.footer(c)));
+        }
+        QVERIFY2(w.footer(2).endsWith(QStringLiteral("10,000,012.49")), qPrintable(w.footer(2)));
+    }
+
     // The editor over the quantity of an appended line, for a look by eye.
     void screenshotOfTheEditor()
     {

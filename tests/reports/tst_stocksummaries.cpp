@@ -429,8 +429,12 @@ void TestStockSummaries::trades()
         const Decimal quantity = piecesOf(b) * factorOf[b.specification];
         f["sl"] += quantity;
         f["je"] += quantity * *Decimal::parse(QString::fromLatin1(b.price));
-        f["zl"] += (quantity * weightOf[b.specification]).divided(Decimal(1000), 18);
+        f["zl"] += quantity * weightOf[b.specification]; // kilograms
     }
+    // A material's weight: its lines' kilograms summed, in tonnes held to the eight places a
+    // weight shows.
+    for (Figures &f : expected)
+        f["zl"] = f["zl"].divided(Decimal(1000), 8);
     StockReportWindow w(*db.data, reportOf(qPrintable(window)));
     setPeriod(w);
     pickWarehouse(w, East);

@@ -42,13 +42,6 @@ const QHash<QString, const char *> &stillWrong()
         {"TFormNbjfkgl", "its printout's amount declares no kind"},
         {"TFormNbygjfgl", "its printout's amount declares no kind"},
         {"TFormnbyfgl", "its printout's weight and freight declare no kind"},
-        {"TFormGmclhzb", "a computed weight shows eight of its places"},
-        {"TFormcsclhzb", "a computed weight shows eight of its places"},
-        {"TCKHzbCLCZ", "a computed weight shows eight of its places"},
-        {"TCKHzbCLZR", "a computed weight shows eight of its places"},
-        {"TCKHzbCLZC", "a computed weight shows eight of its places"},
-        {"TFormYwfsqgb", "a sum in the millions is cut in its column"},
-        {"TFormhtzjz", "a price of seven places is cut in its column"},
     };
     return wrong;
 }
