@@ -176,7 +176,7 @@ void TFORMdevice::done(int result)
 {
     if (result != QDialog::Accepted &&
         !DocumentWindow::mayClose(this, DocumentWindow::CloseQuestion::ButtonOnly, true,
-                                  m_editor.asksBeforeLeaving(), Messages::Icon::Warning))
+                                  m_editor.asksBeforeLeaving()))
         return;
     QDialog::done(result);
 }

@@ -83,8 +83,7 @@ TFormdeviceht::TFormdeviceht(Tdata &data, std::unique_ptr<EquipmentContract> con
                        {QStringLiteral("预览机具"), QStringLiteral("设计机具"),
                         printedtemplates::MachineryContract}},
                       AfterSave::Locked,
-                      DocumentWindow::CloseQuestion::ButtonOnly,
-                      Messages::Icon::None},
+                      DocumentWindow::CloseQuestion::ButtonOnly},
                      parent),
       m_contract(std::move(contract))
 {

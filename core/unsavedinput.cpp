@@ -58,11 +58,11 @@ bool holdsUnsavedInput(const QWidget &window)
                        [](const TQLCustomDBGrid *grid) { return typedIntoGrid(*grid); });
 }
 
-bool mayDropUnsavedInput(QWidget *window, Messages::Icon icon)
+bool mayDropUnsavedInput(QWidget *window)
 {
     if (unsavedInputLetGo())
         return true;
-    return Messages::askDiscard(window, QStringLiteral("数据已改变，是否不保存直接退出？"), icon);
+    return Messages::askDiscard(window, QStringLiteral("数据已改变，是否不保存直接退出？"));
 }
 
 void askBeforeClosing(QWidget &window)

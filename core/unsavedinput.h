@@ -1,7 +1,5 @@
 #pragma once
 
-#include "messages.h"
-
 class QWidget;
 
 // A window that knows on its own whether it holds what the operator typed and has not saved,
@@ -20,7 +18,7 @@ bool holdsUnsavedInput(const QWidget &window);
 
 // The close question every window shares; true when the operator lets the input go. No is the
 // answer Enter gives.
-bool mayDropUnsavedInput(QWidget *window, Messages::Icon icon = Messages::Icon::Warning);
+bool mayDropUnsavedInput(QWidget *window);
 
 // While it lives the operator has let every window's typed input go (the program's end, the
 // logout asked once for all): the close question says yes without asking.

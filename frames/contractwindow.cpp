@@ -218,13 +218,12 @@ bool ContractWindow::holdsUnsavedInput() const
 
 void ContractWindow::CloseClick()
 {
-    if (DocumentWindow::mayClose(this, m_setup.closeQuestion, true, holdsUnsavedInput(),
-                                 m_setup.closeIcon))
+    if (DocumentWindow::mayClose(this, m_setup.closeQuestion, true, holdsUnsavedInput()))
         close();
 }
 
 void ContractWindow::closeEvent(QCloseEvent *event)
 {
-    event->setAccepted(DocumentWindow::mayClose(this, m_setup.closeQuestion, false,
-                                                holdsUnsavedInput(), m_setup.closeIcon));
+    event->setAccepted(
+        DocumentWindow::mayClose(this, m_setup.closeQuestion, false, holdsUnsavedInput()));
 }

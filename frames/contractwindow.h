@@ -50,7 +50,6 @@ public:
         QList<Printout> printouts;
         AfterSave afterSave;
         DocumentWindow::CloseQuestion closeQuestion;
-        Messages::Icon closeIcon;
     };
 
     ~ContractWindow() override;

@@ -65,10 +65,9 @@ void DocumentWindow::addCommands(QBoxLayout *row, std::initializer_list<CommandB
     }
 }
 
-void DocumentWindow::setCloseQuestion(CloseQuestion where, Messages::Icon icon)
+void DocumentWindow::setCloseQuestion(CloseQuestion where)
 {
     m_closeQuestion = where;
-    m_closeIcon = icon;
 }
 
 void DocumentWindow::applyState()
@@ -147,12 +146,11 @@ void DocumentWindow::showOverQuantity(DataSet &rows)
     modal(*m_overQuantity);
 }
 
-bool DocumentWindow::mayClose(QWidget *window, CloseQuestion where, bool byButton, bool changed,
-                              Messages::Icon icon)
+bool DocumentWindow::mayClose(QWidget *window, CloseQuestion where, bool byButton, bool changed)
 {
     // Where the close box asks, "关闭" closes through it and the close itself asks.
     const bool asks = where == (byButton ? CloseQuestion::ButtonOnly : CloseQuestion::ButtonAndBox);
-    return !asks || !changed || mayDropUnsavedInput(window, icon);
+    return !asks || !changed || mayDropUnsavedInput(window);
 }
 
 bool DocumentWindow::holdsUnsavedInput() const
@@ -162,12 +160,11 @@ bool DocumentWindow::holdsUnsavedInput() const
 
 void DocumentWindow::closeClick()
 {
-    if (mayClose(this, m_closeQuestion, true, m_document.asksBeforeClosing(), m_closeIcon))
+    if (mayClose(this, m_closeQuestion, true, m_document.asksBeforeClosing()))
         close();
 }
 
 void DocumentWindow::closeEvent(QCloseEvent *event)
 {
-    event->setAccepted(
-        mayClose(this, m_closeQuestion, false, m_document.asksBeforeClosing(), m_closeIcon));
+    event->setAccepted(mayClose(this, m_closeQuestion, false, m_document.asksBeforeClosing()));
 }

@@ -57,8 +57,7 @@ public:
 
     // Whether a window may close by "关闭" (`byButton`) or by its close box, asking the
     // operator where `where` says that way asks and there are changes to lose.
-    static bool mayClose(QWidget *window, CloseQuestion where, bool byButton, bool changed,
-                         Messages::Icon icon);
+    static bool mayClose(QWidget *window, CloseQuestion where, bool byButton, bool changed);
     // A changed document that asks before it closes.
     bool holdsUnsavedInput() const override;
 
@@ -86,7 +85,7 @@ protected:
     void addEditablePart(QWidget *part) { m_editableParts << part; }
     // The control a save refused at `place` sends the operator to.
     void setPlace(Place place, QWidget *control) { m_places.insert(place, control); }
-    void setCloseQuestion(CloseQuestion where, Messages::Icon icon = Messages::Icon::Warning);
+    void setCloseQuestion(CloseQuestion where);
 
     // Which commands and controls the state shown enables; by default the frame's.
     virtual DocumentFrame::Buttons enabled() const { return m_document.buttons(); }
@@ -126,6 +125,5 @@ private:
     QList<QWidget *> m_editableParts;
     QMap<Place, QWidget *> m_places;
     CloseQuestion m_closeQuestion = CloseQuestion::ButtonAndBox;
-    Messages::Icon m_closeIcon = Messages::Icon::Warning;
     TFormClhsdy *m_overQuantity = nullptr;
 };

@@ -62,8 +62,7 @@ TFormhtList::TFormhtList(Tdata &data, std::unique_ptr<LeaseContract> contract, Q
            true,
            {{QStringLiteral("打印预览"), QStringLiteral("报表设计"), printedtemplates::Contract}},
            AfterSave::PagesOpen,
-           DocumentWindow::CloseQuestion::ButtonAndBox,
-           Messages::Icon::Question},
+           DocumentWindow::CloseQuestion::ButtonAndBox},
           parent),
       m_contract(std::move(contract))
 {

@@ -64,7 +64,7 @@ TFormDpgl::TFormDpgl(std::unique_ptr<LossBill> bill, Tdata &data, QWidget *paren
 {
     setWindowTitle(QStringLiteral("丢赔管理"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setCloseQuestion(CloseQuestion::ButtonAndBox, Messages::Icon::Question);
+    setCloseQuestion(CloseQuestion::ButtonAndBox);
     // The header's texts follow its row; what the operator types is written as typed.
     auto *links = new FieldLinks(
         m_bill->ADO_zz(), {m_bill->documentKind().header}, [this] { m_bill->editHeader(); }, this);

@@ -111,9 +111,9 @@ Answer show(QWidget *parent, const QString &text, Icon icon, Buttons buttons,
                              firstAnswer(buttons)});
 }
 
-bool askDiscard(QWidget *parent, const QString &text, Icon icon)
+bool askDiscard(QWidget *parent, const QString &text)
 {
-    return run(parent, Shown{text, programTitle(), icon, Buttons::YesNo, Answer::No}) ==
+    return run(parent, Shown{text, programTitle(), Icon::Question, Buttons::YesNo, Answer::No}) ==
            Answer::Yes;
 }
 

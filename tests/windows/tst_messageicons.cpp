@@ -1,9 +1,14 @@
+#include "contractwindow.h"
+#include "documentwindow.h"
+#include "everywindow.h"
+#include "menuwindows.h"
 #include "recordform.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
 #include "staffwindow.h"
 #include "testregistry.h"
 #include "transportwindows.h"
+#include "typedremark.h"
 #include "unitwindows.h"
 #include "warehousewindow.h"
 
@@ -11,7 +16,8 @@
 #include <functional>
 
 // One icon for each kind of message, whatever window says it: what was done (saved, deleted)
-// with the information icon, a question with the question icon.
+// with the information icon, a question with the question icon (the question before a window
+// drops what the operator typed too, whichever window asks it).
 
 namespace
 {
@@ -73,6 +79,27 @@ void iconUnitDeleted(ConnectedData &db)
         window.RemoveUnit();
 }
 
+// A window that keeps a document or a contract, given a remark and closed by its "关闭": the
+// kind of window ("document", "contract"), empty for any other window.
+QString changedAndClosed(QWidget &window)
+{
+    if (auto *document = qobject_cast<DocumentWindow *>(&window)) {
+        document->document().editHeader();
+        if (!typeRemark(document->document().header()))
+            return {};
+        document->closeClick();
+        return QStringLiteral("document");
+    }
+    if (auto *contract = qobject_cast<ContractWindow *>(&window)) {
+        contract->contract().editHeader();
+        if (!typeRemark(contract->contract().header()))
+            return {};
+        contract->CloseClick();
+        return QStringLiteral("contract");
+    }
+    return {};
+}
+
 const IconCase iconCases[]{
     {"人事管理 保存", iconNewEmployeeSaved, "保存成功！", Messages::Icon::Information},
     {"人事管理 删除", iconEmployeeDeleted, "你真的要删除这份人事档案吗？",
@@ -109,6 +136,37 @@ private slots:
                                       [&](const Messages::Shown &b) { return b.text == text; });
         QVERIFY2(box != shown.shown.cend(), qPrintable(shown.texts.join(u'|')));
         QCOMPARE(box->icon, s.icon);
+    }
+
+    // Every window of a document or a contract the menu opens asks before it drops a remark
+    // typed into the one it shows, with the question icon.
+    void discardQuestionOfEveryWindow()
+    {
+        ConnectedData &db = m_companies.of(TestServer::Backend::Sqlite);
+        registerEveryWindow(*db.data);
+        const QString question = QStringLiteral("数据已改变，是否不保存直接退出？");
+        QStringList asked, otherIcon;
+        QSet<QString> kinds;
+        for (const QString &windowClass : menuWindowClasses(false)) {
+            const std::unique_ptr<QWidget> window = openWindow(windowClass, *db.data);
+            if (!window)
+                continue;
+            ShownMessages shown;
+            shown.answer = Messages::Answer::No;
+            const QString kind = changedAndClosed(*window);
+            for (const Messages::Shown &box : std::as_const(shown.shown)) {
+                if (box.text != question)
+                    continue;
+                asked << windowClass;
+                kinds << kind;
+                if (box.icon != Messages::Icon::Question)
+                    otherIcon << windowClass;
+            }
+        }
+        qInfo("asked: %s", qPrintable(asked.join(u' ')));
+        QVERIFY2(otherIcon.isEmpty(), qPrintable(otherIcon.join(u' ')));
+        // Both kinds of window ask it.
+        QCOMPARE(kinds, (QSet<QString>{QStringLiteral("document"), QStringLiteral("contract")}));
     }
 
 private:

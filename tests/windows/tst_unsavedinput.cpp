@@ -18,6 +18,7 @@
 #include "startup.h"
 #include "testregistry.h"
 #include "tmain.h"
+#include "typedremark.h"
 #include "unsavedinput.h"
 
 #include <QDialog>
@@ -84,6 +85,8 @@ private slots:
         boxes.answer = Messages::Answer::No;
         QVERIFY(!frameOf(window)->close());
         QCOMPARE(boxes.texts, QStringList{CloseQuestion});
+        // Asked as every window asks it: a question, with the question icon.
+        QCOMPARE(boxes.shown.first().icon, Messages::Icon::Question);
         QCOMPARE(window->devices().devices().fieldByName(QStringLiteral("deice_glr"))->asString(),
                  QStringLiteral("周新"));
         boxes.answer = Messages::Answer::Yes;
@@ -300,15 +303,8 @@ private:
     {
         DocumentFrame &frame = window.document();
         frame.editHeader();
-        Query &header = frame.header();
-        Field *typed = header.findField(QStringLiteral("bz"));
-        for (int i = 0; !typed && i < header.fieldCount(); ++i)
-            if (header.field(i)->type() == FieldType::Text &&
-                header.field(i)->kind() == FieldKind::Data)
-                typed = header.field(i);
-        if (!typed)
+        if (!typeRemark(frame.header()))
             return false;
-        typed->setString(typed->asString() + QStringLiteral("改"));
         ShownMessages boxes;
         boxes.answer = Messages::Answer::No;
         window.closeClick();
