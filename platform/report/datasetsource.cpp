@@ -9,10 +9,11 @@ std::shared_ptr<MemoryDataSource> reportSourceOf(DataSet &dataSet)
     for (int f = 0; f < dataSet.fieldCount(); ++f)
         names.append(dataSet.field(f)->name());
     auto source = std::make_shared<MemoryDataSource>(names);
-    // Each figure and date keeps the format its column declares on screen; one without keeps
-    // the template's.
+    // Each figure and date keeps the kind and the format its column declares on screen; one
+    // without keeps the template's format.
     for (int f = 0; f < dataSet.fieldCount(); ++f) {
         const Field &field = *dataSet.field(f);
+        source->setFieldFigure(f, field.figure());
         if (field.type() != FieldType::Text && field.type() != FieldType::Boolean &&
             field.type() != FieldType::Blob && !field.shownFormat().isEmpty())
             source->setFieldFormat(f, field.shownFormat());

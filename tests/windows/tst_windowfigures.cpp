@@ -43,14 +43,6 @@ const QHash<QString, const char *> &stillWrong()
         {"TFormDpd", "the loss bill's pieces declare no kind"},
         {"TFormPcd", "the stock count's pieces declare no kind"},
         {"TFormClzsgl", "the write-off's pieces declare no kind"},
-        {"TFormkhmx", "its printout's price and pieces declare no kind"},
-        {"TFormDevice_cfgl", "its printout's fee declares no kind"},
-        {"TFormzfqdh", "its printout's quantity declares no kind"},
-        {"TFormzfqdl", "its printout's quantity declares no kind"},
-        {"TFormKhsfkgl", "its printout's fee declares no kind"},
-        {"TFormNbjfkgl", "its printout's amount declares no kind"},
-        {"TFormNbygjfgl", "its printout's amount declares no kind"},
-        {"TFormnbyfgl", "its printout's weight and freight declare no kind"},
         {"TKHCLHzb", "its printout keeps the template's digits for quantities"},
         {"TKhHzbzrgh", "its printout keeps the template's digits for quantities"},
         {"TFormzfqdA", "its printout cuts a quantity's fifth place"},
@@ -402,10 +394,10 @@ private:
             const QString name = QStringLiteral("printout %1 %2").arg(number, f.field);
             // A sum stands for the figures it adds as they are shown.
             std::optional<Decimal> stored = f.sum ? Decimal() : declaredfigure::decimalOf(f.stored);
-            const auto known = m_declared.constFind(f.field.toLower());
             if (!stored)
                 continue;
-            if (known == m_declared.cend()) {
+            const std::optional<Declared> known = declaredIn(f);
+            if (!known) {
                 if (f.stored.typeId() != QMetaType::LongLong)
                     m_wrong << name + QStringLiteral(": prints a figure no column declares");
                 continue;
@@ -425,6 +417,20 @@ private:
             checkPrinted(f, declared, *stored, words, sheet,
                          f.sum ? name + QStringLiteral(" sum") : name);
         }
+    }
+
+    // What a printed figure is, as the window's field of its name declares it, else as the
+    // printout's own field does (rows the window hands to the printout alone); nothing where
+    // neither declares it.
+    std::optional<Declared> declaredIn(const drawnreport::PrintedFigure &f) const
+    {
+        if (const auto shown = m_declared.constFind(f.field.toLower()); shown != m_declared.cend())
+            return *shown;
+        const Figure kind = f.source->fieldFigure(f.source->fieldIndex(f.field));
+        if (kind == Figure::None)
+            return std::nullopt;
+        // The places of its figures are those its values hold.
+        return Declared{kind, FieldType::Float, 0};
     }
 
     // A figure of a printout drawn and in Excel as its stored value and kind read.
