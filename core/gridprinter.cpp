@@ -38,8 +38,10 @@ std::shared_ptr<MemoryDataSource> inGroups(const MemoryDataSource &rows,
 {
     const QStringList fields = rows.fieldNames();
     auto out = std::make_shared<MemoryDataSource>(fields + QStringList{GroupText});
-    for (int f = 0; f < fields.size(); ++f)
+    for (int f = 0; f < fields.size(); ++f) {
         out->setFieldFormat(f, rows.fieldFormat(f));
+        out->setFieldFigure(f, rows.fieldFigure(f));
+    }
     for (const gridgroups::Group &g : groups) {
         for (int record : g.records) {
             QVariantList values;

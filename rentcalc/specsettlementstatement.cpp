@@ -65,6 +65,12 @@ ResultTable SpecSettlementStatement::resultTable() const
                            QStringLiteral("slrq"), QStringLiteral("slsl"), QStringLiteral("sl_sl"),
                            QStringLiteral("zjjg"), QStringLiteral("ts"),   QStringLiteral("fy"),
                            QStringLiteral("ljsl"), QStringLiteral("sjms")};
+    // The quantities in settlement units and in pieces, the day's rent, the days and the amount
+    // print as their kinds.
+    t.figures = {Figure::None,     Figure::None,     Figure::None, Figure::None,
+                 Figure::Quantity, Figure::Quantity, Figure::None, Figure::Quantity,
+                 Figure::Quantity, Figure::Price,    Figure::Days, Figure::Money,
+                 Figure::Quantity, Figure::Quantity};
     t.rows.reserve(m_rows.size());
     auto number = [](const Decimal &d) { return QVariant::fromValue(d); };
     for (const SettlementRow &r : m_rows)

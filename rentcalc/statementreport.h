@@ -1,5 +1,7 @@
 #pragma once
 
+#include "figure.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -9,10 +11,12 @@
 #include <utility>
 
 // An engine's result table as plain data: field names and rows of values in field order
-// (QString, QDate, Decimal, int, or null for a field left empty).
+// (QString, QDate, Decimal, int, or null for a field left empty), and what the figures of each
+// field stand for, in field order (a field past the list's end declares none).
 struct ResultTable {
     QStringList fields;
     QList<QVariantList> rows;
+    QList<Figure> figures;
 };
 
 // The caller's table that CopyResultTo appends to: one call per row, field name to value;

@@ -1,6 +1,8 @@
 #include "enginereport.h"
 
 #include "datasetsource.h"
+#include "figureformat.h"
+#include "reportdatasource.h"
 #include "reportscreen.h"
 #include "reportservice.h"
 
@@ -19,6 +21,12 @@ void EngineReport::setVariable(const QString &name, const QVariant &value)
 void EngineReport::addDataSet(const QString &name, const ResultTable &table)
 {
     auto source = std::make_shared<MemoryDataSource>(table.fields);
+    // A figure whose kind the engine declares prints in its kind's format.
+    for (int f = 0; f < table.figures.size(); ++f)
+        if (const Figure kind = table.figures.at(f); kind != Figure::None) {
+            source->setFieldFigure(f, kind);
+            source->setFieldFormat(f, figureformat::patternOf(kind));
+        }
     for (const QVariantList &row : table.rows)
         source->appendRow(row);
     if (m_shown)

@@ -5,6 +5,7 @@
 
 #include "datamodule.h"
 #include "datasetsource.h"
+#include "editablequery.h"
 #include "remoteconnection.h"
 
 namespace
@@ -23,6 +24,9 @@ DocumentFrame::DocumentFrame(DataModule &data, DocumentKind kind)
 {
     watchChanges(m_header);
     watchChanges(m_lines);
+    // The document's figures show and print as its table declares them (an amount as money).
+    m_header.events().afterOpen.add(
+        [this](DataSet &header) { takeSchemaFigures(header, m_kind.header); });
 }
 
 DocumentFrame::~DocumentFrame() = default;

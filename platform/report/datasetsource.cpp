@@ -25,11 +25,13 @@ std::shared_ptr<MemoryDataSource> reportSourceOf(DataSet &dataSet)
 
 void showAsIn(MemoryDataSource &source, const DataSet &shown)
 {
-    // Each figure and date keeps the format its column declares on screen; one without keeps
-    // the template's.
+    // Each figure and date keeps the kind and the format its column declares on screen; one
+    // without keeps the template's.
     const QStringList names = source.fieldNames();
     for (int f = 0; f < names.size(); ++f) {
         const Field *field = shown.findField(names.at(f));
+        if (field && field->figure() != Figure::None)
+            source.setFieldFigure(f, field->figure());
         if (field && field->type() != FieldType::Text && field->type() != FieldType::Boolean &&
             field->type() != FieldType::Blob && !field->shownFormat().isEmpty())
             source.setFieldFormat(f, field->shownFormat());

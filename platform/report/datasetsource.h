@@ -7,8 +7,8 @@
 class DataSet;
 
 // A window's data set handed to a report: the records it shows (its filter and master link
-// applied), every field with lookup and calculated fields and the display format it shows in,
-// in record order. The rows are
+// applied), every field with lookup and calculated fields, the kind of figure it declares and
+// the display format it shows in, in record order. The rows are
 // copied when the data set is handed over, so the report keeps what the window showed
 // then, even after the window has moved on, changed the records or closed.
 std::shared_ptr<MemoryDataSource> reportSourceOf(DataSet &dataSet);

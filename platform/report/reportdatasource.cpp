@@ -13,7 +13,8 @@ int ReportDataSource::fieldIndex(const QString &name) const
 }
 
 MemoryDataSource::MemoryDataSource(const QStringList &fields)
-    : m_fields(fields), m_formats(fields.size()), m_limits(fields.size(), 0)
+    : m_fields(fields), m_formats(fields.size()), m_figures(fields.size(), Figure::None),
+      m_limits(fields.size(), 0)
 {
 }
 
@@ -21,6 +22,12 @@ void MemoryDataSource::setFieldFormat(int field, const std::optional<QString> &f
 {
     if (field >= 0 && field < m_formats.size())
         m_formats[field] = format;
+}
+
+void MemoryDataSource::setFieldFigure(int field, Figure kind)
+{
+    if (field >= 0 && field < m_figures.size())
+        m_figures[field] = kind;
 }
 
 void MemoryDataSource::setTextLimit(const QString &field, int maxBytes)

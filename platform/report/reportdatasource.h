@@ -1,5 +1,7 @@
 #pragma once
 
+#include "figure.h"
+
 #include <QList>
 #include <QStringList>
 #include <QVariant>
@@ -20,6 +22,9 @@ public:
     // windows' own pattern language, empty for its general text; nothing where no window shows
     // it (rows built for the printout alone). A figure prints as its window shows it.
     virtual std::optional<QString> fieldFormat(int /*field*/) const { return std::nullopt; }
+    // What the field's figures stand for, as the column it is read from declares it (a kind
+    // prints in its kind's format, which fieldFormat() gives); None where no column declares it.
+    virtual Figure fieldFigure(int /*field*/) const { return Figure::None; }
 
     // Templates name fields as the windows' queries do, without regard to letter case.
     int fieldIndex(const QString &name) const;
@@ -36,6 +41,8 @@ public:
     // longer texts are cut at the limit, never inside a character.
     void setTextLimit(const QString &field, int maxBytes);
     void setFieldFormat(int field, const std::optional<QString> &format);
+    // The kind of figure the field's column declares; its format is set apart.
+    void setFieldFigure(int field, Figure kind);
     // Values in field order; missing trailing values are null.
     void appendRow(const QVariantList &values);
 
@@ -43,10 +50,12 @@ public:
     QStringList fieldNames() const override { return m_fields; }
     QVariant value(int row, int field) const override;
     std::optional<QString> fieldFormat(int field) const override { return m_formats.value(field); }
+    Figure fieldFigure(int field) const override { return m_figures.value(field, Figure::None); }
 
 private:
     QStringList m_fields;
     QList<std::optional<QString>> m_formats;
+    QList<Figure> m_figures;
     QList<int> m_limits; // 0 = unlimited
     QList<QVariantList> m_rows;
 };

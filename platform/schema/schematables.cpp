@@ -62,6 +62,10 @@ ColumnDef quantity(const char *name)
 {
     return decimal(name, 18, 4, Figure::Quantity);
 }
+ColumnDef weight(const char *name)
+{
+    return decimal(name, 18, 4, Figure::Weight);
+}
 ColumnDef price(const char *name, const char *defaultSql = nullptr)
 {
     return decimal(name, 18, 7, Figure::Price, defaultSql);
@@ -449,7 +453,7 @@ QList<TableDef> accountsAndEquipmentTables()
         // row this is, so bills of different kinds never share a row; empty
         // on rows entered in the freight window.
         table("nbys",
-              {id("bh"), required(date("rq")), required(text("djbh", 50)), quantity("zl"),
+              {id("bh"), required(date("rq")), required(text("djbh", 50)), weight("zl"),
                required(money("yf")), text("ysmdd", 255), required(text("cph", 50)),
                integer("dj_bh"), text("djlx", 12, "''")},
               {}, byBill),

@@ -79,6 +79,23 @@ private slots:
                  QStringLiteral("11.25 9 2"));
     }
 
+    // Each field keeps the kind of figure its column declares, a computed one too; a field
+    // declaring none stays without, as does a name the rows do not have.
+    void kindsAsTheColumnsDeclareThem()
+    {
+        MemTable lines;
+        lines.addDataField(QStringLiteral("clmc"), FieldType::Text, 40);
+        lines.addDataField(QStringLiteral("fy"), FieldType::Money)->setFigure(Figure::Money);
+        lines.addCalculatedField(QStringLiteral("zl"), FieldType::Decimal, 4)
+            ->setFigure(Figure::Weight);
+        lines.open();
+        const auto source = reportSourceOf(lines);
+        QCOMPARE(source->fieldFigure(source->fieldIndex(QStringLiteral("clmc"))), Figure::None);
+        QCOMPARE(source->fieldFigure(source->fieldIndex(QStringLiteral("FY"))), Figure::Money);
+        QCOMPARE(source->fieldFigure(source->fieldIndex(QStringLiteral("zl"))), Figure::Weight);
+        QCOMPARE(source->fieldFigure(source->fieldIndex(QStringLiteral("sl"))), Figure::None);
+    }
+
     // A figure prints as its window shows it, the template's own digits giving way to the
     // window's format (or to the general text of a figure the window gives no format); what
     // the template writes around the figure, capital numerals and a date pattern stay the

@@ -177,13 +177,16 @@ struct PrintedFigure {
     QVariantList summed;
 };
 
-// The field a template cell shows alone, empty for any other text.
+// The field a template cell shows alone as a figure, empty for any other text (a figure in
+// capital numerals stays the template's).
 inline QString loneField(const QString &text, const QString &ownDataSet)
 {
     const QList<TextPart> parts = celltext::parse(text).value_or(QList<TextPart>());
     if (parts.size() != 1)
         return {};
     const TextPart &p = parts.first();
+    if (!p.format.pattern().isEmpty() && !p.format.isNumberPattern())
+        return {};
     if (p.kind == TextPart::Kind::Name)
         return p.text;
     if (p.kind != TextPart::Kind::Field)

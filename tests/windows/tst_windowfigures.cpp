@@ -29,23 +29,6 @@
 namespace
 {
 
-// Windows whose figures are still wrong, each with what is wrong: the table reports them as
-// expected failures, so a mend shows as an unexpected pass and its row leaves this list.
-const QHash<QString, const char *> &stillWrong()
-{
-    static const QHash<QString, const char *> wrong{
-        {"TFormkhmx", "its printout's price and pieces declare no kind"},
-        {"TFormDevice_cfgl", "its printout's fee declares no kind"},
-        {"TFormzfqdh", "its printout's quantity declares no kind"},
-        {"TFormzfqdl", "its printout's quantity declares no kind"},
-        {"TFormKhsfkgl", "its printout's fee declares no kind"},
-        {"TFormNbjfkgl", "its printout's amount declares no kind"},
-        {"TFormNbygjfgl", "its printout's amount declares no kind"},
-        {"TFormnbyfgl", "its printout's weight and freight declare no kind"},
-    };
-    return wrong;
-}
-
 // The demonstration company made into older data with every figure at its hardest: amounts
 // with parts of a fen, prices of seven places, conversion factors of five places (so settled
 // quantities carry five places and more), and a contract whose payments bring its totals into
@@ -227,8 +210,6 @@ private slots:
                           .arg(pressed.isEmpty() ? QStringLiteral("opening") : pressed.join(u'/'),
                                told.isEmpty() ? QString()
                                               : QStringLiteral(", told: ") + told.join(u' '))));
-        if (const char *why = stillWrong().value(windowClass))
-            QEXPECT_FAIL("", why, Abort);
         QVERIFY2(m_wrong.isEmpty(), qPrintable(m_wrong.join(u'\n')));
     }
 
@@ -381,10 +362,10 @@ private:
             const QString name = QStringLiteral("printout %1 %2").arg(number, f.field);
             // A sum stands for the figures it adds as they are shown.
             std::optional<Decimal> stored = f.sum ? Decimal() : declaredfigure::decimalOf(f.stored);
-            const auto known = m_declared.constFind(f.field.toLower());
             if (!stored)
                 continue;
-            if (known == m_declared.cend()) {
+            const std::optional<Declared> known = declaredIn(f);
+            if (!known) {
                 if (f.stored.typeId() != QMetaType::LongLong)
                     m_wrong << name + QStringLiteral(": prints a figure no column declares");
                 continue;
@@ -404,6 +385,20 @@ private:
             checkPrinted(f, declared, *stored, words, sheet,
                          f.sum ? name + QStringLiteral(" sum") : name);
         }
+    }
+
+    // What a printed figure is, as the window's field of its name declares it, else as the
+    // printout's own field does (rows the window hands to the printout alone); nothing where
+    // neither declares it.
+    std::optional<Declared> declaredIn(const drawnreport::PrintedFigure &f) const
+    {
+        if (const auto shown = m_declared.constFind(f.field.toLower()); shown != m_declared.cend())
+            return *shown;
+        const Figure kind = f.source->fieldFigure(f.source->fieldIndex(f.field));
+        if (kind == Figure::None)
+            return std::nullopt;
+        // The places of its figures are those its values hold.
+        return Declared{kind, FieldType::Float, 0};
     }
 
     // A figure of a printout drawn and in Excel as its stored value and kind read.
