@@ -152,6 +152,15 @@ QStringList rentTables(bool withReceipts)
 
 QStringList unreadableBills(RemoteConnection &connection, const Scope &scope)
 {
+    return unreadableBills(
+        [&connection](const QString &sql, const SqlParams &params) {
+            return connection.query(sql, params);
+        },
+        scope);
+}
+
+QStringList unreadableBills(const Query &query, const Scope &scope)
+{
     QStringList selects;
     SqlParams params;
     const auto bound = [&params](const QVariant &value) {
@@ -190,10 +199,10 @@ QStringList unreadableBills(RemoteConnection &connection, const Scope &scope)
             numbers << number;
     };
     if (!selects.isEmpty()) {
-        const ResultSet r = connection.query(
-            QStringLiteral("select k,djbh from (") + selects.join(QStringLiteral(" union all ")) +
-                QStringLiteral(") bad group by k,djbh order by k,djbh"),
-            params);
+        const ResultSet r = query(QStringLiteral("select k,djbh from (") +
+                                      selects.join(QStringLiteral(" union all ")) +
+                                      QStringLiteral(") bad group by k,djbh order by k,djbh"),
+                                  params);
         for (const QVariantList &row : r.rows)
             add(rentvalues::textOf(row[1]).trimmed());
     }
@@ -210,7 +219,7 @@ QStringList unreadableBills(RemoteConnection &connection, const Scope &scope)
             own.insert(QStringLiteral("b0"), scope.contract);
         }
         const QString test = notANumber(QLatin1String(kind.alias), {QLatin1String(kind.figure)});
-        const ResultSet r = connection.query(kind.query(test, where), own);
+        const ResultSet r = query(kind.query(test, where), own);
         for (const QVariantList &row : r.rows)
             add(kind.name(rentvalues::textOf(row[0]).trimmed(), row));
     }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "resultset.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class RemoteConnection;
 
@@ -32,6 +35,9 @@ QStringList rentTables(bool withReceipts);
 // order of the bill kinds: a bill by its number; a suspension, which has none, by its
 // contract and period; a receipt by its contract, kind and day.
 QStringList unreadableBills(RemoteConnection &connection, const Scope &scope);
+// The same, read through the statements of a save that runs them in its transaction.
+using Query = std::function<ResultSet(const QString &sql, const SqlParams &params)>;
+QStringList unreadableBills(const Query &query, const Scope &scope);
 // Those of the contract's bills that its rent statements read.
 QStringList unreadableBills(RemoteConnection &connection, int ht_bh);
 

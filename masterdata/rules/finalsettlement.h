@@ -97,6 +97,12 @@ QString materialOutRefusal();
 QString depositRefusal();
 QString alreadySettled();
 
+// Inside a save's transaction: a SaveRefused naming them when a figure of the contract's bills,
+// suspensions or receipts is not a finite number. The statement refused those, but another
+// operator may have spoiled one since; the save reads the deposit held and the pieces out
+// again and would take it as 0.
+void requireReadable(const Sql &sql, int htBh);
+
 // "保存结算": closes the contract as the statement says, in the caller's transaction. A
 // refusal throws SaveRefused with its words; the caller's rollback then leaves nothing.
 void save(const Sql &sql, const Statement &statement, const QString &operatorName);

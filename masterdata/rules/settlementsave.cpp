@@ -1,5 +1,6 @@
 #include "finalsettlement.h"
 
+#include "billfigures.h"
 #include "closingbills.h"
 #include "documentheader.h"
 #include "remoteconnection.h"
@@ -41,6 +42,17 @@ QString alreadySettled()
     return QStringLiteral("该合同已经做过总结帐！");
 }
 
+void requireReadable(const Sql &sql, int htBh)
+{
+    const QStringList named = billfigures::unreadableBills(
+        [&sql](const QString &text, const SqlParams &params) {
+            return sql.query({text, params});
+        },
+        billfigures::Scope{billfigures::rentTables(true), htBh, 0});
+    if (!named.isEmpty())
+        throw SaveRefused(billfigures::unreadableMessage(named));
+}
+
 namespace
 {
 
@@ -79,6 +91,7 @@ void save(const Sql &sql, const Statement &s, const QString &operatorName)
                 .rows.isEmpty();
         throw SaveRefused(gone ? documentheader::deletedChosenContract() : alreadySettled());
     }
+    requireReadable(sql, s.HtBh);
 
     if (s.options.CountStorageValue)
         writeClosingBills(sql, storageClosing, s, operatorName);

@@ -88,6 +88,8 @@ void Settlement::write(int &htBh, const QString &operatorName)
         return;
     for (const BoundStatement &statement : undo(htBh))
         sql.exec(statement);
+    // Refused as the save refuses it, before the statement worked out anew stops on it.
+    requireReadable(sql, htBh);
     m_written = m_calculator.settle(m_statement.SettleDate, m_statement.options);
     finalsettlement::save(sql, m_written, operatorName);
 }

@@ -1,3 +1,4 @@
+#include "billfigures.h"
 #include "clock.h"
 #include "contractpickers.h"
 #include "finalsettlementwindow.h"
@@ -9,6 +10,7 @@
 #include "settlementfixture.h"
 #include "shownmessages.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 #include "wholetexts.h"
 
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <functional>
+#include <iterator>
 
 namespace
 {
@@ -201,6 +204,64 @@ private slots:
         QCOMPARE(messages.texts, QStringList{"该合同已经做过总结帐！"});
         QVERIFY(w.btnSave->isEnabled());
         QCOMPARE(db.count("select count(*) from zjzqd where ht_bh=:h"), 0);
+    }
+
+    // A figure spoiled by hand by another operator after the statement was drawn up, while the
+    // window still offers the save: the deposit received, which the save sums again as the
+    // deposit held, in every form each backend keeps; a rent receipt and a suspension credit,
+    // which the statement was worked out from. The save refuses, naming it, and stores nothing.
+    void spoiledBeforeSave_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("named");
+        const QString deposit = QStringLiteral("合同HT-ZJ-01的押金收付款（2024-03-01）");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QByteArray name = TestServer::backendName(b).toUtf8();
+            for (int k = 0; k < int(std::size(unreadablefigures::kinds)); ++k)
+                if (unreadablefigures::held(b, unreadablefigures::kinds[k]))
+                    QTest::addRow("deposit %s/%s", unreadablefigures::kinds[k].name,
+                                  name.constData())
+                        << b << k << "jf"
+                        << "fy"
+                        << "fy_lx=2" << deposit;
+            const int first = int(&unreadablefigures::firstHeld(b) - unreadablefigures::kinds);
+            QTest::addRow("rent receipt/%s", name.constData())
+                << b << first << "jf"
+                << "fy"
+                << "fy_lx=1 and fy=100" << QStringLiteral("合同HT-ZJ-01的租费收付款（2024-03-20）");
+            QTest::addRow("suspension/%s", name.constData())
+                << b << first << "ptdmxz"
+                << "ptfy"
+                << "1=1" << QStringLiteral("合同HT-ZJ-01的报停（2024-04-17记帐）");
+        }
+    }
+    void spoiledBeforeSave()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, figure);
+        QFETCH(QString, where);
+        QFETCH(QString, named);
+        SettlementServer db(backend);
+        db.workedContract();
+        TFormhtzjz w(*db.data, {});
+        settleWorked(db, w);
+        QVERIFY(w.btnSave->isEnabled());
+        QVERIFY(unreadablefigures::write(*db.server, unreadablefigures::kinds[kind], table, figure,
+                                         where));
+        ShownMessages messages;
+        QVERIFY(!w.SaveClick());
+        QCOMPARE(messages.texts, QStringList{billfigures::unreadableMessage({named})});
+        QCOMPARE(db.count("select zjs from htkzb where ht_bh=:h"), 0);
+        QCOMPARE(db.count("select count(*) from zjzqd where ht_bh=:h"), 0);
+        QCOMPARE(db.count("select count(*) from jf where bzh='7777777' and ht_bh=:h"), 0);
+        QCOMPARE(db.count("select count(*) from zcthdzz where zcthdbh='7777777' and ht_bh=:h"), 0);
+        QCOMPARE(db.count("select count(*) from sldzz where sldbh='7777777' and ht_bh=:h"), 0);
     }
 
     // The window saved again, as after an answer that was lost, finds the settlement its earlier
