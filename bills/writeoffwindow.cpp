@@ -219,7 +219,7 @@ void TFormClzsgl::ApplyWriteOff(bool move)
 // "保存折算" writes the write-off on the date and in the warehouse shown.
 void TFormClzsgl::beforeSave()
 {
-    m_writeOff->takeDayAndWarehouse(datebox::day(edtRq), cbbCk->warehouseId());
+    m_writeOff->takeDayAndWarehouse(datebox::day(edtRq), cbbCk->warehouseId(), cbbCk->Text());
 }
 
 void TFormClzsgl::cxButton3Click()

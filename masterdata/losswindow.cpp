@@ -192,6 +192,11 @@ void TFormDpgl::PickPerson()
     EditJsr->setFocus();
 }
 
+void TFormDpgl::beforeSave()
+{
+    m_bill->takeShownWarehouse(ComboCk->Text());
+}
+
 // The picker's list of the operator's bills of today, read again.
 void TFormDpgl::saved()
 {

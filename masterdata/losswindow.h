@@ -63,6 +63,7 @@ public:
 protected:
     void showState() override;
     void find() override;
+    void beforeSave() override;
     void saved() override;
     void removed() override;
     void startedNew() override;

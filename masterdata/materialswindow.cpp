@@ -144,8 +144,7 @@ void TFormWzflgl::readUnitPickLists()
     for (ADO_dw.first(); !ADO_dw.eof(); ADO_dw.next())
         names << ADO_dw.fieldByName(QStringLiteral("dwmc"))->asString();
     ADO_dw.close();
-    if (names.isEmpty())
-        return;
+    // No unit left offers none: the last one deleted is no longer picked.
     for (const char *field : {"fldw", "jsdw"})
         for (int i = 0; i < grid(NamesPage)->Columns().Count(); ++i)
             if (TQLColumn *c = grid(NamesPage)->Columns()[i];

@@ -187,9 +187,9 @@ WriteOffBook::Saved WriteOffBook::save(const Exec &exec, const WriteOffContract 
     // Then the warehouse and the specifications the write-off names: a delete of one waits for
     // this save and finds the write-off naming it, or comes first and the save is refused by name.
     namedcatalogues::Takes named;
-    named.add(namedcatalogues::Catalogue::Warehouse, header.ckBh);
+    named.add(namedcatalogues::Catalogue::Warehouse, header.ckBh, header.ckmc);
     for (const WriteOffMaterial &m : pending.materials)
-        named.add(namedcatalogues::Catalogue::Specification, m.clggBh);
+        named.add(namedcatalogues::Catalogue::Specification, m.clggBh, m.shown);
     named.take(exec);
     // What the earlier try stored goes as the database holds it, whatever the window thinks.
     if (stored != 0)
@@ -397,7 +397,7 @@ void MaterialWriteOff::loadOutstanding()
         return;
     if (!m_headerOpen) {
         m_header = {drawNumber(QStringLiteral("zs")), Clock::today(),
-                    m_data.loginState().CurUserName, m_data.GetFirstCkBh()};
+                    m_data.loginState().CurUserName, m_data.GetFirstCkBh(), QString()};
         m_headerOpen = true;
     }
     loadGrids(WriteOffGrid::OverReturned);
@@ -516,9 +516,12 @@ void MaterialWriteOff::takeTicked(MemTable &rows, int lx)
         rows.setRecNo(i);
         if (!field(rows, "_checkbox")->asBoolean())
             continue;
-        m_pending.materials << WriteOffMaterial{
-            m_groupNo, lx, int(field(rows, "clgg_bh")->asInteger()), field(rows, "js")->asDecimal(),
-            field(rows, "dj")->asDecimal()};
+        m_pending.materials << WriteOffMaterial{m_groupNo,
+                                                lx,
+                                                int(field(rows, "clgg_bh")->asInteger()),
+                                                field(rows, "js")->asDecimal(),
+                                                field(rows, "dj")->asDecimal(),
+                                                field(rows, "clmclgg")->asString()};
         rows.deleteRecord();
     }
 }
@@ -537,10 +540,12 @@ void MaterialWriteOff::recordGroup(const std::optional<WriteOffFee> &fee, bool m
     ++m_groupNo;
 }
 
-void MaterialWriteOff::takeDayAndWarehouse(const QDate &day, int warehouse)
+void MaterialWriteOff::takeDayAndWarehouse(const QDate &day, int warehouse,
+                                           const QString &shownWarehouse)
 {
     m_header.rq = day;
     m_header.ckBh = warehouse;
+    m_header.ckmc = shownWarehouse;
 }
 
 bool MaterialWriteOff::readyToSave()

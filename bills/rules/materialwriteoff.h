@@ -63,6 +63,7 @@ struct WriteOffHeader {
     QDate rq;
     QString kpr;
     int ckBh = 0;
+    QString ckmc; // as the window shows it, for a refusal naming it
 };
 
 struct WriteOffFee {
@@ -82,6 +83,7 @@ struct WriteOffMaterial {
     int clggBh = 0;
     Decimal sl; // pieces
     Decimal dj;
+    QString shown; // as its grid showed it, for a refusal naming it
 };
 
 // The write-offs not saved yet: the groups of every dialog since the last load.
@@ -172,8 +174,9 @@ public:
     // the grids when `moved`. The next group follows in any case.
     void recordGroup(const std::optional<WriteOffFee> &fee, bool moved);
 
-    // The date and warehouse shown, which "保存折算" (the frame's save) writes.
-    void takeDayAndWarehouse(const QDate &day, int warehouse);
+    // The date and warehouse shown (`shownWarehouse` as the window shows it), which "保存折算"
+    // (the frame's save) writes.
+    void takeDayAndWarehouse(const QDate &day, int warehouse, const QString &shownWarehouse);
     // "撤消折算": every write-off of the contract with the bills it generated, after a yes.
     bool undoAll();
 

@@ -133,10 +133,14 @@ void TransferBill::writeCompanion(int djBh, bool wasSaved)
     writeLines(inBill.toInt());
 }
 
-// A new out bill writes its in bill into the destination.
+// A new out bill writes its in bill into the destination, named as the window's list of
+// destinations shows it.
 void TransferBill::addNamedRows(namedcatalogues::Takes &takes)
 {
-    takes.add(namedcatalogues::Catalogue::Warehouse, destination());
+    takes.add(namedcatalogues::Catalogue::Warehouse, destination(),
+              m_data.ADOCK2()
+                  .lookup(QStringLiteral("ck_bh"), {destination()}, QStringLiteral("ckmc"))
+                  .toString());
 }
 
 void TransferBill::deleteCompanion(int djBh)

@@ -257,12 +257,14 @@ void LossBill::writeDocument(int &djBh)
                Place::Warehouse);
     if (m_lines.isEmpty())
         throw SaveRefused(QStringLiteral("该合同材料丢赔明细为空,不需要做丢赔处理！"));
-    // Its warehouse and the specifications it writes, in the one order, as a bill takes them.
+    // Its warehouse and the specifications it writes, in the one order, as a bill takes them,
+    // each named as the window shows it.
     using namedcatalogues::Catalogue;
     namedcatalogues::Takes takes;
-    takes.add(Catalogue::Warehouse, field("ck_bh"));
-    forEachLoss([&takes](int, qint64, const QVariant &specification) {
-        takes.add(Catalogue::Specification, specification.toLongLong());
+    takes.add(Catalogue::Warehouse, field("ck_bh"), m_shownWarehouse);
+    forEachLoss([this, &takes](int, qint64, const QVariant &specification) {
+        takes.add(Catalogue::Specification, specification.toLongLong(),
+                  m_lines.fieldByName(QStringLiteral("clgg"))->asString());
     });
     takes.take(m_data.RADO());
     const StoredReceipt receipt = storedReceipt(djBh);

@@ -42,6 +42,8 @@ public:
     void setContract(int htBh, const QString &htbh, const QString &khmc, const QString &gcmc);
     // "全部赔偿": every line's pieces to its quantity out, rounded, or all to 0.
     void compensateAll(bool all);
+    // The warehouse as the window shows it, for a save refused for naming a deleted one.
+    void takeShownWarehouse(const QString &name) { m_shownWarehouse = name; }
 
     // The contract's loss lines of all its loss bills, for "丢赔清单"; false when the bill
     // shows none or the contract has none (told).
@@ -89,4 +91,5 @@ private:
     Query m_lossList;
     int m_sldDjBh = 0;
     bool m_sublease = false;
+    QString m_shownWarehouse;
 };

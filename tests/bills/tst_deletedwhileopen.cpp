@@ -218,7 +218,7 @@ Document writeOff()
                                 },
                                 {OwnContract, true}, LeftMode::OverReturned,
                                 {QStringLiteral("zs0009901"), QDate(2024, 6, 3),
-                                 QStringLiteral("管理员"), Warehouse},
+                                 QStringLiteral("管理员"), Warehouse, QString()},
                                 pending);
                         },
                         data.voice());

@@ -31,7 +31,7 @@ QList<WriteOffTick> ticksOf(const QString &text)
 WriteOffHeader headerOf(ConnectedData &db)
 {
     return {db.data->GetNewBillNo(QStringLiteral("zs")), QDate(2024, 8, 1), QStringLiteral("张伟"),
-            1};
+            1, QString()};
 }
 
 WriteOffPending pendingOf(int leftSpec, int leftPieces, int rightSpec, int rightPieces,
@@ -42,9 +42,11 @@ WriteOffPending pendingOf(int leftSpec, int leftPieces, int rightSpec, int right
         pending.fees << WriteOffFee{1, QStringLiteral("钢管"), dec("20"), dec("18"),
                                     Money::fromUnits(3600000)};
     if (leftSpec)
-        pending.materials << WriteOffMaterial{1, 1, leftSpec, Decimal(leftPieces), dec("18")};
+        pending.materials << WriteOffMaterial{1,         1,        leftSpec, Decimal(leftPieces),
+                                              dec("18"), QString()};
     if (rightSpec)
-        pending.materials << WriteOffMaterial{1, 2, rightSpec, Decimal(rightPieces), dec("18")};
+        pending.materials << WriteOffMaterial{1,         2,        rightSpec, Decimal(rightPieces),
+                                              dec("18"), QString()};
     return pending;
 }
 

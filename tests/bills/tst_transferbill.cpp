@@ -21,6 +21,8 @@ private slots:
     void inBillAloneChangesOnlyItself();
     void refusedBeforeAnythingIsWritten_data();
     void refusedBeforeAnythingIsWritten();
+    void deletedDestinationRefusedByName_data() { addBackendRows(); }
+    void deletedDestinationRefusedByName();
     void numberOfAnotherBillRefused_data() { addBackendRows(); }
     void numberOfAnotherBillRefused();
     void inBillPassesOverATypedNumber_data() { addCompanyAgeRows(); }
@@ -201,6 +203,28 @@ void TestTransferBill::refusedBeforeAnythingIsWritten()
     fillNew(bill, destination, pieces);
     QVERIFY(!bill.save());
     QCOMPARE(boxes.texts.last(), message);
+    QCOMPARE(db.billRows(bill.kind()), rows);
+}
+
+// Another operator deleted the destination after it was picked from the window's list: the save
+// is refused naming it as the list showed it, and nothing is written.
+void TestTransferBill::deletedDestinationRefusedByName()
+{
+    QFETCH(TestServer::Backend, backend);
+    MaterialBillServer db(backend);
+    ShownMessages boxes;
+    const int gone = db.rado()
+                         .exec("insert into ck(ckbh,ckmc,status) values('09','栖霞临时仓','正常')")
+                         .newId.toInt();
+    db.data->ADOCK2().close();
+    db.data->ADOCK2().open();
+    TransferBill bill(*db.data);
+    const auto rows = db.billRows(bill.kind());
+    fillNew(bill, gone, "10");
+    db.rado().exec("delete from ck where ck_bh=:ck", {{"ck", gone}});
+    QVERIFY(!bill.save());
+    QCOMPARE(boxes.texts.last(),
+             QStringLiteral("对不起，你选择的仓库“栖霞临时仓”已经被删除，不能保存！"));
     QCOMPARE(db.billRows(bill.kind()), rows);
 }
 

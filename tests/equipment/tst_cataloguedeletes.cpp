@@ -27,6 +27,7 @@
 #include "unitwindows.h"
 #include "warehousewindow.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -211,7 +212,8 @@ bool lossPriceSaved(Program &program, int row, VoiceRecorder &voice)
                         {{"lx_bh", row}, {"cl_bh", 1}, {"xljg", 12}}, voice);
 }
 
-// A write-off of a fee alone on the demonstration's contract, booked in warehouse `row`.
+// A write-off of a fee alone on the demonstration's contract, booked in warehouse `row` as the
+// program's list of warehouses showed it.
 bool writeOffSaved(Program &program, int row, VoiceRecorder &voice)
 {
     MaterialWriteOff w(program);
@@ -221,7 +223,9 @@ bool writeOffSaved(Program &program, int row, VoiceRecorder &voice)
     w.recordGroup(WriteOffFee{0, QStringLiteral("钢管"), Decimal(2), Decimal(18),
                               Money::fromDecimal(Decimal(36))},
                   false);
-    w.takeDayAndWarehouse(QDate(2024, 6, 30), row);
+    w.takeDayAndWarehouse(
+        QDate(2024, 6, 30), row,
+        program.ADO_CK().lookup(QStringLiteral("ck_bh"), {row}, QStringLiteral("ckmc")).toString());
     return w.save();
 }
 
@@ -608,7 +612,7 @@ const NamedCatalogue namedRows[] = {
      "该丢损收费标准已经被合同使用，不能删除。", "zxpcbz"},
     {"write-off's warehouse", "select count(*) from ck where ck_bh=:r",
      "insert into ck(ckbh,ckmc,status) values(:n,:n,'正常')", writeOffSaved,
-     "select count(*) from clzsgl where ck_bh=:r", "对不起，你选择的仓库已经被删除，不能保存！",
+     "select count(*) from clzsgl where ck_bh=:r", "对不起，你选择的仓库“%1”已经被删除，不能保存！",
      warehouseRemoved, "该仓库已经被使用，不能删除。", "clzsgl"},
     {"suspension's material", "select count(*) from clmc where cl_bh=:r",
      "insert into clmc(clmc,jsdw,fldw,rzj,cljz,is_delete,sbht) values(:n,'件','件',1,1,0,1)",
@@ -672,6 +676,8 @@ private slots:
     void deleteMeetsTheSave();
     void refusedPickLeavesTheWindowsList_data() { rows(true); }
     void refusedPickLeavesTheWindowsList();
+    void lastUnitDeletedIsOfferedNoMore_data();
+    void lastUnitDeletedIsOfferedNoMore();
 
 private:
     // Every case, or those picked from a list of their window's own.
@@ -793,6 +799,38 @@ void TestCatalogueDeletes::refusedPickLeavesTheWindowsList()
                                       QStringLiteral("“%1”已经被删除").arg(picked.shown))});
     QCOMPARE(d.count(QString::fromUtf8(c.named), {{"r", row}}), 0);
     QVERIFY(!picked.offeredAfter);
+}
+
+void TestCatalogueDeletes::lastUnitDeletedIsOfferedNoMore_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    for (TestServer::Backend backend : TestServer::backends())
+        QTest::addRow("%s", qPrintable(TestServer::backendName(backend))) << backend;
+}
+
+// Another operator deletes every unit left while the materials window is open: the units read
+// again when the names page is shown offer none, not the last ones the window read.
+void TestCatalogueDeletes::lastUnitDeletedIsOfferedNoMore()
+{
+    QFETCH(TestServer::Backend, backend);
+    EquipmentData &d = m_companies.of(backend);
+    const QString unit = QStringLiteral("末单位");
+    d.rado().exec(QStringLiteral("insert into dw(dwmc,is_delete) values(:n,0)"), {{"n", unit}});
+    Program program(d.server->options());
+    TFormWzflgl window(program);
+    QVERIFY(unitOffered(window, unit));
+    // The units are marked deleted, as the units window deletes them; the company gets them back
+    // for the other cases.
+    const ResultSet units = d.rado().query(QStringLiteral("select bh from dw where is_delete=0"));
+    d.rado().exec(QStringLiteral("update dw set is_delete=1 where is_delete=0"));
+    const auto restored = qScopeGuard([&] {
+        for (int i = 0; i < units.rows.size(); ++i)
+            d.rado().exec(QStringLiteral("update dw set is_delete=0 where bh=:b"),
+                          {{"b", units.value(i, QStringLiteral("bh"))}});
+    });
+    window.setCurrentPage(TFormWzflgl::SpecificationsPage);
+    window.setCurrentPage(TFormWzflgl::NamesPage);
+    QVERIFY(!unitOffered(window, unit));
 }
 
 QINTRA_TEST(TestCatalogueDeletes)

@@ -176,6 +176,8 @@ private slots:
     void windowSavesAndPrints();
     void enterMovesBetweenHeaderControls();
     void warehouseChosenInItsBox();
+    void deletedWarehouseRefusedByName_data() { addBackendRows(); }
+    void deletedWarehouseRefusedByName();
 
 private:
     LossServer &server()
@@ -710,6 +712,28 @@ void TestLossBill::warehouseChosenInItsBox()
     window.LoadBill(id);
     QCOMPARE(window.ComboCk->Text(), QString("城南仓库"));
     QVERIFY(!window.ComboCk->isEnabled());
+}
+
+// Another operator deletes the warehouse after it was picked in its box: the save is refused
+// naming it as the box showed it, and nothing is written.
+void TestLossBill::deletedWarehouseRefusedByName()
+{
+    LossServer &db = server();
+    const int key = db.leaseOut("CK-9");
+    constexpr int Gone = 9;
+    db.rado().exec("insert into ck(ck_bh,ckmc) values(:k,'栖霞临时仓')", {{"k", Gone}});
+    ShownMessages boxes;
+    TFormDpgl window(*db.data);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.bill().setContract(key, "CK-9", "鼓楼建设", "CK-9工程");
+    window.ComboCk->SelectKeyValue(Gone);
+    QCOMPARE(window.ComboCk->Text(), QString("栖霞临时仓"));
+    QCOMPARE(window.bill().ADO_zz().fieldByName("ck_bh")->asInteger(), Gone);
+    setPieces(window.bill(), 2, 4);
+    db.rado().exec("delete from ck where ck_bh=:k", {{"k", Gone}});
+    window.Save();
+    QCOMPARE(boxes.texts, QStringList{"对不起，你选择的仓库“栖霞临时仓”已经被删除，不能保存！"});
+    QCOMPARE(db.count("select count(*) from tpdzz where ht_bh=:h", {{"h", key}}), 0);
 }
 
 QINTRA_TEST(TestLossBill)
