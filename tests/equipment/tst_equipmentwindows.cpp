@@ -155,8 +155,8 @@ private slots:
         QVERIFY(!window.contract().isSaved());
     }
 
-    // Only "关闭" asks about unsaved changes, by the bill edit right and without an icon; the
-    // close box closes at once.
+    // Only "关闭" asks about unsaved changes, by the bill edit right and with the question icon
+    // every question has; the close box closes at once.
     void closeAsksOnTheButtonOnly_data()
     {
         QTest::addColumn<int>("djgx");
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(shown.texts,
                  asked ? QStringList{"数据已改变，是否不保存直接退出？"} : QStringList());
         if (asked)
-            QCOMPARE(shown.shown.first().icon, Messages::Icon::None);
+            QCOMPARE(shown.shown.first().icon, Messages::Icon::Question);
     }
 
     // A material contract opened here would be saved back as one of equipment, with one rent
