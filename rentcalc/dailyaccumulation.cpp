@@ -2,6 +2,7 @@
 
 #include "ordinaryrows.h"
 #include "rentvalues.h"
+#include "resultfields.h"
 
 using namespace rentvalues;
 
@@ -157,13 +158,14 @@ ResultTable DailyAccumulationStatement::resultTable() const
 {
     const bool isE = m_variant == Variant::E;
     ResultTable t;
-    t.fields = QStringList{QStringLiteral("clmc"), QStringLiteral("jsdw")};
+    using namespace resultfield;
+    using enum Figure;
+    t.declare({field("clmc"), field("jsdw")});
     if (isE)
-        t.fields << QStringLiteral("sflx");
-    t.fields << QStringList{QStringLiteral("SfRq"), QStringLiteral("flsl"), QStringLiteral("slsl"),
-                            QStringLiteral("ZZsl"), QStringLiteral("zjjg"), QStringLiteral("ts"),
-                            QStringLiteral("fy"),   QStringLiteral("Q"),    QStringLiteral("Z"),
-                            QStringLiteral("Qd"),   QStringLiteral("Zd")};
+        t.declare({field("sflx")});
+    t.declare({field("SfRq"), field("flsl", Quantity), field("slsl", Quantity),
+               field("ZZsl", Quantity), dayRent("zjjg"), field("ts", Days), field("fy", Money),
+               field("Q"), field("Z"), field("Qd", Date), field("Zd", Date)});
     t.rows.reserve(m_rows.size());
     for (const DailyRow &r : m_rows) {
         QVariantList cells{r.clmc, r.jsdw};

@@ -3,6 +3,7 @@
 #include "gbk.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
+#include "resultfields.h"
 
 #include <algorithm>
 
@@ -175,11 +176,12 @@ void THtzfjs_zfqdC::ListToRows()
 ResultTable THtzfjs_zfqdC::resultTable() const
 {
     ResultTable t;
-    t.fields = {QStringLiteral("_clmc"),  QStringLiteral("_flsl"),  QStringLiteral("_slsl"),
-                QStringLiteral("_ts"),    QStringLiteral("_zjjg"),  QStringLiteral("_fy"),
-                QStringLiteral("_zcsl"),  QStringLiteral("_slrq"),  QStringLiteral("_flrq"),
-                QStringLiteral("_zcrq"),  QStringLiteral("s_flrq"), QStringLiteral("s_zcrq"),
-                QStringLiteral("s_slrq"), QStringLiteral("flag"),   QStringLiteral("dj_lx")};
+    using namespace resultfield;
+    using enum Figure;
+    t.declare({field("_clmc"), field("_flsl", Quantity), field("_slsl", Quantity),
+               field("_ts", Days), dayRent("_zjjg"), field("_fy", Money), field("_zcsl", Quantity),
+               field("_slrq", Date), field("_flrq", Date), field("_zcrq", Date), field("s_flrq"),
+               field("s_zcrq"), field("s_slrq"), field("flag"), field("dj_lx")});
     t.rows.reserve(m_rows.size());
     for (const BatchRow &r : m_rows) {
         t.rows.append({r._clmc, orNull(r._flsl), orNull(r._slsl), r._ts,

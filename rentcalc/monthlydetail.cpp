@@ -5,6 +5,7 @@
 #include "latefeewalk.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
+#include "resultfields.h"
 
 namespace
 {
@@ -118,12 +119,13 @@ ResultTable MonthlyDetail::resultTable(const QList<MonthlyDetailRow> &rows,
                                        const QList<DetailCategory> &categories)
 {
     ResultTable t;
-    t.fields = {QStringLiteral("Djssj"), QStringLiteral("Dzf"),  QStringLiteral("Dtzzf"),
-                QStringLiteral("Ddf"),   QStringLiteral("Dscf"), QStringLiteral("Dyf"),
-                QStringLiteral("Dxcf"),  QStringLiteral("D_tp"), QStringLiteral("D_ptf"),
-                QStringLiteral("Dhj")};
+    using namespace resultfield;
+    using enum Figure;
+    t.declare({field("Djssj"), field("Dzf", Money), field("Dtzzf", Money), field("Ddf", Money),
+               field("Dscf", Money), field("Dyf", Money), field("Dxcf", Money),
+               field("D_tp", Money), field("D_ptf", Money), field("Dhj", Money)});
     for (const DetailCategory &c : categories)
-        t.fields << categoryField(c.zflb_bh);
+        t.declare({{categoryField(c.zflb_bh), Money}});
     const auto cell = [](const Decimal &d) { return QVariant::fromValue(d); };
     const auto fen = [](const Decimal &d) { return QVariant::fromValue(d.rounded(2)); };
     for (const MonthlyDetailRow &r : rows) {

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "nettingfees.h"
 #include "rentvalues.h"
+#include "resultfields.h"
 
 using namespace rentvalues;
 
@@ -88,10 +89,11 @@ void NettingStatement::RoundFees()
 ResultTable NettingStatement::resultTable() const
 {
     ResultTable t;
-    t.fields = {QStringLiteral("clmc"), QStringLiteral("XM"),  QStringLiteral("jsdw"),
-                QStringLiteral("Frq"),  QStringLiteral("Drq"), QStringLiteral("sl"),
-                QStringLiteral("zjjg"), QStringLiteral("ts"),  QStringLiteral("fy"),
-                QStringLiteral("ljfy")};
+    using namespace resultfield;
+    using enum Figure;
+    t.declare({field("clmc"), field("XM"), field("jsdw"), field("Frq"), field("Drq"),
+               field("sl", Quantity), dayRent("zjjg"), field("ts", Days), field("fy", Money),
+               field("ljfy", Money)});
     t.rows.reserve(m_rows.size());
     for (const NettingRow &r : m_rows) {
         t.rows.append({r.clmc, r.XM, r.jsdw, r.Frq, QVariant(), orNull(r.sl), orNull(r.zjjg),

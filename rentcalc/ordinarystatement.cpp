@@ -2,6 +2,7 @@
 
 #include "ordinaryfees.h"
 #include "rentvalues.h"
+#include "resultfields.h"
 
 using namespace rentvalues;
 
@@ -53,11 +54,12 @@ void OrdinaryStatement::buildRows(bool sublease)
 ResultTable OrdinaryStatement::resultTable() const
 {
     ResultTable t;
-    t.fields = {QStringLiteral("clmc"), QStringLiteral("jsdw"), QStringLiteral("clgg"),
-                QStringLiteral("flrq"), QStringLiteral("flsl"), QStringLiteral("ssl"),
-                QStringLiteral("slrq"), QStringLiteral("slsl"), QStringLiteral("zjjg"),
-                QStringLiteral("ts"),   QStringLiteral("fy"),   QStringLiteral("ljsl"),
-                QStringLiteral("js_fy")};
+    using namespace resultfield;
+    using enum Figure;
+    t.declare({field("clmc"), field("jsdw"), field("clgg"), field("flrq"), field("flsl", Quantity),
+               field("ssl", Quantity), field("slrq"), field("slsl", Quantity), dayRent("zjjg"),
+               field("ts", Days), field("fy", Money), field("ljsl", Quantity),
+               field("js_fy", Money)});
     t.rows.reserve(m_rows.size());
     for (const OrdinaryRow &r : m_rows) {
         t.rows.append({r.clmc, r.jsdw, r.clgg, dateTextOrNull(r.flrq), orNull(r.flsl),

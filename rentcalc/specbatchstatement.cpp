@@ -2,6 +2,7 @@
 
 #include "htcf_js.h"
 #include "rentvalues.h"
+#include "resultfields.h"
 
 using namespace rentvalues;
 
@@ -63,13 +64,14 @@ void SpecBatchStatement::buildRows(bool sublease)
 ResultTable SpecBatchStatement::resultTable() const
 {
     ResultTable t;
-    t.fields = QStringList{QStringLiteral("clmc"), QStringLiteral("clgg"), QStringLiteral("flrq"),
-                           QStringLiteral("flsl"), QStringLiteral("slrq"), QStringLiteral("slsl"),
-                           QStringLiteral("jsrq"), QStringLiteral("fssl"), QStringLiteral("zjjg"),
-                           QStringLiteral("hj"),   QStringLiteral("ts"),   QStringLiteral("fy"),
-                           QStringLiteral("cs")};
+    using namespace resultfield;
+    using enum Figure;
+    t.declare({field("clmc"), field("clgg"), field("flrq", Date), field("flsl", Quantity),
+               field("slrq", Date), field("slsl", Quantity), field("jsrq", Date),
+               field("fssl", Quantity), dayRent("zjjg"), field("hj", Quantity), field("ts", Days),
+               field("fy", Money), factor("cs")});
     if (m_pieceUnits)
-        t.fields << QStringLiteral("slslms") << QStringLiteral("flslms");
+        t.declare({field("slslms", Quantity), field("flslms", Quantity)});
     t.rows.reserve(m_rows.size());
     for (const SpecBatchRow &r : m_rows) {
         QVariantList cells{r.clmc,

@@ -2,6 +2,7 @@
 
 #include "htcf_js.h"
 #include "rentvalues.h"
+#include "resultfields.h"
 
 using namespace rentvalues;
 
@@ -60,17 +61,12 @@ void SpecSettlementStatement::RoundFees()
 ResultTable SpecSettlementStatement::resultTable() const
 {
     ResultTable t;
-    t.fields = QStringList{QStringLiteral("clmc"), QStringLiteral("jsdw"), QStringLiteral("clgg"),
-                           QStringLiteral("flrq"), QStringLiteral("flsl"), QStringLiteral("fl_sl"),
-                           QStringLiteral("slrq"), QStringLiteral("slsl"), QStringLiteral("sl_sl"),
-                           QStringLiteral("zjjg"), QStringLiteral("ts"),   QStringLiteral("fy"),
-                           QStringLiteral("ljsl"), QStringLiteral("sjms")};
-    // The quantities in settlement units and in pieces, the day's rent, the days and the amount
-    // print as their kinds.
-    t.figures = {Figure::None,     Figure::None,     Figure::None, Figure::None,
-                 Figure::Quantity, Figure::Quantity, Figure::None, Figure::Quantity,
-                 Figure::Quantity, Figure::Price,    Figure::Days, Figure::Money,
-                 Figure::Quantity, Figure::Quantity};
+    using namespace resultfield;
+    using enum Figure;
+    t.declare({field("clmc"), field("jsdw"), field("clgg"), field("flrq"), field("flsl", Quantity),
+               field("fl_sl", Quantity), field("slrq"), field("slsl", Quantity),
+               field("sl_sl", Quantity), dayRent("zjjg"), field("ts", Days), field("fy", Money),
+               field("ljsl", Quantity), field("sjms", Quantity)});
     t.rows.reserve(m_rows.size());
     auto number = [](const Decimal &d) { return QVariant::fromValue(d); };
     for (const SettlementRow &r : m_rows)

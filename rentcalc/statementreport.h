@@ -10,13 +10,32 @@
 #include <QVariantList>
 #include <utility>
 
+// A field of an engine's result table and what its figures stand for, declared together so
+// that no field is added without its kind.
+struct ResultField {
+    QString name;
+    Figure figure = Figure::None;
+};
+
 // An engine's result table as plain data: field names and rows of values in field order
 // (QString, QDate, Decimal, int, or null for a field left empty), and what the figures of each
-// field stand for, in field order (a field past the list's end declares none).
+// field stand for, in field order (a field past the list's end declares none). The kinds go
+// with the table wherever it is printed, with a window or without (a batch), so a figure prints
+// as its kind declares it.
 struct ResultTable {
     QStringList fields;
     QList<QVariantList> rows;
     QList<Figure> figures;
+
+    // Appends the fields, each with its kind.
+    void declare(const QList<ResultField> &declared)
+    {
+        figures.resize(fields.size(), Figure::None);
+        for (const ResultField &f : declared) {
+            fields << f.name;
+            figures << f.figure;
+        }
+    }
 };
 
 // The caller's table that CopyResultTo appends to: one call per row, field name to value;

@@ -2,6 +2,7 @@
 
 #include "ledgerqueries.h"
 #include "namedsums.h"
+#include "resultfields.h"
 #include "storagerent.h"
 
 #include <algorithm>
@@ -86,9 +87,11 @@ void TZczfQD::AddSubtotals()
 ResultTable TZczfQD::resultTable() const
 {
     ResultTable t;
-    t.fields = {QStringLiteral("clmc"), QStringLiteral("ksrq"), QStringLiteral("zjjg"),
-                QStringLiteral("ts"),   QStringLiteral("fy"),   QStringLiteral("sl"),
-                QStringLiteral("jsrq"), QStringLiteral("js_fy")};
+    using namespace resultfield;
+    using enum Figure;
+    t.declare({field("clmc"), field("ksrq", Date), dayRent("zjjg"), field("ts", Days),
+               field("fy", Money), field("sl", Quantity), field("jsrq", Date),
+               field("js_fy", Money)});
     for (const StorageStatementRow &r : m_rows) {
         QVariantList cells(t.fields.size());
         if (r.kind != StorageStatementRow::Kind::Blank)

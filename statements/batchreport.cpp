@@ -1,6 +1,7 @@
 #include "batchreport.h"
 
 #include "reportbatch.h"
+#include "reportscreen.h"
 #include "reportservice.h"
 
 #include <stdexcept>
@@ -25,6 +26,10 @@ void BatchReport::printReport(int templateNumber)
         if (!note.isEmpty() && !m_notes.contains(note))
             m_notes << note;
     }
+    // Where the screen and the printer are stood in for, each statement goes there as any
+    // printout does, with the kinds its figures print in.
+    if (reportscreen::intercepted(m_service.report()))
+        return;
     QString error;
     if (!m_batch->add(prepared, &error))
         throw std::runtime_error(error.toStdString());

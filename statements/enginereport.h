@@ -12,8 +12,9 @@ class ReportService;
 class EngineReport : public StatementReport
 {
 public:
-    // `shown`: the window's table the engine's rows are copied into, whose fields give the
-    // printout's the formats they show in; without it the template's own formats print.
+    // Each figure prints as the engine's table declares its kind. `shown`: the window's table
+    // the engine's rows are copied into, whose fields of figures and dates give the printout's
+    // the formats they show in over the engine's.
     explicit EngineReport(ReportService &service, QWidget *parent = nullptr,
                           const DataSet *shown = nullptr)
         : m_service(service), m_parent(parent), m_shown(shown)

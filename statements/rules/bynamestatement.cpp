@@ -8,6 +8,7 @@
 #include "latefeewalk.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
+#include "resultfields.h"
 
 #include <QHash>
 #include <QStringList>
@@ -314,13 +315,17 @@ void ByNameStatement::sumOtherItems()
 ResultTable ByNameStatement::resultTable() const
 {
     ResultTable t;
-    t.fields = QStringList{"_rq", "_clmc", "_cjs", "_ghs", "_ljs", "_qzrq",
-                           "_ts", "_zjjg", "_fy",  "_yf",  "_zxf", "_df"};
+    using namespace resultfield;
+    using enum Figure;
+    t.declare({field("_rq", Date), field("_clmc"), field("_cjs", Quantity), field("_ghs", Quantity),
+               field("_ljs", Quantity), field("_qzrq"), field("_ts", Days), dayRent("_zjjg"),
+               field("_fy", Money), field("_yf", Money), field("_zxf", Money),
+               field("_df", Money)});
     for (const ChargeColumn &column : m_columns)
-        t.fields << chargeField(column.bh);
+        t.declare({{chargeField(column.bh), Money}});
     const bool tiered = m_tierPass != byname::TierPass::None;
     if (tiered)
-        t.fields << QStringLiteral("_ksrq") << QStringLiteral("_jsrq");
+        t.declare({field("_ksrq", Date), field("_jsrq", Date)});
     for (const byname::Row &row : m_table.rows()) {
         QVariantList cells{row.rq,
                            row.clmc.isEmpty() ? QVariant() : QVariant(row.clmc),

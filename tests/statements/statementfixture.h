@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contractchoice.h"
+#include "decimaltext.h"
 #include "field.h"
 #include "rentscenario.h"
 #include "serverfixture.h"
@@ -21,6 +22,17 @@ struct StatementFixture {
         : db(backend, false), company(db.rado()),
           lease(rentscenario::leaseOut(company, QStringLiteral("HT2024-031")))
     {
+    }
+
+    // 20 tubes of the lease stored on 5 March and 8 of them fetched on the 20th: rule 0 and
+    // 0.01 a metre, factor 6.
+    void addStorage()
+    {
+        const int thick = company.specification(lease.tube, QStringLiteral("Φ48×3.5"), dec("6"));
+        company.bill(StatementBill::Storage, lease.ht_bh, QDate(2024, 3, 5),
+                     {{thick, dec("20"), {}}});
+        company.bill(StatementBill::StorageReturn, lease.ht_bh, QDate(2024, 3, 20),
+                     {{thick, dec("8"), {}}});
     }
 
     static const StatementWindowSpec &spec(const QString &windowClass)

@@ -11,6 +11,7 @@
 #include "reportservice.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
+#include "shownreports.h"
 #include "statementfixture.h"
 #include "testregistry.h"
 
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -191,6 +193,50 @@ private slots:
         QCOMPARE(b.w->cxButton2->text(), QStringLiteral("关闭"));
         QCOMPARE(messages.texts,
                  QStringList{QStringLiteral("批量打印结束：5 个合同，打印了 5 份租费单。")});
+    }
+
+    // Each format prints a contract's statement in a batch as its window prints it, over
+    // figures at their hardest (factors and prices of seven places, quantities of five): every
+    // figure as the engine declares its kind, never the template's digits.
+    void printedAsFromWindow_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("windowClass");
+        const char *windows[] = {"TFormzfqdA", "TFormzfqdB", "TFormZfqdC",
+                                 "TFormZfqdE", "TFormzfqdF", "TFormzfqdh"};
+        QCOMPARE(qsizetype(std::size(windows)), BatchPrintRun::formats().size());
+        for (TestServer::Backend b : TestServer::backends())
+            for (int i = 0; i < int(std::size(windows)); ++i)
+                QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)),
+                              qPrintable(BatchPrintRun::formats().at(i).caption))
+                    << b << i << QString::fromLatin1(windows[i]);
+    }
+    void printedAsFromWindow()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, format);
+        QFETCH(QString, windowClass);
+        Batch b(backend);
+        b.f.db.rado().exec(QStringLiteral("update clbz set cs=cs+0.000013 where cs<>0"));
+        b.f.db.rado().exec(QStringLiteral("update zfbz set zjjg=zjjg+0.0000013 where zjjg<>0"));
+        ShownReports shown;
+        shown.readText = true;
+        b.run(format);
+        QCOMPARE(shown.texts.size(), b.chosen.size());
+        const QString inBatch = shown.texts.first(); // HT01's, the first by number
+
+        auto w = b.f.window(windowClass);
+        const int ht_bh =
+            b.f.db.scalar(QStringLiteral("select ht_bh from htkzb where htbh='HT01'")).toInt();
+        choose(*w, ht_bh);
+        w->Run();
+        w->Print();
+        QCOMPARE(shown.texts.size(), b.chosen.size() + 1);
+        QCOMPARE(inBatch.split(u'\n'), shown.texts.last().split(u'\n')); // names the line
+        // Figures of more than the template's four places print whole (the prices at least).
+        static const QRegularExpression morePlaces(QStringLiteral("\\d\\.\\d{5,}\\b"));
+        QVERIFY2(inBatch.contains(morePlaces), qPrintable(inBatch));
     }
 
     // A contract that fails is passed over and named at the end; the others print.

@@ -42,18 +42,6 @@ class TestStorageWindow : public QObject
 {
     Q_OBJECT
 
-    // The fixture's lease with 20 tubes stored on 5 March and 8 of them fetched on the 20th:
-    // rule 0 and 0.01 a metre, factor 6.
-    static void addStorage(StatementFixture &f)
-    {
-        const int thick =
-            f.company.specification(f.lease.tube, QStringLiteral("Φ48×3.5"), dec("6"));
-        f.company.bill(StatementBill::Storage, f.lease.ht_bh, QDate(2024, 3, 5),
-                       {{thick, dec("20"), {}}});
-        f.company.bill(StatementBill::StorageReturn, f.lease.ht_bh, QDate(2024, 3, 20),
-                       {{thick, dec("8"), {}}});
-    }
-
 private slots:
     void initTestCase() { registerStatementWindows(); }
     void cleanup() { Clock::setFixed({}); }
@@ -74,7 +62,7 @@ void TestStorageWindow::window()
     QFETCH(TestServer::Backend, backend);
     Clock::setFixed(QDateTime(QDate(2024, 2, 10), QTime(9, 0)));
     StatementFixture f(backend);
-    addStorage(f);
+    f.addStorage();
     ShownMessages messages;
     QVERIFY(WindowRegistry::has(kStorageClass));
     WindowRequest request;
@@ -120,7 +108,7 @@ void TestStorageWindow::subleaseThenLease()
 {
     QFETCH(TestServer::Backend, backend);
     StatementFixture f(backend);
-    addStorage(f);
+    f.addStorage();
     const rentscenario::Ids sublease = rentscenario::sublease(f.company, QStringLiteral("ZR-1"));
     ShownMessages messages;
     auto w = f.window(kStorageClass);
@@ -141,7 +129,7 @@ void TestStorageWindow::printed()
 {
     QFETCH(TestServer::Backend, backend);
     StatementFixture f(backend);
-    addStorage(f);
+    f.addStorage();
     f.db.data->setReportDir(QStringLiteral(QINTRA_REPORT_DIR "/"));
     auto w = f.window(kStorageClass);
     choose(*w, f.lease.ht_bh);

@@ -1,3 +1,4 @@
+#include "batchprintwindow.h"
 #include "declaredfigure.h"
 #include "documentopener.h"
 #include "drawnreport.h"
@@ -8,6 +9,7 @@
 #include "menuwindows.h"
 #include "repeatedcolumns.h"
 #include "report.h"
+#include "reportbatch.h"
 #include "reportoutput.h"
 #include "reportscreen.h"
 #include "serverfixture.h"
@@ -18,10 +20,12 @@
 #include "tmain.h"
 #include "windowsubject.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <memory>
@@ -137,7 +141,8 @@ bool readsAfterLabel(const QString &shown, const QString &figure)
 
 // Every window of the menu over a real appserver of each backend and a company of older
 // figures, given its subject (contract, period, team, person, plate, warehouse) and run with its
-// command, then printed with every print button it has: each figure reads as its column
+// command, then printed with every print button it has (the batch printing window once per
+// format, each statement of the batch a printout of its own): each figure reads as its column
 // declares it, worked out from the stored value alone, in three places. In the window's grid
 // (and each sum under it, adding the figures as shown); on the printed page, read back from the
 // PDF as drawn, whole and inside its own cell's box; and in the Excel file of the same
@@ -192,12 +197,10 @@ private slots:
 
         m_printed = 0;
         m_printouts = 0;
-        for (QPushButton *print : form->findChildren<QPushButton *>())
-            if (print->text().startsWith(QStringLiteral("打印")) &&
-                !print->text().contains(QStringLiteral("设计")) && print->isVisible() &&
-                print->isEnabled())
-                print->click();
-        QCoreApplication::processEvents();
+        if (auto *batch = qobject_cast<TFormPldy *>(form.get()))
+            printEachFormat(*batch);
+        else
+            printAll(*form);
 
         qInfo("%s: %d figures in the window, %d in %d printouts%s", qPrintable(windowClass), shown,
               m_printed, m_printouts, m_printouts == 0 ? " (it prints nothing)" : "");
@@ -214,6 +217,43 @@ private slots:
     }
 
 private:
+    // Presses every print button of `form`.
+    static void printAll(QWidget &form)
+    {
+        for (QPushButton *print : form.findChildren<QPushButton *>())
+            if (print->text().startsWith(QStringLiteral("打印")) &&
+                !print->text().contains(QStringLiteral("设计")) && print->isVisible() &&
+                print->isEnabled())
+                print->click();
+        QCoreApplication::processEvents();
+    }
+
+    // The batch window prints the statements of the contracts chosen in each format it offers,
+    // to the preview (which the test stands in for), each run waited for to its end; a
+    // contract whose statement did not print is wrong.
+    void printEachFormat(TFormPldy &batch)
+    {
+        ModalRun::setRunner([](QDialog &dialog) {
+            auto *destination = qobject_cast<ReportBatchDialog *>(&dialog);
+            if (!destination)
+                return int(QDialog::Rejected);
+            destination->previewChoice->setChecked(true);
+            destination->accept();
+            return destination->result();
+        });
+        for (int i = 0; i < batch.cxImageComboBox1->count(); ++i) {
+            batch.cxImageComboBox1->setCurrentIndex(i);
+            const qsizetype told = m_boxes.texts.size();
+            batch.cxButton1->click();
+            while (batch.isRunning())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            for (const QString &text : m_boxes.texts.mid(told))
+                if (text.contains(QStringLiteral("以下合同未能打印")))
+                    m_wrong << QStringLiteral("batch %1: %2")
+                                   .arg(batch.cxImageComboBox1->currentText(), text);
+        }
+    }
+
     // Whether `form` has a picker or a list an operator chooses the subject in.
     static bool chooses(QWidget &form)
     {
