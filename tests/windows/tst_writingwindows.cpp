@@ -206,13 +206,13 @@ void fillAndSave(Company &company, const QString &windowClass, QWidget &window,
         break;
     }
     case WritingFamily::Beside: {
+        // A window of the list without a driver commits nothing here, and is named for it.
+        const auto drivers = besidedrivers::drivers().find(windowClass);
+        if (drivers == besidedrivers::drivers().end() || drivers->second.isEmpty())
+            break;
+        const auto save = [](NewDocument &document) { document.save(); };
         besidedrivers::Driven driven;
-        besidedrivers::drivers()
-            .at(windowClass)
-            .front()
-            .drive(
-                window, counter, ++company.serial, [](NewDocument &document) { document.save(); },
-                driven);
+        drivers->second.front().drive(window, counter, ++company.serial, save, driven);
         break;
     }
     case WritingFamily::System: {
@@ -245,8 +245,8 @@ private slots:
 
     // Every window that writes is a row of its family's test or of a list by name.
     void everyWritingWindowIsTried();
-    // Every window a family's test takes writes: else its saves are not seen, and a window
-    // that writes could pass unnoticed.
+    // Every window a family's test takes, filled and saved, commits a save on each backend:
+    // else its saves are not seen, and a window that writes could pass unnoticed.
     void everyTriedWindowWrites();
     // Every name of the lists is a window of the menu that writes.
     void everyListedNameWrites();
