@@ -4,7 +4,6 @@
 #include "documentheader.h"
 #include "fieldvalue.h"
 #include "operatorvoice.h"
-#include "savetransaction.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -61,7 +60,6 @@ struct RowOutcome {
 CatalogueSave::CatalogueSave(DataModule &data, EditableQuery &rows, OperatorVoice &voice)
     : m_data(data), m_rows(rows), m_voice(&voice), m_removal(data)
 {
-    savetransaction::made(m_data);
     m_rows.setRowSaving([this](const EditableQuery::RowWrite &row) {
         return row.kind == EditableQuery::RowWrite::Kind::Delete ? remove(row) : save(row);
     });

@@ -11,10 +11,7 @@
 #include <QIODevice>
 #include <algorithm>
 
-DocumentSave::DocumentSave(DataModule &data) : m_data(data)
-{
-    savetransaction::made(m_data);
-}
+DocumentSave::DocumentSave(DataModule &data) : m_data(data) {}
 
 void DocumentSave::renew()
 {

@@ -49,12 +49,6 @@ SaveFound lostSaveFound(RemoteConnection &rado, const SaveLookUp &lookUp, QByteA
     return SaveFound::Unknown;
 }
 
-std::function<void(DataModule &)> &madeListener()
-{
-    static std::function<void(DataModule &)> listener;
-    return listener;
-}
-
 } // namespace
 
 RemoteConnection::LostCommit settled(RemoteConnection &rado, const QByteArray &session,
@@ -124,17 +118,6 @@ bool run(DataModule &data, const SaveTransaction &save, OperatorVoice &voice,
         }
         return false;
     }
-}
-
-void made(DataModule &data)
-{
-    if (madeListener())
-        madeListener()(data);
-}
-
-void setMadeListener(std::function<void(DataModule &data)> listener)
-{
-    madeListener() = std::move(listener);
 }
 
 } // namespace savetransaction

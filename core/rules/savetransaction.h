@@ -4,7 +4,6 @@
 #include "savetypes.h"
 
 #include <QByteArray>
-#include <functional>
 
 class DataModule;
 class OperatorVoice;
@@ -34,11 +33,5 @@ bool run(DataModule &data, const SaveTransaction &save, OperatorVoice &voice,
 // `unansweredMs` has the rest of it.
 RemoteConnection::LostCommit settled(RemoteConnection &rado, const QByteArray &session,
                                      qint64 unansweredMs);
-
-// Every save object tells here that it is made on `data`, so that whoever needs to know which
-// windows write (the tests' census of the menu's windows) hears it; nobody listens in the
-// program.
-void made(DataModule &data);
-void setMadeListener(std::function<void(DataModule &data)> listener);
 
 } // namespace savetransaction

@@ -6,10 +6,7 @@
 #include "operatorvoice.h"
 #include "savetransaction.h"
 
-StatementSave::StatementSave(DataModule &data) : m_data(data)
-{
-    savetransaction::made(m_data);
-}
+StatementSave::StatementSave(DataModule &data) : m_data(data) {}
 
 bool StatementSave::run(const SaveTransaction &save, OperatorVoice &voice)
 {

@@ -1,6 +1,6 @@
+#include "committedsaves.h"
 #include "fieldvalue.h"
 #include "messages.h"
-#include "savesmade.h"
 #include "serverfixture.h"
 #include "shownreports.h"
 #include "statementsave.h"
@@ -277,16 +277,17 @@ void TestTdata::runSave()
     QFETCH(QStringList, shown);
 
     ConnectedData c(backend, false);
-    RemoteConnection &rado = c.data->RADO();
+    // The program's module talks to the server through a relay that sees what it commits.
+    const CommittedSaves saves(c.server->options());
+    Tdata data;
+    data.RADO().open(saves.options());
+    RemoteConnection &rado = data.RADO();
     if (outerTransaction)
         rado.begin();
     const int depthBefore = rado.transactionCount();
     int depthInside = -1;
     ShownTexts boxes;
-    const SavesMade saves(*c.data);
-    StatementSave save(*c.data);
-    // A save object tells that it is made on its module as it is made.
-    QCOMPARE(saves.count(), 1);
+    StatementSave save(data);
     const bool result = save.run(
         failureMessage,
         [&] {
@@ -304,7 +305,7 @@ void TestTdata::runSave()
                 throw SaveRefused();
             }
         },
-        c.data->voice(), mode);
+        data.voice(), mode);
     QCOMPARE(result, saved);
     // The window's words, with the server's reason under them where it gave one.
     QStringList heard;
@@ -324,6 +325,9 @@ void TestTdata::runSave()
     }
     QCOMPARE(c.scalar("select count(*) from dw where dwmc = :n", {{"n", "捆"}}).toLongLong(),
              saved ? 1 : 0);
+    // A save is seen on the wire as one commit, its outer transaction's where it joined one, its
+    // own and then its owner's where it nested in one; a failed one commits nothing.
+    QCOMPARE(saves.count(), saved ? (outerTransaction && nested ? 2 : 1) : 0);
 }
 
 void TestTdata::missingTemplate()

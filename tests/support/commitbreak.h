@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -67,6 +68,10 @@ public:
     // Runs on the relay's thread once the server answered the armed commit, before the
     // program's connection is broken (a test stops the server there, the commit kept).
     std::function<void()> afterCommitAnswered;
+    // Runs on the relay's thread for every answer the server gives the program, with the
+    // request it answers, before the program has it (a test counts the saves it sees
+    // committed); set before the program connects.
+    std::function<void(const QCborMap &request, const QCborMap &answer)> heard;
 
 private:
     static sockaddr_in loopback(quint16 port)
@@ -116,7 +121,9 @@ private:
     // the request is whole, and then it is passed on, or the connection broken at it.
     void carry(int client, int server)
     {
-        wire::FrameReader requests(1 << 30), answer(1 << 30);
+        wire::FrameReader requests(1 << 30), answer(1 << 30), answers(1 << 30);
+        // The requests the server has not answered yet, by their id.
+        std::map<qint64, QCborMap> asked;
         QByteArray held;
         bool awaitingCommitAnswer = false;
         char buffer[65536];
@@ -133,6 +140,8 @@ private:
                 bool whole = false, commit = false;
                 while (const std::optional<QCborMap> frame = requests.next()) {
                     whole = true;
+                    if (heard)
+                        asked[frame->value(QStringLiteral("id")).toInteger()] = *frame;
                     commit |= breaksAt ? breaksAt(*frame)
                                        : frame->value(QStringLiteral("op")).toString() ==
                                              wire::op::Commit;
@@ -156,6 +165,8 @@ private:
                 if (n <= 0)
                     return;
                 if (!awaitingCommitAnswer) {
+                    if (heard)
+                        tellHeard(answers, QByteArray(buffer, n), asked);
                     if (!sendAll(client, QByteArray(buffer, n)))
                         return;
                     continue;
@@ -167,6 +178,23 @@ private:
                     return; // committed; the program never hears it
                 }
             }
+        }
+    }
+
+    // Hands `heard` each whole answer in `bytes` (a result's pieces are no answer) with its
+    // request.
+    void tellHeard(wire::FrameReader &answers, const QByteArray &bytes,
+                   std::map<qint64, QCborMap> &asked)
+    {
+        answers.append(bytes);
+        while (const std::optional<QCborMap> frame = answers.next()) {
+            if (!frame->contains(QStringLiteral("ok")))
+                continue;
+            const auto request = asked.find(frame->value(QStringLiteral("id")).toInteger());
+            if (request == asked.end())
+                continue;
+            heard(request->second, *frame);
+            asked.erase(request);
         }
     }
 
