@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "field.h"
 #include "fieldvalue.h"
+#include "gridrows.h"
 #include "namedcatalogues.h"
 #include "savetypes.h"
 #include "searchpattern.h"
@@ -234,14 +235,21 @@ void LossBill::compensateAll(bool all)
 
 void LossBill::postPending()
 {
-    for (Query *d : {&m_header, &m_lines})
-        if (d->state() == DataSetState::Edit || d->state() == DataSetState::Insert)
-            d->post();
+    if (m_header.state() == DataSetState::Edit || m_header.state() == DataSetState::Insert)
+        m_header.post();
+    // The lines are the contract's materials: a line the operator appends below them is dropped
+    // untouched, and refused by its number once typed into, since it names no specification.
+    static const gridrows::Shape losses{"材料丢赔明细", {{"clgg_bh", "材料规格"}}, {"js", "tpjg"}};
+    gridrows::settle(m_lines, losses);
 }
 
 bool LossBill::readyToWrite()
 {
-    postPending();
+    try {
+        postPending();
+    } catch (const SaveRefused &refused) {
+        return stopSave({refused.message()});
+    }
     return true;
 }
 

@@ -178,6 +178,8 @@ private slots:
     void warehouseChosenInItsBox();
     void deletedWarehouseRefusedByName_data() { addBackendRows(); }
     void deletedWarehouseRefusedByName();
+    void lineAppendedBelowTheMaterials_data();
+    void lineAppendedBelowTheMaterials();
 
 private:
     LossServer &server()
@@ -734,6 +736,48 @@ void TestLossBill::deletedWarehouseRefusedByName()
     window.Save();
     QCOMPARE(boxes.texts, QStringList{"对不起，你选择的仓库“栖霞临时仓”已经被删除，不能保存！"});
     QCOMPARE(db.count("select count(*) from tpdzz where ht_bh=:h", {{"h", key}}), 0);
+}
+
+void TestLossBill::lineAppendedBelowTheMaterials_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<bool>("typedInto");
+    for (TestServer::Backend b : TestServer::backends()) {
+        const QString name = TestServer::backendName(b);
+        QTest::newRow(qPrintable(name + " left untouched")) << b << false;
+        QTest::newRow(qPrintable(name + " pieces typed")) << b << true;
+    }
+}
+
+// Down on the last line gives a line below the contract's materials. Left untouched it is no
+// line, and the bill is saved with the lines of the materials; with pieces typed into it, it
+// names no specification and is refused by its number, with nothing written.
+void TestLossBill::lineAppendedBelowTheMaterials()
+{
+    LossServer &db = server();
+    QFETCH(bool, typedInto);
+    const int key = db.leaseOut(typedInto ? "AP-T" : "AP-U");
+    ShownMessages boxes;
+    LossBill bill(*db.data);
+    pick(bill, key, "AP");
+    setPieces(bill, 2, 4);
+    QCOMPARE(bill.ADO_mxz_x().recordCount(), 2);
+    bill.ADO_mxz_x().append();
+    if (typedInto)
+        bill.ADO_mxz_x().fieldByName("js")->setInteger(3);
+    const bool saved = bill.save();
+    if (typedInto) {
+        QVERIFY(!saved);
+        QCOMPARE(boxes.texts,
+                 QStringList{"对不起，材料丢赔明细第3行没有材料规格，请正确填写后再保存！"});
+        QCOMPARE(db.count("select count(*) from tpdzz where ht_bh=:h", {{"h", key}}), 0);
+        return;
+    }
+    QVERIFY2(saved, qPrintable(boxes.texts.join(u'|')));
+    QCOMPARE(db.count("select count(*) from tpdmxz where dj_bh=:b", {{"b", bill.billId()}}), 1);
+    QCOMPARE(db.count("select count(*) from tpdmxz where dj_bh=:b and clgg_bh=2",
+                      {{"b", bill.billId()}}),
+             1);
 }
 
 QINTRA_TEST(TestLossBill)
