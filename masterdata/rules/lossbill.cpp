@@ -10,6 +10,7 @@
 #include "searchpattern.h"
 
 #include <QHash>
+#include <utility>
 
 namespace
 {
@@ -158,6 +159,40 @@ void LossBill::openLines()
     takeUnitValues();
 }
 
+void LossBill::rolledBack()
+{
+    if (std::exchange(m_namedRowGone, false))
+        rereadLines();
+}
+
+// A specification deleted since the lines were read is out on the contract no more, so its line
+// goes; the operator's figures stay on the others.
+void LossBill::rereadLines()
+{
+    QHash<qint64, std::pair<QVariant, QVariant>> typed;
+    m_lines.checkBrowseMode();
+    for (int i = 0; i < m_lines.recordCount(); ++i) {
+        DataSet::RecordScope row(m_lines, i);
+        typed.insert(m_lines.fieldByName(QStringLiteral("clgg_bh"))->asInteger(),
+                     {m_lines.fieldByName(QStringLiteral("js"))->value(),
+                      m_lines.fieldByName(QStringLiteral("tpjg"))->value()});
+    }
+    m_lines.close();
+    openLines();
+    for (int i = 0; i < m_lines.recordCount(); ++i) {
+        m_lines.setRecNo(i);
+        const auto kept =
+            typed.constFind(m_lines.fieldByName(QStringLiteral("clgg_bh"))->asInteger());
+        if (kept == typed.constEnd())
+            continue;
+        m_lines.edit();
+        m_lines.fieldByName(QStringLiteral("js"))->setValue(kept->first);
+        m_lines.fieldByName(QStringLiteral("tpjg"))->setValue(kept->second);
+        m_lines.post();
+    }
+    m_lines.first();
+}
+
 void LossBill::takeUnitValues()
 {
     for (int i = 0; i < m_lines.recordCount(); ++i) {
@@ -274,7 +309,12 @@ void LossBill::writeDocument(int &djBh)
         takes.add(Catalogue::Specification, specification.toLongLong(),
                   m_lines.fieldByName(QStringLiteral("clgg"))->asString());
     });
-    takes.take(m_data.RADO());
+    try {
+        takes.take(m_data.RADO());
+    } catch (const SaveRefused &) {
+        m_namedRowGone = true;
+        throw;
+    }
     const StoredReceipt receipt = storedReceipt(djBh);
     if (listOverQuantities(djBh, receipt))
         refuseOverQuantity(m_overRows);
