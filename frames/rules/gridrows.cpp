@@ -15,25 +15,28 @@ bool isEditing(const DataSet &d)
     return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
 }
 
+// Whether the record read holds pick `needed`: a key, null or 0 when nothing was picked.
+bool picked(DataSet &rows, const Needed &needed)
+{
+    const Field *f = rows.fieldByName(QLatin1String(needed.field));
+    return !f->isNull() && f->asInteger() != 0;
+}
+
 // The first pick the record read lacks; null when it holds them all.
 const Needed *lackOf(DataSet &rows, const Shape &shape)
 {
-    for (const Needed &n : shape.needed) {
-        const Field *f = rows.fieldByName(QLatin1String(n.field));
-        if (f->isNull() || f->asInteger() == 0)
+    for (const Needed &n : shape.needed)
+        if (!picked(rows, n))
             return &n;
-    }
     return nullptr;
 }
 
 // Whether the record read holds nothing the operator enters.
 bool blank(DataSet &rows, const Shape &shape)
 {
-    for (const Needed &n : shape.needed) {
-        const Field *f = rows.fieldByName(QLatin1String(n.field));
-        if (!f->isNull() && f->asInteger() != 0)
+    for (const Needed &n : shape.needed)
+        if (picked(rows, n))
             return false;
-    }
     for (const char *name : shape.entered)
         if (!rows.fieldByName(QLatin1String(name))->isNull())
             return false;
@@ -75,6 +78,8 @@ QString incomplete(const Shape &shape, int row, const Needed &needed)
 
 void requireWhole(DataSet &rows, const Shape &shape)
 {
+    if (!rows.active())
+        return;
     for (int i = 0; i < rows.recordCount(); ++i) {
         DataSet::RecordScope scope(rows, i);
         if (const Needed *lacking = lackOf(rows, shape))
@@ -84,6 +89,8 @@ void requireWhole(DataSet &rows, const Shape &shape)
 
 void settle(DataSet &rows, const Shape &shape)
 {
+    if (!rows.active())
+        return;
     if (rows.state() == DataSetState::Insert && blank(rows, shape))
         rows.cancel();
     if (isEditing(rows) && !dropUntouched(rows)) {
