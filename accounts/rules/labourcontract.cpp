@@ -11,10 +11,10 @@
 #include "field.h"
 #include "fieldvalue.h"
 #include "findermembers.h"
+#include "gridrows.h"
 #include "namedcatalogues.h"
 #include "remoteconnection.h"
 #include "report.h"
-#include "rowediting.h"
 
 #include <QSet>
 
@@ -57,6 +57,9 @@ void reopen(Query &q, int id)
 
 using accountfields::integerOf;
 using accountfields::textOf;
+
+// The page of the fee standards, as the operator hears a line of it named.
+const char *const standardsGrid = "卸、装、修标准";
 
 namespace labourcontract
 {
@@ -326,8 +329,16 @@ bool LabourContract::readyToWriteMore()
 {
     if (kind() <= 0)
         return stopSave({noKind()}, OperatorVoice::Tone::Error);
-    if (rowediting::isEditing(m_lines))
-        m_lines.post();
+    // The fee standards' grid as every grid is taken: a new line left untouched is dropped, one
+    // without its material or fee item is refused by its number.
+    static const gridrows::Shape standards{standardsGrid,
+                                           {{"cl_bh", "选择材料名称"}, {"fy_lb", "选择收费项目"}},
+                                           {"fybz", "js_fybz", "dw_bh"}};
+    try {
+        gridrows::settle(m_lines, standards);
+    } catch (const SaveRefused &refused) {
+        return stopSave({refused.message()}, OperatorVoice::Tone::Error);
+    }
     return !duplicateLines() && !negativePrice();
 }
 
@@ -397,9 +408,15 @@ void LabourContract::writeDetails(int id)
     namedcatalogues::Takes named;
     for (int i = 0; i < m_lines.recordCount(); ++i) {
         DataSet::RecordScope scope(m_lines, i);
+        // The window shows a line's material, not the specification a stored line keeps: a
+        // deleted one is named by the line the operator sees.
         named.add(Catalogue::Unit, integerOf(m_lines, "dw_bh"), textOf(m_lines, "F_dwmc"))
             .add(Catalogue::Material, integerOf(m_lines, "cl_bh"), textOf(m_lines, "F_clmc"))
-            .add(Catalogue::Specification, integerOf(m_lines, "clgg_bh"));
+            .addHeldBy(Catalogue::Specification, integerOf(m_lines, "clgg_bh"),
+                       QStringLiteral("%1第%2行（%3）")
+                           .arg(QString::fromUtf8(standardsGrid))
+                           .arg(i + 1)
+                           .arg(textOf(m_lines, "F_clmc").trimmed()));
     }
     named.take(rado);
     rado.exec(QStringLiteral("delete from nblwfybz where nbht_bh=:nbht_bh"),

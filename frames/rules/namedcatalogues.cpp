@@ -45,13 +45,29 @@ QString deleted(Catalogue catalogue, const QString &shown)
     return documentheader::deletedPick(QString::fromUtf16(describedOf(catalogue).picked), shown);
 }
 
+QString deletedIn(Catalogue catalogue, const QString &holder)
+{
+    return QStringLiteral("对不起，%1的%2已经被删除，不能保存！请删除这一行后重新输入。")
+        .arg(holder, QString::fromUtf16(describedOf(catalogue).picked));
+}
+
 Takes &Takes::add(Catalogue catalogue, qint64 key, const QString &shown)
 {
     if (key <= 0)
         return *this;
-    QString &name = m_rows[{catalogue, key}];
-    if (name.isEmpty())
-        name = shown.trimmed();
+    Named &named = m_rows[{catalogue, key}];
+    if (named.shown.isEmpty())
+        named.shown = shown.trimmed();
+    return *this;
+}
+
+Takes &Takes::addHeldBy(Catalogue catalogue, qint64 key, const QString &holder)
+{
+    if (key <= 0)
+        return *this;
+    Named &named = m_rows[{catalogue, key}];
+    if (named.holder.isEmpty())
+        named.holder = holder;
     return *this;
 }
 
@@ -77,13 +93,14 @@ void Takes::take(RemoteConnection &db) const
 
 void Takes::take(const std::function<ExecResult(const BoundStatement &)> &exec) const
 {
-    for (const auto &[row, shown] : m_rows) {
+    for (const auto &[row, named] : m_rows) {
         const auto &[catalogue, key] = row;
         const Described &d = describedOf(catalogue);
         documentheader::requireTaken(
             exec(documentheader::take(QLatin1String(d.row.table), QLatin1String(d.row.key), key,
                                       QLatin1String(d.row.takenColumn), QLatin1String(d.live))),
-            deleted(catalogue, shown));
+            named.shown.isEmpty() && !named.holder.isEmpty() ? deletedIn(catalogue, named.holder)
+                                                             : deleted(catalogue, named.shown));
     }
 }
 

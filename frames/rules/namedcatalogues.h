@@ -42,6 +42,9 @@ Row rowOf(Catalogue catalogue);
 // What an operator hears who saves a record naming a row of `catalogue` deleted since it was
 // picked, named as the window showed it (`shown`; empty: by its catalogue alone).
 QString deleted(Catalogue catalogue, const QString &shown = QString());
+// The same of a row the window does not show, held by the record's row `holder` as it shows it:
+// the operator removes that row and enters it again.
+QString deletedIn(Catalogue catalogue, const QString &holder);
 
 // The rows a save names, taken together in the one order.
 class Takes
@@ -49,6 +52,10 @@ class Takes
 public:
     // A key below 1 names nothing. `shown` is the row as the window showed it, for the refusal.
     Takes &add(Catalogue catalogue, qint64 key, const QString &shown = QString());
+    // A row the record carries without showing it (a line's specification where the window
+    // shows the line's material alone): refused by the record's row that holds it, `holder` as
+    // the window shows that row ("卸、装、修标准第2行（钢管）"), unless it is also named itself.
+    Takes &addHeldBy(Catalogue catalogue, qint64 key, const QString &holder);
     // Materials name their units by text: the units not deleted that bear `name`, or, where
     // only deleted ones bear it, one of those, which refuses the save. A name no unit bears
     // (typed by hand) names none.
@@ -60,7 +67,11 @@ public:
     void take(const std::function<ExecResult(const BoundStatement &)> &exec) const;
 
 private:
-    std::map<std::pair<Catalogue, qint64>, QString> m_rows; // each with the name shown
+    struct Named {
+        QString shown;  // the row's name as the window shows it
+        QString holder; // the record's row holding it, where the window shows no name
+    };
+    std::map<std::pair<Catalogue, qint64>, Named> m_rows;
 };
 
 // Inside the save of a row of `catalogue` holding `values`, before it writes the row: takes the

@@ -9,6 +9,7 @@
 #include "documentnumber.h"
 #include "editright.h"
 #include "failuretext.h"
+#include "gridrows.h"
 #include "namedcatalogues.h"
 #include "savetypes.h"
 
@@ -511,14 +512,18 @@ void LeaseContract::refuse(const QString &message, Place place)
 
 // The rows being edited are posted as leaving them would: a dropped empty row is simply
 // gone, any other refusal stops the save with the message its rule gave (a rule that showed
-// its own box gives none).
-void LeaseContract::postPending(Query &rows)
+// its own box gives none). A grid's rows (`shape`) are settled as every grid's are: a new row
+// left untouched is dropped, and a row without its pick is refused by its number.
+void LeaseContract::postPending(Query &rows, const gridrows::Shape *shape)
 {
-    if (!isEditing(rows))
+    if (!isEditing(rows) && !shape)
         return;
     m_dropped = false;
     try {
-        rows.post();
+        if (shape)
+            gridrows::settle(rows, *shape);
+        else
+            rows.post();
     } catch (const DataSetError &e) {
         if (!m_dropped)
             refuse(e.message(), m_refusedAt);
@@ -533,12 +538,21 @@ void LeaseContract::postPending()
 
 void LeaseContract::prepareRows()
 {
-    postPending(m_rents);
+    // Each grid as its heading names it; the dated loss prices, shown in no grid, as the dated
+    // rows they follow.
+    static const gridrows::Shape rents{"租费标准", {{"cl_bh", "选择材料名称"}}};
+    static const gridrows::Shape lossPrices{
+        "修理费及材料费标准", {{"xl_bh", "选择材料名称和收费类型"}}, {"xljg"}};
+    static const gridrows::Shape datedRents{"分段计费", {{"cl_bh", "选择材料名称"}}};
+    static const gridrows::Shape datedLossPrices{
+        "分段计费的修理费及材料费标准", {{"xl_bh", "选择材料名称和收费类型"}}, {"xljg"}};
+    postPending(m_rents, &rents);
     if (m_rents.isEmpty())
         refuse(QStringLiteral("你没有输入约租材料，本合同无法保存，请正确填写后再保存！"),
                Place::None);
-    for (Query *q : {&m_lossPrices, &m_datedRents, &m_datedLossPrices})
-        postPending(*q);
+    postPending(m_lossPrices, &lossPrices);
+    postPending(m_datedRents, &datedRents);
+    postPending(m_datedLossPrices, &datedLossPrices);
     checkSingleRentPerMaterial();
     checkDatedRows();
 }

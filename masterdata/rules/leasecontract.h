@@ -11,6 +11,10 @@
 #include <QString>
 
 class DataModule;
+namespace gridrows
+{
+struct Shape;
+}
 
 // One lease contract as the contract register edits it: the header and terms row, the rent
 // rows, the loss and repair prices and their dated copies, all held in memory until save()
@@ -118,8 +122,9 @@ protected:
     virtual std::pair<QString, Query *> printedTerms();
 
     void watchChanges(DataSet &dataSet);
-    // Posts a row being edited; a refusal stops the save with the rule's message.
-    void postPending(Query &rows);
+    // Posts a row being edited; a refusal stops the save with the rule's message. The rows of
+    // a grid (`shape`) are settled as every grid's are (gridrows::settle).
+    void postPending(Query &rows, const gridrows::Shape *shape = nullptr);
     [[noreturn]] void refuse(const QString &message, Place place);
     // Takes row `id` of `table` inside the save (documentheader::take); one deleted meanwhile
     // refuses the save with `deletedText`, the window at `place`.

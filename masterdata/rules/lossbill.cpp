@@ -4,11 +4,13 @@
 #include "datamodule.h"
 #include "field.h"
 #include "fieldvalue.h"
+#include "gridrows.h"
 #include "namedcatalogues.h"
 #include "savetypes.h"
 #include "searchpattern.h"
 
 #include <QHash>
+#include <utility>
 
 namespace
 {
@@ -157,6 +159,40 @@ void LossBill::openLines()
     takeUnitValues();
 }
 
+void LossBill::rolledBack()
+{
+    if (std::exchange(m_namedRowGone, false))
+        rereadLines();
+}
+
+// A specification deleted since the lines were read is out on the contract no more, so its line
+// goes; the operator's figures stay on the others.
+void LossBill::rereadLines()
+{
+    QHash<qint64, std::pair<QVariant, QVariant>> typed;
+    m_lines.checkBrowseMode();
+    for (int i = 0; i < m_lines.recordCount(); ++i) {
+        DataSet::RecordScope row(m_lines, i);
+        typed.insert(m_lines.fieldByName(QStringLiteral("clgg_bh"))->asInteger(),
+                     {m_lines.fieldByName(QStringLiteral("js"))->value(),
+                      m_lines.fieldByName(QStringLiteral("tpjg"))->value()});
+    }
+    m_lines.close();
+    openLines();
+    for (int i = 0; i < m_lines.recordCount(); ++i) {
+        m_lines.setRecNo(i);
+        const auto kept =
+            typed.constFind(m_lines.fieldByName(QStringLiteral("clgg_bh"))->asInteger());
+        if (kept == typed.constEnd())
+            continue;
+        m_lines.edit();
+        m_lines.fieldByName(QStringLiteral("js"))->setValue(kept->first);
+        m_lines.fieldByName(QStringLiteral("tpjg"))->setValue(kept->second);
+        m_lines.post();
+    }
+    m_lines.first();
+}
+
 void LossBill::takeUnitValues()
 {
     for (int i = 0; i < m_lines.recordCount(); ++i) {
@@ -234,14 +270,21 @@ void LossBill::compensateAll(bool all)
 
 void LossBill::postPending()
 {
-    for (Query *d : {&m_header, &m_lines})
-        if (d->state() == DataSetState::Edit || d->state() == DataSetState::Insert)
-            d->post();
+    if (m_header.state() == DataSetState::Edit || m_header.state() == DataSetState::Insert)
+        m_header.post();
+    // The lines are the contract's materials: a line the operator appends below them is dropped
+    // untouched, and refused by its number once typed into, since it names no specification.
+    static const gridrows::Shape losses{"材料丢赔明细", {{"clgg_bh", "材料规格"}}, {"js", "tpjg"}};
+    gridrows::settle(m_lines, losses);
 }
 
 bool LossBill::readyToWrite()
 {
-    postPending();
+    try {
+        postPending();
+    } catch (const SaveRefused &refused) {
+        return stopSave({refused.message()});
+    }
     return true;
 }
 
@@ -266,7 +309,12 @@ void LossBill::writeDocument(int &djBh)
         takes.add(Catalogue::Specification, specification.toLongLong(),
                   m_lines.fieldByName(QStringLiteral("clgg"))->asString());
     });
-    takes.take(m_data.RADO());
+    try {
+        takes.take(m_data.RADO());
+    } catch (const SaveRefused &) {
+        m_namedRowGone = true;
+        throw;
+    }
     const StoredReceipt receipt = storedReceipt(djBh);
     if (listOverQuantities(djBh, receipt))
         refuseOverQuantity(m_overRows);

@@ -62,11 +62,16 @@ private:
     bool previewsNewBill() const override { return false; }
     bool readyToWrite() override;
     void writeDocument(int &id) override;
+    // After a save refused for naming a row another operator deleted: the lines read again.
+    void rolledBack() override;
     void deleteDocument(int id) override;
 
     void startHeader(DataSet &header);
     QString linesSql() const;
     void openLines();
+    // The lines read again as the contract now has them, the pieces and prices typed kept on
+    // the specifications still there.
+    void rereadLines();
     void takeUnitValues();
     void postPending();
     int field(const char *name) const;
@@ -92,4 +97,5 @@ private:
     int m_sldDjBh = 0;
     bool m_sublease = false;
     QString m_shownWarehouse;
+    bool m_namedRowGone = false; // the last save was refused for a row deleted meanwhile
 };

@@ -35,8 +35,9 @@ void addLine(LabourContract &c, const Line &line)
 }
 
 // A new contract of `kind` for `team` with its lines, saved; answers its id, 0 when refused.
+// `newLineLeft`: Down on the last line gave a new one, left untouched.
 int saveContract(ConnectedData &db, VoiceRecorder &voice, int kind, const QString &team,
-                 const QList<Line> &lines)
+                 const QList<Line> &lines, bool newLineLeft = false)
 {
     LabourContract c(*db.data);
     c.setVoice(voice);
@@ -45,6 +46,8 @@ int saveContract(ConnectedData &db, VoiceRecorder &voice, int kind, const QStrin
     c.ADO_ZZ().fieldByName("ht_lx")->setInteger(kind);
     for (const Line &line : lines)
         addLine(c, line);
+    if (newLineLeft)
+        c.ADO_mx().append();
     return c.save() ? c.id() : 0;
 }
 
@@ -233,6 +236,12 @@ private slots:
                 << int(labourcontract::Loading) << QStringLiteral("对不起，单位价格不能小于0！")
                 << 3 << "0"
                 << "-2";
+            newBackendRow(b, "a line without its fee item")
+                << int(labourcontract::Loading)
+                << QStringLiteral(
+                       "对不起，卸、装、修标准第2行没有选择收费项目，请正确填写后再保存！")
+                << 0 << "2"
+                << "0";
         }
     }
     void refusedSavesWriteNothing()
@@ -364,6 +373,64 @@ private slots:
         QCOMPARE(voice.texts(), QStringList{labourcontract::removeQuestion()});
         QCOMPARE(voice.said.first().tone, OperatorVoice::Tone::Question);
         QCOMPARE(db.scalar("select count(*) from nblwhtzl").toInt(), before);
+    }
+
+    // Down on the last line gives a new line the operator may leave untouched: it is no line,
+    // and the contract is stored with the lines he entered.
+    void untouchedNewLineIsNoLine_data() { addBackendRows(); }
+    void untouchedNewLineIsNoLine()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData &db = m_companies.of(backend);
+        VoiceRecorder voice;
+        const int id = saveContract(db, voice, labourcontract::Loading, "空行装卸队",
+                                    {{1, 2, "1", "0.5"}}, true);
+        QVERIFY2(id > 0, qPrintable(voice.texts().join(u'|')));
+        QCOMPARE(savedLines(db, id), QStringList{"1/2/1/0.5"});
+    }
+
+    // A stored line keeps a specification the window does not show, only the line's material:
+    // one deleted since (older data; the catalogue refuses to delete one a line names) is named
+    // by the line the operator sees, and nothing is written.
+    void deletedSpecificationNamedByItsLine_data() { addBackendRows(); }
+    void deletedSpecificationNamedByItsLine()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData &db = m_companies.of(backend);
+        const int specification = 90;
+        db.rado().exec("insert into clbz(clgg_bh,cl_bh,clgg,cs,zl) values(:s,2,'旧规格','1','0.5')",
+                       {{"s", specification}});
+        VoiceRecorder voice;
+        const int id = saveContract(db, voice, labourcontract::Loading, "规格装卸队",
+                                    {{1, 2, "1", "0"}, {2, 3, "0.2", "0"}});
+        QVERIFY(id > 0);
+        db.rado().exec("update nblwfybz set clgg_bh=:s where nbht_bh=:h and cl_bh=2",
+                       {{"s", specification}, {"h", id}});
+        LabourContract c(*db.data);
+        c.setVoice(voice);
+        c.LoadContract(id);
+        db.rado().exec("delete from clbz where clgg_bh=:s", {{"s", specification}});
+        voice.said.clear();
+        c.editHeader();
+        c.ADO_ZZ().fieldByName("bz")->setString(QStringLiteral("改过"));
+        QVERIFY(!c.save());
+        QCOMPARE(voice.texts(), QStringList{QStringLiteral(
+                                    "对不起，卸、装、修标准第2行（扣件）的材料规格已经被删除，"
+                                    "不能保存！请删除这一行后重新输入。")});
+        QCOMPARE(db.scalar("select count(*) from nblwhtzl where nbht_bh=:h and bz=:b",
+                           {{"h", id}, {"b", QStringLiteral("改过")}})
+                     .toInt(),
+                 0);
+        QCOMPARE(savedLines(db, id), (QStringList{"1/2/1/0", "2/3/0.2/0"}));
+        // Once the line is entered again, which names no specification, the save goes through.
+        c.ADO_mx().setRecNo(1);
+        c.ADO_mx().deleteRecord();
+        addLine(c, {2, 3, "0.2", "0"});
+        QVERIFY2(c.save(), qPrintable(voice.texts().join(u'|')));
+        QCOMPARE(db.scalar("select count(*) from nblwfybz where nbht_bh=:h and clgg_bh=:s",
+                           {{"h", id}, {"s", specification}})
+                     .toInt(),
+                 0);
     }
 
     // Saving a contract that another operator deleted meanwhile writes nothing and says so.

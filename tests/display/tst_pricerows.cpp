@@ -100,6 +100,10 @@ struct Drop {
     QList<int> chargesLeft;
     QStringList questions;
     QList<int> byHand = {}; // charges the operator priced in the loss grid himself
+    // What he does after picking 钢模板, just before "保存", and the refusal it brings (none:
+    // the contract is saved).
+    QList<Step> beforeSave = {};
+    QString refusal = {};
 };
 
 // What the operator types as the price of a charge he prices by hand.
@@ -191,6 +195,38 @@ const QList<Drop> &drops()
          {},
          {},
          {removeQuestion}},
+        // Down on the last row leaves a new row the operator may never touch: it is no row.
+        {"Down in the loss grid, the new row left untouched",
+         {newRow(), pick("gg=钢管"), newRow(), key(Qt::Key_Up)},
+         {QStringLiteral("钢管")},
+         {1, 2},
+         {},
+         {},
+         {key(Qt::Key_Up), inLossGrid(newRow())}},
+        {"Down in the rent grid, the new row left untouched",
+         {newRow(), pick("kj=扣件"), newRow(), key(Qt::Key_Up)},
+         {QStringLiteral("扣件")},
+         {3},
+         {},
+         {},
+         {newRow()}},
+        {"Down in the loss grid, the drop-down opened and closed on the new row",
+         {newRow(), pick("gg=钢管"), newRow(), key(Qt::Key_Up)},
+         {QStringLiteral("钢管")},
+         {1, 2},
+         {},
+         {},
+         {key(Qt::Key_Up), inLossGrid(newRow()), inLossGrid(type("gg")), key(Qt::Key_Escape)}},
+        {"a loss row priced without its charge",
+         {newRow(), pick("gg=钢管"), newRow(), key(Qt::Key_Up)},
+         {QStringLiteral("钢管")},
+         {1, 2},
+         {},
+         {},
+         {key(Qt::Key_Up), inLossGrid(newRow()), inLossGrid(clickPrice()), key(Qt::Key_2),
+          key(Qt::Key_0), key(Qt::Key_Return)},
+         QStringLiteral("对不起，修理费及材料费标准第4行没有选择材料名称和收费类型，请正确填写后再"
+                        "保存！")},
     };
     return list;
 }
@@ -531,9 +567,27 @@ void TestPriceRows::lossRowsFollowTheDrop()
 
     person.run(newRow());
     person.run(pick("gmb=钢模板"));
+    for (const Step &step : d.beforeSave) {
+        person.run(step);
+        if (QTest::currentTestFailed())
+            return;
+    }
     if (QTest::currentTestFailed())
         return;
     QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    if (!d.refusal.isEmpty()) {
+        // Refused by the row's number, and nothing of the contract is written.
+        QCOMPARE(boxes.texts, d.questions + QStringList{d.refusal});
+        QVERIFY(!w->contract().isSaved());
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from htkzb where htbh=:n"),
+                           {{QStringLiteral("n"), w->editHtbh->text()}})
+                     .toInt(),
+                 0);
+        QCOMPARE(dialogs.unexpected, QStringList());
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w || !w->isVisible(), kPatience);
+        return;
+    }
     QCOMPARE(boxes.texts, d.questions + QStringList{QStringLiteral("保存成功！")});
     QVERIFY(w->contract().isSaved());
 

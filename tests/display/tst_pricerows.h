@@ -10,7 +10,9 @@
 // Esc in the material's drop-down, Ctrl+D, Ctrl+Delete or the navigator's delete. The operator
 // enters a new contract through the display with keys and clicks, drops a row one way, makes a
 // 钢模板 row and saves; the loss grid and the stored contract then hold the catalogue charges of
-// the price rows and nothing else.
+// the price rows and nothing else. A new row left untouched by Down in either grid before "保存"
+// is no row and is not stored; a loss row priced without its charge is refused by its number,
+// and nothing of the contract is written.
 class TestPriceRows : public QObject
 {
     Q_OBJECT

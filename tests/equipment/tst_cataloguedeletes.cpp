@@ -14,6 +14,7 @@
 #include "labourcontract.h"
 #include "leasecontract.h"
 #include "lockwatch.h"
+#include "lossbill.h"
 #include "materialswindow.h"
 #include "materialwriteoff.h"
 #include "namedcatalogues.h"
@@ -227,6 +228,63 @@ bool writeOffSaved(Program &program, int row, VoiceRecorder &voice)
         QDate(2024, 6, 30), row,
         program.ADO_CK().lookup(QStringLiteral("ck_bh"), {row}, QStringLiteral("ckmc")).toString());
     return w.save();
+}
+
+// The specifications a write-off or loss bill window listed by name, before another operator
+// removed the bill that had brought them out (and so could remove them).
+QHash<int, QString> &listedSpecifications()
+{
+    static QHash<int, QString> listed;
+    return listed;
+}
+
+// A specification of 钢管 named `name`, as such a window listed it.
+int listedSpecification(EquipmentData &d, const QString &name)
+{
+    const int key = d.rado()
+                        .exec(QStringLiteral("insert into clbz(clgg,cs,zl,rj,is_delete,cl_bh) "
+                                             "values(:n,1,1,:n,0,1)"),
+                              {{"n", name}})
+                        .newId.toInt();
+    listedSpecifications().insert(key, name);
+    return key;
+}
+
+// A write-off of two pieces of 钢管 of specification `row` still out on the demonstration's
+// contract, ticked in its grid.
+bool writeOffSpecificationSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    MaterialWriteOff w(program);
+    w.setVoice(voice);
+    w.takeContract({1, true}, QStringLiteral("HT001"), QStringLiteral("客户"),
+                   QStringLiteral("工地"));
+    w.rightRows().appendRecord({true, QStringLiteral("钢管") + listedSpecifications().value(row),
+                                QVariant::fromValue(Decimal(2)), QVariant::fromValue(Decimal(2)),
+                                QVariant::fromValue(Decimal(18)), QStringLiteral("根"),
+                                QStringLiteral("钢管"), row});
+    w.recordGroup(std::nullopt, true);
+    w.takeDayAndWarehouse(
+        QDate(2024, 6, 30), 1,
+        program.ADO_CK().lookup(QStringLiteral("ck_bh"), {1}, QStringLiteral("ckmc")).toString());
+    return w.save();
+}
+
+// A loss bill of the demonstration's contract crediting one piece of specification `row`.
+bool lossBillSpecificationSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    LossBill bill(program);
+    bill.setVoice(voice);
+    bill.LoadBill(0);
+    bill.setContract(1, QStringLiteral("HT001"), QStringLiteral("客户"), QStringLiteral("工地"));
+    Query &lines = bill.ADO_mxz_x();
+    lines.append();
+    lines.fieldByName(QStringLiteral("clgg_bh"))->setInteger(row);
+    lines.fieldByName(QStringLiteral("clgg"))->setString(listedSpecifications().value(row));
+    lines.fieldByName(QStringLiteral("clmc"))->setString(QStringLiteral("钢管"));
+    lines.fieldByName(QStringLiteral("js"))->setInteger(-1);
+    lines.fieldByName(QStringLiteral("tpjg"))->setDecimal(Decimal(12));
+    lines.post();
+    return bill.save();
 }
 
 // A suspension whose line names material `row`, as the window listed it from the contract's
@@ -614,6 +672,16 @@ const NamedCatalogue namedRows[] = {
      "insert into ck(ckbh,ckmc,status) values(:n,:n,'正常')", writeOffSaved,
      "select count(*) from clzsgl where ck_bh=:r", "对不起，你选择的仓库“%1”已经被删除，不能保存！",
      warehouseRemoved, "该仓库已经被使用，不能删除。", "clzsgl"},
+    {"write-off's specification", "select count(*) from clbz where clgg_bh=:r",
+     "insert into clbz(clgg,cs,zl,rj,is_delete,cl_bh) values(:n,1,1,:n,0,1)",
+     writeOffSpecificationSaved, "select count(*) from clzsglmxz where clgg_bh=:r",
+     "对不起，你选择的材料规格“钢管%1”已经被删除，不能保存！", specificationRemoved,
+     "该规格已经被使用，不能删除。", "clzsgl", listedSpecification},
+    {"loss bill's specification", "select count(*) from clbz where clgg_bh=:r",
+     "insert into clbz(clgg,cs,zl,rj,is_delete,cl_bh) values(:n,1,1,:n,0,1)",
+     lossBillSpecificationSaved, "select count(*) from tpdmxz where clgg_bh=:r",
+     "对不起，你选择的材料规格“%1”已经被删除，不能保存！", specificationRemoved,
+     "该规格已经被使用，不能删除。", "tpdzz", listedSpecification},
     {"suspension's material", "select count(*) from clmc where cl_bh=:r",
      "insert into clmc(clmc,jsdw,fldw,rzj,cljz,is_delete,sbht) values(:n,'件','件',1,1,0,1)",
      suspensionSaved, "select count(*) from ptdmxz where cl_bh=:r",

@@ -69,6 +69,8 @@ private slots:
     void unpricedDatedRowRefused();
     void datedRowLeftInEdit_data() { addBackendRows(); }
     void datedRowLeftInEdit();
+    void newRowLeftBlank_data();
+    void newRowLeftBlank();
     void removalOfMovedMaterial_data();
     void removalOfMovedMaterial();
 };
@@ -475,6 +477,61 @@ void TestLeaseContract::datedRowLeftInEdit()
     QCOMPARE(c.datedRents().recordCount(), 0);
     QCOMPARE(db.scalar("select count(*) from fdzfbz where ht_bh=:id", {{"id", c.id()}}).toInt(), 0);
     QCOMPARE(db.scalar("select count(*) from zfbz where ht_bh=:id", {{"id", c.id()}}).toInt(), 1);
+}
+
+void TestLeaseContract::newRowLeftBlank_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<int>("grid");
+    QTest::addColumn<bool>("erased");
+    struct Case {
+        const char *name;
+        int grid; // 0 rents, 1 loss prices, 2 dated rents
+        bool erased;
+    };
+    const QList<Case> cases{{"rent row untouched", 0, false},
+                            {"loss row untouched", 1, false},
+                            {"loss row price typed and erased", 1, true},
+                            {"dated row untouched", 2, false}};
+    addBackendCases<Case>(cases, [](QTestData &row, const Case &c) { row << c.grid << c.erased; });
+}
+
+// The save finds a new row the operator appended and left blank, as the data set holds it when
+// "保存" is pressed without the grid being left: it is no row, and the contract is stored with
+// the rows it shows besides, none of them naming nothing.
+void TestLeaseContract::newRowLeftBlank()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(int, grid);
+    QFETCH(bool, erased);
+    ContractServer &db = serverFor(backend);
+    ShownMessages boxes;
+    LeaseContract c(*db.data);
+    fillValidContract(c);
+    Query *rows[] = {&c.rents(), &c.lossPrices(), &c.datedRents()};
+    const int shown = rows[grid]->recordCount();
+    rows[grid]->append();
+    if (erased) {
+        setField(*rows[grid], "xljg", 20);
+        setField(*rows[grid], "xljg", QVariant());
+    }
+    QVERIFY2(c.save(), qPrintable(boxes.texts.join(u'|')));
+    QCOMPARE(boxes.texts, QStringList{savedMessage});
+    QCOMPARE(rows[grid]->recordCount(), shown);
+    const char *tables[] = {"zfbz", "zxpcbz", "fdzfbz"};
+    const char *keys[] = {"cl_bh", "xl_bh", "cl_bh"};
+    const SqlParams id{{"id", c.id()}};
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from %1 where ht_bh=:id")
+                           .arg(QLatin1String(tables[grid])),
+                       id)
+                 .toInt(),
+             shown);
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from %1 where ht_bh=:id and "
+                                      "(%2 is null or %2=0)")
+                           .arg(QLatin1String(tables[grid]), QLatin1String(keys[grid])),
+                       id)
+                 .toInt(),
+             0);
 }
 
 void TestLeaseContract::removalOfMovedMaterial_data()

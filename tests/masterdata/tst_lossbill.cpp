@@ -178,6 +178,10 @@ private slots:
     void warehouseChosenInItsBox();
     void deletedWarehouseRefusedByName_data() { addBackendRows(); }
     void deletedWarehouseRefusedByName();
+    void deletedSpecificationRefusedByName_data() { addBackendRows(); }
+    void deletedSpecificationRefusedByName();
+    void lineAppendedBelowTheMaterials_data();
+    void lineAppendedBelowTheMaterials();
 
 private:
     LossServer &server()
@@ -734,6 +738,79 @@ void TestLossBill::deletedWarehouseRefusedByName()
     window.Save();
     QCOMPARE(boxes.texts, QStringList{"对不起，你选择的仓库“栖霞临时仓”已经被删除，不能保存！"});
     QCOMPARE(db.count("select count(*) from tpdzz where ht_bh=:h", {{"h", key}}), 0);
+}
+
+// Another operator removes the bill that brought a specification out, then the specification,
+// while the loss bill shows it: the save is refused naming it as the grid showed it, nothing is
+// written, and the lines are read again without it, the pieces typed on the others kept.
+void TestLossBill::deletedSpecificationRefusedByName()
+{
+    LossServer &db = server();
+    const int key = db.leaseOut("SP-G");
+    constexpr int Gone = 30;
+    db.rado().exec("insert into clbz(clgg_bh,cl_bh,clgg,zl,cs) values(:s,1,'4米','1','4')",
+                   {{"s", Gone}});
+    db.bill("fldzz", "fldmxz", key, Gone, 7);
+    ShownMessages boxes;
+    LossBill bill(*db.data);
+    pick(bill, key, "SP-G");
+    setPieces(bill, 2, 4);
+    setPieces(bill, Gone, 2);
+    db.rado().exec("delete from fldzz where dj_bh in (select dj_bh from fldmxz where clgg_bh=:s)",
+                   {{"s", Gone}});
+    db.rado().exec("delete from fldmxz where clgg_bh=:s", {{"s", Gone}});
+    db.rado().exec("delete from clbz where clgg_bh=:s", {{"s", Gone}});
+    QVERIFY(!bill.save());
+    QCOMPARE(boxes.texts, QStringList{"对不起，你选择的材料规格“4米”已经被删除，不能保存！"});
+    QCOMPARE(db.count("select count(*) from tpdzz where ht_bh=:h", {{"h", key}}), 0);
+    QVERIFY(!toSpec(bill.ADO_mxz_x(), Gone));
+    QVERIFY(toSpec(bill.ADO_mxz_x(), 2));
+    QCOMPARE(bill.ADO_mxz_x().fieldByName("js")->asInteger(), 4);
+    // The save goes through once the line has gone.
+    QVERIFY2(bill.save(), qPrintable(boxes.texts.join(u'|')));
+    QCOMPARE(db.count("select count(*) from tpdmxz where dj_bh=:b", {{"b", bill.billId()}}), 1);
+}
+
+void TestLossBill::lineAppendedBelowTheMaterials_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<bool>("typedInto");
+    for (TestServer::Backend b : TestServer::backends()) {
+        const QString name = TestServer::backendName(b);
+        QTest::newRow(qPrintable(name + " left untouched")) << b << false;
+        QTest::newRow(qPrintable(name + " pieces typed")) << b << true;
+    }
+}
+
+// Down on the last line gives a line below the contract's materials. Left untouched it is no
+// line, and the bill is saved with the lines of the materials; with pieces typed into it, it
+// names no specification and is refused by its number, with nothing written.
+void TestLossBill::lineAppendedBelowTheMaterials()
+{
+    LossServer &db = server();
+    QFETCH(bool, typedInto);
+    const int key = db.leaseOut(typedInto ? "AP-T" : "AP-U");
+    ShownMessages boxes;
+    LossBill bill(*db.data);
+    pick(bill, key, "AP");
+    setPieces(bill, 2, 4);
+    QCOMPARE(bill.ADO_mxz_x().recordCount(), 2);
+    bill.ADO_mxz_x().append();
+    if (typedInto)
+        bill.ADO_mxz_x().fieldByName("js")->setInteger(3);
+    const bool saved = bill.save();
+    if (typedInto) {
+        QVERIFY(!saved);
+        QCOMPARE(boxes.texts,
+                 QStringList{"对不起，材料丢赔明细第3行没有材料规格，请正确填写后再保存！"});
+        QCOMPARE(db.count("select count(*) from tpdzz where ht_bh=:h", {{"h", key}}), 0);
+        return;
+    }
+    QVERIFY2(saved, qPrintable(boxes.texts.join(u'|')));
+    QCOMPARE(db.count("select count(*) from tpdmxz where dj_bh=:b", {{"b", bill.billId()}}), 1);
+    QCOMPARE(db.count("select count(*) from tpdmxz where dj_bh=:b and clgg_bh=2",
+                      {{"b", bill.billId()}}),
+             1);
 }
 
 QINTRA_TEST(TestLossBill)
