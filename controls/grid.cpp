@@ -1,11 +1,11 @@
 #include "grid.h"
 
 #include "columneditor.h"
+#include "columnmeasure.h"
 #include "dataset.h"
 #include "dataseterror.h"
 #include "displayformat.h"
 #include "footertext.h"
-#include "gridfit.h"
 #include "gridmodel.h"
 #include "gridparts.h"
 #include "groupedrowsview.h"
@@ -87,7 +87,10 @@ TQLCustomDBGrid::TQLCustomDBGrid(QWidget *parent)
         horizontalHeader()->viewport()->update();
         RepaintFooter();
     });
-    m_aggregates.OnChanged = [this](TQLAggregateListProducer &) { RepaintFooter(); };
+    m_aggregates.OnChanged = [this](TQLAggregateListProducer &) {
+        RepaintFooter();
+        WidenToFigures(ColumnMeasure::NoRows);
+    };
 
     m_model = new TQLDBGridModel(this);
     m_delegate = new CellDelegate(this);
@@ -139,7 +142,8 @@ TQLCustomDBGrid::TQLCustomDBGrid(QWidget *parent)
             if (Grouped())
                 m_grouped->Invalidate();
         });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { FiguresArrived(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { m_rowInserted = true; });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_rowInserted = false; });
     m_titleHeader->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_titleHeader, &QHeaderView::customContextMenuRequested, this,
             [this](const QPoint &at) {
@@ -773,7 +777,8 @@ void TQLCustomDBGrid::Loaded()
 void TQLCustomDBGrid::RecalcFooters()
 {
     m_aggregates.Recalc();
-    FiguresArrived();
+    // The cells may show their figures otherwise now too (a kind given once the rows came).
+    WidenToFigures(ColumnMeasure::FirstRows);
 }
 
 void TQLCustomDBGrid::LinkFooterAggregates(TQLColumn *column)
@@ -906,25 +911,30 @@ void TQLCustomDBGrid::DataSetReset()
     DataSetMoved(CurrentRecord());
     if (m_editorMode && m_options.testFlag(dgAlwaysShowEditor) && hasFocus())
         ShowEditor();
-    FiguresArrived();
+    m_rowInserted = false;
+    WidenToFigures(ColumnMeasure::FirstRows);
 }
 
-void TQLCustomDBGrid::FiguresArrived()
+void TQLCustomDBGrid::WidenToFigures(ColumnMeasure::Rows rows)
 {
-    if (m_widening || m_destroying)
+    // Amid a change the rows are not to be read; the grid widens once the change is in.
+    if (m_destroying || !m_built || m_model->Changing())
         return;
-    m_widening = true;
-    // However the grid is filled (a query opened, a table appended to row by row, footers
-    // recalculated), no figure shows cut, whatever width the window gave its column. A column
-    // the operator narrows keeps its width until rows come anew.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_widening = false;
-            if (!m_destroying)
-                WidenColumnsToFigures(*this);
-        },
-        Qt::QueuedConnection);
+    // However the grid is filled, no figure shows cut, whatever width the window gave its
+    // column; a column the operator narrows keeps its width until the grid is filled again.
+    const ColumnMeasure measure(*this);
+    bool widened = false;
+    for (int c = 0; c < m_columns.Count() && c < m_model->columnCount(); ++c) {
+        TQLColumn *column = m_columns.GetColumn(c);
+        const int figures = measure.width(c, true, rows);
+        if (figures > 0 && column->Width() < figures + ColumnMeasure::Padding) {
+            column->m_width = figures + ColumnMeasure::Padding;
+            widened = true;
+        }
+    }
+    // One layout for all the columns widened: a cross table has hundreds.
+    if (widened)
+        ColumnChanged(nullptr, true);
 }
 
 void TQLCustomDBGrid::DataSetMoved(int row)
@@ -954,6 +964,11 @@ void TQLCustomDBGrid::DataSetMoved(int row)
 
 void TQLCustomDBGrid::DataSetStateChanged()
 {
+    // A row appended is posted: its figures are in (the footers follow as they are totalled).
+    if (m_rowInserted && LinkActive() && m_dataSet->state() == DataSetState::Browse) {
+        m_rowInserted = false;
+        WidenToFigures({CurrentRecord(), CurrentRecord()});
+    }
     m_indicator->viewport()->update();
     viewport()->update();
     RepaintFooter();

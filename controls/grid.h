@@ -1,6 +1,7 @@
 #pragma once
 
 #include "aggregates.h"
+#include "columnmeasure.h"
 #include "digitview.h"
 #include "gridcolumns.h"
 #include "messages.h"
@@ -178,6 +179,8 @@ public:
     const QList<TQLBand> &Bands() const { return m_bands; }
 
     // ---- column widths
+    // A column of figures shows its widest figure and footer whole: the grid widens it itself
+    // each time it is filled, whatever width its window gave it before.
     virtual void AutoSizeColumns();
     // Wide enough to show every column at its own width (as wide as the screen allows), so
     // a window laid out around the grid opens showing all its figures.
@@ -289,9 +292,12 @@ private:
     void DataSetMoved(int row);
     void DataSetReset();
     void DataSetStateChanged();
-    // Rows came (read anew, appended) or footers were recalculated: each column of figures is
-    // widened to its widest once the news is in (one pass for a table filled row by row).
-    void FiguresArrived();
+    // Widens each column whose cells among `rows` or whose footers show a figure wider than
+    // the column to the widest of them, at once: called as the grid is filled (rows read
+    // anew, a row appended, footers totalled), so a window that measures or prints its grid
+    // right after sees every figure whole. A column already wide enough, the operator's own
+    // width among them, keeps its width.
+    void WidenToFigures(ColumnMeasure::Rows rows);
 
     // Moving.
     bool MoveCol(int column);
@@ -366,7 +372,7 @@ private:
     bool m_autoSizing = false;
     bool m_laying = false;
     bool m_editorMode = false;
-    bool m_widening = false; // a widening to the figures is on its way
+    bool m_rowInserted = false; // a row was inserted: its figures count once it is posted
 
     TQLDBGridModel *m_model = nullptr;
     gridparts::CellDelegate *m_delegate = nullptr;

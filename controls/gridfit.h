@@ -6,16 +6,10 @@ class TQLCustomDBGrid;
 // (the first few hundred) and its caption, so that no number and no caption is cut. A grid
 // that widens its columns to fill itself (dgAutoWidth) spreads what is left in proportion;
 // any other gives it to the columns in equal parts.
-// With `maxWidth` above 0 no column grows past it: a long free text is cut there rather than
-// push the amounts out of sight.
+// With `maxWidth` above 0 no column grows past it but to show its figures: a long free text is
+// cut there rather than push the amounts out of sight.
 void FitColumnsToContents(TQLCustomDBGrid &grid, int maxWidth = 0);
 
 // Fits `grid`'s columns each time its rows are read anew (a search, a refresh), so a list
 // whose texts are not known when its window is made still shows them whole.
 void KeepColumnsFitted(TQLCustomDBGrid &grid, int maxWidth = 0);
-
-// Widens every column of `grid` whose cells (the first few hundred rows) or footer show
-// figures to the widest of them, so that no figure shows cut ("3,707,8…"); a column already
-// wide enough, and the other columns, keep their widths. Every grid does so itself once rows
-// come to it; a window calls it where it sets widths of its own after the rows came.
-void WidenColumnsToFigures(TQLCustomDBGrid &grid);

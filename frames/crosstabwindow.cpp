@@ -2,7 +2,6 @@
 
 #include "grid.h"
 #include "gridcolumnsetup.h"
-#include "gridfit.h"
 #include "gridprinter.h"
 #include "memtable.h"
 #include "popups.h"
@@ -182,10 +181,9 @@ void CrossTabWindow::showTable(const CrossTab &table)
         bands.append({b.caption, b.columns});
     Grid1DB->SetBands(bands);
     Grid1DB->SetDataSet(m_table.get());
+    // A quantity column is made narrow for the many material names; the grid widens one whose
+    // figure or total is wider as it is filled, rather than show it cut.
     Grid1DB->RecalcFooters();
-    // A quantity column is made narrow for the many material names; a figure wider than it
-    // widens it rather than show cut.
-    WidenColumnsToFigures(*Grid1DB);
 }
 
 void CrossTabWindow::addVariables(TFormF_print &printer, const ReportConditions &shown) const

@@ -2,7 +2,6 @@
 
 #include "grid.h"
 #include "gridcolumnsetup.h"
-#include "gridfit.h"
 #include "messages.h"
 #include "popups.h"
 #include "printbutton.h"
@@ -50,7 +49,8 @@ void ListReportWindow::ListRows::openData()
 
 // Columns sized for a declared 100 characters would push the figures out of sight: the text
 // columns give way, down to their captions, until every column shows in the grid; a total
-// keeps the width its footer needs, and a column of figures the width of its widest.
+// keeps the width its footer needs. A column of figures this made narrower than its widest
+// figure is widened back by the grid as the footers are totalled after it.
 void ListReportWindow::fitColumns()
 {
     TQLDBGridColumns &columns = QLDBGrid1->Columns();
@@ -67,8 +67,6 @@ void ListReportWindow::fitColumns()
         for (int i = 0; i < columns.Count(); ++i)
             if (columns[i]->Footer()->ValueType() != fvtSum)
                 columns[i]->SetWidth(std::min(columns[i]->Width(), cap));
-    // A figure is never cut: its column is as wide as the widest it shows, footer included.
-    WidenColumnsToFigures(*QLDBGrid1);
 }
 
 void ListReportWindow::Run()
@@ -85,10 +83,10 @@ void ListReportWindow::Run()
         for (auto it = run->params.begin(); it != run->params.end(); ++it)
             m_query.setParam(it.key(), it.value());
         m_query.open();
-        // The footers add the figures as the cells, formatted once the rows were read, show
-        // them.
-        QLDBGrid1->RecalcFooters();
         fitColumns();
+        // The footers add the figures as the cells, formatted once the rows were read, show
+        // them; the grid widens each column of figures to its widest figure and footer.
+        QLDBGrid1->RecalcFooters();
     } catch (const std::exception &e) {
         m_query.close();
         Messages::error(this, QString::fromUtf8(e.what()));

@@ -1,4 +1,5 @@
 #include "columneditor.h"
+#include "cutfigures.h"
 #include "dataset.h"
 #include "dataseterror.h"
 #include "decimal.h"
@@ -570,46 +571,73 @@ private slots:
         QVERIFY(w.grid->columnWidth(2) >= 11 * w.grid->CurrencyView().DigitWidth());
     }
 
-    // However its rows come, appended one by one to an open table or read anew, a column of
-    // figures that its window made narrow widens to its widest figure and to its footer's
-    // sum; until rows come, a width given to it stays.
-    void figureColumnsWidenWhenRowsCome_data()
+    // However the grid is filled (a row appended to an open table, rows read anew, footers
+    // totalled after its window narrowed the columns, a longer figure appended to rows read),
+    // its columns of figures show every figure and footer whole the moment the filling
+    // returns, before any event is handled, so a window measured or printed right after sees
+    // them whole; nothing narrows them later. Until it is filled, a width given to a column
+    // stays.
+    void figureColumnsWidenAtOnceAsTheGridIsFilled_data()
     {
-        QTest::addColumn<bool>("appended");
-        QTest::newRow("appended to the table") << true;
-        QTest::newRow("read anew") << false;
+        QTest::addColumn<QString>("filling");
+        QTest::newRow("appended to the table") << "append";
+        QTest::newRow("read anew") << "read";
+        QTest::newRow("footers totalled after the window narrowed them") << "narrow, total";
+        QTest::newRow("a longer figure appended to rows read") << "read, append";
     }
-    void figureColumnsWidenWhenRowsCome()
+    void figureColumnsWidenAtOnceAsTheGridIsFilled()
     {
-        QFETCH(bool, appended);
+        QFETCH(QString, filling);
         Lines w(1);
-        for (int c : {1, 2})
-            w.grid->Columns()[c]->SetWidth(30);
+        const auto narrow = [&w] {
+            for (int c : {1, 2})
+                w.grid->Columns()[c]->SetWidth(30);
+        };
+        narrow();
         QCoreApplication::processEvents();
         QCOMPARE(w.grid->columnWidth(2), 30);
+        const QVariantList small{QStringLiteral("扣件"), decimalValue("12.5"), decimalValue("12.5"),
+                                 QString()};
         const QVariantList big{QStringLiteral("钢管"), decimalValue("1234567.12345"),
                                decimalValue("9999999.99"), QString()};
-        if (appended) {
-            w.table.appendRecord(big);
-        } else {
+        const auto read = [&w](const QList<QVariantList> &lines) {
             ResultSet rows;
             for (const char *column : {"clmc", "sl", "je", "bz"})
                 rows.columns << ColumnInfo{QLatin1String(column)};
-            rows.rows << QVariantList{QStringLiteral("扣件"), decimalValue("12.5"),
-                                      decimalValue("12.5"), QString()}
-                      << big;
+            rows.rows = lines;
             w.table.loadFrom(rows);
-        }
-        QCoreApplication::processEvents();
-        const QFontMetrics cells(w.grid->font());
-        const int last = w.grid->model()->rowCount() - 1;
-        for (int c : {1, 2}) {
-            const QString figure = w.grid->model()->index(last, c).data().toString();
-            QVERIFY2(w.grid->columnWidth(c) > cells.horizontalAdvance(figure), qPrintable(figure));
-            QVERIFY2(w.grid->columnWidth(c) > cells.horizontalAdvance(w.footer(c)),
-                     qPrintable(w.footer(c)));
+        };
+        if (filling == "append") {
+            w.table.appendRecord(big);
+        } else if (filling == "read") {
+            read({small, big});
+        } else if (filling == "narrow, total") {
+            read({small, big});
+            narrow();
+            QCOMPARE(w.grid->columnWidth(2), 30);
+            w.grid->RecalcFooters();
+        } else {
+            read({small});
+            const int fitsTheSmall = w.grid->columnWidth(1);
+            w.table.appendRecord(big);
+            QVERIFY(w.grid->columnWidth(1) > fitsTheSmall);
         }
         QVERIFY2(w.footer(2).endsWith(QStringLiteral("10,000,012.49")), qPrintable(w.footer(2)));
+        QVERIFY2(cutFigures(*w.grid).isEmpty(), qPrintable(cutFigures(*w.grid).join(u' ')));
+        QCoreApplication::processEvents();
+        QVERIFY2(cutFigures(*w.grid).isEmpty(), qPrintable(cutFigures(*w.grid).join(u' ')));
+    }
+
+    // A column the operator widened by hand keeps its width, however the grid is filled.
+    void aColumnWidenedByHandKeepsItsWidth()
+    {
+        Lines w(1);
+        w.grid->horizontalHeader()->resizeSection(1, 300);
+        w.table.appendRecord({QStringLiteral("钢管"), decimalValue("1234567.12345"),
+                              decimalValue("9999999.99"), QString()});
+        w.grid->RecalcFooters();
+        QCOMPARE(w.grid->columnWidth(1), 300);
+        QCOMPARE(w.grid->Columns()[1]->Width(), 300);
     }
 
     // The editor over the quantity of an appended line, for a look by eye.

@@ -1,0 +1,36 @@
+#pragma once
+
+class QString;
+class QVariant;
+class TQLCustomDBGrid;
+
+// How wide a grid's column must be to show its cells and its footers whole: texts by the
+// cell's and the footer's font, money in ledger boxes by the boxes its digits take.
+class ColumnMeasure
+{
+public:
+    // Enough rows to know a column's texts; a longer list scrolls without slowing a measure.
+    static constexpr int RowsMeasured = 500;
+    // What a column takes beside its widest text.
+    static constexpr int Padding = 10;
+
+    // Rows `first` to `last` of the grid, those of them it holds; none when `last` < `first`.
+    struct Rows {
+        int first;
+        int last;
+    };
+    static constexpr Rows FirstRows{0, RowsMeasured - 1};
+    static constexpr Rows NoRows{0, -1};
+
+    explicit ColumnMeasure(TQLCustomDBGrid &grid) : m_grid(grid) {}
+
+    // The widest text among `rows` of column `c` and its footers. With `figuresOnly` the texts
+    // that are no figure, and footers without a number, are left out.
+    int width(int c, bool figuresOnly = false, Rows rows = FirstRows) const;
+
+private:
+    int digitsWidth(const QVariant &value) const;
+    int boxes(const QString &digits) const;
+
+    TQLCustomDBGrid &m_grid;
+};
