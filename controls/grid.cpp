@@ -142,8 +142,8 @@ TQLCustomDBGrid::TQLCustomDBGrid(QWidget *parent)
             if (Grouped())
                 m_grouped->Invalidate();
         });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { m_rowInserted = true; });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_rowInserted = false; });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { m_rowPending = true; });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_rowPending = false; });
     m_titleHeader->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_titleHeader, &QHeaderView::customContextMenuRequested, this,
             [this](const QPoint &at) {
@@ -911,7 +911,7 @@ void TQLCustomDBGrid::DataSetReset()
     DataSetMoved(CurrentRecord());
     if (m_editorMode && m_options.testFlag(dgAlwaysShowEditor) && hasFocus())
         ShowEditor();
-    m_rowInserted = false;
+    m_rowPending = false;
     WidenToFigures(ColumnMeasure::FirstRows);
 }
 
@@ -964,10 +964,16 @@ void TQLCustomDBGrid::DataSetMoved(int row)
 
 void TQLCustomDBGrid::DataSetStateChanged()
 {
-    // A row appended is posted: its figures are in (the footers follow as they are totalled).
-    if (m_rowInserted && LinkActive() && m_dataSet->state() == DataSetState::Browse) {
-        m_rowInserted = false;
-        WidenToFigures({CurrentRecord(), CurrentRecord()});
+    // A row appended or edited is posted: its figures are in (the footers follow as they are
+    // totalled).
+    if (LinkActive()) {
+        const DataSetState state = m_dataSet->state();
+        if (state == DataSetState::Edit) {
+            m_rowPending = true;
+        } else if (m_rowPending && state == DataSetState::Browse) {
+            m_rowPending = false;
+            WidenToFigures({CurrentRecord(), CurrentRecord()});
+        }
     }
     m_indicator->viewport()->update();
     viewport()->update();

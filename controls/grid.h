@@ -372,7 +372,7 @@ private:
     bool m_autoSizing = false;
     bool m_laying = false;
     bool m_editorMode = false;
-    bool m_rowInserted = false; // a row was inserted: its figures count once it is posted
+    bool m_rowPending = false; // a row inserted or edited: its figures count once posted
 
     TQLDBGridModel *m_model = nullptr;
     gridparts::CellDelegate *m_delegate = nullptr;

@@ -584,6 +584,7 @@ private slots:
         QTest::newRow("read anew") << "read";
         QTest::newRow("footers totalled after the window narrowed them") << "narrow, total";
         QTest::newRow("a longer figure appended to rows read") << "read, append";
+        QTest::newRow("a figure of a row read edited longer") << "read, edit";
     }
     void figureColumnsWidenAtOnceAsTheGridIsFilled()
     {
@@ -616,11 +617,22 @@ private slots:
             narrow();
             QCOMPARE(w.grid->columnWidth(2), 30);
             w.grid->RecalcFooters();
-        } else {
+        } else if (filling == "read, append") {
             read({small});
             const int fitsTheSmall = w.grid->columnWidth(1);
             w.table.appendRecord(big);
             QVERIFY(w.grid->columnWidth(1) > fitsTheSmall);
+        } else {
+            // The quantity's footer stays short: only the edited cell itself can widen it.
+            read({{QStringLiteral("钢管"), decimalValue("1000000"), decimalValue("9999999.99"),
+                   QString()},
+                  small});
+            const int fitsTheRead = w.grid->columnWidth(1);
+            w.table.last();
+            w.table.edit();
+            w.table.field(1)->setValue(decimalValue("-999999.12345678"));
+            w.table.post();
+            QVERIFY(w.grid->columnWidth(1) > fitsTheRead);
         }
         QVERIFY2(w.footer(2).endsWith(QStringLiteral("10,000,012.49")), qPrintable(w.footer(2)));
         QVERIFY2(cutFigures(*w.grid).isEmpty(), qPrintable(cutFigures(*w.grid).join(u' ')));
