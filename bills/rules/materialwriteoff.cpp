@@ -3,12 +3,15 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "documentheader.h"
+#include "fieldvalue.h"
+#include "keptentries.h"
 #include "namedcatalogues.h"
 #include "savetypes.h"
 #include "tabledefs.h"
 
 #include <QDataStream>
 #include <QIODevice>
+#include <utility>
 
 namespace
 {
@@ -411,19 +414,86 @@ void MaterialWriteOff::switchLeftMode()
         loadGrids(WriteOffGrid::Stored);
 }
 
-void MaterialWriteOff::loadGrids(WriteOffGrid left)
+void MaterialWriteOff::readGrids(WriteOffGrid left)
 {
     const BoundStatement l = writeOffOutstanding(left, m_contract);
     const BoundStatement r = writeOffOutstanding(WriteOffGrid::StillOut, m_contract);
     fillRows(m_left, m_data.RADO().query(l.sql, l.params));
     fillRows(m_right, m_data.RADO().query(r.sql, r.params));
     m_leftMode = left == WriteOffGrid::Stored ? LeftMode::Stored : LeftMode::OverReturned;
+}
+
+void MaterialWriteOff::loadGrids(WriteOffGrid left)
+{
+    readGrids(left);
     m_groupNo = 1;
     m_pending.clear();
     // Grids read from the database show what an earlier try stored as booked already: what
     // the operator records on them is another write-off, saved under a key of its own.
     setDocumentId(0);
     shown();
+}
+
+void MaterialWriteOff::rolledBack()
+{
+    const QSet<int> gone = goneSpecifications();
+    if (gone.isEmpty())
+        return;
+    dropGroupsNaming(gone);
+    rereadGrids();
+}
+
+QSet<int> MaterialWriteOff::goneSpecifications()
+{
+    QSet<int> named;
+    for (const WriteOffMaterial &m : std::as_const(m_pending.materials))
+        named.insert(m.clggBh);
+    if (named.isEmpty())
+        return {};
+    QStringList marks;
+    SqlParams params;
+    for (const int key : std::as_const(named)) {
+        const QString mark = QStringLiteral("s%1").arg(marks.size());
+        marks << QLatin1Char(':') + mark;
+        params.insert(mark, key);
+    }
+    const ResultSet there = m_data.RADO().query(
+        QStringLiteral("select clgg_bh from clbz where clgg_bh in (%1)").arg(marks.join(u',')),
+        params);
+    for (int i = 0; i < there.rows.size(); ++i)
+        named.remove(int(fieldvalue::toInteger(there.value(i, QStringLiteral("clgg_bh")))));
+    return named;
+}
+
+// A group's fee was agreed over all its rows: a group naming a deleted specification goes whole,
+// and its other rows are listed again for the operator to write off anew.
+void MaterialWriteOff::dropGroupsNaming(const QSet<int> &gone)
+{
+    QSet<int> groups;
+    for (const WriteOffMaterial &m : std::as_const(m_pending.materials))
+        if (gone.contains(m.clggBh))
+            groups.insert(m.group);
+    m_pending.materials.removeIf(
+        [&groups](const WriteOffMaterial &m) { return groups.contains(m.group); });
+    m_pending.fees.removeIf([&groups](const WriteOffFee &f) { return groups.contains(f.group); });
+}
+
+void MaterialWriteOff::rereadGrids()
+{
+    const QList<const char *> entered{"_checkbox", "dj"};
+    const KeptEntries left(m_left, "clgg_bh", entered);
+    const KeptEntries right(m_right, "clgg_bh", entered);
+    readGrids(m_leftMode == LeftMode::Stored ? WriteOffGrid::Stored : WriteOffGrid::OverReturned);
+    left.putBack(m_left);
+    right.putBack(m_right);
+    // The rows the groups still pending took stay off the grids, as when they were recorded.
+    for (const WriteOffMaterial &m : std::as_const(m_pending.materials)) {
+        MemTable &rows = m.lx == 1 ? m_left : m_right;
+        if (rows.locate(QStringLiteral("clgg_bh"), {m.clggBh}))
+            rows.deleteRecord();
+    }
+    m_left.first();
+    m_right.first();
 }
 
 void MaterialWriteOff::load(int id)

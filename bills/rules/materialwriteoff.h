@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -195,6 +196,16 @@ private:
     // Kept beside the frame's data sets, as the groups are.
     int chosenContract() override { return m_contract.htBh; }
 
+    // After a save refused for a specification deleted since the grids were read: the groups
+    // naming it dropped, the grids read again with the ticks and prices entered on the rows
+    // still listed.
+    void rolledBack() override;
+    QSet<int> goneSpecifications();
+    void dropGroupsNaming(const QSet<int> &gone);
+    void rereadGrids();
+
+    void readGrids(WriteOffGrid left);
+    // The grids read anew for a write-off started on them.
     void loadGrids(WriteOffGrid left);
     void tickAll(MemTable &rows, bool ticked);
     void tickMaterial(MemTable &rows, const QString &name);

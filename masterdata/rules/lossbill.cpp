@@ -5,6 +5,7 @@
 #include "field.h"
 #include "fieldvalue.h"
 #include "gridrows.h"
+#include "keptentries.h"
 #include "namedcatalogues.h"
 #include "savetypes.h"
 #include "searchpattern.h"
@@ -169,28 +170,10 @@ void LossBill::rolledBack()
 // goes; the operator's figures stay on the others.
 void LossBill::rereadLines()
 {
-    QHash<qint64, std::pair<QVariant, QVariant>> typed;
-    m_lines.checkBrowseMode();
-    for (int i = 0; i < m_lines.recordCount(); ++i) {
-        DataSet::RecordScope row(m_lines, i);
-        typed.insert(m_lines.fieldByName(QStringLiteral("clgg_bh"))->asInteger(),
-                     {m_lines.fieldByName(QStringLiteral("js"))->value(),
-                      m_lines.fieldByName(QStringLiteral("tpjg"))->value()});
-    }
+    const KeptEntries typed(m_lines, "clgg_bh", {"js", "tpjg"});
     m_lines.close();
     openLines();
-    for (int i = 0; i < m_lines.recordCount(); ++i) {
-        m_lines.setRecNo(i);
-        const auto kept =
-            typed.constFind(m_lines.fieldByName(QStringLiteral("clgg_bh"))->asInteger());
-        if (kept == typed.constEnd())
-            continue;
-        m_lines.edit();
-        m_lines.fieldByName(QStringLiteral("js"))->setValue(kept->first);
-        m_lines.fieldByName(QStringLiteral("tpjg"))->setValue(kept->second);
-        m_lines.post();
-    }
-    m_lines.first();
+    typed.putBack(m_lines);
 }
 
 void LossBill::takeUnitValues()

@@ -4,6 +4,7 @@
 #include "statementsave.h"
 #include "stockrule.h"
 #include "testregistry.h"
+#include "voicerecorder.h"
 #include "writeofffixture.h"
 
 #include <QTest>
@@ -90,6 +91,56 @@ QStringList generatedBill(WriteOffServer &db, const QString &header, qint64 id)
     return result;
 }
 
+// The grid row of specification `spec`, -1 when the grid lists none.
+int rowOf(MemTable &rows, int spec)
+{
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        DataSet::RecordScope row(rows, i);
+        if (rows.fieldByName(QStringLiteral("clgg_bh"))->asInteger() == spec)
+            return i;
+    }
+    return -1;
+}
+
+// "group lx clgg_bh pieces" of each material, "group fymc fee" of each fee, pending or stored.
+QStringList groupsOf(const WriteOffPending &pending)
+{
+    QStringList groups;
+    for (const WriteOffMaterial &m : pending.materials)
+        groups << QStringLiteral("%1 %2 %3 %4")
+                      .arg(m.group)
+                      .arg(m.lx)
+                      .arg(m.clggBh)
+                      .arg(m.sl.toGeneralString());
+    for (const WriteOffFee &f : pending.fees)
+        groups << QStringLiteral("%1 %2 %3")
+                      .arg(f.group)
+                      .arg(f.fymc, f.fy.toDecimal().toGeneralString());
+    return groups;
+}
+
+QStringList storedGroups(WriteOffServer &db, qint64 header)
+{
+    QStringList groups;
+    const ResultSet m = db.rado().query(
+        "select Fdj_bh,lx,clgg_bh,sl from clzsglmxz where dj_bh=:d order by Fdj_bh,clgg_bh",
+        {{"d", header}});
+    for (int i = 0; i < m.rows.size(); ++i)
+        groups << QStringLiteral("%1 %2 %3 %4")
+                      .arg(m.value(i, "Fdj_bh").toInt())
+                      .arg(m.value(i, "lx").toInt())
+                      .arg(m.value(i, "clgg_bh").toInt())
+                      .arg(WriteOffServer::number(m.value(i, "sl")));
+    const ResultSet f = db.rado().query(
+        "select f_dj_bh,fymc,fy from clzsglFlb where dj_bh=:d order by f_dj_bh", {{"d", header}});
+    for (int i = 0; i < f.rows.size(); ++i)
+        groups << QStringLiteral("%1 %2 %3")
+                      .arg(f.value(i, "f_dj_bh").toInt())
+                      .arg(f.value(i, "fymc").toString().trimmed(),
+                           WriteOffServer::number(f.value(i, "fy")));
+    return groups;
+}
+
 } // namespace
 
 class TestMaterialWriteOff : public QObject
@@ -111,6 +162,8 @@ private slots:
     void failingLastStatementLeavesNothing();
     void undoRemovesOnlyTheContractsBills_data() { addBackendRows(); }
     void undoRemovesOnlyTheContractsBills();
+    void deletedSpecificationDropsItsGroups_data() { addBackendRows(); }
+    void deletedSpecificationDropsItsGroups();
 };
 
 void TestMaterialWriteOff::listsOutstandingQuantities_data()
@@ -518,3 +571,58 @@ void TestMaterialWriteOff::undoRemovesOnlyTheContractsBills()
 QINTRA_TEST(TestMaterialWriteOff)
 
 #include "tst_materialwriteoff.moc"
+
+// Another operator deletes a specification a recorded group names, before the save: the save is
+// refused by name with nothing written, the group naming it goes whole (its fee was agreed over
+// it), the grids are read again keeping what was ticked and typed on the rows still listed and
+// leaving off the rows the other groups took, and the next save stores exactly those groups.
+void TestMaterialWriteOff::deletedSpecificationDropsItsGroups()
+{
+    QFETCH(TestServer::Backend, backend);
+    WriteOffServer db(backend);
+    constexpr int Gone = 30;
+    db.rado().exec("insert into clbz(clgg_bh,cl_bh,clgg,zl,cs) values(:s,1,'9米','1','9')",
+                   {{"s", Gone}});
+    db.bill("fldzz", "fldmxz", 9105, WriteOffServer::leaseOut, {{Gone, 7}});
+    VoiceRecorder voice;
+    MaterialWriteOff w(*db.data);
+    w.setVoice(voice);
+    w.takeContract({WriteOffServer::leaseOut, true}, "HT-ZS-901", "客户", "折算工地");
+    MemTable &left = w.leftRows();
+    MemTable &right = w.rightRows();
+    QVERIFY(rowOf(right, Gone) >= 0);
+    w.toggle(right, rowOf(right, Gone));
+    w.recordGroup(WriteOffFee{0, "钢管", dec("63"), dec("18"), Money::fromDecimal(dec("1134"))},
+                  true);
+    w.toggle(left, rowOf(left, 2));
+    w.recordGroup(WriteOffFee{0, "钢管", dec("80"), dec("18"), Money::fromDecimal(dec("1440"))},
+                  true);
+    // The still-out 6米 ticked and priced anew, not recorded yet.
+    w.toggle(right, rowOf(right, 1));
+    right.edit();
+    right.fieldByName("dj")->setDecimal(dec("19"));
+    right.post();
+    w.takeDayAndWarehouse(QDate(2024, 8, 1), 1, "仓库");
+
+    db.rado().exec("delete from fldmxz where clgg_bh=:s", {{"s", Gone}});
+    db.rado().exec("delete from fldzz where dj_bh=9105");
+    db.rado().exec("delete from clbz where clgg_bh=:s", {{"s", Gone}});
+    QVERIFY(!w.save());
+    QCOMPARE(voice.texts(), QStringList{"对不起，你选择的材料规格“钢管9米”已经被删除，不能保存！"});
+    QCOMPARE(
+        db.count("select count(*) from clzsgl where ht_bh=:ht", {{"ht", WriteOffServer::leaseOut}}),
+        0);
+    QCOMPARE(rowOf(right, Gone), -1);
+    QCOMPARE(rowOf(left, 2), -1); // taken by the group still pending
+    QCOMPARE(right.recordCount(), 1);
+    QVERIFY(right.fieldByName("_checkbox")->asBoolean());
+    QCOMPARE(right.fieldByName("dj")->asDecimal(), dec("19"));
+    QCOMPARE(groupsOf(w.pending()), (QStringList{"2 1 2 20", "2 钢管 1440"}));
+
+    voice.said.clear();
+    QVERIFY2(w.save(), qPrintable(voice.texts().join(u'|')));
+    const qint64 header =
+        db.scalar("select dj_bh from clzsgl where ht_bh=:ht", {{"ht", WriteOffServer::leaseOut}})
+            .toLongLong();
+    QCOMPARE(storedGroups(db, header), (QStringList{"2 1 2 20", "2 钢管 1440"}));
+}
