@@ -1,5 +1,6 @@
 #include "accountframe.h"
 
+#include "billfigures.h"
 #include "clock.h"
 #include "datamodule.h"
 #include "decimal.h"
@@ -89,6 +90,21 @@ void AccountFrame::load(int id)
     m_header.open();
     loaded();
     shown();
+    tellUnreadableFigures(id);
+}
+
+// The appserver sends such a figure as none (or an infinity as 0): the box would show it as
+// an amount never entered, and a save would put that in its place.
+void AccountFrame::tellUnreadableFigures(int id)
+{
+    if (!m_document.checksFigures || !hasHeaderRow())
+        return;
+    const int contract = m_document.contract ? value(m_document.contract).toInt() : 0;
+    const QStringList named = billfigures::unreadableAmong(
+        m_data.RADO(), {{QLatin1String(m_document.table)}, contract, 0}, {id});
+    if (!named.isEmpty())
+        voice().tell(billfigures::unreadableMessage(named, billfigures::Stops::Show),
+                     OperatorVoice::Tone::Error);
 }
 
 AccountFrame::Commands AccountFrame::commands() const
