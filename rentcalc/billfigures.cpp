@@ -88,6 +88,7 @@ struct ContractFigures {
     bool rent;
     const char *alias; // of `table` in the query
     const char *figure;
+    const char *key; // the document's, of `z` in the query
     QString (*query)(const QString &test, const QString &where);
     QString (*name)(const QString &htbh, const QVariantList &row);
 };
@@ -105,7 +106,7 @@ QString dayText(const QDate &day)
 const QList<ContractFigures> &contractKinds()
 {
     static const QList<ContractFigures> kinds{
-        {"ptdmxz", true, "m", "ptfy",
+        {"ptdmxz", true, "m", "ptfy", "dj_bh",
          [](const QString &test, const QString &where) {
              return QStringLiteral("select h.htbh,z.rq,z.kssj,z.jssj,z.dj_bh from ptdzz z inner "
                                    "join ptdmxz m on m.dj_bh=z.dj_bh left join htkzb h on "
@@ -123,7 +124,7 @@ const QList<ContractFigures> &contractKinds()
                  text += QStringLiteral("，") + suspensionSpan(start, end);
              return text + QStringLiteral("）");
          }},
-        {"jf", false, "z", "fy",
+        {"jf", false, "z", "fy", "jf_bh",
          [](const QString &test, const QString &where) {
              return QStringLiteral("select h.htbh,z.jfrq,z.fy_lx,z.jf_bh from jf z left join "
                                    "htkzb h on h.ht_bh=z.ht_bh where %1%2 order by h.htbh,"
@@ -155,6 +156,20 @@ QStringList rentTables(bool withReceipts)
     for (const ContractFigures &kind : contractKinds())
         if (kind.rent || withReceipts)
             tables << QLatin1String(kind.table);
+    return tables;
+}
+
+QStringList tablesOf(const QString &header)
+{
+    QStringList tables;
+    for (const BillFigures &kind : billKinds()) {
+        if (header != QLatin1String(kind.header))
+            continue;
+        if (!kind.headerFigures.isEmpty())
+            tables << header;
+        for (const FigureLines &lines : kind.lines)
+            tables << QLatin1String(lines.table);
+    }
     return tables;
 }
 
@@ -194,6 +209,9 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
             where += QStringLiteral(" and z.ht_bh=") + bound(scope.contract);
         if (scope.warehouse)
             where += QStringLiteral(" and z.ck_bh=") + bound(scope.warehouse);
+        if (scope.document)
+            where +=
+                QStringLiteral(" and z.%1=").arg(QLatin1String(kind.key)) + bound(scope.document);
         const QString order = QString::number(selects.size());
         const QString number = QLatin1String(kind.number);
         const QString header = QLatin1String(kind.header);
@@ -227,8 +245,12 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
         SqlParams own;
         QString where;
         if (scope.contract) {
-            where = QStringLiteral(" and z.ht_bh=:b0");
-            own.insert(QStringLiteral("b0"), scope.contract);
+            where = QStringLiteral(" and z.ht_bh=:c");
+            own.insert(QStringLiteral("c"), scope.contract);
+        }
+        if (scope.document) {
+            where += QStringLiteral(" and z.%1=:d").arg(QLatin1String(kind.key));
+            own.insert(QStringLiteral("d"), scope.document);
         }
         const QString test = notANumber(QLatin1String(kind.alias), {QLatin1String(kind.figure)});
         const ResultSet r = query(kind.query(test, where), own);

@@ -28,11 +28,18 @@ struct Scope {
                         // (`fkd`, `jfk`, `nbys` of the internal accounts only when named)
     int contract = 0;   // every contract when 0
     int warehouse = 0;  // every warehouse when 0
+    // One document (a bill's or a suspension's `dj_bh`, a receipt's `jf_bh`, a trip's `bh`)
+    // when not 0.
+    qint64 document = 0;
 };
 
 // The tables a rent statement reads, with the customer receipts and payments (`jf`) where it
 // credits them too; reports and lists of receipts name `jf` themselves.
 QStringList rentTables(bool withReceipts);
+
+// The tables of figures of the bill kind whose header table is `header`: the header where it
+// holds figures and every table of its lines; none for a table the check does not know.
+QStringList tablesOf(const QString &header);
 
 // The documents in `scope` holding a figure that is not a finite number, each by its name
 // once, in the order of the bill kinds: a bill by its number; a suspension, which has none, by
@@ -43,8 +50,8 @@ using Query = std::function<ResultSet(const QString &sql, const SqlParams &param
 QStringList unreadableBills(const Query &query, const Scope &scope);
 // Those of the contract's bills that its rent statements read.
 QStringList unreadableBills(RemoteConnection &connection, int ht_bh);
-// Those among the documents of `keys` (a bill's or a suspension's `dj_bh`, a receipt's
-// `jf_bh`): what a window that shows documents one by one tells of those it shows.
+// Those among the documents of `keys` (each as `Scope::document` names one): what a window
+// that lists documents tells of those it shows.
 QStringList unreadableAmong(RemoteConnection &connection, const Scope &scope,
                             const QSet<qint64> &keys);
 

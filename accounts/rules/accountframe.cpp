@@ -99,9 +99,8 @@ void AccountFrame::tellUnreadableFigures(int id)
 {
     if (!m_document.checksFigures || !hasHeaderRow())
         return;
-    const int contract = m_document.contract ? value(m_document.contract).toInt() : 0;
-    const QStringList named = billfigures::unreadableAmong(
-        m_data.RADO(), {{QLatin1String(m_document.table)}, contract, 0}, {id});
+    const QStringList named =
+        billfigures::unreadableBills(m_data.RADO(), {{QLatin1String(m_document.table)}, 0, 0, id});
     if (!named.isEmpty())
         voice().tell(billfigures::unreadableMessage(named, billfigures::Stops::Show),
                      OperatorVoice::Tone::Error);

@@ -1,5 +1,6 @@
 #include "billframe.h"
 
+#include "billfigures.h"
 #include "billfreight.h"
 #include "clock.h"
 #include "datamodule.h"
@@ -276,6 +277,20 @@ void BillFrame::LoadBill(int djBh)
     contractText = headerText("F_Ht_bh");
     loaded();
     shown();
+    tellUnreadableFigures(djBh);
+}
+
+// The appserver sends a figure that is not a number as none (a line's pieces shown empty): the
+// operator is told which bill it is, so that he corrects it rather than take it for none.
+void BillFrame::tellUnreadableFigures(int djBh)
+{
+    const QStringList tables = billfigures::tablesOf(QLatin1String(m_kind.header));
+    if (djBh <= 0 || tables.isEmpty())
+        return;
+    const QStringList named = billfigures::unreadableBills(m_data.RADO(), {tables, 0, 0, djBh});
+    if (!named.isEmpty())
+        voice().tell(billfigures::unreadableMessage(named, billfigures::Stops::Show),
+                     OperatorVoice::Tone::Error);
 }
 
 void BillFrame::openLines(int djBh)

@@ -155,6 +155,8 @@ private:
     void documentVariables(bool designing) override;
 
     void defineFields();
+    // Tells the operator that the bill shown holds a figure that is not a number.
+    void tellUnreadableFigures(int djBh);
     void startHeader(DataSet &header);
     void checkLine(DataSet &lines);
     bool dropEmptyLine(DataSet &lines) const;
