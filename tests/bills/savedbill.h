@@ -14,6 +14,12 @@ inline constexpr int Saved = 9901;  // the document's id
 inline constexpr int Contract = 1;  // the demonstration company's lease-out contract
 inline constexpr int Warehouse = 1; // 江宁总仓
 
+// The number of the saved bill of `k`.
+inline QString number(const BillKind &k)
+{
+    return QStringLiteral("%1000009901").arg(QLatin1String(k.prefix));
+}
+
 // A saved bill of `kind` with one line, its internal transport row, and a fee line where the
 // kind keeps them.
 inline void insertBill(RemoteConnection &rado, const BillKind &k)
@@ -26,16 +32,15 @@ inline void insertBill(RemoteConnection &rado, const BillKind &k)
     if (k.id == BillKind::Transfer)
         columns << "db_lx"
                 << "ckck_bh";
-    const SqlParams values{
-        {"dj_bh", Saved},
-        {QLatin1String(k.numberColumn), QStringLiteral("%1000009901").arg(QLatin1String(k.prefix))},
-        {"rq", QDate(2024, 6, 3)},
-        {"kpr", QStringLiteral("管理员")},
-        {"ck_bh", Warehouse},
-        {QLatin1String(k.personColumn), QStringLiteral("刘芳")},
-        {"ht_bh", Contract},
-        {"db_lx", 1},
-        {"ckck_bh", -1}};
+    const SqlParams values{{"dj_bh", Saved},
+                           {QLatin1String(k.numberColumn), number(k)},
+                           {"rq", QDate(2024, 6, 3)},
+                           {"kpr", QStringLiteral("管理员")},
+                           {"ck_bh", Warehouse},
+                           {QLatin1String(k.personColumn), QStringLiteral("刘芳")},
+                           {"ht_bh", Contract},
+                           {"db_lx", 1},
+                           {"ckck_bh", -1}};
     SqlParams bound;
     for (const QString &c : columns)
         bound.insert(c, values.value(c));
@@ -53,8 +58,11 @@ inline void insertBill(RemoteConnection &rado, const BillKind &k)
                   {{"id", Saved}});
     if (!k.warehouseBill())
         rado.exec("insert into nbys(rq,djbh,zl,yf,cph,dj_bh,djlx) "
-                  "values(:rq,'X',0,30,'苏A00000',:id,:lx)",
-                  {{"rq", QDate(2024, 6, 3)}, {"id", Saved}, {"lx", QLatin1String(k.prefix)}});
+                  "values(:rq,:number,0,30,'苏A00000',:id,:lx)",
+                  {{"rq", QDate(2024, 6, 3)},
+                   {"number", number(k)},
+                   {"id", Saved},
+                   {"lx", QLatin1String(k.prefix)}});
 }
 
 inline void deleteBill(RemoteConnection &rado, const BillKind &k)

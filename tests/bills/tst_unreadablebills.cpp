@@ -36,12 +36,16 @@ class TestUnreadableBills : public QObject
 private slots:
     void initTestCase() { registerBillWindows(); }
 
+    // Its line's pieces and, where the bill keeps one, its internal freight.
     void windowNamesTheBill_data()
     {
-        QStringList kinds;
-        for (const BillKind &k : billkinds::all())
-            kinds << QString::fromUtf8(k.caption);
-        unreadablefigures::addRows("bill", kinds);
+        QStringList cases;
+        for (const BillKind &k : billkinds::all()) {
+            cases << QString::fromUtf8(k.caption);
+            if (!k.warehouseBill())
+                cases << QString::fromUtf8(k.caption) + QStringLiteral(" 内部运费");
+        }
+        unreadablefigures::addRows("bill", cases);
     }
 
     void windowNamesTheBill()
@@ -49,14 +53,24 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         QFETCH(int, kind);
         QFETCH(int, bill);
-        const BillKind &k = billkinds::all().at(bill);
+        // The cases as the data function lists them.
+        QList<std::pair<const BillKind *, bool>> cases;
+        for (const BillKind &k : billkinds::all()) {
+            cases.append({&k, false});
+            if (!k.warehouseBill())
+                cases.append({&k, true});
+        }
+        const auto [kindOfBill, transport] = cases.at(bill);
+        const BillKind &k = *kindOfBill;
         DemoCompany &db = companies.of(backend);
         savedbill::insertBill(db.rado(), k);
         const auto removed = qScopeGuard([&] { savedbill::deleteBill(db.rado(), k); });
         const unreadablefigures::Kind &figure = unreadablefigures::kinds[kind];
+        const QString line =
+            k.id == BillKind::StockCount ? QStringLiteral("sy_sl") : QStringLiteral("sl");
         const bool held = unreadablefigures::write(
-            *db.server, figure, QLatin1String(k.lines),
-            k.id == BillKind::StockCount ? QStringLiteral("sy_sl") : QStringLiteral("sl"),
+            *db.server, figure, transport ? QStringLiteral("nbys") : QLatin1String(k.lines),
+            transport ? QStringLiteral("yf") : line,
             QStringLiteral("dj_bh=%1").arg(savedbill::Saved));
         QCOMPARE(held, unreadablefigures::held(backend, figure));
         if (!held)
@@ -67,9 +81,8 @@ private slots:
         QVERIFY(shower);
         ShownMessages boxes;
         shower->showDocument(savedbill::Saved);
-        const QString number = QStringLiteral("%1000009901").arg(QLatin1String(k.prefix));
-        QCOMPARE(boxes.texts,
-                 QStringList{billfigures::unreadableMessage({number}, billfigures::Stops::Show)});
+        QCOMPARE(boxes.texts, QStringList{billfigures::unreadableMessage(
+                                  {savedbill::number(k)}, billfigures::Stops::Show)});
     }
 };
 
