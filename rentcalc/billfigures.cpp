@@ -59,10 +59,12 @@ const QList<BillFigures> &billKinds()
            false}},
          false},
         // The internal accounts' documents, each one row of figures with its number: rewards
-        // and penalties, salary and loan bills, trips of the company's vehicles.
+        // and penalties, salary and loan bills, trips of the company's vehicles, expenses of
+        // the large devices.
         {"fkd", "fkdbh", {QStringLiteral("fkje")}, {}, false, false},
         {"jfk", "djbh", {QStringLiteral("jh")}, {}, false, false},
         {"nbys", "djbh", {QStringLiteral("yf"), QStringLiteral("zl")}, {}, false, false, "bh"},
+        {"device_cf", "pzh", {QStringLiteral("fy")}, {}, false, false, "bh"},
     };
     return kinds;
 }

@@ -12,10 +12,10 @@ class RemoteConnection;
 
 // The figures of bills (pieces, prices, fees, bags) a statement, ledger or report reads,
 // checked before it is worked out, and those of the internal accounts' documents (rewards,
-// salary bills, trips) their reports read. A figure that is not a finite number (a text or a blank
-// written into the database by hand, an infinity, PostgreSQL's NaN) would be summed as 0 or
-// lose the total, and the result would show a total of the bills it could read as if it were
-// the whole: instead it stops and names the bills. An empty figure is none, as everywhere.
+// salary bills, trips, device expenses) their reports read. A figure that is not a finite number (a
+// text or a blank written into the database by hand, an infinity, PostgreSQL's NaN) would be summed
+// as 0 or lose the total, and the result would show a total of the bills it could read as if it
+// were the whole: instead it stops and names the bills. An empty figure is none, as everywhere.
 namespace billfigures
 {
 
@@ -25,11 +25,12 @@ namespace billfigures
 // warehouse, those that are on none (suspensions, receipts).
 struct Scope {
     QStringList tables; // every table a rent statement reads when empty
-                        // (`fkd`, `jfk`, `nbys` of the internal accounts only when named)
+                        // (`fkd`, `jfk`, `nbys`, `device_cf` of the internal accounts only
+                        // when named)
     int contract = 0;   // every contract when 0
     int warehouse = 0;  // every warehouse when 0
-    // One document (a bill's or a suspension's `dj_bh`, a receipt's `jf_bh`, a trip's `bh`)
-    // when not 0.
+    // One document (a bill's or a suspension's `dj_bh`, a receipt's `jf_bh`, a trip's or a
+    // device expense's `bh`) when not 0.
     qint64 document = 0;
 };
 
