@@ -1,10 +1,12 @@
 #include "accountfinder.h"
 
+#include "billfigures.h"
 #include "clock.h"
 #include "datebox.h"
 #include "field.h"
 #include "messages.h"
 #include "searchpattern.h"
+#include "tdata.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -14,9 +16,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-AccountFinder::AccountFinder(Tdata &data, const FinderMember &member, QWidget *parent)
+AccountFinder::AccountFinder(Tdata &data, const FinderMember &member, QWidget *parent,
+                             const char *figures)
     : BillPickerBase(data, member.columns, true, parent), m_member(member)
 {
+    if (figures)
+        ADO_mx().events().afterOpen.add(
+            [this, &connection = data.RADO(), table = QLatin1String(figures)](DataSet &) {
+                tellUnreadableFigures(connection, table);
+            });
     setWindowTitle(QString::fromUtf8(member.caption));
     // "全部" reaches back to the first documents any company keeps.
     setAllStart(QDate(1985, 1, 1));
@@ -120,6 +128,20 @@ void AccountFinder::runText(const QString &pattern, const QDate &start, const QD
          {QStringLiteral("kssj"), start},
          {QStringLiteral("jssj"), end.addDays(1)}},
         Mode::List);
+}
+
+void AccountFinder::tellUnreadableFigures(RemoteConnection &connection, const QString &table)
+{
+    QSet<qint64> listed;
+    const Field *key = ADO_mx().fieldByName(QLatin1String(m_member.key));
+    for (int row = 0; row < ADO_mx().recordCount(); ++row) {
+        const DataSet::RecordScope shown(ADO_mx(), row);
+        listed.insert(key->value().toLongLong());
+    }
+    const QStringList named = billfigures::unreadableAmong(connection, {{table}}, listed);
+    if (!named.isEmpty())
+        m_voice.tell(billfigures::unreadableMessage(named, billfigures::Stops::Show),
+                     OperatorVoice::Tone::Error);
 }
 
 bool AccountFinder::takeCurrentRow()

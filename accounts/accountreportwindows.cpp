@@ -52,6 +52,7 @@ ReportWindow::Setup setupOf(const AccountReportWindow::Row &report)
     ReportWindow::Setup setup;
     setup.period = report.period;
     setup.ownConditionFirst = true;
+    setup.bills = report.bills;
     return setup;
 }
 
@@ -93,7 +94,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          [](const Chosen &object, const internalaccounts::Period &period) {
              return internalaccounts::rewardList(object.key, object.role, period);
          },
-         nullptr},
+         nullptr,
+         {QStringLiteral("fkd")}},
         {"TFormNbygjfHzb",
          "内部奖罚汇总表",
          Subject::None,
@@ -107,7 +109,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          [](const Chosen &, const internalaccounts::Period &period) {
              return internalaccounts::rewardSummary(period);
          },
-         nullptr},
+         nullptr,
+         {QStringLiteral("fkd")}},
         // The kind is in the rows for the printout, not in the grid; the total adds every
         // kind alike.
         {"TFormNbjfkQd",
@@ -126,7 +129,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          [](const Chosen &person, const internalaccounts::Period &period) {
              return internalaccounts::salaryList(person.key, period);
          },
-         nullptr},
+         nullptr,
+         {QStringLiteral("jfk")}},
         {"TFormjfkhzb",
          "内部借、发款汇总表",
          Subject::None,
@@ -141,7 +145,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
          [](const Chosen &, const internalaccounts::Period &period) {
              return internalaccounts::salarySummary(period);
          },
-         nullptr},
+         nullptr,
+         {QStringLiteral("jfk")}},
         {"TFormNbscfmx",
          "内部装卸材料清单",
          Subject::LoadingTeam,
@@ -158,7 +163,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           GridColumn{"sl_cs", "数量"}.holding(Figure::Quantity),
           {"jsdw", "结算单位"}},
          &teamStatement<TeamKind::LoadingList>,
-         &teamRows<TeamKind::LoadingList>},
+         &teamRows<TeamKind::LoadingList>,
+         teamstatements::figureTables(TeamKind::LoadingList)},
         {"TFormNbzxfdzd",
          "内部装卸费对帐单",
          Subject::LoadingTeam,
@@ -173,7 +179,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           GridColumn{"js_fybz", "数量单位价格"}.holding(Figure::Price),
           GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money).labelled(Total)},
          &teamStatement<TeamKind::LoadingFees>,
-         &teamRows<TeamKind::LoadingFees>},
+         &teamRows<TeamKind::LoadingFees>,
+         teamstatements::figureTables(TeamKind::LoadingFees)},
         {"TFormNbxlqd",
          "内部修理材料清单",
          Subject::RepairTeam,
@@ -187,7 +194,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           GridColumn{"sl", "数量"}.holding(Figure::Quantity),
           {"dwmc", "单位"}},
          &teamStatement<TeamKind::RepairList>,
-         &teamRows<TeamKind::RepairList>},
+         &teamRows<TeamKind::RepairList>,
+         teamstatements::figureTables(TeamKind::RepairList)},
         // Template 5992 binds the fee statement by the list's name.
         {"TFormNbxlfdzd",
          "内部修理费对帐单",
@@ -202,7 +210,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           GridColumn{"fybz", "单价"}.holding(Figure::Price),
           GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money).labelled(Total)},
          &teamStatement<TeamKind::RepairFees>,
-         &teamRows<TeamKind::RepairFees>},
+         &teamRows<TeamKind::RepairFees>,
+         teamstatements::figureTables(TeamKind::RepairFees)},
     };
     return reports;
 }

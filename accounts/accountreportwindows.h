@@ -33,6 +33,9 @@ public:
         QList<Column> columns;
         BoundStatement (*statement)(const Chosen &chosen, const internalaccounts::Period &period);
         RowShaper shaper; // none: the rows as the server sends them
+        // The tables of figures it reads: a run over a document whose figure there is not a
+        // number shows nothing and names the document.
+        QStringList bills = {};
     };
 
     // Every report, in the order of the menu table.

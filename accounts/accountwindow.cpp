@@ -136,7 +136,9 @@ void AccountWindow::reloadFinder()
 void AccountWindow::find()
 {
     if (!m_finder) {
-        m_finder = new AccountFinder(data(), *m_frame->document().finder, this);
+        const AccountDocument &document = m_frame->document();
+        m_finder = new AccountFinder(data(), *document.finder, this,
+                                     document.checksFigures ? document.table : nullptr);
         m_finder->Open();
     } else if (m_finder->member().firstListEveryTime) {
         m_finder->Open();

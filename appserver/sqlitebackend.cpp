@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -148,6 +149,11 @@ QVariant readCell(sqlite3_stmt *stmt, int i, const ColumnInfo &c)
 {
     int storage = sqlite3_column_type(stmt, i);
     if (storage == SQLITE_NULL)
+        return {};
+    // An infinity (9e999 written by hand) is no number a client can hold: it reaches the
+    // client as none, as a text that is no number and PostgreSQL's NaN do, never as 0.
+    if (storage == SQLITE_FLOAT && c.type != ColumnType::Float &&
+        !std::isfinite(sqlite3_column_double(stmt, i)))
         return {};
     if (c.scale < 0) { // expression column
         switch (storage) {

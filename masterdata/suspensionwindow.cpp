@@ -1,5 +1,6 @@
 #include "suspensionwindow.h"
 
+#include "billfigures.h"
 #include "clock.h"
 #include "datasetsource.h"
 #include "datebox.h"
@@ -140,6 +141,20 @@ void TFormHtPtGL::LoadSuspension(int id)
     datebox::setDay(DateBooked, b.contract > 0 ? b.booked : QDate());
     btnUndo->setEnabled(id != 0);
     showRows();
+    tellUnreadableFigures(id);
+}
+
+// A credit that is not a number is summed as 0 (or reaches the window as none): the operator is
+// told which suspension it is, so that he takes no such credit for the one stored.
+void TFormHtPtGL::tellUnreadableFigures(int id)
+{
+    if (id == 0)
+        return;
+    const QStringList named =
+        billfigures::unreadableBills(m_data.RADO(), {{QStringLiteral("ptdmxz")}, 0, 0, id});
+    if (!named.isEmpty())
+        MessageBoxVoice(this).tell(billfigures::unreadableMessage(named, billfigures::Stops::Show),
+                                   OperatorVoice::Tone::Error);
 }
 
 void TFormHtPtGL::showRows()

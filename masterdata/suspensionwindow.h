@@ -50,6 +50,8 @@ public:
 private:
     void showRows();
     void handReport();
+    // Tells the operator that the suspension shown holds a credit that is not a number.
+    void tellUnreadableFigures(int id);
 
     Tdata &m_data;
     suspension::Draft m_draft;

@@ -24,7 +24,9 @@ struct BillFigures {
     const char *number;
     QStringList headerFigures;
     QList<FigureLines> lines;
-    bool onContract = true; // the header names a contract (`ht_bh`)
+    bool onContract = true;    // the header names a contract (`ht_bh`)
+    bool rent = true;          // a rent statement reads the header's figures
+    const char *key = "dj_bh"; // of the header
 };
 
 const QStringList Fees{QStringLiteral("yf"), QStringLiteral("scf"), QStringLiteral("xcf"),
@@ -56,6 +58,13 @@ const QList<BillFigures> &billKinds()
            {QStringLiteral("zm_sl"), QStringLiteral("kc_sl"), QStringLiteral("sy_sl")},
            false}},
          false},
+        // The internal accounts' documents, each one row of figures with its number: rewards
+        // and penalties, salary and loan bills, trips of the company's vehicles, expenses of
+        // the large devices.
+        {"fkd", "fkdbh", {QStringLiteral("fkje")}, {}, false, false},
+        {"jfk", "djbh", {QStringLiteral("jh")}, {}, false, false},
+        {"nbys", "djbh", {QStringLiteral("yf"), QStringLiteral("zl")}, {}, false, false, "bh"},
+        {"device_cf", "pzh", {QStringLiteral("fy")}, {}, false, false, "bh"},
     };
     return kinds;
 }
@@ -74,13 +83,14 @@ QString notANumber(const QString &alias, const QStringList &figures)
 }
 
 // Figures an operator knows by their contract, not by a bill number: the query of those of
-// one contract (or of all) whose figure is not a finite number, with the contract's number,
-// and how such a row is named.
+// one contract (or of all) whose figure is not a finite number, with the contract's number
+// first and the document's key last, and how such a row is named.
 struct ContractFigures {
     const char *table;
     bool rent;
     const char *alias; // of `table` in the query
     const char *figure;
+    const char *key; // the document's, of `z` in the query
     QString (*query)(const QString &test, const QString &where);
     QString (*name)(const QString &htbh, const QVariantList &row);
 };
@@ -98,10 +108,10 @@ QString dayText(const QDate &day)
 const QList<ContractFigures> &contractKinds()
 {
     static const QList<ContractFigures> kinds{
-        {"ptdmxz", true, "m", "ptfy",
+        {"ptdmxz", true, "m", "ptfy", "dj_bh",
          [](const QString &test, const QString &where) {
-             return QStringLiteral("select h.htbh,z.rq,z.kssj,z.jssj from ptdzz z inner join "
-                                   "ptdmxz m on m.dj_bh=z.dj_bh left join htkzb h on "
+             return QStringLiteral("select h.htbh,z.rq,z.kssj,z.jssj,z.dj_bh from ptdzz z inner "
+                                   "join ptdmxz m on m.dj_bh=z.dj_bh left join htkzb h on "
                                    "h.ht_bh=z.ht_bh where %1%2 group by z.dj_bh,h.htbh,z.rq,"
                                    "z.kssj,z.jssj order by h.htbh,z.rq,z.dj_bh")
                  .arg(test, where);
@@ -116,10 +126,11 @@ const QList<ContractFigures> &contractKinds()
                  text += QStringLiteral("，") + suspensionSpan(start, end);
              return text + QStringLiteral("）");
          }},
-        {"jf", false, "z", "fy",
+        {"jf", false, "z", "fy", "jf_bh",
          [](const QString &test, const QString &where) {
-             return QStringLiteral("select h.htbh,z.jfrq,z.fy_lx from jf z left join htkzb h on "
-                                   "h.ht_bh=z.ht_bh where %1%2 order by h.htbh,z.jfrq,z.jf_bh")
+             return QStringLiteral("select h.htbh,z.jfrq,z.fy_lx,z.jf_bh from jf z left join "
+                                   "htkzb h on h.ht_bh=z.ht_bh where %1%2 order by h.htbh,"
+                                   "z.jfrq,z.jf_bh")
                  .arg(test, where);
          },
          [](const QString &htbh, const QVariantList &row) {
@@ -138,7 +149,7 @@ QStringList rentTables(bool withReceipts)
 {
     QStringList tables;
     for (const BillFigures &kind : billKinds()) {
-        if (!kind.headerFigures.isEmpty())
+        if (!kind.headerFigures.isEmpty() && kind.rent)
             tables << QLatin1String(kind.header);
         for (const FigureLines &lines : kind.lines)
             if (lines.rent)
@@ -150,16 +161,37 @@ QStringList rentTables(bool withReceipts)
     return tables;
 }
 
-QStringList unreadableBills(RemoteConnection &connection, const Scope &scope)
+QStringList tablesOf(const QString &header)
 {
-    return unreadableBills(
-        [&connection](const QString &sql, const SqlParams &params) {
-            return connection.query(sql, params);
-        },
-        scope);
+    QStringList tables;
+    for (const BillFigures &kind : billKinds()) {
+        if (header != QLatin1String(kind.header))
+            continue;
+        if (!kind.headerFigures.isEmpty())
+            tables << header;
+        for (const FigureLines &lines : kind.lines)
+            tables << QLatin1String(lines.table);
+    }
+    return tables;
 }
 
-QStringList unreadableBills(const Query &query, const Scope &scope)
+namespace
+{
+
+// A document holding such a figure: its key and its name.
+struct Unreadable {
+    qint64 key;
+    QString name;
+};
+
+Query queryOf(RemoteConnection &connection)
+{
+    return [&connection](const QString &sql, const SqlParams &params) {
+        return connection.query(sql, params);
+    };
+}
+
+QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
 {
     QStringList selects;
     SqlParams params;
@@ -179,51 +211,85 @@ QStringList unreadableBills(const Query &query, const Scope &scope)
             where += QStringLiteral(" and z.ht_bh=") + bound(scope.contract);
         if (scope.warehouse)
             where += QStringLiteral(" and z.ck_bh=") + bound(scope.warehouse);
+        if (scope.document)
+            where +=
+                QStringLiteral(" and z.%1=").arg(QLatin1String(kind.key)) + bound(scope.document);
         const QString order = QString::number(selects.size());
         const QString number = QLatin1String(kind.number);
         const QString header = QLatin1String(kind.header);
-        if (!kind.headerFigures.isEmpty() && read(kind.header, true))
-            selects << QStringLiteral("select %1 as k,z.%2 as djbh from %3 z where %4%5")
-                           .arg(order, number, header,
+        if (!kind.headerFigures.isEmpty() && read(kind.header, kind.rent))
+            selects << QStringLiteral("select %1 as k,z.%2 as djbh,z.%3 as id from %4 z "
+                                      "where %5%6")
+                           .arg(order, number, QLatin1String(kind.key), header,
                                 notANumber(QStringLiteral("z"), kind.headerFigures), where);
         for (const FigureLines &lines : kind.lines)
             if (read(lines.table, lines.rent))
-                selects << QStringLiteral("select %1 as k,z.%2 as djbh from %3 z,%4 m where "
-                                          "z.dj_bh=m.dj_bh and %5%6")
+                selects << QStringLiteral("select %1 as k,z.%2 as djbh,z.dj_bh as id from %3 "
+                                          "z,%4 m where z.dj_bh=m.dj_bh and %5%6")
                                .arg(order, number, header, QLatin1String(lines.table),
                                     notANumber(QStringLiteral("m"), lines.figures), where);
     }
-    QStringList numbers;
-    const auto add = [&numbers](const QString &number) {
-        if (!numbers.contains(number))
-            numbers << number;
-    };
+    QList<Unreadable> found;
     if (!selects.isEmpty()) {
-        const ResultSet r = query(QStringLiteral("select k,djbh from (") +
+        const ResultSet r = query(QStringLiteral("select k,djbh,id from (") +
                                       selects.join(QStringLiteral(" union all ")) +
-                                      QStringLiteral(") bad group by k,djbh order by k,djbh"),
+                                      QStringLiteral(") bad group by k,djbh,id order by k,djbh,id"),
                                   params);
         for (const QVariantList &row : r.rows)
-            add(rentvalues::textOf(row[1]).trimmed());
+            found << Unreadable{row[2].toLongLong(), rentvalues::textOf(row[1]).trimmed()};
     }
     // Suspensions and receipts lie in no warehouse.
     if (scope.warehouse)
-        return numbers;
+        return found;
     for (const ContractFigures &kind : contractKinds()) {
         if (!read(kind.table, kind.rent))
             continue;
         SqlParams own;
         QString where;
         if (scope.contract) {
-            where = QStringLiteral(" and z.ht_bh=:b0");
-            own.insert(QStringLiteral("b0"), scope.contract);
+            where = QStringLiteral(" and z.ht_bh=:c");
+            own.insert(QStringLiteral("c"), scope.contract);
+        }
+        if (scope.document) {
+            where += QStringLiteral(" and z.%1=:d").arg(QLatin1String(kind.key));
+            own.insert(QStringLiteral("d"), scope.document);
         }
         const QString test = notANumber(QLatin1String(kind.alias), {QLatin1String(kind.figure)});
         const ResultSet r = query(kind.query(test, where), own);
         for (const QVariantList &row : r.rows)
-            add(kind.name(rentvalues::textOf(row[0]).trimmed(), row));
+            found << Unreadable{row.last().toLongLong(),
+                                kind.name(rentvalues::textOf(row[0]).trimmed(), row)};
     }
-    return numbers;
+    return found;
+}
+
+// The names of `documents`, of those among `keys` where given, each once.
+QStringList namesOf(const QList<Unreadable> &documents, const QSet<qint64> *keys = nullptr)
+{
+    QStringList names;
+    for (const Unreadable &document : documents)
+        if ((!keys || keys->contains(document.key)) && !names.contains(document.name))
+            names << document.name;
+    return names;
+}
+
+} // namespace
+
+QStringList unreadableAmong(RemoteConnection &connection, const Scope &scope,
+                            const QSet<qint64> &keys)
+{
+    return keys.isEmpty() ? QStringList()
+                          : namesOf(unreadableDocuments(queryOf(connection), scope), &keys);
+}
+
+QStringList unreadableBills(RemoteConnection &connection, const Scope &scope)
+{
+    return unreadableBills(queryOf(connection), scope);
+}
+
+QStringList unreadableBills(const Query &query, const Scope &scope)
+{
+    return namesOf(unreadableDocuments(query, scope));
 }
 
 QStringList unreadableBills(RemoteConnection &connection, int ht_bh)
@@ -241,7 +307,9 @@ QString unreadableMessage(const QStringList &numbers, Stops stops)
 {
     return QStringLiteral("对不起，单据 %1 中有不是数字的数量或金额，%2，请先改正这些单据！")
         .arg(numbers.join(QStringLiteral("、")),
-             stops == Stops::Rent ? QStringLiteral("无法计算租费") : QStringLiteral("无法统计"));
+             stops == Stops::Rent    ? QStringLiteral("无法计算租费")
+             : stops == Stops::Count ? QStringLiteral("无法统计")
+                                     : QStringLiteral("无法显示"));
 }
 
 void requireReadable(RemoteConnection &connection, int ht_bh, bool withReceipts)

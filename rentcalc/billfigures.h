@@ -3,6 +3,7 @@
 #include "resultset.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -10,42 +11,57 @@
 class RemoteConnection;
 
 // The figures of bills (pieces, prices, fees, bags) a statement, ledger or report reads,
-// checked before it is worked out. A figure that is not a finite number (a text or a blank
-// written into the database by hand, an infinity, PostgreSQL's NaN) would be summed as 0 or
-// lose the total, and the result would show a total of the bills it could read as if it were
-// the whole: instead it stops and names the bills. An empty figure is none, as everywhere.
+// checked before it is worked out, and those of the internal accounts' documents (rewards,
+// salary bills, trips, device expenses) their reports read. A figure that is not a finite number (a
+// text or a blank written into the database by hand, an infinity, PostgreSQL's NaN) would be summed
+// as 0 or lose the total, and the result would show a total of the bills it could read as if it
+// were the whole: instead it stops and names the bills. An empty figure is none, as everywhere.
 namespace billfigures
 {
 
 // Which bills a check reads: the tables of figures named, headers (their fees) or lines, of
 // one contract and one warehouse where given. With a contract, the kinds that are never on
-// one (transfers, stock counts) are left out; with a warehouse, those that are on none
-// (suspensions, receipts).
+// one (transfers, stock counts, the internal accounts' documents) are left out; with a
+// warehouse, those that are on none (suspensions, receipts).
 struct Scope {
     QStringList tables; // every table a rent statement reads when empty
+                        // (`fkd`, `jfk`, `nbys`, `device_cf` of the internal accounts only
+                        // when named)
     int contract = 0;   // every contract when 0
     int warehouse = 0;  // every warehouse when 0
+    // One document (a bill's or a suspension's `dj_bh`, a receipt's `jf_bh`, a trip's or a
+    // device expense's `bh`) when not 0.
+    qint64 document = 0;
 };
 
 // The tables a rent statement reads, with the customer receipts and payments (`jf`) where it
 // credits them too; reports and lists of receipts name `jf` themselves.
 QStringList rentTables(bool withReceipts);
 
-// The bills in `scope` that hold a figure that is not a finite number, each once, in the
-// order of the bill kinds: a bill by its number; a suspension, which has none, by its
-// contract and period; a receipt by its contract, kind and day.
+// The tables of figures of the bill kind whose header table is `header`: the header where it
+// holds figures and every table of its lines; none for a table the check does not know.
+QStringList tablesOf(const QString &header);
+
+// The documents in `scope` holding a figure that is not a finite number, each by its name
+// once, in the order of the bill kinds: a bill by its number; a suspension, which has none, by
+// its contract and period; a receipt by its contract, kind and day.
 QStringList unreadableBills(RemoteConnection &connection, const Scope &scope);
 // The same, read through the statements of a save that runs them in its transaction.
 using Query = std::function<ResultSet(const QString &sql, const SqlParams &params)>;
 QStringList unreadableBills(const Query &query, const Scope &scope);
 // Those of the contract's bills that its rent statements read.
 QStringList unreadableBills(RemoteConnection &connection, int ht_bh);
+// Those among the documents of `keys` (each as `Scope::document` names one): what a window
+// that lists documents tells of those it shows.
+QStringList unreadableAmong(RemoteConnection &connection, const Scope &scope,
+                            const QSet<qint64> &keys);
 
 // A suspension's period as an operator picks it among the contract's: "24/03/05 - 24/03/10".
 QString suspensionSpan(const QDate &start, const QDate &end);
 
-// What a reading stops: a rent statement or ledger, or a report that counts the bills.
-enum class Stops { Rent, Count };
+// What a reading stops: a rent statement or ledger, a report that counts the bills, or a
+// window that shows a document's figures one by one (a voucher, its finder's list).
+enum class Stops { Rent, Count, Show };
 // What the operator is told instead of the result.
 QString unreadableMessage(const QStringList &numbers, Stops stops = Stops::Rent);
 

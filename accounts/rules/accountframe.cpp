@@ -1,5 +1,6 @@
 #include "accountframe.h"
 
+#include "billfigures.h"
 #include "clock.h"
 #include "datamodule.h"
 #include "decimal.h"
@@ -89,6 +90,20 @@ void AccountFrame::load(int id)
     m_header.open();
     loaded();
     shown();
+    tellUnreadableFigures(id);
+}
+
+// The appserver sends such a figure as none (or an infinity as 0): the box would show it as
+// an amount never entered, and a save would put that in its place.
+void AccountFrame::tellUnreadableFigures(int id)
+{
+    if (!m_document.checksFigures || !hasHeaderRow())
+        return;
+    const QStringList named =
+        billfigures::unreadableBills(m_data.RADO(), {{QLatin1String(m_document.table)}, 0, 0, id});
+    if (!named.isEmpty())
+        voice().tell(billfigures::unreadableMessage(named, billfigures::Stops::Show),
+                     OperatorVoice::Tone::Error);
 }
 
 AccountFrame::Commands AccountFrame::commands() const

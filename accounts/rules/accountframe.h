@@ -80,6 +80,10 @@ struct AccountDocument {
     int reportTemplate = 0;
     const char *reportDataSet = nullptr;
     const FinderMember *finder = nullptr; // how "查询" finds a saved one
+    // Its figures are those the shared check of figures that are not numbers reads (`table`
+    // is one it knows, as the receipts): the document shown and the finder's list name such
+    // a document to the operator, since its figure reaches the window as none.
+    bool checksFigures = false;
 
     // Where a kind goes its own way (the labour contract); the defaults are the family's.
     const char *newCaption = "新单";
@@ -178,6 +182,8 @@ private:
     // Whether the window's list of `row` offers the name the document holds.
     bool offersName(const NamedRow &row);
     void rolledBack() final;
+    // Tells the operator that the document shown holds a figure that is not a number.
+    void tellUnreadableFigures(int id);
 
     const AccountDocument &m_document;
     const char *m_gonePick = nullptr;        // the column whose row the save found deleted

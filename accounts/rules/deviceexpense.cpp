@@ -52,6 +52,7 @@ const AccountDocument &DeviceExpense::document()
         .reportTemplate = printedtemplates::DeviceExpense,
         .reportDataSet = "大型设备内部杂费管理",
         .finder = &findermembers::deviceExpenses(),
+        .checksFigures = true,
     };
     return expenses;
 }

@@ -1,5 +1,6 @@
 #include "deviceprofit.h"
 
+#include "billfigures.h"
 #include "gbk.h"
 #include "gridcolumn.h"
 #include "operatorvoice.h"
@@ -77,6 +78,14 @@ bool DeviceProfitTable::run(const QDate &from, const QDate &to, OperatorVoice &v
     m_rows->emptyTable();
     if (from > to) {
         voice.tell(QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"),
+                   OperatorVoice::Tone::Error);
+        return false;
+    }
+    // A sum over an expense the database reads as 0 would pass for the whole: nothing shows.
+    if (const QStringList named =
+            billfigures::unreadableBills(m_db, {{QStringLiteral("device_cf")}});
+        !named.isEmpty()) {
+        voice.tell(billfigures::unreadableMessage(named, billfigures::Stops::Count),
                    OperatorVoice::Tone::Error);
         return false;
     }

@@ -51,6 +51,7 @@ const AccountDocument &FreightBill::document()
         .reportTemplate = 903001,
         .reportDataSet = "内部运输管理",
         .finder = &findermembers::freightBills(),
+        .checksFigures = true,
     };
     return trips;
 }

@@ -55,6 +55,7 @@ const AccountDocument &ReceiptVoucher::document()
         .reportTemplate = 99903,
         .reportDataSet = "客户收付款管理",
         .finder = &findermembers::receipts(),
+        .checksFigures = true,
     };
     return receipts;
 }

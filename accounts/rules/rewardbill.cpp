@@ -61,6 +61,7 @@ const AccountDocument &RewardBill::document()
         .reportTemplate = 99942,
         .reportDataSet = "内部奖罚管理",
         .finder = &findermembers::rewards(),
+        .checksFigures = true,
         .newCaption = "新建",
     };
     return rewards;

@@ -41,6 +41,7 @@ const AccountDocument &SalaryBill::document()
         .reportTemplate = 99941,
         .reportDataSet = "内部借发款管理",
         .finder = &findermembers::salaryBills(),
+        .checksFigures = true,
         .newCaption = "新建",
     };
     return bills;

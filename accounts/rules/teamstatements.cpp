@@ -270,6 +270,18 @@ BoundStatement statement(Kind kind, const Conditions &conditions)
     return repairFees(conditions);
 }
 
+QStringList figureTables(Kind kind)
+{
+    const bool loading = kind == Kind::LoadingList || kind == Kind::LoadingFees;
+    QStringList tables;
+    for (const Member &m : loading ? loadingMembers() : repairMembers())
+        if (!tables.contains(m.lines))
+            tables << m.lines;
+    if (kind == Kind::LoadingFees || kind == Kind::RepairFees)
+        tables << QStringLiteral("fkd");
+    return tables;
+}
+
 void shape(Kind kind, ResultSet &rows)
 {
     switch (kind) {

@@ -32,6 +32,9 @@ struct Conditions {
 QString teamsSql(Team team);
 
 BoundStatement statement(Kind kind, const Conditions &conditions);
+// The tables of figures a statement of `kind` reads, for the check of figures that are not
+// numbers: its members' lines and, in a fee statement, the rewards and penalties (`fkd`).
+QStringList figureTables(Kind kind);
 
 // The server's rows as the statement shows them: the loading list's quantity of whole pieces
 // (ties to even) × factor; the fee statements' quantities and 小计 exact to four decimals and

@@ -1,5 +1,6 @@
 #include "billframe.h"
 
+#include "billfigures.h"
 #include "billfreight.h"
 #include "clock.h"
 #include "datamodule.h"
@@ -276,6 +277,29 @@ void BillFrame::LoadBill(int djBh)
     contractText = headerText("F_Ht_bh");
     loaded();
     shown();
+    tellUnreadableFigures(
+        djBh, transport.rows.isEmpty() ? 0 : transport.value(0, QStringLiteral("bh")).toLongLong());
+}
+
+// The appserver sends a figure that is not a number as none (a line's pieces shown empty, the
+// internal freight as 0.00): the operator is told which bill it is, so that he corrects it
+// rather than take it for none.
+void BillFrame::tellUnreadableFigures(int djBh, qint64 transport)
+{
+    const QStringList tables = billfigures::tablesOf(QLatin1String(m_kind.header));
+    if (djBh <= 0)
+        return;
+    QStringList named;
+    if (!tables.isEmpty())
+        named = billfigures::unreadableBills(m_data.RADO(), {tables, 0, 0, djBh});
+    if (transport > 0)
+        for (const QString &trip : billfigures::unreadableBills(
+                 m_data.RADO(), {{QStringLiteral("nbys")}, 0, 0, transport}))
+            if (!named.contains(trip))
+                named << trip;
+    if (!named.isEmpty())
+        voice().tell(billfigures::unreadableMessage(named, billfigures::Stops::Show),
+                     OperatorVoice::Tone::Error);
 }
 
 void BillFrame::openLines(int djBh)

@@ -155,6 +155,9 @@ private:
     void documentVariables(bool designing) override;
 
     void defineFields();
+    // Tells the operator that the bill shown, or its internal transport row `transport` (0:
+    // none), holds a figure that is not a number.
+    void tellUnreadableFigures(int djBh, qint64 transport);
     void startHeader(DataSet &header);
     void checkLine(DataSet &lines);
     bool dropEmptyLine(DataSet &lines) const;

@@ -1,16 +1,25 @@
+#include "accountfinder.h"
 #include "accountreportwindows.h"
+#include "billfigures.h"
 #include "clock.h"
 #include "field.h"
+#include "freightbillwindow.h"
+#include "freightreportwindows.h"
 #include "grid.h"
 #include "internalaccounts.h"
+#include "internalwindows.h"
 #include "labourfixture.h"
 #include "lookupcombo.h"
 #include "shownmessages.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 namespace
@@ -44,6 +53,66 @@ QStringList footers(AccountReportWindow &w)
         out << w.QLDBGrid1->GetFooterText(0, w.QLDBGrid1->Columns()[c]);
     return out;
 }
+
+// A report window of the internal accounts as an operator opens it for a run over April:
+// its subject picked where it has one.
+struct ReportRun {
+    std::unique_ptr<ReportWindow> (*open)(Tdata &data);
+};
+
+std::unique_ptr<ReportWindow> accountReport(Tdata &data, const char *windowClass, int subject,
+                                            int role = -1)
+{
+    auto w = std::make_unique<AccountReportWindow>(data, reportOf(windowClass));
+    if (w->RoleBox && role >= 0)
+        w->RoleBox->setCurrentIndex(role);
+    if (w->ObjectBox)
+        w->ObjectBox->SelectKeyValue(subject);
+    return w;
+}
+
+// A document of the fixture whose figure is spoiled: by its number, with the reports that sum
+// the figure and its voucher window.
+struct SpoiledDocument {
+    const char *table;
+    const char *key;
+    const char *numberColumn;
+    const char *number;
+    const char *figure;
+    QList<ReportRun> reports;
+    std::unique_ptr<AccountWindow> (*voucher)(Tdata &data);
+};
+
+const SpoiledDocument spoiledDocuments[] = {
+    {"fkd",
+     "dj_bh",
+     "fkdbh",
+     "FK1",
+     "fkje",
+     {{[](Tdata &d) { return accountReport(d, "TFormNbygjfQd", 1, 3); }},
+      {[](Tdata &d) { return accountReport(d, "TFormNbygjfHzb", 0); }},
+      {[](Tdata &d) -> std::unique_ptr<ReportWindow> { return std::make_unique<TFormcph>(d); }}},
+     [](Tdata &d) -> std::unique_ptr<AccountWindow> { return std::make_unique<TFormNbygjfgl>(d); }},
+    {"jfk",
+     "dj_bh",
+     "djbh",
+     "JF1",
+     "jh",
+     {{[](Tdata &d) { return accountReport(d, "TFormNbjfkQd", 2); }},
+      {[](Tdata &d) { return accountReport(d, "TFormjfkhzb", 0); }}},
+     [](Tdata &d) -> std::unique_ptr<AccountWindow> { return std::make_unique<TFormNbjfkgl>(d); }},
+    {"nbys",
+     "bh",
+     "djbh",
+     "YS1",
+     "yf",
+     {{[](Tdata &d) -> std::unique_ptr<ReportWindow> {
+         auto w = std::make_unique<TFormNbyfmx>(d);
+         w->cxLookupComboBox1->setEditText(QStringLiteral("苏A3D286"));
+         return w;
+     }}},
+     [](Tdata &d) -> std::unique_ptr<AccountWindow> { return std::make_unique<TFormnbyfgl>(d); }},
+};
 
 } // namespace
 
@@ -199,6 +268,87 @@ private slots:
         w.Run();
         QCOMPARE(shownRows(w.ListQuery(), {"xm", "fk", "jk", "hk", "jy"}),
                  QStringList{"刘芳|3,000.00|500.00|200.00|2,700.00"});
+    }
+
+    // An amount of a reward, a salary bill or a trip that is not a finite number (typed into the
+    // database by hand, as each backend keeps one): every list and summary that sums it shows
+    // nothing and names the document; the finder's list names it each time it is read and shows
+    // no amount for it, and the voucher picked there names it with its amount box empty.
+    void unreadableAmountsAreTold_data()
+    {
+        QStringList tables;
+        for (const SpoiledDocument &d : spoiledDocuments)
+            tables << QLatin1String(d.table);
+        unreadablefigures::addRows("document", tables);
+    }
+
+    void unreadableAmountsAreTold()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        QFETCH(int, document);
+        const SpoiledDocument &s = spoiledDocuments[document];
+        ConnectedData &db = company(backend);
+        // The finders list only the documents of a maker.
+        db.rado().exec("update jfk set kpr='甲'");
+        db.rado().exec("delete from nbys");
+        db.rado().exec("insert into nbys(rq,djbh,cph,yf,zl,ysmdd) "
+                       "values(:d,'YS1','苏A3D286',120,'2.5','江宁')",
+                       {{"d", QDate(2026, 4, 3)}});
+        const qint64 key =
+            db.scalar(QStringLiteral("select %1 from %2 where %3='%4'")
+                          .arg(QLatin1String(s.key), QLatin1String(s.table),
+                               QLatin1String(s.numberColumn), QLatin1String(s.number)))
+                .toLongLong();
+        const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+        const bool held =
+            unreadablefigures::write(*db.server, k, QLatin1String(s.table), QLatin1String(s.figure),
+                                     QStringLiteral("%1=%2").arg(QLatin1String(s.key)).arg(key));
+        QCOMPARE(held, unreadablefigures::held(backend, k));
+        if (!held)
+            return;
+        const QStringList named{QLatin1String(s.number)};
+
+        for (const ReportRun &run : s.reports) {
+            std::unique_ptr<ReportWindow> w = run.open(*db.data);
+            w->StartBox->setDate(QDate(2026, 4, 1));
+            ShownMessages boxes;
+            w->Run();
+            QVERIFY2(boxes.texts == QStringList{billfigures::unreadableMessage(
+                                        named, billfigures::Stops::Count)},
+                     qPrintable(w->windowTitle() + boxes.texts.join(u'|')));
+            QCOMPARE(w->ListQuery().active() ? w->ListQuery().recordCount() : 0, 0);
+        }
+
+        const QString shown = billfigures::unreadableMessage(named, billfigures::Stops::Show);
+        ShownMessages boxes;
+        std::unique_ptr<AccountWindow> voucher = s.voucher(*db.data);
+        QStringList toldOnList;
+        QString listedAmount = QStringLiteral("not listed");
+        voucher->showModal = [&](QDialog &d) {
+            auto &finder = static_cast<AccountFinder &>(d);
+            // Every operator's, every date: the list reads the document (a trip's first list
+            // holds the last year's already).
+            if (finder.member().layout != FinderMember::Layout::TextAndDates) {
+                finder.rgOperator->button(1)->click();
+                finder.rgDate->button(3)->click();
+            }
+            toldOnList = boxes.texts;
+            boxes.texts.clear();
+            Query &list = finder.ADO_mx();
+            if (list.locate(QLatin1String(finder.member().key), {key}))
+                listedAmount = list.fieldByName(QLatin1String(s.figure))->displayText();
+            finder.Pick();
+            return finder.result();
+        };
+        voucher->findClick();
+        QCOMPARE(toldOnList, QStringList{shown});
+        QCOMPARE(listedAmount, QString());
+        QCOMPARE(boxes.texts, QStringList{shown});
+        QCOMPARE(voucher->frame().documentId(), int(key));
+        auto *amount = qobject_cast<QLineEdit *>(voucher->editOf(QLatin1String(s.figure)));
+        QVERIFY(amount);
+        QCOMPARE(amount->text(), QString());
     }
 };
 

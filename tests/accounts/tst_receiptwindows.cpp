@@ -2,9 +2,13 @@
 #include "accountregistration.h"
 #include "billfigures.h"
 #include "clock.h"
+#include "companysettings.h"
 #include "contractpickers.h"
 #include "cutfigures.h"
+#include "dataset.h"
+#include "field.h"
 #include "fieldlinks.h"
+#include "grid.h"
 #include "loginpassword.h"
 #include "menutable.h"
 #include "pdftext.h"
@@ -231,6 +235,82 @@ private slots:
             QCOMPARE(boxes.texts, QStringList{message});
             QCOMPARE(w->ListQuery().active() ? w->ListQuery().recordCount() : 0, 0);
         }
+    }
+
+    // A receipt whose amount is not a finite number (typed into the database by hand, as each
+    // backend keeps one) reaches the finder and the voucher as no amount, never as 0.00: the
+    // finder's list names it when read and the voucher names it when picked there, its amount
+    // box empty; a save that does not give an amount is refused and the stored one stays.
+    void unreadableAmountToldInTheVoucher_data() { unreadablefigures::addRows(); }
+
+    void unreadableAmountToldInTheVoucher()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        ReceiptServer db(backend);
+        db.data->loginState().setOperator(5, QStringLiteral("王磊"), -1, QString(), QString(),
+                                          QString());
+        db.data->companySettings().BillEditRight = 1; // the maker may change his vouchers
+        const int spoiled = db.receipt(ReceiptServer::Leased, receiptDay, 1, 2, "1000");
+        const int readable = db.receipt(ReceiptServer::Leased, receiptDay, 1, 1, "300");
+        const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+        const bool held =
+            unreadablefigures::write(*db.server, k, QStringLiteral("jf"), QStringLiteral("fy"),
+                                     QStringLiteral("jf_bh=%1").arg(spoiled));
+        QCOMPARE(held, unreadablefigures::held(backend, k));
+        if (!held)
+            return;
+        const QStringList named{QStringLiteral("合同HT001的押金收付款（2024-03-20）")};
+        const QString message = billfigures::unreadableMessage(named, billfigures::Stops::Show);
+
+        ShownMessages boxes;
+        TFormKhsfkgl w(*db.data);
+        QStringList toldOnList;
+        QMap<qint64, QString> listedAmounts;
+        w.showModal = [&](QDialog &d) {
+            auto &finder = static_cast<AccountFinder &>(d);
+            toldOnList = boxes.texts;
+            boxes.texts.clear();
+            const QAbstractItemModel *model = finder.grid()->model();
+            int amountColumn = -1;
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("金额"))
+                    amountColumn = c;
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const DataSet::RecordScope row(finder.ADO_mx(), r);
+                listedAmounts.insert(
+                    finder.ADO_mx().fieldByName(QStringLiteral("jf_bh"))->value().toLongLong(),
+                    model->index(r, amountColumn).data().toString());
+            }
+            finder.ADO_mx().locate(QStringLiteral("jf_bh"), {spoiled});
+            finder.Pick();
+            return finder.result();
+        };
+        w.findClick();
+        QCOMPARE(toldOnList, QStringList{message});
+        QCOMPARE(listedAmounts, (QMap<qint64, QString>{{spoiled, QString()},
+                                                       {readable, QStringLiteral("300.00")}}));
+        QCOMPARE(boxes.texts, QStringList{message});
+        QCOMPARE(w.voucher().documentId(), spoiled);
+        auto *amount = qobject_cast<QLineEdit *>(w.editOf(QStringLiteral("fy")));
+        QVERIFY(amount);
+        QCOMPARE(amount->text(), QString());
+
+        boxes.texts.clear();
+        w.modifyClick();
+        QTest::keyClicks(qobject_cast<QLineEdit *>(w.editOf(QStringLiteral("bz"))),
+                         QStringLiteral("paid"));
+        w.saveClick();
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("金额不能为空！")});
+        QCOMPARE(billfigures::unreadableBills(db.rado(), {{QStringLiteral("jf")}}), named);
+
+        // The readable voucher beside it is shown untold.
+        boxes.texts.clear();
+        TFormKhsfkgl other(*db.data);
+        other.LoadVoucher(readable);
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(qobject_cast<QLineEdit *>(other.editOf(QStringLiteral("fy")))->text(),
+                 QStringLiteral("300.00"));
     }
 
     // 7002 names the payment method of the run shown; the summary's own words for the period.

@@ -1,16 +1,23 @@
+#include "accountfinder.h"
+#include "billfigures.h"
 #include "clock.h"
+#include "deviceexpensewindow.h"
 #include "deviceprofitwindow.h"
 #include "equipmentfixture.h"
+#include "field.h"
 #include "grid.h"
 #include "gridparts.h"
 #include "gridprinter.h"
 #include "pdftext.h"
 #include "screenshotfolder.h"
+#include "shownmessages.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QDateEdit>
 #include <QDir>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -119,6 +126,56 @@ private slots:
             qPrintable(shown));
         const ScreenshotFolder shots;
         QVERIFY(window.grab().save(QDir(shots.path()).filePath("device-profit-narrow.png")));
+    }
+
+    // An expense whose amount is not a finite number (typed into the database by hand, as each
+    // backend keeps one): the table shows nothing and names it, where its sums would have
+    // counted it as 0; the expense window's finder lists it without an amount and names it,
+    // and the expense picked there names itself with its amount box empty.
+    void unreadableExpenseIsTold_data() { unreadablefigures::addRows(); }
+    void unreadableExpenseIsTold()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        EquipmentData d(backend);
+        const int device = d.addDevice(d.addModel("履带吊", 0), "LDD-01");
+        addJuneExpense(d, "大修", 4800, device);
+        const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+        const bool held = unreadablefigures::write(*d.server, k, QStringLiteral("device_cf"),
+                                                   QStringLiteral("fy"),
+                                                   QStringLiteral("device_bh=%1").arg(device));
+        QCOMPARE(held, unreadablefigures::held(backend, k));
+        if (!held)
+            return;
+        ShownMessages boxes;
+        TFormDxsbxyb window(*d.data);
+        runJune(window);
+        QCOMPARE(boxes.texts, QStringList{billfigures::unreadableMessage(
+                                  {QStringLiteral("JF-W")}, billfigures::Stops::Count)});
+        QVERIFY(window.table().rows().isEmpty());
+
+        const QString shown =
+            billfigures::unreadableMessage({QStringLiteral("JF-W")}, billfigures::Stops::Show);
+        boxes.texts.clear();
+        TFormDevice_cfgl expenses(*d.data);
+        QStringList toldOnList;
+        QString listedAmount = QStringLiteral("not listed");
+        expenses.showModal = [&](QDialog &dialog) {
+            auto &finder = static_cast<AccountFinder &>(dialog);
+            toldOnList = boxes.texts;
+            boxes.texts.clear();
+            if (finder.ADO_mx().locate(QStringLiteral("device_no"), {QStringLiteral("LDD-01")}))
+                listedAmount = finder.ADO_mx().fieldByName(QStringLiteral("fy"))->displayText();
+            finder.Pick();
+            return finder.result();
+        };
+        expenses.findClick();
+        QCOMPARE(toldOnList, QStringList{shown});
+        QCOMPARE(listedAmount, QString());
+        QCOMPARE(boxes.texts, QStringList{shown});
+        auto *amount = qobject_cast<QLineEdit *>(expenses.editOf(QStringLiteral("fy")));
+        QVERIFY(amount);
+        QCOMPARE(amount->text(), QString());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "billfigures.h"
 #include "clock.h"
 #include "commitbreak.h"
 #include "contractchoice.h"
@@ -11,6 +12,7 @@
 #include "shownreports.h"
 #include "suspensionwindow.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -34,6 +36,15 @@ void choosePeriod(TFormHtPtGL &w, const QDate &start, const QDate &end)
     w.DateStart->setDate(start);
     w.DateEnd->setDate(end);
     w.DateBooked->setDate(Booked);
+}
+
+// Saves the suspension of 5 to 10 May with its computed credits through a window.
+bool saveMaySuspension(Tdata &data)
+{
+    TFormHtPtGL w(data);
+    choosePeriod(w, QDate(2024, 5, 5), QDate(2024, 5, 10));
+    w.ComputeClick();
+    return w.SaveClick();
 }
 
 // The credits the ledger books in the month of `day`.
@@ -123,6 +134,35 @@ private slots:
         QCOMPARE(db.scalar("select count(*) from ptdzz where ht_bh=1").toInt(), 1);
     }
 
+    // A credit that is not a finite number (typed into the database by hand, as each backend
+    // keeps one) is summed as none: the suspension called up names itself.
+    void unreadableCreditIsTold_data() { unreadablefigures::addRows(); }
+
+    void unreadableCreditIsTold()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        ContractServer db(backend);
+        ShownMessages messages;
+        QVERIFY(saveMaySuspension(*db.data));
+        const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+        const bool held = unreadablefigures::write(
+            *db.server, k, QStringLiteral("ptdmxz"), QStringLiteral("ptfy"),
+            QStringLiteral("dj_bh in (select dj_bh from ptdzz where ht_bh=1)"));
+        QCOMPARE(held, unreadablefigures::held(backend, k));
+        if (!held)
+            return;
+        messages.texts.clear();
+        TFormHtPtGL again(*db.data);
+        choosePeriod(again, QDate(2024, 5, 5), QDate(2024, 5, 10));
+        again.btnLoad->menu()->actions().first()->trigger();
+        QCOMPARE(
+            messages.texts,
+            QStringList{billfigures::unreadableMessage(
+                {QStringLiteral("合同HT240301001的报停（2024-06-03记帐，24/05/05 - 24/05/10）")},
+                billfigures::Stops::Show)});
+    }
+
     // A loaded bill saved again unchanged keeps its lines.
     void reloadSavedUnchanged_data() { addBackendRows(); }
 
@@ -131,10 +171,7 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         ContractServer db(backend);
         ShownMessages messages;
-        TFormHtPtGL w(*db.data);
-        choosePeriod(w, QDate(2024, 5, 5), QDate(2024, 5, 10));
-        w.ComputeClick();
-        QVERIFY(w.SaveClick());
+        QVERIFY(saveMaySuspension(*db.data));
         const QString before =
             db.scalar("select sum(ptfy) from ptdmxz m,ptdzz z where m.dj_bh=z.dj_bh and z.ht_bh=1")
                 .toString();

@@ -163,15 +163,10 @@ class TestUnreadableFigures : public QObject
 private slots:
     void statementsName_data()
     {
-        QTest::addColumn<TestServer::Backend>("backend");
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("spoiled");
-        for (TestServer::Backend b : TestServer::backends())
-            for (int k = 0; k < int(std::size(unreadablefigures::kinds)); ++k)
-                for (int s = 0; s < int(std::size(spoiledFigures)); ++s)
-                    QTest::addRow("%s %s %s", qPrintable(TestServer::backendName(b)),
-                                  unreadablefigures::kinds[k].name, spoiledFigures[s].name)
-                        << b << k << s;
+        QStringList names;
+        for (const Spoiled &s : spoiledFigures)
+            names << QString::fromUtf8(s.name);
+        unreadablefigures::addRows("spoiled", names);
     }
 
     void statementsName()

@@ -51,6 +51,21 @@ inline void addRows()
             QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)), kinds[k].name) << b << k;
 }
 
+// The same with a third column `column`: one row per backend of this run, kind and case of
+// `cases` (their names), the case by its index.
+inline void addRows(const char *column, const QStringList &cases)
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>(column);
+    for (TestServer::Backend b : TestServer::backends())
+        for (int k = 0; k < int(std::size(kinds)); ++k)
+            for (int c = 0; c < cases.size(); ++c)
+                QTest::addRow("%s %s %s", qPrintable(TestServer::backendName(b)), kinds[k].name,
+                              qPrintable(cases[c]))
+                    << b << k << c;
+}
+
 // Writes the kind into `column` of the rows of `table` that `where` picks; false where the
 // backend refuses it, which a test compares with held().
 inline bool write(const TestServer &server, const Kind &kind, const QString &table,
