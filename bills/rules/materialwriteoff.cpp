@@ -436,6 +436,8 @@ void MaterialWriteOff::loadGrids(WriteOffGrid left)
 
 void MaterialWriteOff::rolledBack()
 {
+    if (!std::exchange(m_refused, false))
+        return;
     const QSet<int> gone = goneSpecifications();
     if (gone.isEmpty())
         return;
@@ -630,10 +632,17 @@ bool MaterialWriteOff::readyToSave()
 
 void MaterialWriteOff::writeDocument(int &id)
 {
-    id = int(WriteOffBook::save(
-                 [this](const BoundStatement &s) { return m_data.RADO().exec(s.sql, s.params); },
-                 m_contract, m_leftMode, m_header, m_pending, id)
-                 .headerId);
+    try {
+        id =
+            int(WriteOffBook::save(
+                    [this](const BoundStatement &s) { return m_data.RADO().exec(s.sql, s.params); },
+                    m_contract, m_leftMode, m_header, m_pending, id)
+                    .headerId);
+    } catch (const SaveRefused &) {
+        // Only a refusal may name a row gone; after a lost connection nothing is asked again.
+        m_refused = true;
+        throw;
+    }
 }
 
 // The groups are kept here, not in the frame's data sets: a window whose answer was lost and

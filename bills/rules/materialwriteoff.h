@@ -219,6 +219,7 @@ private:
     bool m_headerOpen = false;
     WriteOffHeader m_header;
     WriteOffPending m_pending;
+    bool m_refused = false; // the last save was refused, not cut off
     MemTable m_left, m_right, m_printRows;
     QString m_printedFee;
     StatementSave m_undo;
