@@ -137,8 +137,9 @@ void AccountWindow::find()
 {
     if (!m_finder) {
         const AccountDocument &document = m_frame->document();
-        m_finder = new AccountFinder(data(), *document.finder, this,
-                                     document.checksFigures ? document.table : nullptr);
+        m_finder = new AccountFinder(
+            data(), *document.finder, this,
+            document.checksFigures && !document.figureTable ? document.table : nullptr);
         m_finder->Open();
     } else if (m_finder->member().firstListEveryTime) {
         m_finder->Open();

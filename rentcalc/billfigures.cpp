@@ -82,17 +82,20 @@ QString notANumber(const QString &alias, const QStringList &figures)
     return QStringLiteral("(") + tests.join(QStringLiteral(" or ")) + QStringLiteral(")");
 }
 
-// Figures an operator knows by their contract, not by a bill number: the query of those of
-// one contract (or of all) whose figure is not a finite number, with the contract's number
-// first and the document's key last, and how such a row is named.
+// Figures an operator knows by what they belong to, not by a bill number: a contract's
+// suspensions and receipts, and the standing prices of the internal accounts (a labour
+// contract's fee standards, a vehicle's own fees, a region's freight rate). The query of those
+// of one contract (or of all) whose figure is not a finite number, with what names the owner
+// (the contract's number) first and the row's key last, and how such a row is named.
 struct ContractFigures {
     const char *table;
     bool rent;
     const char *alias; // of `table` in the query
-    const char *figure;
+    QStringList figures;
     const char *key; // the document's, of `z` in the query
     QString (*query)(const QString &test, const QString &where);
-    QString (*name)(const QString &htbh, const QVariantList &row);
+    QString (*name)(const QString &owner, const QVariantList &row);
+    bool onContract = true; // the rows name a contract (`ht_bh`)
 };
 
 QString contractText(const QString &htbh)
@@ -108,7 +111,11 @@ QString dayText(const QDate &day)
 const QList<ContractFigures> &contractKinds()
 {
     static const QList<ContractFigures> kinds{
-        {"ptdmxz", true, "m", "ptfy", "dj_bh",
+        {"ptdmxz",
+         true,
+         "m",
+         {QStringLiteral("ptfy")},
+         "dj_bh",
          [](const QString &test, const QString &where) {
              return QStringLiteral("select h.htbh,z.rq,z.kssj,z.jssj,z.dj_bh from ptdzz z inner "
                                    "join ptdmxz m on m.dj_bh=z.dj_bh left join htkzb h on "
@@ -126,7 +133,11 @@ const QList<ContractFigures> &contractKinds()
                  text += QStringLiteral("，") + suspensionSpan(start, end);
              return text + QStringLiteral("）");
          }},
-        {"jf", false, "z", "fy", "jf_bh",
+        {"jf",
+         false,
+         "z",
+         {QStringLiteral("fy")},
+         "jf_bh",
          [](const QString &test, const QString &where) {
              return QStringLiteral("select h.htbh,z.jfrq,z.fy_lx,z.jf_bh from jf z left join "
                                    "htkzb h on h.ht_bh=z.ht_bh where %1%2 order by h.htbh,"
@@ -139,6 +150,52 @@ const QList<ContractFigures> &contractKinds()
                     QStringLiteral("收付款（") + dayText(rentvalues::dateOf(row[1])) +
                     QStringLiteral("）");
          }},
+        // A labour contract's fee standard prices its team's work by the material and fee
+        // item; its contract's window shows the standards together, so they are one document.
+        {"nblwfybz",
+         false,
+         "z",
+         {QStringLiteral("fybz"), QStringLiteral("js_fybz")},
+         "nbht_bh",
+         [](const QString &test, const QString &where) {
+             return QStringLiteral("select h.nblwhtbh,c.clmc,z.nbht_bh from nblwfybz z left join "
+                                   "nblwhtzl h on h.nbht_bh=z.nbht_bh left join clmc c on "
+                                   "c.cl_bh=z.cl_bh where %1%2 order by h.nblwhtbh,z.bh")
+                 .arg(test, where);
+         },
+         [](const QString &nblwhtbh, const QVariantList &row) {
+             return QStringLiteral("内部合同") + nblwhtbh + QStringLiteral("的") +
+                    rentvalues::textOf(row[1]).trimmed() + QStringLiteral("收费标准");
+         },
+         false},
+        {"yscl",
+         false,
+         "z",
+         {QStringLiteral("ylf"), QStringLiteral("tcf"), QStringLiteral("fwfxj")},
+         "cl_bh",
+         [](const QString &test, const QString &where) {
+             return QStringLiteral("select z.cph,z.cl_bh from yscl z where %1%2 order by z.cph,"
+                                   "z.cl_bh")
+                 .arg(test, where);
+         },
+         [](const QString &cph, const QVariantList &) {
+             return QStringLiteral("车辆") + cph + QStringLiteral("的费用");
+         },
+         false},
+        {"nbyfbz",
+         false,
+         "z",
+         {QStringLiteral("yf")},
+         "dq_bh",
+         [](const QString &test, const QString &where) {
+             return QStringLiteral("select z.qymc,z.dq_bh from nbyfbz z where %1%2 order by "
+                                   "z.qymc,z.dq_bh")
+                 .arg(test, where);
+         },
+         [](const QString &qymc, const QVariantList &) {
+             return QStringLiteral("地区") + qymc + QStringLiteral("的运费标准");
+         },
+         false},
     };
     return kinds;
 }
@@ -242,7 +299,7 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
     if (scope.warehouse)
         return found;
     for (const ContractFigures &kind : contractKinds()) {
-        if (!read(kind.table, kind.rent))
+        if (!read(kind.table, kind.rent) || (scope.contract && !kind.onContract))
             continue;
         SqlParams own;
         QString where;
@@ -254,7 +311,7 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
             where += QStringLiteral(" and z.%1=:d").arg(QLatin1String(kind.key));
             own.insert(QStringLiteral("d"), scope.document);
         }
-        const QString test = notANumber(QLatin1String(kind.alias), {QLatin1String(kind.figure)});
+        const QString test = notANumber(QLatin1String(kind.alias), kind.figures);
         const ResultSet r = query(kind.query(test, where), own);
         for (const QVariantList &row : r.rows)
             found << Unreadable{row.last().toLongLong(),

@@ -25,12 +25,13 @@ namespace billfigures
 // warehouse, those that are on none (suspensions, receipts).
 struct Scope {
     QStringList tables; // every table a rent statement reads when empty
-                        // (`fkd`, `jfk`, `nbys`, `device_cf` of the internal accounts only
-                        // when named)
+                        // (`fkd`, `jfk`, `nbys`, `device_cf` of the internal accounts and
+                        // their standing prices `nblwfybz`, `yscl`, `nbyfbz` only when named)
     int contract = 0;   // every contract when 0
     int warehouse = 0;  // every warehouse when 0
     // One document (a bill's or a suspension's `dj_bh`, a receipt's `jf_bh`, a trip's or a
-    // device expense's `bh`) when not 0.
+    // device expense's `bh`, the fee standards' contract `nbht_bh`, a vehicle's `cl_bh`, a region's
+    // `dq_bh`) when not 0.
     qint64 document = 0;
 };
 

@@ -99,8 +99,9 @@ void AccountFrame::tellUnreadableFigures(int id)
 {
     if (!m_document.checksFigures || !hasHeaderRow())
         return;
+    const char *table = m_document.figureTable ? m_document.figureTable : m_document.table;
     const QStringList named =
-        billfigures::unreadableBills(m_data.RADO(), {{QLatin1String(m_document.table)}, 0, 0, id});
+        billfigures::unreadableBills(m_data.RADO(), {{QLatin1String(table)}, 0, 0, id});
     if (!named.isEmpty())
         voice().tell(billfigures::unreadableMessage(named, billfigures::Stops::Show),
                      OperatorVoice::Tone::Error);

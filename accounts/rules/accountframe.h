@@ -84,6 +84,9 @@ struct AccountDocument {
     // is one it knows, as the receipts): the document shown and the finder's list name such
     // a document to the operator, since its figure reaches the window as none.
     bool checksFigures = false;
+    // The table the check reads where not `table`: its lines, which the finder's list does
+    // not show (the labour contract's fee standards).
+    const char *figureTable = nullptr;
 
     // Where a kind goes its own way (the labour contract); the defaults are the family's.
     const char *newCaption = "新单";

@@ -77,7 +77,8 @@ QStringList summaryFigureTables()
         tables << m.lines;
     for (const StockRule::UnionMember &m : customerBills())
         tables << m.header;
-    return tables << QStringLiteral("fkd");
+    // The vehicles' own fees and the regions' rates are summed with the bills'.
+    return tables << QStringLiteral("fkd") << QStringLiteral("yscl") << QStringLiteral("nbyfbz");
 }
 
 // Each bill's weight (pieces × factor × kilograms per unit) is summed before its freight is

@@ -207,6 +207,8 @@ const AccountDocument &LabourContract::document()
         .reportTemplate = 99901,
         .reportDataSet = "内部劳务合同主表",
         .finder = &findermembers::labourContracts(),
+        .checksFigures = true,
+        .figureTable = "nblwfybz",
         .newCaption = "订合同",
         .removeQuestion = "你真的要删除当前这份合同吗？",
         .saysSaved = false,

@@ -277,8 +277,9 @@ QStringList figureTables(Kind kind)
     for (const Member &m : loading ? loadingMembers() : repairMembers())
         if (!tables.contains(m.lines))
             tables << m.lines;
+    // The fee statements price the work by the contracts' standards.
     if (kind == Kind::LoadingFees || kind == Kind::RepairFees)
-        tables << QStringLiteral("fkd");
+        tables << QStringLiteral("nblwfybz") << QStringLiteral("fkd");
     return tables;
 }
 

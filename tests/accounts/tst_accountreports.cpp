@@ -71,6 +71,20 @@ std::unique_ptr<ReportWindow> accountReport(Tdata &data, const char *windowClass
     return w;
 }
 
+// Each report, run over April, tells `told` and shows nothing.
+void checkEachTells(const QList<ReportRun> &reports, Tdata &data, const QString &told)
+{
+    for (const ReportRun &run : reports) {
+        std::unique_ptr<ReportWindow> w = run.open(data);
+        w->StartBox->setDate(QDate(2026, 4, 1));
+        ShownMessages boxes;
+        w->Run();
+        QVERIFY2(boxes.texts == QStringList{told},
+                 qPrintable(w->windowTitle() + boxes.texts.join(u'|')));
+        QCOMPARE(w->ListQuery().active() ? w->ListQuery().recordCount() : 0, 0);
+    }
+}
+
 // A document of the fixture whose figure is spoiled: by its number, with the reports that sum
 // the figure and its voucher window.
 struct SpoiledDocument {
@@ -114,6 +128,33 @@ const SpoiledDocument spoiledDocuments[] = {
      [](Tdata &d) -> std::unique_ptr<AccountWindow> { return std::make_unique<TFormnbyfgl>(d); }},
 };
 
+// A standing price of the fixture that is spoiled: a labour contract's fee standard, a
+// vehicle's own fee, a region's freight rate, by the rows' names, with the reports that sum it.
+// The check reads every contract's standards, whichever team a statement is of.
+struct SpoiledPrice {
+    const char *table;
+    const char *figure;
+    QStringList names;
+    QList<ReportRun> reports;
+};
+
+const QList<ReportRun> teamFeeStatements{
+    {[](Tdata &d) { return accountReport(d, "TFormNbzxfdzd", 1); }},
+    {[](Tdata &d) { return accountReport(d, "TFormNbxlfdzd", 2); }}};
+const QList<ReportRun> freightSummary{
+    {[](Tdata &d) -> std::unique_ptr<ReportWindow> { return std::make_unique<TFormcph>(d); }}};
+
+const QStringList teamStandards{"内部合同NB1的钢管收费标准", "内部合同NB2的钢管收费标准"};
+
+const SpoiledPrice spoiledPrices[] = {
+    {"nblwfybz", "fybz", teamStandards, teamFeeStatements},
+    {"nblwfybz", "js_fybz", teamStandards, teamFeeStatements},
+    {"yscl", "ylf", {"车辆苏A3D286的费用"}, freightSummary},
+    {"yscl", "tcf", {"车辆苏A3D286的费用"}, freightSummary},
+    {"yscl", "fwfxj", {"车辆苏A3D286的费用"}, freightSummary},
+    {"nbyfbz", "yf", {"地区江宁的运费标准"}, freightSummary},
+};
+
 } // namespace
 
 // The lists and summaries of the rewards and the salary bills: their checks in order, their
@@ -131,6 +172,10 @@ class TestAccountReportWindows : public QObject
         RemoteConnection &rado = db.rado();
         rado.exec("delete from fkd");
         rado.exec("delete from jfk");
+        // Standing prices, read as numbers, that a test spoils.
+        for (const char *table : {"nblwfybz", "nblwhtzl", "nbyfbz"})
+            rado.exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        rado.exec("update yscl set ylf=100,tcf=10,fwfxj='0.1'");
         const char *const rewards[] = {
             "insert into fkd(fkdbh,rq,fklx,fk_id,fk_mc,fkje,kpr) "
             "values('FK1',:d1,4,1,'张伟',-50,'甲')",
@@ -309,16 +354,10 @@ private slots:
             return;
         const QStringList named{QLatin1String(s.number)};
 
-        for (const ReportRun &run : s.reports) {
-            std::unique_ptr<ReportWindow> w = run.open(*db.data);
-            w->StartBox->setDate(QDate(2026, 4, 1));
-            ShownMessages boxes;
-            w->Run();
-            QVERIFY2(boxes.texts == QStringList{billfigures::unreadableMessage(
-                                        named, billfigures::Stops::Count)},
-                     qPrintable(w->windowTitle() + boxes.texts.join(u'|')));
-            QCOMPARE(w->ListQuery().active() ? w->ListQuery().recordCount() : 0, 0);
-        }
+        checkEachTells(s.reports, *db.data,
+                       billfigures::unreadableMessage(named, billfigures::Stops::Count));
+        if (QTest::currentTestFailed())
+            return;
 
         const QString shown = billfigures::unreadableMessage(named, billfigures::Stops::Show);
         ShownMessages boxes;
@@ -349,6 +388,41 @@ private slots:
         auto *amount = qobject_cast<QLineEdit *>(voucher->editOf(QLatin1String(s.figure)));
         QVERIFY(amount);
         QCOMPARE(amount->text(), QString());
+    }
+
+    // A price that is not a finite number in a labour contract's fee standards, a vehicle's own
+    // fees or a region's freight rate: the fee statements and the freight summary that sum it
+    // show nothing and name the row.
+    void unreadablePricesAreTold_data()
+    {
+        QStringList cases;
+        for (const SpoiledPrice &p : spoiledPrices)
+            cases << QStringLiteral("%1.%2").arg(QLatin1String(p.table), QLatin1String(p.figure));
+        unreadablefigures::addRows("price", cases);
+    }
+
+    void unreadablePricesAreTold()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        QFETCH(int, price);
+        const SpoiledPrice &s = spoiledPrices[price];
+        ConnectedData &db = company(backend);
+        RemoteConnection &rado = db.rado();
+        // Team 1 loads under contract NB1, team 2 repairs under NB2, pipes priced in both.
+        rado.exec("insert into nblwhtzl(nbht_bh,nblwhtbh,cbf,ht_lx) values(1,'NB1','装卸一队',2),"
+                  "(2,'NB2','修理一队',1)");
+        rado.exec("insert into nblwfybz(bh,nbht_bh,cl_bh,clgg_bh,fy_lb,fybz,js_fybz,dw_bh) "
+                  "values(1,1,1,0,2,'0.5','0.1',0),(2,2,1,0,2,'3','3',0)");
+        rado.exec("insert into nbyfbz(dq_bh,qymc,yf) values(1,'江宁',20)");
+        const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+        const bool held = unreadablefigures::write(*db.server, k, QLatin1String(s.table),
+                                                   QLatin1String(s.figure), QStringLiteral("1=1"));
+        QCOMPARE(held, unreadablefigures::held(backend, k));
+        if (!held)
+            return;
+        checkEachTells(s.reports, *db.data,
+                       billfigures::unreadableMessage(s.names, billfigures::Stops::Count));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "accountfinder.h"
+#include "billfigures.h"
 #include "cataloguechanges.h"
 #include "clock.h"
 #include "field.h"
@@ -8,6 +9,7 @@
 #include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -123,6 +125,53 @@ private slots:
                  (QStringList{labourcontract::removeQuestion(), labourcontract::removed()}));
         QCOMPARE(w.contract().id(), 0);
         QCOMPARE(w.finder()->ADO_mx().recordCount(), 1);
+    }
+
+    // A fee standard's price that is not a finite number (typed into the database by hand)
+    // reaches the window as none: the contract picked in the finder names it; another
+    // contract's standards say nothing.
+    void unreadablePricesAreTold_data()
+    {
+        unreadablefigures::addRows("price", {QStringLiteral("fybz"), QStringLiteral("js_fybz")});
+    }
+    void unreadablePricesAreTold()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        QFETCH(int, price);
+        ConnectedData &db = m_companies.without(backend, "nblwfybz");
+        RemoteConnection &rado = db.rado();
+        rado.exec("delete from nblwhtzl");
+        rado.exec("insert into nblwhtzl(nbht_bh,nblwhtbh,cbf,ht_lx) values(1,'NB1','城南维修队',1),"
+                  "(2,'NB2','栖霞装卸队',2)");
+        rado.exec("insert into nblwfybz(bh,nbht_bh,cl_bh,clgg_bh,fy_lb,fybz,js_fybz,dw_bh) "
+                  "values(1,1,1,0,1,'3','3',0),(2,2,1,0,2,'0.5','0.1',0)");
+        const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+        const bool held = unreadablefigures::write(
+            *db.server, k, QStringLiteral("nblwfybz"),
+            price ? QStringLiteral("js_fybz") : QStringLiteral("fybz"), QStringLiteral("bh=1"));
+        QCOMPARE(held, unreadablefigures::held(backend, k));
+        if (!held)
+            return;
+        TFormNblwht w(*db.data);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        int picked = 0;
+        w.showModal = [&](QDialog &d) {
+            auto &finder = static_cast<AccountFinder &>(d);
+            if (!finder.ADO_mx().locate("nbht_bh", {picked}))
+                return int(PickerDialog::NotPicked);
+            finder.Pick();
+            return finder.result();
+        };
+        ShownMessages boxes;
+        for (const int contract : {2, 1}) {
+            picked = contract;
+            w.findClick();
+            QCOMPARE(w.contract().id(), contract);
+        }
+        QCOMPARE(boxes.texts,
+                 QStringList{billfigures::unreadableMessage(
+                     {QStringLiteral("内部合同NB1的钢管收费标准")}, billfigures::Stops::Show)});
     }
 };
 
