@@ -232,6 +232,18 @@ QStringList tablesOf(const QString &header)
     return tables;
 }
 
+QStringList figuresOf(const QString &table)
+{
+    for (const BillFigures &kind : billKinds()) {
+        if (table == QLatin1String(kind.header))
+            return kind.headerFigures;
+        for (const FigureLines &lines : kind.lines)
+            if (table == QLatin1String(lines.table))
+                return lines.figures;
+    }
+    return {};
+}
+
 namespace
 {
 
@@ -366,7 +378,8 @@ QString unreadableMessage(const QStringList &numbers, Stops stops)
         .arg(numbers.join(QStringLiteral("、")),
              stops == Stops::Rent    ? QStringLiteral("无法计算租费")
              : stops == Stops::Count ? QStringLiteral("无法统计")
-                                     : QStringLiteral("无法显示"));
+             : stops == Stops::Show  ? QStringLiteral("无法显示")
+                                     : QStringLiteral("无法保存"));
 }
 
 void requireReadable(RemoteConnection &connection, int ht_bh, bool withReceipts)

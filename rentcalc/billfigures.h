@@ -42,6 +42,9 @@ QStringList rentTables(bool withReceipts);
 // The tables of figures of the bill kind whose header table is `header`: the header where it
 // holds figures and every table of its lines; none for a table the check does not know.
 QStringList tablesOf(const QString &header);
+// The figures the check reads in `table` (a header or a table of lines); none for a table it
+// does not know.
+QStringList figuresOf(const QString &table);
 
 // The documents in `scope` holding a figure that is not a finite number, each by its name
 // once, in the order of the bill kinds: a bill by its number; a suspension, which has none, by
@@ -60,9 +63,10 @@ QStringList unreadableAmong(RemoteConnection &connection, const Scope &scope,
 // A suspension's period as an operator picks it among the contract's: "24/03/05 - 24/03/10".
 QString suspensionSpan(const QDate &start, const QDate &end);
 
-// What a reading stops: a rent statement or ledger, a report that counts the bills, or a
-// window that shows a document's figures one by one (a voucher, its finder's list).
-enum class Stops { Rent, Count, Show };
+// What a reading stops: a rent statement or ledger, a report that counts the bills, a window
+// that shows a document's figures one by one (a voucher, its finder's list), or the save of a
+// document whose figure the operator has not replaced.
+enum class Stops { Rent, Count, Show, Save };
 // What the operator is told instead of the result.
 QString unreadableMessage(const QStringList &numbers, Stops stops = Stops::Rent);
 

@@ -264,12 +264,16 @@ void BillFrame::LoadBill(int djBh)
                   QStringLiteral("select * from nbys where dj_bh=:_dj_bh and djlx=:djlx"),
                   {{QStringLiteral("_dj_bh"), djBh},
                    {QStringLiteral("djlx"), QLatin1String(m_kind.prefix)}});
+    findUnreadableFigures(
+        djBh, transport.rows.isEmpty() ? 0 : transport.value(0, QStringLiteral("bh")).toLongLong());
     if (!transport.rows.isEmpty()) {
-        // An amount, shown to the fen as 内部运费管理 shows the same row.
-        internalFreight =
-            Money::fromDecimal(fieldvalue::toDecimal(transport.value(0, QStringLiteral("yf"))))
-                .roundedToFen()
-                .toString();
+        // An amount, shown to the fen as 内部运费管理 shows the same row; one that is not a
+        // number is shown empty, not as 0.00.
+        if (!m_unreadable.freight)
+            internalFreight =
+                Money::fromDecimal(fieldvalue::toDecimal(transport.value(0, QStringLiteral("yf"))))
+                    .roundedToFen()
+                    .toString();
         weightText =
             fieldvalue::toDecimal(transport.value(0, QStringLiteral("zl"))).normalized().toString();
     }
@@ -277,29 +281,76 @@ void BillFrame::LoadBill(int djBh)
     contractText = headerText("F_Ht_bh");
     loaded();
     shown();
-    tellUnreadableFigures(
-        djBh, transport.rows.isEmpty() ? 0 : transport.value(0, QStringLiteral("bh")).toLongLong());
+    tellUnreadableFigures();
 }
 
-// The appserver sends a figure that is not a number as none (a line's pieces shown empty, the
-// internal freight as 0.00): the operator is told which bill it is, so that he corrects it
-// rather than take it for none.
-void BillFrame::tellUnreadableFigures(int djBh, qint64 transport)
+// The appserver sends a figure that is not a number as none (a line's pieces, the internal
+// freight shown empty): the operator is told which bill it is, so that he corrects it rather
+// than take it for none, and its save waits for his figure.
+void BillFrame::findUnreadableFigures(int djBh, qint64 transport)
 {
-    const QStringList tables = billfigures::tablesOf(QLatin1String(m_kind.header));
+    m_unreadable = {};
     if (djBh <= 0)
         return;
-    QStringList named;
-    if (!tables.isEmpty())
-        named = billfigures::unreadableBills(m_data.RADO(), {tables, 0, 0, djBh});
+    for (const QString &table : billfigures::tablesOf(QLatin1String(m_kind.header)))
+        for (const QString &bill :
+             billfigures::unreadableBills(m_data.RADO(), {{table}, 0, 0, djBh})) {
+            if (!m_unreadable.tables.contains(table))
+                m_unreadable.tables << table;
+            if (!m_unreadable.named.contains(bill))
+                m_unreadable.named << bill;
+        }
     if (transport > 0)
         for (const QString &trip : billfigures::unreadableBills(
-                 m_data.RADO(), {{QStringLiteral("nbys")}, 0, 0, transport}))
-            if (!named.contains(trip))
-                named << trip;
-    if (!named.isEmpty())
-        voice().tell(billfigures::unreadableMessage(named, billfigures::Stops::Show),
+                 m_data.RADO(), {{QStringLiteral("nbys")}, 0, 0, transport})) {
+            m_unreadable.freight = true;
+            if (!m_unreadable.named.contains(trip))
+                m_unreadable.named << trip;
+        }
+}
+
+void BillFrame::tellUnreadableFigures()
+{
+    if (!m_unreadable.named.isEmpty())
+        voice().tell(billfigures::unreadableMessage(m_unreadable.named, billfigures::Stops::Show),
                      OperatorVoice::Tone::Error);
+}
+
+// The lines' and header's figures arrive empty where they are not numbers, so an empty one
+// among them is not replaced yet; tables the bill shows otherwise (fee lines) are left to
+// their own checks.
+void BillFrame::refuseUnreplacedFigures()
+{
+    if (m_unreadable.named.isEmpty())
+        return;
+    Place place = Place::None;
+    bool unreplaced = false;
+    if (m_unreadable.freight && internalFreight.trimmed().isEmpty()) {
+        unreplaced = true;
+        place = Place::InternalFreight;
+    }
+    for (const QString &t : m_unreadable.tables) {
+        DataSet *rows = t == QLatin1String(m_kind.header)  ? &m_header
+                        : t == QLatin1String(m_kind.lines) ? &m_lines
+                                                           : nullptr;
+        if (rows && !figuresFilled(*rows, billfigures::figuresOf(t)))
+            unreplaced = true;
+    }
+    if (unreplaced)
+        refuse(billfigures::unreadableMessage(m_unreadable.named, billfigures::Stops::Save), place);
+}
+
+bool BillFrame::figuresFilled(DataSet &rows, const QStringList &figures)
+{
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        const DataSet::RecordScope scope(rows, row);
+        for (const QString &figure : figures) {
+            const Field *f = rows.findField(figure);
+            if (f && f->asString().trimmed().isEmpty())
+                return false;
+        }
+    }
+    return true;
 }
 
 void BillFrame::openLines(int djBh)
@@ -560,6 +611,7 @@ void BillFrame::writeBill(int &djBh)
     const bool wasSaved = djBh != 0;
     checkEntries();
     postLines();
+    refuseUnreplacedFigures();
     const int htBh = m_kind.warehouseBill()
                          ? 0
                          : int(m_header.fieldByName(QStringLiteral("ht_bh"))->asInteger());

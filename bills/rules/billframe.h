@@ -155,9 +155,16 @@ private:
     void documentVariables(bool designing) override;
 
     void defineFields();
-    // Tells the operator that the bill shown, or its internal transport row `transport` (0:
-    // none), holds a figure that is not a number.
-    void tellUnreadableFigures(int djBh, qint64 transport);
+    // Finds what of bill `djBh`, or of its internal transport row `transport` (0: none), holds
+    // a figure that is not a number.
+    void findUnreadableFigures(int djBh, qint64 transport);
+    // Tells the operator that the bill shown holds such a figure.
+    void tellUnreadableFigures();
+    // Refuses the save while a figure shown empty because it is not a number is not replaced:
+    // the save would write it as none or 0 where the operator saw it was unreadable.
+    void refuseUnreplacedFigures();
+    // Whether `rows` hold no empty figure among the check's `figures`.
+    static bool figuresFilled(DataSet &rows, const QStringList &figures);
     void startHeader(DataSet &header);
     void checkLine(DataSet &lines);
     bool dropEmptyLine(DataSet &lines) const;
@@ -183,4 +190,12 @@ private:
     QString wrongContractKind(int htBh);
     bool numberTaken();
     static QString numberRepeated();
+
+    // What the bill shown holds that is not a number: the bills named, its header or lines
+    // table holding one, and whether its internal freight does.
+    struct Unreadable {
+        QStringList named;
+        QStringList tables;
+        bool freight = false;
+    } m_unreadable;
 };

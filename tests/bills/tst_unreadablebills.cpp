@@ -1,6 +1,8 @@
 #include "billfigures.h"
 #include "billregistration.h"
+#include "billwindow.h"
 #include "documentopener.h"
+#include "fieldvalue.h"
 #include "menuwindows.h"
 #include "savedbill.h"
 #include "serverfixture.h"
@@ -8,6 +10,7 @@
 #include "testregistry.h"
 #include "unreadablefigures.h"
 
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -26,7 +29,8 @@ struct DemoCompany : ConnectedData {
 
 // A bill whose line figure is not a finite number (typed into the database by hand, as each
 // backend keeps one) reaches its window as no figure: the window names the bill when it shows
-// it, for every kind of bill the menu opens.
+// it, for every kind of bill the menu opens; an issue or return bill's save waits for the
+// operator's figure rather than write none or 0 in its place.
 class TestUnreadableBills : public QObject
 {
     Q_OBJECT
@@ -81,8 +85,50 @@ private slots:
         QVERIFY(shower);
         ShownMessages boxes;
         shower->showDocument(savedbill::Saved);
-        QCOMPARE(boxes.texts, QStringList{billfigures::unreadableMessage(
-                                  {savedbill::number(k)}, billfigures::Stops::Show)});
+        const QStringList named{savedbill::number(k)};
+        QCOMPARE(boxes.texts,
+                 QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Show)});
+
+        // Saved as it stands, an issue or return bill's figure shown empty is refused and stays
+        // as it was stored; a figure typed in its place is saved.
+        if (k.id != BillKind::Issue && k.id != BillKind::Return)
+            return;
+        auto *w = dynamic_cast<BillWindow *>(window.get());
+        QVERIFY(w);
+        if (transport)
+            QCOMPARE(w->internalFreightEdit->text(), QString());
+        const billfigures::Scope spoiled{
+            {transport ? QStringLiteral("nbys") : QLatin1String(k.lines)}, 0, 0, 0};
+        boxes.texts.clear();
+        w->modifyClick();
+        w->saveClick();
+        QCOMPARE(boxes.texts,
+                 QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Save)});
+        QCOMPARE(billfigures::unreadableBills(db.rado(), spoiled), named);
+
+        boxes.texts.clear();
+        BillFrame &frame = w->bill();
+        if (transport) {
+            QTest::keyClicks(w->internalFreightEdit, QStringLiteral("45.5"));
+        } else {
+            frame.ADO_mx().first();
+            frame.ADO_mx().edit();
+            frame.ADO_mx().fieldByName(line)->setText(QStringLiteral("7"));
+            frame.ADO_mx().post();
+        }
+        w->saveClick();
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
+        QVERIFY(!frame.DataChanged());
+        QCOMPARE(billfigures::unreadableBills(db.rado(), spoiled), QStringList());
+        const ResultSet stored = db.rado().query(
+            transport ? QStringLiteral("select yf from nbys where dj_bh=:id and djlx=:lx")
+                      : QStringLiteral("select %1 from %2 where dj_bh=:id")
+                            .arg(line, QLatin1String(k.lines)),
+            {{QStringLiteral("id"), savedbill::Saved},
+             {QStringLiteral("lx"), QLatin1String(k.prefix)}});
+        QCOMPARE(stored.rows.size(), 1);
+        QCOMPARE(fieldvalue::toDecimal(stored.rows[0][0]).normalized().toString(),
+                 transport ? QStringLiteral("45.5") : QStringLiteral("7"));
     }
 };
 
