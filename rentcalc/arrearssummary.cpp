@@ -1,5 +1,6 @@
 #include "arrearssummary.h"
 
+#include "boundlist.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
 
@@ -21,16 +22,12 @@ storedReceiptsByContract(RemoteConnection &connection, const QList<int> &ht_bhs,
     QHash<int, QList<latefeewalk::ReceiptRow>> out;
     if (ht_bhs.isEmpty())
         return out;
-    QStringList markers;
-    QVariantMap params{{QStringLiteral("_jfrq"), end}};
-    for (qsizetype i = 0; i < ht_bhs.size(); ++i) {
-        markers.append(QStringLiteral(":_ht_bh%1").arg(i));
-        params.insert(QStringLiteral("_ht_bh%1").arg(i), ht_bhs[i]);
-    }
+    SqlParams params{{QStringLiteral("_jfrq"), end}};
+    const QString markers = boundList(ht_bhs, QStringLiteral("_ht_bh"), params);
     const ResultSet r = connection.query(
         QStringLiteral("select ht_bh,fy_lx,jfrq,szfs,fy from jf where ht_bh in (%1) "
                        "and jfrq<=:_jfrq order by ht_bh,fy_lx,jf_bh")
-            .arg(markers.join(u',')),
+            .arg(markers),
         params);
     for (int i = 0; i < r.rows.size(); ++i)
         out[intOf(r.value(i, QStringLiteral("ht_bh")))].append(

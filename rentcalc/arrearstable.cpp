@@ -2,6 +2,7 @@
 
 #include "arrearssummary.h"
 #include "billfigures.h"
+#include "boundlist.h"
 #include "feeledgerarrears.h"
 #include "htzfjs.h"
 #include "latefeewalk.h"
@@ -58,17 +59,13 @@ QList<Contract> contracts(RemoteConnection &connection, const QStringList &numbe
 {
     if (numbers.isEmpty())
         return {};
-    QStringList markers;
-    QVariantMap params;
-    for (qsizetype i = 0; i < numbers.size(); ++i) {
-        markers.append(QStringLiteral(":htbh%1").arg(i));
-        params.insert(QStringLiteral("htbh%1").arg(i), numbers[i]);
-    }
+    SqlParams params;
+    const QString markers = boundList(numbers, QStringLiteral("htbh"), params);
     const ResultSet r = connection.query(
         QStringLiteral(
             "select k.htlx,k.ht_bh,k.gcmc,k.gcdz,khdabh,k.htbh,k.lxdh from htkzb k,htzl h "
             "where h.ht_bh=k.ht_bh and k.htbh in (%1) order by htbh")
-            .arg(markers.join(u',')),
+            .arg(markers),
         params);
     QList<Contract> out;
     for (int i = 0; i < r.rows.size(); ++i)

@@ -1,5 +1,6 @@
 #include "materialwriteoff.h"
 
+#include "boundlist.h"
 #include "clock.h"
 #include "datamodule.h"
 #include "documentheader.h"
@@ -452,16 +453,10 @@ QSet<int> MaterialWriteOff::goneSpecifications()
         named.insert(m.clggBh);
     if (named.isEmpty())
         return {};
-    QStringList marks;
     SqlParams params;
-    for (const int key : std::as_const(named)) {
-        const QString mark = QStringLiteral("s%1").arg(marks.size());
-        marks << QLatin1Char(':') + mark;
-        params.insert(mark, key);
-    }
+    const QString keys = boundList(named.values(), QStringLiteral("s"), params);
     const ResultSet there = m_data.RADO().query(
-        QStringLiteral("select clgg_bh from clbz where clgg_bh in (%1)").arg(marks.join(u',')),
-        params);
+        QStringLiteral("select clgg_bh from clbz where clgg_bh in (%1)").arg(keys), params);
     for (int i = 0; i < there.rows.size(); ++i)
         named.remove(int(fieldvalue::toInteger(there.value(i, QStringLiteral("clgg_bh")))));
     return named;

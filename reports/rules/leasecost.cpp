@@ -1,6 +1,7 @@
 #include "leasecost.h"
 
 #include "arrearssummary.h"
+#include "boundlist.h"
 #include "feeledgerarrears.h"
 #include "htzfjs.h"
 #include "latefeewalk.h"
@@ -29,18 +30,6 @@ struct Movement {
 constexpr Movement leaseOut{"fldmxz", "fldzz", "sldmxz", "sldzz"};
 constexpr Movement sublease{"zrghdmxz", "zrghdzz", "zrdmxz", "zrdzz"};
 
-// ":NAME0,:NAME1,…", one parameter per contract, added to `params`.
-QString contractList(const QList<int> &ht_bhs, const QString &name, SqlParams &params)
-{
-    QStringList markers;
-    for (qsizetype i = 0; i < ht_bhs.size(); ++i) {
-        const QString parameter = name + QString::number(i);
-        markers.append(u':' + parameter);
-        params.insert(parameter, ht_bhs[i]);
-    }
-    return markers.join(u',');
-}
-
 using ByContract = QHash<int, QHash<QString, Decimal>>;
 
 // Issued less returned per contract and material name up to the day, in settlement units,
@@ -53,8 +42,8 @@ ByContract quantities(RemoteConnection &connection, const QList<int> &ht_bhs, bo
         return held;
     const Movement &m = leasedOut ? leaseOut : sublease;
     SqlParams params{{QStringLiteral("_a_rq"), settlement}, {QStringLiteral("_b_rq"), settlement}};
-    const QString backList = contractList(ht_bhs, QStringLiteral("a_ht_bh"), params);
-    const QString outList = contractList(ht_bhs, QStringLiteral("b_ht_bh"), params);
+    const QString backList = boundList(ht_bhs, QStringLiteral("a_ht_bh"), params);
+    const QString outList = boundList(ht_bhs, QStringLiteral("b_ht_bh"), params);
     const ResultSet r = connection.query(
         QStringLiteral("select dj.ht_bh,clmc,sum((fl-sl)*cs) as sl from ("
                        " select %4.ht_bh,clgg_bh,0 as fl,sum(sl) as sl from %3,%4 "
@@ -81,7 +70,7 @@ ByContract prices(RemoteConnection &connection, const QList<int> &ht_bhs)
     if (ht_bhs.isEmpty())
         return out;
     SqlParams params;
-    const QString contracts = contractList(ht_bhs, QStringLiteral("_ht_bh"), params);
+    const QString contracts = boundList(ht_bhs, QStringLiteral("_ht_bh"), params);
     const ResultSet r =
         connection.query(QStringLiteral("select ht_bh,zjjg,clmc from zfbz,clmc where "
                                         "clmc.cl_bh=zfbz.cl_bh and ht_bh in (%1) order by zfbz.bh")
