@@ -1,5 +1,6 @@
 #include "accountreportwindows.h"
 
+#include "billfigures.h"
 #include "datasetsource.h"
 #include "field.h"
 #include "lookupcombo.h"
@@ -164,7 +165,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           {"jsdw", "结算单位"}},
          &teamStatement<TeamKind::LoadingList>,
          &teamRows<TeamKind::LoadingList>,
-         teamstatements::figureTables(TeamKind::LoadingList)},
+         teamstatements::figureTables(TeamKind::LoadingList),
+         teamstatements::contractFigureTables(TeamKind::LoadingList)},
         {"TFormNbzxfdzd",
          "内部装卸费对帐单",
          Subject::LoadingTeam,
@@ -180,7 +182,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money).labelled(Total)},
          &teamStatement<TeamKind::LoadingFees>,
          &teamRows<TeamKind::LoadingFees>,
-         teamstatements::figureTables(TeamKind::LoadingFees)},
+         teamstatements::figureTables(TeamKind::LoadingFees),
+         teamstatements::contractFigureTables(TeamKind::LoadingFees)},
         {"TFormNbxlqd",
          "内部修理材料清单",
          Subject::RepairTeam,
@@ -195,7 +198,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           {"dwmc", "单位"}},
          &teamStatement<TeamKind::RepairList>,
          &teamRows<TeamKind::RepairList>,
-         teamstatements::figureTables(TeamKind::RepairList)},
+         teamstatements::figureTables(TeamKind::RepairList),
+         teamstatements::contractFigureTables(TeamKind::RepairList)},
         // Template 5992 binds the fee statement by the list's name.
         {"TFormNbxlfdzd",
          "内部修理费对帐单",
@@ -211,7 +215,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money).labelled(Total)},
          &teamStatement<TeamKind::RepairFees>,
          &teamRows<TeamKind::RepairFees>,
-         teamstatements::figureTables(TeamKind::RepairFees)},
+         teamstatements::figureTables(TeamKind::RepairFees),
+         teamstatements::contractFigureTables(TeamKind::RepairFees)},
     };
     return reports;
 }
@@ -370,6 +375,16 @@ BoundStatement AccountReportWindow::statement(const Conditions &conditions) cons
 void AccountReportWindow::resultShown()
 {
     m_shown = m_pending;
+}
+
+// The subject is the run's own condition, read before the figures are checked.
+QStringList AccountReportWindow::unreadableDocuments(const Conditions &conditions)
+{
+    QStringList named = ReportWindow::unreadableDocuments(conditions);
+    if (!m_report.subjectFigures.isEmpty())
+        named << billfigures::unreadableBills(m_data.RADO(),
+                                              {m_report.subjectFigures, 0, 0, m_pending.key});
+    return named;
 }
 
 void AccountReportWindow::handResult(Report &report)

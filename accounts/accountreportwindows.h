@@ -36,6 +36,9 @@ public:
         // The tables of figures it reads: a run over a document whose figure there is not a
         // number shows nothing and names the document.
         QStringList bills = {};
+        // Those it reads of the subject alone, each table's document the subject's key (the
+        // fee standards of the team's own labour contract).
+        QStringList subjectFigures = {};
     };
 
     // Every report, in the order of the menu table.
@@ -57,6 +60,7 @@ protected:
     void handResult(Report &report) override;
     std::optional<QString> ownCondition() override;
     void resultShown() override;
+    QStringList unreadableDocuments(const Conditions &conditions) override;
 
 private:
     // Whom a list is about: the object's key and name, the role's code and text.

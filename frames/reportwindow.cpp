@@ -167,18 +167,33 @@ bool runRefused(QWidget *window, const ReportConditions &conditions, bool needsC
                                 : periodRefused() || contractRefused();
 }
 
+QStringList unreadableIn(RemoteConnection &connection, const QStringList &bills,
+                         const ReportConditions &conditions)
+{
+    if (bills.isEmpty())
+        return {};
+    return billfigures::unreadableBills(
+        connection,
+        {bills, conditions.contract.id, conditions.everyWarehouse ? 0 : conditions.warehouse});
+}
+
+bool figuresRefused(QWidget *window, const QStringList &named)
+{
+    if (named.isEmpty())
+        return false;
+    Messages::error(window, billfigures::unreadableMessage(named, billfigures::Stops::Count));
+    return true;
+}
+
 bool figuresRefused(QWidget *window, RemoteConnection &connection, const QStringList &bills,
                     const ReportConditions &conditions)
 {
-    if (bills.isEmpty())
-        return false;
-    const QStringList numbers = billfigures::unreadableBills(
-        connection,
-        {bills, conditions.contract.id, conditions.everyWarehouse ? 0 : conditions.warehouse});
-    if (numbers.isEmpty())
-        return false;
-    Messages::error(window, billfigures::unreadableMessage(numbers, billfigures::Stops::Count));
-    return true;
+    return figuresRefused(window, unreadableIn(connection, bills, conditions));
+}
+
+QStringList ReportWindow::unreadableDocuments(const Conditions &conditions)
+{
+    return unreadableIn(m_data.RADO(), m_setup.bills, conditions);
 }
 
 std::optional<BoundStatement> ReportWindow::prepareRun()
@@ -207,7 +222,7 @@ std::optional<BoundStatement> ReportWindow::prepareRun()
         return std::nullopt;
     conditions.own = *own;
     // A sum over a figure the database reads as 0 would pass for the whole: nothing shows.
-    if (figuresRefused(this, m_data.RADO(), m_setup.bills, conditions)) {
+    if (figuresRefused(this, unreadableDocuments(conditions))) {
         showNoRows();
         m_shown.reset();
         return std::nullopt;

@@ -34,9 +34,14 @@ struct ReportConditions {
 bool runRefused(QWidget *window, const ReportConditions &conditions, bool needsContract,
                 bool contractCheckedFirst, const char *startAfterEnd = nullptr);
 
-// Whether a run on `conditions` is refused because a bill it reads holds a figure in `bills`
-// (tables of figures) that is not a number, within the conditions' contract and warehouse;
-// the operator is told which bills.
+// The bills holding a figure in `bills` (tables of figures) that is not a number, within the
+// conditions' contract and warehouse.
+QStringList unreadableIn(RemoteConnection &connection, const QStringList &bills,
+                         const ReportConditions &conditions);
+// Whether a run is refused because the documents `named` hold such a figure; the operator is
+// told which.
+bool figuresRefused(QWidget *window, const QStringList &named);
+// The same for those in `bills` within the conditions' contract and warehouse.
 bool figuresRefused(QWidget *window, RemoteConnection &connection, const QStringList &bills,
                     const ReportConditions &conditions);
 
@@ -121,6 +126,9 @@ protected:
     // The rows shown, worked out from the statement's rows for the run's conditions; by
     // default the window's row shaper.
     virtual ResultSet worked(ResultSet rows, const Conditions &conditions) const;
+    // The documents holding a figure that is not a number among those a run on `conditions`
+    // reads; by default those of the setup's `bills`.
+    virtual QStringList unreadableDocuments(const Conditions &conditions);
     // Whether the run under way takes the period boxes; one that does not (a window's
     // all-time run) runs without a period and prints empty dates.
     virtual bool runsOverPeriod() const { return true; }

@@ -60,6 +60,18 @@ QStringList unreadableBills(RemoteConnection &connection, int ht_bh);
 QStringList unreadableAmong(RemoteConnection &connection, const Scope &scope,
                             const QSet<qint64> &keys);
 
+// A figure of a standing price that is not a finite number: the row's key and the figure's
+// column.
+struct UnreadableFigure {
+    qint64 row;
+    QString figure;
+};
+// Those among the rows of `table` (standing prices the check knows, as the fee standards
+// `nblwfybz`) that make up document `document` (as `Scope::document` names one), each row by
+// its column `rowKey`: what a window that edits the rows one by one holds as none.
+QList<UnreadableFigure> unreadableFigures(RemoteConnection &connection, const QString &table,
+                                          const QString &rowKey, qint64 document);
+
 // A suspension's period as an operator picks it among the contract's: "24/03/05 - 24/03/10".
 QString suspensionSpan(const QDate &start, const QDate &end);
 

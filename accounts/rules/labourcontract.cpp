@@ -261,6 +261,10 @@ void LabourContract::loaded()
     m_proposed.clear();
     rebuildFeeItems();
     reopen(m_lines, documentId());
+    m_unreadable = documentId() == 0
+                       ? QList<billfigures::UnreadableFigure>()
+                       : billfigures::unreadableFigures(m_data.RADO(), QStringLiteral("nblwfybz"),
+                                                        QStringLiteral("bh"), documentId());
 }
 
 int LabourContract::kind() const
@@ -327,6 +331,41 @@ bool LabourContract::negativePrice()
     return false;
 }
 
+// A stored price that is not a number reached the grid as none: saved as it stands, the line
+// would be written with no price where it held one. The save waits for the operator's figure,
+// and nothing is written until he types one. A repair contract stores no price per piece, so
+// its own is no figure to wait for.
+bool LabourContract::unreplacedPrice()
+{
+    QStringList named;
+    for (int i = 0; i < m_lines.recordCount(); ++i) {
+        DataSet::RecordScope scope(m_lines, i);
+        const Field *line = m_lines.fieldByName(QStringLiteral("bh"));
+        for (const billfigures::UnreadableFigure &f : m_unreadable)
+            if (!line->isNull() && f.row == line->asInteger() &&
+                !(piecePriceReadOnly() && f.figure == u"fybz") &&
+                m_lines.fieldByName(f.figure)->isNull()) {
+                named << QStringLiteral("内部合同%1的%2")
+                             .arg(textOf(m_header, "nblwhtbh").trimmed(), lineName(i));
+                break;
+            }
+    }
+    if (named.isEmpty())
+        return false;
+    stopSave({billfigures::unreadableMessage(named, billfigures::Stops::Save)},
+             OperatorVoice::Tone::Error);
+    return true;
+}
+
+QString LabourContract::lineName(int row)
+{
+    DataSet::RecordScope scope(m_lines, row);
+    return QStringLiteral("%1第%2行（%3）")
+        .arg(QString::fromUtf8(standardsGrid))
+        .arg(row + 1)
+        .arg(textOf(m_lines, "F_clmc").trimmed());
+}
+
 bool LabourContract::readyToWriteMore()
 {
     if (kind() <= 0)
@@ -341,7 +380,7 @@ bool LabourContract::readyToWriteMore()
     } catch (const SaveRefused &refused) {
         return stopSave({refused.message()}, OperatorVoice::Tone::Error);
     }
-    return !duplicateLines() && !negativePrice();
+    return !duplicateLines() && !negativePrice() && !unreplacedPrice();
 }
 
 void LabourContract::writing(int id)
@@ -414,11 +453,7 @@ void LabourContract::writeDetails(int id)
         // deleted one is named by the line the operator sees.
         named.add(Catalogue::Unit, integerOf(m_lines, "dw_bh"), textOf(m_lines, "F_dwmc"))
             .add(Catalogue::Material, integerOf(m_lines, "cl_bh"), textOf(m_lines, "F_clmc"))
-            .addHeldBy(Catalogue::Specification, integerOf(m_lines, "clgg_bh"),
-                       QStringLiteral("%1第%2行（%3）")
-                           .arg(QString::fromUtf8(standardsGrid))
-                           .arg(i + 1)
-                           .arg(textOf(m_lines, "F_clmc").trimmed()));
+            .addHeldBy(Catalogue::Specification, integerOf(m_lines, "clgg_bh"), lineName(i));
     }
     named.take(rado);
     rado.exec(QStringLiteral("delete from nblwfybz where nbht_bh=:nbht_bh"),

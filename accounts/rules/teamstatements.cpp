@@ -277,10 +277,16 @@ QStringList figureTables(Kind kind)
     for (const Member &m : loading ? loadingMembers() : repairMembers())
         if (!tables.contains(m.lines))
             tables << m.lines;
-    // The fee statements price the work by the contracts' standards.
     if (kind == Kind::LoadingFees || kind == Kind::RepairFees)
-        tables << QStringLiteral("nblwfybz") << QStringLiteral("fkd");
+        tables << QStringLiteral("fkd");
     return tables;
+}
+
+QStringList contractFigureTables(Kind kind)
+{
+    if (kind == Kind::LoadingFees || kind == Kind::RepairFees)
+        return {QStringLiteral("nblwfybz")};
+    return {};
 }
 
 void shape(Kind kind, ResultSet &rows)

@@ -35,6 +35,10 @@ BoundStatement statement(Kind kind, const Conditions &conditions);
 // The tables of figures a statement of `kind` reads, for the check of figures that are not
 // numbers: its members' lines and, in a fee statement, the rewards and penalties (`fkd`).
 QStringList figureTables(Kind kind);
+// Those it reads of the team's own contract alone: in a fee statement, the fee standards
+// (`nblwfybz`, a contract's standards one document by its `nbht_bh`) it prices the work by; a
+// price of another team's contract stops no statement of this one.
+QStringList contractFigureTables(Kind kind);
 
 // The server's rows as the statement shows them: the loading list's quantity of whole pieces
 // (ties to even) × factor; the fee statements' quantities and 小计 exact to four decimals and

@@ -128,31 +128,41 @@ const SpoiledDocument spoiledDocuments[] = {
      [](Tdata &d) -> std::unique_ptr<AccountWindow> { return std::make_unique<TFormnbyfgl>(d); }},
 };
 
+// A report that sums a spoiled price, with the rows it names.
+struct PriceRun {
+    ReportRun run;
+    QStringList names;
+};
+
 // A standing price of the fixture that is spoiled: a labour contract's fee standard, a
-// vehicle's own fee, a region's freight rate, by the rows' names, with the reports that sum it.
-// The check reads every contract's standards, whichever team a statement is of.
+// vehicle's own fee, a region's freight rate, with the reports that sum it. A fee statement
+// reads the standards of its own team's contract only.
 struct SpoiledPrice {
     const char *table;
     const char *figure;
-    QStringList names;
-    QList<ReportRun> reports;
+    QList<PriceRun> reports;
 };
 
-const QList<ReportRun> teamFeeStatements{
-    {[](Tdata &d) { return accountReport(d, "TFormNbzxfdzd", 1); }},
-    {[](Tdata &d) { return accountReport(d, "TFormNbxlfdzd", 2); }}};
-const QList<ReportRun> freightSummary{
-    {[](Tdata &d) -> std::unique_ptr<ReportWindow> { return std::make_unique<TFormcph>(d); }}};
+const QList<PriceRun> teamFeeStatements{
+    {{[](Tdata &d) { return accountReport(d, "TFormNbzxfdzd", 1); }},
+     {"内部合同NB1的钢管收费标准"}},
+    {{[](Tdata &d) { return accountReport(d, "TFormNbxlfdzd", 2); }},
+     {"内部合同NB2的钢管收费标准"}}};
 
-const QStringList teamStandards{"内部合同NB1的钢管收费标准", "内部合同NB2的钢管收费标准"};
+QList<PriceRun> freightSummary(const char *named)
+{
+    return {
+        {{[](Tdata &d) -> std::unique_ptr<ReportWindow> { return std::make_unique<TFormcph>(d); }},
+         {QString::fromUtf8(named)}}};
+}
 
 const SpoiledPrice spoiledPrices[] = {
-    {"nblwfybz", "fybz", teamStandards, teamFeeStatements},
-    {"nblwfybz", "js_fybz", teamStandards, teamFeeStatements},
-    {"yscl", "ylf", {"车辆苏A3D286的费用"}, freightSummary},
-    {"yscl", "tcf", {"车辆苏A3D286的费用"}, freightSummary},
-    {"yscl", "fwfxj", {"车辆苏A3D286的费用"}, freightSummary},
-    {"nbyfbz", "yf", {"地区江宁的运费标准"}, freightSummary},
+    {"nblwfybz", "fybz", teamFeeStatements},
+    {"nblwfybz", "js_fybz", teamFeeStatements},
+    {"yscl", "ylf", freightSummary("车辆苏A3D286的费用")},
+    {"yscl", "tcf", freightSummary("车辆苏A3D286的费用")},
+    {"yscl", "fwfxj", freightSummary("车辆苏A3D286的费用")},
+    {"nbyfbz", "yf", freightSummary("地区江宁的运费标准")},
 };
 
 } // namespace
@@ -421,8 +431,9 @@ private slots:
         QCOMPARE(held, unreadablefigures::held(backend, k));
         if (!held)
             return;
-        checkEachTells(s.reports, *db.data,
-                       billfigures::unreadableMessage(s.names, billfigures::Stops::Count));
+        for (const PriceRun &r : s.reports)
+            checkEachTells({r.run}, *db.data,
+                           billfigures::unreadableMessage(r.names, billfigures::Stops::Count));
     }
 };
 

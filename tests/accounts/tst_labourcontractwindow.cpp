@@ -3,6 +3,7 @@
 #include "cataloguechanges.h"
 #include "clock.h"
 #include "field.h"
+#include "fieldvalue.h"
 #include "grid.h"
 #include "labourcontractwindow.h"
 #include "labourfixture.h"
@@ -18,6 +19,23 @@
 #include <QTabWidget>
 #include <QTest>
 
+namespace
+{
+
+// "查询" picks the contract `picked` holds when the finder opens.
+void pickIn(TFormNblwht &w, const int &picked)
+{
+    w.showModal = [&picked](QDialog &d) {
+        auto &finder = static_cast<AccountFinder &>(d);
+        if (!finder.ADO_mx().locate("nbht_bh", {picked}))
+            return int(PickerDialog::NotPicked);
+        finder.Pick();
+        return finder.result();
+    };
+}
+
+} // namespace
+
 // The labour contract window: its two pages, a save that closes it, the units it offers after
 // the units catalogue changed, and the bill windows told when it goes.
 class TestLabourContractWindow : public QObject
@@ -25,6 +43,21 @@ class TestLabourContractWindow : public QObject
     Q_OBJECT
 
     AccountsCompanies m_companies;
+
+    // Repair contract NB1 with standard 1; loading contract NB2 with standards 2 and 3, 钢管
+    // loaded and unloaded.
+    ConnectedData &contracts(TestServer::Backend backend)
+    {
+        ConnectedData &db = m_companies.without(backend, "nblwfybz");
+        RemoteConnection &rado = db.rado();
+        rado.exec("delete from nblwhtzl");
+        rado.exec("insert into nblwhtzl(nbht_bh,nblwhtbh,cbf,ht_lx,bz) values"
+                  "(1,'NB1','城南维修队',1,''),(2,'NB2','栖霞装卸队',2,'原备注')");
+        rado.exec("insert into nblwfybz(bh,nbht_bh,cl_bh,clgg_bh,fy_lb,fybz,js_fybz,dw_bh) "
+                  "values(1,1,1,0,1,'3','3',0),(2,2,1,0,2,'0.5','0.1',0),"
+                  "(3,2,1,0,3,'0.4','0.2',0)");
+        return db;
+    }
 
 private slots:
     void init() { Clock::setFixed(QDateTime(QDate(2026, 4, 20), QTime(9, 0))); }
@@ -129,7 +162,9 @@ private slots:
 
     // A fee standard's price that is not a finite number (typed into the database by hand)
     // reaches the window as none: the contract picked in the finder names it; another
-    // contract's standards say nothing.
+    // contract's standards say nothing. Its save is refused naming the contract and the line,
+    // before anything is written, and the stored value stays; once the operator types a price
+    // there, the contract is saved with it.
     void unreadablePricesAreTold_data()
     {
         unreadablefigures::addRows("price", {QStringLiteral("fybz"), QStringLiteral("js_fybz")});
@@ -139,39 +174,91 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         QFETCH(int, kind);
         QFETCH(int, price);
-        ConnectedData &db = m_companies.without(backend, "nblwfybz");
-        RemoteConnection &rado = db.rado();
-        rado.exec("delete from nblwhtzl");
-        rado.exec("insert into nblwhtzl(nbht_bh,nblwhtbh,cbf,ht_lx) values(1,'NB1','城南维修队',1),"
-                  "(2,'NB2','栖霞装卸队',2)");
-        rado.exec("insert into nblwfybz(bh,nbht_bh,cl_bh,clgg_bh,fy_lb,fybz,js_fybz,dw_bh) "
-                  "values(1,1,1,0,1,'3','3',0),(2,2,1,0,2,'0.5','0.1',0)");
+        const char *const figure = price ? "js_fybz" : "fybz";
+        ConnectedData &db = contracts(backend);
         const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
-        const bool held = unreadablefigures::write(
-            *db.server, k, QStringLiteral("nblwfybz"),
-            price ? QStringLiteral("js_fybz") : QStringLiteral("fybz"), QStringLiteral("bh=1"));
+        const bool held = unreadablefigures::write(*db.server, k, QStringLiteral("nblwfybz"),
+                                                   QLatin1String(figure), QStringLiteral("bh=3"));
         QCOMPARE(held, unreadablefigures::held(backend, k));
         if (!held)
             return;
-        TFormNblwht w(*db.data);
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
-        int picked = 0;
-        w.showModal = [&](QDialog &d) {
-            auto &finder = static_cast<AccountFinder &>(d);
-            if (!finder.ADO_mx().locate("nbht_bh", {picked}))
-                return int(PickerDialog::NotPicked);
-            finder.Pick();
-            return finder.result();
+        const QStringList stored{QStringLiteral("内部合同NB2的钢管收费标准")};
+        const auto unreadable = [&db] {
+            return billfigures::unreadableBills(db.rado(), {{QStringLiteral("nblwfybz")}, 0, 0, 2});
         };
+        QCOMPARE(unreadable(), stored);
+
+        QPointer<TFormNblwht> w = new TFormNblwht(*db.data);
+        int picked = 0;
+        pickIn(*w, picked);
         ShownMessages boxes;
-        for (const int contract : {2, 1}) {
+        for (const int contract : {1, 2}) {
             picked = contract;
-            w.findClick();
-            QCOMPARE(w.contract().id(), contract);
+            w->findClick();
+            QCOMPARE(w->contract().id(), contract);
         }
+        QCOMPARE(boxes.texts,
+                 QStringList{billfigures::unreadableMessage(stored, billfigures::Stops::Show)});
+        LabourContract &c = w->contract();
+        QVERIFY(c.ADO_mx().locate("bh", {3}));
+        QVERIFY(c.ADO_mx().fieldByName(figure)->isNull());
+        c.editHeader();
+        c.ADO_ZZ().fieldByName("bz")->setString(QStringLiteral("改过的备注"));
+        c.ADO_ZZ().post();
+        boxes.texts.clear();
+        w->saveClick();
+        QCOMPARE(boxes.texts, QStringList{billfigures::unreadableMessage(
+                                  {QStringLiteral("内部合同NB2的卸、装、修标准第2行（钢管）")},
+                                  billfigures::Stops::Save)});
+        QVERIFY(!w.isNull());
+        // Nothing was written: the lines keep their keys, the header its remark.
+        QCOMPARE(unreadable(), stored);
+        QCOMPARE(db.scalar("select count(*) from nblwfybz where bh in (2,3)").toInt(), 2);
+        QCOMPARE(db.scalar("select bz from nblwhtzl where nbht_bh=2").toString().trimmed(),
+                 QStringLiteral("原备注"));
+
+        boxes.texts.clear();
+        QVERIFY(c.ADO_mx().locate("bh", {3}));
+        c.ADO_mx().edit();
+        c.ADO_mx().fieldByName(figure)->setDecimal(decimal("0.7"));
+        c.ADO_mx().post();
+        w->saveClick();
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(unreadable().isEmpty());
+        QVERIFY(fieldvalue::toDecimal(
+                    db.scalar(QStringLiteral("select %1 from nblwfybz where nbht_bh=2 and fy_lb=3")
+                                  .arg(QLatin1String(figure)))) == decimal("0.7"));
+        QCOMPARE(db.scalar("select bz from nblwhtzl where nbht_bh=2").toString().trimmed(),
+                 QStringLiteral("改过的备注"));
+    }
+
+    // A repair contract stores no price per piece, whatever the line held: such a price there,
+    // told when shown but which the operator cannot type over, does not stop its save, which
+    // writes none there as for every repair contract.
+    void repairContractDropsItsPiecePrice_data() { addBackendRows(); }
+    void repairContractDropsItsPiecePrice()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData &db = contracts(backend);
+        QVERIFY(unreadablefigures::write(*db.server, unreadablefigures::firstHeld(backend),
+                                         QStringLiteral("nblwfybz"), QStringLiteral("fybz"),
+                                         QStringLiteral("bh=1")));
+        QPointer<TFormNblwht> w = new TFormNblwht(*db.data);
+        ShownMessages boxes;
+        w->contract().LoadContract(1);
         QCOMPARE(boxes.texts,
                  QStringList{billfigures::unreadableMessage(
                      {QStringLiteral("内部合同NB1的钢管收费标准")}, billfigures::Stops::Show)});
+        QVERIFY(w->contract().piecePriceReadOnly());
+        boxes.texts.clear();
+        w->saveClick();
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(billfigures::unreadableBills(db.rado(), {{QStringLiteral("nblwfybz")}, 0, 0, 1})
+                    .isEmpty());
+        QVERIFY(fieldvalue::toDecimal(db.scalar("select js_fybz from nblwfybz where nbht_bh=1")) ==
+                decimal("3"));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "accountreportwindows.h"
+#include "billfigures.h"
 #include "clock.h"
 #include "fieldvalue.h"
 #include "grid.h"
@@ -11,6 +12,7 @@
 #include "shownreports.h"
 #include "teamstatements.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -178,6 +180,20 @@ void fillRewards(RemoteConnection &rado)
     addReward(rado, 3, RepairTeam, QDate(2026, 4, 1), "J-8", "下月", "99");
 }
 
+// Each row of a window's list as every cell shown, joined by "|".
+QStringList listed(Query &list)
+{
+    QStringList out;
+    for (int i = 0; list.active() && i < list.recordCount(); ++i) {
+        DataSet::RecordScope scope(list, i);
+        QStringList cells;
+        for (int f = 0; f < list.fieldCount(); ++f)
+            cells << list.field(f)->displayText();
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
 QString cellText(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
@@ -325,6 +341,58 @@ private slots:
         QCOMPARE(boxes.texts, QStringList{message});
         QCOMPARE(boxes.shown.first().icon, Messages::Icon::Error);
         QVERIFY(!w.ListQuery().active());
+    }
+
+    // A fee statement prices the work by the team's own contract: a price that is not a number
+    // in another team's contract stops nothing, and the statement shows what it showed without
+    // it; one in the team's contract stops it, naming the contract's standard.
+    void feeStatementsReadTheirTeamsPrices_data()
+    {
+        unreadablefigures::addRows(
+            "statement", {QStringLiteral("TFormNbzxfdzd"), QStringLiteral("TFormNbxlfdzd")});
+    }
+    void feeStatementsReadTheirTeamsPrices()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        QFETCH(int, statement);
+        const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+        ConnectedData &db = company(backend);
+        const bool held = unreadablefigures::write(*db.server, k, QStringLiteral("nblwfybz"),
+                                                   QStringLiteral("fybz"), QStringLiteral("bh=3"));
+        QCOMPARE(held, unreadablefigures::held(backend, k));
+        if (!held)
+            return;
+        db.rado().exec("update nblwfybz set fybz=9 where bh=3");
+        // The other loading team's contract prices 钢管 too.
+        db.rado().exec("insert into nblwfybz(bh,nbht_bh,cl_bh,clgg_bh,fy_lb,fybz,js_fybz,dw_bh) "
+                       "values(5,3,1,0,2,0.2,0.2,1)");
+        const int team = statement == 0 ? LoadingTeam : RepairTeam;
+        const QStringList windows{QStringLiteral("TFormNbzxfdzd"), QStringLiteral("TFormNbxlfdzd")};
+        AccountReportWindow w(*db.data, *AccountReportWindow::rowOf(windows[statement]));
+        w.ObjectBox->SelectKeyValue(team);
+        ShownMessages boxes;
+        w.Run();
+        const QStringList clean = listed(w.ListQuery());
+        QVERIFY(!clean.isEmpty());
+        // Every figure of every other contract's standards.
+        for (const char *figure : {"fybz", "js_fybz"})
+            QVERIFY(unreadablefigures::write(*db.server, k, QStringLiteral("nblwfybz"),
+                                             QLatin1String(figure),
+                                             QStringLiteral("nbht_bh<>%1").arg(team)));
+        w.Run();
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+        QCOMPARE(listed(w.ListQuery()), clean);
+
+        QVERIFY(unreadablefigures::write(*db.server, k, QStringLiteral("nblwfybz"),
+                                         QStringLiteral("js_fybz"),
+                                         QStringLiteral("bh=%1").arg(team == LoadingTeam ? 1 : 4)));
+        w.Run();
+        QCOMPARE(boxes.texts,
+                 QStringList{billfigures::unreadableMessage(
+                     {QStringLiteral("内部合同NB0000000000%1的钢管收费标准").arg(team)},
+                     billfigures::Stops::Count)});
+        QVERIFY(listed(w.ListQuery()).isEmpty());
     }
 
     // The loading fee statement on screen with its footers, and printed from template 5102
