@@ -439,6 +439,8 @@ void MaterialWriteOff::rolledBack()
 {
     if (!std::exchange(m_refused, false))
         return;
+    if (picksRead)
+        picksRead();
     const QSet<int> gone = goneSpecifications();
     if (gone.isEmpty())
         return;
