@@ -624,6 +624,13 @@ bool MaterialWriteOff::readyToSave()
     if (!m_header.rq.isValid())
         return stopSave({QStringLiteral("对不起，你没有输入折算日期！")},
                         OperatorVoice::Tone::Error);
+    // The generated bills move material in the write-off's warehouse; after a refusal for a
+    // warehouse deleted meanwhile the box holds none until the operator picks another.
+    if (m_header.ckBh < 1)
+        return stopSave({QStringLiteral("对不起，你没有选择仓库，所有的单据都必须填写仓库！\n"
+                                        "请选择正确的仓库后再保存!"),
+                         Place::Warehouse},
+                        OperatorVoice::Tone::Error);
     return true;
 }
 
