@@ -115,6 +115,9 @@ TFormClzsgl::TFormClzsgl(std::unique_ptr<MaterialWriteOff> writeOff, Tdata &data
                            {&close, "关闭", Command::Close}});
     layout->addLayout(commands);
 
+    // A warehouse another operator deleted leaves the list once the save naming it is refused.
+    m_writeOff->picksRead = [this] { cbbCk->reload(); };
+    setPlace(Place::Warehouse, cbbCk);
     connect(pick, &QPushButton::clicked, this, [this] {
         const PickedContract c = m_contracts.pick(ModalRun::exec);
         takeContract(c.id, c.htbh, c.khqc, c.gcmc, c.htlx);

@@ -37,6 +37,8 @@ void WarehouseLookup::reload()
 {
     m_warehouses.close();
     m_warehouses.open();
+    if (!KeyValue().isNull() && !m_warehouses.locate(QStringLiteral("ck_bh"), {KeyValue()}))
+        SetKeyValue(QVariant());
 }
 
 void NameList::fill(const ResultSet &rows, const QString &first)

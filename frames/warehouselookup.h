@@ -22,7 +22,8 @@ public:
                              Columns columns = Columns::IdName);
     ~WarehouseLookup() override;
 
-    // The warehouses as the table holds them now.
+    // The warehouses as the table holds them now; a choice no longer among them (another
+    // operator deleted it) is cleared, so it is neither shown nor saved again.
     void reload();
     int warehouseId() const { return KeyValue().toInt(); }
 

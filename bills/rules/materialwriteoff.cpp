@@ -439,6 +439,8 @@ void MaterialWriteOff::rolledBack()
 {
     if (!std::exchange(m_refused, false))
         return;
+    if (picksRead)
+        picksRead();
     const QSet<int> gone = goneSpecifications();
     if (gone.isEmpty())
         return;
@@ -621,6 +623,13 @@ bool MaterialWriteOff::readyToSave()
         return stopSave({noContract}, OperatorVoice::Tone::Error);
     if (!m_header.rq.isValid())
         return stopSave({QStringLiteral("对不起，你没有输入折算日期！")},
+                        OperatorVoice::Tone::Error);
+    // The generated bills move material in the write-off's warehouse; after a refusal for a
+    // warehouse deleted meanwhile the box holds none until the operator picks another.
+    if (m_header.ckBh < 1)
+        return stopSave({QStringLiteral("对不起，你没有选择仓库，所有的单据都必须填写仓库！\n"
+                                        "请选择正确的仓库后再保存!"),
+                         Place::Warehouse},
                         OperatorVoice::Tone::Error);
     return true;
 }

@@ -178,6 +178,9 @@ public:
     // The date and warehouse shown (`shownWarehouse` as the window shows it), which "保存折算"
     // (the frame's save) writes.
     void takeDayAndWarehouse(const QDate &day, int warehouse, const QString &shownWarehouse);
+    // Told after a refused save, for the window to read the lists it offers again: a row
+    // another operator deleted (the warehouse) is offered no more.
+    std::function<void()> picksRead;
     // "撤消折算": every write-off of the contract with the bills it generated, after a yes.
     bool undoAll();
 
@@ -196,9 +199,9 @@ private:
     // Kept beside the frame's data sets, as the groups are.
     int chosenContract() override { return m_contract.htBh; }
 
-    // After a save refused for a specification deleted since the grids were read: the groups
-    // naming it dropped, the grids read again with the ticks and prices entered on the rows
-    // still listed.
+    // After a refused save: the window's lists read again (picksRead); after one refused for a
+    // specification deleted since the grids were read, the groups naming it dropped, the grids
+    // read again with the ticks and prices entered on the rows still listed.
     void rolledBack() override;
     QSet<int> goneSpecifications();
     void dropGroupsNaming(const QSet<int> &gone);

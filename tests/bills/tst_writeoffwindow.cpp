@@ -225,6 +225,30 @@ void TestWriteOffWindow::refusesWithoutContractOrPending()
     w.ApplyWriteOff(true);
     QVERIFY(site.shown.isEmpty());
     QCOMPARE(w.groupNo(), 1);
+
+    // A group recorded with no warehouse in the box (as after a refusal for a warehouse deleted
+    // meanwhile): refused, the box given the focus, nothing written.
+    messages.texts.clear();
+    w.selectRight(1);
+    w.ApplyWriteOff(true);
+    QCOMPARE(w.groupNo(), 2);
+    w.cbbCk->SetKeyValue(QVariant());
+    const auto stored = [&] {
+        QList<int> rows;
+        for (const char *table : {"clzsgl", "clzsglFlb", "sldzz", "fldzz", "zcthdzz"})
+            rows << site.db.count(
+                QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+        return rows;
+    };
+    const QList<int> before = stored();
+    w.cxButton2Click();
+    const QString noWarehouse =
+        QStringLiteral("对不起，你没有选择仓库，所有的单据都必须填写仓库！\n"
+                       "请选择正确的仓库后再保存!");
+    QCOMPARE(messages.texts, QStringList{noWarehouse});
+    QCOMPARE(w.document().refusal().message, noWarehouse);
+    QVERIFY(w.focusWidget() == w.cbbCk || w.cbbCk->isAncestorOf(w.focusWidget()));
+    QCOMPARE(stored(), before);
 }
 
 // Both grids with a ticked row, the warehouse box and the fee dialog, for a look by eye:

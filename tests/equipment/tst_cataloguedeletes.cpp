@@ -26,7 +26,9 @@
 #include "tradebill.h"
 #include "transportwindows.h"
 #include "unitwindows.h"
+#include "warehouselookup.h"
 #include "warehousewindow.h"
+#include "writeoffwindow.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -424,6 +426,35 @@ Picked methodPickedInWindow(Program &program, int row, const std::function<void(
     return picked;
 }
 
+// The write-off's warehouse, picked from the window's list of warehouses for a write-off of a
+// fee alone on the demonstration's contract. A warehouse still chosen in the box after the
+// refusal counts as offered: the next "保存折算" would name it again.
+Picked warehouseWriteOffPickedInWindow(Program &program, int row,
+                                       const std::function<void()> &removed)
+{
+    TFormClzsgl window(program);
+    window.takeContract(1, QStringLiteral("HT001"), QStringLiteral("客户"), QStringLiteral("工地"),
+                        QStringLiteral("租出"));
+    window.writeOff().recordGroup(WriteOffFee{0, QStringLiteral("钢管"), Decimal(2), Decimal(18),
+                                              Money::fromDecimal(Decimal(36))},
+                                  false);
+    const auto offered = [&] {
+        return window.cbbCk->ListSource()->locate(QStringLiteral("ck_bh"), {row}) ||
+               window.cbbCk->warehouseId() == row;
+    };
+    Picked picked;
+    picked.offeredBefore = offered();
+    window.cbbCk->SelectKeyValue(row);
+    picked.shown = window.cbbCk->Text();
+    removed();
+    const ShownMessages boxes;
+    window.cxButton2Click();
+    picked.saved = window.document().refusal().message.isEmpty();
+    picked.said = boxes.texts;
+    picked.offeredAfter = offered();
+    return picked;
+}
+
 // Whether the materials window's unit column offers `unit`.
 bool unitOffered(TFormWzflgl &window, const QString &unit)
 {
@@ -671,7 +702,8 @@ const NamedCatalogue namedRows[] = {
     {"write-off's warehouse", "select count(*) from ck where ck_bh=:r",
      "insert into ck(ckbh,ckmc,status) values(:n,:n,'正常')", writeOffSaved,
      "select count(*) from clzsgl where ck_bh=:r", "对不起，你选择的仓库“%1”已经被删除，不能保存！",
-     warehouseRemoved, "该仓库已经被使用，不能删除。", "clzsgl"},
+     warehouseRemoved, "该仓库已经被使用，不能删除。", "clzsgl", nullptr,
+     warehouseWriteOffPickedInWindow},
     {"write-off's specification", "select count(*) from clbz where clgg_bh=:r",
      "insert into clbz(clgg,cs,zl,rj,is_delete,cl_bh) values(:n,1,1,:n,0,1)",
      writeOffSpecificationSaved, "select count(*) from clzsglmxz where clgg_bh=:r",

@@ -4,6 +4,7 @@
 #include "declineddialogs.h"
 #include "devicewindows.h"
 #include "everywindow.h"
+#include "lookupcombo.h"
 #include "menuregistry.h"
 #include "menutable.h"
 #include "menuwindows.h"
@@ -31,11 +32,13 @@
 // window is known to write by what is seen on the wire: the program talks to the server through
 // a relay that counts the saves it commits, and each window of the menu is driven as an operator
 // drives it (a window of a saving family has its form filled by that family's helper and its
-// save pressed; any other has each of its commands pressed), so a window that commits a save
-// writes; a write beside the save stops the test where it is sent (writecheck). Walked over the
-// windows the menu opens, a writing window that no saving test takes fails here by its class and
-// caption, so a new window is covered without anyone remembering it, and a window a saving
-// family takes that commits nothing fails too.
+// save pressed; any other has the first of each of its lists picked and each of its commands
+// pressed), so a window that commits a save writes; a write beside the save stops the test where
+// it is sent (writecheck). Walked over the windows the menu opens, a window that is neither of a
+// saving family nor declared to write nothing fails here by its class and caption, whether it
+// wrote or not: a new window is covered without anyone remembering it, even one that writes
+// only once its form is filled. A window a saving family takes that commits nothing fails too,
+// and so does one declared to write nothing that commits a save or offers a command to save.
 
 namespace
 {
@@ -48,6 +51,7 @@ struct MenuWindow {
     bool writes = false;  // seen committing a save on some backend
     QStringList silentOn; // the backends it committed no save on
     std::optional<WritingFamily> family;
+    QStringList saveCommands; // its commands captioned as a save
 };
 
 // The first command of the menu that opens window `windowClass`, as menuWindows() takes it.
@@ -63,6 +67,21 @@ const MenuEntry *entryOf(const QString &windowClass)
 QString named(const MenuWindow &window)
 {
     return QStringLiteral("%1 %2").arg(window.windowClass, window.caption);
+}
+
+// What a check found, under the words that say what is wrong with it.
+QString found(const char *what, const QStringList &windows)
+{
+    return QString::fromUtf8(what) + QStringLiteral(": ") + windows.join(QStringLiteral("; "));
+}
+
+// The window of class `name` among `windows`; null when the menu opens none.
+const MenuWindow *windowNamed(const QList<MenuWindow> &windows, const QString &name)
+{
+    const auto window =
+        std::find_if(windows.cbegin(), windows.cend(),
+                     [&name](const MenuWindow &w) { return w.windowClass == name; });
+    return window == windows.cend() ? nullptr : &*window;
 }
 
 // An editor a menu window opens that writes on its own: it is made when the operator asks for
@@ -173,9 +192,34 @@ void pressEvery(QWidget &window, const QString &windowClass, QStringList &presse
     }
 }
 
+// Picks the first of each list of `window` that holds no choice yet, as an operator fills a
+// form before pressing its command: the warehouse, the charge type...
+void pickFirstChoices(QWidget &window)
+{
+    for (TQLDBLookupComboBox *box : window.findChildren<TQLDBLookupComboBox *>()) {
+        DataSet *list = box->ListSource();
+        if (!box->isEnabled() || !box->KeyValue().isNull() || box->KeyField().contains(u';') ||
+            !list || !list->active() || list->isEmpty())
+            continue;
+        list->first();
+        box->SelectKeyValue(list->fieldByName(box->KeyField())->value());
+    }
+}
+
+// The commands of `window` captioned as a save.
+QStringList saveCommandsOf(const QWidget &window)
+{
+    QStringList captions;
+    for (const QPushButton *button : window.findChildren<QPushButton *>())
+        if (button->text().contains(QStringLiteral("保存")))
+            captions << button->text();
+    return captions;
+}
+
 // Window `window` of `company`, of family `family`, filled as an operator fills it by its
 // family's helper and saved by its own command; a window of the system's list has each of its
-// commands pressed, the operator's own password typed first.
+// commands pressed, the operator's own password typed first, and a report window of its list
+// the same once the first of each of its lists is picked.
 void fillAndSave(Company &company, const QString &windowClass, QWidget &window,
                  WritingFamily family)
 {
@@ -215,6 +259,9 @@ void fillAndSave(Company &company, const QString &windowClass, QWidget &window,
         drivers->second.front().drive(window, counter, ++company.serial, save, driven);
         break;
     }
+    case WritingFamily::Report:
+        pickFirstChoices(window);
+        [[fallthrough]];
     case WritingFamily::System: {
         if (auto *password = qobject_cast<TFormAppend_user *>(&window)) {
             password->Edit1->setText(
@@ -245,6 +292,11 @@ private slots:
 
     // Every window that writes is a row of its family's test or of a list by name.
     void everyWritingWindowIsTried();
+    // Every window of the menu is of a saving family or declared to write nothing, not both.
+    void everyWindowIsDeclared();
+    // A window declared to write nothing, filled and with each command pressed, committed no
+    // save on any backend, and offers no command to save.
+    void readingWindowsWriteNothing();
     // Every window a family's test takes, filled and saved, commits a save on each backend:
     // else its saves are not seen, and a window that writes could pass unnoticed.
     void everyTriedWindowWrites();
@@ -311,14 +363,19 @@ QList<MenuWindow> TestWritingWindows::walk(Company &company)
                           .caption = caption,
                           .writes = false,
                           .silentOn = {},
-                          .family = {}};
+                          .family = {},
+                          .saveCommands = {}};
         const int before = company.saves.count();
         open(company, windowClass, [&](QWidget *made) {
             window.family = writingFamily(windowClass, made);
-            if (made && window.family)
+            if (made)
+                window.saveCommands = saveCommandsOf(*made);
+            if (made && window.family) {
                 fillAndSave(company, windowClass, *made, *window.family);
-            else if (made)
+            } else if (made) {
+                pickFirstChoices(*made);
                 pressEvery(*made, windowClass, pressed);
+            }
         });
         window.writes = company.saves.count() > before;
         windows << window;
@@ -373,10 +430,43 @@ void TestWritingWindows::everyWritingWindowIsTried()
     for (const MenuWindow &window : std::as_const(m_windows))
         if (window.writes && !window.family)
             untried << named(window);
-    QVERIFY2(untried.isEmpty(),
-             qPrintable(QStringLiteral("windows that commit a save and are no row of a saving "
-                                       "test (writingwindows.h): ") +
-                        untried.join(QStringLiteral("; "))));
+    QVERIFY2(untried.isEmpty(), qPrintable(found("windows that commit a save and are no row of a "
+                                                 "saving test (writingwindows.h)",
+                                                 untried)));
+}
+
+void TestWritingWindows::everyWindowIsDeclared()
+{
+    QStringList undeclared;
+    for (const MenuWindow &window : std::as_const(m_windows)) {
+        const bool reading = readingWindows().contains(window.windowClass);
+        if (reading == window.family.has_value())
+            undeclared << named(window) +
+                              (reading ? QStringLiteral(" (declared twice)") : QString());
+    }
+    for (const QString &name : readingWindows())
+        if (!windowNamed(m_windows, name))
+            undeclared << name + QStringLiteral(" (no window of the menu)");
+    QVERIFY2(undeclared.isEmpty(), qPrintable(found("windows not declared once, as of a saving "
+                                                    "family or as writing nothing "
+                                                    "(writingwindows.h)",
+                                                    undeclared)));
+}
+
+void TestWritingWindows::readingWindowsWriteNothing()
+{
+    QStringList writing;
+    for (const MenuWindow &window : std::as_const(m_windows)) {
+        if (!readingWindows().contains(window.windowClass))
+            continue;
+        if (window.writes)
+            writing << named(window) + QStringLiteral(" (committed a save)");
+        if (!window.saveCommands.isEmpty())
+            writing << named(window) + QStringLiteral(" (offers ") +
+                           window.saveCommands.join(u',') + u')';
+    }
+    QVERIFY2(writing.isEmpty(),
+             qPrintable(found("windows declared to write nothing that write", writing)));
 }
 
 void TestWritingWindows::everyTriedWindowWrites()
@@ -388,22 +478,20 @@ void TestWritingWindows::everyTriedWindowWrites()
         if (window.family && !window.silentOn.isEmpty())
             silent << named(window) + QStringLiteral(" (") + window.silentOn.join(u',') + u')';
     }
-    QVERIFY2(silent.isEmpty(),
-             qPrintable(QStringLiteral("windows a saving test takes that, filled and saved, "
-                                       "committed no save: ") +
-                        silent.join(QStringLiteral("; "))));
+    QVERIFY2(silent.isEmpty(), qPrintable(found("windows a saving test takes that, filled and "
+                                                "saved, committed no save",
+                                                silent)));
     QVERIFY2(writing > 0, "no window of the menu committed a save");
 }
 
 void TestWritingWindows::everyListedNameWrites()
 {
     QStringList stale;
-    for (const QStringList *list : {&besideWritingWindows(), &systemWritingWindows()})
+    for (const QStringList *list :
+         {&besideWritingWindows(), &systemWritingWindows(), &reportWritingWindows()})
         for (const QString &name : *list) {
-            const auto window =
-                std::find_if(m_windows.cbegin(), m_windows.cend(),
-                             [&name](const MenuWindow &w) { return w.windowClass == name; });
-            if (window == m_windows.cend())
+            const MenuWindow *window = windowNamed(m_windows, name);
+            if (!window)
                 stale << name + QStringLiteral(" (no window of the menu)");
             else if (!window->silentOn.isEmpty())
                 stale << named(*window) + QStringLiteral(" (committed no save on ") +
