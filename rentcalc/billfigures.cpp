@@ -218,20 +218,6 @@ QStringList rentTables(bool withReceipts)
     return tables;
 }
 
-QStringList tablesOf(const QString &header)
-{
-    QStringList tables;
-    for (const BillFigures &kind : billKinds()) {
-        if (header != QLatin1String(kind.header))
-            continue;
-        if (!kind.headerFigures.isEmpty())
-            tables << header;
-        for (const FigureLines &lines : kind.lines)
-            tables << QLatin1String(lines.table);
-    }
-    return tables;
-}
-
 QStringList figuresOf(const QString &table)
 {
     for (const BillFigures &kind : billKinds()) {
@@ -260,15 +246,49 @@ Query queryOf(RemoteConnection &connection)
     };
 }
 
+// The selects of the rows of `kind` holding such a figure, in the tables `read` picks and with
+// the header's conditions `where`: each with the kind's place `order`, the table, the number
+// and the header's key.
+QStringList selectsOf(const BillFigures &kind, int order, const QString &where,
+                      const std::function<bool(const char *table, bool rent)> &read)
+{
+    QStringList selects;
+    const QString number = QLatin1String(kind.number);
+    const QString header = QLatin1String(kind.header);
+    if (!kind.headerFigures.isEmpty() && read(kind.header, kind.rent))
+        selects << QStringLiteral("select %1 as k,'%2' as t,z.%3 as djbh,z.%4 as id from %2 z "
+                                  "where %5%6")
+                       .arg(QString::number(order), header, number, QLatin1String(kind.key),
+                            notANumber(QStringLiteral("z"), kind.headerFigures), where);
+    for (const FigureLines &lines : kind.lines)
+        if (read(lines.table, lines.rent))
+            selects << QStringLiteral("select %1 as k,'%2' as t,z.%3 as djbh,z.dj_bh as id "
+                                      "from %4 z,%2 m where z.dj_bh=m.dj_bh and %5%6")
+                           .arg(QString::number(order), QLatin1String(lines.table), number, header,
+                                notANumber(QStringLiteral("m"), lines.figures), where);
+    return selects;
+}
+
+const BillFigures *kindOf(const QString &header)
+{
+    for (const BillFigures &kind : billKinds())
+        if (header == QLatin1String(kind.header))
+            return &kind;
+    return nullptr;
+}
+
+// A parameter's place in a statement, `value` bound to it.
+QString bind(SqlParams &params, const QVariant &value)
+{
+    const QString name = QStringLiteral("b%1").arg(params.size());
+    params.insert(name, value);
+    return QLatin1Char(':') + name;
+}
+
 QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
 {
     QStringList selects;
     SqlParams params;
-    const auto bound = [&params](const QVariant &value) {
-        const QString name = QStringLiteral("b%1").arg(params.size());
-        params.insert(name, value);
-        return QLatin1Char(':') + name;
-    };
     const auto read = [&scope](const char *table, bool rent) {
         return scope.tables.isEmpty() ? rent : scope.tables.contains(QLatin1String(table));
     };
@@ -277,26 +297,13 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
             continue;
         QString where;
         if (scope.contract)
-            where += QStringLiteral(" and z.ht_bh=") + bound(scope.contract);
+            where += QStringLiteral(" and z.ht_bh=") + bind(params, scope.contract);
         if (scope.warehouse)
-            where += QStringLiteral(" and z.ck_bh=") + bound(scope.warehouse);
+            where += QStringLiteral(" and z.ck_bh=") + bind(params, scope.warehouse);
         if (scope.document)
-            where +=
-                QStringLiteral(" and z.%1=").arg(QLatin1String(kind.key)) + bound(scope.document);
-        const QString order = QString::number(selects.size());
-        const QString number = QLatin1String(kind.number);
-        const QString header = QLatin1String(kind.header);
-        if (!kind.headerFigures.isEmpty() && read(kind.header, kind.rent))
-            selects << QStringLiteral("select %1 as k,z.%2 as djbh,z.%3 as id from %4 z "
-                                      "where %5%6")
-                           .arg(order, number, QLatin1String(kind.key), header,
-                                notANumber(QStringLiteral("z"), kind.headerFigures), where);
-        for (const FigureLines &lines : kind.lines)
-            if (read(lines.table, lines.rent))
-                selects << QStringLiteral("select %1 as k,z.%2 as djbh,z.dj_bh as id from %3 "
-                                          "z,%4 m where z.dj_bh=m.dj_bh and %5%6")
-                               .arg(order, number, header, QLatin1String(lines.table),
-                                    notANumber(QStringLiteral("m"), lines.figures), where);
+            where += QStringLiteral(" and z.%1=").arg(QLatin1String(kind.key)) +
+                     bind(params, scope.document);
+        selects << selectsOf(kind, int(selects.size()), where, read);
     }
     QList<Unreadable> found;
     if (!selects.isEmpty()) {
@@ -359,6 +366,40 @@ QStringList unreadableBills(RemoteConnection &connection, const Scope &scope)
 QStringList unreadableBills(const Query &query, const Scope &scope)
 {
     return namesOf(unreadableDocuments(query, scope));
+}
+
+BillFindings unreadableInBill(RemoteConnection &connection, const QString &header, qint64 djBh,
+                              qint64 trip)
+{
+    BillFindings found;
+    QStringList selects;
+    SqlParams params;
+    const auto all = [](const char *, bool) { return true; };
+    const auto add = [&](const BillFigures *kind, int order, qint64 document) {
+        if (kind && document > 0)
+            selects << selectsOf(*kind, order,
+                                 QStringLiteral(" and z.%1=").arg(QLatin1String(kind->key)) +
+                                     bind(params, document),
+                                 all);
+    };
+    add(kindOf(header), 0, djBh);
+    add(kindOf(QStringLiteral("nbys")), 1, trip);
+    if (selects.isEmpty())
+        return found;
+    const ResultSet r = connection.query(QStringLiteral("select k,t,djbh from (") +
+                                             selects.join(QStringLiteral(" union all ")) +
+                                             QStringLiteral(") bad group by k,t,djbh order by "
+                                                            "k,djbh,t"),
+                                         params);
+    for (const QVariantList &row : r.rows) {
+        const QString table = rentvalues::textOf(row[1]);
+        const QString name = rentvalues::textOf(row[2]).trimmed();
+        if (!found.tables.contains(table))
+            found.tables << table;
+        if (!found.named.contains(name))
+            found.named << name;
+    }
+    return found;
 }
 
 QStringList unreadableBills(RemoteConnection &connection, int ht_bh)

@@ -39,9 +39,6 @@ struct Scope {
 // credits them too; reports and lists of receipts name `jf` themselves.
 QStringList rentTables(bool withReceipts);
 
-// The tables of figures of the bill kind whose header table is `header`: the header where it
-// holds figures and every table of its lines; none for a table the check does not know.
-QStringList tablesOf(const QString &header);
 // The figures the check reads in `table` (a header or a table of lines); none for a table it
 // does not know.
 QStringList figuresOf(const QString &table);
@@ -53,6 +50,16 @@ QStringList unreadableBills(RemoteConnection &connection, const Scope &scope);
 // The same, read through the statements of a save that runs them in its transaction.
 using Query = std::function<ResultSet(const QString &sql, const SqlParams &params)>;
 QStringList unreadableBills(const Query &query, const Scope &scope);
+// What of one bill holds a figure that is not a finite number, read in one statement: the
+// tables of figures of the kind whose header is `header` for bill `djBh`, and its internal
+// transport row `trip` (`nbys`, none for 0). The tables holding one and the documents' names,
+// each once, the bill's before its trip's.
+struct BillFindings {
+    QStringList tables;
+    QStringList named;
+};
+BillFindings unreadableInBill(RemoteConnection &connection, const QString &header, qint64 djBh,
+                              qint64 trip);
 // Those of the contract's bills that its rent statements read.
 QStringList unreadableBills(RemoteConnection &connection, int ht_bh);
 // Those among the documents of `keys` (each as `Scope::document` names one): what a window

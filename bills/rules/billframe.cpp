@@ -292,21 +292,12 @@ void BillFrame::findUnreadableFigures(int djBh, qint64 transport)
     m_unreadable = {};
     if (djBh <= 0)
         return;
-    for (const QString &table : billfigures::tablesOf(QLatin1String(m_kind.header)))
-        for (const QString &bill :
-             billfigures::unreadableBills(m_data.RADO(), {{table}, 0, 0, djBh})) {
-            if (!m_unreadable.tables.contains(table))
-                m_unreadable.tables << table;
-            if (!m_unreadable.named.contains(bill))
-                m_unreadable.named << bill;
-        }
-    if (transport > 0)
-        for (const QString &trip : billfigures::unreadableBills(
-                 m_data.RADO(), {{QStringLiteral("nbys")}, 0, 0, transport})) {
-            m_unreadable.freight = true;
-            if (!m_unreadable.named.contains(trip))
-                m_unreadable.named << trip;
-        }
+    const billfigures::BillFindings found =
+        billfigures::unreadableInBill(m_data.RADO(), QLatin1String(m_kind.header), djBh, transport);
+    m_unreadable.named = found.named;
+    m_unreadable.freight = found.tables.contains(QStringLiteral("nbys"));
+    m_unreadable.tables = found.tables;
+    m_unreadable.tables.removeAll(QStringLiteral("nbys"));
 }
 
 void BillFrame::tellUnreadableFigures()
@@ -316,9 +307,7 @@ void BillFrame::tellUnreadableFigures()
                      OperatorVoice::Tone::Error);
 }
 
-// The lines' and header's figures arrive empty where they are not numbers, so an empty one
-// among them is not replaced yet; tables the bill shows otherwise (fee lines) are left to
-// their own checks.
+// Figures that are not numbers arrive empty, so an empty one among them is not replaced yet.
 void BillFrame::refuseUnreplacedFigures()
 {
     if (m_unreadable.named.isEmpty())
@@ -329,15 +318,19 @@ void BillFrame::refuseUnreplacedFigures()
         unreplaced = true;
         place = Place::InternalFreight;
     }
-    for (const QString &t : m_unreadable.tables) {
-        DataSet *rows = t == QLatin1String(m_kind.header)  ? &m_header
-                        : t == QLatin1String(m_kind.lines) ? &m_lines
-                                                           : nullptr;
-        if (rows && !figuresFilled(*rows, billfigures::figuresOf(t)))
+    for (const QString &t : m_unreadable.tables)
+        if (!figuresReplaced(t))
             unreplaced = true;
-    }
     if (unreplaced)
         refuse(billfigures::unreadableMessage(m_unreadable.named, billfigures::Stops::Save), place);
+}
+
+bool BillFrame::figuresReplaced(const QString &table)
+{
+    DataSet *rows = table == QLatin1String(m_kind.header)  ? &m_header
+                    : table == QLatin1String(m_kind.lines) ? &m_lines
+                                                           : nullptr;
+    return !rows || figuresFilled(*rows, billfigures::figuresOf(table));
 }
 
 bool BillFrame::figuresFilled(DataSet &rows, const QStringList &figures)
@@ -598,6 +591,8 @@ void BillFrame::postLines()
         if (isEditing(m_lines) && !dropEmptyLine(m_lines))
             m_lines.post();
     } catch (const DataSetError &e) {
+        // A line refused for a figure shown empty because it was not a number is told so.
+        refuseUnreplacedFigures();
         throw SaveRefused(e.message());
     }
     if (m_lines.isEmpty())

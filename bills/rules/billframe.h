@@ -126,6 +126,10 @@ protected:
     // The catalogue rows a kind's save names beside the warehouse and the lines'
     // specifications, which the frame adds.
     virtual void addNamedRows(namedcatalogues::Takes &takes) { Q_UNUSED(takes); }
+    // Whether every figure of `table` (the header, the lines or a kind's own table) shown empty
+    // because it was not a number is replaced by the operator's; a table the bill does not show
+    // counts as replaced.
+    virtual bool figuresReplaced(const QString &table);
 
     // A message in the kind's own marks: the issue bill ends its first line with an ASCII "!",
     // the other kinds with a full-width "！".
@@ -191,8 +195,8 @@ private:
     bool numberTaken();
     static QString numberRepeated();
 
-    // What the bill shown holds that is not a number: the bills named, its header or lines
-    // table holding one, and whether its internal freight does.
+    // What the bill shown holds that is not a number: the bills named, its tables holding one
+    // (header, lines, fee lines), and whether its internal freight does.
     struct Unreadable {
         QStringList named;
         QStringList tables;

@@ -27,6 +27,12 @@ void FeeBill::deleteFeeLines(int djBh)
         {{QStringLiteral("djbh"), djBh}}, Log::Text);
 }
 
+bool FeeBill::figuresReplaced(const QString &table)
+{
+    return table == QLatin1String(m_kind.feeLines) ? m_fees.unreadableReplaced(m_lines)
+                                                   : BillFrame::figuresReplaced(table);
+}
+
 void FeeBill::addNamedRows(namedcatalogues::Takes &takes)
 {
     for (int row = 0; row < m_lines.recordCount(); ++row) {

@@ -28,6 +28,7 @@ protected:
     void writeLines(int djBh) override;
     void addReportVariables(bool designing) override;
     void addNamedRows(namedcatalogues::Takes &takes) override;
+    bool figuresReplaced(const QString &table) override;
 
 private:
     FeeLines m_fees;

@@ -98,6 +98,7 @@ void FeeLines::readUnknownTypes(const QList<int> &ids, Query &lines)
 void FeeLines::open(Query &lines, int djBh)
 {
     lines.close();
+    m_unread.clear();
     const ResultSet fees = m_data.RADO().query(
         QStringLiteral("select clgg_bh,xlbz_bh,mx_bh,sl from %1 where dj_bh=:djbh "
                        "order by mx_bh,xlbz_bh")
@@ -127,16 +128,20 @@ void FeeLines::open(Query &lines, int djBh)
     }
     const ControlsOff off(lines);
     for (int i = 0; i < fees.rows.size(); ++i) {
-        const auto row =
-            rowOfLine.constFind(fieldvalue::toInteger(fees.value(i, QStringLiteral("mx_bh"))));
+        const qint64 line = fieldvalue::toInteger(fees.value(i, QStringLiteral("mx_bh")));
+        const auto row = rowOfLine.constFind(line);
         if (row == rowOfLine.constEnd())
             continue; // a fee of no line has nothing to belong to
+        const int type = int(fieldvalue::toInteger(fees.value(i, QStringLiteral("xlbz_bh"))));
+        const QVariant quantity = fees.value(i, QStringLiteral("sl"));
+        // Left empty, as the lines show a figure that is not a number, rather than as 0.
+        if (quantity.isNull()) {
+            m_unread.insert({line, type});
+            continue;
+        }
         lines.setRecNo(*row);
         lines.edit();
-        lines
-            .fieldByName(
-                fieldName(int(fieldvalue::toInteger(fees.value(i, QStringLiteral("xlbz_bh"))))))
-            ->setDecimal(fieldvalue::toDecimal(fees.value(i, QStringLiteral("sl"))));
+        lines.fieldByName(fieldName(type))->setDecimal(fieldvalue::toDecimal(quantity));
         try {
             lines.post();
         } catch (const DataSetError &) {
@@ -144,6 +149,21 @@ void FeeLines::open(Query &lines, int djBh)
         }
     }
     lines.first();
+}
+
+bool FeeLines::unreadableReplaced(DataSet &lines) const
+{
+    if (m_unread.isEmpty() || !lines.active())
+        return true;
+    const Field *line = lines.fieldByName(QStringLiteral("bh"));
+    for (int i = 0; i < lines.recordCount(); ++i) {
+        DataSet::RecordScope scope(lines, i);
+        for (const auto &[bh, type] : m_unread)
+            if (bh == line->asInteger() && !line->isNull() &&
+                lines.fieldByName(fieldName(type))->isNull())
+                return false;
+    }
+    return true;
 }
 
 bool FeeLines::shown(const ChargeType &type, DataSet &lines) const

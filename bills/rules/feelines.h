@@ -5,6 +5,7 @@
 #include "query.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class DataModule;
@@ -56,6 +57,9 @@ public:
     // Whether the column of `type` is shown: an active type always, another one while a row
     // of `lines` holds a fee of it.
     bool shown(const ChargeType &type, DataSet &lines) const;
+    // Whether every fee `open` read as none (stored as no number, or as one that is not a
+    // finite number) that a row of `lines` still holds is given a figure again.
+    bool unreadableReplaced(DataSet &lines) const;
     // The fees above 0 of the current row of `lines`, in column order.
     QList<Fee> feesOfRow(const DataSet &lines) const;
 
@@ -77,4 +81,7 @@ private:
     const BillKind &m_kind;
     QList<ChargeType> m_types;
     Query m_repairTeams;
+    // The fees of the bill shown that arrived as none, by their line's `bh` and charge type:
+    // shown empty rather than as 0.
+    QSet<std::pair<qint64, int>> m_unread;
 };

@@ -10,9 +10,11 @@
 namespace savedbill
 {
 
-inline constexpr int Saved = 9901;  // the document's id
-inline constexpr int Contract = 1;  // the demonstration company's lease-out contract
-inline constexpr int Warehouse = 1; // 江宁总仓
+inline constexpr int Saved = 9901;    // the document's id
+inline constexpr int Contract = 1;    // the demonstration company's lease-out contract
+inline constexpr int Sublease = 2;    // and its sublease contract
+inline constexpr int Counterpart = 3; // the supplier or buyer of a purchase or sale
+inline constexpr int Warehouse = 1;   // 江宁总仓
 
 // The number of the saved bill of `k`.
 inline QString number(const BillKind &k)
@@ -20,8 +22,14 @@ inline QString number(const BillKind &k)
     return QStringLiteral("%1000009901").arg(QLatin1String(k.prefix));
 }
 
-// A saved bill of `kind` with one line, its internal transport row, and a fee line where the
-// kind keeps them.
+// The contract a bill of `k` names: the sublease kinds take only a sublease contract.
+inline int contractOf(const BillKind &k)
+{
+    return k.contractKind == 0 ? Sublease : Contract;
+}
+
+// A saved bill of `kind` with one line, its internal transport row, and a fee line of its line
+// and the first charge type where the kind keeps them.
 inline void insertBill(RemoteConnection &rado, const BillKind &k)
 {
     const QString header = QLatin1String(k.header);
@@ -29,18 +37,17 @@ inline void insertBill(RemoteConnection &rado, const BillKind &k)
                         "ck_bh", QLatin1String(k.personColumn)};
     if (!k.warehouseBill())
         columns << "ht_bh";
+    if (k.id == BillKind::Purchase || k.id == BillKind::Sale)
+        columns << "kh_bh";
     if (k.id == BillKind::Transfer)
         columns << "db_lx"
                 << "ckck_bh";
-    const SqlParams values{{"dj_bh", Saved},
-                           {QLatin1String(k.numberColumn), number(k)},
-                           {"rq", QDate(2024, 6, 3)},
-                           {"kpr", QStringLiteral("管理员")},
-                           {"ck_bh", Warehouse},
-                           {QLatin1String(k.personColumn), QStringLiteral("刘芳")},
-                           {"ht_bh", Contract},
-                           {"db_lx", 1},
-                           {"ckck_bh", -1}};
+    const SqlParams values{
+        {"dj_bh", Saved},          {QLatin1String(k.numberColumn), number(k)},
+        {"rq", QDate(2024, 6, 3)}, {"kpr", QStringLiteral("管理员")},
+        {"ck_bh", Warehouse},      {QLatin1String(k.personColumn), QStringLiteral("刘芳")},
+        {"ht_bh", contractOf(k)},  {"db_lx", 1},
+        {"ckck_bh", -1},           {"kh_bh", Counterpart}};
     SqlParams bound;
     for (const QString &c : columns)
         bound.insert(c, values.value(c));
@@ -48,8 +55,14 @@ inline void insertBill(RemoteConnection &rado, const BillKind &k)
                   .arg(header, columns.join(u','), columns.join(QStringLiteral(",:"))),
               bound);
     const bool count = k.id == BillKind::StockCount;
-    rado.exec(QStringLiteral("insert into %1(dj_bh,bh,clgg_bh,%2) values(:id,:id,1,5)")
-                  .arg(QLatin1String(k.lines), count ? "sy_sl" : "sl"),
+    // A purchase or sale line keeps its price too.
+    const bool priced = QString::fromLatin1(k.lineColumns).split(u',').contains(u"dj");
+    rado.exec(QStringLiteral("insert into %1(dj_bh,bh,clgg_bh,%2) values(:id,0,1,5%3)")
+                  .arg(QLatin1String(k.lines),
+                       count    ? QStringLiteral("sy_sl")
+                       : priced ? QStringLiteral("sl,dj")
+                                : QStringLiteral("sl"),
+                       priced ? QStringLiteral(",12") : QString()),
               {{"id", Saved}});
     if (k.feeLines)
         rado.exec(QStringLiteral("insert into %1(dj_bh,clgg_bh,xlbz_bh,mx_bh,sl,xld) "

@@ -1,7 +1,7 @@
 #include "billfigures.h"
 #include "billregistration.h"
 #include "billwindow.h"
-#include "documentopener.h"
+#include "feelines.h"
 #include "fieldvalue.h"
 #include "menuwindows.h"
 #include "savedbill.h"
@@ -25,12 +25,76 @@ struct DemoCompany : ConnectedData {
     }
 };
 
+// A figure of a saved bill that is not a number: the bill's line pieces (a stock count's
+// difference), a fee of its line where the kind keeps fee lines, or its internal freight where
+// it keeps a transport row; every kind of the bill kinds' table has the cases it holds.
+struct Case {
+    const BillKind *kind;
+    enum Figure { Line, Fee, Freight } figure;
+
+    static QList<Case> all()
+    {
+        QList<Case> cases;
+        for (const BillKind &k : billkinds::all()) {
+            cases.append({&k, Line});
+            if (k.feeLines)
+                cases.append({&k, Fee});
+            if (!k.warehouseBill())
+                cases.append({&k, Freight});
+        }
+        return cases;
+    }
+
+    QString name() const
+    {
+        static const char *const shown[] = {"", " 杂费", " 内部运费"};
+        return QString::fromUtf8(kind->caption) + QString::fromUtf8(shown[figure]);
+    }
+    QString table() const
+    {
+        return QLatin1String(figure == Line  ? kind->lines
+                             : figure == Fee ? kind->feeLines
+                                             : "nbys");
+    }
+    QString column() const
+    {
+        return figure == Freight                                    ? QStringLiteral("yf")
+               : kind->id == BillKind::StockCount && figure == Line ? QStringLiteral("sy_sl")
+                                                                    : QStringLiteral("sl");
+    }
+    // The saved bill's rows of the table, its transport row the only one written with that
+    // key when the figure is written.
+    QString rows() const { return QStringLiteral("dj_bh=%1").arg(savedbill::Saved); }
+    // What the save stored there.
+    ResultSet stored(RemoteConnection &rado) const
+    {
+        return rado.query(QStringLiteral("select %1 from %2 where %3%4")
+                              .arg(column(), table(), rows(),
+                                   figure == Freight ? QStringLiteral(" and djlx=:lx") : QString()),
+                          {{QStringLiteral("lx"), QLatin1String(kind->prefix)}});
+    }
+    // What the operator types in the figure's place: fewer pieces than the bill a return
+    // gives back holds.
+    QString typed() const
+    {
+        return figure == Freight ? QStringLiteral("45.5") : QStringLiteral("3");
+    }
+};
+
+// The bill a return kind gives back from, which its save checks the pieces against.
+const BillKind *sourceOf(const BillKind &k)
+{
+    return k.id == BillKind::StorageReturn    ? &billkinds::of(BillKind::Storage)
+           : k.id == BillKind::SubleaseReturn ? &billkinds::of(BillKind::SubleaseIn)
+                                              : nullptr;
+}
+
 } // namespace
 
-// A bill whose line figure is not a finite number (typed into the database by hand, as each
-// backend keeps one) reaches its window as no figure: the window names the bill when it shows
-// it, for every kind of bill the menu opens; an issue or return bill's save waits for the
-// operator's figure rather than write none or 0 in its place.
+// A bill whose figure is not a finite number (typed into the database by hand, as each backend
+// keeps one) reaches its window as no figure: the window names the bill when it shows it, for
+// every kind of bill the menu opens, and its save waits for the operator's figure rather than
+// write none or 0 in its place.
 class TestUnreadableBills : public QObject
 {
     Q_OBJECT
@@ -40,16 +104,12 @@ class TestUnreadableBills : public QObject
 private slots:
     void initTestCase() { registerBillWindows(); }
 
-    // Its line's pieces and, where the bill keeps one, its internal freight.
     void windowNamesTheBill_data()
     {
-        QStringList cases;
-        for (const BillKind &k : billkinds::all()) {
-            cases << QString::fromUtf8(k.caption);
-            if (!k.warehouseBill())
-                cases << QString::fromUtf8(k.caption) + QStringLiteral(" 内部运费");
-        }
-        unreadablefigures::addRows("bill", cases);
+        QStringList names;
+        for (const Case &c : Case::all())
+            names << c.name();
+        unreadablefigures::addRows("bill", names);
     }
 
     void windowNamesTheBill()
@@ -57,48 +117,50 @@ private slots:
         QFETCH(TestServer::Backend, backend);
         QFETCH(int, kind);
         QFETCH(int, bill);
-        // The cases as the data function lists them.
-        QList<std::pair<const BillKind *, bool>> cases;
-        for (const BillKind &k : billkinds::all()) {
-            cases.append({&k, false});
-            if (!k.warehouseBill())
-                cases.append({&k, true});
-        }
-        const auto [kindOfBill, transport] = cases.at(bill);
-        const BillKind &k = *kindOfBill;
+        const Case c = Case::all().at(bill);
+        const BillKind &k = *c.kind;
         DemoCompany &db = companies.of(backend);
+        QList<const BillKind *> written{&k};
         savedbill::insertBill(db.rado(), k);
-        const auto removed = qScopeGuard([&] { savedbill::deleteBill(db.rado(), k); });
+        const auto removed = qScopeGuard([&] {
+            for (const BillKind *w : written)
+                savedbill::deleteBill(db.rado(), *w);
+        });
         const unreadablefigures::Kind &figure = unreadablefigures::kinds[kind];
-        const QString line =
-            k.id == BillKind::StockCount ? QStringLiteral("sy_sl") : QStringLiteral("sl");
-        const bool held = unreadablefigures::write(
-            *db.server, figure, transport ? QStringLiteral("nbys") : QLatin1String(k.lines),
-            transport ? QStringLiteral("yf") : line,
-            QStringLiteral("dj_bh=%1").arg(savedbill::Saved));
+        const bool held =
+            unreadablefigures::write(*db.server, figure, c.table(), c.column(), c.rows());
+        if (const BillKind *source = sourceOf(k)) {
+            savedbill::insertBill(db.rado(), *source);
+            written << source;
+        }
         QCOMPARE(held, unreadablefigures::held(backend, figure));
         if (!held)
             return;
 
         std::unique_ptr<QWidget> window = openWindow(QLatin1String(k.windowClass), *db.data);
-        auto *shower = dynamic_cast<DocumentShower *>(window.get());
-        QVERIFY(shower);
+        auto *w = dynamic_cast<BillWindow *>(window.get());
+        QVERIFY(w);
         ShownMessages boxes;
-        shower->showDocument(savedbill::Saved);
+        w->showDocument(savedbill::Saved);
         const QStringList named{savedbill::number(k)};
         QCOMPARE(boxes.texts,
                  QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Show)});
 
-        // Saved as it stands, an issue or return bill's figure shown empty is refused and stays
-        // as it was stored; a figure typed in its place is saved.
-        if (k.id != BillKind::Issue && k.id != BillKind::Return)
+        // Saved as it stands, the figure shown empty is refused and stays as it was stored; a
+        // figure typed in its place is saved. A stock count saves the difference of its counted
+        // and book pieces, never a typed one, and refuses while a bill of its warehouse holds
+        // such a figure, itself among them.
+        if (k.id == BillKind::StockCount)
             return;
-        auto *w = dynamic_cast<BillWindow *>(window.get());
-        QVERIFY(w);
-        if (transport)
+        BillFrame &frame = w->bill();
+        const QString shown = c.figure == Case::Freight ? QStringLiteral("内部运费")
+                              : c.figure == Case::Fee   ? FeeLines::fieldName(1)
+                                                        : c.column();
+        if (c.figure == Case::Freight)
             QCOMPARE(w->internalFreightEdit->text(), QString());
-        const billfigures::Scope spoiled{
-            {transport ? QStringLiteral("nbys") : QLatin1String(k.lines)}, 0, 0, 0};
+        else
+            QVERIFY2(frame.ADO_mx().fieldByName(shown)->isNull(), qPrintable(shown));
+        const billfigures::Scope spoiled{{c.table()}, 0, 0, 0};
         boxes.texts.clear();
         w->modifyClick();
         w->saveClick();
@@ -107,28 +169,21 @@ private slots:
         QCOMPARE(billfigures::unreadableBills(db.rado(), spoiled), named);
 
         boxes.texts.clear();
-        BillFrame &frame = w->bill();
-        if (transport) {
-            QTest::keyClicks(w->internalFreightEdit, QStringLiteral("45.5"));
+        if (c.figure == Case::Freight) {
+            QTest::keyClicks(w->internalFreightEdit, c.typed());
         } else {
             frame.ADO_mx().first();
             frame.ADO_mx().edit();
-            frame.ADO_mx().fieldByName(line)->setText(QStringLiteral("7"));
+            frame.ADO_mx().fieldByName(shown)->setText(c.typed());
             frame.ADO_mx().post();
         }
         w->saveClick();
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
         QVERIFY(!frame.DataChanged());
         QCOMPARE(billfigures::unreadableBills(db.rado(), spoiled), QStringList());
-        const ResultSet stored = db.rado().query(
-            transport ? QStringLiteral("select yf from nbys where dj_bh=:id and djlx=:lx")
-                      : QStringLiteral("select %1 from %2 where dj_bh=:id")
-                            .arg(line, QLatin1String(k.lines)),
-            {{QStringLiteral("id"), savedbill::Saved},
-             {QStringLiteral("lx"), QLatin1String(k.prefix)}});
+        const ResultSet stored = c.stored(db.rado());
         QCOMPARE(stored.rows.size(), 1);
-        QCOMPARE(fieldvalue::toDecimal(stored.rows[0][0]).normalized().toString(),
-                 transport ? QStringLiteral("45.5") : QStringLiteral("7"));
+        QCOMPARE(fieldvalue::toDecimal(stored.rows[0][0]).normalized().toString(), c.typed());
     }
 };
 
