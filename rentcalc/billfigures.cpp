@@ -345,8 +345,20 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
         params.insert(name, value);
         return QLatin1Char(':') + name;
     };
-    const auto read = [&scope](const char *table, bool rent) {
-        return scope.tables.isEmpty() ? rent : scope.tables.contains(QLatin1String(table));
+    // The figures of a table the check reads: those of `scope.figures` among them where named.
+    const auto readFigures = [&scope](const QStringList &figures) {
+        if (scope.figures.isEmpty())
+            return figures;
+        QStringList read;
+        for (const QString &figure : figures)
+            if (scope.figures.contains(figure))
+                read << figure;
+        return read;
+    };
+    const auto read = [&scope, &readFigures](const char *table, bool rent,
+                                             const QStringList &figures) {
+        return (scope.tables.isEmpty() ? rent : scope.tables.contains(QLatin1String(table))) &&
+               !readFigures(figures).isEmpty();
     };
     for (const BillFigures &kind : billKinds()) {
         if (scope.contract && !kind.onContract)
@@ -362,17 +374,19 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
         const QString order = QString::number(selects.size());
         const QString number = QLatin1String(kind.number);
         const QString header = QLatin1String(kind.header);
-        if (!kind.headerFigures.isEmpty() && read(kind.header, kind.rent))
+        if (read(kind.header, kind.rent, kind.headerFigures))
             selects << QStringLiteral("select %1 as k,z.%2 as djbh,z.%3 as id from %4 z "
                                       "where %5%6")
                            .arg(order, number, QLatin1String(kind.key), header,
-                                notANumber(QStringLiteral("z"), kind.headerFigures), where);
+                                notANumber(QStringLiteral("z"), readFigures(kind.headerFigures)),
+                                where);
         for (const FigureLines &lines : kind.lines)
-            if (read(lines.table, lines.rent))
+            if (read(lines.table, lines.rent, lines.figures))
                 selects << QStringLiteral("select %1 as k,z.%2 as djbh,z.dj_bh as id from %3 "
                                           "z,%4 m where z.dj_bh=m.dj_bh and %5%6")
                                .arg(order, number, header, QLatin1String(lines.table),
-                                    notANumber(QStringLiteral("m"), lines.figures), where);
+                                    notANumber(QStringLiteral("m"), readFigures(lines.figures)),
+                                    where);
     }
     QList<Unreadable> found;
     if (!selects.isEmpty()) {
@@ -387,7 +401,7 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
     if (scope.warehouse)
         return found;
     for (const ContractFigures &kind : contractKinds()) {
-        if (!read(kind.table, kind.rent) || (scope.contract && !kind.onContract))
+        if (!read(kind.table, kind.rent, kind.figures) || (scope.contract && !kind.onContract))
             continue;
         SqlParams own;
         QString where;
@@ -399,7 +413,7 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
             where += QStringLiteral(" and z.%1=:d").arg(QLatin1String(kind.key));
             own.insert(QStringLiteral("d"), scope.document);
         }
-        const QString test = notANumber(QLatin1String(kind.alias), kind.figures);
+        const QString test = notANumber(QLatin1String(kind.alias), readFigures(kind.figures));
         const ResultSet r = query(kind.query(test, where), own);
         for (const QVariantList &row : r.rows)
             found << Unreadable{row.last().toLongLong(),

@@ -35,6 +35,9 @@ struct Scope {
     // device expense's `bh`, the fee standards' contract `nbht_bh`, a vehicle's `cl_bh`, a region's
     // `dq_bh`, a lease contract's `ht_bh` for its own prices) when not 0.
     qint64 document = 0;
+    // Only these of the tables' figures when not empty (a window that asks which of a row's
+    // figures it shows empty).
+    QStringList figures = {};
 };
 
 // The tables a rent statement reads, with the customer receipts and payments (`jf`) where it

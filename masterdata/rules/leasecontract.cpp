@@ -241,22 +241,24 @@ void LeaseContract::tellUnreadablePrices()
     // do not.
     if (billfigures::unreadableBills(m_data.RADO(), {tables, 0, 0, m_id}).isEmpty())
         return;
+    // Each figure by itself: a row's other figure left empty (a dated row's tonnage) is none, as
+    // it always was, and the save does not wait for it.
     for (const auto &[rows, table] : priceRows) {
         if (!tables.contains(table))
             continue;
-        const QStringList named =
-            billfigures::unreadableBills(m_data.RADO(), {{table}, 0, 0, m_id});
-        if (named.isEmpty())
-            continue;
-        for (const QString &name : named)
-            if (!m_unreadable.named.contains(name))
-                m_unreadable.named << name;
-        const QStringList figures = billfigures::figuresOf(table);
-        for (int i = 0; i < rows->recordCount(); ++i) {
-            const DataSet::RecordScope scope(*rows, i);
-            for (const QString &figure : figures)
+        for (const QString &figure : billfigures::figuresOf(table)) {
+            const QStringList named =
+                billfigures::unreadableBills(m_data.RADO(), {{table}, 0, 0, m_id, {figure}});
+            if (named.isEmpty())
+                continue;
+            for (const QString &name : named)
+                if (!m_unreadable.named.contains(name))
+                    m_unreadable.named << name;
+            for (int i = 0; i < rows->recordCount(); ++i) {
+                const DataSet::RecordScope scope(*rows, i);
                 if (rows->fieldByName(figure)->isNull())
                     m_unreadable.figures << UnreadablePrice{rows, integer(*rows, "bh"), figure};
+            }
         }
     }
     if (!m_unreadable.named.isEmpty())
