@@ -237,12 +237,13 @@ void LeaseContract::tellUnreadablePrices()
     for (const auto &[rows, table] : priceRows)
         if (shown.contains(rows))
             tables << table;
-    // One question for a contract whose prices all read, one more for each table of those that
-    // do not.
+    // One question for a contract whose prices all read; one more for each figure of the tables
+    // shown where one does not.
     if (billfigures::unreadableBills(m_data.RADO(), {tables, 0, 0, m_id}).isEmpty())
         return;
-    // Each figure by itself: a row's other figure left empty (a dated row's tonnage) is none, as
-    // it always was, and the save does not wait for it.
+    // Each figure by itself: a row's other figure left empty (the tonnage of a device's rent row,
+    // which its window does not show) is none, as it always was, and the save does not wait for
+    // it.
     for (const auto &[rows, table] : priceRows) {
         if (!tables.contains(table))
             continue;
