@@ -1,5 +1,6 @@
 #include "billsearchwindow.h"
 
+#include "billfigures.h"
 #include "clock.h"
 #include "datasetsource.h"
 #include "datebox.h"
@@ -276,15 +277,21 @@ std::optional<BoundStatement> TFormcldjgjcao::prepareRun()
     return std::get<BoundStatement>(std::move(result));
 }
 
-// The statement fetches one line past the limit to tell that more match: it is not shown.
+// The statement fetches one line past the limit to tell that more match: it is not shown. A bill
+// whose listed pieces are not a number is named: the list shows them empty.
 void TFormcldjgjcao::afterRun()
 {
-    if (Results.recordCount() <= billsearch::RowLimit)
-        return;
-    Results.last();
-    Results.deleteRecord();
-    Results.first();
-    Messages::info(this, billsearch::rowLimitMessage());
+    const bool cut = Results.recordCount() > billsearch::RowLimit;
+    if (cut) {
+        Results.last();
+        Results.deleteRecord();
+        Results.first();
+    }
+    const QStringList named = billsearch::unreadableBills(m_data.RADO(), Results);
+    if (!named.isEmpty())
+        Messages::error(this, billfigures::unreadableMessage(named, billfigures::Stops::Show));
+    if (cut)
+        Messages::info(this, billsearch::rowLimitMessage());
 }
 
 void TFormcldjgjcao::handReport()

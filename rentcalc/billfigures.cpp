@@ -83,9 +83,9 @@ QString notANumber(const QString &alias, const QStringList &figures)
 }
 
 // Figures an operator knows by what they belong to, not by a bill number: a contract's
-// suspensions and receipts, and the standing prices of the internal accounts (a labour
-// contract's fee standards, a vehicle's own fees, a region's freight rate). The query of those
-// of one contract (or of all) whose figure is not a finite number, with what names the owner
+// suspensions, receipts and own prices, and the standing prices of the internal accounts (a
+// labour contract's fee standards, a vehicle's own fees, a region's freight rate). The query of
+// those of one contract (or of all) whose figure is not a finite number, with what names the owner
 // (the contract's number) first and the row's key last, and how such a row is named.
 struct ContractFigures {
     const char *table;
@@ -107,6 +107,45 @@ QString dayText(const QDate &day)
 {
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
+
+// The query of a lease contract's price rows in `table` (`z`): the contract's number, the
+// row's `shown` columns of `joins`, the contract's key; in the order the contract window lists
+// them.
+QString priceRowsQuery(const char *table, const char *shown, const char *joins, const QString &test,
+                       const QString &where)
+{
+    return QStringLiteral("select h.htbh,%2,z.ht_bh from %1 z left join htkzb h on "
+                          "h.ht_bh=z.ht_bh %3 where %4%5 order by h.htbh,z.bh")
+        .arg(QLatin1String(table), QLatin1String(shown), QLatin1String(joins), test, where);
+}
+
+// A material's rent row and a charge's loss or repair price, by their names.
+const char *const materialJoin = "left join clmc c on c.cl_bh=z.cl_bh";
+const char *const chargeJoin = "left join xlbz x on x.bh=z.xl_bh left join clmc c on "
+                               "c.cl_bh=x.cl_bh left join zflx t on t.bh=x.lx_bh";
+
+// A price row as the contract window shows it: under its grid's heading, by what the row
+// prices (the material, its charge, its period).
+QString priceRowName(const QString &htbh, const char *grid, const QStringList &shown)
+{
+    return contractText(htbh) + QString::fromUtf8(grid) + QStringLiteral("（") +
+           shown.join(QStringLiteral("，")) + QStringLiteral("）");
+}
+
+QString materialOf(const QVariantList &row)
+{
+    return rentvalues::textOf(row[1]).trimmed();
+}
+
+// The material and the charge type, as the loss grid shows them side by side.
+QString chargeOf(const QVariantList &row)
+{
+    return materialOf(row) + QStringLiteral(" ") + rentvalues::textOf(row[2]).trimmed();
+}
+
+const QStringList RentFigures{QStringLiteral("zjjg"), QStringLiteral("yzlsl"), QStringLiteral("jz"),
+                              QStringLiteral("mdsl")};
+const QStringList LossFigures{QStringLiteral("xljg")};
 
 const QList<ContractFigures> &contractKinds()
 {
@@ -196,6 +235,40 @@ const QList<ContractFigures> &contractKinds()
              return QStringLiteral("地区") + qymc + QStringLiteral("的运费标准");
          },
          false},
+        // A lease contract's own prices, which its window shows and its save writes back: the
+        // rent rows, the loss and repair prices and their dated copies, one document with the
+        // contract (`ht_bh`), each row named as its grid shows it.
+        {"zfbz", false, "z", RentFigures, "ht_bh",
+         [](const QString &test, const QString &where) {
+             return priceRowsQuery("zfbz", "c.clmc", materialJoin, test, where);
+         },
+         [](const QString &htbh, const QVariantList &row) {
+             return priceRowName(htbh, "租费标准", {materialOf(row)});
+         }},
+        {"zxpcbz", false, "z", LossFigures, "ht_bh",
+         [](const QString &test, const QString &where) {
+             return priceRowsQuery("zxpcbz", "c.clmc,t.zflx", chargeJoin, test, where);
+         },
+         [](const QString &htbh, const QVariantList &row) {
+             return priceRowName(htbh, "修理费及材料费标准", {chargeOf(row)});
+         }},
+        {"fdzfbz", false, "z", RentFigures, "ht_bh",
+         [](const QString &test, const QString &where) {
+             return priceRowsQuery("fdzfbz", "c.clmc,z.ksrq,z.jsrq", materialJoin, test, where);
+         },
+         [](const QString &htbh, const QVariantList &row) {
+             return priceRowName(htbh, "分段计费",
+                                 {materialOf(row), dayText(rentvalues::dateOf(row[2])) +
+                                                       QStringLiteral(" - ") +
+                                                       dayText(rentvalues::dateOf(row[3]))});
+         }},
+        {"fdzxpcbz", false, "z", LossFigures, "ht_bh",
+         [](const QString &test, const QString &where) {
+             return priceRowsQuery("fdzxpcbz", "c.clmc,t.zflx", chargeJoin, test, where);
+         },
+         [](const QString &htbh, const QVariantList &row) {
+             return priceRowName(htbh, "分段计费的修理费及材料费标准", {chargeOf(row)});
+         }},
     };
     return kinds;
 }
@@ -227,6 +300,9 @@ QStringList figuresOf(const QString &table)
             if (table == QLatin1String(lines.table))
                 return lines.figures;
     }
+    for (const ContractFigures &kind : contractKinds())
+        if (table == QLatin1String(kind.table))
+            return kind.figures;
     return {};
 }
 
@@ -246,26 +322,31 @@ Query queryOf(RemoteConnection &connection)
     };
 }
 
-// The selects of the rows of `kind` holding such a figure, in the tables `read` picks and with
+// The selects of the rows of `kind` holding such a figure, in the figures `read` picks of each
+// table (none: the table is not read) and with
 // the header's conditions `where`: each with the kind's place `order`, the table, the number
 // and the header's key.
 QStringList selectsOf(const BillFigures &kind, int order, const QString &where,
-                      const std::function<bool(const char *table, bool rent)> &read)
+                      const std::function<QStringList(const char *table, bool rent,
+                                                      const QStringList &figures)> &read)
 {
     QStringList selects;
     const QString number = QLatin1String(kind.number);
     const QString header = QLatin1String(kind.header);
-    if (!kind.headerFigures.isEmpty() && read(kind.header, kind.rent))
+    const QStringList headerFigures = read(kind.header, kind.rent, kind.headerFigures);
+    if (!headerFigures.isEmpty())
         selects << QStringLiteral("select %1 as k,'%2' as t,z.%3 as djbh,z.%4 as id from %2 z "
                                   "where %5%6")
                        .arg(QString::number(order), header, number, QLatin1String(kind.key),
-                            notANumber(QStringLiteral("z"), kind.headerFigures), where);
-    for (const FigureLines &lines : kind.lines)
-        if (read(lines.table, lines.rent))
+                            notANumber(QStringLiteral("z"), headerFigures), where);
+    for (const FigureLines &lines : kind.lines) {
+        const QStringList figures = read(lines.table, lines.rent, lines.figures);
+        if (!figures.isEmpty())
             selects << QStringLiteral("select %1 as k,'%2' as t,z.%3 as djbh,z.dj_bh as id "
                                       "from %4 z,%2 m where z.dj_bh=m.dj_bh and %5%6")
                            .arg(QString::number(order), QLatin1String(lines.table), number, header,
-                                notANumber(QStringLiteral("m"), lines.figures), where);
+                                notANumber(QStringLiteral("m"), figures), where);
+    }
     return selects;
 }
 
@@ -289,8 +370,21 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
 {
     QStringList selects;
     SqlParams params;
-    const auto read = [&scope](const char *table, bool rent) {
-        return scope.tables.isEmpty() ? rent : scope.tables.contains(QLatin1String(table));
+    // The figures of a table the check reads: those of `scope.figures` among them where named.
+    const auto readFigures = [&scope](const QStringList &figures) {
+        if (scope.figures.isEmpty())
+            return figures;
+        QStringList read;
+        for (const QString &figure : figures)
+            if (scope.figures.contains(figure))
+                read << figure;
+        return read;
+    };
+    const auto read = [&scope, &readFigures](const char *table, bool rent,
+                                             const QStringList &figures) {
+        const bool tableRead =
+            scope.tables.isEmpty() ? rent : scope.tables.contains(QLatin1String(table));
+        return tableRead ? readFigures(figures) : QStringList();
     };
     for (const BillFigures &kind : billKinds()) {
         if (scope.contract && !kind.onContract)
@@ -318,7 +412,8 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
     if (scope.warehouse)
         return found;
     for (const ContractFigures &kind : contractKinds()) {
-        if (!read(kind.table, kind.rent) || (scope.contract && !kind.onContract))
+        const QStringList figures = read(kind.table, kind.rent, kind.figures);
+        if (figures.isEmpty() || (scope.contract && !kind.onContract))
             continue;
         SqlParams own;
         QString where;
@@ -330,7 +425,7 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
             where += QStringLiteral(" and z.%1=:d").arg(QLatin1String(kind.key));
             own.insert(QStringLiteral("d"), scope.document);
         }
-        const QString test = notANumber(QLatin1String(kind.alias), kind.figures);
+        const QString test = notANumber(QLatin1String(kind.alias), figures);
         const ResultSet r = query(kind.query(test, where), own);
         for (const QVariantList &row : r.rows)
             found << Unreadable{row.last().toLongLong(),
@@ -374,7 +469,7 @@ BillFindings unreadableInBill(RemoteConnection &connection, const QString &heade
     BillFindings found;
     QStringList selects;
     SqlParams params;
-    const auto all = [](const char *, bool) { return true; };
+    const auto all = [](const char *, bool, const QStringList &figures) { return figures; };
     const auto add = [&](const BillFigures *kind, int order, qint64 document) {
         if (kind && document > 0)
             selects << selectsOf(*kind, order,

@@ -25,22 +25,27 @@ namespace billfigures
 // warehouse, those that are on none (suspensions, receipts).
 struct Scope {
     QStringList tables; // every table a rent statement reads when empty
-                        // (`fkd`, `jfk`, `nbys`, `device_cf` of the internal accounts and
-                        // their standing prices `nblwfybz`, `yscl`, `nbyfbz` only when named)
+                        // (`fkd`, `jfk`, `nbys`, `device_cf` of the internal accounts,
+                        // their standing prices `nblwfybz`, `yscl`, `nbyfbz` and a lease
+                        // contract's prices `zfbz`, `zxpcbz`, `fdzfbz`, `fdzxpcbz` only when
+                        // named)
     int contract = 0;   // every contract when 0
     int warehouse = 0;  // every warehouse when 0
     // One document (a bill's or a suspension's `dj_bh`, a receipt's `jf_bh`, a trip's or a
     // device expense's `bh`, the fee standards' contract `nbht_bh`, a vehicle's `cl_bh`, a region's
-    // `dq_bh`) when not 0.
+    // `dq_bh`, a lease contract's `ht_bh` for its own prices) when not 0.
     qint64 document = 0;
+    // Only these of the tables' figures when not empty (a window that asks which of a row's
+    // figures it shows empty).
+    QStringList figures = {};
 };
 
 // The tables a rent statement reads, with the customer receipts and payments (`jf`) where it
 // credits them too; reports and lists of receipts name `jf` themselves.
 QStringList rentTables(bool withReceipts);
 
-// The figures the check reads in `table` (a header or a table of lines); none for a table it
-// does not know.
+// The figures the check reads in `table` (a header, a table of lines or of a contract's rows);
+// none for a table it does not know.
 QStringList figuresOf(const QString &table);
 
 // The documents in `scope` holding a figure that is not a finite number, each by its name

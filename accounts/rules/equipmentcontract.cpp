@@ -101,6 +101,7 @@ void EquipmentContract::pickDevice(int clBh, int deviceBh)
 void EquipmentContract::prepareRows()
 {
     postPending(rents());
+    refuseUnreplacedPrices();
     postPending(m_device);
     if (m_device.isEmpty())
         refuse(QStringLiteral("你没有输入设备信息，本合同无法保存，请正确填写后再保存！"),

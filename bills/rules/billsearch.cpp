@@ -1,8 +1,12 @@
 #include "billsearch.h"
 
+#include "billfigures.h"
+#include "dataset.h"
 #include "decimal.h"
 #include "searchpattern.h"
 
+#include <QMap>
+#include <QSet>
 #include <QStringList>
 
 namespace billsearch
@@ -171,6 +175,27 @@ std::variant<BoundStatement, Refusal> statement(const Conditions &c)
         s.sql += QStringLiteral(" where ") + tests.joined();
     s.sql += QStringLiteral(" order by cl.rq,clmc.clmc,cl.djbh limit %1").arg(RowLimit + 1);
     return s;
+}
+
+// Only a line whose pieces arrive empty can hide one: the check asks about those bills alone, kind
+// by kind, since each kind numbers its bills (`dj_bh`) on its own.
+QStringList unreadableBills(RemoteConnection &connection, DataSet &lines)
+{
+    QMap<int, QSet<qint64>> emptyPieces;
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        const DataSet::RecordScope shown(lines, row);
+        if (lines.fieldByName(QStringLiteral("sl"))->isNull())
+            emptyPieces[int(lines.fieldByName(QStringLiteral("lx"))->asInteger())].insert(
+                lines.fieldByName(QStringLiteral("dj_bh"))->asInteger());
+    }
+    QStringList named;
+    for (const Kind &k : kinds())
+        for (const QString &bill : billfigures::unreadableAmong(
+                 connection, {{QLatin1String(billkinds::of(k.bill).lines)}},
+                 emptyPieces.value(k.lx)))
+            if (!named.contains(bill))
+                named << bill;
+    return named;
 }
 
 } // namespace billsearch

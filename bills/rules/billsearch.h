@@ -8,6 +8,9 @@
 #include <QString>
 #include <variant>
 
+class DataSet;
+class RemoteConnection;
+
 // The advanced bill search: the lines of the eight bill kinds that a customer or a contract
 // has, found by contract, bill and material conditions in one statement.
 namespace billsearch
@@ -61,5 +64,10 @@ struct Refusal {
 // The statement of a search, or its refusal. It returns at most one line more than
 // RowLimit, so that a caller can tell a list cut at the limit from one that ends there.
 std::variant<BoundStatement, Refusal> statement(const Conditions &conditions);
+
+// The bills among the lines listed (`lines`, as the statement returns them) whose pieces are
+// shown empty because they are not a number, by their numbers: the list would pass them for
+// none.
+QStringList unreadableBills(RemoteConnection &connection, DataSet &lines);
 
 } // namespace billsearch

@@ -130,6 +130,10 @@ protected:
     // refuses the save with `deletedText`, the window at `place`.
     void takeNamed(const QString &table, const QString &key, int id, const QString &column,
                    const QString &deletedText, Place place);
+    // Refuses the save while a price shown empty because it is not a number (told when the
+    // contract was shown) is not replaced: writing it would store 0 where the operator was told
+    // the stored price is unreadable. A price typed in its place, or its row removed, lets it go.
+    void refuseUnreplacedPrices();
     DataModule &data() { return m_data; }
     Query &lookupList() { return m_materials; }
 
@@ -155,6 +159,9 @@ private:
     void checkDatedRows();
     void takeParties();
     void writeContract();
+    // Finds the contract's price rows holding a figure that is not a number, among the data sets
+    // of its class, and tells the operator.
+    void tellUnreadablePrices();
 
     DataModule &m_data;
     OperatorVoice *m_voice;
@@ -171,4 +178,16 @@ private:
     bool m_leavingWhole = false; // by a delete: every charge of the material goes
     bool m_dropped = false;
     Place m_refusedAt = Place::None;
+
+    // The price rows of the contract shown that hold a figure that is not a number: their names,
+    // and each such figure, shown empty, by its data set, its row's key and its column.
+    struct UnreadablePrice {
+        Query *rows;
+        qint64 bh;
+        QString figure;
+    };
+    struct {
+        QStringList named;
+        QList<UnreadablePrice> figures;
+    } m_unreadable;
 };

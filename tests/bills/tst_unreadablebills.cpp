@@ -1,5 +1,6 @@
 #include "billfigures.h"
 #include "billregistration.h"
+#include "billsearchwindow.h"
 #include "billwindow.h"
 #include "feelines.h"
 #include "fieldvalue.h"
@@ -10,6 +11,7 @@
 #include "testregistry.h"
 #include "unreadablefigures.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
@@ -184,6 +186,44 @@ private slots:
         const ResultSet stored = c.stored(db.rado());
         QCOMPARE(stored.rows.size(), 1);
         QCOMPARE(fieldvalue::toDecimal(stored.rows[0][0]).normalized().toString(), c.typed());
+    }
+
+    // 材料单据高级查找 lists the line's pieces empty: the search of the kind names that bill
+    // alone among the kind's bills it lists.
+    void searchNamesTheBill_data()
+    {
+        QStringList cases;
+        for (const billsearch::Kind &k : billsearch::kinds())
+            cases << QString::fromUtf8(k.typeItem);
+        unreadablefigures::addRows("bill", cases);
+    }
+
+    void searchNamesTheBill()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        QFETCH(int, bill);
+        const billsearch::Kind &searched = billsearch::kinds().at(bill);
+        const BillKind &k = billkinds::of(searched.bill);
+        DemoCompany &db = companies.of(backend);
+        savedbill::insertBill(db.rado(), k);
+        const auto removed = qScopeGuard([&] { savedbill::deleteBill(db.rado(), k); });
+        const unreadablefigures::Kind &figure = unreadablefigures::kinds[kind];
+        const bool held = unreadablefigures::write(
+            *db.server, figure, QLatin1String(k.lines), QStringLiteral("sl"),
+            QStringLiteral("dj_bh=%1").arg(savedbill::Saved));
+        QCOMPARE(held, unreadablefigures::held(backend, figure));
+        if (!held)
+            return;
+
+        ShownMessages boxes;
+        TFormcldjgjcao w(*db.data, nullptr);
+        w.ComboDjlx->setCurrentIndex(w.ComboDjlx->findData(searched.lx));
+        w.Find();
+        QCOMPARE(boxes.texts, QStringList{billfigures::unreadableMessage(
+                                  {savedbill::number(k)}, billfigures::Stops::Show)});
+        QVERIFY(w.Results.locate("djbh", {savedbill::number(k)}));
+        QVERIFY(w.Results.fieldByName("sl")->isNull());
     }
 };
 

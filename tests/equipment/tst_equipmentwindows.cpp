@@ -1,9 +1,11 @@
+#include "billfigures.h"
 #include "clock.h"
 #include "devicepicker.h"
 #include "devicewindows.h"
 #include "equipmentcontractwindow.h"
 #include "equipmentfixture.h"
 #include "fieldlinks.h"
+#include "fieldvalue.h"
 #include "offeredcontracts.h"
 #include "pdftext.h"
 #include "printedtemplates.h"
@@ -11,6 +13,7 @@
 #include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -206,6 +209,59 @@ private slots:
         QCOMPARE(offered.classes.count("2"), offered.classes.size());
         QVERIFY(shown.texts.isEmpty());
     }
+
+    // The device's rent or value that is not a finite number (typed into the database by hand)
+    // reaches the window as none: the demonstration's contract names its rent row when shown,
+    // its save is refused with the stored figure kept, and a figure typed in its place is saved.
+    void unreadableRentIsTold_data()
+    {
+        unreadablefigures::addRows("figure", {QStringLiteral("zjjg"), QStringLiteral("jz")});
+    }
+    void unreadableRentIsTold()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        QFETCH(int, figure);
+        const QString column = figure ? QStringLiteral("jz") : QStringLiteral("zjjg");
+        EquipmentData &d = m_servers.of(backend);
+        const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+        const bool held = unreadablefigures::write(*d.server, k, QStringLiteral("zfbz"), column,
+                                                   QStringLiteral("ht_bh=62"));
+        QCOMPARE(held, unreadablefigures::held(backend, k));
+        if (!held)
+            return;
+        const QString model = d.scalar("select clmc from clmc where cl_bh=4").toString().trimmed();
+        const QStringList named{QStringLiteral("合同HT260062的租费标准（") + model +
+                                QStringLiteral("）")};
+        const billfigures::Scope stored{{QStringLiteral("zfbz")}, 0, 0, 62};
+        ShownMessages shown;
+        TFormdeviceht window(*d.data);
+        window.LoadContract(62);
+        QCOMPARE(shown.texts,
+                 QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Show)});
+
+        shown.texts.clear();
+        window.ModifyClick();
+        window.SaveClick();
+        QCOMPARE(shown.texts,
+                 QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Save)});
+        QCOMPARE(billfigures::unreadableBills(d.rado(), stored), named);
+
+        shown.texts.clear();
+        window.contract().editRent();
+        window.contract().rents().fieldByName(column)->setText(QStringLiteral("480"));
+        window.SaveClick();
+        QCOMPARE(shown.texts, QStringList{"保存成功！"});
+        QCOMPARE(billfigures::unreadableBills(d.rado(), stored), QStringList());
+        QCOMPARE(fieldvalue::toDecimal(
+                     d.scalar(QStringLiteral("select %1 from zfbz where ht_bh=62").arg(column)))
+                     .normalized()
+                     .toString(),
+                 QStringLiteral("480"));
+    }
+
+private:
+    ServersByBackend<EquipmentData> m_servers;
 };
 
 QINTRA_TEST(TestEquipmentWindows)

@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QTest>
+#include <map>
 #include <memory>
 
 // The demonstration company on one backend, with its charge catalogue (charges 1 and 2 of
@@ -18,6 +19,16 @@ struct ContractServer : ConnectedData {
                     "values(901,'木方','根','0.01','5',1)");
     }
 };
+
+// One server per backend for a whole class: each case works on contracts of its own.
+inline ContractServer &sharedContractServer(TestServer::Backend backend)
+{
+    static std::map<TestServer::Backend, std::unique_ptr<ContractServer>> servers;
+    auto &server = servers[backend];
+    if (!server)
+        server = std::make_unique<ContractServer>(backend);
+    return *server;
+}
 
 inline void setField(DataSet &d, const QString &name, const QVariant &value)
 {

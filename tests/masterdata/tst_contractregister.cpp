@@ -1,13 +1,16 @@
+#include "billfigures.h"
 #include "contractfixture.h"
 #include "contractregister.h"
 #include "customerpicker.h"
 #include "fieldlinks.h"
+#include "fieldvalue.h"
 #include "grid.h"
 #include "lookupcombo.h"
 #include "offeredcontracts.h"
 #include "screenshotfolder.h"
 #include "shownmessages.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,6 +66,39 @@ std::function<int(QDialog &)> pickCustomer(int khBh)
 
 } // namespace
 
+namespace
+{
+
+// A price of the contract's rows as the register shows it: its data set and table, the figure,
+// the row among the contract's, and how the register names the row.
+struct PriceCase {
+    const char *name;
+    Query &(LeaseContract::*rows)();
+    const char *table;
+    const char *figure;
+    const char *pick; // the column that picks the row, its value 1 (钢管, its charge 丢失)
+    QString shown;    // after "合同<number>的"
+};
+
+const QList<PriceCase> &priceCases()
+{
+    static const QString dated = QStringLiteral("（钢管，2025-03-01 - 2025-03-31）");
+    static const QList<PriceCase> cases{
+        {"rent", &LeaseContract::rents, "zfbz", "zjjg", "cl_bh", "租费标准（钢管）"},
+        {"value", &LeaseContract::rents, "zfbz", "jz", "cl_bh", "租费标准（钢管）"},
+        {"per tonne", &LeaseContract::rents, "zfbz", "mdsl", "cl_bh", "租费标准（钢管）"},
+        {"loss price", &LeaseContract::lossPrices, "zxpcbz", "xljg", "xl_bh",
+         "修理费及材料费标准（钢管 丢失）"},
+        {"dated quantity", &LeaseContract::datedRents, "fdzfbz", "yzlsl", "cl_bh",
+         QStringLiteral("分段计费") + dated},
+        {"dated loss price", &LeaseContract::datedLossPrices, "fdzxpcbz", "xljg", "xl_bh",
+         "分段计费的修理费及材料费标准（钢管 丢失）"},
+    };
+    return cases;
+}
+
+} // namespace
+
 class TestContractRegister : public QObject
 {
     Q_OBJECT
@@ -82,6 +118,8 @@ private slots:
     void queryOffersMaterialContracts();
     void datesReachTheContractWhole();
     void materialsAreFoundByInitials();
+    void unreadablePricesAreTold_data();
+    void unreadablePricesAreTold();
     void screenshots();
 };
 
@@ -330,6 +368,82 @@ void TestContractRegister::materialsAreFoundByInitials()
 
 // Under Xvfb with QINTRA_SCREENSHOTS set: every page of a demonstration contract, saved as
 // PNG for a look by eye.
+void TestContractRegister::unreadablePricesAreTold_data()
+{
+    QStringList names;
+    for (const PriceCase &c : priceCases())
+        names << QLatin1String(c.name);
+    unreadablefigures::addRows("price", names);
+}
+
+// A price of the contract's own rows that is not a finite number (typed into the database by
+// hand) reaches the register as none: the contract shown names the row, another contract says
+// nothing. Saved as it stands the contract is refused and the stored price stays; a price typed
+// in its place is saved.
+void TestContractRegister::unreadablePricesAreTold()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(int, kind);
+    QFETCH(int, price);
+    const PriceCase &p = priceCases().at(price);
+    ContractServer &db = sharedContractServer(backend);
+    ShownMessages boxes;
+    boxes.answer = Messages::Answer::Yes;
+    int id = 0;
+    {
+        LeaseContract c(*db.data);
+        fillValidContract(c);
+        c.datedRents().append();
+        setField(c.datedRents(), "cl_bh", 1);
+        setField(c.datedRents(), "ksrq", QDate(2025, 3, 1));
+        setField(c.datedRents(), "jsrq", QDate(2025, 3, 31));
+        setField(c.datedRents(), "zjjg", QStringLiteral("0.02"));
+        c.datedRents().post();
+        QVERIFY(c.save());
+        id = c.id();
+    }
+    const QString row = QStringLiteral("ht_bh=%1 and %2=1").arg(id).arg(QLatin1String(p.pick));
+    const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+    const bool held = unreadablefigures::write(*db.server, k, QLatin1String(p.table),
+                                               QLatin1String(p.figure), row);
+    QCOMPARE(held, unreadablefigures::held(backend, k));
+    if (!held)
+        return;
+    const QString htbh =
+        db.scalar("select htbh from htkzb where ht_bh=:id", {{"id", id}}).toString().trimmed();
+    const QStringList named{QStringLiteral("合同") + htbh + QStringLiteral("的") + p.shown};
+    const billfigures::Scope stored{{QLatin1String(p.table)}, 0, 0, id};
+
+    TFormhtList w(*db.data);
+    boxes.texts.clear();
+    w.LoadContract(1);
+    w.LoadContract(id);
+    QCOMPARE(boxes.texts,
+             QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Show)});
+    Query &rows = (w.contract().*p.rows)();
+    QVERIFY(rows.locate(QLatin1String(p.pick), {1}));
+    QVERIFY(rows.fieldByName(QLatin1String(p.figure))->isNull());
+
+    boxes.texts.clear();
+    w.btnModify->click();
+    w.SaveClick();
+    QCOMPARE(boxes.texts,
+             QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Save)});
+    QCOMPARE(billfigures::unreadableBills(db.rado(), stored), named);
+
+    boxes.texts.clear();
+    rows.edit();
+    rows.fieldByName(QLatin1String(p.figure))->setText(QStringLiteral("7.5"));
+    rows.post();
+    w.SaveClick();
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
+    QCOMPARE(billfigures::unreadableBills(db.rado(), stored), QStringList());
+    const QVariant saved =
+        db.scalar(QStringLiteral("select %1 from %2 where %3")
+                      .arg(QLatin1String(p.figure), QLatin1String(p.table), row));
+    QCOMPARE(fieldvalue::toDecimal(saved).normalized().toString(), QStringLiteral("7.5"));
+}
+
 void TestContractRegister::screenshots()
 {
     const ScreenshotFolder screenshots;

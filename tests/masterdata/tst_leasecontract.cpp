@@ -5,22 +5,11 @@
 #include "testregistry.h"
 
 #include <QTest>
-#include <map>
 
 namespace
 {
 
 const QString savedMessage = QStringLiteral("保存成功！");
-
-// One server per backend for the whole class: each case works on contracts of its own.
-ContractServer &serverFor(TestServer::Backend backend)
-{
-    static std::map<TestServer::Backend, std::unique_ptr<ContractServer>> servers;
-    auto &server = servers[backend];
-    if (!server)
-        server = std::make_unique<ContractServer>(backend);
-    return *server;
-}
 
 // One row per backend and case, named after both; `row` adds the case's columns.
 template <class Case>
@@ -96,7 +85,7 @@ void TestLeaseContract::leaseEnd()
 void TestLeaseContract::newContractDefaults()
 {
     QFETCH(TestServer::Backend, backend);
-    ContractServer &db = serverFor(backend);
+    ContractServer &db = sharedContractServer(backend);
     // A company cycle of 2 is not taken: a new contract settles monthly.
     db.rado().exec("update gs_tz set jszq=2, kscl=1, jsfs=2");
     db.data->companySettings().load(db.rado());
@@ -208,7 +197,7 @@ void TestLeaseContract::saveRules()
     QFETCH(QString, resetField);
     QFETCH(QVariant, resetTo);
     QFETCH(int, place);
-    ContractServer &db = serverFor(backend);
+    ContractServer &db = sharedContractServer(backend);
     ShownMessages boxes;
     boxes.answer = Messages::Answer::Yes;
     LeaseContract c(*db.data);
@@ -304,7 +293,7 @@ void TestLeaseContract::rentRowRules()
     QFETCH(QString, message);
     QFETCH(int, rentRows);
     QFETCH(QList<int>, charges);
-    ContractServer &db = serverFor(backend);
+    ContractServer &db = sharedContractServer(backend);
     ShownMessages boxes;
     LeaseContract c(*db.data);
     fillValidContract(c);
@@ -397,7 +386,7 @@ void TestLeaseContract::datedRowRules()
     QFETCH(QString, shown);
     QFETCH(QString, refused);
     QFETCH(int, datedRows);
-    ContractServer &db = serverFor(backend);
+    ContractServer &db = sharedContractServer(backend);
     ShownMessages boxes;
     boxes.answer = Messages::Answer::Yes;
     LeaseContract c(*db.data);
@@ -429,7 +418,7 @@ void TestLeaseContract::datedRowRules()
 void TestLeaseContract::unpricedDatedRowRefused()
 {
     QFETCH(TestServer::Backend, backend);
-    ContractServer &db = serverFor(backend);
+    ContractServer &db = sharedContractServer(backend);
     ShownMessages boxes;
     boxes.answer = Messages::Answer::Yes;
     LeaseContract c(*db.data);
@@ -466,7 +455,7 @@ void TestLeaseContract::unpricedDatedRowRefused()
 void TestLeaseContract::datedRowLeftInEdit()
 {
     QFETCH(TestServer::Backend, backend);
-    ContractServer &db = serverFor(backend);
+    ContractServer &db = sharedContractServer(backend);
     ShownMessages boxes;
     boxes.answer = Messages::Answer::Yes;
     LeaseContract c(*db.data);
@@ -504,7 +493,7 @@ void TestLeaseContract::newRowLeftBlank()
     QFETCH(TestServer::Backend, backend);
     QFETCH(int, grid);
     QFETCH(bool, erased);
-    ContractServer &db = serverFor(backend);
+    ContractServer &db = sharedContractServer(backend);
     ShownMessages boxes;
     LeaseContract c(*db.data);
     fillValidContract(c);
@@ -590,7 +579,7 @@ void TestLeaseContract::removalOfMovedMaterial()
     QFETCH(QStringList, bill);
     QFETCH(bool, saved);
     QFETCH(bool, removed);
-    ContractServer &db = serverFor(backend);
+    ContractServer &db = sharedContractServer(backend);
     ShownMessages boxes;
     boxes.answer = Messages::Answer::Yes;
     LeaseContract c(*db.data);
