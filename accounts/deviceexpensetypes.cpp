@@ -86,7 +86,7 @@ void TFormDxsbcflxgl::DeleteType()
 void TFormDxsbcflxgl::SaveTypes()
 {
     const bool posted = guarded([this] {
-        if (ADO_cflx.state() == DataSetState::Edit || ADO_cflx.state() == DataSetState::Insert)
+        if (ADO_cflx.editing())
             ADO_cflx.post();
     });
     if (posted)

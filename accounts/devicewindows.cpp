@@ -325,7 +325,7 @@ void TFormSBgl::SaveDeviceClick()
 {
     guarded([this] {
         DataSet &rows = m_register.devices();
-        if (rows.state() == DataSetState::Edit || rows.state() == DataSetState::Insert)
+        if (rows.editing())
             rows.post();
     });
 }

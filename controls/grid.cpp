@@ -34,11 +34,6 @@ Qt::KeyboardModifiers WithoutKeypad(Qt::KeyboardModifiers modifiers)
     return modifiers & ~Qt::KeypadModifier;
 }
 
-bool Editing(const DataSet *ds)
-{
-    return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
-}
-
 class Flag
 {
 public:
@@ -1194,7 +1189,7 @@ void TQLCustomDBGrid::SelectCell(int column, int row)
         return;
     const int count = m_columns.Count();
     if (column >= 1 && column <= count - 2 && ColumnUsesControl(column) &&
-        (Editing(m_dataSet) || m_options.testFlag(dgAlwaysShowEditor))) {
+        ((m_dataSet && m_dataSet->editing()) || m_options.testFlag(dgAlwaysShowEditor))) {
         ShowCustomControl(m_columns.GetColumn(column)->CustomControl(), column, row);
     } else if (m_shownControl) {
         HideCustomControl();
@@ -1613,7 +1608,7 @@ bool TQLCustomDBGrid::CommitEditor()
     if (field->displayLabel() == field->name())
         field->setDisplayLabel(SelectedColumn()->TitleCaption());
     try {
-        if (!Editing(m_dataSet))
+        if (!m_dataSet->editing())
             m_dataSet->edit();
         field->setText(m_editor->Text());
         m_editor->SetModified(false);
@@ -1646,7 +1641,7 @@ void TQLCustomDBGrid::StartEditing(const QString &typed)
 
 void TQLCustomDBGrid::EditingStarted()
 {
-    if (!LinkActive() || Editing(m_dataSet))
+    if (!LinkActive() || m_dataSet->editing())
         return;
     if (!Guarded([&] { m_dataSet->edit(); })) {
         m_editor->SetModified(false);
@@ -1920,7 +1915,7 @@ bool TQLCustomDBGrid::ControlEvent(QWidget *control, QObject *watched, QEvent *e
     case Qt::Key_Left:
     case Qt::Key_Right: {
         const int column = SelectedIndex();
-        if (m_optionsEx.testFlag(dgControlArrowKeys) && !Editing(m_dataSet)) {
+        if (m_optionsEx.testFlag(dgControlArrowKeys) && !(m_dataSet && m_dataSet->editing())) {
             if (key == Qt::Key_Left && column > 0)
                 MoveCol(column - 1);
             else if (key == Qt::Key_Right && column < m_columns.Count() - 1)

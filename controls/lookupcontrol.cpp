@@ -388,7 +388,7 @@ bool TQLDBLookupControl::DataLinkEdit()
         return false;
     if (ds->state() == DataSetState::Browse)
         ds->edit();
-    return ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert;
+    return ds->editing();
 }
 
 void TQLDBLookupControl::SelectKeyValue(const QVariant &value)

@@ -16,8 +16,7 @@ namespace
 bool typedIntoGrid(const TQLCustomDBGrid &grid)
 {
     const DataSet *rows = grid.GetDataSet();
-    if (!rows || grid.ReadOnly() || !(grid.Options() & dgEditing) ||
-        (rows->state() != DataSetState::Edit && rows->state() != DataSetState::Insert))
+    if (!rows || grid.ReadOnly() || !(grid.Options() & dgEditing) || !rows->editing())
         return false;
     const TQLDBGridInplaceEdit *cell = grid.InplaceEditor();
     return rows->modified() || (cell && cell->isVisible() && cell->Modified());

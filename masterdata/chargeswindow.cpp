@@ -13,7 +13,7 @@ namespace
 
 void postIfEditing(DataSet &rows)
 {
-    if (rows.state() == DataSetState::Edit || rows.state() == DataSetState::Insert)
+    if (rows.editing())
         rows.post();
 }
 

@@ -42,16 +42,11 @@ const TransportList Vehicles{catalogues::vehicles,
                              &refuseVehicleInUse,
                              &vehicleplates::refuseTaken};
 
-bool editing(const DataSet &rows)
-{
-    return rows.state() == DataSetState::Edit || rows.state() == DataSetState::Insert;
-}
-
 } // namespace
 
 bool TransportListWindow::holdsUnsavedInput() const
 {
-    return editing(ADOQuery);
+    return ADOQuery.editing();
 }
 
 TransportListWindow::TransportListWindow(Tdata &data, const TransportList &list, QWidget *parent)
@@ -109,7 +104,7 @@ void TransportListWindow::DeleteRow()
 
 bool TransportListWindow::SaveRow()
 {
-    if (!ADOQuery.active() || !editing(ADOQuery))
+    if (!ADOQuery.active() || !ADOQuery.editing())
         return false;
     if (!guarded([this] { ADOQuery.post(); }))
         return false;
@@ -140,7 +135,7 @@ void TransportListWindow::Design()
 
 void TransportListWindow::closeEvent(QCloseEvent *event)
 {
-    if (editing(ADOQuery)) {
+    if (ADOQuery.editing()) {
         if (!unsavedInputLetGo() && Messages::askYesNo(this, editingQuestion())) {
             event->ignore();
             return;

@@ -139,9 +139,7 @@ bool TFormCkzlgl::SaveWarehouses()
 
 bool TFormCkzlgl::HasChanges() const
 {
-    const bool editing =
-        ADOck.state() == DataSetState::Edit || ADOck.state() == DataSetState::Insert;
-    return (editing && ADOck.modified()) || ADOck.updatesPending();
+    return (ADOck.editing() && ADOck.modified()) || ADOck.updatesPending();
 }
 
 void TFormCkzlgl::closeEvent(QCloseEvent *event)

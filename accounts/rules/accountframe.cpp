@@ -6,7 +6,6 @@
 #include "decimal.h"
 #include "documentheader.h"
 #include "field.h"
-#include "rowediting.h"
 
 #include <QStringList>
 #include <utility>
@@ -129,7 +128,7 @@ void AccountFrame::setValue(const char *column, const QVariant &value)
 
 bool AccountFrame::readyToSave()
 {
-    if (rowediting::isEditing(m_header))
+    if (m_header.editing())
         m_header.post();
     return true;
 }
@@ -252,7 +251,7 @@ void AccountFrame::takePicked(const char *column, const std::function<void()> &t
     }
 }
 
-void AccountFrame::rolledBack()
+void AccountFrame::rolledBack(Rollback)
 {
     const char *gone = std::exchange(m_gonePick, nullptr);
     if (!gone)

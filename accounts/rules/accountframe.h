@@ -184,7 +184,7 @@ private:
     void takeNamedRows();
     // Whether the window's list of `row` offers the name the document holds.
     bool offersName(const NamedRow &row);
-    void rolledBack() final;
+    void rolledBack(Rollback why) final;
     // Tells the operator that the document shown holds a figure that is not a number.
     void tellUnreadableFigures(int id);
 

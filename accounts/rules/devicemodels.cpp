@@ -12,8 +12,6 @@
 #include "rowediting.h"
 #include "savetypes.h"
 
-using rowediting::isEditing;
-
 namespace
 {
 
@@ -76,7 +74,7 @@ DeviceModelEditor::DeviceModelEditor(DataModule &data)
                        "cl_sb.bh as sbbh from clmc,clbz,cl_sb where clmc.cl_bh=clbz.cl_bh and "
                        "cl_sb.cl_bh=clmc.cl_bh and sbht=2 and clmc.cl_bh=:_cl_bh"));
     m_model.events().stateChanged.add([this](DataSet &d) {
-        if (isEditing(d))
+        if (d.editing())
             m_dirty = true;
     });
 }
@@ -129,7 +127,7 @@ void DeviceModelEditor::check()
         {"js_dw", "租费结算单位不能为空！", Field::PeriodUnit},
         {"rj", "设备资产编号不能为空！", Field::QuickKey},
     };
-    const bool hasRow = isEditing(m_model) || !m_model.isEmpty();
+    const bool hasRow = m_model.editing() || !m_model.isEmpty();
     for (const auto &r : required) {
         if (!hasRow || missing(m_model, r.field)) {
             m_refusedAt = r.place;
@@ -147,7 +145,7 @@ bool DeviceModelEditor::save()
         m_voice->tell(refused.message());
         return false;
     }
-    if (isEditing(m_model))
+    if (m_model.editing())
         m_model.post();
     // Keys become the editor's only once their rows are committed: a rolled-back insert's key
     // may go to another operator's model next.
@@ -355,7 +353,7 @@ void DeviceRegister::reload(int clBh)
 
 void DeviceRegister::forgetGoneModel()
 {
-    if (isEditing(m_devices))
+    if (m_devices.editing())
         m_devices.cancel();
     reload(currentModel());
 }

@@ -2,19 +2,13 @@
 
 #include "dataset.h"
 
-// A one-row record being typed into: whether it is in edit, and putting it there (a record
-// without its row gets one).
+// A one-row record being typed into: putting it in edit (a record without its row gets one).
 namespace rowediting
 {
 
-inline bool isEditing(const DataSet &d)
-{
-    return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
-}
-
 inline void putInEdit(DataSet &row)
 {
-    if (isEditing(row))
+    if (row.editing())
         return;
     if (row.isEmpty())
         row.append();

@@ -19,11 +19,6 @@ namespace
 
 const QString kDjBh = QStringLiteral("djbh");
 
-bool isEditing(const DataSet &d)
-{
-    return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
-}
-
 // A number as the operator typed it: empty counts as 0, anything else must read whole.
 std::optional<Decimal> typedNumber(const QString &text)
 {
@@ -386,9 +381,8 @@ void BillFrame::addLine()
 
 void BillFrame::removeLine()
 {
-    if (m_lines.active() && (!m_lines.isEmpty() || isEditing(m_lines)))
-        isEditing(m_lines) && m_lines.state() == DataSetState::Insert ? m_lines.cancel()
-                                                                      : m_lines.deleteRecord();
+    if (m_lines.active() && (!m_lines.isEmpty() || m_lines.editing()))
+        m_lines.state() == DataSetState::Insert ? m_lines.cancel() : m_lines.deleteRecord();
 }
 
 Decimal BillFrame::SumField(DataSet &dataSet, const QString &fieldName)
@@ -497,14 +491,14 @@ bool BillFrame::readyToWrite()
     return true;
 }
 
-void BillFrame::rolledBack()
+void BillFrame::rolledBack(Rollback)
 {
     m_check.close();
 }
 
 void BillFrame::checkEntries()
 {
-    if (isEditing(m_header))
+    if (m_header.editing())
         m_header.post();
     checkHeader();
     if (numberTaken())
@@ -586,9 +580,9 @@ QString BillFrame::contractClosed(int htBh)
 void BillFrame::postLines()
 {
     try {
-        if (isEditing(m_lines) && lineIsEmpty(m_lines) && !emptyLineNotice().isEmpty())
+        if (m_lines.editing() && lineIsEmpty(m_lines) && !emptyLineNotice().isEmpty())
             tellAfterSave(emptyLineNotice());
-        if (isEditing(m_lines) && !dropEmptyLine(m_lines))
+        if (m_lines.editing() && !dropEmptyLine(m_lines))
             m_lines.post();
     } catch (const DataSetError &e) {
         // A line refused for a figure shown empty because it was not a number is told so.

@@ -435,12 +435,14 @@ void MaterialWriteOff::loadGrids(WriteOffGrid left)
     shown();
 }
 
-void MaterialWriteOff::rolledBack()
+void MaterialWriteOff::rolledBack(Rollback why)
 {
-    if (!std::exchange(m_refused, false))
+    if (why == Rollback::Failed)
         return;
     if (picksRead)
         picksRead();
+    if (why != Rollback::RowGone)
+        return;
     const QSet<int> gone = goneSpecifications();
     if (gone.isEmpty())
         return;
@@ -636,17 +638,10 @@ bool MaterialWriteOff::readyToSave()
 
 void MaterialWriteOff::writeDocument(int &id)
 {
-    try {
-        id =
-            int(WriteOffBook::save(
-                    [this](const BoundStatement &s) { return m_data.RADO().exec(s.sql, s.params); },
-                    m_contract, m_leftMode, m_header, m_pending, id)
-                    .headerId);
-    } catch (const SaveRefused &) {
-        // Only a refusal may name a row gone; after a lost connection nothing is asked again.
-        m_refused = true;
-        throw;
-    }
+    id = int(WriteOffBook::save(
+                 [this](const BoundStatement &s) { return m_data.RADO().exec(s.sql, s.params); },
+                 m_contract, m_leftMode, m_header, m_pending, id)
+                 .headerId);
 }
 
 // The groups are kept here, not in the frame's data sets: a window whose answer was lost and

@@ -202,7 +202,7 @@ private:
     // After a refused save: the window's lists read again (picksRead); after one refused for a
     // specification deleted since the grids were read, the groups naming it dropped, the grids
     // read again with the ticks and prices entered on the rows still listed.
-    void rolledBack() override;
+    void rolledBack(Rollback why) override;
     QSet<int> goneSpecifications();
     void dropGroupsNaming(const QSet<int> &gone);
     void rereadGrids();
@@ -222,7 +222,6 @@ private:
     bool m_headerOpen = false;
     WriteOffHeader m_header;
     WriteOffPending m_pending;
-    bool m_refused = false; // the last save was refused, not cut off
     MemTable m_left, m_right, m_printRows;
     QString m_printedFee;
     StatementSave m_undo;

@@ -8,16 +8,6 @@
 #include "editablequery.h"
 #include "remoteconnection.h"
 
-namespace
-{
-
-bool isEditing(const DataSet &d)
-{
-    return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
-}
-
-} // namespace
-
 DocumentFrame::DocumentFrame(DataModule &data, DocumentKind kind)
     : m_data(data), m_header(&data.RADO()), m_lines(&data.RADO()), m_kind(std::move(kind)),
       m_voice(&data.voice()), m_save(data), m_removal(data)
@@ -36,7 +26,7 @@ void DocumentFrame::watchChanges(DataSet &dataSet)
     // A change counts while "保存" is offered: a kind without "修改" offers it on a document
     // it shows as well as on a new one.
     const auto changed = [this](DataSet &d) {
-        if (saveOffered() && isEditing(d))
+        if (saveOffered() && d.editing())
             m_changed = true;
     };
     dataSet.events().stateChanged.add(changed);
@@ -80,7 +70,7 @@ void DocumentFrame::beginEditing()
 
 bool DocumentFrame::hasHeaderRow() const
 {
-    return m_header.active() && (!m_header.isEmpty() || isEditing(m_header));
+    return m_header.active() && (!m_header.isEmpty() || m_header.editing());
 }
 
 QString DocumentFrame::headerText(const char *field) const
@@ -90,7 +80,7 @@ QString DocumentFrame::headerText(const char *field) const
 
 void DocumentFrame::editHeader()
 {
-    if (!m_header.active() || isEditing(m_header))
+    if (!m_header.active() || m_header.editing())
         return;
     if (m_header.isEmpty())
         m_header.append();
@@ -178,6 +168,8 @@ void DocumentFrame::noted(const std::function<void()> &step)
         if (!refusal.message().isEmpty())
             m_refusal = {refusal.message(), m_refusedAt};
         m_refusedAt = Place::None;
+        m_rollback = dynamic_cast<const namedcatalogues::RowGone *>(&refusal) ? Rollback::RowGone
+                                                                              : Rollback::Refused;
         throw;
     }
 }
@@ -185,6 +177,7 @@ void DocumentFrame::noted(const std::function<void()> &step)
 bool DocumentFrame::save()
 {
     m_refusal = {};
+    m_rollback = Rollback::Failed;
     m_overQuantity = nullptr;
     if (!readyToSave())
         return false;
@@ -225,7 +218,7 @@ bool DocumentFrame::save()
     if (!saved) {
         if (m_overQuantity && showOverQuantity)
             showOverQuantity(*m_overQuantity);
-        rolledBack();
+        rolledBack(m_rollback);
         if (stateShown)
             stateShown();
         return false;

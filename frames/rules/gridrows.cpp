@@ -10,11 +10,6 @@ namespace gridrows
 namespace
 {
 
-bool isEditing(const DataSet &d)
-{
-    return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
-}
-
 // Whether the record read holds pick `needed`: a key, null or 0 when nothing was picked.
 bool picked(DataSet &rows, const Needed &needed)
 {
@@ -93,13 +88,13 @@ void settle(DataSet &rows, const Shape &shape)
         return;
     if (rows.state() == DataSetState::Insert && blank(rows, shape))
         rows.cancel();
-    if (isEditing(rows) && !dropUntouched(rows)) {
+    if (rows.editing() && !dropUntouched(rows)) {
         const int row = rows.recNo() + 1;
         try {
             rows.post();
         } catch (const DataSetError &) {
             // A rule of the grid's own that dropped the row leaves it out of edit.
-            const Needed *lacking = isEditing(rows) ? lackOf(rows, shape) : nullptr;
+            const Needed *lacking = rows.editing() ? lackOf(rows, shape) : nullptr;
             if (lacking)
                 throw SaveRefused(incomplete(shape, row, *lacking));
             throw;

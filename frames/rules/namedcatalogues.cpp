@@ -96,11 +96,13 @@ void Takes::take(const std::function<ExecResult(const BoundStatement &)> &exec) 
     for (const auto &[row, named] : m_rows) {
         const auto &[catalogue, key] = row;
         const Described &d = describedOf(catalogue);
-        documentheader::requireTaken(
+        const ExecResult taken =
             exec(documentheader::take(QLatin1String(d.row.table), QLatin1String(d.row.key), key,
-                                      QLatin1String(d.row.takenColumn), QLatin1String(d.live))),
-            named.shown.isEmpty() && !named.holder.isEmpty() ? deletedIn(catalogue, named.holder)
-                                                             : deleted(catalogue, named.shown));
+                                      QLatin1String(d.row.takenColumn), QLatin1String(d.live)));
+        if (taken.rowsAffected == 0)
+            throw RowGone(named.shown.isEmpty() && !named.holder.isEmpty()
+                              ? deletedIn(catalogue, named.holder)
+                              : deleted(catalogue, named.shown));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resultset.h"
+#include "savetypes.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -29,6 +30,14 @@ enum class Catalogue {
     Specification,  // `clbz`
     PriceStandard,  // `xlbz`
     Warehouse,      // `ck`
+};
+
+// The refusal of a save naming a catalogue row deleted since it was picked: the window may hold
+// lists read while the row was there.
+class RowGone : public SaveRefused
+{
+public:
+    using SaveRefused::SaveRefused;
 };
 
 // A catalogue's row as a save or a delete takes it: by setting a column to itself.
@@ -60,7 +69,7 @@ public:
     // only deleted ones bear it, one of those, which refuses the save. A name no unit bears
     // (typed by hand) names none.
     Takes &addUnitsNamed(RemoteConnection &db, const QString &name);
-    // Inside the save's transaction: takes every row, refusing the save (SaveRefused with
+    // Inside the save's transaction: takes every row, refusing the save (RowGone with
     // deleted()) at the first one that is gone.
     void take(RemoteConnection &db) const;
     // The same for a save that runs its statements through `exec`.

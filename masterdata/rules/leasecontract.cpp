@@ -68,11 +68,6 @@ bool anyOtherRecord(DataSet &d, const std::function<bool()> &test)
     return false;
 }
 
-bool isEditing(const DataSet &d)
-{
-    return d.state() == DataSetState::Edit || d.state() == DataSetState::Insert;
-}
-
 // Columns of the header statements, by how their values are read from the header row.
 const QStringList headerTexts{"htbh", "gcmc", "gcdz",  "yb",   "lxr",   "lxdh",
                               "lxsj", "fax",  "ywfzr", "fwmm", "email", "sfzhm"};
@@ -194,7 +189,7 @@ void LeaseContract::defineRowLookups()
 void LeaseContract::watchChanges(DataSet &dataSet)
 {
     dataSet.events().stateChanged.add([this](DataSet &d) {
-        if (m_editing && isEditing(d))
+        if (m_editing && d.editing())
             m_changed = true;
     });
 }
@@ -327,7 +322,7 @@ void LeaseContract::fillNewPriceRow(DataSet &d)
 
 void LeaseContract::editHeader()
 {
-    if (!isEditing(m_header))
+    if (!m_header.editing())
         m_header.edit();
 }
 
@@ -551,7 +546,7 @@ bool LeaseContract::removeDatedRent(Removal removal)
 
 bool LeaseContract::removePriceRow(Query &rows, Removal removal)
 {
-    if (!rows.active() || (rows.isEmpty() && !isEditing(rows)))
+    if (!rows.active() || (rows.isEmpty() && !rows.editing()))
         return false;
     const Field *materialField = rows.fieldByName(kClBh);
     const int material = materialField->isNull() ? 0 : int(materialField->asInteger());
@@ -578,7 +573,7 @@ void LeaseContract::refuse(const QString &message, Place place)
 // left untouched is dropped, and a row without its pick is refused by its number.
 void LeaseContract::postPending(Query &rows, const gridrows::Shape *shape)
 {
-    if (!isEditing(rows) && !shape)
+    if (!rows.editing() && !shape)
         return;
     m_dropped = false;
     try {
@@ -667,7 +662,7 @@ bool LeaseContract::save()
         voice().tell(QStringLiteral("对不起，你没有权限修改合同！"));
         return false;
     }
-    const bool hasHeader = !m_header.isEmpty() || isEditing(m_header);
+    const bool hasHeader = !m_header.isEmpty() || m_header.editing();
     const struct {
         const char *column;
         QString message;

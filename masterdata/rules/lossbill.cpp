@@ -11,7 +11,6 @@
 #include "searchpattern.h"
 
 #include <QHash>
-#include <utility>
 
 namespace
 {
@@ -160,9 +159,9 @@ void LossBill::openLines()
     takeUnitValues();
 }
 
-void LossBill::rolledBack()
+void LossBill::rolledBack(Rollback why)
 {
-    if (std::exchange(m_namedRowGone, false))
+    if (why == Rollback::RowGone)
         rereadLines();
 }
 
@@ -253,7 +252,7 @@ void LossBill::compensateAll(bool all)
 
 void LossBill::postPending()
 {
-    if (m_header.state() == DataSetState::Edit || m_header.state() == DataSetState::Insert)
+    if (m_header.editing())
         m_header.post();
     // The lines are the contract's materials: a line the operator appends below them is dropped
     // untouched, and refused by its number once typed into, since it names no specification.
@@ -292,12 +291,7 @@ void LossBill::writeDocument(int &djBh)
         takes.add(Catalogue::Specification, specification.toLongLong(),
                   m_lines.fieldByName(QStringLiteral("clgg"))->asString());
     });
-    try {
-        takes.take(m_data.RADO());
-    } catch (const SaveRefused &) {
-        m_namedRowGone = true;
-        throw;
-    }
+    takes.take(m_data.RADO());
     const StoredReceipt receipt = storedReceipt(djBh);
     if (listOverQuantities(djBh, receipt))
         refuseOverQuantity(m_overRows);

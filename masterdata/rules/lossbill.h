@@ -62,8 +62,10 @@ private:
     bool previewsNewBill() const override { return false; }
     bool readyToWrite() override;
     void writeDocument(int &id) override;
-    // After a save refused for naming a row another operator deleted: the lines read again.
-    void rolledBack() override;
+    // After a save refused for naming a row another operator deleted: the lines read again. Not
+    // after other refusals: the lines read again drop those whose quantity out came back to 0
+    // meanwhile, with the pieces typed on them, which a refusal for over-quantity shows.
+    void rolledBack(Rollback why) override;
     void deleteDocument(int id) override;
 
     void startHeader(DataSet &header);
@@ -97,5 +99,4 @@ private:
     int m_sldDjBh = 0;
     bool m_sublease = false;
     QString m_shownWarehouse;
-    bool m_namedRowGone = false; // the last save was refused for a row deleted meanwhile
 };

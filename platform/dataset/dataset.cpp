@@ -523,7 +523,7 @@ void DataSet::changeState(DataSetState state)
 void DataSet::checkBrowseMode()
 {
     requireActive();
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+    if (editing()) {
         if (m_modified)
             post();
         else
@@ -534,7 +534,7 @@ void DataSet::checkBrowseMode()
 void DataSet::edit()
 {
     requireActive();
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+    if (editing())
         return;
     if (isEmpty()) {
         append();
@@ -643,7 +643,7 @@ void DataSet::checkRequired() const
 void DataSet::post()
 {
     requireActive();
-    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+    if (!editing())
         return;
     m_events.beforePost.fire(*this);
     checkRequired();
@@ -680,7 +680,7 @@ void DataSet::post()
 void DataSet::cancel()
 {
     requireActive();
-    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+    if (!editing())
         return;
     m_events.beforeCancel.fire(*this);
     const bool inserting = m_state == DataSetState::Insert;

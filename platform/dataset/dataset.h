@@ -81,6 +81,11 @@ public:
     void close();
     bool active() const { return m_state != DataSetState::Inactive; }
     DataSetState state() const { return m_state; }
+    // A record is being typed into: in edit or insert.
+    bool editing() const
+    {
+        return m_state == DataSetState::Edit || m_state == DataSetState::Insert;
+    }
     bool modified() const { return m_modified; }
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -208,8 +213,8 @@ private:
     int currentPosition() const { return m_current >= 0 ? m_visible.positionAt(m_current) : -1; }
     bool bufferActive() const
     {
-        return (m_state == DataSetState::Edit || m_state == DataSetState::Insert) &&
-               m_activePosition >= 0 && m_activePosition == currentPosition() && !m_readingStored;
+        return editing() && m_activePosition >= 0 && m_activePosition == currentPosition() &&
+               !m_readingStored;
     }
     void syncActive();
     void moveTo(int index);

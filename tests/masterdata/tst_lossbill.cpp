@@ -161,6 +161,8 @@ private slots:
     void linesWithoutALossKeepTheirPrice();
     void piecesBeyondQuantityOut_data();
     void piecesBeyondQuantityOut();
+    void overQuantityKeepsTheLinesTyped_data() { addBackendRows(); }
+    void overQuantityKeepsTheLinesTyped();
     void refusals_data();
     void refusals();
     void refusalNamesItsPlaceToTheVoice_data() { refusals_data(); }
@@ -368,6 +370,35 @@ void TestLossBill::piecesBeyondQuantityOut()
         QCOMPARE(bill.refusal().place, Place::None);
         QVERIFY(bill.refusal().message.isEmpty());
     }
+}
+
+// Another operator takes back every coupler while the bill shows 5 lost: the save is refused
+// for the quantity out, and the grid keeps the lines as the operator typed them, the couplers'
+// line too, though it would not be listed were the lines read again now.
+void TestLossBill::overQuantityKeepsTheLinesTyped()
+{
+    LossServer &db = server();
+    const int key = db.leaseOut("OQ-K");
+    ShownMessages boxes;
+    LossBill bill(*db.data);
+    QStringList listed;
+    bill.showOverQuantity = [&](DataSet &rows) {
+        for (int i = 0; i < rows.recordCount(); ++i) {
+            DataSet::RecordScope row(rows, i);
+            listed << rows.fieldByName("clgg")->asString();
+        }
+    };
+    pick(bill, key, "OQ-K");
+    setPieces(bill, 1, 5);
+    setPieces(bill, 2, 3);
+    db.bill("sldzz", "sldmxz", key, 1, 5);
+    QVERIFY(!bill.save());
+    QCOMPARE(listed, QStringList{"直角"});
+    QCOMPARE(db.count("select count(*) from tpdzz where ht_bh=:h", {{"h", key}}), 0);
+    QVERIFY(toSpec(bill.ADO_mxz_x(), 1));
+    QCOMPARE(bill.ADO_mxz_x().fieldByName("js")->asInteger(), 5);
+    QVERIFY(toSpec(bill.ADO_mxz_x(), 2));
+    QCOMPARE(bill.ADO_mxz_x().fieldByName("js")->asInteger(), 3);
 }
 
 void TestLossBill::refusals_data()
