@@ -263,7 +263,7 @@ Query queryOf(RemoteConnection &connection)
 QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
 {
     QStringList selects;
-    SqlParams params;
+    SqlParams params = scope.params;
     const auto bound = [&params](const QVariant &value) {
         const QString name = QStringLiteral("b%1").arg(params.size());
         params.insert(name, value);
@@ -277,26 +277,32 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
             continue;
         QString where;
         if (scope.contract)
-            where += QStringLiteral(" and z.ht_bh=") + bound(scope.contract);
+            where += QStringLiteral(" and h.ht_bh=") + bound(scope.contract);
         if (scope.warehouse)
-            where += QStringLiteral(" and z.ck_bh=") + bound(scope.warehouse);
+            where += QStringLiteral(" and h.ck_bh=") + bound(scope.warehouse);
         if (scope.document)
             where +=
-                QStringLiteral(" and z.%1=").arg(QLatin1String(kind.key)) + bound(scope.document);
+                QStringLiteral(" and h.%1=").arg(QLatin1String(kind.key)) + bound(scope.document);
+        const auto within = [&scope, &where](const QString &table) {
+            const QString rows = scope.rows.value(table);
+            return rows.isEmpty() ? where : where + QStringLiteral(" and (%1)").arg(rows);
+        };
         const QString order = QString::number(selects.size());
         const QString number = QLatin1String(kind.number);
         const QString header = QLatin1String(kind.header);
         if (!kind.headerFigures.isEmpty() && read(kind.header, kind.rent))
-            selects << QStringLiteral("select %1 as k,z.%2 as djbh,z.%3 as id from %4 z "
+            selects << QStringLiteral("select %1 as k,h.%2 as djbh,h.%3 as id from %4 h "
                                       "where %5%6")
                            .arg(order, number, QLatin1String(kind.key), header,
-                                notANumber(QStringLiteral("z"), kind.headerFigures), where);
+                                notANumber(QStringLiteral("h"), kind.headerFigures),
+                                within(header));
         for (const FigureLines &lines : kind.lines)
             if (read(lines.table, lines.rent))
-                selects << QStringLiteral("select %1 as k,z.%2 as djbh,z.dj_bh as id from %3 "
-                                          "z,%4 m where z.dj_bh=m.dj_bh and %5%6")
+                selects << QStringLiteral("select %1 as k,h.%2 as djbh,h.dj_bh as id from %3 "
+                                          "h,%4 m where h.dj_bh=m.dj_bh and %5%6")
                                .arg(order, number, header, QLatin1String(lines.table),
-                                    notANumber(QStringLiteral("m"), lines.figures), where);
+                                    notANumber(QStringLiteral("m"), lines.figures),
+                                    within(QLatin1String(lines.table)));
     }
     QList<Unreadable> found;
     if (!selects.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "resultset.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,11 @@ struct Scope {
     // device expense's `bh`, the fee standards' contract `nbht_bh`, a vehicle's `cl_bh`, a region's
     // `dq_bh`) when not 0.
     qint64 document = 0;
+    // Of a bill kind's table named here, only the rows where its condition holds: over the
+    // bill's header aliased `h` and, in a table of lines, the line aliased `m`; their
+    // parameters in `params`, named apart from the check's own (`b` and a number).
+    QHash<QString, QString> rows = {};
+    SqlParams params = {};
 };
 
 // The tables a rent statement reads, with the customer receipts and payments (`jf`) where it
