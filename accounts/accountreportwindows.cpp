@@ -48,6 +48,12 @@ template <TeamKind K> void teamRows(ResultSet &rows)
     teamstatements::shape(K, rows);
 }
 
+template <TeamKind K>
+QList<billfigures::Scope> teamFigures(const Chosen &team, const internalaccounts::Period &period)
+{
+    return teamstatements::figureScopes(K, {team.key, period.start, period.end});
+}
+
 ReportWindow::Setup setupOf(const AccountReportWindow::Row &report)
 {
     ReportWindow::Setup setup;
@@ -165,8 +171,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           {"jsdw", "结算单位"}},
          &teamStatement<TeamKind::LoadingList>,
          &teamRows<TeamKind::LoadingList>,
-         teamstatements::figureTables(TeamKind::LoadingList),
-         teamstatements::contractFigureTables(TeamKind::LoadingList)},
+         {},
+         &teamFigures<TeamKind::LoadingList>},
         {"TFormNbzxfdzd",
          "内部装卸费对帐单",
          Subject::LoadingTeam,
@@ -182,8 +188,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money).labelled(Total)},
          &teamStatement<TeamKind::LoadingFees>,
          &teamRows<TeamKind::LoadingFees>,
-         teamstatements::figureTables(TeamKind::LoadingFees),
-         teamstatements::contractFigureTables(TeamKind::LoadingFees)},
+         {},
+         &teamFigures<TeamKind::LoadingFees>},
         {"TFormNbxlqd",
          "内部修理材料清单",
          Subject::RepairTeam,
@@ -198,8 +204,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           {"dwmc", "单位"}},
          &teamStatement<TeamKind::RepairList>,
          &teamRows<TeamKind::RepairList>,
-         teamstatements::figureTables(TeamKind::RepairList),
-         teamstatements::contractFigureTables(TeamKind::RepairList)},
+         {},
+         &teamFigures<TeamKind::RepairList>},
         // Template 5992 binds the fee statement by the list's name.
         {"TFormNbxlfdzd",
          "内部修理费对帐单",
@@ -215,8 +221,8 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money).labelled(Total)},
          &teamStatement<TeamKind::RepairFees>,
          &teamRows<TeamKind::RepairFees>,
-         teamstatements::figureTables(TeamKind::RepairFees),
-         teamstatements::contractFigureTables(TeamKind::RepairFees)},
+         {},
+         &teamFigures<TeamKind::RepairFees>},
     };
     return reports;
 }
@@ -381,9 +387,10 @@ void AccountReportWindow::resultShown()
 QStringList AccountReportWindow::unreadableDocuments(const Conditions &conditions)
 {
     QStringList named = ReportWindow::unreadableDocuments(conditions);
-    if (!m_report.subjectFigures.isEmpty())
-        named << billfigures::unreadableBills(m_data.RADO(),
-                                              {m_report.subjectFigures, 0, 0, m_pending.key});
+    if (m_report.subjectFigures)
+        for (const billfigures::Scope &scope :
+             m_report.subjectFigures(m_pending, {conditions.start, conditions.end}))
+            named << billfigures::unreadableBills(m_data.RADO(), scope);
     return named;
 }
 

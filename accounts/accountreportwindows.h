@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billfigures.h"
 #include "internalaccounts.h"
 #include "reportwindow.h"
 
@@ -36,9 +37,10 @@ public:
         // The tables of figures it reads: a run over a document whose figure there is not a
         // number shows nothing and names the document.
         QStringList bills = {};
-        // Those it reads of the subject alone, each table's document the subject's key (the
-        // fee standards of the team's own labour contract).
-        QStringList subjectFigures = {};
+        // What it reads of the subject and period alone, where it reads nothing of others (a
+        // team's bills, rewards and penalties and its own labour contract's fee standards).
+        QList<billfigures::Scope> (*subjectFigures)(
+            const Chosen &chosen, const internalaccounts::Period &period) = nullptr;
     };
 
     // Every report, in the order of the menu table.

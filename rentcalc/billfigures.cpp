@@ -323,10 +323,11 @@ Query queryOf(RemoteConnection &connection)
 }
 
 // The selects of the rows of `kind` holding such a figure, in the figures `read` picks of each
-// table (none: the table is not read) and with
-// the header's conditions `where`: each with the kind's place `order`, the table, the number
-// and the header's key.
-QStringList selectsOf(const BillFigures &kind, int order, const QString &where,
+// table (none: the table is not read) and with the conditions `where` gives each table over the
+// header aliased `h` (and the line `m`): each with the kind's place `order`, the table, the
+// number and the header's key.
+QStringList selectsOf(const BillFigures &kind, int order,
+                      const std::function<QString(const QString &table)> &where,
                       const std::function<QStringList(const char *table, bool rent,
                                                       const QStringList &figures)> &read)
 {
@@ -335,17 +336,18 @@ QStringList selectsOf(const BillFigures &kind, int order, const QString &where,
     const QString header = QLatin1String(kind.header);
     const QStringList headerFigures = read(kind.header, kind.rent, kind.headerFigures);
     if (!headerFigures.isEmpty())
-        selects << QStringLiteral("select %1 as k,'%2' as t,z.%3 as djbh,z.%4 as id from %2 z "
+        selects << QStringLiteral("select %1 as k,'%2' as t,h.%3 as djbh,h.%4 as id from %2 h "
                                   "where %5%6")
                        .arg(QString::number(order), header, number, QLatin1String(kind.key),
-                            notANumber(QStringLiteral("z"), headerFigures), where);
+                            notANumber(QStringLiteral("h"), headerFigures), where(header));
     for (const FigureLines &lines : kind.lines) {
         const QStringList figures = read(lines.table, lines.rent, lines.figures);
+        const QString table = QLatin1String(lines.table);
         if (!figures.isEmpty())
-            selects << QStringLiteral("select %1 as k,'%2' as t,z.%3 as djbh,z.dj_bh as id "
-                                      "from %4 z,%2 m where z.dj_bh=m.dj_bh and %5%6")
-                           .arg(QString::number(order), QLatin1String(lines.table), number, header,
-                                notANumber(QStringLiteral("m"), figures), where);
+            selects << QStringLiteral("select %1 as k,'%2' as t,h.%3 as djbh,h.dj_bh as id "
+                                      "from %4 h,%2 m where h.dj_bh=m.dj_bh and %5%6")
+                           .arg(QString::number(order), table, number, header,
+                                notANumber(QStringLiteral("m"), figures), where(table));
     }
     return selects;
 }
@@ -369,7 +371,7 @@ QString bind(SqlParams &params, const QVariant &value)
 QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
 {
     QStringList selects;
-    SqlParams params;
+    SqlParams params = scope.params;
     // The figures of a table the check reads: those of `scope.figures` among them where named.
     const auto readFigures = [&scope](const QStringList &figures) {
         if (scope.figures.isEmpty())
@@ -391,13 +393,17 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
             continue;
         QString where;
         if (scope.contract)
-            where += QStringLiteral(" and z.ht_bh=") + bind(params, scope.contract);
+            where += QStringLiteral(" and h.ht_bh=") + bind(params, scope.contract);
         if (scope.warehouse)
-            where += QStringLiteral(" and z.ck_bh=") + bind(params, scope.warehouse);
+            where += QStringLiteral(" and h.ck_bh=") + bind(params, scope.warehouse);
         if (scope.document)
-            where += QStringLiteral(" and z.%1=").arg(QLatin1String(kind.key)) +
+            where += QStringLiteral(" and h.%1=").arg(QLatin1String(kind.key)) +
                      bind(params, scope.document);
-        selects << selectsOf(kind, int(selects.size()), where, read);
+        const auto within = [&scope, &where](const QString &table) {
+            const QString rows = scope.rows.value(table);
+            return rows.isEmpty() ? where : where + QStringLiteral(" and (%1)").arg(rows);
+        };
+        selects << selectsOf(kind, int(selects.size()), within, read);
     }
     QList<Unreadable> found;
     if (!selects.isEmpty()) {
@@ -471,11 +477,12 @@ BillFindings unreadableInBill(RemoteConnection &connection, const QString &heade
     SqlParams params;
     const auto all = [](const char *, bool, const QStringList &figures) { return figures; };
     const auto add = [&](const BillFigures *kind, int order, qint64 document) {
-        if (kind && document > 0)
-            selects << selectsOf(*kind, order,
-                                 QStringLiteral(" and z.%1=").arg(QLatin1String(kind->key)) +
-                                     bind(params, document),
-                                 all);
+        if (kind && document > 0) {
+            const QString where =
+                QStringLiteral(" and h.%1=").arg(QLatin1String(kind->key)) + bind(params, document);
+            selects << selectsOf(
+                *kind, order, [&where](const QString &) { return where; }, all);
+        }
     };
     add(kindOf(header), 0, djBh);
     add(kindOf(QStringLiteral("nbys")), 1, trip);

@@ -3,6 +3,7 @@
 #include "resultset.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,11 @@ struct Scope {
     // Only these of the tables' figures when not empty (a window that asks which of a row's
     // figures it shows empty).
     QStringList figures = {};
+    // Of a bill kind's table named here, only the rows where its condition holds: over the
+    // bill's header aliased `h` and, in a table of lines, the line aliased `m`; their
+    // parameters in `params`, named apart from the check's own (`b` and a number).
+    QHash<QString, QString> rows = {};
+    SqlParams params = {};
 };
 
 // The tables a rent statement reads, with the customer receipts and payments (`jf`) where it

@@ -19,16 +19,21 @@ enum Work { LoadingWork = 2, UnloadingWork = 3 };
 const char *const firstStandard = "f.bh=(select min(g.bh) from nblwfybz g where "
                                   "g.nbht_bh=f.nbht_bh and g.cl_bh=f.cl_bh and g.fy_lb=f.fy_lb)";
 
+// The lines a statement reads: of the bills the loading team loaded or unloaded, or the repair
+// lines the repair team worked, in the period.
+const char *const loadingLines = "h.zxd=:{p}zxd and {period}";
+const char *const repairLines = "m.xld=:{p}xld and {period}";
+
 QString loadingUnion(const QString &select, const QString &groupBy = QString())
 {
     return StockRule::unionOf(teamstatements::loadingMembers(),
-                              {select, QStringLiteral("h.zxd=:{p}zxd and {period}"), groupBy});
+                              {select, QLatin1String(loadingLines), groupBy});
 }
 
 QString repairUnion(const QString &select, const QString &groupBy = QString())
 {
     return StockRule::unionOf(teamstatements::repairMembers(),
-                              {select, QStringLiteral("m.xld=:{p}xld and {period}"), groupBy});
+                              {select, QLatin1String(repairLines), groupBy});
 }
 
 SqlParams memberParams(const QList<Member> &members, const QString &team,
@@ -39,13 +44,19 @@ SqlParams memberParams(const QList<Member> &members, const QString &team,
     return params;
 }
 
-// The team's rewards and penalties of the period, bound as `_fkid`, `x_a_kssj`, `x_a_jssj`.
+// The team's rewards and penalties of the period, `fkd` aliased `alias`, bound as `_fkid`,
+// `x_a_kssj`, `x_a_jssj`.
+QString rewardsWhere(const QString &alias)
+{
+    return QStringLiteral("%1.fklx=3 and %1.fk_id=:_fkid and %1.rq>=:x_a_kssj and "
+                          "%1.rq<:x_a_jssj")
+        .arg(alias);
+}
+
 QString rewardsOf(const QString &columns)
 {
-    return QStringLiteral("select 1 as part,%1,fkd.rq,fkd.pzh,fkd.dj_bh as fk from fkd where "
-                          "fkd.fklx=3 and fkd.fk_id=:_fkid and fkd.rq>=:x_a_kssj and "
-                          "fkd.rq<:x_a_jssj")
-        .arg(columns);
+    return QStringLiteral("select 1 as part,%1,fkd.rq,fkd.pzh,fkd.dj_bh as fk from fkd where %2")
+        .arg(columns, rewardsWhere(QStringLiteral("fkd")));
 }
 
 void bindRewards(SqlParams &params, const teamstatements::Conditions &c)
@@ -270,23 +281,32 @@ BoundStatement statement(Kind kind, const Conditions &conditions)
     return repairFees(conditions);
 }
 
-QStringList figureTables(Kind kind)
+QList<billfigures::Scope> figureScopes(Kind kind, const Conditions &conditions)
 {
     const bool loading = kind == Kind::LoadingList || kind == Kind::LoadingFees;
-    QStringList tables;
-    for (const Member &m : loading ? loadingMembers() : repairMembers())
-        if (!tables.contains(m.lines))
-            tables << m.lines;
-    if (kind == Kind::LoadingFees || kind == Kind::RepairFees)
-        tables << QStringLiteral("fkd");
-    return tables;
-}
-
-QStringList contractFigureTables(Kind kind)
-{
-    if (kind == Kind::LoadingFees || kind == Kind::RepairFees)
-        return {QStringLiteral("nblwfybz")};
-    return {};
+    const QList<Member> &members = loading ? loadingMembers() : repairMembers();
+    billfigures::Scope lines;
+    lines.params =
+        memberParams(members, loading ? QStringLiteral("zxd") : QStringLiteral("xld"), conditions);
+    // A table two members read (a transfer out and in) is read where either reads it.
+    QHash<QString, QStringList> read;
+    for (const Member &m : members) {
+        if (!read.contains(m.lines))
+            lines.tables << m.lines;
+        read[m.lines] << StockRule::memberCondition(
+            m, QLatin1String(loading ? loadingLines : repairLines));
+    }
+    for (auto it = read.cbegin(); it != read.cend(); ++it)
+        lines.rows.insert(it.key(), QStringLiteral("(") +
+                                        it.value().join(QStringLiteral(") or (")) +
+                                        QStringLiteral(")"));
+    if (kind == Kind::LoadingList || kind == Kind::RepairList)
+        return {lines};
+    lines.tables << QStringLiteral("fkd");
+    lines.rows.insert(QStringLiteral("fkd"), rewardsWhere(QStringLiteral("h")));
+    bindRewards(lines.params, conditions);
+    // The work is priced by the team's own contract, whose standards are one document.
+    return {lines, billfigures::Scope{{QStringLiteral("nblwfybz")}, 0, 0, conditions.team}};
 }
 
 void shape(Kind kind, ResultSet &rows)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billfigures.h"
 #include "resultset.h"
 #include "stockrule.h"
 
@@ -32,13 +33,12 @@ struct Conditions {
 QString teamsSql(Team team);
 
 BoundStatement statement(Kind kind, const Conditions &conditions);
-// The tables of figures a statement of `kind` reads, for the check of figures that are not
-// numbers: its members' lines and, in a fee statement, the rewards and penalties (`fkd`).
-QStringList figureTables(Kind kind);
-// Those it reads of the team's own contract alone: in a fee statement, the fee standards
-// (`nblwfybz`, a contract's standards one document by its `nbht_bh`) it prices the work by; a
-// price of another team's contract stops no statement of this one.
-QStringList contractFigureTables(Kind kind);
+// What a statement of `kind` on `conditions` reads, for the check of figures that are not
+// numbers: the lines of its members that it selects, of the team's bills of the period, and in
+// a fee statement the team's rewards and penalties of the period (`fkd`) and the fee standards
+// of its own contract (`nblwfybz`, a contract's standards one document by its `nbht_bh`) that
+// price the work. Another team's figure, or one of another period, stops no statement of this.
+QList<billfigures::Scope> figureScopes(Kind kind, const Conditions &conditions);
 
 // The server's rows as the statement shows them: the loading list's quantity of whole pieces
 // (ties to even) × factor; the fee statements' quantities and 小计 exact to four decimals and

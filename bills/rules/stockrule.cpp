@@ -289,26 +289,43 @@ QString StockRule::columnsPerSpecification(const QList<Branch> &branches)
         .arg(sums.join(u','), parts.join(QStringLiteral(" union all ")));
 }
 
+namespace
+{
+
+// A union's fragment for member `m`. The fragments are the callers' fixed texts and the members'
+// table names, never input.
+QString filled(const StockRule::UnionMember &m, QString fragment)
+{
+    return fragment
+        .replace(QStringLiteral("{period}"), QStringLiteral("h.rq>=:{p}kssj and h.rq<:{p}jssj"))
+        .replace(QStringLiteral("{p}"), m.prefix)
+        .replace(QStringLiteral("{number}"), QStringLiteral("h.") + m.number)
+        .replace(QStringLiteral("{kind}"), QString::number(m.kind));
+}
+
+} // namespace
+
+QString StockRule::memberCondition(const UnionMember &m, const QString &where)
+{
+    QStringList tests;
+    if (!where.isEmpty())
+        tests << QStringLiteral("(%1)").arg(filled(m, where));
+    if (const QString test = headerTest(m.test); !test.isEmpty())
+        tests << test;
+    return tests.join(QStringLiteral(" and "));
+}
+
 QString StockRule::unionOf(const QList<UnionMember> &members, const UnionShape &shape)
 {
     QStringList parts;
     for (const UnionMember &m : members) {
-        // The fragments are the caller's fixed texts and the members' table names, never input.
-        const auto fill = [&m](QString fragment) {
-            return fragment
-                .replace(QStringLiteral("{period}"),
-                         QStringLiteral("h.rq>=:{p}kssj and h.rq<:{p}jssj"))
-                .replace(QStringLiteral("{p}"), m.prefix)
-                .replace(QStringLiteral("{number}"), QStringLiteral("h.") + m.number)
-                .replace(QStringLiteral("{kind}"), QString::number(m.kind));
-        };
         QString part = QStringLiteral("select %1 from %2 m cross join %3 h where h.dj_bh=m.dj_bh")
-                           .arg(fill(shape.select), m.lines, m.header);
-        if (!shape.where.isEmpty())
-            part += QStringLiteral(" and (%1)").arg(fill(shape.where));
-        part += headerCondition(m.test);
+                           .arg(filled(m, shape.select), m.lines, m.header);
+        const QString condition = memberCondition(m, shape.where);
+        if (!condition.isEmpty())
+            part += QStringLiteral(" and ") + condition;
         if (!shape.groupBy.isEmpty())
-            part += QStringLiteral(" group by ") + fill(shape.groupBy);
+            part += QStringLiteral(" group by ") + filled(m, shape.groupBy);
         parts << part;
     }
     return parts.join(QStringLiteral(" union all "));

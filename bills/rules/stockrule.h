@@ -112,6 +112,9 @@ public:
     };
     // The members' selects joined by "union all".
     static QString unionOf(const QList<UnionMember> &members, const UnionShape &shape);
+    // The condition a member of such a union puts on its line `m` and header `h`: the shape's
+    // `where` filled in for it, and its header test; empty for every line.
+    static QString memberCondition(const UnionMember &m, const QString &where);
     // `values` bound once for every member under its prefix: {"zxd", 7} binds `_FL_zxd`...
     static SqlParams unionParams(const QList<UnionMember> &members, const SqlParams &values);
     // The period of `{period}` for every member: its first day and the day after its last,

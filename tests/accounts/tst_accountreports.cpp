@@ -85,8 +85,30 @@ void checkEachTells(const QList<ReportRun> &reports, Tdata &data, const QString 
     }
 }
 
+// What each report, run over April, shows: its title, the messages told and every cell of
+// the rows listed.
+QStringList shownByEach(const QList<ReportRun> &reports, Tdata &data)
+{
+    QStringList out;
+    for (const ReportRun &run : reports) {
+        std::unique_ptr<ReportWindow> w = run.open(data);
+        w->StartBox->setDate(QDate(2026, 4, 1));
+        ShownMessages boxes;
+        w->Run();
+        QStringList shown{w->windowTitle(), boxes.texts.join(u'|')};
+        Query &list = w->ListQuery();
+        for (int i = 0; list.active() && i < list.recordCount(); ++i) {
+            DataSet::RecordScope scope(list, i);
+            for (int f = 0; f < list.fieldCount(); ++f)
+                shown << list.field(f)->displayText();
+        }
+        out << shown.join(u';');
+    }
+    return out;
+}
+
 // A document of the fixture whose figure is spoiled: by its number, with the reports that sum
-// the figure and its voucher window.
+// the figure, its voucher window and reports that read no such document of its owner.
 struct SpoiledDocument {
     const char *table;
     const char *key;
@@ -95,6 +117,7 @@ struct SpoiledDocument {
     const char *figure;
     QList<ReportRun> reports;
     std::unique_ptr<AccountWindow> (*voucher)(Tdata &data);
+    QList<ReportRun> unread = {};
 };
 
 const SpoiledDocument spoiledDocuments[] = {
@@ -106,7 +129,10 @@ const SpoiledDocument spoiledDocuments[] = {
      {{[](Tdata &d) { return accountReport(d, "TFormNbygjfQd", 1, 3); }},
       {[](Tdata &d) { return accountReport(d, "TFormNbygjfHzb", 0); }},
       {[](Tdata &d) -> std::unique_ptr<ReportWindow> { return std::make_unique<TFormcph>(d); }}},
-     [](Tdata &d) -> std::unique_ptr<AccountWindow> { return std::make_unique<TFormNbygjfgl>(d); }},
+     [](Tdata &d) -> std::unique_ptr<AccountWindow> { return std::make_unique<TFormNbygjfgl>(d); },
+     // A salesperson's reward is no team's, though a team has the same key.
+     {{[](Tdata &d) { return accountReport(d, "TFormNbzxfdzd", 1); }},
+      {[](Tdata &d) { return accountReport(d, "TFormNbxlfdzd", 2); }}}},
     {"jfk",
      "dj_bh",
      "djbh",
@@ -355,6 +381,14 @@ private slots:
                           .arg(QLatin1String(s.key), QLatin1String(s.table),
                                QLatin1String(s.numberColumn), QLatin1String(s.number)))
                 .toLongLong();
+        db.rado().exec("delete from nblwhtzl");
+        db.rado().exec("insert into nblwhtzl(nbht_bh,nblwhtbh,cbf,ht_lx) values"
+                       "(1,'NB1','装卸一队',2),(2,'NB2','修理一队',1)");
+        // The loading team's own reward, which its fee statement lists.
+        db.rado().exec("insert into fkd(fkdbh,rq,fklx,fk_id,fk_mc,fkje,pzh,kpr) "
+                       "values('FK9',:d,3,1,'装卸一队',12,'J-1','甲')",
+                       {{"d", QDate(2026, 4, 5)}});
+        const QStringList unreadShown = shownByEach(s.unread, *db.data);
         const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
         const bool held =
             unreadablefigures::write(*db.server, k, QLatin1String(s.table), QLatin1String(s.figure),
@@ -368,6 +402,7 @@ private slots:
                        billfigures::unreadableMessage(named, billfigures::Stops::Count));
         if (QTest::currentTestFailed())
             return;
+        QCOMPARE(shownByEach(s.unread, *db.data), unreadShown);
 
         const QString shown = billfigures::unreadableMessage(named, billfigures::Stops::Show);
         ShownMessages boxes;

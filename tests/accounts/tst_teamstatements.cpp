@@ -194,6 +194,58 @@ QStringList listed(Query &list)
     return out;
 }
 
+// A figure of the fixture spoiled, by its table, column and row, and a statement run on a
+// team over March: what it names, or nothing where it reads no such row.
+struct SpoiledRow {
+    const char *window;
+    int team;
+    const char *table;
+    const char *figure;
+    const char *row;   // the bill's number or the reward's voucher
+    const char *named; // none: the statement shows as without it
+};
+
+const SpoiledRow spoiledRows[] = {
+    // Another team's issue, one of no team, one of April; the team's issue and transfer in.
+    {"TFormNbscfmx", LoadingTeam, "fldmxz", "sl", "F2", nullptr},
+    {"TFormNbzxfdzd", LoadingTeam, "fldmxz", "sl", "F2", nullptr},
+    {"TFormNbzxfdzd", LoadingTeam, "fldmxz", "sl", "F3", nullptr},
+    {"TFormNbscfmx", LoadingTeam, "fldmxz", "sl", "F4", nullptr},
+    {"TFormNbzxfdzd", LoadingTeam, "fldmxz", "sl", "F4", nullptr},
+    {"TFormNbscfmx", LoadingTeam, "fldmxz", "sl", "F1", "F1"},
+    {"TFormNbzxfdzd", LoadingTeam, "fldmxz", "sl", "F1", "F1"},
+    {"TFormNbzxfdzd", LoadingTeam, "dbdmxz", "sl", "D2", "D2"},
+    // The other loading team's reward, a driver's penalty of the same key; the list reads no
+    // reward of its own team either.
+    {"TFormNbzxfdzd", LoadingTeam, "fkd", "fkje", "P-03", nullptr},
+    {"TFormNbzxfdzd", LoadingTeam, "fkd", "fkje", "P-02", nullptr},
+    {"TFormNbscfmx", LoadingTeam, "fkd", "fkje", "P-01", nullptr},
+    {"TFormNbzxfdzd", LoadingTeam, "fkd", "fkje", "P-01", "P-01"},
+    // Another repair team's line, the team's line; the team's reward of April and of March.
+    {"TFormNbxlqd", RepairTeam, "sldxlclmx", "sl", "R3", nullptr},
+    {"TFormNbxlfdzd", RepairTeam, "sldxlclmx", "sl", "R3", nullptr},
+    {"TFormNbxlqd", RepairTeam, "sldxlclmx", "sl", "R1", "R1"},
+    {"TFormNbxlfdzd", RepairTeam, "sldxlclmx", "sl", "R1", "R1"},
+    {"TFormNbxlfdzd", RepairTeam, "fkd", "fkje", "J-8", nullptr},
+    {"TFormNbxlfdzd", RepairTeam, "fkd", "fkje", "J-7", "J-7"},
+};
+
+// The rows of `s.table` its case spoils, by the key (`dj_bh`) of the bill with its number or
+// of the reward with its voucher: the hand's connection does not compare texts as the
+// server does.
+QString spoiledWhere(ConnectedData &db, const SpoiledRow &s)
+{
+    const QString table = QLatin1String(s.table);
+    const auto [header, number] = table == u"fkd"      ? std::pair{"fkd", "pzh"}
+                                  : table == u"fldmxz" ? std::pair{"fldzz", "fldzbh"}
+                                  : table == u"dbdmxz" ? std::pair{"dbdzz", "dbdbh"}
+                                                       : std::pair{"sldzz", "sldbh"};
+    const QVariant key =
+        db.scalar(QStringLiteral("select dj_bh from %1 where %2='%3'")
+                      .arg(QLatin1String(header), QLatin1String(number), QLatin1String(s.row)));
+    return QStringLiteral("dj_bh=%1").arg(key.toLongLong());
+}
+
 QString cellText(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
@@ -392,6 +444,52 @@ private slots:
                  QStringList{billfigures::unreadableMessage(
                      {QStringLiteral("内部合同NB0000000000%1的钢管收费标准").arg(team)},
                      billfigures::Stops::Count)});
+        QVERIFY(listed(w.ListQuery()).isEmpty());
+    }
+
+    // A statement reads the lines of its team's bills of the period and, a fee statement, the
+    // team's rewards and penalties of the period: a figure that is not a number in another
+    // team's bill or reward, one of no team or of another period stops nothing, and the
+    // statement shows what it showed without it; one in a row it reads stops it, naming the
+    // bill or reward.
+    void statementsReadTheirTeamsRows_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("spoiled");
+        for (TestServer::Backend b : TestServer::backends())
+            for (int i = 0; i < int(std::size(spoiledRows)); ++i)
+                newBackendRow(b, QStringLiteral("%1 %2 %3")
+                                     .arg(QLatin1String(spoiledRows[i].window),
+                                          QLatin1String(spoiledRows[i].table),
+                                          QLatin1String(spoiledRows[i].row)))
+                    << i;
+    }
+    void statementsReadTheirTeamsRows()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, spoiled);
+        const SpoiledRow &s = spoiledRows[spoiled];
+        ConnectedData &db = company(backend);
+        // Each reward named by its voucher.
+        db.rado().exec("update fkd set fkdbh=pzh where pzh is not null");
+        AccountReportWindow w(*db.data, *AccountReportWindow::rowOf(QLatin1String(s.window)));
+        w.ObjectBox->SelectKeyValue(s.team);
+        ShownMessages boxes;
+        w.Run();
+        const QStringList clean = listed(w.ListQuery());
+        QVERIFY(!clean.isEmpty());
+        QVERIFY(unreadablefigures::write(*db.server, unreadablefigures::firstHeld(backend),
+                                         QLatin1String(s.table), QLatin1String(s.figure),
+                                         spoiledWhere(db, s)));
+        QVERIFY(!billfigures::unreadableBills(db.rado(), {{QLatin1String(s.table)}}).isEmpty());
+        w.Run();
+        if (!s.named) {
+            QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+            QCOMPARE(listed(w.ListQuery()), clean);
+            return;
+        }
+        QCOMPARE(boxes.texts, QStringList{billfigures::unreadableMessage(
+                                  {QLatin1String(s.named)}, billfigures::Stops::Count)});
         QVERIFY(listed(w.ListQuery()).isEmpty());
     }
 
