@@ -303,6 +303,9 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
         if (scope.document)
             where += QStringLiteral(" and z.%1=").arg(QLatin1String(kind.key)) +
                      bind(params, scope.document);
+        if (scope.leftOut.key && scope.leftOut.header == QLatin1String(kind.header))
+            where += QStringLiteral(" and z.%1<>").arg(QLatin1String(kind.key)) +
+                     bind(params, scope.leftOut.key);
         selects << selectsOf(kind, int(selects.size()), where, read);
     }
     QList<Unreadable> found;

@@ -33,6 +33,12 @@ struct Scope {
     // device expense's `bh`, the fee standards' contract `nbht_bh`, a vehicle's `cl_bh`, a region's
     // `dq_bh`) when not 0.
     qint64 document = 0;
+    // A bill not read, by its header table and key (none when the key is 0): a stock count
+    // checks the stock it compares with, which leaves out its own lines.
+    struct Bill {
+        QString header;
+        qint64 key = 0;
+    } leftOut = {};
 };
 
 // The tables a rent statement reads, with the customer receipts and payments (`jf`) where it
