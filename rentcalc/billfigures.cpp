@@ -399,6 +399,9 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
         if (scope.document)
             where += QStringLiteral(" and h.%1=").arg(QLatin1String(kind.key)) +
                      bind(params, scope.document);
+        if (scope.leftOut.key && scope.leftOut.header == QLatin1String(kind.header))
+            where += QStringLiteral(" and h.%1<>").arg(QLatin1String(kind.key)) +
+                     bind(params, scope.leftOut.key);
         const auto within = [&scope, &where](const QString &table) {
             const QString rows = scope.rows.value(table);
             return rows.isEmpty() ? where : where + QStringLiteral(" and (%1)").arg(rows);

@@ -44,6 +44,12 @@ struct Scope {
     // parameters in `params`, named apart from the check's own (`b` and a number).
     QHash<QString, QString> rows = {};
     SqlParams params = {};
+    // A bill not read, by its header table and key (none when the key is 0): a stock count
+    // checks the stock it compares with, which leaves out its own lines.
+    struct Bill {
+        QString header;
+        qint64 key = 0;
+    } leftOut = {};
 };
 
 // The tables a rent statement reads, with the customer receipts and payments (`jf`) where it

@@ -21,15 +21,45 @@ StockCountBill::StockCountBill(DataModule &data) : BillFrame(data, BillKind::Sto
     // The difference shown is the one the save stores, a figure of its column.
     m_lines.addCalculatedField(QStringLiteral("F_sy_sl"), FieldType::Decimal, 4)
         ->setFigure(schema::figureOf({table(m_kind.lines)}, u"sy_sl"));
+    // Empty where the difference stored was not a number and the pieces are not typed again.
     m_lines.events().calcFields.add([](DataSet &d) {
-        d.fieldByName(QStringLiteral("F_sy_sl"))
-            ->setDecimal(decimalOf(d.fieldByName(QStringLiteral("kc_sl"))) -
-                         decimalOf(d.fieldByName(QStringLiteral("zm_sl"))));
+        Field *shown = d.fieldByName(QStringLiteral("F_sy_sl"));
+        if (d.fieldByName(QStringLiteral("sy_sl"))->isNull())
+            shown->clear();
+        else
+            shown->setDecimal(decimalOf(d.fieldByName(QStringLiteral("kc_sl"))) -
+                              decimalOf(d.fieldByName(QStringLiteral("zm_sl"))));
     });
     m_lines.events().fieldChanged.add([this](DataSet &d, Field &f) {
-        if (f.name().compare(u"clgg_bh", Qt::CaseInsensitive) == 0 && !f.isNull())
+        const auto is = [&f](const char *name) {
+            return f.name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+        };
+        if (is("clgg_bh") && !f.isNull())
             d.fieldByName(QStringLiteral("zm_sl"))->setDecimal(bookPieces(int(f.asInteger())));
+        else if (is("kc_sl"))
+            takeMissingBook(d);
+        if (is("kc_sl") || is("zm_sl"))
+            keepDifference(d);
     });
+}
+
+void StockCountBill::takeMissingBook(DataSet &lines)
+{
+    Field *book = lines.fieldByName(QStringLiteral("zm_sl"));
+    const Field *specification = lines.fieldByName(QStringLiteral("clgg_bh"));
+    if (book->isNull() && !specification->isNull())
+        book->setDecimal(bookPieces(int(specification->asInteger())));
+}
+
+void StockCountBill::keepDifference(DataSet &lines)
+{
+    const Field *counted = lines.fieldByName(QStringLiteral("kc_sl"));
+    const Field *book = lines.fieldByName(QStringLiteral("zm_sl"));
+    Field *difference = lines.fieldByName(QStringLiteral("sy_sl"));
+    if (counted->isNull() || book->isNull())
+        difference->clear();
+    else
+        difference->setDecimal(decimalOf(counted).rounded(0) - decimalOf(book).rounded(0));
 }
 
 int StockCountBill::warehouse() const
@@ -71,20 +101,15 @@ Decimal StockCountBill::bookPieces(int clggBh)
         return Decimal();
     if (m_snapshotTaken)
         return m_book.value({ckBh, clggBh});
-    // A saved count being changed: the stock now, less what this count itself added.
-    const ResultSet stock =
-        m_data.RADO().query(QStringLiteral("select sl from (%1) s where s.clgg_bh=:clgg_bh")
-                                .arg(StockRule().perSpecification()),
-                            {{QStringLiteral("ck_bh"), ckBh}, {QStringLiteral("clgg_bh"), clggBh}});
-    const Decimal now = fieldvalue::toDecimal(stock.rows.value(0).value(0));
-    const ResultSet own = m_data.RADO().query(
-        QStringLiteral("select coalesce(sum(m.sy_sl),0) from pcdmxz m,pcdzz h where "
-                       "h.dj_bh=m.dj_bh and h.dj_bh=:djbh and h.ck_bh=:ck_bh and "
-                       "m.clgg_bh=:clgg_bh"),
-        {{QStringLiteral("djbh"), CurDjBh()},
-         {QStringLiteral("ck_bh"), ckBh},
-         {QStringLiteral("clgg_bh"), clggBh}});
-    return (now - fieldvalue::toDecimal(own.rows.value(0).value(0))).rounded(0);
+    // A saved count being changed: the stock now without this count's own lines, whose stored
+    // differences may not be numbers.
+    const ResultSet stock = m_data.RADO().query(
+        QStringLiteral("select sl from (%1) s where s.clgg_bh=:clgg_bh")
+            .arg(StockRule().leavingOut(table(m_kind.header)).perSpecification()),
+        {{QStringLiteral("ck_bh"), ckBh},
+         {QStringLiteral("clgg_bh"), clggBh},
+         {QStringLiteral("left_out"), CurDjBh()}});
+    return wholePieces(stock.rows.value(0).value(0));
 }
 
 bool StockCountBill::countWhole()
@@ -124,7 +149,9 @@ QString StockCountBill::unreadableStock()
     const int ckBh = warehouse();
     const QStringList numbers =
         ckBh < 1 ? QStringList()
-                 : billfigures::unreadableBills(m_data.RADO(), {StockRule().lineTables(), 0, ckBh});
+                 : billfigures::unreadableBills(
+                       m_data.RADO(),
+                       {StockRule().lineTables(), 0, ckBh, 0, {table(m_kind.header), CurDjBh()}});
     return numbers.isEmpty() ? QString()
                              : billfigures::unreadableMessage(numbers, billfigures::Stops::Count);
 }

@@ -9,8 +9,8 @@
 // the pieces counted and their difference (`sy_sl` = `kc_sl` − `zm_sl`), which the stock rule
 // then adds, so that the warehouse holds what was counted. A new count takes the book stock of
 // every warehouse when it starts, so bills entered while it is taken do not move its figures;
-// a line added while a saved count is changed takes the book stock of that moment, without the
-// count's own differences.
+// a line added while a saved count is changed, or one whose book pieces are none, takes the book
+// stock of that moment, without the count's own lines.
 class StockCountBill : public BillFrame
 {
 public:
@@ -42,9 +42,17 @@ private:
         Decimal pieces;
     };
     void takeSnapshot();
+    // A line whose book pieces are none (stored as none, or as a figure that is not a number)
+    // takes them when its counted pieces are typed.
+    void takeMissingBook(DataSet &lines);
+    // The line's difference follows its pieces: none until both are given, so that a difference
+    // stored as no number waits for them.
+    static void keepDifference(DataSet &lines);
     int warehouse() const;
     // What the operator is told when a bill of the counted warehouse holds a figure the stock
     // counts that is not a finite number: the book stock would count it as 0. Empty otherwise.
+    // The count's own stored lines are not part of the stock it compares with: their figures are
+    // waited for by the save as every bill's.
     QString unreadableStock();
 
     QList<Book> m_snapshot; // by warehouse, material and specification

@@ -24,10 +24,31 @@ QString StockRule::headerTest(HeaderTest test)
 namespace
 {
 
+// The condition a member's bills pass, on the header aliased `h`: its header test, and for a
+// member leaving one bill out, that bill's key; empty for every bill.
+QString memberTest(const StockRule::Member &m)
+{
+    QStringList tests;
+    if (const QString t = StockRule::headerTest(m.test); !t.isEmpty())
+        tests << t;
+    if (m.leavesOutBill)
+        tests << QStringLiteral("h.dj_bh<>:left_out");
+    return tests.join(QStringLiteral(" and "));
+}
+
+QString condition(const QString &test)
+{
+    return test.isEmpty() ? test : QStringLiteral(" and ") + test;
+}
+
 QString headerCondition(StockRule::HeaderTest test)
 {
-    const QString t = StockRule::headerTest(test);
-    return t.isEmpty() ? t : QStringLiteral(" and ") + t;
+    return condition(StockRule::headerTest(test));
+}
+
+QString headerCondition(const StockRule::Member &m)
+{
+    return condition(memberTest(m));
 }
 
 QString piecesSum(const StockRule::Member &m, int sign)
@@ -65,7 +86,7 @@ QString joinedMembersSql(const QList<StockRule::Member> &members)
 {
     QStringList pieces, tests;
     for (const StockRule::Member &m : members) {
-        const QString test = StockRule::headerTest(m.test);
+        const QString test = memberTest(m);
         const QString quantity = QStringLiteral("m.") + m.quantity;
         pieces << QStringLiteral("when %1 then %2")
                       .arg(test, m.sign < 0 ? QStringLiteral("0-") + quantity : quantity);
@@ -100,16 +121,18 @@ QString keysWithoutBill(const StockRule::Member &m)
 // with a bill key is summed as the stock index is read, and the lines of the bills that do not
 // count, and those without a bill, found by the bill index, are taken back out. A line counts
 // once, and a line without a bill not at all, either way; a bill whose warehouse or kind is
-// empty does not count, as in a join.
+// empty does not count, as in a join. A bill left out is never summed, rather than taken back
+// out: its figures may not be numbers, which no subtraction removes again.
 QString memberSql(const StockRule::Member &m)
 {
-    return QStringLiteral("select %1 from %2 m where m.dj_bh is not null group by m.clgg_bh "
+    return QStringLiteral("select %1 from %2 m where m.dj_bh is not null%7 group by m.clgg_bh "
                           "union all select %3 from %4 h cross join %2 m where "
-                          "m.dj_bh=h.dj_bh and case when h.ck_bh=:ck_bh%5 then 0 else 1 end=1 "
+                          "m.dj_bh=h.dj_bh and case when h.ck_bh=:ck_bh%5 then 0 else 1 end=1%7 "
                           "group by m.clgg_bh union all select %3 from (%6) g cross join %2 m "
                           "where m.dj_bh>=g.lo and m.dj_bh<=g.hi group by m.clgg_bh")
         .arg(memberFigures(m, 1), m.lines, memberFigures(m, -1), m.header, headerCondition(m.test),
-             keysWithoutBill(m));
+             keysWithoutBill(m),
+             m.leavesOutBill ? QStringLiteral(" and m.dj_bh<>:left_out") : QString());
 }
 
 QString datesCondition(const StockRule::Branch &b)
@@ -135,7 +158,7 @@ QString branchSql(const StockRule::Branch &b, const QStringList &columns)
             continue;
         }
         // A line that fails the header test still gives its specification a row, of 0.
-        const QString test = b.everyLine ? StockRule::headerTest(b.member.test) : QString();
+        const QString test = b.everyLine ? memberTest(b.member) : QString();
         const QString quantity = QStringLiteral("m.") + b.member.quantity;
         const QString sum = QStringLiteral("sum(%1)").arg(
             test.isEmpty() ? quantity
@@ -146,7 +169,7 @@ QString branchSql(const StockRule::Branch &b, const QStringList &columns)
     return QStringLiteral("select m.clgg_bh,%1 from %2 m cross join %3 h "
                           "where h.dj_bh=m.dj_bh and h.ck_bh=:ck_bh%4%5%6 group by m.clgg_bh")
         .arg(sums.join(u','), b.member.lines, b.member.header,
-             b.everyLine ? QString() : headerCondition(b.member.test), datesCondition(b),
+             b.everyLine ? QString() : headerCondition(b.member), datesCondition(b),
              b.openContractsOnly ? QStringLiteral(" and exists (select 1 from htkzb where "
                                                   "htkzb.zjs<>1 and htkzb.ht_bh=h.ht_bh)")
                                  : QString());
@@ -156,7 +179,7 @@ QString warehouseMemberSql(const StockRule::Member &m)
 {
     return QStringLiteral("select h.ck_bh,m.clgg_bh,%1 as sl from %2 m,%3 h where "
                           "h.dj_bh=m.dj_bh%4 group by h.ck_bh,m.clgg_bh")
-        .arg(signedSum(m), m.lines, m.header, headerCondition(m.test));
+        .arg(signedSum(m), m.lines, m.header, headerCondition(m));
 }
 
 } // namespace
@@ -188,6 +211,14 @@ StockRule &StockRule::countEveryKind(const QString &header)
     for (Member &m : m_members)
         if (m.header == header && m.test == HeaderTest::KindZero)
             m.test = HeaderTest::Every;
+    return *this;
+}
+
+StockRule &StockRule::leavingOut(const QString &header)
+{
+    for (Member &m : m_members)
+        if (m.header == header)
+            m.leavesOutBill = true;
     return *this;
 }
 

@@ -31,6 +31,7 @@ public:
         QString movement;   // the column the movement reports give its lines ("gm", "fl", ...)
         QString number;     // the header's bill number column
         Party party;
+        bool leavesOutBill = false; // the bill bound as `:left_out` does not count
     };
 
     // Which of a member's bills count by their date. The period is bound as `:ksrq`, its first
@@ -57,6 +58,9 @@ public:
 
     // Reports that count every kind of one of the three kinds that carry a kind test.
     StockRule &countEveryKind(const QString &header);
+    // The stock without one bill of `header`, its `dj_bh` bound as `:left_out`: a saved stock
+    // count compares with the stock before its own differences, which may not be numbers.
+    StockRule &leavingOut(const QString &header);
     // Reports that place the bills of `header` by another of its dates (issues by `rq`).
     StockRule &datedBy(const QString &header, const QString &dateColumn);
 

@@ -8,6 +8,7 @@
 #include "savedbill.h"
 #include "serverfixture.h"
 #include "shownmessages.h"
+#include "stockrule.h"
 #include "testregistry.h"
 #include "unreadablefigures.h"
 
@@ -58,20 +59,24 @@ struct Case {
                              : figure == Fee ? kind->feeLines
                                              : "nbys");
     }
+    bool count() const { return kind->id == BillKind::StockCount && figure == Line; }
     QString column() const
     {
-        return figure == Freight                                    ? QStringLiteral("yf")
-               : kind->id == BillKind::StockCount && figure == Line ? QStringLiteral("sy_sl")
-                                                                    : QStringLiteral("sl");
+        return figure == Freight ? QStringLiteral("yf")
+               : count()         ? QStringLiteral("sy_sl")
+                                 : QStringLiteral("sl");
     }
+    // Where the operator types: a stock count's counted pieces, its difference worked out
+    // from them.
+    QString typedInto() const { return count() ? QStringLiteral("kc_sl") : column(); }
     // The saved bill's rows of the table, its transport row the only one written with that
     // key when the figure is written.
     QString rows() const { return QStringLiteral("dj_bh=%1").arg(savedbill::Saved); }
-    // What the save stored there.
+    // What the save stored where the operator typed and in the figure's place.
     ResultSet stored(RemoteConnection &rado) const
     {
-        return rado.query(QStringLiteral("select %1 from %2 where %3%4")
-                              .arg(column(), table(), rows(),
+        return rado.query(QStringLiteral("select %1,%2 from %3 where %4%5")
+                              .arg(typedInto(), column(), table(), rows(),
                                    figure == Freight ? QStringLiteral(" and djlx=:lx") : QString()),
                           {{QStringLiteral("lx"), QLatin1String(kind->prefix)}});
     }
@@ -81,7 +86,22 @@ struct Case {
     {
         return figure == Freight ? QStringLiteral("45.5") : QStringLiteral("3");
     }
+    // What the figure's place holds after the save, where the warehouse held `book` pieces of
+    // the line's specification before the bill: a stock count's difference from them.
+    QString saved(qint64 book) const
+    {
+        return count() ? QString::number(typed().toLongLong() - book) : typed();
+    }
 };
+
+// The pieces of the saved line's specification in its warehouse, as the stock rule counts them.
+qint64 bookStock(RemoteConnection &rado)
+{
+    const ResultSet r = rado.query(QStringLiteral("select sl from (%1) s where s.clgg_bh=1")
+                                       .arg(StockRule().perSpecification()),
+                                   {{QStringLiteral("ck_bh"), savedbill::Warehouse}});
+    return fieldvalue::toDecimal(r.rows.value(0).value(0)).rounded(0).toInt64Truncated();
+}
 
 // The bill a return kind gives back from, which its save checks the pieces against.
 const BillKind *sourceOf(const BillKind &k)
@@ -89,6 +109,15 @@ const BillKind *sourceOf(const BillKind &k)
     return k.id == BillKind::StorageReturn    ? &billkinds::of(BillKind::Storage)
            : k.id == BillKind::SubleaseReturn ? &billkinds::of(BillKind::SubleaseIn)
                                               : nullptr;
+}
+
+// The window of `k`, opened as the menu opens it, showing the saved bill.
+std::unique_ptr<QWidget> showSaved(const BillKind &k, Tdata &data)
+{
+    std::unique_ptr<QWidget> window = openWindow(QLatin1String(k.windowClass), data);
+    if (auto *w = dynamic_cast<BillWindow *>(window.get()))
+        w->showDocument(savedbill::Saved);
+    return window;
 }
 
 } // namespace
@@ -122,6 +151,10 @@ private slots:
         const Case c = Case::all().at(bill);
         const BillKind &k = *c.kind;
         DemoCompany &db = companies.of(backend);
+        const qint64 book = bookStock(db.rado());
+        // The book stock of the demonstration's warehouse is not 0, so a count that took none as
+        // its book pieces would show.
+        QVERIFY(!c.count() || book != 0);
         QList<const BillKind *> written{&k};
         savedbill::insertBill(db.rado(), k);
         const auto removed = qScopeGuard([&] {
@@ -139,24 +172,22 @@ private slots:
         if (!held)
             return;
 
-        std::unique_ptr<QWidget> window = openWindow(QLatin1String(k.windowClass), *db.data);
+        ShownMessages boxes;
+        const std::unique_ptr<QWidget> window = showSaved(k, *db.data);
         auto *w = dynamic_cast<BillWindow *>(window.get());
         QVERIFY(w);
-        ShownMessages boxes;
-        w->showDocument(savedbill::Saved);
         const QStringList named{savedbill::number(k)};
         QCOMPARE(boxes.texts,
                  QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Show)});
 
         // Saved as it stands, the figure shown empty is refused and stays as it was stored; a
-        // figure typed in its place is saved. A stock count saves the difference of its counted
-        // and book pieces, never a typed one, and refuses while a bill of its warehouse holds
-        // such a figure, itself among them.
-        if (k.id == BillKind::StockCount)
-            return;
+        // figure typed in its place is saved. A stock count saves the difference of the pieces
+        // counted and its book pieces, which its line, stored without, takes when the pieces
+        // are typed: the stock before the count, not one that counts its unreadable difference.
         BillFrame &frame = w->bill();
         const QString shown = c.figure == Case::Freight ? QStringLiteral("内部运费")
                               : c.figure == Case::Fee   ? FeeLines::fieldName(1)
+                              : c.count()               ? QStringLiteral("F_sy_sl")
                                                         : c.column();
         if (c.figure == Case::Freight)
             QCOMPARE(w->internalFreightEdit->text(), QString());
@@ -176,7 +207,9 @@ private slots:
         } else {
             frame.ADO_mx().first();
             frame.ADO_mx().edit();
-            frame.ADO_mx().fieldByName(shown)->setText(c.typed());
+            frame.ADO_mx()
+                .fieldByName(c.figure == Case::Fee ? shown : c.typedInto())
+                ->setText(c.typed());
             frame.ADO_mx().post();
         }
         w->saveClick();
@@ -186,6 +219,65 @@ private slots:
         const ResultSet stored = c.stored(db.rado());
         QCOMPARE(stored.rows.size(), 1);
         QCOMPARE(fieldvalue::toDecimal(stored.rows[0][0]).normalized().toString(), c.typed());
+        QCOMPARE(fieldvalue::toDecimal(stored.rows[0][1]).normalized().toString(), c.saved(book));
+    }
+
+    void anotherBillStopsTheCount_data() { unreadablefigures::addRows(); }
+
+    // A stock count leaves only its own lines out of the stock it compares with: a purchase of
+    // its warehouse and specification, of the same key as the count, whose pieces are not a
+    // number still stops it, named, after the count's pieces are typed; once corrected, the
+    // count is saved.
+    void anotherBillStopsTheCount()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        DemoCompany &db = companies.of(backend);
+        const BillKind &count = billkinds::of(BillKind::StockCount);
+        const BillKind &purchase = billkinds::of(BillKind::Purchase);
+        savedbill::insertBill(db.rado(), count);
+        savedbill::insertBill(db.rado(), purchase);
+        const auto removed = qScopeGuard([&] {
+            savedbill::deleteBill(db.rado(), count);
+            savedbill::deleteBill(db.rado(), purchase);
+        });
+        const unreadablefigures::Kind &figure = unreadablefigures::kinds[kind];
+        const QString rows = QStringLiteral("dj_bh=%1").arg(savedbill::Saved);
+        const bool held =
+            unreadablefigures::write(*db.server, figure, QLatin1String(count.lines), "sy_sl", rows);
+        QCOMPARE(
+            unreadablefigures::write(*db.server, figure, QLatin1String(purchase.lines), "sl", rows),
+            held);
+        QCOMPARE(held, unreadablefigures::held(backend, figure));
+        if (!held)
+            return;
+
+        ShownMessages boxes;
+        const std::unique_ptr<QWidget> window = showSaved(count, *db.data);
+        auto *w = dynamic_cast<BillWindow *>(window.get());
+        QVERIFY(w);
+        const QStringList own{savedbill::number(count)};
+        QCOMPARE(boxes.texts,
+                 QStringList{billfigures::unreadableMessage(own, billfigures::Stops::Show)});
+        boxes.texts.clear();
+        w->modifyClick();
+        DataSet &lines = w->bill().ADO_mx();
+        lines.first();
+        lines.edit();
+        lines.fieldByName("kc_sl")->setText("3");
+        lines.post();
+        w->saveClick();
+        QCOMPARE(boxes.texts, QStringList{billfigures::unreadableMessage(
+                                  {savedbill::number(purchase)}, billfigures::Stops::Count)});
+        const billfigures::Scope counts{{QLatin1String(count.lines)}, 0, 0, 0};
+        QCOMPARE(billfigures::unreadableBills(db.rado(), counts), own);
+
+        boxes.texts.clear();
+        db.rado().exec(
+            QStringLiteral("update %1 set sl=5 where %2").arg(QLatin1String(purchase.lines), rows));
+        w->saveClick();
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
+        QCOMPARE(billfigures::unreadableBills(db.rado(), counts), QStringList());
     }
 
     // 材料单据高级查找 lists the line's pieces empty: the search of the kind names that bill
