@@ -149,9 +149,10 @@ QString StockCountBill::unreadableStock()
     const int ckBh = warehouse();
     const QStringList numbers =
         ckBh < 1 ? QStringList()
-                 : billfigures::unreadableBills(
-                       m_data.RADO(),
-                       {StockRule().lineTables(), 0, ckBh, 0, {table(m_kind.header), CurDjBh()}});
+                 : billfigures::unreadableBills(m_data.RADO(),
+                                                {.tables = StockRule().lineTables(),
+                                                 .warehouse = ckBh,
+                                                 .leftOut = {table(m_kind.header), CurDjBh()}});
     return numbers.isEmpty() ? QString()
                              : billfigures::unreadableMessage(numbers, billfigures::Stops::Count);
 }
