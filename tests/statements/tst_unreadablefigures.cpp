@@ -108,6 +108,15 @@ const Unpriced unpricedFigures[] = {
 const QStringList creditReceipts{"TFormzfqdJ",  "TFormzfqdK",  "TFormzfqdJJ",
                                  "TFormZfqdCb", "TFormZfqdCC", "TFormZfqdCD"};
 
+// The names of a table's cases, as its rows are named.
+template <typename Case, std::size_t N> QStringList namesOf(const Case (&cases)[N])
+{
+    QStringList names;
+    for (const Case &c : cases)
+        names << QString::fromUtf8(c.name);
+    return names;
+}
+
 // The row of the figure: the contract's first with one.
 struct Place {
     qint64 key = 0;
@@ -186,13 +195,7 @@ class TestUnreadableFigures : public QObject
     ServersByBackend<FigureFixture> fixtures;
 
 private slots:
-    void statementsName_data()
-    {
-        QStringList names;
-        for (const Spoiled &s : spoiledFigures)
-            names << QString::fromUtf8(s.name);
-        unreadablefigures::addRows("spoiled", names);
-    }
+    void statementsName_data() { unreadablefigures::addRows("spoiled", namesOf(spoiledFigures)); }
 
     void statementsName()
     {
@@ -256,10 +259,7 @@ private slots:
     // every statement, the ledger and the check of the contract unmoved.
     void unpricedFiguresStopNothing_data()
     {
-        QStringList names;
-        for (const Unpriced &u : unpricedFigures)
-            names << QString::fromUtf8(u.name);
-        unreadablefigures::addRows("unpriced", names);
+        unreadablefigures::addRows("unpriced", namesOf(unpricedFigures));
     }
 
     void unpricedFiguresStopNothing()
