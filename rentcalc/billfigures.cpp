@@ -89,7 +89,7 @@ QString notANumber(const QString &alias, const QStringList &figures)
 // (the contract's number) first and the row's key last, and how such a row is named.
 struct ContractFigures {
     const char *table;
-    bool rent;
+    QStringList rent;  // of `figures`, those a rent statement reads
     const char *alias; // of `table` in the query
     QStringList figures;
     const char *key; // the document's, of `z` in the query
@@ -146,12 +146,15 @@ QString chargeOf(const QVariantList &row)
 const QStringList RentFigures{QStringLiteral("zjjg"), QStringLiteral("yzlsl"), QStringLiteral("jz"),
                               QStringLiteral("mdsl")};
 const QStringList LossFigures{QStringLiteral("xljg")};
+// The day rent is what the statements price a material's days by; the dated rows price them
+// within their period. The deposit figures (`yzlsl`, `jz`, `mdsl`) price no rent.
+const QStringList DayRent{QStringLiteral("zjjg")};
 
 const QList<ContractFigures> &contractKinds()
 {
     static const QList<ContractFigures> kinds{
         {"ptdmxz",
-         true,
+         {QStringLiteral("ptfy")},
          "m",
          {QStringLiteral("ptfy")},
          "dj_bh",
@@ -173,7 +176,7 @@ const QList<ContractFigures> &contractKinds()
              return text + QStringLiteral("）");
          }},
         {"jf",
-         false,
+         {},
          "z",
          {QStringLiteral("fy")},
          "jf_bh",
@@ -192,7 +195,7 @@ const QList<ContractFigures> &contractKinds()
         // A labour contract's fee standard prices its team's work by the material and fee
         // item; its contract's window shows the standards together, so they are one document.
         {"nblwfybz",
-         false,
+         {},
          "z",
          {QStringLiteral("fybz"), QStringLiteral("js_fybz")},
          "nbht_bh",
@@ -208,7 +211,7 @@ const QList<ContractFigures> &contractKinds()
          },
          false},
         {"yscl",
-         false,
+         {},
          "z",
          {QStringLiteral("ylf"), QStringLiteral("tcf"), QStringLiteral("fwfxj")},
          "cl_bh",
@@ -222,7 +225,7 @@ const QList<ContractFigures> &contractKinds()
          },
          false},
         {"nbyfbz",
-         false,
+         {},
          "z",
          {QStringLiteral("yf")},
          "dq_bh",
@@ -237,22 +240,23 @@ const QList<ContractFigures> &contractKinds()
          false},
         // A lease contract's own prices, which its window shows and its save writes back: the
         // rent rows, the loss and repair prices and their dated copies, one document with the
-        // contract (`ht_bh`), each row named as its grid shows it.
-        {"zfbz", false, "z", RentFigures, "ht_bh",
+        // contract (`ht_bh`), each row named as its grid shows it. The statements price by the
+        // day rents and the undated loss and repair prices.
+        {"zfbz", DayRent, "z", RentFigures, "ht_bh",
          [](const QString &test, const QString &where) {
              return priceRowsQuery("zfbz", "c.clmc", materialJoin, test, where);
          },
          [](const QString &htbh, const QVariantList &row) {
              return priceRowName(htbh, "租费标准", {materialOf(row)});
          }},
-        {"zxpcbz", false, "z", LossFigures, "ht_bh",
+        {"zxpcbz", LossFigures, "z", LossFigures, "ht_bh",
          [](const QString &test, const QString &where) {
              return priceRowsQuery("zxpcbz", "c.clmc,t.zflx", chargeJoin, test, where);
          },
          [](const QString &htbh, const QVariantList &row) {
              return priceRowName(htbh, "修理费及材料费标准", {chargeOf(row)});
          }},
-        {"fdzfbz", false, "z", RentFigures, "ht_bh",
+        {"fdzfbz", DayRent, "z", RentFigures, "ht_bh",
          [](const QString &test, const QString &where) {
              return priceRowsQuery("fdzfbz", "c.clmc,z.ksrq,z.jsrq", materialJoin, test, where);
          },
@@ -262,7 +266,11 @@ const QList<ContractFigures> &contractKinds()
                                                        QStringLiteral(" - ") +
                                                        dayText(rentvalues::dateOf(row[3]))});
          }},
-        {"fdzxpcbz", false, "z", LossFigures, "ht_bh",
+        {"fdzxpcbz",
+         {},
+         "z",
+         LossFigures,
+         "ht_bh",
          [](const QString &test, const QString &where) {
              return priceRowsQuery("fdzxpcbz", "c.clmc,t.zflx", chargeJoin, test, where);
          },
@@ -271,6 +279,18 @@ const QList<ContractFigures> &contractKinds()
          }},
     };
     return kinds;
+}
+
+// How a scope names `read` of a table's `figures`: the table when all, else each as
+// `table.figure`.
+QStringList readNames(const char *table, const QStringList &read, const QStringList &figures)
+{
+    if (read == figures)
+        return {QLatin1String(table)};
+    QStringList names;
+    for (const QString &figure : read)
+        names << QLatin1String(table) + QLatin1Char('.') + figure;
+    return names;
 }
 
 } // namespace
@@ -286,8 +306,9 @@ QStringList rentTables(bool withReceipts)
                 tables << QLatin1String(lines.table);
     }
     for (const ContractFigures &kind : contractKinds())
-        if (kind.rent || withReceipts)
-            tables << QLatin1String(kind.table);
+        tables << readNames(kind.table, kind.rent, kind.figures);
+    if (withReceipts)
+        tables << QStringLiteral("jf");
     return tables;
 }
 
@@ -328,20 +349,22 @@ Query queryOf(RemoteConnection &connection)
 // number and the header's key.
 QStringList selectsOf(const BillFigures &kind, int order,
                       const std::function<QString(const QString &table)> &where,
-                      const std::function<QStringList(const char *table, bool rent,
+                      const std::function<QStringList(const char *table, const QStringList &rent,
                                                       const QStringList &figures)> &read)
 {
     QStringList selects;
     const QString number = QLatin1String(kind.number);
     const QString header = QLatin1String(kind.header);
-    const QStringList headerFigures = read(kind.header, kind.rent, kind.headerFigures);
+    const QStringList headerFigures =
+        read(kind.header, kind.rent ? kind.headerFigures : QStringList(), kind.headerFigures);
     if (!headerFigures.isEmpty())
         selects << QStringLiteral("select %1 as k,'%2' as t,h.%3 as djbh,h.%4 as id from %2 h "
                                   "where %5%6")
                        .arg(QString::number(order), header, number, QLatin1String(kind.key),
                             notANumber(QStringLiteral("h"), headerFigures), where(header));
     for (const FigureLines &lines : kind.lines) {
-        const QStringList figures = read(lines.table, lines.rent, lines.figures);
+        const QStringList figures =
+            read(lines.table, lines.rent ? lines.figures : QStringList(), lines.figures);
         const QString table = QLatin1String(lines.table);
         if (!figures.isEmpty())
             selects << QStringLiteral("select %1 as k,'%2' as t,h.%3 as djbh,h.dj_bh as id "
@@ -382,11 +405,20 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
                 read << figure;
         return read;
     };
-    const auto read = [&scope, &readFigures](const char *table, bool rent,
+    // A table's figures the scope names: those a rent statement reads when it names none, all
+    // where it names the table, those it names as `table.figure` else.
+    const auto read = [&scope, &readFigures](const char *table, const QStringList &rent,
                                              const QStringList &figures) {
-        const bool tableRead =
-            scope.tables.isEmpty() ? rent : scope.tables.contains(QLatin1String(table));
-        return tableRead ? readFigures(figures) : QStringList();
+        const QString name = QLatin1String(table);
+        if (scope.tables.isEmpty())
+            return readFigures(rent);
+        if (scope.tables.contains(name))
+            return readFigures(figures);
+        QStringList named;
+        for (const QString &figure : figures)
+            if (scope.tables.contains(name + QLatin1Char('.') + figure))
+                named << figure;
+        return readFigures(named);
     };
     for (const BillFigures &kind : billKinds()) {
         if (scope.contract && !kind.onContract)
@@ -478,7 +510,9 @@ BillFindings unreadableInBill(RemoteConnection &connection, const QString &heade
     BillFindings found;
     QStringList selects;
     SqlParams params;
-    const auto all = [](const char *, bool, const QStringList &figures) { return figures; };
+    const auto all = [](const char *, const QStringList &, const QStringList &figures) {
+        return figures;
+    };
     const auto add = [&](const BillFigures *kind, int order, qint64 document) {
         if (kind && document > 0) {
             const QString where =

@@ -25,13 +25,13 @@ namespace billfigures
 // one (transfers, stock counts, the internal accounts' documents) are left out; with a
 // warehouse, those that are on none (suspensions, receipts).
 struct Scope {
-    QStringList tables; // every table a rent statement reads when empty
-                        // (`fkd`, `jfk`, `nbys`, `device_cf` of the internal accounts,
-                        // their standing prices `nblwfybz`, `yscl`, `nbyfbz` and a lease
-                        // contract's prices `zfbz`, `zxpcbz`, `fdzfbz`, `fdzxpcbz` only when
-                        // named)
-    int contract = 0;   // every contract when 0
-    int warehouse = 0;  // every warehouse when 0
+    // Every figure a rent statement reads when empty (`fkd`, `jfk`, `nbys`, `device_cf` of
+    // the internal accounts, their standing prices `nblwfybz`, `yscl`, `nbyfbz` and a lease
+    // contract's `fdzxpcbz` and deposit figures only when named); a table named reads all its
+    // figures, one figure of a table is named `table.figure` (`zfbz.zjjg`).
+    QStringList tables;
+    int contract = 0;  // every contract when 0
+    int warehouse = 0; // every warehouse when 0
     // One document (a bill's or a suspension's `dj_bh`, a receipt's `jf_bh`, a trip's or a
     // device expense's `bh`, the fee standards' contract `nbht_bh`, a vehicle's `cl_bh`, a region's
     // `dq_bh`, a lease contract's `ht_bh` for its own prices) when not 0.
@@ -52,8 +52,10 @@ struct Scope {
     } leftOut = {};
 };
 
-// The tables a rent statement reads, with the customer receipts and payments (`jf`) where it
-// credits them too; reports and lists of receipts name `jf` themselves.
+// The tables (or figures of a table, as `Scope::tables` names them) a rent statement reads:
+// the bills, suspensions and the contract's rent and loss prices, with the customer receipts
+// and payments (`jf`) where it credits them too; reports and lists of receipts name `jf`
+// themselves.
 QStringList rentTables(bool withReceipts);
 
 // The figures the check reads in `table` (a header, a table of lines or of a contract's rows);

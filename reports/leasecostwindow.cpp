@@ -118,18 +118,18 @@ void fill(CrossTab &table, const leasecost::Row &r)
 } // namespace
 
 TFormZlfytjb::TFormZlfytjb(Tdata &data, QStringList &selectedContracts, QWidget *parent)
-    : CrossTabWindow(
-          data, QStringLiteral("租赁费用统计表"),
-          {.period = ReportWindow::Period::NoPeriod,
-           .contracts = ReportWindow::Contracts::NoContract,
-           .reportName = "dzd_rept",
-           .designButton = false,
-           .runCaption = "汇总",
-           .templateNumber = printedtemplates::LeaseCost,
-           .ownProgress = true,
-           .bills = {QStringLiteral("fldmxz"), QStringLiteral("sldmxz"), QStringLiteral("zrdmxz"),
-                     QStringLiteral("zrghdmxz"), QStringLiteral("jf")}},
-          parent),
+    : CrossTabWindow(data, QStringLiteral("租赁费用统计表"),
+                     {.period = ReportWindow::Period::NoPeriod,
+                      .contracts = ReportWindow::Contracts::NoContract,
+                      .reportName = "dzd_rept",
+                      .designButton = false,
+                      .runCaption = "汇总",
+                      .templateNumber = printedtemplates::LeaseCost,
+                      .ownProgress = true,
+                      .bills = {QStringLiteral("fldmxz"), QStringLiteral("sldmxz"),
+                                QStringLiteral("zrdmxz"), QStringLiteral("zrghdmxz"),
+                                QStringLiteral("jf"), QStringLiteral("zfbz.zjjg")}},
+                     parent),
       m_selected(selectedContracts)
 {
     auto *form = new QFormLayout;

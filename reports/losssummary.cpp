@@ -21,7 +21,7 @@ TFormCltshzb1::TFormCltshzb1(Tdata &data, QWidget *parent)
                    1188851,
                    {.period = Period::WholeMonth,
                     .contracts = Contracts::Any,
-                    .bills = billsread::lossLines()},
+                    .bills = billsread::lossLines() << QStringLiteral("zxpcbz.xljg")},
                    losssummary::shape, parent)
 {
     Query &list = ListQuery();

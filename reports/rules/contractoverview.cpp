@@ -38,8 +38,8 @@ QStringList figureTables()
     for (const BillPage &page : billPages())
         tables << QLatin1String(page.table) << QLatin1String(page.lines);
     // The account credits the suspensions, and the receipts page lists the receipts with
-    // their total.
-    tables << QStringLiteral("ptdmxz") << QStringLiteral("jf");
+    // their total; the material summary values the pieces by the contract's unit values.
+    tables << QStringLiteral("ptdmxz") << QStringLiteral("jf") << QStringLiteral("zfbz.jz");
     return tables;
 }
 

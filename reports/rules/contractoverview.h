@@ -29,7 +29,8 @@ struct BillPage {
 };
 const QList<BillPage> &billPages();
 // The tables of figures the pages, the material summary and the account read: the headers'
-// fees, the lines' pieces, the suspensions' credits and the receipts' amounts.
+// fees, the lines' pieces, the suspensions' credits, the receipts' amounts and the contract's
+// unit values of its materials.
 QStringList figureTables();
 
 // The page's bills of the contract by date and number; the number as `djbh`.

@@ -42,7 +42,12 @@ struct FigureFixture : StatementFixture {
                                               {"sffs", 1},
                                               {"qr", 0},
                                               {"fy", decimalValue("1000")}});
+        const int other = company.contract(company.customer(QStringLiteral("宁波精测建设有限公司")),
+                                           QStringLiteral("HT2024-099"), false, 0);
+        company.price(other, lease.tube, dec("0.02"));
+        otherContract = other;
     }
+    int otherContract = 0;
 };
 
 // A figure of the contract in one row of its table: a bill's header or line, a suspension's
@@ -76,12 +81,41 @@ const Spoiled spoiledFigures[] = {
      "合同HT2024-031的报停（2024-03-31记帐）"},
     {"收款金额", "jf", "jf_bh", "fy", "select jf_bh,fy from jf where ht_bh=:h order by jf_bh",
      "合同HT2024-031的押金收付款（2024-03-02）", true},
+    {"日租金", "zfbz", "bh", "zjjg", "select bh,zjjg from zfbz where ht_bh=:h order by bh",
+     "合同HT2024-031的租费标准（钢管）"},
+    {"修理单价", "zxpcbz", "bh", "xljg", "select bh,xljg from zxpcbz where ht_bh=:h order by bh",
+     "合同HT2024-031的修理费及材料费标准（钢管 弯曲）"},
+};
+
+// Figures no statement of the lease contract prices by: another contract's day rent, and the
+// contract's own deposit figures (its unit values, pieces for a deposit, free pieces).
+struct Unpriced {
+    const char *name;
+    const char *table;
+    const char *figure;
+    bool otherContract = false; // else of the lease contract
+};
+
+const Unpriced unpricedFigures[] = {
+    {"另一合同的日租金", "zfbz", "zjjg", true},
+    {"押金单价", "zfbz", "jz"},
+    {"押金数量", "zfbz", "yzlsl"},
+    {"免押数量", "zfbz", "mdsl"},
 };
 
 // The statements that credit the contract's receipts: the monthly nettings and the statements
 // by material name, with their arrears.
 const QStringList creditReceipts{"TFormzfqdJ",  "TFormzfqdK",  "TFormzfqdJJ",
                                  "TFormZfqdCb", "TFormZfqdCC", "TFormZfqdCD"};
+
+// The names of a table's cases, as its rows are named.
+template <typename Case, std::size_t N> QStringList namesOf(const Case (&cases)[N])
+{
+    QStringList names;
+    for (const Case &c : cases)
+        names << QString::fromUtf8(c.name);
+    return names;
+}
 
 // The row of the figure: the contract's first with one.
 struct Place {
@@ -161,13 +195,7 @@ class TestUnreadableFigures : public QObject
     ServersByBackend<FigureFixture> fixtures;
 
 private slots:
-    void statementsName_data()
-    {
-        QStringList names;
-        for (const Spoiled &s : spoiledFigures)
-            names << QString::fromUtf8(s.name);
-        unreadablefigures::addRows("spoiled", names);
-    }
+    void statementsName_data() { unreadablefigures::addRows("spoiled", namesOf(spoiledFigures)); }
 
     void statementsName()
     {
@@ -225,6 +253,57 @@ private slots:
             QVERIFY(!settlement.btnPrint->isEnabled());
             QCOMPARE(settlement.statement().HtBh, 0);
         }
+    }
+
+    // A figure that is not a number where no statement of the contract prices by it leaves
+    // every statement, the ledger and the check of the contract unmoved.
+    void unpricedFiguresStopNothing_data()
+    {
+        unreadablefigures::addRows("unpriced", namesOf(unpricedFigures));
+    }
+
+    void unpricedFiguresStopNothing()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        QFETCH(int, unpriced);
+        FigureFixture &f = fixtures.of(backend);
+        const Unpriced &u = unpricedFigures[unpriced];
+        const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+        const QString where =
+            QStringLiteral("ht_bh=%1").arg(u.otherContract ? f.otherContract : f.lease.ht_bh);
+        const ResultSet before =
+            f.db.rado().query(QStringLiteral("select bh,%1 from %2 where %3")
+                                  .arg(QLatin1String(u.figure), QLatin1String(u.table), where));
+        const auto putBack = qScopeGuard([&] {
+            for (const QVariantList &row : before.rows)
+                f.db.rado().exec(QStringLiteral("update %1 set %2=:v where bh=:k")
+                                     .arg(QLatin1String(u.table), QLatin1String(u.figure)),
+                                 {{"v", row[1]}, {"k", row[0]}});
+        });
+        const bool held = unreadablefigures::write(*f.db.server, k, QLatin1String(u.table),
+                                                   QLatin1String(u.figure), where);
+        QCOMPARE(held, unreadablefigures::held(backend, k));
+        if (!held)
+            return;
+        QCOMPARE(billfigures::unreadableBills(f.db.rado(),
+                                              {billfigures::rentTables(true), f.lease.ht_bh, 0}),
+                 QStringList());
+        for (const StatementWindowSpec &spec : statementWindows()) {
+            StatementEngineParts parts = spec.engine(f.db.rado(), CompanySettings{});
+            VoiceRecorder voice;
+            parts.engine->setVoice(voice);
+            parts.engine->SetContract(f.lease.ht_bh);
+            parts.engine->SetStartDate(rentscenario::start);
+            parts.engine->SetEndDate(rentscenario::end);
+            parts.engine->Calculate();
+            QVERIFY2(voice.texts().isEmpty(), qPrintable(spec.windowClass));
+        }
+        THtzfjs ledger(f.db.rado(), 0);
+        QVERIFY(ledger.LoadContract(f.lease.ht_bh));
+        ledger.SetReadsReceipts(true);
+        ledger.SetPeriod(rentscenario::start, rentscenario::end);
+        ledger.Calculate();
     }
 };
 
