@@ -37,8 +37,10 @@ void WarehouseLookup::reload()
 {
     m_warehouses.close();
     m_warehouses.open();
+    // Bound to a header, the key goes from its field too: kept there, the next save would name
+    // the deleted warehouse again.
     if (!KeyValue().isNull() && !m_warehouses.locate(QStringLiteral("ck_bh"), {KeyValue()}))
-        SetKeyValue(QVariant());
+        SelectKeyValue(QVariant());
 }
 
 void NameList::fill(const ResultSet &rows, const QString &first)

@@ -23,7 +23,8 @@ public:
     ~WarehouseLookup() override;
 
     // The warehouses as the table holds them now; a choice no longer among them (another
-    // operator deleted it) is cleared, so it is neither shown nor saved again.
+    // operator deleted it) is cleared, in the bound field too, so it is neither shown nor saved
+    // again.
     void reload();
     int warehouseId() const { return KeyValue().toInt(); }
 

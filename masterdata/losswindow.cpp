@@ -145,6 +145,9 @@ TFormDpgl::TFormDpgl(std::unique_ptr<LossBill> bill, Tdata &data, QWidget *paren
     addEditablePart(CheckAll);
     setPlace(Place::Contract, EditHtbh);
     setPlace(Place::Warehouse, ComboCk);
+    // A warehouse another operator deleted leaves the box, and the header, once the save naming
+    // it is refused; the next save without one is refused as every document's is.
+    m_bill->picksRead = [this] { ComboCk->reload(); };
 
     InstallEnterAsTab(this);
     resize(1000, 600);

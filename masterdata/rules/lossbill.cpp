@@ -161,8 +161,11 @@ void LossBill::openLines()
 
 void LossBill::rolledBack(Rollback why)
 {
-    if (why == Rollback::RowGone)
-        rereadLines();
+    if (why != Rollback::RowGone)
+        return;
+    rereadLines();
+    if (picksRead)
+        picksRead();
 }
 
 // A specification deleted since the lines were read is out on the contract no more, so its line

@@ -44,6 +44,9 @@ public:
     void compensateAll(bool all);
     // The warehouse as the window shows it, for a save refused for naming a deleted one.
     void takeShownWarehouse(const QString &name) { m_shownWarehouse = name; }
+    // Told after a save refused for a row another operator deleted, for the window to read the
+    // lists it offers again: a deleted warehouse is offered and chosen no more.
+    std::function<void()> picksRead;
 
     // The contract's loss lines of all its loss bills, for "丢赔清单"; false when the bill
     // shows none or the contract has none (told).
@@ -62,9 +65,10 @@ private:
     bool previewsNewBill() const override { return false; }
     bool readyToWrite() override;
     void writeDocument(int &id) override;
-    // After a save refused for naming a row another operator deleted: the lines read again. Not
-    // after other refusals: the lines read again drop those whose quantity out came back to 0
-    // meanwhile, with the pieces typed on them, which a refusal for over-quantity shows.
+    // After a save refused for naming a row another operator deleted: the lines and the window's
+    // lists (picksRead) read again. Not after other refusals: the lines read again drop those
+    // whose quantity out came back to 0 meanwhile, with the pieces typed on them, which a refusal
+    // for over-quantity shows.
     void rolledBack(Rollback why) override;
     void deleteDocument(int id) override;
 

@@ -15,6 +15,7 @@
 #include "leasecontract.h"
 #include "lockwatch.h"
 #include "lossbill.h"
+#include "losswindow.h"
 #include "materialswindow.h"
 #include "materialwriteoff.h"
 #include "namedcatalogues.h"
@@ -271,21 +272,50 @@ bool writeOffSpecificationSaved(Program &program, int row, VoiceRecorder &voice)
     return w.save();
 }
 
-// A loss bill of the demonstration's contract crediting one piece of specification `row`.
+// A loss bill of the demonstration's contract crediting one piece of specification `spec`, shown
+// as `shown`.
+void creditOnePiece(LossBill &bill, int spec, const QString &shown)
+{
+    bill.setContract(1, QStringLiteral("HT001"), QStringLiteral("客户"), QStringLiteral("工地"));
+    Query &lines = bill.ADO_mxz_x();
+    lines.append();
+    lines.fieldByName(QStringLiteral("clgg_bh"))->setInteger(spec);
+    lines.fieldByName(QStringLiteral("clgg"))->setString(shown);
+    lines.fieldByName(QStringLiteral("clmc"))->setString(QStringLiteral("钢管"));
+    lines.fieldByName(QStringLiteral("js"))->setInteger(-1);
+    lines.fieldByName(QStringLiteral("tpjg"))->setDecimal(Decimal(12));
+    lines.post();
+}
+
 bool lossBillSpecificationSaved(Program &program, int row, VoiceRecorder &voice)
 {
     LossBill bill(program);
     bill.setVoice(voice);
     bill.LoadBill(0);
-    bill.setContract(1, QStringLiteral("HT001"), QStringLiteral("客户"), QStringLiteral("工地"));
-    Query &lines = bill.ADO_mxz_x();
-    lines.append();
-    lines.fieldByName(QStringLiteral("clgg_bh"))->setInteger(row);
-    lines.fieldByName(QStringLiteral("clgg"))->setString(listedSpecifications().value(row));
-    lines.fieldByName(QStringLiteral("clmc"))->setString(QStringLiteral("钢管"));
-    lines.fieldByName(QStringLiteral("js"))->setInteger(-1);
-    lines.fieldByName(QStringLiteral("tpjg"))->setDecimal(Decimal(12));
-    lines.post();
+    creditOnePiece(bill, row, listedSpecifications().value(row));
+    return bill.save();
+}
+
+// The demonstration's first specification, as the loss bill lists it.
+QString firstSpecification(Program &program)
+{
+    return program.RADO()
+        .query(QStringLiteral("select clgg from clbz where clgg_bh=1"))
+        .value(0, QStringLiteral("clgg"))
+        .toString();
+}
+
+// The same crediting a piece of the demonstration's first specification, booked in warehouse
+// `row` as the program's list of warehouses showed it.
+bool lossBillWarehouseSaved(Program &program, int row, VoiceRecorder &voice)
+{
+    LossBill bill(program);
+    bill.setVoice(voice);
+    bill.LoadBill(0);
+    creditOnePiece(bill, 1, firstSpecification(program));
+    bill.setHeaderValue(QStringLiteral("ck_bh"), row);
+    bill.takeShownWarehouse(
+        program.ADO_CK().lookup(QStringLiteral("ck_bh"), {row}, QStringLiteral("ckmc")).toString());
     return bill.save();
 }
 
@@ -426,9 +456,31 @@ Picked methodPickedInWindow(Program &program, int row, const std::function<void(
     return picked;
 }
 
-// The write-off's warehouse, picked from the window's list of warehouses for a write-off of a
-// fee alone on the demonstration's contract. A warehouse still chosen in the box after the
-// refusal counts as offered: the next "保存折算" would name it again.
+// A warehouse picked in a window's box, removed by another operator meanwhile, and `save`
+// pressed (what it refused, empty when it saved). A warehouse still chosen in the box after the
+// refusal counts as offered, as one the window keeps where the box writes it (`kept`): the next
+// save would name it again.
+Picked warehousePickedInBox(WarehouseLookup &box, int row, const std::function<void()> &removed,
+                            const std::function<QString()> &save, const std::function<bool()> &kept)
+{
+    const auto offered = [&] {
+        return box.ListSource()->locate(QStringLiteral("ck_bh"), {row}) ||
+               box.warehouseId() == row || kept();
+    };
+    Picked picked;
+    picked.offeredBefore = offered();
+    box.SelectKeyValue(row);
+    picked.shown = box.Text();
+    removed();
+    const ShownMessages boxes;
+    picked.saved = save().isEmpty();
+    picked.said = boxes.texts;
+    picked.offeredAfter = offered();
+    return picked;
+}
+
+// The write-off's warehouse, picked for a write-off of a fee alone on the demonstration's
+// contract; "保存折算" pressed.
 Picked warehouseWriteOffPickedInWindow(Program &program, int row,
                                        const std::function<void()> &removed)
 {
@@ -438,21 +490,32 @@ Picked warehouseWriteOffPickedInWindow(Program &program, int row,
     window.writeOff().recordGroup(WriteOffFee{0, QStringLiteral("钢管"), Decimal(2), Decimal(18),
                                               Money::fromDecimal(Decimal(36))},
                                   false);
-    const auto offered = [&] {
-        return window.cbbCk->ListSource()->locate(QStringLiteral("ck_bh"), {row}) ||
-               window.cbbCk->warehouseId() == row;
-    };
-    Picked picked;
-    picked.offeredBefore = offered();
-    window.cbbCk->SelectKeyValue(row);
-    picked.shown = window.cbbCk->Text();
-    removed();
-    const ShownMessages boxes;
-    window.cxButton2Click();
-    picked.saved = window.document().refusal().message.isEmpty();
-    picked.said = boxes.texts;
-    picked.offeredAfter = offered();
-    return picked;
+    return warehousePickedInBox(
+        *window.cbbCk, row, removed,
+        [&] {
+            window.cxButton2Click();
+            return window.document().refusal().message;
+        },
+        [] { return false; });
+}
+
+// The loss bill's warehouse, picked for a bill crediting a piece on the demonstration's
+// contract; "保存" pressed. The box writes the warehouse into the bill's header.
+Picked warehouseLossBillPickedInWindow(Program &program, int row,
+                                       const std::function<void()> &removed)
+{
+    TFormDpgl window(program);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    creditOnePiece(window.bill(), 1, firstSpecification(program));
+    return warehousePickedInBox(
+        *window.ComboCk, row, removed,
+        [&] {
+            window.Save();
+            return window.bill().refusal().message;
+        },
+        [&] {
+            return window.bill().ADO_zz().fieldByName(QStringLiteral("ck_bh"))->asInteger() == row;
+        });
 }
 
 // Whether the materials window's unit column offers `unit`.
@@ -704,6 +767,11 @@ const NamedCatalogue namedRows[] = {
      "select count(*) from clzsgl where ck_bh=:r", "对不起，你选择的仓库“%1”已经被删除，不能保存！",
      warehouseRemoved, "该仓库已经被使用，不能删除。", "clzsgl", nullptr,
      warehouseWriteOffPickedInWindow},
+    {"loss bill's warehouse", "select count(*) from ck where ck_bh=:r",
+     "insert into ck(ckbh,ckmc,status) values(:n,:n,'正常')", lossBillWarehouseSaved,
+     "select count(*) from tpdzz where ck_bh=:r", "对不起，你选择的仓库“%1”已经被删除，不能保存！",
+     warehouseRemoved, "该仓库已经被使用，不能删除。", "tpdzz", nullptr,
+     warehouseLossBillPickedInWindow},
     {"write-off's specification", "select count(*) from clbz where clgg_bh=:r",
      "insert into clbz(clgg,cs,zl,rj,is_delete,cl_bh) values(:n,1,1,:n,0,1)",
      writeOffSpecificationSaved, "select count(*) from clzsglmxz where clgg_bh=:r",

@@ -750,7 +750,7 @@ void TestLossBill::warehouseChosenInItsBox()
 }
 
 // Another operator deletes the warehouse after it was picked in its box: the save is refused
-// naming it as the box showed it, and nothing is written.
+// naming it as the box showed it, nothing is written, and the box offers it no more.
 void TestLossBill::deletedWarehouseRefusedByName()
 {
     LossServer &db = server();
@@ -769,6 +769,23 @@ void TestLossBill::deletedWarehouseRefusedByName()
     window.Save();
     QCOMPARE(boxes.texts, QStringList{"对不起，你选择的仓库“栖霞临时仓”已经被删除，不能保存！"});
     QCOMPARE(db.count("select count(*) from tpdzz where ht_bh=:h", {{"h", key}}), 0);
+
+    // Neither the box nor the header holds it any more; the next save, without a warehouse, is
+    // refused as every document's is, and the pieces typed wait for the warehouse picked next.
+    QVERIFY(window.ComboCk->Text().isEmpty());
+    QVERIFY(window.bill().ADO_zz().fieldByName("ck_bh")->isNull());
+    QVERIFY(!window.ComboCk->ListSource()->locate("ck_bh", {Gone}));
+    boxes.texts.clear();
+    window.Save();
+    QCOMPARE(boxes.texts, QStringList{"对不起，你没有选择仓库，所有的单据都必须填写仓库！\n"
+                                      "请选择正确的仓库后再保存!"});
+    QCOMPARE(db.count("select count(*) from tpdzz where ht_bh=:h", {{"h", key}}), 0);
+    boxes.texts.clear();
+    window.ComboCk->SelectKeyValue(1);
+    window.Save();
+    QCOMPARE(boxes.texts, QStringList{"保存成功！"});
+    QCOMPARE(db.count("select ck_bh from tpdzz where ht_bh=:h", {{"h", key}}), 1);
+    QCOMPARE(db.count("select js from tpdmxz where dj_bh=:b", {{"b", window.bill().billId()}}), 4);
 }
 
 // Another operator removes the bill that brought a specification out, then the specification,
