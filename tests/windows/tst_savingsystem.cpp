@@ -6,6 +6,7 @@
 #include "heldcommits.h"
 #include "inifile.h"
 #include "loginservice.h"
+#include "losswindows.h"
 #include "menuwindows.h"
 #include "popups.h"
 #include "rightsadmin.h"
@@ -14,6 +15,7 @@
 #include "settledcontractswindow.h"
 #include "testregistry.h"
 #include "tmain.h"
+#include "warehouselookup.h"
 #include "writingwindows.h"
 
 #include <QButtonGroup>
@@ -30,11 +32,12 @@
 #include <memory>
 
 // The windows that write the company's operators, rights and settings, or undo a settlement,
-// each pressed as the operator presses it: after a lost answer the operator hears the operation
-// may not be done, and pressing again stores what the window then holds, once, whatever another
-// administrator did meanwhile, and says so; with the server away the operator hears the failure
-// and why, and nothing is stored. The rows are the registry's list of these windows, so a window
-// added to it without a driver here fails a row of its own.
+// and the reports that write as they read (the loss lists' unit names), each pressed as the
+// operator presses it: after a lost answer the operator hears the operation may not be done,
+// and pressing again stores what the window then holds, once, whatever another administrator
+// did meanwhile, and says so; with the server away the operator hears the failure and why, and
+// nothing is stored. The rows are the registry's lists of these windows, so a window added to
+// them without a driver here fails a row of its own.
 
 namespace
 {
@@ -65,6 +68,7 @@ public:
     }
 
     const Meanwhile meanwhile;
+    QString windowClass; // the row's window
     ShownMessages boxes;
 
     Program &program() { return *m_program; }
@@ -663,6 +667,68 @@ void settledContractDeleted(SystemCase &c)
                            QStringLiteral("zjs 1 lines 1 receipts 1 deleted 1"));
 }
 
+// The loss prices' unit names as stored, and as their units are named now.
+QString unitNames(RemoteConnection &counter)
+{
+    return column(counter, QStringLiteral("select coalesce(dw,'') from xlbz order by bh"))
+        .join(u'|');
+}
+
+QString currentUnitNames(RemoteConnection &counter)
+{
+    return column(counter, QStringLiteral("select coalesce((select dwmc from dw where "
+                                          "dw.bh=xlbz.dw_bh),'') from xlbz order by bh"))
+        .join(u'|');
+}
+
+// "统计" of a loss list, which first gives the loss prices the names their units bear: lost,
+// then pressed again, the prices name their units as named then (another operator renamed one
+// meanwhile) and the list is read; with the server away the operator hears why, nothing is
+// written and nothing read.
+void lossListRun(SystemCase &c)
+{
+    const qint64 standard =
+        integer(c.counter(), QStringLiteral("select min(bh) from xlbz where dw_bh is not null"));
+    QVERIFY(standard > 0);
+    const qint64 unit = integer(c.counter(), QStringLiteral("select dw_bh from xlbz where bh=:b"),
+                                {{"b", standard}});
+    c.counter().exec(QStringLiteral("update xlbz set dw=:n where bh=:b"),
+                     {{"n", uniqueName("旧名")}, {"b", standard}});
+    const QString before = unitNames(c.counter());
+    const std::unique_ptr<QWidget> opened = openWindow(c.windowClass, c.program());
+    auto *window = qobject_cast<WarehouseLossWindow *>(opened.get());
+    QVERIFY(window);
+    window->WarehouseChoice->ListSource()->first();
+    window->WarehouseChoice->SelectKeyValue(
+        window->WarehouseChoice->ListSource()->fieldByName(QStringLiteral("ck_bh"))->value());
+    if (window->ChargeTypeBox) {
+        window->ChargeTypeBox->ListSource()->first();
+        window->ChargeTypeBox->SelectKeyValue(
+            window->ChargeTypeBox->ListSource()->fieldByName(QStringLiteral("bh"))->value());
+    }
+    QVERIFY(c.beforeFirstPress());
+    // Pressed as the operator does: a failure the window does not catch reaches the
+    // application, which tells it.
+    QTest::mouseClick(window->RunButton, Qt::LeftButton);
+    QVERIFY(c.toldFirst(QString()));
+    if (!c.lost()) {
+        QCOMPARE(unitNames(c.counter()), before);
+        QVERIFY(!window->ListQuery().active());
+        return;
+    }
+    QVERIFY(
+        c.holds().letGo([&] { return unitNames(c.counter()) == currentUnitNames(c.counter()); }));
+    if (c.meanwhile == Meanwhile::EditedElsewhere)
+        c.counter().exec(QStringLiteral("update dw set dwmc=:n where bh=:u"),
+                         {{"n", uniqueName("新名")}, {"u", unit}});
+    QTest::mouseClick(window->RunButton, Qt::LeftButton);
+    qInfo("then told %s; stored %s", qPrintable(c.boxes.texts.join(u'|')),
+          qPrintable(unitNames(c.counter())));
+    QCOMPARE(c.boxes.texts, QStringList());
+    QCOMPARE(unitNames(c.counter()), currentUnitNames(c.counter()));
+    QVERIFY(window->ListQuery().active());
+}
+
 // What a row presses, and the cases it is tried in.
 struct Move {
     const char *name;
@@ -673,33 +739,44 @@ struct Move {
 const QList<Meanwhile> every{Meanwhile::Unchanged, Meanwhile::Changed, Meanwhile::EditedElsewhere,
                              Meanwhile::DeletedElsewhere, Meanwhile::ServerAway};
 
-// The drivers of the windows of systemWritingWindows(), by window class.
+// The drivers of the windows of systemWritingWindows() and reportWritingWindows(), by window
+// class: every report window that writes is a loss list.
 const std::map<QString, QList<Move>> &systemDrivers()
 {
-    static const std::map<QString, QList<Move>> table{
-        {QStringLiteral("TFormGxgl"),
-         {{"rights", every + QList<Meanwhile>{Meanwhile::HangsOnDeleted}, rightsSaved},
-          {"new operator", every, operatorAdded},
-          {"operator deleted", {Meanwhile::Unchanged, Meanwhile::ServerAway}, operatorDeleted}}},
-        {QStringLiteral("TFormXtsz"),
-         {{"settings",
-           {Meanwhile::Unchanged, Meanwhile::Changed, Meanwhile::EditedElsewhere,
-            Meanwhile::ServerAway},
-           settingsSaved},
-          {"settings cancelled",
-           {Meanwhile::Unchanged, Meanwhile::ServerAway},
-           settingsCancelled}}},
-        {QStringLiteral("TFormAppend_user"), {{"own password", every, ownPassword}}},
-        {QStringLiteral("TFormkhmx"),
-         {{"settlement undone",
-           {Meanwhile::Unchanged, Meanwhile::EditedElsewhere, Meanwhile::DeletedElsewhere,
-            Meanwhile::HangsOnDeleted, Meanwhile::ServerAway},
-           settlementUndone},
-          {"contract deleted",
-           {Meanwhile::Unchanged, Meanwhile::DeletedElsewhere, Meanwhile::HangsOnDeleted,
-            Meanwhile::ServerAway},
-           settledContractDeleted}}},
-    };
+    static const std::map<QString, QList<Move>> table = [] {
+        std::map<QString, QList<Move>> drivers{
+            {QStringLiteral("TFormGxgl"),
+             {{"rights", every + QList<Meanwhile>{Meanwhile::HangsOnDeleted}, rightsSaved},
+              {"new operator", every, operatorAdded},
+              {"operator deleted",
+               {Meanwhile::Unchanged, Meanwhile::ServerAway},
+               operatorDeleted}}},
+            {QStringLiteral("TFormXtsz"),
+             {{"settings",
+               {Meanwhile::Unchanged, Meanwhile::Changed, Meanwhile::EditedElsewhere,
+                Meanwhile::ServerAway},
+               settingsSaved},
+              {"settings cancelled",
+               {Meanwhile::Unchanged, Meanwhile::ServerAway},
+               settingsCancelled}}},
+            {QStringLiteral("TFormAppend_user"), {{"own password", every, ownPassword}}},
+            {QStringLiteral("TFormkhmx"),
+             {{"settlement undone",
+               {Meanwhile::Unchanged, Meanwhile::EditedElsewhere, Meanwhile::DeletedElsewhere,
+                Meanwhile::HangsOnDeleted, Meanwhile::ServerAway},
+               settlementUndone},
+              {"contract deleted",
+               {Meanwhile::Unchanged, Meanwhile::DeletedElsewhere, Meanwhile::HangsOnDeleted,
+                Meanwhile::ServerAway},
+               settledContractDeleted}}},
+        };
+        for (const QString &windowClass : reportWritingWindows())
+            drivers[windowClass] = {
+                {"loss prices' units",
+                 {Meanwhile::Unchanged, Meanwhile::EditedElsewhere, Meanwhile::ServerAway},
+                 lossListRun}};
+        return drivers;
+    }();
     return table;
 }
 
@@ -740,7 +817,7 @@ void TestSavingSystem::everyWritingSystemWindow_data()
     QTest::addColumn<QString>("windowClass");
     QTest::addColumn<int>("move");
     QTest::addColumn<Meanwhile>("meanwhile");
-    for (const QString &windowClass : systemWritingWindows()) {
+    for (const QString &windowClass : systemWritingWindows() + reportWritingWindows()) {
         const auto driven = systemDrivers().find(windowClass);
         if (driven == systemDrivers().end()) {
             QTest::addRow("%s without a driver", qPrintable(windowClass))
@@ -763,6 +840,7 @@ void TestSavingSystem::everyWritingSystemWindow()
     if (move < 0)
         QFAIL(qPrintable(windowClass + QStringLiteral(" writes and has no driver in this test")));
     SystemCase c(m_holds->site(m_backend), *m_holds, meanwhile);
+    c.windowClass = windowClass;
     systemDrivers().at(windowClass)[move].drive(c);
 }
 
