@@ -59,7 +59,6 @@ ReportWindow::Setup setupOf(const AccountReportWindow::Row &report)
     ReportWindow::Setup setup;
     setup.period = report.period;
     setup.ownConditionFirst = true;
-    setup.bills = report.bills;
     return setup;
 }
 
@@ -102,7 +101,9 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
              return internalaccounts::rewardList(object.key, object.role, period);
          },
          nullptr,
-         {QStringLiteral("fkd")}},
+         [](const Chosen &object, const internalaccounts::Period &period) {
+             return internalaccounts::rewardListFigures(object.key, object.role, period);
+         }},
         {"TFormNbygjfHzb",
          "内部奖罚汇总表",
          Subject::None,
@@ -117,7 +118,9 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
              return internalaccounts::rewardSummary(period);
          },
          nullptr,
-         {QStringLiteral("fkd")}},
+         [](const Chosen &, const internalaccounts::Period &period) {
+             return internalaccounts::rewardSummaryFigures(period);
+         }},
         // The kind is in the rows for the printout, not in the grid; the total adds every
         // kind alike.
         {"TFormNbjfkQd",
@@ -137,7 +140,9 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
              return internalaccounts::salaryList(person.key, period);
          },
          nullptr,
-         {QStringLiteral("jfk")}},
+         [](const Chosen &person, const internalaccounts::Period &period) {
+             return internalaccounts::salaryListFigures(person.key, period);
+         }},
         {"TFormjfkhzb",
          "内部借、发款汇总表",
          Subject::None,
@@ -153,7 +158,9 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
              return internalaccounts::salarySummary(period);
          },
          nullptr,
-         {QStringLiteral("jfk")}},
+         [](const Chosen &, const internalaccounts::Period &period) {
+             return internalaccounts::salarySummaryFigures(period);
+         }},
         {"TFormNbscfmx",
          "内部装卸材料清单",
          Subject::LoadingTeam,
@@ -171,7 +178,6 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           {"jsdw", "结算单位"}},
          &teamStatement<TeamKind::LoadingList>,
          &teamRows<TeamKind::LoadingList>,
-         {},
          &teamFigures<TeamKind::LoadingList>},
         {"TFormNbzxfdzd",
          "内部装卸费对帐单",
@@ -188,7 +194,6 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money).labelled(Total)},
          &teamStatement<TeamKind::LoadingFees>,
          &teamRows<TeamKind::LoadingFees>,
-         {},
          &teamFigures<TeamKind::LoadingFees>},
         {"TFormNbxlqd",
          "内部修理材料清单",
@@ -204,7 +209,6 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           {"dwmc", "单位"}},
          &teamStatement<TeamKind::RepairList>,
          &teamRows<TeamKind::RepairList>,
-         {},
          &teamFigures<TeamKind::RepairList>},
         // Template 5992 binds the fee statement by the list's name.
         {"TFormNbxlfdzd",
@@ -221,7 +225,6 @@ const QList<AccountReportWindow::Row> &AccountReportWindow::reports()
           GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money).labelled(Total)},
          &teamStatement<TeamKind::RepairFees>,
          &teamRows<TeamKind::RepairFees>,
-         {},
          &teamFigures<TeamKind::RepairFees>},
     };
     return reports;
@@ -386,11 +389,10 @@ void AccountReportWindow::resultShown()
 // The subject is the run's own condition, read before the figures are checked.
 QStringList AccountReportWindow::unreadableDocuments(const Conditions &conditions)
 {
-    QStringList named = ReportWindow::unreadableDocuments(conditions);
-    if (m_report.subjectFigures)
-        for (const billfigures::Scope &scope :
-             m_report.subjectFigures(m_pending, {conditions.start, conditions.end}))
-            named << billfigures::unreadableBills(m_data.RADO(), scope);
+    QStringList named;
+    for (const billfigures::Scope &scope :
+         m_report.figures(m_pending, {conditions.start, conditions.end}))
+        named << billfigures::unreadableBills(m_data.RADO(), scope);
     return named;
 }
 

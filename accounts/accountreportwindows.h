@@ -34,13 +34,13 @@ public:
         QList<Column> columns;
         BoundStatement (*statement)(const Chosen &chosen, const internalaccounts::Period &period);
         RowShaper shaper; // none: the rows as the server sends them
-        // The tables of figures it reads: a run over a document whose figure there is not a
-        // number shows nothing and names the document.
-        QStringList bills = {};
-        // What it reads of the subject and period alone, where it reads nothing of others (a
-        // team's bills, rewards and penalties and its own labour contract's fee standards).
-        QList<billfigures::Scope> (*subjectFigures)(
-            const Chosen &chosen, const internalaccounts::Period &period) = nullptr;
+        // The figures it sums, of the documents of the period alone and of the subject's where
+        // it has one (a person's rewards, a team's bills, rewards and penalties and its own
+        // labour contract's fee standards): a run over a document whose figure there is not a
+        // number shows nothing and names the document; another subject's or another period's
+        // stops nothing.
+        QList<billfigures::Scope> (*figures)(const Chosen &chosen,
+                                             const internalaccounts::Period &period);
     };
 
     // Every report, in the order of the menu table.

@@ -3,6 +3,8 @@
 namespace
 {
 
+using internalaccounts::Documents;
+
 const QString staffList = QStringLiteral("select rs_bh as bh,xm as mc from rsda order by xm,rs_bh");
 
 // A period binds its first day and the day after its last: a bill of the last day counts
@@ -11,6 +13,56 @@ SqlParams periodParams(const internalaccounts::Period &period, const QString &pr
 {
     return {{prefix + QStringLiteral("kssj"), period.start},
             {prefix + QStringLiteral("jssj"), period.end.addDays(1)}};
+}
+
+// What the check of figures reads of the documents where any of `read` holds, all of one table.
+QList<billfigures::Scope> figuresOf(const QList<Documents> &read)
+{
+    billfigures::Scope scope;
+    scope.tables = {read.first().table};
+    QStringList conditions;
+    for (const Documents &d : read) {
+        conditions << d.where(QStringLiteral("h"));
+        scope.params.insert(d.params);
+    }
+    scope.rows.insert(read.first().table, QStringLiteral("(") +
+                                              conditions.join(QStringLiteral(") or (")) +
+                                              QStringLiteral(")"));
+    return {scope};
+}
+
+// The rewards and penalties of the period.
+Documents rewards(const internalaccounts::Period &period)
+{
+    return {QStringLiteral("fkd"), QStringLiteral("%1.rq>=:kssj and %1.rq<:jssj"),
+            periodParams(period)};
+}
+
+// The salary bills of the period of the persons in the staff file, the period bound with
+// `prefix`: those of one person where given (`person`), of one kind where given (`kind`).
+Documents salaryBills(const internalaccounts::Period &period, const QString &prefix, int person = 0,
+                      int kind = 0)
+{
+    Documents d{QStringLiteral("jfk"),
+                QStringLiteral("%1.rq>=:") + prefix + QStringLiteral("kssj and %1.rq<:") + prefix +
+                    QStringLiteral("jssj and %1.rs_bh in (select rs_bh from rsda)"),
+                periodParams(period, prefix)};
+    if (person) {
+        d.condition += QStringLiteral(" and %1.rs_bh=:_rs_bh");
+        d.params.insert(QStringLiteral("_rs_bh"), person);
+    }
+    if (kind)
+        d.condition += QStringLiteral(" and %1.lx=") + QString::number(kind);
+    return d;
+}
+
+// The salary summary's three kinds, each bound by its own prefix.
+QList<Documents> salaryKindsOf(const internalaccounts::Period &period)
+{
+    QList<Documents> kinds;
+    for (int kind = 1; kind <= 3; ++kind)
+        kinds << salaryBills(period, QString(QLatin1Char(char('a' + kind - 1))), 0, kind);
+    return kinds;
 }
 
 } // namespace
@@ -35,7 +87,7 @@ const QList<RoleKind> &roleKinds()
          "yscl",
          "cl_bh",
          "cph"},
-        {3,
+        {teamRole,
          QStringLiteral("装卸修理队"),
          QStringLiteral("装卸修理队"),
          QStringLiteral("select nbht_bh as bh,rtrim(cbf) as mc,"
@@ -58,15 +110,27 @@ const RoleKind *roleKind(int code)
     return nullptr;
 }
 
+Documents rewardsOf(int object, int role, const Period &period)
+{
+    Documents d = rewards(period);
+    d.condition += QStringLiteral(" and %1.fk_id=:_fk_id and %1.fklx=:_fklx");
+    d.params.insert(QStringLiteral("_fk_id"), object);
+    d.params.insert(QStringLiteral("_fklx"), role);
+    return d;
+}
+
 BoundStatement rewardList(int object, int role, const Period &period)
 {
-    SqlParams params = periodParams(period);
-    params.insert(QStringLiteral("_fk_id"), object);
-    params.insert(QStringLiteral("_fklx"), role);
-    return {QStringLiteral("select fkdbh,rq,fsrq,fkyy,pzh,jsr,kpr,fkje from fkd "
-                           "where fk_id=:_fk_id and fklx=:_fklx and rq>=:kssj and rq<:jssj "
-                           "order by rq desc,dj_bh desc"),
-            params};
+    const Documents read = rewardsOf(object, role, period);
+    return {QStringLiteral("select fkdbh,rq,fsrq,fkyy,pzh,jsr,kpr,fkje from fkd where %1 "
+                           "order by rq desc,dj_bh desc")
+                .arg(read.where(QStringLiteral("fkd"))),
+            read.params};
+}
+
+QList<billfigures::Scope> rewardListFigures(int object, int role, const Period &period)
+{
+    return figuresOf({rewardsOf(object, role, period)});
 }
 
 BoundStatement rewardSummary(const Period &period)
@@ -74,11 +138,18 @@ BoundStatement rewardSummary(const Period &period)
     QStringList texts;
     for (const RoleKind &k : roleKinds())
         texts << k.text;
+    const Documents read = rewards(period);
     // The role texts are fixed above, never input.
     return {QStringLiteral("select fk_mc,%1 as lx,sum(fkje) as fk,count(*) as bs from fkd "
-                           "where rq>=:kssj and rq<:jssj group by fk_mc,fklx order by fk_mc,fklx")
-                .arg(codeTexts(QStringLiteral("fklx"), texts, QString())),
-            periodParams(period)};
+                           "where %2 group by fk_mc,fklx order by fk_mc,fklx")
+                .arg(codeTexts(QStringLiteral("fklx"), texts, QString()),
+                     read.where(QStringLiteral("fkd"))),
+            read.params};
+}
+
+QList<billfigures::Scope> rewardSummaryFigures(const Period &period)
+{
+    return figuresOf({rewards(period)});
 }
 
 const QStringList &salaryKinds()
@@ -88,16 +159,20 @@ const QStringList &salaryKinds()
     return kinds;
 }
 
+// A bill of a person no longer in the staff file is in neither the list nor the summary.
 BoundStatement salaryList(int person, const Period &period)
 {
-    SqlParams params = periodParams(period);
-    params.insert(QStringLiteral("_rs_bh"), person);
-    return {
-        QStringLiteral("select jfk.djbh,jfk.rq,jfk.kpr,jfk.jh,jfk.bz,jfk.pzh,%1 as lx,jfk.jsr "
-                       "from rsda,jfk where jfk.rs_bh=rsda.rs_bh and jfk.rs_bh=:_rs_bh "
-                       "and jfk.rq>=:kssj and jfk.rq<:jssj order by jfk.rq desc,jfk.dj_bh desc")
-            .arg(codeTexts(QStringLiteral("jfk.lx"), salaryKinds(), QStringLiteral(" else ''"))),
-        params};
+    const Documents read = salaryBills(period, QString(), person);
+    return {QStringLiteral("select jfk.djbh,jfk.rq,jfk.kpr,jfk.jh,jfk.bz,jfk.pzh,%1 as lx,jfk.jsr "
+                           "from jfk where %2 order by jfk.rq desc,jfk.dj_bh desc")
+                .arg(codeTexts(QStringLiteral("jfk.lx"), salaryKinds(), QStringLiteral(" else ''")),
+                     read.where(QStringLiteral("jfk"))),
+            read.params};
+}
+
+QList<billfigures::Scope> salaryListFigures(int person, const Period &period)
+{
+    return figuresOf({salaryBills(period, QString(), person)});
 }
 
 BoundStatement salarySummary(const Period &period)
@@ -106,20 +181,22 @@ BoundStatement salarySummary(const Period &period)
     QStringList parts;
     const char *const columns[] = {"jh as fk,0 as jk,0 as hk", "0 as fk,jh as jk,0 as hk",
                                    "0 as fk,0 as jk,jh as hk"};
-    for (int kind = 1; kind <= 3; ++kind) {
-        const QString prefix = QString(QLatin1Char(char('a' + kind - 1)));
-        parts << QStringLiteral("select rs_bh,%1 from jfk where lx=%2 and rq>=:%3kssj and "
-                                "rq<:%3jssj")
-                     .arg(QLatin1String(columns[kind - 1]))
-                     .arg(kind)
-                     .arg(prefix);
-        params.insert(periodParams(period, prefix));
+    const QList<Documents> kinds = salaryKindsOf(period);
+    for (int k = 0; k < kinds.size(); ++k) {
+        parts << QStringLiteral("select rs_bh,%1 from jfk where %2")
+                     .arg(QLatin1String(columns[k]), kinds[k].where(QStringLiteral("jfk")));
+        params.insert(kinds[k].params);
     }
     return {QStringLiteral("select xm,sum(fk) as fk,sum(jk) as jk,sum(hk) as hk,"
                            "sum(fk-jk+hk) as jy from rsda,(%1) dj where rsda.rs_bh=dj.rs_bh "
                            "group by xm order by xm")
                 .arg(parts.join(QStringLiteral(" union all "))),
             params};
+}
+
+QList<billfigures::Scope> salarySummaryFigures(const Period &period)
+{
+    return figuresOf(salaryKindsOf(period));
 }
 
 QString codeTexts(const QString &column, const QStringList &texts, const QString &otherwise)

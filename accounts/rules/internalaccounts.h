@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billfigures.h"
 #include "resultset.h"
 
 #include <QDate>
@@ -35,18 +36,41 @@ struct Period {
     QDate start, end;
 };
 
+// The documents of `table` a statement reads: where `condition` holds over the table named
+// `%1` in it (`where` names it), its parameters bound.
+struct Documents {
+    QString table;
+    QString condition;
+    SqlParams params;
+
+    QString where(const QString &alias) const { return condition.arg(alias); }
+};
+
+// The role kind of a loading or repair team, its object the team's labour contract.
+constexpr int teamRole = 3;
+// The rewards and penalties of one role object of the period.
+Documents rewardsOf(int object, int role, const Period &period);
+
+// Each statement below comes with what it sums, for the check of figures that are not
+// numbers: the documents it reads alone, under the same condition; a figure of another
+// subject's or another period's document stops none of them.
+
 // The rewards and penalties of one role object, the latest first.
 BoundStatement rewardList(int object, int role, const Period &period);
+QList<billfigures::Scope> rewardListFigures(int object, int role, const Period &period);
 // Per saved object name and role kind: the sum `fk` and the count `bs`, by name.
 BoundStatement rewardSummary(const Period &period);
+QList<billfigures::Scope> rewardSummaryFigures(const Period &period);
 
 // The kinds of a salary bill (`lx`) in the order of their codes 1 to 3.
 const QStringList &salaryKinds();
 // The salary, loan and repayment bills of one person, the latest first.
 BoundStatement salaryList(int person, const Period &period);
+QList<billfigures::Scope> salaryListFigures(int person, const Period &period);
 // Per person name: salary paid `fk`, loans `jk`, repayments `hk` and the balance
 // `jy` = `fk` − `jk` + `hk`, by name.
 BoundStatement salarySummary(const Period &period);
+QList<billfigures::Scope> salarySummaryFigures(const Period &period);
 
 // "(case when <column>=1 then '<first text>' ... end)": the texts of codes 1, 2, ... of a
 // column, `otherwise` (" else ''") for any other value; the texts are fixed, never input.

@@ -1,6 +1,7 @@
 #include "teamstatements.h"
 
 #include "fieldvalue.h"
+#include "internalaccounts.h"
 #include "reportrows.h"
 
 #include <QHash>
@@ -44,26 +45,21 @@ SqlParams memberParams(const QList<Member> &members, const QString &team,
     return params;
 }
 
-// The team's rewards and penalties of the period, `fkd` aliased `alias`, bound as `_fkid`,
-// `x_a_kssj`, `x_a_jssj`.
-QString rewardsWhere(const QString &alias)
+// The team's rewards and penalties of the period: those of its labour contract as a team's.
+internalaccounts::Documents teamRewards(const teamstatements::Conditions &c)
 {
-    return QStringLiteral("%1.fklx=3 and %1.fk_id=:_fkid and %1.rq>=:x_a_kssj and "
-                          "%1.rq<:x_a_jssj")
-        .arg(alias);
+    return internalaccounts::rewardsOf(c.team, internalaccounts::teamRole, {c.start, c.end});
 }
 
-QString rewardsOf(const QString &columns)
+QString rewardsOf(const QString &columns, const teamstatements::Conditions &c)
 {
     return QStringLiteral("select 1 as part,%1,fkd.rq,fkd.pzh,fkd.dj_bh as fk from fkd where %2")
-        .arg(columns, rewardsWhere(QStringLiteral("fkd")));
+        .arg(columns, teamRewards(c).where(QStringLiteral("fkd")));
 }
 
 void bindRewards(SqlParams &params, const teamstatements::Conditions &c)
 {
-    params.insert(QStringLiteral("_fkid"), c.team);
-    params.insert(QStringLiteral("x_a_kssj"), c.start);
-    params.insert(QStringLiteral("x_a_jssj"), c.end.addDays(1));
+    params.insert(teamRewards(c).params);
 }
 
 BoundStatement loadingList(const teamstatements::Conditions &c)
@@ -85,22 +81,25 @@ BoundStatement loadingFees(const teamstatements::Conditions &c)
     SqlParams params = memberParams(teamstatements::loadingMembers(), QStringLiteral("zxd"), c);
     params.insert(QStringLiteral("_nbht_bh"), c.team);
     bindRewards(params, c);
-    return {QStringLiteral(
-                "select 0 as part,clmc.clmc,clmc.jsdw,clmc.fldw,zdj.cl_bh,zdj.lb as fy_lb,"
-                "(case when zdj.lb=2 then '上车费' when zdj.lb=3 then '卸车费' else ' ' end) "
-                "as lb,zdj.cs,zdj.js,coalesce(f.fybz,0) as fybz,coalesce(f.js_fybz,0) as js_fybz,"
-                "0 as hj,null as rq,'' as pzh,0 as fk from (select clbz.cl_bh,dj.lb,clbz.cs,"
-                "sum(coalesce(dj.sl,0)) as js from (%1) dj cross join clbz where "
-                "clbz.clgg_bh=dj.clgg_bh group by clbz.cl_bh,dj.lb,clbz.cs) zdj "
-                "cross join clmc cross join nblwfybz f where clmc.cl_bh=zdj.cl_bh and "
-                "f.cl_bh=zdj.cl_bh and f.fy_lb=zdj.lb and f.nbht_bh=:_nbht_bh and %2 "
-                "union all %3 order by part,clmc,cl_bh,fy_lb,cs,rq,fk")
-                .arg(loadingUnion(QStringLiteral("{kind} as lb,m.clgg_bh,m.sl")),
-                     QLatin1String(firstStandard),
-                     rewardsOf(QStringLiteral(
+    return {
+        QStringLiteral(
+            "select 0 as part,clmc.clmc,clmc.jsdw,clmc.fldw,zdj.cl_bh,zdj.lb as fy_lb,"
+            "(case when zdj.lb=2 then '上车费' when zdj.lb=3 then '卸车费' else ' ' end) "
+            "as lb,zdj.cs,zdj.js,coalesce(f.fybz,0) as fybz,coalesce(f.js_fybz,0) as js_fybz,"
+            "0 as hj,null as rq,'' as pzh,0 as fk from (select clbz.cl_bh,dj.lb,clbz.cs,"
+            "sum(coalesce(dj.sl,0)) as js from (%1) dj cross join clbz where "
+            "clbz.clgg_bh=dj.clgg_bh group by clbz.cl_bh,dj.lb,clbz.cs) zdj "
+            "cross join clmc cross join nblwfybz f where clmc.cl_bh=zdj.cl_bh and "
+            "f.cl_bh=zdj.cl_bh and f.fy_lb=zdj.lb and f.nbht_bh=:_nbht_bh and %2 "
+            "union all %3 order by part,clmc,cl_bh,fy_lb,cs,rq,fk")
+            .arg(loadingUnion(QStringLiteral("{kind} as lb,m.clgg_bh,m.sl")),
+                 QLatin1String(firstStandard),
+                 rewardsOf(
+                     QStringLiteral(
                          "'' as clmc,' ' as jsdw,' ' as fldw,0 as cl_bh,0 as fy_lb,fkd.fkyy as lb,"
-                         "0 as cs,0 as js,0 as fybz,0 as js_fybz,fkd.fkje as hj"))),
-            params};
+                         "0 as cs,0 as js,0 as fybz,0 as js_fybz,fkd.fkje as hj"),
+                     c)),
+        params};
 }
 
 // The repair lines of the period summed per material name and repair type, with the fee
@@ -141,7 +140,8 @@ BoundStatement repairFees(const teamstatements::Conditions &c)
                                                   "z.lx_bh,null as rq,'' as pzh,0 as fk"),
                                    QString(), QString()),
                      rewardsOf(QStringLiteral("'' as clmc,fkd.fkyy as zflx,0 as sl,' ' as dwmc,"
-                                              "0 as fybz,fkd.fkje as hj,0 as cl_bh,0 as lx_bh"))),
+                                              "0 as fybz,fkd.fkje as hj,0 as cl_bh,0 as lx_bh"),
+                               c)),
             params};
 }
 
@@ -288,11 +288,12 @@ QList<billfigures::Scope> figureScopes(Kind kind, const Conditions &conditions)
     billfigures::Scope lines;
     lines.params =
         memberParams(members, loading ? QStringLiteral("zxd") : QStringLiteral("xld"), conditions);
-    // A table two members read (a transfer out and in) is read where either reads it.
+    // A table two members read (a transfer out and in) is read where either reads it; of its
+    // lines, only the pieces (`m.sl`) are summed.
     QHash<QString, QStringList> read;
     for (const Member &m : members) {
         if (!read.contains(m.lines))
-            lines.tables << m.lines;
+            lines.tables << m.lines + QStringLiteral(".sl");
         read[m.lines] << StockRule::memberCondition(
             m, QLatin1String(loading ? loadingLines : repairLines));
     }
@@ -303,10 +304,14 @@ QList<billfigures::Scope> figureScopes(Kind kind, const Conditions &conditions)
     if (kind == Kind::LoadingList || kind == Kind::RepairList)
         return {lines};
     lines.tables << QStringLiteral("fkd");
-    lines.rows.insert(QStringLiteral("fkd"), rewardsWhere(QStringLiteral("h")));
+    lines.rows.insert(QStringLiteral("fkd"), teamRewards(conditions).where(QStringLiteral("h")));
     bindRewards(lines.params, conditions);
-    // The work is priced by the team's own contract, whose standards are one document.
-    return {lines, billfigures::Scope{{QStringLiteral("nblwfybz")}, 0, 0, conditions.team}};
+    // The work is priced by the team's own contract, whose standards are one document: the
+    // loading by the piece and by the unit, the repairs by the unit alone.
+    QStringList prices{QStringLiteral("nblwfybz.js_fybz")};
+    if (loading)
+        prices << QStringLiteral("nblwfybz.fybz");
+    return {lines, billfigures::Scope{prices, 0, 0, conditions.team}};
 }
 
 void shape(Kind kind, ResultSet &rows)

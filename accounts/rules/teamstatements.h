@@ -33,11 +33,12 @@ struct Conditions {
 QString teamsSql(Team team);
 
 BoundStatement statement(Kind kind, const Conditions &conditions);
-// What a statement of `kind` on `conditions` reads, for the check of figures that are not
-// numbers: the lines of its members that it selects, of the team's bills of the period, and in
-// a fee statement the team's rewards and penalties of the period (`fkd`) and the fee standards
-// of its own contract (`nblwfybz`, a contract's standards one document by its `nbht_bh`) that
-// price the work. Another team's figure, or one of another period, stops no statement of this.
+// What a statement of `kind` on `conditions` sums, for the check of figures that are not
+// numbers: the pieces of the lines of its members that it selects, of the team's bills of the
+// period, and in a fee statement the team's rewards and penalties of the period (`fkd`) and the
+// prices of the fee standards of its own contract (`nblwfybz`, a contract's standards one
+// document by its `nbht_bh`) that price the work. Another team's figure, one of another period
+// or one the statement does not sum (a line's price) stops no statement of this.
 QList<billfigures::Scope> figureScopes(Kind kind, const Conditions &conditions);
 
 // The server's rows as the statement shows them: the loading list's quantity of whole pieces

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+
 namespace
 {
 
@@ -54,10 +56,13 @@ QStringList footers(AccountReportWindow &w)
     return out;
 }
 
-// A report window of the internal accounts as an operator opens it for a run over April:
-// its subject picked where it has one.
+const QDate april1(2026, 4, 1);
+
+// A report window of the internal accounts as an operator opens it for a run from `from` to
+// the window's last day of April: its subject picked where it has one.
 struct ReportRun {
-    std::unique_ptr<ReportWindow> (*open)(Tdata &data);
+    std::function<std::unique_ptr<ReportWindow>(Tdata &data)> open;
+    QDate from = april1;
 };
 
 std::unique_ptr<ReportWindow> accountReport(Tdata &data, const char *windowClass, int subject,
@@ -71,12 +76,26 @@ std::unique_ptr<ReportWindow> accountReport(Tdata &data, const char *windowClass
     return w;
 }
 
+// Every report of the internal accounts' table about a subject of kind `subject`, each run
+// on the subject of key `key` (and of the role at `role` in the role box) from `from`.
+QList<ReportRun> subjectReports(AccountReportWindow::Subject subject, int key, int role = -1,
+                                QDate from = april1)
+{
+    QList<ReportRun> runs;
+    for (const AccountReportWindow::Row &r : AccountReportWindow::reports())
+        if (r.subject == subject)
+            runs << ReportRun{
+                [&r, key, role](Tdata &d) { return accountReport(d, r.windowClass, key, role); },
+                from};
+    return runs;
+}
+
 // Each report, run over April, tells `told` and shows nothing.
 void checkEachTells(const QList<ReportRun> &reports, Tdata &data, const QString &told)
 {
     for (const ReportRun &run : reports) {
         std::unique_ptr<ReportWindow> w = run.open(data);
-        w->StartBox->setDate(QDate(2026, 4, 1));
+        w->StartBox->setDate(run.from);
         ShownMessages boxes;
         w->Run();
         QVERIFY2(boxes.texts == QStringList{told},
@@ -92,7 +111,7 @@ QStringList shownByEach(const QList<ReportRun> &reports, Tdata &data)
     QStringList out;
     for (const ReportRun &run : reports) {
         std::unique_ptr<ReportWindow> w = run.open(data);
-        w->StartBox->setDate(QDate(2026, 4, 1));
+        w->StartBox->setDate(run.from);
         ShownMessages boxes;
         w->Run();
         QStringList shown{w->windowTitle(), boxes.texts.join(u'|')};
@@ -120,27 +139,38 @@ struct SpoiledDocument {
     QList<ReportRun> unread = {};
 };
 
+using Subject = AccountReportWindow::Subject;
+
+// The day after the spoiled documents' (April 3): a run from it reads them as another period's.
+const QDate april4(2026, 4, 4);
+
+// The role box's salesperson (业务员) and ordinary staff (普通职员).
+const int salesperson = 3, staff = 0;
+
 const SpoiledDocument spoiledDocuments[] = {
-    {"fkd",
-     "dj_bh",
-     "fkdbh",
-     "FK1",
-     "fkje",
-     {{[](Tdata &d) { return accountReport(d, "TFormNbygjfQd", 1, 3); }},
-      {[](Tdata &d) { return accountReport(d, "TFormNbygjfHzb", 0); }},
-      {[](Tdata &d) -> std::unique_ptr<ReportWindow> { return std::make_unique<TFormcph>(d); }}},
+    {"fkd", "dj_bh", "fkdbh", "FK1", "fkje",
+     subjectReports(Subject::RoleObject, 1, salesperson) +
+         QList<ReportRun>{{[](Tdata &d) { return accountReport(d, "TFormNbygjfHzb", 0); }},
+                          {[](Tdata &d) -> std::unique_ptr<ReportWindow> {
+                              return std::make_unique<TFormcph>(d);
+                          }}},
      [](Tdata &d) -> std::unique_ptr<AccountWindow> { return std::make_unique<TFormNbygjfgl>(d); },
-     // A salesperson's reward is no team's, though a team has the same key.
-     {{[](Tdata &d) { return accountReport(d, "TFormNbzxfdzd", 1); }},
-      {[](Tdata &d) { return accountReport(d, "TFormNbxlfdzd", 2); }}}},
-    {"jfk",
-     "dj_bh",
-     "djbh",
-     "JF1",
-     "jh",
-     {{[](Tdata &d) { return accountReport(d, "TFormNbjfkQd", 2); }},
-      {[](Tdata &d) { return accountReport(d, "TFormjfkhzb", 0); }}},
-     [](Tdata &d) -> std::unique_ptr<AccountWindow> { return std::make_unique<TFormNbjfkgl>(d); }},
+     // A salesperson's reward is no team's, though a team has the same key; nor is it another
+     // person's (FK3 of person 3), nor the staff member's of the same key, nor of a period
+     // after its day.
+     QList<ReportRun>{{[](Tdata &d) { return accountReport(d, "TFormNbzxfdzd", 1); }},
+                      {[](Tdata &d) { return accountReport(d, "TFormNbxlfdzd", 2); }},
+                      {[](Tdata &d) { return accountReport(d, "TFormNbygjfHzb", 0); }, april4}} +
+         subjectReports(Subject::RoleObject, 3, staff) +
+         subjectReports(Subject::RoleObject, 1, staff) +
+         subjectReports(Subject::RoleObject, 1, salesperson, april4)},
+    {"jfk", "dj_bh", "djbh", "JF1", "jh",
+     subjectReports(Subject::Person, 2) +
+         QList<ReportRun>{{[](Tdata &d) { return accountReport(d, "TFormjfkhzb", 0); }}},
+     [](Tdata &d) -> std::unique_ptr<AccountWindow> { return std::make_unique<TFormNbjfkgl>(d); },
+     // Person 2's bill is not person 1's (JF4), nor of a period after its day.
+     QList<ReportRun>{{[](Tdata &d) { return accountReport(d, "TFormjfkhzb", 0); }, april4}} +
+         subjectReports(Subject::Person, 1) + subjectReports(Subject::Person, 2, -1, april4)},
     {"nbys",
      "bh",
      "djbh",
@@ -162,18 +192,17 @@ struct PriceRun {
 
 // A standing price of the fixture that is spoiled: a labour contract's fee standard, a
 // vehicle's own fee, a region's freight rate, with the reports that sum it. A fee statement
-// reads the standards of its own team's contract only.
+// reads the standards of its own team's contract only, and of them the prices it sums.
 struct SpoiledPrice {
     const char *table;
     const char *figure;
     QList<PriceRun> reports;
 };
 
-const QList<PriceRun> teamFeeStatements{
-    {{[](Tdata &d) { return accountReport(d, "TFormNbzxfdzd", 1); }},
-     {"内部合同NB1的钢管收费标准"}},
-    {{[](Tdata &d) { return accountReport(d, "TFormNbxlfdzd", 2); }},
-     {"内部合同NB2的钢管收费标准"}}};
+const PriceRun loadingFeeStatement{{[](Tdata &d) { return accountReport(d, "TFormNbzxfdzd", 1); }},
+                                   {"内部合同NB1的钢管收费标准"}};
+const PriceRun repairFeeStatement{{[](Tdata &d) { return accountReport(d, "TFormNbxlfdzd", 2); }},
+                                  {"内部合同NB2的钢管收费标准"}};
 
 QList<PriceRun> freightSummary(const char *named)
 {
@@ -183,8 +212,9 @@ QList<PriceRun> freightSummary(const char *named)
 }
 
 const SpoiledPrice spoiledPrices[] = {
-    {"nblwfybz", "fybz", teamFeeStatements},
-    {"nblwfybz", "js_fybz", teamFeeStatements},
+    // A repair team's work is priced by the unit alone.
+    {"nblwfybz", "fybz", {loadingFeeStatement}},
+    {"nblwfybz", "js_fybz", {loadingFeeStatement, repairFeeStatement}},
     {"yscl", "ylf", freightSummary("车辆苏A3D286的费用")},
     {"yscl", "tcf", freightSummary("车辆苏A3D286的费用")},
     {"yscl", "fwfxj", freightSummary("车辆苏A3D286的费用")},
@@ -370,6 +400,9 @@ private slots:
         QFETCH(int, document);
         const SpoiledDocument &s = spoiledDocuments[document];
         ConnectedData &db = company(backend);
+        // Another person's salary bill of the period.
+        db.rado().exec("insert into jfk(djbh,rs_bh,rq,lx,jh) values('JF4',1,:d,2,60)",
+                       {{"d", QDate(2026, 4, 10)}});
         // The finders list only the documents of a maker.
         db.rado().exec("update jfk set kpr='甲'");
         db.rado().exec("delete from nbys");

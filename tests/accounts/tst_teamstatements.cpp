@@ -201,7 +201,7 @@ struct SpoiledRow {
     int team;
     const char *table;
     const char *figure;
-    const char *row;   // the bill's number or the reward's voucher
+    const char *row;   // the bill's number, the reward's voucher or the fee standard's `bh`
     const char *named; // none: the statement shows as without it
 };
 
@@ -215,6 +215,11 @@ const SpoiledRow spoiledRows[] = {
     {"TFormNbscfmx", LoadingTeam, "fldmxz", "sl", "F1", "F1"},
     {"TFormNbzxfdzd", LoadingTeam, "fldmxz", "sl", "F1", "F1"},
     {"TFormNbzxfdzd", LoadingTeam, "dbdmxz", "sl", "D2", "D2"},
+    // A purchase line's price, which no statement sums; its pieces, which they do.
+    {"TFormNbscfmx", LoadingTeam, "gmrkdmxz", "dj", "G1", nullptr},
+    {"TFormNbzxfdzd", LoadingTeam, "gmrkdmxz", "dj", "G1", nullptr},
+    {"TFormNbscfmx", LoadingTeam, "gmrkdmxz", "sl", "G1", "G1"},
+    {"TFormNbzxfdzd", LoadingTeam, "gmrkdmxz", "sl", "G1", "G1"},
     // The other loading team's reward, a driver's penalty of the same key; the list reads no
     // reward of its own team either.
     {"TFormNbzxfdzd", LoadingTeam, "fkd", "fkje", "P-03", nullptr},
@@ -228,18 +233,25 @@ const SpoiledRow spoiledRows[] = {
     {"TFormNbxlfdzd", RepairTeam, "sldxlclmx", "sl", "R1", "R1"},
     {"TFormNbxlfdzd", RepairTeam, "fkd", "fkje", "J-8", nullptr},
     {"TFormNbxlfdzd", RepairTeam, "fkd", "fkje", "J-7", "J-7"},
+    // The repair team's standard prices by the unit; its price per piece is summed by none.
+    {"TFormNbxlfdzd", RepairTeam, "nblwfybz", "fybz", "4", nullptr},
+    {"TFormNbxlfdzd", RepairTeam, "nblwfybz", "js_fybz", "4",
+     "内部合同NB00000000002的钢管收费标准"},
 };
 
 // The rows of `s.table` its case spoils, by the key (`dj_bh`) of the bill with its number or
-// of the reward with its voucher: the hand's connection does not compare texts as the
-// server does.
+// of the reward with its voucher (the hand's connection does not compare texts as the server
+// does), or the fee standard by its own.
 QString spoiledWhere(ConnectedData &db, const SpoiledRow &s)
 {
     const QString table = QLatin1String(s.table);
-    const auto [header, number] = table == u"fkd"      ? std::pair{"fkd", "pzh"}
-                                  : table == u"fldmxz" ? std::pair{"fldzz", "fldzbh"}
-                                  : table == u"dbdmxz" ? std::pair{"dbdzz", "dbdbh"}
-                                                       : std::pair{"sldzz", "sldbh"};
+    if (table == u"nblwfybz")
+        return QStringLiteral("bh=%1").arg(QLatin1String(s.row));
+    const auto [header, number] = table == u"fkd"        ? std::pair{"fkd", "pzh"}
+                                  : table == u"fldmxz"   ? std::pair{"fldzz", "fldzbh"}
+                                  : table == u"dbdmxz"   ? std::pair{"dbdzz", "dbdbh"}
+                                  : table == u"gmrkdmxz" ? std::pair{"gmrkd", "rkdbh"}
+                                                         : std::pair{"sldzz", "sldbh"};
     const QVariant key =
         db.scalar(QStringLiteral("select dj_bh from %1 where %2='%3'")
                       .arg(QLatin1String(header), QLatin1String(number), QLatin1String(s.row)));
@@ -448,19 +460,21 @@ private slots:
     }
 
     // A statement reads the lines of its team's bills of the period and, a fee statement, the
-    // team's rewards and penalties of the period: a figure that is not a number in another
-    // team's bill or reward, one of no team or of another period stops nothing, and the
-    // statement shows what it showed without it; one in a row it reads stops it, naming the
-    // bill or reward.
+    // team's rewards and penalties of the period and its contract's standards, and of them
+    // only the figures it sums: a figure that is not a number in another team's bill or reward,
+    // one of no team or of another period, or one it does not sum stops nothing, and the
+    // statement shows what it showed without it; one it sums stops it, naming the bill, reward
+    // or standard.
     void statementsReadTheirTeamsRows_data()
     {
         QTest::addColumn<TestServer::Backend>("backend");
         QTest::addColumn<int>("spoiled");
         for (TestServer::Backend b : TestServer::backends())
             for (int i = 0; i < int(std::size(spoiledRows)); ++i)
-                newBackendRow(b, QStringLiteral("%1 %2 %3")
+                newBackendRow(b, QStringLiteral("%1 %2.%3 %4")
                                      .arg(QLatin1String(spoiledRows[i].window),
                                           QLatin1String(spoiledRows[i].table),
+                                          QLatin1String(spoiledRows[i].figure),
                                           QLatin1String(spoiledRows[i].row)))
                     << i;
     }
@@ -489,7 +503,7 @@ private slots:
             return;
         }
         QCOMPARE(boxes.texts, QStringList{billfigures::unreadableMessage(
-                                  {QLatin1String(s.named)}, billfigures::Stops::Count)});
+                                  {QString::fromUtf8(s.named)}, billfigures::Stops::Count)});
         QVERIFY(listed(w.ListQuery()).isEmpty());
     }
 
