@@ -95,7 +95,8 @@ struct ContractFigures {
     const char *key; // the document's, of `z` in the query
     QString (*query)(const QString &test, const QString &where);
     QString (*name)(const QString &owner, const QVariantList &row);
-    bool onContract = true; // the rows name a contract (`ht_bh`)
+    bool onContract = true;   // the rows name a contract (`ht_bh`)
+    bool pricesLines = false; // a row prices a bill's lines, as `rentRowOf` picks it
 };
 
 QString contractText(const QString &htbh)
@@ -248,7 +249,8 @@ const QList<ContractFigures> &contractKinds()
          },
          [](const QString &htbh, const QVariantList &row) {
              return priceRowName(htbh, "租费标准", {materialOf(row)});
-         }},
+         },
+         true, true},
         {"zxpcbz", LossFigures, "z", LossFigures, "ht_bh",
          [](const QString &test, const QString &where) {
              return priceRowsQuery("zxpcbz", "c.clmc,t.zflx", chargeJoin, test, where);
@@ -294,6 +296,13 @@ QStringList readNames(const char *table, const QStringList &read, const QStringL
 }
 
 } // namespace
+
+QString rentRowOf(const QString &header, const QString &specification)
+{
+    return QStringLiteral("(select min(r.bh) from zfbz r where r.ht_bh=%1.ht_bh and "
+                          "r.cl_bh=%2.cl_bh)")
+        .arg(header, specification);
+}
 
 QStringList rentTables(bool withReceipts)
 {
@@ -383,6 +392,16 @@ const BillFigures *kindOf(const QString &header)
     return nullptr;
 }
 
+// The kind of bill whose lines are in `table`.
+const BillFigures *kindOfLines(const QString &table)
+{
+    for (const BillFigures &kind : billKinds())
+        for (const FigureLines &lines : kind.lines)
+            if (table == QLatin1String(lines.table))
+                return &kind;
+    return nullptr;
+}
+
 // A parameter's place in a statement, `value` bound to it.
 QString bind(SqlParams &params, const QVariant &value)
 {
@@ -420,26 +439,28 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
                 named << figure;
         return readFigures(named);
     };
-    for (const BillFigures &kind : billKinds()) {
-        if (scope.contract && !kind.onContract)
-            continue;
+    // The conditions on a bill of `kind` (its header aliased `h`) the scope reads, their
+    // values bound in `bound`.
+    const auto billsWhere = [&scope](const BillFigures &kind, SqlParams &bound) {
         QString where;
         if (scope.contract)
-            where += QStringLiteral(" and h.ht_bh=") + bind(params, scope.contract);
+            where += QStringLiteral(" and h.ht_bh=") + bind(bound, scope.contract);
         if (scope.warehouse)
-            where += QStringLiteral(" and h.ck_bh=") + bind(params, scope.warehouse);
+            where += QStringLiteral(" and h.ck_bh=") + bind(bound, scope.warehouse);
         if (scope.document)
             where += QStringLiteral(" and h.%1=").arg(QLatin1String(kind.key)) +
-                     bind(params, scope.document);
+                     bind(bound, scope.document);
         if (scope.leftOut.key && scope.leftOut.header == QLatin1String(kind.header))
             where += QStringLiteral(" and h.%1<>").arg(QLatin1String(kind.key)) +
-                     bind(params, scope.leftOut.key);
-        const auto within = [&scope, &where](const QString &table) {
+                     bind(bound, scope.leftOut.key);
+        return [&scope, where](const QString &table) {
             const QString rows = scope.rows.value(table);
             return rows.isEmpty() ? where : where + QStringLiteral(" and (%1)").arg(rows);
         };
-        selects << selectsOf(kind, int(selects.size()), within, read);
-    }
+    };
+    for (const BillFigures &kind : billKinds())
+        if (!scope.contract || kind.onContract)
+            selects << selectsOf(kind, int(selects.size()), billsWhere(kind, params), read);
     QList<Unreadable> found;
     if (!selects.isEmpty()) {
         const ResultSet r = query(QStringLiteral("select k,djbh,id from (") +
@@ -449,23 +470,38 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
         for (const QVariantList &row : r.rows)
             found << Unreadable{row[2].toLongLong(), rentvalues::textOf(row[1]).trimmed()};
     }
-    // Suspensions and receipts lie in no warehouse.
-    if (scope.warehouse)
+    // Suspensions and receipts lie in no warehouse, nor do the contracts' prices but those
+    // pricing the lines read there.
+    if (scope.warehouse && scope.pricedLines.isEmpty())
         return found;
+    // The rent rows pricing the lines the scope names, their values bound in `pricing`.
+    SqlParams pricing = scope.params;
+    QStringList priced;
+    for (const QString &lines : scope.pricedLines) {
+        const BillFigures *kind = kindOfLines(lines);
+        if (kind && (!scope.contract || kind->onContract))
+            priced << QStringLiteral("select %1 as bh from %2 m,%3 h,clbz c where "
+                                     "h.dj_bh=m.dj_bh and c.clgg_bh=m.clgg_bh%4")
+                          .arg(rentRowOf(QStringLiteral("h"), QStringLiteral("c")), lines,
+                               QLatin1String(kind->header), billsWhere(*kind, pricing)(lines));
+    }
     for (const ContractFigures &kind : contractKinds()) {
         const QStringList figures = read(kind.table, kind.rent, kind.figures);
         if (figures.isEmpty() || (scope.contract && !kind.onContract))
             continue;
         SqlParams own;
         QString where;
-        if (scope.contract) {
-            where = QStringLiteral(" and z.ht_bh=:c");
-            own.insert(QStringLiteral("c"), scope.contract);
+        if (!scope.pricedLines.isEmpty()) {
+            if (!kind.pricesLines || priced.isEmpty())
+                continue;
+            own = pricing;
+            where = QStringLiteral(" and z.bh in (%1)").arg(priced.join(QStringLiteral(" union ")));
         }
-        if (scope.document) {
-            where += QStringLiteral(" and z.%1=:d").arg(QLatin1String(kind.key));
-            own.insert(QStringLiteral("d"), scope.document);
-        }
+        if (scope.contract)
+            where += QStringLiteral(" and z.ht_bh=") + bind(own, scope.contract);
+        if (scope.document)
+            where += QStringLiteral(" and z.%1=").arg(QLatin1String(kind.key)) +
+                     bind(own, scope.document);
         const QString test = notANumber(QLatin1String(kind.alias), figures);
         const ResultSet r = query(kind.query(test, where), own);
         for (const QVariantList &row : r.rows)

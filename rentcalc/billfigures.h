@@ -50,7 +50,17 @@ struct Scope {
         QString header;
         qint64 key = 0;
     } leftOut = {};
+    // The tables of lines (of `rows` where it names them) whose pieces a report values by their
+    // contract's price rows: of the price rows named, it reads only those pricing these lines,
+    // each line by its bill's contract and material name (`rentRowOf`), in the warehouse where
+    // one is given. Without them a warehouse, which lies in no contract, reads no price row.
+    QStringList pricedLines = {};
 };
+
+// The key of the contract's rent row (`zfbz`) that prices a bill's line: of the contract of
+// the header aliased `header` and the material name of the line's specification (`clbz`)
+// aliased `specification`; the lowest `bh` where older data holds two.
+QString rentRowOf(const QString &header, const QString &specification);
 
 // The tables (or figures of a table, as `Scope::tables` names them) a rent statement reads:
 // the bills, suspensions and the contract's rent and loss prices, with the customer receipts

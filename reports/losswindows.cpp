@@ -1,5 +1,6 @@
 #include "losswindows.h"
 
+#include "billfigures.h"
 #include "billsread.h"
 #include "datasetsource.h"
 #include "grid.h"
@@ -164,6 +165,17 @@ bool WarehouseLossWindow::prepared(const Conditions &)
         return true;
     MessageBoxVoice voice(this);
     return losslists::refreshUnitNames(m_data, voice);
+}
+
+// The compensation lists value a final settlement's pieces by their contracts' prices, which
+// lie in no warehouse: those pricing the period's closing bills are read too.
+QStringList WarehouseLossWindow::unreadableDocuments(const Conditions &conditions)
+{
+    QStringList named = ReportWindow::unreadableDocuments(conditions);
+    if (!isLoss(m_report.kind))
+        named << billfigures::unreadableBills(
+            m_data.RADO(), losslists::compensationPrices(lossPeriodOf(conditions)));
+    return named;
 }
 
 BoundStatement WarehouseLossWindow::statement(const Conditions &conditions) const

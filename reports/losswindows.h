@@ -29,6 +29,7 @@ protected:
     void handResult(Report &report) override;
     std::optional<QString> ownCondition() override;
     bool prepared(const Conditions &conditions) override;
+    QStringList unreadableDocuments(const Conditions &conditions) override;
 
 private:
     static QList<Column> columnsOf(WarehouseLossReport::Kind kind);

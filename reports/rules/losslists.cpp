@@ -21,6 +21,14 @@ SqlParams periodParams(const Period &p)
     return {{"ck_bh", p.warehouse}, {"ksrq", p.start}, {"jsrq", p.end.addDays(1)}};
 }
 
+// The closing bills a final settlement writes carry this number.
+SqlParams compensationParams(const Period &p)
+{
+    SqlParams params = periodParams(p);
+    params.insert(QStringLiteral("closing"), QStringLiteral("7777777"));
+    return params;
+}
+
 // Where a source takes its price: from its own line, or from the rent row of the bill's
 // contract for the line's material name (the lowest `bh` where older data holds two; a line
 // whose contract has none is left out).
@@ -29,37 +37,43 @@ enum class Price { OfLine, OfContract };
 // The five sources of material charged (side 1) or set off (side 2).
 struct Source {
     const char *header, *lines, *number, *pieces, *price;
-    const char *condition; // on the header `z` and the lines `mx`
+    const char *condition; // on the header `h` and the lines `m`
     Price from;
     int side;
 };
 
 const Source sources[] = {
-    {"clzsgl", "clzsglmxz", "zsdbh", "sl", "dj", "mx.lx=2", Price::OfLine, 1},
+    {"clzsgl", "clzsglmxz", "zsdbh", "sl", "dj", "m.lx=2", Price::OfLine, 1},
     {"tpdzz", "tpdmxz", "tpbh", "js", "tpjg", nullptr, Price::OfLine, 1},
-    {"sldzz", "sldmxz", "sldbh", "sl", nullptr, "z.sldbh=:closing and z.dj_lx=1", Price::OfContract,
+    {"sldzz", "sldmxz", "sldbh", "sl", nullptr, "h.sldbh=:closing and h.dj_lx=1", Price::OfContract,
      1},
-    {"clzsgl", "clzsglmxz", "zsdbh", "sl", "dj", "mx.lx=1", Price::OfLine, 2},
-    {"zcthdzz", "zcthdmxz", "zcthdbh", "sl", nullptr, "z.zcthdbh=:closing and z.dj_lx=2",
+    {"clzsgl", "clzsglmxz", "zsdbh", "sl", "dj", "m.lx=1", Price::OfLine, 2},
+    {"zcthdzz", "zcthdmxz", "zcthdbh", "sl", nullptr, "h.zcthdbh=:closing and h.dj_lx=2",
      Price::OfContract, 2},
 };
 
+// The lines of a source a run reads, over the header `h` and the line `m`.
+QString sourceRows(const Source &s)
+{
+    return QStringLiteral("h.ck_bh=:ck_bh and h.rq>=:ksrq and h.rq<:jsrq") +
+           (s.condition ? QStringLiteral(" and ") + QLatin1String(s.condition) : QString());
+}
+
 QString sourceSql(const Source &s)
 {
-    const QString pieces = QStringLiteral("mx.") + QLatin1String(s.pieces);
+    const QString pieces = QStringLiteral("m.") + QLatin1String(s.pieces);
     const bool ofContract = s.from == Price::OfContract;
-    return QStringLiteral("select z.rq,z.%1 as djbh,%2 as dj,%3 as sl,%4 as side,mx.clgg_bh "
-                          "from %5 mx join %6 z on z.dj_bh=mx.dj_bh%7 where z.ck_bh=:ck_bh and "
-                          "z.rq>=:ksrq and z.rq<:jsrq%8")
+    return QStringLiteral("select h.rq,h.%1 as djbh,%2 as dj,%3 as sl,%4 as side,m.clgg_bh "
+                          "from %5 m join %6 h on h.dj_bh=m.dj_bh%7 where %8")
         .arg(QLatin1String(s.number),
-             ofContract ? QStringLiteral("f.jz") : QStringLiteral("mx.") + QLatin1String(s.price),
+             ofContract ? QStringLiteral("f.jz") : QStringLiteral("m.") + QLatin1String(s.price),
              s.side == 1 ? pieces : QStringLiteral("(0-%1)").arg(pieces), QString::number(s.side),
              QLatin1String(s.lines), QLatin1String(s.header),
-             ofContract ? QStringLiteral(" join clbz c on c.clgg_bh=mx.clgg_bh join zfbz f on "
-                                         "f.bh=(select min(r.bh) from zfbz r where "
-                                         "r.ht_bh=z.ht_bh and r.cl_bh=c.cl_bh)")
+             ofContract ? QStringLiteral(" join clbz c on c.clgg_bh=m.clgg_bh join zfbz f on "
+                                         "f.bh=") +
+                              billfigures::rentRowOf(QStringLiteral("h"), QStringLiteral("c"))
                         : QString(),
-             s.condition ? QStringLiteral(" and ") + QLatin1String(s.condition) : QString());
+             sourceRows(s));
 }
 
 QString allSources()
@@ -153,9 +167,19 @@ BoundStatement compensations(const Period &period, bool perLine)
                                  "group by clmc.clmc,clbz.clgg,clmc.jsdw,clbz.cs,clmc.fldw,"
                                  "dj.side,dj.dj order by clmc.clmc,clbz.clgg,clmc.jsdw,clbz.cs,"
                                  "clmc.fldw,dj.side,dj.dj");
-    SqlParams params = periodParams(period);
-    params.insert(QStringLiteral("closing"), QStringLiteral("7777777"));
-    return {sql.arg(allSources()), params};
+    return {sql.arg(allSources()), compensationParams(period)};
+}
+
+billfigures::Scope compensationPrices(const Period &period)
+{
+    billfigures::Scope scope{.tables = {QStringLiteral("zfbz.jz")},
+                             .params = compensationParams(period)};
+    for (const Source &s : sources)
+        if (s.from == Price::OfContract) {
+            scope.pricedLines << QLatin1String(s.lines);
+            scope.rows.insert(QLatin1String(s.lines), sourceRows(s));
+        }
+    return scope;
 }
 
 void shapeCompensationList(ResultSet &rows)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billfigures.h"
 #include "resultset.h"
 
 #include <QDate>
@@ -40,6 +41,9 @@ void shapeLossLines(ResultSet &rows);
 // "材料丢赔汇总表（包括折算）" (per specification: charged pieces `sl`, offset pieces `dcsl`
 // negative, and `hj` on exact pieces).
 BoundStatement compensations(const Period &period, bool perLine);
+// The contract price rows they value the final settlements' pieces by in the period: the
+// figures a run is checked on besides its bills.
+billfigures::Scope compensationPrices(const Period &period);
 void shapeCompensationList(ResultSet &rows);
 void shapeCompensationSummary(ResultSet &rows);
 

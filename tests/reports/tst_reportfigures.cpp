@@ -12,13 +12,16 @@
 #include "reportregistration.h"
 #include "reportwindow.h"
 #include "shownmessages.h"
+#include "showntable.h"
 #include "specusage.h"
 #include "testregistry.h"
 #include "unreadablefigures.h"
 #include "warehouselookup.h"
 
 #include <QDateEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace
@@ -89,6 +92,25 @@ struct FigureServer : ReportServer {
                             "values(:h,:d,1,2,1,1000,0,'JF001')",
                             {{"h", lease}, {"d", QDate(2026, 3, 12)}})
                       .newId.toLongLong();
+        // Final settlements in March: the lease-out's closing return bill charges 5 tubes of
+        // 6 m at its unit value 10, the other lease-out's closing storage-return bill sets off 2
+        // at 20; the sublease has a rent row too, which prices none of them.
+        rado().exec("insert into zfbz(ht_bh,cl_bh,zjjg,jz) values(:l,:t,0.5,10),(:o,:t,0.5,20),"
+                    "(:s,:t,0.5,30)",
+                    {{"l", lease}, {"o", otherLease}, {"s", sublease}, {"t", tube}});
+        const auto closing = [this](const QString &header, const QString &number, qint64 contract,
+                                    int kind) {
+            return rado()
+                .exec(QStringLiteral("insert into %1(%2,ht_bh,rq,ck_bh,dj_lx) "
+                                     "values('7777777',:h,:d,:c,:k)")
+                          .arg(header, number),
+                      {{"h", contract}, {"d", QDate(2026, 3, 20)}, {"c", warehouse}, {"k", kind}})
+                .newId;
+        };
+        rado().exec("insert into sldmxz(dj_bh,bh,clgg_bh,sl) values(:b,0,:s,5)",
+                    {{"b", closing("sldzz", "sldbh", lease, 1)}, {"s", tube6}});
+        rado().exec("insert into zcthdmxz(dj_bh,clgg_bh,sl) values(:b,:s,2)",
+                    {{"b", closing("zcthdzz", "zcthdbh", otherLease, 2)}, {"s", tube6}});
     }
 
     // Writes an unreadable figure into the bill of `kinds[i]`, as by hand: the appserver
@@ -159,6 +181,23 @@ std::optional<Shown> shownOf(QWidget *w)
 // ledger, whose own check names the bills and receipts in the rent statements' words (its test
 // runs with the statements').
 const QStringList readNoFigure{"TFormNbyfmx", "TFormcph", "TFormYwfjsqd", "TFormYwfzjsb"};
+
+// A figure of a contract's rent row of tubes that the compensation lists' test spoils, and how
+// the lists name it where they value pieces by it.
+struct PriceFigure {
+    const char *name;
+    const char *contract; // its number
+    const char *figure;
+    const char *named = nullptr; // none: the lists do not read it
+    bool april = false;          // the lists run over April, which holds no final settlement
+};
+const PriceFigure priceFigures[] = {
+    {"收料结算的押金单价", "L-1", "jz", "合同L-1的租费标准（钢管）"},
+    {"存料退回结算的押金单价", "L-2", "jz", "合同L-2的租费标准（钢管）"},
+    {"另一合同的押金单价", "S-1", "jz"},
+    {"日租金", "L-1", "zjjg"},
+    {"另一月份结算的押金单价", "L-1", "jz", nullptr, true},
+};
 
 const QRegularExpression countMessage(
     QStringLiteral("^对不起，单据 (.+) 中有不是数字的数量或金额，无法统计，请先改正这些单据！$"));
@@ -326,6 +365,85 @@ private slots:
                                    "TCKHzbCZMXZ", "TFormCltphzb", "TFormGmclhzb", "TClkc",
                                    "TinputClmc", "TFormclggfbhzb", "TFormKHSfkmxz"})
             QVERIFY2(covered.contains(QLatin1String(report)), report);
+    }
+
+    // The compensation lists value the pieces of the period's final settlements by their
+    // contracts' unit values, which lie in no warehouse: one that is not a finite number stops
+    // them and is named; another contract's, or a figure they do not read, leaves their figures.
+    void compensationPrices_data()
+    {
+        QStringList names;
+        for (const PriceFigure &p : priceFigures)
+            names << QString::fromUtf8(p.name);
+        unreadablefigures::addRows("price", names);
+    }
+
+    void compensationPrices()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        QFETCH(int, price);
+        FigureServer &db = servers.of(backend);
+        const PriceFigure &p = priceFigures[price];
+        const QString figure = QLatin1String(p.figure);
+        const QString where =
+            QStringLiteral("ht_bh=%1")
+                .arg(db.scalar("select ht_bh from htkzb where htbh=:n", {{"n", p.contract}})
+                         .toLongLong());
+        const QVariant before =
+            db.scalar(QStringLiteral("select %1 from zfbz where %2").arg(figure, where));
+        const auto putBack = qScopeGuard([&] {
+            db.rado().exec(QStringLiteral("update zfbz set %1=:v where %2").arg(figure, where),
+                           {{"v", before}});
+        });
+        const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+        QCOMPARE(unreadablefigures::write(*db.server, k, QStringLiteral("zfbz"), figure, where),
+                 unreadablefigures::held(backend, k));
+        if (!unreadablefigures::held(backend, k))
+            return;
+        // Each list's rows (in order of their figures: the two closing bills share their day
+        // and number) and total, as March shows them.
+        struct {
+            const char *window;
+            QStringList fields, rows;
+            QString total;
+        } lists[] = {
+            {"TFormCltpmx",
+             {"djbh", "clgg", "sl", "dj", "hj"},
+             {"7777777|6米|-2|20|-240", "7777777|6米|5|10|300", "B13|6米||5|0"},
+             QStringLiteral("合计：60.00")},
+            {"TFormCltphzb",
+             {"clgg", "sl", "dcsl", "hj"},
+             {"6米|5|-2|60"},
+             QStringLiteral("合计：60.00")},
+        };
+        for (auto &l : lists) {
+            std::unique_ptr<QWidget> opened = openWindow(QLatin1String(l.window), *db.data);
+            auto *w = dynamic_cast<WarehouseLossWindow *>(opened.get());
+            QVERIFY2(w, l.window);
+            w->WarehouseChoice->SelectKeyValue(int(db.warehouse));
+            w->StartBox->setDate(p.april ? march1.addMonths(1) : march1);
+            w->EndBox->setDate(p.april ? march31.addDays(30) : march31);
+            if (p.april) {
+                l.rows.clear();
+                l.total = QStringLiteral("合计：0.00");
+            }
+            ShownMessages boxes;
+            QTest::mouseClick(w->RunButton, Qt::LeftButton);
+            if (p.named) {
+                QCOMPARE(boxes.texts,
+                         QStringList{billfigures::unreadableMessage({QString::fromUtf8(p.named)},
+                                                                    billfigures::Stops::Count)});
+                QVERIFY2(!w->ListQuery().active() || w->ListQuery().recordCount() == 0, l.window);
+                continue;
+            }
+            QCOMPARE(boxes.texts, QStringList());
+            QStringList rows = shownRows(w->ListQuery(), l.fields);
+            rows.sort();
+            QCOMPARE(rows, l.rows);
+            const TQLDBGrid *grid = w->QLDBGrid1;
+            QCOMPARE(grid->GetFooterText(0, grid->Columns()[grid->Columns().Count() - 1]), l.total);
+        }
     }
 };
 
