@@ -3,6 +3,7 @@
 #include "documentheader.h"
 #include "everywindow.h"
 #include "fieldvalue.h"
+#include "lockwatch.h"
 #include "lookupcombo.h"
 #include "menuwindows.h"
 #include "serverfixture.h"
@@ -10,16 +11,20 @@
 #include "testregistry.h"
 
 #include <QComboBox>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <thread>
 
 // Every row a document of the internal accounts names and picks from a list of its window (a
 // receipt's payment method, an expense's type, a reward's person, vehicle or team, a salary
 // bill's person, a trip's vehicle by its plate) is taken by its save: another operator deletes it
 // after it was picked, and the save is refused naming it as the window showed it, nothing is
-// stored, the pick is cleared and the window's list no longer offers it. The rows come from the
-// windows the menu opens and the rows their documents name, so a new named row is a case without
-// anyone adding it.
+// stored, the pick is cleared and the window's list no longer offers it. The row goes before
+// "保存" is pressed, or while the save waits for a third connection that holds it and then
+// deletes it. The rows come from the windows the menu opens and the rows their documents name,
+// so a new named row is a case without anyone adding it.
 
 namespace
 {
@@ -42,6 +47,44 @@ struct NamedRowCase {
     int row; // of its document's named rows
 };
 
+// When another operator's delete of the picked row commits.
+enum class Deleted {
+    BeforeSave,
+    // A third connection deletes the row in a transaction that holds it until the save waits
+    // for it (on PostgreSQL for the row, on SQLite for the writers' turn), then commits.
+    WhileSaveWaits,
+};
+
+// Runs `save` while a third connection deletes row `key` of `table`, as `deleted` says; whether
+// a save that was to wait for the delete did.
+bool savedWhileDeleted(ConnectedData &db, Deleted deleted, const QString &table, const QString &key,
+                       int row, const std::function<void()> &save)
+{
+    const QString sql = QStringLiteral("delete from %1 where %2=:k").arg(table, key);
+    if (deleted == Deleted::BeforeSave) {
+        db.rado().exec(sql, {{"k", row}});
+        save();
+        return true;
+    }
+    // The third connection and the watch live on a thread of their own: this one runs the
+    // window's save, as the window's thread does.
+    std::atomic<bool> held = false, saveWaited = false;
+    std::thread third([&] {
+        const std::unique_ptr<RemoteConnection> holder = db.server->connect();
+        const LockWatch watch(*db.server);
+        holder->begin();
+        holder->exec(sql, {{"k", row}});
+        held = true;
+        saveWaited = watch.waiting(1);
+        holder->commit();
+    });
+    while (!held)
+        QThread::msleep(10);
+    save();
+    third.join();
+    return saveWaited;
+}
+
 // Whether the window offers the pick of `row` in a list of its own.
 bool pickedFromWindowList(QWidget &window, const NamedRow &row)
 {
@@ -54,6 +97,8 @@ bool pickedFromWindowList(QWidget &window, const NamedRow &row)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Deleted)
 
 class TestNamedRowDeletes : public QObject
 {
@@ -98,11 +143,14 @@ void TestNamedRowDeletes::deletedPickIsRefusedByName_data()
 {
     QTest::addColumn<TestServer::Backend>("backend");
     QTest::addColumn<int>("index");
+    QTest::addColumn<Deleted>("deleted");
     for (TestServer::Backend backend : TestServer::backends())
         for (int i = 0; i < m_cases.size(); ++i)
-            QTest::addRow("%s %s %d", qPrintable(TestServer::backendName(backend)),
-                          qPrintable(m_cases[i].windowClass), m_cases[i].row)
-                << backend << i;
+            for (const auto &[deleted, when] :
+                 {std::pair{Deleted::BeforeSave, "before"}, {Deleted::WhileSaveWaits, "while"}})
+                QTest::addRow("%s %s %d %s", qPrintable(TestServer::backendName(backend)),
+                              qPrintable(m_cases[i].windowClass), m_cases[i].row, when)
+                    << backend << i << deleted;
 }
 
 // The operator shows a stored document, picks a row of its own, which another operator then
@@ -111,6 +159,7 @@ void TestNamedRowDeletes::deletedPickIsRefusedByName()
 {
     QFETCH(TestServer::Backend, backend);
     QFETCH(int, index);
+    QFETCH(Deleted, deleted);
     const NamedRowCase &c = m_cases[index];
     ConnectedData &db = m_companies.of(backend);
     Program program(db.server->options());
@@ -154,9 +203,8 @@ void TestNamedRowDeletes::deletedPickIsRefusedByName()
     };
     const QStringList besideBefore = beside();
 
-    db.rado().exec(QStringLiteral("delete from %1 where %2=:k").arg(table, key), {{"k", seeded}});
     boxes.texts.clear();
-    account->saveClick();
+    QVERIFY(savedWhileDeleted(db, deleted, table, key, seeded, [&] { account->saveClick(); }));
     QCOMPARE(boxes.texts,
              QStringList{documentheader::deletedPick(QString::fromUtf8(row.named), name)});
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from %1 where %2=:k")
