@@ -8,7 +8,6 @@
 #include "field.h"
 
 #include <QStringList>
-#include <utility>
 
 namespace
 {
@@ -168,7 +167,6 @@ QVariant AccountFrame::parameter(const SavedColumn &column) const
 
 void AccountFrame::writeDocument(int &id)
 {
-    m_gonePick = nullptr;
     writing(id);
     takeNamedRows();
     SqlParams params;
@@ -205,14 +203,12 @@ void AccountFrame::takeNamedRows()
             continue;
         const QString deleted =
             documentheader::deletedPick(QString::fromUtf8(row.named), pickedName(row));
-        takePicked(row.column, [&] {
-            const bool taken =
-                documentheader::takeIfStored(m_data.RADO(), QLatin1String(row.table),
-                                             QLatin1String(row.byName ? row.byName : row.key),
-                                             named, QLatin1String(row.takenColumn));
-            if (!taken && (!row.byName || offersName(row)))
-                throw SaveRefused(deleted);
-        });
+        const bool taken =
+            documentheader::takeIfStored(m_data.RADO(), QLatin1String(row.table),
+                                         QLatin1String(row.byName ? row.byName : row.key), named,
+                                         QLatin1String(row.takenColumn));
+        if (!taken && (!row.byName || offersName(row)))
+            throw namedcatalogues::RowGone(deleted, QLatin1String(row.column));
     }
 }
 
@@ -241,23 +237,13 @@ QString AccountFrame::pickedName(const NamedRow &row)
     return list.names.value(list.keys.indexOf(value(row.column).toInt()));
 }
 
-void AccountFrame::takePicked(const char *column, const std::function<void()> &take)
+void AccountFrame::rolledBack(const Rollback &rollback)
 {
-    try {
-        take();
-    } catch (const SaveRefused &) {
-        m_gonePick = column;
-        throw;
-    }
-}
-
-void AccountFrame::rolledBack(Rollback)
-{
-    const char *gone = std::exchange(m_gonePick, nullptr);
-    if (!gone)
+    const QString &gone = rollback.gonePick();
+    if (gone.isEmpty())
         return;
-    setValue(gone, QVariant());
-    m_pickLists.remove(QByteArray(gone));
+    setHeaderValue(gone, QVariant());
+    m_pickLists.remove(gone.toLatin1());
     readPicks();
     if (picksRead)
         picksRead();

@@ -162,10 +162,6 @@ protected:
     // written (`id` is its key), and inside the delete's before it is deleted.
     virtual void writeDetails(int id) { static_cast<void>(id); }
     virtual void deleteDetails(int id) { static_cast<void>(id); }
-    // Inside the save: `take` takes the row that `column` names. Refused there (the row was
-    // deleted since it was picked), the pick is cleared after the rollback and the window
-    // reads what it picks from again (readPicks()), so nothing deleted stays listed or picked.
-    void takePicked(const char *column, const std::function<void()> &take);
     // The lists the window picks from and what it shows of a pick, read again after a pick
     // was refused as deleted.
     virtual void readPicks() {}
@@ -184,11 +180,13 @@ private:
     void takeNamedRows();
     // Whether the window's list of `row` offers the name the document holds.
     bool offersName(const NamedRow &row);
-    void rolledBack(Rollback why) final;
+    // After a save refused for a named row deleted since it was picked (the refusal names its
+    // column): that pick alone is cleared and the window reads what it picks from again
+    // (readPicks(), picksRead), so nothing deleted stays listed or picked.
+    void rolledBack(const Rollback &rollback) final;
     // Tells the operator that the document shown holds a figure that is not a number.
     void tellUnreadableFigures(int id);
 
     const AccountDocument &m_document;
-    const char *m_gonePick = nullptr;        // the column whose row the save found deleted
     QHash<QByteArray, PickList> m_pickLists; // by column, as read
 };

@@ -15,6 +15,9 @@ namespace
 
 using accountfields::numberOf;
 
+// The device terms' field of the payment method, picked from the window's list of methods.
+const char *const paymentMethod = "fkfs";
+
 qint64 integer(const DataSet &d, const char *name)
 {
     return d.fieldByName(QLatin1String(name))->asInteger();
@@ -131,31 +134,27 @@ void EquipmentContract::takeNamedRows()
     };
     takeNamed(QStringLiteral("device_hao"), QStringLiteral("device_bh"),
               int(integer(m_device, "device_bh")), QStringLiteral("device_no"),
-              deletedDevice(shown(m_device, "device_no")), Place::None);
-    if (const int method = int(integer(m_device, "fkfs")); method > 0) {
-        try {
-            takeNamed(QStringLiteral("sffs"), QStringLiteral("bh"), method,
-                      QStringLiteral("sffs_mc"), deletedPaymentMethod(shown(m_device, "F_fkfs")),
-                      Place::None);
-        } catch (const SaveRefused &) {
-            m_methodGone = true;
-            throw;
-        }
-    }
+              deletedDevice(shown(m_device, "device_no")), Place::None,
+              QStringLiteral("device_bh"));
+    if (const int method = int(integer(m_device, paymentMethod)); method > 0)
+        takeNamed(QStringLiteral("sffs"), QStringLiteral("bh"), method, QStringLiteral("sffs_mc"),
+                  deletedPaymentMethod(shown(m_device, "F_fkfs")), Place::None,
+                  QLatin1String(paymentMethod));
     takeNamed(QStringLiteral("clmc"), QStringLiteral("cl_bh"), int(integer(rents(), "cl_bh")),
-              QStringLiteral("sbht"), deletedModel(shown(rents(), "F_clmc")), Place::None);
+              QStringLiteral("sbht"), deletedModel(shown(rents(), "F_clmc")), Place::None,
+              QStringLiteral("cl_bh"));
 }
 
 // A payment method deleted since it was picked leaves the list and the contract; the window
 // offers the methods read again (picksRead).
-void EquipmentContract::rolledBack()
+void EquipmentContract::rolledBack(const Rollback &rollback)
 {
-    if (!std::exchange(m_methodGone, false))
+    if (rollback.gonePick() != QLatin1String(paymentMethod))
         return;
     m_paymentMethods.close();
     m_paymentMethods.open();
     editDeviceTerms();
-    m_device.fieldByName(QStringLiteral("fkfs"))->setValue(QVariant());
+    m_device.fieldByName(QLatin1String(paymentMethod))->setValue(QVariant());
     if (picksRead)
         picksRead();
 }

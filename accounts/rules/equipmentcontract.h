@@ -43,12 +43,11 @@ protected:
     QList<Query *> documentQueries() override;
     void prepareRows() override;
     void takeNamedRows() override;
-    void rolledBack() override;
+    void rolledBack(const Rollback &rollback) override;
     void writeRows() override;
     std::pair<QString, Query *> printedTerms() override;
 
 private:
     Query m_device;
     Query m_paymentMethods;
-    bool m_methodGone = false; // the save found the payment method deleted
 };

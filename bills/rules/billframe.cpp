@@ -491,7 +491,7 @@ bool BillFrame::readyToWrite()
     return true;
 }
 
-void BillFrame::rolledBack(Rollback)
+void BillFrame::rolledBack(const Rollback &)
 {
     m_check.close();
 }

@@ -155,7 +155,7 @@ private:
     bool readyToWrite() override;
     void writeDocument(int &id) override { writeBill(id); }
     void deleteDocument(int id) override;
-    void rolledBack(Rollback why) override;
+    void rolledBack(const Rollback &rollback) override;
     void documentVariables(bool designing) override;
 
     void defineFields();

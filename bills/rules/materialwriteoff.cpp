@@ -435,13 +435,13 @@ void MaterialWriteOff::loadGrids(WriteOffGrid left)
     shown();
 }
 
-void MaterialWriteOff::rolledBack(Rollback why)
+void MaterialWriteOff::rolledBack(const Rollback &rollback)
 {
-    if (why == Rollback::Failed)
+    if (rollback.why() == Rollback::Why::Failed)
         return;
     if (picksRead)
         picksRead();
-    if (why != Rollback::RowGone)
+    if (rollback.why() != Rollback::Why::RowGone)
         return;
     const QSet<int> gone = goneSpecifications();
     if (gone.isEmpty())

@@ -202,7 +202,7 @@ private:
     // After a refused save: the window's lists read again (picksRead); after one refused for a
     // specification deleted since the grids were read, the groups naming it dropped, the grids
     // read again with the ticks and prices entered on the rows still listed.
-    void rolledBack(Rollback why) override;
+    void rolledBack(const Rollback &rollback) override;
     QSet<int> goneSpecifications();
     void dropGroupsNaming(const QSet<int> &gone);
     void rereadGrids();

@@ -168,8 +168,7 @@ void DocumentFrame::noted(const std::function<void()> &step)
         if (!refusal.message().isEmpty())
             m_refusal = {refusal.message(), m_refusedAt};
         m_refusedAt = Place::None;
-        m_rollback = dynamic_cast<const namedcatalogues::RowGone *>(&refusal) ? Rollback::RowGone
-                                                                              : Rollback::Refused;
+        m_rollback = Rollback(refusal);
         throw;
     }
 }
@@ -177,7 +176,7 @@ void DocumentFrame::noted(const std::function<void()> &step)
 bool DocumentFrame::save()
 {
     m_refusal = {};
-    m_rollback = Rollback::Failed;
+    m_rollback = {};
     m_overQuantity = nullptr;
     if (!readyToSave())
         return false;

@@ -6,6 +6,7 @@
 #include "namedcatalogues.h"
 #include "operatorvoice.h"
 #include "query.h"
+#include "rollback.h"
 #include "statementsave.h"
 
 #include <QString>
@@ -72,12 +73,6 @@ class DocumentFrame
 {
 public:
     enum class State { New, Saved, Editing };
-    // Why a save wrote nothing, as rolledBack() hears it.
-    enum class Rollback {
-        Failed,  // nothing refused it: the database's error, or the connection cut off
-        Refused, // a rule of the save, or its contract or saved header deleted meanwhile
-        RowGone, // a catalogue row it names, deleted since it was picked (namedcatalogues)
-    };
 
     // Which commands and controls a state enables.
     struct Buttons {
@@ -151,8 +146,8 @@ protected:
     virtual bool readyToSave() { return true; }
     // The checks after the edit right, before the transaction.
     virtual bool readyToWrite() { return true; }
-    // After a save was rolled back, and its over-quantity rows were shown.
-    virtual void rolledBack(Rollback why) { static_cast<void>(why); }
+    // After a save was rolled back, and its over-quantity rows were shown: told why.
+    virtual void rolledBack(const Rollback &rollback) { static_cast<void>(rollback); }
     // The kind's report variables.
     virtual void documentVariables(bool designing) { static_cast<void>(designing); }
     // Whether "打印预览" serves a document not saved yet.
@@ -216,7 +211,7 @@ private:
     bool m_changed = false;
     State m_state = State::New;
     Refusal m_refusal;
-    Rollback m_rollback = Rollback::Failed; // why the save under way wrote nothing
-    Place m_refusedAt = Place::None;        // where the refusal under way sends the operator
+    Rollback m_rollback;             // why the save under way wrote nothing
+    Place m_refusedAt = Place::None; // where the refusal under way sends the operator
     DataSet *m_overQuantity = nullptr;
 };

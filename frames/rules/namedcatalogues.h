@@ -33,11 +33,19 @@ enum class Catalogue {
 };
 
 // The refusal of a save naming a catalogue row deleted since it was picked: the window may hold
-// lists read while the row was there.
+// lists read while the row was there. `pick` is the window's field holding the pick, where the
+// window clears that pick alone and reads its list again; empty where a row of a line names it.
 class RowGone : public SaveRefused
 {
 public:
-    using SaveRefused::SaveRefused;
+    explicit RowGone(const QString &message, QString pick = {})
+        : SaveRefused(message), m_pick(std::move(pick))
+    {
+    }
+    const QString &pick() const { return m_pick; }
+
+private:
+    QString m_pick;
 };
 
 // A catalogue's row as a save or a delete takes it: by setting a column to itself.

@@ -699,20 +699,25 @@ bool LeaseContract::save()
         .key = QStringLiteral("ht_bh"),
         .take =
             [this](int saved) {
-                // Taking the header row first makes a second save of this contract wait for
-                // the first one's commit, so it replaces whole versions, never half of one.
-                if (saved != 0)
-                    documentheader::take(m_data.RADO(), QStringLiteral("htkzb"),
-                                         QStringLiteral("ht_bh"), saved, QStringLiteral("zt"),
-                                         documentheader::deletedContract());
-                takeParties();
-                takeNamedRows();
+                noted([&] {
+                    // Taking the header row first makes a second save of this contract wait
+                    // for the first one's commit, so it replaces whole versions, never half of
+                    // one.
+                    if (saved != 0)
+                        documentheader::take(m_data.RADO(), QStringLiteral("htkzb"),
+                                             QStringLiteral("ht_bh"), saved, QStringLiteral("zt"),
+                                             documentheader::deletedContract());
+                    takeParties();
+                    takeNamedRows();
+                });
             },
         .write =
             [this](int &written) {
-                m_id = written;
-                writeContract();
-                written = m_id;
+                noted([&] {
+                    m_id = written;
+                    writeContract();
+                    written = m_id;
+                });
             },
         .failed =
             [this](const QString &error) {
@@ -724,10 +729,11 @@ bool LeaseContract::save()
                 const QList<Query *> queries = documentQueries();
                 return DocumentSave::contentOf(QList<DataSet *>(queries.cbegin(), queries.cend()));
             }};
+    m_rollback = {};
     const bool saved = m_save.run(id, contract, voice());
     m_id = id;
     if (!saved) {
-        rolledBack();
+        rolledBack(m_rollback);
         return false;
     }
     // Every price told unreadable was replaced (or its row removed) for the save to pass.
@@ -749,25 +755,38 @@ void LeaseContract::takeParties()
         int key;
         QString deletedText;
         Place place;
+        const char *pick;
     };
-    std::vector<Party> parties{{int(integer(m_header, "khdabh")), deletedLessee(), Place::Lessee}};
+    std::vector<Party> parties{
+        {int(integer(m_header, "khdabh")), deletedLessee(), Place::Lessee, "khdabh"}};
     const int guarantor = int(integer(m_header, "db_bh"));
     if (guarantor != 0 && guarantor != parties.front().key)
-        parties.push_back({guarantor, deletedGuarantor(), Place::Guarantor});
+        parties.push_back({guarantor, deletedGuarantor(), Place::Guarantor, "db_bh"});
     std::sort(parties.begin(), parties.end(),
               [](const Party &a, const Party &b) { return a.key < b.key; });
     for (const Party &party : parties)
         takeNamed(QStringLiteral("khda"), QStringLiteral("kh_bh"), party.key,
-                  QStringLiteral("khdm"), party.deletedText, party.place);
+                  QStringLiteral("khdm"), party.deletedText, party.place,
+                  QLatin1String(party.pick));
 }
 
 void LeaseContract::takeNamed(const QString &table, const QString &key, int id,
-                              const QString &column, const QString &deletedText, Place place)
+                              const QString &column, const QString &deletedText, Place place,
+                              const QString &pick)
+{
+    if (documentheader::takeIfStored(m_data.RADO(), table, key, id, column))
+        return;
+    m_refusedAt = place;
+    throw namedcatalogues::RowGone(deletedText, pick);
+}
+
+void LeaseContract::noted(const std::function<void()> &step)
 {
     try {
-        documentheader::take(m_data.RADO(), table, key, id, column, deletedText);
-    } catch (const SaveRefused &refused) {
-        refuse(refused.message(), place);
+        step();
+    } catch (const SaveRefused &refusal) {
+        m_rollback = Rollback(refusal);
+        throw;
     }
 }
 
@@ -793,11 +812,7 @@ void LeaseContract::takeNamedRows()
             takes.add(n.catalogue, n.rows->fieldByName(QLatin1String(n.column))->asInteger(),
                       n.rows->fieldByName(QLatin1String(n.shown))->asString());
         }
-    try {
-        takes.take(m_data.RADO());
-    } catch (const SaveRefused &refused) {
-        refuse(refused.message(), Place::None);
-    }
+    takes.take(m_data.RADO());
 }
 
 QString LeaseContract::deletedLessee()

@@ -5,10 +5,12 @@
 #include "contractdocument.h"
 #include "operatorvoice.h"
 #include "query.h"
+#include "rollback.h"
 #include "statementsave.h"
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class DataModule;
 namespace gridrows
@@ -114,8 +116,8 @@ protected:
     // written: takes the rows the class's own rows name, refusing one deleted meanwhile (a
     // material contract its rows' materials and loss price standards).
     virtual void takeNamedRows();
-    // After the rollback of a refused or failed save.
-    virtual void rolledBack() {}
+    // After the rollback of a refused or failed save: told why.
+    virtual void rolledBack(const Rollback &rollback) { static_cast<void>(rollback); }
     // Inside the transaction, after the header and terms are written under `id()`.
     virtual void writeRows();
     // The printout's third data set: its name and rows.
@@ -126,10 +128,11 @@ protected:
     // a grid (`shape`) are settled as every grid's are (gridrows::settle).
     void postPending(Query &rows, const gridrows::Shape *shape = nullptr);
     [[noreturn]] void refuse(const QString &message, Place place);
-    // Takes row `id` of `table` inside the save (documentheader::take); one deleted meanwhile
-    // refuses the save with `deletedText`, the window at `place`.
+    // Takes row `id` of `table`, picked in the window's field `pick`, inside the save
+    // (documentheader::take); one deleted meanwhile refuses the save as a row gone
+    // (namedcatalogues::RowGone naming `pick`) with `deletedText`, the window at `place`.
     void takeNamed(const QString &table, const QString &key, int id, const QString &column,
-                   const QString &deletedText, Place place);
+                   const QString &deletedText, Place place, const QString &pick);
     // Refuses the save while a price shown empty because it is not a number (told when the
     // contract was shown) is not replaced: writing it would store 0 where the operator was told
     // the stored price is unreadable. A price typed in its place, or its row removed, lets it go.
@@ -159,6 +162,8 @@ private:
     void checkDatedRows();
     void takeParties();
     void writeContract();
+    // Runs a step of the save's transaction, noting why the refusal it throws stopped the save.
+    void noted(const std::function<void()> &step);
     // Finds the contract's price rows holding a figure that is not a number, among the data sets
     // of its class, and tells the operator.
     void tellUnreadablePrices();
@@ -178,6 +183,7 @@ private:
     bool m_leavingWhole = false; // by a delete: every charge of the material goes
     bool m_dropped = false;
     Place m_refusedAt = Place::None;
+    Rollback m_rollback; // why the save under way wrote nothing
 
     // The price rows of the contract shown that hold a figure that is not a number: their names,
     // and each such figure, shown empty, by its data set, its row's key and its column.

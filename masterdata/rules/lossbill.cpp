@@ -159,9 +159,9 @@ void LossBill::openLines()
     takeUnitValues();
 }
 
-void LossBill::rolledBack(Rollback why)
+void LossBill::rolledBack(const Rollback &rollback)
 {
-    if (why != Rollback::RowGone)
+    if (rollback.why() != Rollback::Why::RowGone)
         return;
     rereadLines();
     if (picksRead)

@@ -69,7 +69,7 @@ private:
     // lists (picksRead) read again. Not after other refusals: the lines read again drop those
     // whose quantity out came back to 0 meanwhile, with the pieces typed on them, which a refusal
     // for over-quantity shows.
-    void rolledBack(Rollback why) override;
+    void rolledBack(const Rollback &rollback) override;
     void deleteDocument(int id) override;
 
     void startHeader(DataSet &header);
