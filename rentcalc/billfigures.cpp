@@ -285,34 +285,28 @@ const QList<ContractFigures> &contractKinds()
     return kinds;
 }
 
-// How a scope names a figure of `table` among tables (`Scope::tables`): `table.figure`; among
-// the figures of the tables named (`Scope::figures`), where no table is given, by itself.
-QString figureName(const char *table, const QString &figure)
-{
-    return table ? QLatin1String(table) + QLatin1Char('.') + figure : figure;
-}
-
-// Those of a table's `figures` that `names` holds, each named as figureName names it.
+// Those of a table's `figures` that `names` holds, each as a scope names a figure: among
+// tables (`Scope::tables`) as `table.figure`, among the figures of the tables named
+// (`Scope::figures`) by itself. `in` is the table `names` names them of (none: by
+// themselves), `as` that of the names given back.
 QStringList namedFigures(const QStringList &figures, const QStringList &names,
-                         const char *table = nullptr)
+                         const char *in = nullptr, const char *as = nullptr)
 {
+    const auto name = [](const char *table, const QString &figure) -> QString {
+        return table ? QLatin1String(table) + QLatin1Char('.') + figure : figure;
+    };
     QStringList named;
     for (const QString &figure : figures)
-        if (names.contains(figureName(table, figure)))
-            named << figure;
+        if (names.contains(name(in, figure)))
+            named << name(as, figure);
     return named;
 }
 
-// How a scope names `read` of a table's `figures`: the table when all, else each figure as
-// figureName names it.
+// How a scope names `read` of a table's `figures`: the table when all, else each figure.
 QStringList readNames(const char *table, const QStringList &read, const QStringList &figures)
 {
-    if (read == figures)
-        return {QLatin1String(table)};
-    QStringList names;
-    for (const QString &figure : read)
-        names << figureName(table, figure);
-    return names;
+    return read == figures ? QStringList{QLatin1String(table)}
+                           : namedFigures(figures, read, nullptr, table);
 }
 
 } // namespace

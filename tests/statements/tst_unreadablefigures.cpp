@@ -20,8 +20,8 @@ namespace
 {
 
 // The lease-out contract with a suspension of tubes from 5 to 10 March, booked on the 10th,
-// and a deposit received on 2 March besides its bills and its suspension booked on 31 March
-// without a period: every kind of figure a statement sums.
+// a deposit received on 2 March and a dated rent of tubes besides its bills, prices and its
+// suspension booked on 31 March without a period: every kind of figure a statement sums.
 struct FigureFixture : StatementFixture {
     explicit FigureFixture(TestServer::Backend backend) : StatementFixture(backend)
     {
