@@ -90,8 +90,8 @@ QString unreadableFigures(RemoteConnection &connection, const QList<Contract> &c
 {
     QStringList named;
     for (const Contract &c : contracts)
-        named << billfigures::unreadableBills(connection,
-                                              {billfigures::rentTables(true), c.ht_bh, 0});
+        named << billfigures::unreadableBills(
+            connection, {billfigures::rentTables(billfigures::ledgerReads(true)), c.ht_bh, 0});
     return named.isEmpty() ? QString() : billfigures::unreadableMessage(named);
 }
 

@@ -97,6 +97,8 @@ struct ContractFigures {
     QString (*name)(const QString &owner, const QVariantList &row);
     bool onContract = true;   // the rows name a contract (`ht_bh`)
     bool pricesLines = false; // a row prices a bill's lines, as `rentRowOf` picks it
+    // The reading that sums `rent`: only one that says so where given, else every one.
+    bool RentReads::*readBy = nullptr;
 };
 
 QString contractText(const QString &htbh)
@@ -257,7 +259,8 @@ const QList<ContractFigures> &contractKinds()
          },
          [](const QString &htbh, const QVariantList &row) {
              return priceRowName(htbh, "修理费及材料费标准", {chargeOf(row)});
-         }},
+         },
+         true, false, &RentReads::lossPrices},
         {"fdzfbz", DayRent, "z", RentFigures, "ht_bh",
          [](const QString &test, const QString &where) {
              return priceRowsQuery("fdzfbz", "c.clmc,z.ksrq,z.jsrq", materialJoin, test, where);
@@ -267,7 +270,8 @@ const QList<ContractFigures> &contractKinds()
                                  {materialOf(row), dayText(rentvalues::dateOf(row[2])) +
                                                        QStringLiteral(" - ") +
                                                        dayText(rentvalues::dateOf(row[3]))});
-         }},
+         },
+         true, false, &RentReads::datedRents},
         {"fdzxpcbz",
          {},
          "z",
@@ -283,16 +287,28 @@ const QList<ContractFigures> &contractKinds()
     return kinds;
 }
 
-// How a scope names `read` of a table's `figures`: the table when all, else each as
-// `table.figure`.
+// Those of a table's `figures` that `names` holds, each as a scope names a figure: among
+// tables (`Scope::tables`) as `table.figure`, among the figures of the tables named
+// (`Scope::figures`) by itself. `in` is the table `names` names them of (none: by
+// themselves), `as` that of the names given back.
+QStringList namedFigures(const QStringList &figures, const QStringList &names,
+                         const char *in = nullptr, const char *as = nullptr)
+{
+    const auto name = [](const char *table, const QString &figure) -> QString {
+        return table ? QLatin1String(table) + QLatin1Char('.') + figure : figure;
+    };
+    QStringList named;
+    for (const QString &figure : figures)
+        if (names.contains(name(in, figure)))
+            named << name(as, figure);
+    return named;
+}
+
+// How a scope names `read` of a table's `figures`: the table when all, else each figure.
 QStringList readNames(const char *table, const QStringList &read, const QStringList &figures)
 {
-    if (read == figures)
-        return {QLatin1String(table)};
-    QStringList names;
-    for (const QString &figure : read)
-        names << QLatin1String(table) + QLatin1Char('.') + figure;
-    return names;
+    return read == figures ? QStringList{QLatin1String(table)}
+                           : namedFigures(figures, read, nullptr, table);
 }
 
 } // namespace
@@ -304,7 +320,7 @@ QString rentRowOf(const QString &header, const QString &specification)
         .arg(header, specification);
 }
 
-QStringList rentTables(bool withReceipts)
+QStringList rentTables(const RentReads &reads)
 {
     QStringList tables;
     for (const BillFigures &kind : billKinds()) {
@@ -315,8 +331,9 @@ QStringList rentTables(bool withReceipts)
                 tables << QLatin1String(lines.table);
     }
     for (const ContractFigures &kind : contractKinds())
-        tables << readNames(kind.table, kind.rent, kind.figures);
-    if (withReceipts)
+        if (!kind.readBy || reads.*kind.readBy)
+            tables << readNames(kind.table, kind.rent, kind.figures);
+    if (reads.receipts)
         tables << QStringLiteral("jf");
     return tables;
 }
@@ -416,28 +433,17 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
     SqlParams params = scope.params;
     // The figures of a table the check reads: those of `scope.figures` among them where named.
     const auto readFigures = [&scope](const QStringList &figures) {
-        if (scope.figures.isEmpty())
-            return figures;
-        QStringList read;
-        for (const QString &figure : figures)
-            if (scope.figures.contains(figure))
-                read << figure;
-        return read;
+        return scope.figures.isEmpty() ? figures : namedFigures(figures, scope.figures);
     };
     // A table's figures the scope names: those a rent statement reads when it names none, all
     // where it names the table, those it names as `table.figure` else.
     const auto read = [&scope, &readFigures](const char *table, const QStringList &rent,
                                              const QStringList &figures) {
-        const QString name = QLatin1String(table);
         if (scope.tables.isEmpty())
             return readFigures(rent);
-        if (scope.tables.contains(name))
+        if (scope.tables.contains(QLatin1String(table)))
             return readFigures(figures);
-        QStringList named;
-        for (const QString &figure : figures)
-            if (scope.tables.contains(name + QLatin1Char('.') + figure))
-                named << figure;
-        return readFigures(named);
+        return readFigures(namedFigures(figures, scope.tables, table));
     };
     // The conditions on a bill of `kind` (its header aliased `h`) the scope reads, their
     // values bound in `bound`.
@@ -620,10 +626,9 @@ QString unreadableMessage(const QStringList &numbers, Stops stops)
                                      : QStringLiteral("无法保存"));
 }
 
-void requireReadable(RemoteConnection &connection, int ht_bh, bool withReceipts)
+void requireReadable(RemoteConnection &connection, int ht_bh, const RentReads &reads)
 {
-    const QStringList numbers =
-        unreadableBills(connection, Scope{rentTables(withReceipts), ht_bh, 0});
+    const QStringList numbers = unreadableBills(connection, Scope{rentTables(reads), ht_bh, 0});
     if (!numbers.isEmpty())
         throw OperatorError(unreadableMessage(numbers));
 }

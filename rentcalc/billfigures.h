@@ -62,11 +62,23 @@ struct Scope {
 // aliased `specification`; the lowest `bh` where older data holds two.
 QString rentRowOf(const QString &header, const QString &specification);
 
-// The tables (or figures of a table, as `Scope::tables` names them) a rent statement reads:
-// the bills, suspensions and the contract's rent and loss prices, with the customer receipts
-// and payments (`jf`) where it credits them too; reports and lists of receipts name `jf`
-// themselves.
-QStringList rentTables(bool withReceipts);
+// What a reading of a contract's rent sums beside its bills, suspensions and day rents: a
+// statement that never prices losses, or never by the dated rents, is not stopped by them.
+struct RentReads {
+    bool lossPrices = false; // the undated loss and repair prices (`zxpcbz.xljg`)
+    bool datedRents = false; // the dated day rents (`fdzfbz.zjjg`)
+    bool receipts = false;   // the customer receipts and payments (`jf`)
+};
+// The fee ledger's and what is worked out from it (the arrears table, the final settlement):
+// the loss prices, no dated rent, the receipts where its months are walked against them.
+constexpr RentReads ledgerReads(bool withReceipts)
+{
+    return {.lossPrices = true, .receipts = withReceipts};
+}
+
+// The tables (or figures of a table, as `Scope::tables` names them) a reading of `reads`
+// sums; reports and lists of receipts name `jf` themselves.
+QStringList rentTables(const RentReads &reads);
 
 // The figures the check reads in `table` (a header, a table of lines or of a contract's rows);
 // none for a table it does not know.
@@ -118,8 +130,8 @@ enum class Stops { Rent, Count, Show, Save };
 // What the operator is told instead of the result.
 QString unreadableMessage(const QStringList &numbers, Stops stops = Stops::Rent);
 
-// Throws OperatorError with that message when the contract has such a bill among those its
-// rent statements read, and among its receipts too `withReceipts`.
-void requireReadable(RemoteConnection &connection, int ht_bh, bool withReceipts = false);
+// Throws OperatorError with that message when the contract has such a figure among those a
+// reading of `reads` sums.
+void requireReadable(RemoteConnection &connection, int ht_bh, const RentReads &reads);
 
 } // namespace billfigures

@@ -110,6 +110,8 @@ EngineTraits dailyTraits(Variant variant)
     t.header = HeaderVariant::Base;
     t.days = DailyAccumulationStatement::dayCountTable;
     t.repeat = SettleMode::Repeat::SkipUnchanged;
+    // Its summary prices the losses and repairs.
+    t.reads = {.lossPrices = true};
     return t;
 }
 

@@ -191,7 +191,7 @@ void THtzfjs::SetMovements(MovementSource movements)
 
 void THtzfjs::Calculate()
 {
-    billfigures::requireReadable(m_connection, m_htBh, m_readsReceipts);
+    billfigures::requireReadable(m_connection, m_htBh, billfigures::ledgerReads(m_readsReceipts));
     for (MonthTable *table :
          {&m_rent, &m_loading, &m_unloading, &m_freight, &m_bags, &m_suspension, &m_trade})
         table->clear();

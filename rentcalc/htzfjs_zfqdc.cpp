@@ -28,6 +28,8 @@ EngineTraits byNameTraits()
     t.header = HeaderVariant::Base;
     t.days = THtzfjs_zfqdC::dayCountTable;
     t.repeat = SettleMode::Repeat::ApplyAlways;
+    // Its summary prices the losses and repairs.
+    t.reads = {.lossPrices = true};
     return t;
 }
 

@@ -1,7 +1,7 @@
 #include "htzfjs_zfqdj.h"
 
 THtzfjs_zfqdJ::THtzfjs_zfqdJ(RemoteConnection &connection, ArrearsLedgerFactory ledger)
-    : NettingStatement(connection, HeaderVariant::WithRaise, std::move(ledger), true)
+    : NettingStatement(connection, HeaderVariant::WithRaise, std::move(ledger), true, false)
 {
 }
 

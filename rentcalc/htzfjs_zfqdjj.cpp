@@ -10,7 +10,7 @@ using nettingrows::RentLine;
 using namespace rentvalues;
 
 THtzfjs_zfqdJJ::THtzfjs_zfqdJJ(RemoteConnection &connection, ArrearsLedgerFactory ledger)
-    : NettingStatement(connection, HeaderVariant::WithRaise, std::move(ledger), false)
+    : NettingStatement(connection, HeaderVariant::WithRaise, std::move(ledger), false, true)
 {
 }
 

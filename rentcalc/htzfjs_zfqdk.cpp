@@ -3,7 +3,8 @@
 using nettingrows::RentLine;
 
 THtzfjs_zfqdK::THtzfjs_zfqdK(RemoteConnection &connection, ArrearsLedgerFactory ledger)
-    : NettingStatement(connection, HeaderVariant::WithRaiseAndMinDays, std::move(ledger), false)
+    : NettingStatement(connection, HeaderVariant::WithRaiseAndMinDays, std::move(ledger), false,
+                       false)
 {
 }
 

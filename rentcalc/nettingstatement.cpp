@@ -19,7 +19,7 @@ MovementQuery::Options byName(MovementQuery::Side side)
     return o;
 }
 
-EngineTraits nettingTraits(HeaderVariant header)
+EngineTraits nettingTraits(HeaderVariant header, bool datedRents)
 {
     EngineTraits t;
     t.templateNumber = 118891;
@@ -27,7 +27,7 @@ EngineTraits nettingTraits(HeaderVariant header)
     t.header = header;
     t.days = NettingStatement::dayCountTable;
     t.repeat = SettleMode::Repeat::SkipUnchanged;
-    t.readsReceipts = true;
+    t.reads = {.lossPrices = true, .datedRents = datedRents, .receipts = true};
     return t;
 }
 
@@ -36,8 +36,8 @@ EngineTraits nettingTraits(HeaderVariant header)
 const DayCountTable NettingStatement::dayCountTable = commonDayCounts;
 
 NettingStatement::NettingStatement(RemoteConnection &connection, HeaderVariant header,
-                                   ArrearsLedgerFactory ledger, bool summaryTotal)
-    : StatementEngine(connection, nettingTraits(header)),
+                                   ArrearsLedgerFactory ledger, bool summaryTotal, bool datedRents)
+    : StatementEngine(connection, nettingTraits(header, datedRents)),
       m_leaseQuery(byName(MovementQuery::Side::LeaseOut)),
       m_subleaseQuery(byName(MovementQuery::Side::Sublease)), m_ledger(std::move(ledger)),
       m_summaryTotal(summaryTotal)

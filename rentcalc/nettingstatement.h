@@ -23,9 +23,10 @@ public:
     void RoundFees();
 
 protected:
-    // `summaryTotal`: whether the arrears summary ends with the total still owed.
+    // `summaryTotal`: whether the arrears summary ends with the total still owed;
+    // `datedRents`: whether the rent rows are priced by the dated rents too.
     NettingStatement(RemoteConnection &connection, HeaderVariant header,
-                     ArrearsLedgerFactory ledger, bool summaryTotal);
+                     ArrearsLedgerFactory ledger, bool summaryTotal, bool datedRents);
 
     // The rent rows of the contract's movements over the engine's period.
     virtual QList<NettingRow> rentRows(const QList<MovementRow> &movements,

@@ -24,6 +24,8 @@ EngineTraits ordinaryTraits(const DayCountTable &days)
     t.header = HeaderVariant::WithRaise;
     t.days = days;
     t.repeat = SettleMode::Repeat::SkipUnchanged;
+    // Its fee rows price the losses and repairs.
+    t.reads = {.lossPrices = true};
     return t;
 }
 

@@ -25,6 +25,8 @@ EngineTraits bySpecificationTraits()
     t.days = SpecBatchStatement::dayCountTable;
     t.repeat = SettleMode::Repeat::ApplyAlways;
     t.reportsProjectAddress = false;
+    // Its remark prices the losses and repairs.
+    t.reads = {.lossPrices = true};
     return t;
 }
 

@@ -19,6 +19,8 @@ EngineTraits settlementTraits(HeaderVariant header)
     t.header = header;
     t.days = SpecSettlementStatement::dayCountTable;
     t.repeat = SettleMode::Repeat::SkipUnchanged;
+    // Its remark prices the losses and repairs.
+    t.reads = {.lossPrices = true};
     return t;
 }
 

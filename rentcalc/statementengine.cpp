@@ -21,7 +21,7 @@ void StatementEngine::Calculate()
         return;
     }
     const QStringList unreadable = billfigures::unreadableBills(
-        m_connection, {billfigures::rentTables(m_traits.readsReceipts), m_htBh, 0});
+        m_connection, {billfigures::rentTables(m_traits.reads), m_htBh, 0});
     if (!unreadable.isEmpty()) {
         tell(billfigures::unreadableMessage(unreadable));
         return;

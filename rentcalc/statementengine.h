@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billfigures.h"
 #include "contractheader.h"
 #include "daycount.h"
 #include "decimal.h"
@@ -20,7 +21,9 @@ struct EngineTraits {
     DayCountTable days{};
     SettleMode::Repeat repeat = SettleMode::Repeat::SkipUnchanged;
     bool reportsProjectAddress = true; // "工程地址"
-    bool readsReceipts = false;        // the contract's receipts (`jf`) are summed too
+    // What it sums beside the bills, suspensions and day rents, and so stops on where a
+    // figure there is not a number.
+    billfigures::RentReads reads = {};
 };
 
 // The frame of every statement engine: a contract and a period in, the statement rows out,

@@ -21,6 +21,7 @@ StorageShifts storageShifts(int jsfs)
     }
 }
 
+// It prices the stored material by the day rents alone: no loss price, no receipt.
 TZczfQD::TZczfQD(RemoteConnection &connection)
     : StatementEngine(connection, {808801, QStringLiteral("暂存租费对帐单")})
 {

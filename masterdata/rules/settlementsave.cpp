@@ -48,7 +48,7 @@ void requireReadable(const Sql &sql, int htBh)
         [&sql](const QString &text, const SqlParams &params) {
             return sql.query({text, params});
         },
-        billfigures::Scope{billfigures::rentTables(true), htBh, 0});
+        billfigures::Scope{billfigures::rentTables(billfigures::ledgerReads(true)), htBh, 0});
     if (!named.isEmpty())
         throw SaveRefused(billfigures::unreadableMessage(named));
 }

@@ -19,7 +19,7 @@ using namespace rentvalues;
 namespace
 {
 
-EngineTraits byNameTraits()
+EngineTraits byNameTraits(byname::TierPass tierPass)
 {
     EngineTraits t;
     t.templateNumber = 80884111;
@@ -27,7 +27,8 @@ EngineTraits byNameTraits()
     // Rule 4 is counted as rule 0 here, unlike in the engines.
     t.days = {{{0, 1}, {-1, 0}, {0, 0}, {-1, 1}, {0, 1}}};
     t.repeat = SettleMode::Repeat::ApplyAlways;
-    t.readsReceipts = true;
+    t.reads = {
+        .lossPrices = true, .datedRents = tierPass != byname::TierPass::None, .receipts = true};
     return t;
 }
 
@@ -146,7 +147,7 @@ QVariant cell(const std::optional<Decimal> &value)
 
 ByNameStatement::ByNameStatement(RemoteConnection &connection, int raiseStartRule,
                                  byname::TierPass tierPass)
-    : StatementEngine(connection, byNameTraits()), m_raiseStartRule(raiseStartRule),
+    : StatementEngine(connection, byNameTraits(tierPass)), m_raiseStartRule(raiseStartRule),
       m_tierPass(tierPass)
 {
     const ResultSet r = connection.query(

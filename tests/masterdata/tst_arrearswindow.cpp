@@ -106,10 +106,10 @@ private slots:
         QVERIFY(w.EditContracts->text().isEmpty());
     }
 
-    // A suspension's credit or a receipt's amount of the second contract that is not a
-    // number (typed into the database by hand, as each backend keeps one): the run names it
-    // and shows no row, not even the first contract's, where the arrears would have counted
-    // it as 0.
+    // A suspension's credit, a receipt's amount or a loss price of the second contract that is
+    // not a number (typed into the database by hand, as each backend keeps one): the run names
+    // it and shows no row, not even the first contract's, where the arrears would have counted
+    // it as 0. A dated day rent, which the arrears never price by, stops nothing.
     void unreadableFigureStopsTheRun_data()
     {
         QTest::addColumn<TestServer::Backend>("backend");
@@ -124,6 +124,11 @@ private slots:
             QTest::addRow("%s receipt", name.constData())
                 << b << QStringLiteral("jf") << QStringLiteral("fy")
                 << QStringLiteral("合同QK-2的租费收付款（2024-03-20）");
+            QTest::addRow("%s loss price", name.constData())
+                << b << QStringLiteral("zxpcbz") << QStringLiteral("xljg")
+                << QStringLiteral("合同QK-2的修理费及材料费标准（QK-2管 丢失）");
+            QTest::addRow("%s dated rent", name.constData())
+                << b << QStringLiteral("fdzfbz") << QStringLiteral("zjjg") << QString();
         }
     }
     void unreadableFigureStopsTheRun()
@@ -136,10 +141,19 @@ private slots:
         const QStringList numbers = freightContracts(db.rado(), {Decimal(100), Decimal(100)});
         RentCompany company(db.rado());
         const int second = db.scalar("select ht_bh from htkzb where htbh='QK-2'").toInt();
-        company.suspension(
-            second, QDate(2024, 3, 20),
-            db.scalar("select min(cl_bh) from zfbz where ht_bh=:h", {{"h", second}}).toInt(),
-            dec("-10"));
+        const int tube =
+            db.scalar("select min(cl_bh) from zfbz where ht_bh=:h", {{"h", second}}).toInt();
+        company.suspension(second, QDate(2024, 3, 20), tube, dec("-10"));
+        company.chargePrice(second, tube,
+                            company.chargeType(QStringLiteral("赔偿费"), QStringLiteral("丢失")),
+                            dec("30"));
+        company.insert(QStringLiteral("fdzfbz"), {{"ht_bh", second},
+                                                  {"cl_bh", tube},
+                                                  {"yzlsl", 0},
+                                                  {"mdsl", 0},
+                                                  {"ksrq", QDate(2024, 3, 1)},
+                                                  {"jsrq", QDate(2024, 3, 31)},
+                                                  {"zjjg", decimalValue("1")}});
         company.insert(QStringLiteral("jf"), {{"ht_bh", second},
                                               {"jfrq", QDate(2024, 3, 20)},
                                               {"fy_lx", 1},
@@ -153,6 +167,11 @@ private slots:
         w.DateJsrq->setDate(QDate(2024, 6, 30));
         ShownMessages told;
         w.RunClick();
+        if (named.isEmpty()) {
+            QCOMPARE(told.texts, QStringList());
+            QCOMPARE(numbersOf(w.zfd()), (QStringList{"QK-1", "QK-2"}));
+            return;
+        }
         QCOMPARE(told.texts, QStringList{billfigures::unreadableMessage({named})});
         QCOMPARE(w.zfd().recordCount(), 0);
     }

@@ -325,8 +325,8 @@ private slots:
         LeaseCostServer db(backend);
         QVERIFY(unreadablefigures::write(*db.server, unreadablefigures::firstHeld(backend), table,
                                          figure, row));
-        const QStringList named =
-            billfigures::unreadableBills(db.rado(), {billfigures::rentTables(true), 0, 0});
+        const QStringList named = billfigures::unreadableBills(
+            db.rado(), {billfigures::rentTables(billfigures::ledgerReads(true)), 0, 0});
         QCOMPARE(named.size(), 1);
         QStringList selected;
         TFormZlfytjb w(*db.data, selected);

@@ -276,7 +276,7 @@ private slots:
         QTest::addRow("a warehouse") << receipts << 0 << true << false;
         QTest::addRow("the rent statements' tables") << QStringList() << 1 << false << false;
         QTest::addRow("with the receipts credited")
-            << billfigures::rentTables(true) << 1 << false << true;
+            << billfigures::rentTables({.receipts = true}) << 1 << false << true;
     }
 
     void receiptsScope()

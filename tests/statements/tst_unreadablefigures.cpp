@@ -20,8 +20,8 @@ namespace
 {
 
 // The lease-out contract with a suspension of tubes from 5 to 10 March, booked on the 10th,
-// and a deposit received on 2 March besides its bills and its suspension booked on 31 March
-// without a period: every kind of figure a statement sums.
+// a deposit received on 2 March and a dated rent of tubes besides its bills, prices and its
+// suspension booked on 31 March without a period: every kind of figure a statement sums.
 struct FigureFixture : StatementFixture {
     explicit FigureFixture(TestServer::Backend backend) : StatementFixture(backend)
     {
@@ -46,12 +46,61 @@ struct FigureFixture : StatementFixture {
                                            QStringLiteral("HT2024-099"), false, 0);
         company.price(other, lease.tube, dec("0.02"));
         otherContract = other;
+        // Tubes priced double from 16 to 20 March where a statement reads the dated rents.
+        company.insert(QStringLiteral("fdzfbz"), {{"ht_bh", lease.ht_bh},
+                                                  {"cl_bh", lease.tube},
+                                                  {"yzlsl", 0},
+                                                  {"mdsl", 0},
+                                                  {"ksrq", QDate(2024, 3, 16)},
+                                                  {"jsrq", QDate(2024, 3, 20)},
+                                                  {"zjjg", decimalValue("0.02")}});
     }
     int otherContract = 0;
+
+    // What an engine works out of the contract while every figure is readable.
+    struct Worked {
+        QList<QVariantMap> rows;
+        QString summary;
+        Decimal rent;
+    };
+    // That of every engine of the windows, by window class, worked out once.
+    const QHash<QString, Worked> &readable()
+    {
+        if (m_readable.isEmpty())
+            for (const StatementWindowSpec &spec : statementWindows())
+                m_readable.insert(spec.windowClass, work(spec, nullptr));
+        return m_readable;
+    }
+    // The statement of the window's engine over the contract, what it tells in `voice`.
+    Worked work(const StatementWindowSpec &spec, VoiceRecorder *voice)
+    {
+        StatementEngineParts parts = spec.engine(db.rado(), CompanySettings{});
+        VoiceRecorder none;
+        parts.engine->setVoice(voice ? *voice : none);
+        parts.engine->SetContract(lease.ht_bh);
+        parts.engine->SetStartDate(rentscenario::start);
+        parts.engine->SetEndDate(rentscenario::end);
+        parts.engine->Calculate();
+        CopiedRows rows;
+        parts.engine->CopyResultTo(rows);
+        return {rows.rows, parts.summary ? parts.summary() : QString(), parts.engine->rentTotal()};
+    }
+
+private:
+    QHash<QString, Worked> m_readable;
+};
+
+// Who sums a figure.
+enum class Reader {
+    Every,     // every statement, the fee ledger and the final settlement
+    Receipts,  // the statements that credit the receipts, the ledger walked against them and
+               // the final settlement
+    LossPrice, // the statements that price losses and repairs, the ledger, the final settlement
+    DatedRent, // the statements priced by the dated rents alone
 };
 
 // A figure of the contract in one row of its table: a bill's header or line, a suspension's
-// line, a receipt.
+// line, a receipt, a price.
 struct Spoiled {
     const char *name;
     const char *table;
@@ -62,7 +111,7 @@ struct Spoiled {
     const char *rows;
     // How the operator is told which one it is where it has no number of its own.
     const char *named = nullptr;
-    bool receipt = false; // read only where the receipts are credited
+    Reader reader = Reader::Every;
 };
 
 const Spoiled spoiledFigures[] = {
@@ -80,11 +129,13 @@ const Spoiled spoiledFigures[] = {
      "and z.kssj is null",
      "合同HT2024-031的报停（2024-03-31记帐）"},
     {"收款金额", "jf", "jf_bh", "fy", "select jf_bh,fy from jf where ht_bh=:h order by jf_bh",
-     "合同HT2024-031的押金收付款（2024-03-02）", true},
+     "合同HT2024-031的押金收付款（2024-03-02）", Reader::Receipts},
     {"日租金", "zfbz", "bh", "zjjg", "select bh,zjjg from zfbz where ht_bh=:h order by bh",
      "合同HT2024-031的租费标准（钢管）"},
     {"修理单价", "zxpcbz", "bh", "xljg", "select bh,xljg from zxpcbz where ht_bh=:h order by bh",
-     "合同HT2024-031的修理费及材料费标准（钢管 弯曲）"},
+     "合同HT2024-031的修理费及材料费标准（钢管 弯曲）", Reader::LossPrice},
+    {"分段日租金", "fdzfbz", "bh", "zjjg", "select bh,zjjg from fdzfbz where ht_bh=:h order by bh",
+     "合同HT2024-031的分段计费（钢管，2024-03-16 - 2024-03-20）", Reader::DatedRent},
 };
 
 // Figures no statement of the lease contract prices by: another contract's day rent, and the
@@ -107,6 +158,30 @@ const Unpriced unpricedFigures[] = {
 // by material name, with their arrears.
 const QStringList creditReceipts{"TFormzfqdJ",  "TFormzfqdK",  "TFormzfqdJJ",
                                  "TFormZfqdCb", "TFormZfqdCC", "TFormZfqdCD"};
+// The statements priced by the dated rents: the monthly netting and the two by material name
+// with date-tiered prices.
+const QStringList datedRents{"TFormzfqdJJ", "TFormZfqdCC", "TFormZfqdCD"};
+// The statement that prices no loss or repair: the storage rent's.
+const QStringList noLosses{"TFromZczfQD"};
+
+// Whether the statement of the window sums the figure.
+bool engineReads(Reader reader, const QString &windowClass)
+{
+    switch (reader) {
+    case Reader::Receipts:
+        return creditReceipts.contains(windowClass);
+    case Reader::LossPrice:
+        return !noLosses.contains(windowClass);
+    case Reader::DatedRent:
+        return datedRents.contains(windowClass);
+    case Reader::Every:
+        break;
+    }
+    return true;
+}
+
+// What every statement together, the ledger and the final settlement sum.
+constexpr billfigures::RentReads everyFigure{true, true, true};
 
 // The names of a table's cases, as its rows are named.
 template <typename Case, std::size_t N> QStringList namesOf(const Case (&cases)[N])
@@ -131,35 +206,45 @@ Place placeOf(StatementFixture &f, const Spoiled &s)
             s.named ? QString::fromUtf8(s.named) : rentvalues::textOf(r.rows[0][2]).trimmed()};
 }
 
+// The window's engine works out the statement of the readable figures, telling nothing.
+void worksOutReadable(FigureFixture &f, const StatementWindowSpec &spec)
+{
+    VoiceRecorder voice;
+    const FigureFixture::Worked worked = f.work(spec, &voice);
+    const FigureFixture::Worked readable = f.readable().value(spec.windowClass);
+    QVERIFY2(voice.texts().isEmpty(), qPrintable(spec.windowClass));
+    QVERIFY2(!worked.rows.isEmpty(), qPrintable(spec.windowClass));
+    QVERIFY2(worked.rows == readable.rows, qPrintable(spec.windowClass));
+    QCOMPARE(worked.summary, readable.summary);
+    QCOMPARE(worked.rent, readable.rent);
+}
+
 // Every statement engine of the windows that reads the figure stops with `message` before any
-// row or total; the others work out their statements unmoved.
-void enginesTell(StatementFixture &f, const Spoiled &s, const QString &message)
+// row or total; the others work out the statement of the readable figures.
+void enginesTell(FigureFixture &f, const Spoiled &s, const QString &message)
 {
     for (const StatementWindowSpec &spec : statementWindows()) {
-        const bool reads = !s.receipt || creditReceipts.contains(spec.windowClass);
-        StatementEngineParts parts = spec.engine(f.db.rado(), CompanySettings{});
-        VoiceRecorder voice;
-        parts.engine->setVoice(voice);
-        parts.engine->SetContract(f.lease.ht_bh);
-        parts.engine->SetStartDate(rentscenario::start);
-        parts.engine->SetEndDate(rentscenario::end);
-        parts.engine->Calculate();
-        CopiedRows rows;
-        parts.engine->CopyResultTo(rows);
-        if (!reads) {
-            QVERIFY2(voice.texts().isEmpty(), qPrintable(spec.windowClass));
-            QVERIFY2(!rows.rows.isEmpty(), qPrintable(spec.windowClass));
+        if (!engineReads(s.reader, spec.windowClass)) {
+            worksOutReadable(f, spec);
             continue;
         }
+        VoiceRecorder voice;
+        const FigureFixture::Worked worked = f.work(spec, &voice);
         QVERIFY2(voice.texts() == QStringList{message}, qPrintable(spec.windowClass));
-        QVERIFY2(rows.rows.isEmpty(), qPrintable(spec.windowClass));
-        QCOMPARE(parts.engine->rentTotal(), Decimal());
+        QVERIFY2(worked.rows.isEmpty(), qPrintable(spec.windowClass));
+        QCOMPARE(worked.rent, Decimal());
     }
 }
 
-// The ledger of the settlement centre and the fee reports throws the same words: where its
-// months are walked against the receipts for every figure, without them for all but the
-// receipts'.
+// Whether the fee ledger sums the figure, its months walked against the receipts where
+// `withReceipts`; the final settlement's is walked against them.
+bool ledgerReads(Reader reader, bool withReceipts)
+{
+    return reader == Reader::Receipts ? withReceipts : reader != Reader::DatedRent;
+}
+
+// The ledger of the settlement centre and the fee reports throws the same words where it sums
+// the figure.
 void ledgerTells(StatementFixture &f, const Spoiled &s, const QString &message)
 {
     for (const bool withReceipts : {true, false}) {
@@ -168,14 +253,12 @@ void ledgerTells(StatementFixture &f, const Spoiled &s, const QString &message)
         ledger.SetDetailOptions(true, false);
         ledger.SetReadsReceipts(withReceipts);
         ledger.SetPeriod(rentscenario::start, rentscenario::end);
-        if (s.receipt && !withReceipts) {
-            ledger.Calculate();
-            continue;
-        }
+        const bool reads = ledgerReads(s.reader, withReceipts);
         try {
             ledger.Calculate();
-            QFAIL("the ledger summed a figure that is not a number");
+            QVERIFY2(!reads, "the ledger summed a figure that is not a number");
         } catch (const OperatorError &e) {
+            QVERIFY2(reads, qPrintable(e.message()));
             QCOMPARE(e.message(), message);
         }
     }
@@ -206,8 +289,10 @@ private slots:
         const Spoiled &s = spoiledFigures[spoiled];
         const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
         // Every figure of the contract, receipts too.
-        const billfigures::Scope everything{billfigures::rentTables(true), f.lease.ht_bh, 0};
+        const billfigures::Scope everything{billfigures::rentTables(everyFigure), f.lease.ht_bh, 0};
         QVERIFY(billfigures::unreadableBills(f.db.rado(), everything).isEmpty());
+        // The statements of the readable figures, worked out before any is spoiled.
+        QCOMPARE(f.readable().size(), statementWindows().size());
         const Place place = placeOf(f, s);
         // Put back however the case ends, so that a failed one leaves the next readable figures.
         const auto putBack = qScopeGuard([&] {
@@ -231,6 +316,7 @@ private slots:
         settlement.SettleClick();
         QVERIFY(!settlement.zfd().isEmpty());
         QCOMPARE(shown.texts, QStringList());
+        const QList<finalsettlement::Line> readableLines = settlement.statement().lines;
 
         const bool held = unreadablefigures::write(
             *f.db.server, k, QLatin1String(s.table), QLatin1String(s.figure),
@@ -242,10 +328,15 @@ private slots:
                      QStringList{place.number});
             // The plain rent statements' check leaves the receipts to those that credit them.
             QCOMPARE(billfigures::unreadableBills(f.db.rado(), f.lease.ht_bh),
-                     s.receipt ? QStringList() : QStringList{place.number});
+                     s.reader == Reader::Receipts ? QStringList() : QStringList{place.number});
             enginesTell(f, s, message);
             ledgerTells(f, s, message);
             settlement.SettleClick();
+            if (!ledgerReads(s.reader, true)) {
+                QCOMPARE(shown.texts, QStringList());
+                QVERIFY(settlement.statement().lines == readableLines);
+                return;
+            }
             QCOMPARE(shown.texts, QStringList{message});
             // Nothing of the statement shown before stays to print or save.
             QVERIFY(settlement.zfd().isEmpty());
@@ -256,7 +347,8 @@ private slots:
     }
 
     // A figure that is not a number where no statement of the contract prices by it leaves
-    // every statement, the ledger and the check of the contract unmoved.
+    // every statement, the ledger and the check of the contract unmoved: each works out what
+    // it did before.
     void unpricedFiguresStopNothing_data()
     {
         unreadablefigures::addRows("unpriced", namesOf(unpricedFigures));
@@ -270,6 +362,7 @@ private slots:
         FigureFixture &f = fixtures.of(backend);
         const Unpriced &u = unpricedFigures[unpriced];
         const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+        QCOMPARE(f.readable().size(), statementWindows().size());
         const QString where =
             QStringLiteral("ht_bh=%1").arg(u.otherContract ? f.otherContract : f.lease.ht_bh);
         const ResultSet before =
@@ -286,19 +379,11 @@ private slots:
         QCOMPARE(held, unreadablefigures::held(backend, k));
         if (!held)
             return;
-        QCOMPARE(billfigures::unreadableBills(f.db.rado(),
-                                              {billfigures::rentTables(true), f.lease.ht_bh, 0}),
+        QCOMPARE(billfigures::unreadableBills(
+                     f.db.rado(), {billfigures::rentTables(everyFigure), f.lease.ht_bh, 0}),
                  QStringList());
-        for (const StatementWindowSpec &spec : statementWindows()) {
-            StatementEngineParts parts = spec.engine(f.db.rado(), CompanySettings{});
-            VoiceRecorder voice;
-            parts.engine->setVoice(voice);
-            parts.engine->SetContract(f.lease.ht_bh);
-            parts.engine->SetStartDate(rentscenario::start);
-            parts.engine->SetEndDate(rentscenario::end);
-            parts.engine->Calculate();
-            QVERIFY2(voice.texts().isEmpty(), qPrintable(spec.windowClass));
-        }
+        for (const StatementWindowSpec &spec : statementWindows())
+            worksOutReadable(f, spec);
         THtzfjs ledger(f.db.rado(), 0);
         QVERIFY(ledger.LoadContract(f.lease.ht_bh));
         ledger.SetReadsReceipts(true);
