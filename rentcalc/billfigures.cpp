@@ -84,7 +84,8 @@ QString notANumber(const QString &alias, const QStringList &figures)
 
 // Figures an operator knows by what they belong to, not by a bill number: a contract's
 // suspensions, receipts and own prices, and the standing prices of the internal accounts (a
-// labour contract's fee standards, a vehicle's own fees, a region's freight rate). The query of
+// labour contract's fee standards, a vehicle's own fees, a region's freight rate) and the
+// standing loss and repair prices. The query of
 // those of one contract (or of all) whose figure is not a finite number, with what names the owner
 // (the contract's number) first and the row's key last, and how such a row is named.
 struct ContractFigures {
@@ -95,8 +96,11 @@ struct ContractFigures {
     const char *key; // the document's, of `z` in the query
     QString (*query)(const QString &test, const QString &where);
     QString (*name)(const QString &owner, const QVariantList &row);
-    bool onContract = true;   // the rows name a contract (`ht_bh`)
-    bool pricesLines = false; // a row prices a bill's lines, as `rentRowOf` picks it
+    bool onContract = true; // the rows name a contract (`ht_bh`)
+    // The select of the keys (`bh`) of the rows pricing the lines in table `lines` (aliased
+    // `m`) of bills of `bill` (the header aliased `h`), to which the conditions on them are
+    // added (" and ..."); none where the rows price no line.
+    QString (*pricing)(const QString &lines, const BillFigures &bill) = nullptr;
     // The reading that sums `rent`: only one that says so where given, else every one.
     bool RentReads::*readBy = nullptr;
 };
@@ -144,6 +148,25 @@ QString materialOf(const QVariantList &row)
 QString chargeOf(const QVariantList &row)
 {
     return materialOf(row) + QStringLiteral(" ") + rentvalues::textOf(row[2]).trimmed();
+}
+
+// A rent row prices a line by its bill's contract and the material name of its specification.
+QString rentPricing(const QString &lines, const BillFigures &bill)
+{
+    return QStringLiteral("select %1 as bh from %2 m,%3 h,clbz c where h.dj_bh=m.dj_bh and "
+                          "c.clgg_bh=m.clgg_bh")
+        .arg(rentRowOf(QStringLiteral("h"), QStringLiteral("c")), lines,
+             QLatin1String(bill.header));
+}
+
+// A standing loss price prices a loss line by its charge type and the material name of the
+// specification of the bill's line it belongs to (in the bill's first table of lines).
+QString lossPricing(const QString &lines, const BillFigures &bill)
+{
+    return QStringLiteral("select %1 as bh from %2 m,%3 h,%4 d,clbz c where h.dj_bh=m.dj_bh and "
+                          "d.dj_bh=m.dj_bh and d.bh=m.mx_bh and c.clgg_bh=d.clgg_bh")
+        .arg(lossStandardOf(QStringLiteral("c"), QStringLiteral("m")), lines,
+             QLatin1String(bill.header), QLatin1String(bill.lines.first().table));
 }
 
 const QStringList RentFigures{QStringLiteral("zjjg"), QStringLiteral("yzlsl"), QStringLiteral("jz"),
@@ -252,7 +275,7 @@ const QList<ContractFigures> &contractKinds()
          [](const QString &htbh, const QVariantList &row) {
              return priceRowName(htbh, "租费标准", {materialOf(row)});
          },
-         true, true},
+         true, rentPricing},
         {"zxpcbz", LossFigures, "z", LossFigures, "ht_bh",
          [](const QString &test, const QString &where) {
              return priceRowsQuery("zxpcbz", "c.clmc,t.zflx", chargeJoin, test, where);
@@ -260,7 +283,7 @@ const QList<ContractFigures> &contractKinds()
          [](const QString &htbh, const QVariantList &row) {
              return priceRowName(htbh, "修理费及材料费标准", {chargeOf(row)});
          },
-         true, false, &RentReads::lossPrices},
+         true, nullptr, &RentReads::lossPrices},
         {"fdzfbz", DayRent, "z", RentFigures, "ht_bh",
          [](const QString &test, const QString &where) {
              return priceRowsQuery("fdzfbz", "c.clmc,z.ksrq,z.jsrq", materialJoin, test, where);
@@ -271,7 +294,7 @@ const QList<ContractFigures> &contractKinds()
                                                        QStringLiteral(" - ") +
                                                        dayText(rentvalues::dateOf(row[3]))});
          },
-         true, false, &RentReads::datedRents},
+         true, nullptr, &RentReads::datedRents},
         {"fdzxpcbz",
          {},
          "z",
@@ -283,6 +306,25 @@ const QList<ContractFigures> &contractKinds()
          [](const QString &htbh, const QVariantList &row) {
              return priceRowName(htbh, "分段计费的修理费及材料费标准", {chargeOf(row)});
          }},
+        // The standing loss and repair prices, from which each new contract copies its own: the
+        // warehouse's loss lists price their lines by them. A row is named as the catalogue's
+        // tab lists it, by its material and charge type.
+        {"xlbz",
+         {},
+         "z",
+         LossFigures,
+         "bh",
+         [](const QString &test, const QString &where) {
+             return QStringLiteral("select '' as o,c.clmc,t.zflx,z.bh from xlbz z left join clmc "
+                                   "c on c.cl_bh=z.cl_bh left join zflx t on t.bh=z.lx_bh where "
+                                   "%1%2 order by c.clmc,t.zflx,z.bh")
+                 .arg(test, where);
+         },
+         [](const QString &, const QVariantList &row) {
+             return QStringLiteral("材料丢损收费标准（") + chargeOf(row) + QStringLiteral("）");
+         },
+         false,
+         lossPricing},
     };
     return kinds;
 }
@@ -318,6 +360,13 @@ QString rentRowOf(const QString &header, const QString &specification)
     return QStringLiteral("(select min(r.bh) from zfbz r where r.ht_bh=%1.ht_bh and "
                           "r.cl_bh=%2.cl_bh)")
         .arg(header, specification);
+}
+
+QString lossStandardOf(const QString &specification, const QString &lossLine)
+{
+    return QStringLiteral("(select min(s.bh) from xlbz s where s.cl_bh=%1.cl_bh and "
+                          "s.lx_bh=%2.xlbz_bh)")
+        .arg(specification, lossLine);
 }
 
 QStringList rentTables(const RentReads &reads)
@@ -480,17 +529,6 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
     // pricing the lines read there.
     if (scope.warehouse && scope.pricedLines.isEmpty())
         return found;
-    // The rent rows pricing the lines the scope names, their values bound in `pricing`.
-    SqlParams pricing = scope.params;
-    QStringList priced;
-    for (const QString &lines : scope.pricedLines) {
-        const BillFigures *kind = kindOfLines(lines);
-        if (kind && (!scope.contract || kind->onContract))
-            priced << QStringLiteral("select %1 as bh from %2 m,%3 h,clbz c where "
-                                     "h.dj_bh=m.dj_bh and c.clgg_bh=m.clgg_bh%4")
-                          .arg(rentRowOf(QStringLiteral("h"), QStringLiteral("c")), lines,
-                               QLatin1String(kind->header), billsWhere(*kind, pricing)(lines));
-    }
     for (const ContractFigures &kind : contractKinds()) {
         const QStringList figures = read(kind.table, kind.rent, kind.figures);
         if (figures.isEmpty() || (scope.contract && !kind.onContract))
@@ -498,9 +536,18 @@ QList<Unreadable> unreadableDocuments(const Query &query, const Scope &scope)
         SqlParams own;
         QString where;
         if (!scope.pricedLines.isEmpty()) {
-            if (!kind.pricesLines || priced.isEmpty())
+            if (!kind.pricing)
                 continue;
-            own = pricing;
+            // The kind's rows pricing the lines the scope names.
+            own = scope.params;
+            QStringList priced;
+            for (const QString &lines : scope.pricedLines) {
+                const BillFigures *bill = kindOfLines(lines);
+                if (bill && (!scope.contract || bill->onContract))
+                    priced << kind.pricing(lines, *bill) + billsWhere(*bill, own)(lines);
+            }
+            if (priced.isEmpty())
+                continue;
             where = QStringLiteral(" and z.bh in (%1)").arg(priced.join(QStringLiteral(" union ")));
         }
         if (scope.contract)

@@ -50,10 +50,12 @@ struct Scope {
         QString header;
         qint64 key = 0;
     } leftOut = {};
-    // The tables of lines (of `rows` where it names them) whose pieces a report values by their
-    // contract's price rows: of the price rows named, it reads only those pricing these lines,
-    // each line by its bill's contract and material name (`rentRowOf`), in the warehouse where
-    // one is given. Without them a warehouse, which lies in no contract, reads no price row.
+    // The tables of lines (of `rows` where it names them) whose pieces a report values by price
+    // rows: of the price rows named, it reads only those pricing these lines, in the warehouse
+    // where one is given; a contract's rent row each line by its bill's contract and material
+    // name (`rentRowOf`), a standing loss price each loss line by its material name and charge
+    // type (`lossStandardOf`). Without them a warehouse, which lies in no contract, reads no
+    // price row.
     QStringList pricedLines = {};
 };
 
@@ -61,6 +63,10 @@ struct Scope {
 // the header aliased `header` and the material name of the line's specification (`clbz`)
 // aliased `specification`; the lowest `bh` where older data holds two.
 QString rentRowOf(const QString &header, const QString &specification);
+// The key of the standing loss or repair price (`xlbz`) that prices a loss line: of the
+// material name of the specification (`clbz`) aliased `specification` and the charge type
+// (`xlbz_bh`) of the loss line aliased `lossLine`; the lowest `bh` where two exist.
+QString lossStandardOf(const QString &specification, const QString &lossLine);
 
 // What a reading of a contract's rent sums beside its bills, suspensions and day rents: a
 // statement that never prices losses, or never by the dated rents, is not stopped by them.

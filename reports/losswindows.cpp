@@ -167,30 +167,30 @@ bool WarehouseLossWindow::prepared(const Conditions &)
     return losslists::refreshUnitNames(m_data, voice);
 }
 
-// The compensation lists value a final settlement's pieces by their contracts' prices, which
-// lie in no warehouse: those pricing the period's closing bills are read too.
+std::optional<int> WarehouseLossWindow::chargeType() const
+{
+    if (ChargeTypeBox)
+        return ChargeTypeBox->KeyValue().toInt();
+    return std::nullopt;
+}
+
+// The lists value their lines by prices that lie in no warehouse: the loss lists by the
+// standing loss prices, the compensation lists a final settlement's pieces by their contracts'
+// prices. Those pricing the lines of the period are read too.
 QStringList WarehouseLossWindow::unreadableDocuments(const Conditions &conditions)
 {
-    QStringList named = ReportWindow::unreadableDocuments(conditions);
-    if (!isLoss(m_report.kind))
-        named << billfigures::unreadableBills(
-            m_data.RADO(), losslists::compensationPrices(lossPeriodOf(conditions)));
-    return named;
+    const losslists::Period period = lossPeriodOf(conditions);
+    return ReportWindow::unreadableDocuments(conditions) << billfigures::unreadableBills(
+               m_data.RADO(), isLoss(m_report.kind) ? losslists::lossPrices(period, chargeType())
+                                                    : losslists::compensationPrices(period));
 }
 
 BoundStatement WarehouseLossWindow::statement(const Conditions &conditions) const
 {
-    switch (m_report.kind) {
-    case LossKind::LossList:
-        return losslists::lossLines(lossPeriodOf(conditions), ChargeTypeBox->KeyValue().toInt());
-    case LossKind::LossSummary:
-        return losslists::lossLines(lossPeriodOf(conditions), std::nullopt);
-    case LossKind::CompensationList:
-        return losslists::compensations(lossPeriodOf(conditions), true);
-    case LossKind::CompensationSummary:
-        break;
-    }
-    return losslists::compensations(lossPeriodOf(conditions), false);
+    if (isLoss(m_report.kind))
+        return losslists::lossLines(lossPeriodOf(conditions), chargeType());
+    return losslists::compensations(lossPeriodOf(conditions),
+                                    m_report.kind == LossKind::CompensationList);
 }
 
 void WarehouseLossWindow::handResult(Report &report)

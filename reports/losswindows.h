@@ -33,6 +33,8 @@ protected:
 
 private:
     static QList<Column> columnsOf(WarehouseLossReport::Kind kind);
+    // The loss list's charge type, none for the other lists.
+    std::optional<int> chargeType() const;
 
     const WarehouseLossReport &m_report;
     std::unique_ptr<Query> m_chargeTypes;

@@ -84,16 +84,41 @@ QString allSources()
     return parts.join(QStringLiteral(" union all "));
 }
 
+// The loss lines (`m`) of the return bills (`h`) a loss list reads: of one charge type, or of
+// every one that still exists.
+QString lossRows(std::optional<int> chargeType)
+{
+    return QStringLiteral("h.ck_bh=:ck_bh and h.rq>=:ksrq and h.rq<:jsrq and ") +
+           (chargeType ? QStringLiteral("m.xlbz_bh=:xlbz_bh")
+                       : QStringLiteral("m.xlbz_bh in (select bh from zflx)"));
+}
+
+SqlParams lossParams(const Period &period, std::optional<int> chargeType)
+{
+    SqlParams params = periodParams(period);
+    if (chargeType)
+        params.insert(QStringLiteral("xlbz_bh"), *chargeType);
+    return params;
+}
+
 Decimal cell(const ResultSet &rows, int row, const char *column, int scale = PiecesScale)
 {
     return rentvalues::decimalOf(rows.value(row, QLatin1String(column)), scale);
 }
 
+// The standards the refresh names units of. One whose price is an infinity or NaN keeps its
+// unit's old name: SQLite refuses to write back a row holding an infinity, and a list pricing a
+// line by such a standard stops before the refresh, so none shows its unit.
+const char *const namedStandards = "abs(coalesce(xljg,0))<9e999";
+
 } // namespace
 
 BoundStatement unitNamesRefresh()
 {
-    return {QStringLiteral("update xlbz set dw=(select dwmc from dw where dw.bh=xlbz.dw_bh)"), {}};
+    return {QStringLiteral("update xlbz set dw=(select dwmc from dw where dw.bh=xlbz.dw_bh) "
+                           "where ") +
+                QLatin1String(namedStandards),
+            {}};
 }
 
 bool refreshUnitNames(DataModule &data, OperatorVoice &voice)
@@ -105,7 +130,8 @@ bool refreshUnitNames(DataModule &data, OperatorVoice &voice)
     const auto current = [&rado] {
         return rado.query(QStringLiteral(
                               "select 1 from xlbz where coalesce(dw,'')<>coalesce((select dwmc "
-                              "from dw where dw.bh=xlbz.dw_bh),'') limit 1"))
+                              "from dw where dw.bh=xlbz.dw_bh),'') and %1 limit 1")
+                              .arg(QLatin1String(namedStandards)))
                        .rows.isEmpty()
                    ? SaveFound::Saved
                    : SaveFound::NotSaved;
@@ -121,25 +147,28 @@ bool refreshUnitNames(DataModule &data, OperatorVoice &voice)
 
 BoundStatement lossLines(const Period &period, std::optional<int> chargeType)
 {
-    // The default price of a material name and charge type: the lowest `bh` where two exist.
     const QString sql =
-        QStringLiteral("select %1clmc.clmc,clbz.clgg,%2sum(x.sl) as sl,b.xljg,b.dw "
-                       "from sldxlclmx x join sldmxz m on m.bh=x.mx_bh and m.dj_bh=x.dj_bh "
-                       "join sldzz z on z.dj_bh=m.dj_bh join clbz on clbz.clgg_bh=m.clgg_bh "
-                       "join clmc on clmc.cl_bh=clbz.cl_bh%3 "
-                       "left join xlbz b on b.bh=(select min(s.bh) from xlbz s where "
-                       "s.cl_bh=clbz.cl_bh and s.lx_bh=x.xlbz_bh) "
-                       "where z.ck_bh=:ck_bh and z.rq>=:ksrq and z.rq<:jsrq%4 "
-                       "group by %1clmc.clmc,clbz.clgg,%2b.xljg,b.dw "
+        QStringLiteral("select %1clmc.clmc,clbz.clgg,%2sum(m.sl) as sl,b.xljg,b.dw "
+                       "from sldxlclmx m join sldmxz d on d.bh=m.mx_bh and d.dj_bh=m.dj_bh "
+                       "join sldzz h on h.dj_bh=d.dj_bh join clbz on clbz.clgg_bh=d.clgg_bh "
+                       "join clmc on clmc.cl_bh=clbz.cl_bh%3 left join xlbz b on b.bh=%4 "
+                       "where %5 group by %1clmc.clmc,clbz.clgg,%2b.xljg,b.dw "
                        "order by %1clmc.clmc,clbz.clgg,%2b.xljg,b.dw")
-            .arg(chargeType ? QStringLiteral("z.rq,") : QString(),
+            .arg(chargeType ? QStringLiteral("h.rq,") : QString(),
                  chargeType ? QString() : QStringLiteral("t.zflx,"),
-                 chargeType ? QString() : QStringLiteral(" join zflx t on t.bh=x.xlbz_bh"),
-                 chargeType ? QStringLiteral(" and x.xlbz_bh=:xlbz_bh") : QString());
-    SqlParams params = periodParams(period);
-    if (chargeType)
-        params.insert(QStringLiteral("xlbz_bh"), *chargeType);
-    return {sql, params};
+                 chargeType ? QString() : QStringLiteral(" join zflx t on t.bh=m.xlbz_bh"),
+                 billfigures::lossStandardOf(QStringLiteral("clbz"), QStringLiteral("m")),
+                 lossRows(chargeType));
+    return {sql, lossParams(period, chargeType)};
+}
+
+billfigures::Scope lossPrices(const Period &period, std::optional<int> chargeType)
+{
+    const QString lines = QStringLiteral("sldxlclmx");
+    return {.tables = {QStringLiteral("xlbz")},
+            .rows = {{lines, lossRows(chargeType)}},
+            .params = lossParams(period, chargeType),
+            .pricedLines = {lines}};
 }
 
 void shapeLossLines(ResultSet &rows)

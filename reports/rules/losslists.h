@@ -33,6 +33,9 @@ bool refreshUnitNames(DataModule &data, OperatorVoice &voice);
 // exists): the loss lines of the return bills of every kind, summed per group; a line without
 // a price standard stays, with empty price and unit. `hj` = `sl` × `xljg` at four decimals.
 BoundStatement lossLines(const Period &period, std::optional<int> chargeType);
+// The standing loss prices they value their lines by: the figures a run is checked on besides
+// its bills.
+billfigures::Scope lossPrices(const Period &period, std::optional<int> chargeType);
 // The charge types the loss list offers: every one with its category, deleted ones too.
 QString chargeTypes();
 void shapeLossLines(ResultSet &rows);

@@ -111,6 +111,20 @@ struct FigureServer : ReportServer {
                     {{"b", closing("sldzz", "sldbh", lease, 1)}, {"s", tube6}});
         rado().exec("insert into zcthdmxz(dj_bh,clgg_bh,sl) values(:b,:s,2)",
                     {{"b", closing("zcthdzz", "zcthdbh", otherLease, 2)}, {"s", tube6}});
+        // A return in March loses 5 tubes of 6 m, which the loss lists price by the standing
+        // loss price of tubes (12); another charge type, which no line uses, has a price too.
+        const QVariant lost =
+            rado()
+                .exec("insert into sldzz(sldbh,ht_bh,rq,ck_bh) values('R1',:h,:d,:c)",
+                      {{"h", lease}, {"d", QDate(2026, 3, 15)}, {"c", warehouse}})
+                .newId;
+        rado().exec("insert into sldmxz(dj_bh,bh,clgg_bh,sl) values(:b,0,:s,5)",
+                    {{"b", lost}, {"s", tube6}});
+        rado().exec("insert into sldxlclmx(dj_bh,mx_bh,clgg_bh,xlbz_bh,sl) values(:b,0,:s,:t,5)",
+                    {{"b", lost}, {"s", tube6}, {"t", chargeType}});
+        const QVariant bent = rado().exec("insert into zflx(zflx,zflb_bh) values('弯曲',1)").newId;
+        rado().exec("insert into xlbz(cl_bh,lx_bh,xljg) values(:m,:l,12),(:m,:b,3)",
+                    {{"m", tube}, {"l", chargeType}, {"b", bent}});
     }
 
     // Writes an unreadable figure into the bill of `kinds[i]`, as by hand: the appserver
@@ -182,21 +196,26 @@ std::optional<Shown> shownOf(QWidget *w)
 // runs with the statements').
 const QStringList readNoFigure{"TFormNbyfmx", "TFormcph", "TFormYwfjsqd", "TFormYwfzjsb"};
 
-// A figure of a contract's rent row of tubes that the compensation lists' test spoils, and how
-// the lists name it where they value pieces by it.
+// A figure of a standing price of tubes that the warehouse's lists' test spoils, and how the
+// lists name it where they value pieces by it: a contract's rent row (the compensation lists)
+// or the loss price of a charge type (the loss lists).
 struct PriceFigure {
     const char *name;
-    const char *contract; // its number
+    const char *table; // `zfbz` or `xlbz`
+    const char *owner; // the contract's number, or the charge type's name
     const char *figure;
     const char *named = nullptr; // none: the lists do not read it
-    bool april = false;          // the lists run over April, which holds no final settlement
+    bool april = false;          // the lists run over April, which holds no bill they price
 };
 const PriceFigure priceFigures[] = {
-    {"收料结算的押金单价", "L-1", "jz", "合同L-1的租费标准（钢管）"},
-    {"存料退回结算的押金单价", "L-2", "jz", "合同L-2的租费标准（钢管）"},
-    {"另一合同的押金单价", "S-1", "jz"},
-    {"日租金", "L-1", "zjjg"},
-    {"另一月份结算的押金单价", "L-1", "jz", nullptr, true},
+    {"收料结算的押金单价", "zfbz", "L-1", "jz", "合同L-1的租费标准（钢管）"},
+    {"存料退回结算的押金单价", "zfbz", "L-2", "jz", "合同L-2的租费标准（钢管）"},
+    {"另一合同的押金单价", "zfbz", "S-1", "jz"},
+    {"日租金", "zfbz", "L-1", "zjjg"},
+    {"另一月份结算的押金单价", "zfbz", "L-1", "jz", nullptr, true},
+    {"丢失的丢损单价", "xlbz", "丢失", "xljg", "材料丢损收费标准（钢管 丢失）"},
+    {"未用收费类型的丢损单价", "xlbz", "弯曲", "xljg"},
+    {"另一月份丢失的丢损单价", "xlbz", "丢失", "xljg", nullptr, true},
 };
 
 const QRegularExpression countMessage(
@@ -367,10 +386,12 @@ private slots:
             QVERIFY2(covered.contains(QLatin1String(report)), report);
     }
 
-    // The compensation lists value the pieces of the period's final settlements by their
-    // contracts' unit values, which lie in no warehouse: one that is not a finite number stops
-    // them and is named; another contract's, or a figure they do not read, leaves their figures.
-    void compensationPrices_data()
+    // The warehouse's lists value pieces by prices that lie in no warehouse: the compensation
+    // lists those of the period's final settlements by their contracts' unit values, the loss
+    // lists the period's loss lines by the standing loss prices. One that is not a finite number
+    // stops them and is named; another contract's, another charge type's, or a figure they do
+    // not read, leaves their figures.
+    void warehouseListPrices_data()
     {
         QStringList names;
         for (const PriceFigure &p : priceFigures)
@@ -378,50 +399,70 @@ private slots:
         unreadablefigures::addRows("price", names);
     }
 
-    void compensationPrices()
+    void warehouseListPrices()
     {
         QFETCH(TestServer::Backend, backend);
         QFETCH(int, kind);
         QFETCH(int, price);
         FigureServer &db = servers.of(backend);
         const PriceFigure &p = priceFigures[price];
+        const QString table = QLatin1String(p.table);
         const QString figure = QLatin1String(p.figure);
-        const QString where =
-            QStringLiteral("ht_bh=%1")
-                .arg(db.scalar("select ht_bh from htkzb where htbh=:n", {{"n", p.contract}})
-                         .toLongLong());
+        const bool loss = table == QLatin1String("xlbz");
+        const QString where = QStringLiteral("%1=%2").arg(
+            loss ? QStringLiteral("lx_bh") : QStringLiteral("ht_bh"),
+            QString::number(db.scalar(loss ? "select bh from zflx where zflx=:n"
+                                           : "select ht_bh from htkzb where htbh=:n",
+                                      {{"n", QString::fromUtf8(p.owner)}})
+                                .toLongLong()));
         const QVariant before =
-            db.scalar(QStringLiteral("select %1 from zfbz where %2").arg(figure, where));
+            db.scalar(QStringLiteral("select %1 from %2 where %3").arg(figure, table, where));
         const auto putBack = qScopeGuard([&] {
-            db.rado().exec(QStringLiteral("update zfbz set %1=:v where %2").arg(figure, where),
+            db.rado().exec(QStringLiteral("update %1 set %2=:v where %3").arg(table, figure, where),
                            {{"v", before}});
         });
         const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
-        QCOMPARE(unreadablefigures::write(*db.server, k, QStringLiteral("zfbz"), figure, where),
+        QCOMPARE(unreadablefigures::write(*db.server, k, table, figure, where),
                  unreadablefigures::held(backend, k));
         if (!unreadablefigures::held(backend, k))
             return;
         // Each list's rows (in order of their figures: the two closing bills share their day
-        // and number) and total, as March shows them.
+        // and number) and total, as March shows them; the loss list of the charge type lost.
         struct {
-            const char *window;
+            const char *window, *table;
             QStringList fields, rows;
             QString total;
         } lists[] = {
             {"TFormCltpmx",
+             "zfbz",
              {"djbh", "clgg", "sl", "dj", "hj"},
              {"7777777|6米|-2|20|-240", "7777777|6米|5|10|300", "B13|6米||5|0"},
              QStringLiteral("合计：60.00")},
             {"TFormCltphzb",
+             "zfbz",
              {"clgg", "sl", "dcsl", "hj"},
              {"6米|5|-2|60"},
              QStringLiteral("合计：60.00")},
+            {"TFormCltsqd",
+             "xlbz",
+             {"clgg", "sl", "xljg", "hj"},
+             {"6米|5|12|60"},
+             QStringLiteral("合计：60.00")},
+            {"TFormCLtsHzb",
+             "xlbz",
+             {"zflx", "clgg", "sl", "xljg", "hj"},
+             {"丢失|6米|5|12|60"},
+             QStringLiteral("合计：60.00")},
         };
         for (auto &l : lists) {
+            if (table != QLatin1String(l.table))
+                continue;
             std::unique_ptr<QWidget> opened = openWindow(QLatin1String(l.window), *db.data);
             auto *w = dynamic_cast<WarehouseLossWindow *>(opened.get());
             QVERIFY2(w, l.window);
             w->WarehouseChoice->SelectKeyValue(int(db.warehouse));
+            if (w->ChargeTypeBox)
+                w->ChargeTypeBox->SetKeyValue(int(db.chargeType));
             w->StartBox->setDate(p.april ? march1.addMonths(1) : march1);
             w->EndBox->setDate(p.april ? march31.addDays(30) : march31);
             if (p.april) {
