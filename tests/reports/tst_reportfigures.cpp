@@ -221,6 +221,13 @@ std::optional<Shown> shownOf(QWidget *w)
 // runs with the statements').
 const QStringList readNoFigure{"TFormNbyfmx", "TFormcph", "TFormYwfjsqd", "TFormYwfzjsb"};
 
+// Picks the entry of `id` in the list.
+void pick(NameList &list, int id)
+{
+    for (int i = 0; i < list.count() && list.selectedId() != id; ++i)
+        list.setCurrentIndex(i);
+}
+
 // The subject every test gives a window: the lease-out contract, the fixture's warehouse, March,
 // and the windows' conditions of their own.
 void giveSubject(QWidget *w, const Shown &shown, FigureServer &db)
@@ -230,10 +237,7 @@ void giveSubject(QWidget *w, const Shown &shown, FigureServer &db)
     if (shown.warehouseLookup)
         shown.warehouseLookup->SetKeyValue(int(db.warehouse));
     if (shown.warehouseList)
-        for (int i = 0; i < shown.warehouseList->count() &&
-                        shown.warehouseList->selectedId() != int(db.warehouse);
-             ++i)
-            shown.warehouseList->setCurrentIndex(i);
+        pick(*shown.warehouseList, int(db.warehouse));
     if (shown.start)
         shown.start->setDate(march1);
     if (shown.end)
@@ -432,11 +436,25 @@ private slots:
             db.rado().exec("insert into ck(ckmc) values('城南仓库')").newId.toLongLong();
         const bool held = db.addSpoiledStockBills(other, k);
         const QStringList after = held ? shownAll() : QStringList();
+        // The stock window of their own warehouse names them.
+        QStringList named;
+        if (held) {
+            TClkc w(*db.data);
+            pick(*w.ComboBox1, int(other));
+            ShownMessages boxes;
+            w.Run();
+            named = boxes.texts;
+        }
         db.removeBills(other);
         db.rado().exec("delete from ck where ck_bh=:c", {{"c", other}});
         QCOMPARE(held, unreadablefigures::held(backend, k));
-        if (held)
-            QCOMPARE(after, before);
+        if (!held)
+            return;
+        QCOMPARE(after, before);
+        QCOMPARE(named.size(), 1);
+        const QRegularExpressionMatch m = countMessage.match(named.first());
+        QVERIFY2(m.hasMatch(), qPrintable(named.first()));
+        QVERIFY2(m.captured(1).startsWith(QStringLiteral("W-")), qPrintable(named.first()));
     }
 };
 
