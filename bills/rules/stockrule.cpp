@@ -41,98 +41,52 @@ QString condition(const QString &test)
     return test.isEmpty() ? test : QStringLiteral(" and ") + test;
 }
 
-QString headerCondition(StockRule::HeaderTest test)
-{
-    return condition(StockRule::headerTest(test));
-}
-
 QString headerCondition(const StockRule::Member &m)
 {
     return condition(memberTest(m));
 }
 
-QString piecesSum(const StockRule::Member &m, int sign)
-{
-    const QString sum = QStringLiteral("sum(m.%1)").arg(m.quantity);
-    return sign < 0 ? QStringLiteral("(0-%1)").arg(sum) : sum;
-}
-
 QString signedSum(const StockRule::Member &m)
 {
-    return piecesSum(m, m.sign);
+    const QString sum = QStringLiteral("sum(m.%1)").arg(m.quantity);
+    return m.sign < 0 ? QStringLiteral("(0-%1)").arg(sum) : sum;
 }
 
-// A member's signed pieces `sl` per specification with the lines they stand for, `n`, and
-// those of them with pieces, `nsl`; all negated for lines taken back out (`taken` -1).
-QString memberFigures(const StockRule::Member &m, int taken)
+QString signedPieces(const StockRule::Member &m)
 {
-    const QString count = taken < 0 ? QStringLiteral("0-count") : QStringLiteral("count");
-    return QStringLiteral("m.clgg_bh,%1 as sl,%2(*) as n,%2(m.%3) as nsl")
-        .arg(piecesSum(m, m.sign * taken), count, m.quantity);
+    const QString quantity = QStringLiteral("m.") + m.quantity;
+    return m.sign < 0 ? QStringLiteral("0-") + quantity : quantity;
 }
 
-// A transfer table holds both directions, so that about half the lines of each direction's
-// member belong to bills that do not count.
-bool fewUncountedBills(const StockRule::Member &m)
+// The members of one line table per specification: their signed pieces `sl`, the lines they
+// stand for, `n`, and those of them with pieces, `nsl`. Only the lines of the warehouse's own
+// bills that pass a member's test are summed, so that another warehouse's figure, also one that
+// is no number (which no subtraction takes out again), never reaches its stock; a line without
+// a bill, or whose bill's warehouse or kind is empty, does not count.
+//
+// A member alone in its table tests each line's bill key against the set of the warehouse's
+// bills. The unary plus keeps SQLite from reading the lines bill by bill through the bill index,
+// a row lookup per line, which in the warehouse holding most lines costs twice the whole sum:
+// it reads the stock index in order and looks each key up in the set, held in memory.
+// PostgreSQL joins the set by hash either way. The two directions of a transfer share a table:
+// each line is joined to its bill, whose direction signs it.
+QString lineTableSql(const QList<StockRule::Member> &members)
 {
-    return m.test != StockRule::HeaderTest::TransferOut &&
-           m.test != StockRule::HeaderTest::TransferIn;
-}
-
-// The members of one line table whose bills pass one test each, none two (the directions of a
-// transfer), each line joined to its bill by the bill's key and signed by the test it passes:
-// one pass over the lines for all of them.
-QString joinedMembersSql(const QList<StockRule::Member> &members)
-{
-    QStringList pieces, tests;
-    for (const StockRule::Member &m : members) {
-        const QString test = memberTest(m);
-        const QString quantity = QStringLiteral("m.") + m.quantity;
-        pieces << QStringLiteral("when %1 then %2")
-                      .arg(test, m.sign < 0 ? QStringLiteral("0-") + quantity : quantity);
-        tests << test;
-    }
     const StockRule::Member &m = members.first();
+    if (members.size() == 1)
+        return QStringLiteral("select m.clgg_bh,sum(%1) as sl,count(*) as n,count(m.%2) as nsl "
+                              "from %3 m where +m.dj_bh in (select h.dj_bh from %4 h where "
+                              "h.ck_bh=:ck_bh%5) group by m.clgg_bh")
+            .arg(signedPieces(m), m.quantity, m.lines, m.header, condition(memberTest(m)));
+    QStringList cases, tests;
+    for (const StockRule::Member &each : members) {
+        cases << QStringLiteral("when %1 then %2").arg(memberTest(each), signedPieces(each));
+        tests << memberTest(each);
+    }
     return QStringLiteral("select m.clgg_bh,sum(case %1 end) as sl,count(*) as n,count(m.%2) "
                           "as nsl from %3 m cross join %4 h where h.dj_bh=m.dj_bh and "
                           "h.ck_bh=:ck_bh and (%5) group by m.clgg_bh")
-        .arg(pieces.join(u' '), m.quantity, m.lines, m.header, tests.join(QStringLiteral(" or ")));
-}
-
-// Closed ranges `lo`..`hi` of the line keys that no bill of the member's kind has: the keys
-// below a bill whose key before it has no bill, down to the bill before (where some line key
-// lies below), and those above the last bill up to the greatest line key. The tests are
-// written as cases for PostgreSQL: it cannot tell how rare such gaps are and, planning for
-// thousands, would compile the statement before running it, which costs more than the run.
-QString keysWithoutBill(const StockRule::Member &m)
-{
-    const QString first = QStringLiteral("(select min(dj_bh) from %1)").arg(m.lines);
-    return QStringLiteral(
-               "select coalesce((select max(q.dj_bh) from %1 q where q.dj_bh<h.dj_bh),%2-1)+1 "
-               "as lo,h.dj_bh-1 as hi from %1 h left join %1 p on p.dj_bh=h.dj_bh-1 where "
-               "case when p.dj_bh is null then 1 else 0 end=1 and "
-               "case when h.dj_bh>%2 then 1 else 0 end=1 union all "
-               "select coalesce(max(h.dj_bh),%2-1)+1,(select max(dj_bh) from %3) from %1 h")
-        .arg(m.header, first, m.lines);
-}
-
-// The member's rows per specification, of the lines of the bills that count. Looking up each
-// line's header costs SQLite a search per line, far more than the line itself: so every line
-// with a bill key is summed as the stock index is read, and the lines of the bills that do not
-// count, and those without a bill, found by the bill index, are taken back out. A line counts
-// once, and a line without a bill not at all, either way; a bill whose warehouse or kind is
-// empty does not count, as in a join. A bill left out is never summed, rather than taken back
-// out: its figures may not be numbers, which no subtraction removes again.
-QString memberSql(const StockRule::Member &m)
-{
-    return QStringLiteral("select %1 from %2 m where m.dj_bh is not null%7 group by m.clgg_bh "
-                          "union all select %3 from %4 h cross join %2 m where "
-                          "m.dj_bh=h.dj_bh and case when h.ck_bh=:ck_bh%5 then 0 else 1 end=1%7 "
-                          "group by m.clgg_bh union all select %3 from (%6) g cross join %2 m "
-                          "where m.dj_bh>=g.lo and m.dj_bh<=g.hi group by m.clgg_bh")
-        .arg(memberFigures(m, 1), m.lines, memberFigures(m, -1), m.header, headerCondition(m.test),
-             keysWithoutBill(m),
-             m.leavesOutBill ? QStringLiteral(" and m.dj_bh<>:left_out") : QString());
+        .arg(cases.join(u' '), m.quantity, m.lines, m.header, tests.join(QStringLiteral(" or ")));
 }
 
 QString datesCondition(const StockRule::Branch &b)
@@ -233,23 +187,19 @@ QStringList StockRule::lineTables() const
 
 QString StockRule::perSpecification(bool nonZeroOnly) const
 {
-    QStringList parts;
-    QList<QList<Member>> joined; // by line table
+    QList<QList<Member>> byTable;
     for (const Member &m : m_members) {
-        if (fewUncountedBills(m)) {
-            parts << memberSql(m);
-            continue;
-        }
-        const auto table = std::find_if(joined.begin(), joined.end(), [&m](const auto &members) {
+        const auto table = std::find_if(byTable.begin(), byTable.end(), [&m](const auto &members) {
             return members.first().lines == m.lines;
         });
-        if (table == joined.end())
-            joined.append({m});
+        if (table == byTable.end())
+            byTable.append({m});
         else
             table->append(m);
     }
-    for (const QList<Member> &members : joined)
-        parts << joinedMembersSql(members);
+    QStringList parts;
+    for (const QList<Member> &members : byTable)
+        parts << lineTableSql(members);
     return QStringLiteral("select clgg_bh,case when sum(nsl)>0 then sum(sl) end as sl from (%1) "
                           "ckdj group by clgg_bh having sum(n)>0%2")
         .arg(parts.join(QStringLiteral(" union all ")),

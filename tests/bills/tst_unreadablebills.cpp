@@ -222,21 +222,32 @@ private slots:
         QCOMPARE(fieldvalue::toDecimal(stored.rows[0][1]).normalized().toString(), c.saved(book));
     }
 
-    void anotherBillStopsTheCount_data() { unreadablefigures::addRows(); }
+    void anotherBillStopsTheCount_data()
+    {
+        unreadablefigures::addRows("warehouse", {"its warehouse", "another warehouse"});
+    }
 
     // A stock count leaves only its own lines out of the stock it compares with: a purchase of
     // its warehouse and specification, of the same key as the count, whose pieces are not a
     // number still stops it, named, after the count's pieces are typed; once corrected, the
-    // count is saved.
+    // count is saved. Such a purchase of another warehouse is none of the count's: the count
+    // is saved at once, its difference from its own warehouse's stock.
     void anotherBillStopsTheCount()
     {
         QFETCH(TestServer::Backend, backend);
         QFETCH(int, kind);
+        QFETCH(int, warehouse);
+        const bool elsewhere = warehouse == 1;
         DemoCompany &db = companies.of(backend);
         const BillKind &count = billkinds::of(BillKind::StockCount);
         const BillKind &purchase = billkinds::of(BillKind::Purchase);
+        const qint64 book = bookStock(db.rado());
         savedbill::insertBill(db.rado(), count);
         savedbill::insertBill(db.rado(), purchase);
+        if (elsewhere)
+            db.rado().exec(QStringLiteral("update %1 set ck_bh=:c where dj_bh=:b")
+                               .arg(QLatin1String(purchase.header)),
+                           {{"c", savedbill::Warehouse + 1}, {"b", savedbill::Saved}});
         const auto removed = qScopeGuard([&] {
             savedbill::deleteBill(db.rado(), count);
             savedbill::deleteBill(db.rado(), purchase);
@@ -267,9 +278,18 @@ private slots:
         lines.fieldByName("kc_sl")->setText("3");
         lines.post();
         w->saveClick();
+        const billfigures::Scope counts{{QLatin1String(count.lines)}, 0, 0, 0};
+        if (elsewhere) {
+            QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
+            QCOMPARE(billfigures::unreadableBills(db.rado(), counts), QStringList());
+            const ResultSet saved = db.rado().query(QStringLiteral("select sy_sl from %1 where %2")
+                                                        .arg(QLatin1String(count.lines), rows));
+            QCOMPARE(fieldvalue::toDecimal(saved.rows.value(0).value(0)).normalized().toString(),
+                     QString::number(3 - book));
+            return;
+        }
         QCOMPARE(boxes.texts, QStringList{billfigures::unreadableMessage(
                                   {savedbill::number(purchase)}, billfigures::Stops::Count)});
-        const billfigures::Scope counts{{QLatin1String(count.lines)}, 0, 0, 0};
         QCOMPARE(billfigures::unreadableBills(db.rado(), counts), own);
 
         boxes.texts.clear();

@@ -14,6 +14,7 @@
 #include "shownmessages.h"
 #include "showntable.h"
 #include "specusage.h"
+#include "stockrule.h"
 #include "testregistry.h"
 #include "unreadablefigures.h"
 #include "warehouselookup.h"
@@ -76,14 +77,7 @@ struct FigureServer : ReportServer {
                                         {"c", warehouse}}
                             : SqlParams{{"n", number}, {"d", QDate(2026, 3, 10)}, {"c", warehouse}})
                     .newId.toLongLong();
-            // The lines that number themselves within their bill take line 0.
-            static const QStringList numbered{"sldmxz", "zcdmxz", "zrdmxz", "zrghdmxz"};
-            const bool withNumber = numbered.contains(QLatin1String(k.lines));
-            rado().exec(QStringLiteral("insert into %1(dj_bh,clgg_bh,%2%3) values(:b,:s,5%4)")
-                            .arg(QLatin1String(k.lines), QLatin1String(k.figure),
-                                 withNumber ? QStringLiteral(",bh") : QString(),
-                                 withNumber ? QStringLiteral(",0") : QString()),
-                        {{"b", bill}, {"s", tube6}});
+            addLine(QLatin1String(k.lines), QLatin1String(k.figure), bill);
             numbers << number;
             bills << bill;
         }
@@ -127,6 +121,61 @@ struct FigureServer : ReportServer {
                     {{"m", tube}, {"l", chargeType}, {"b", bent}});
     }
 
+    // The one line of `bill`, 5 of the 6 m tubes in `figure`.
+    void addLine(const QString &lines, const QString &figure, qint64 bill)
+    {
+        // The lines that number themselves within their bill take line 0.
+        static const QStringList numbered{"sldmxz", "zcdmxz", "zrdmxz", "zrghdmxz"};
+        const bool withNumber = numbered.contains(lines);
+        rado().exec(QStringLiteral("insert into %1(dj_bh,clgg_bh,%2%3) values(:b,:s,5%4)")
+                        .arg(lines, figure, withNumber ? QStringLiteral(",bh") : QString(),
+                             withNumber ? QStringLiteral(",0") : QString()),
+                    {{"b", bill}, {"s", tube6}});
+    }
+
+    // A bill in warehouse `ck` of every kind and direction the stock counts, each of the
+    // fixture's day and its one line of 6 m tubes, its pieces `kind`; false where the backend
+    // refuses the kind.
+    bool addSpoiledStockBills(qint64 ck, const unreadablefigures::Kind &kind)
+    {
+        using Test = StockRule::HeaderTest;
+        bool held = true;
+        const StockRule rule;
+        for (const StockRule::Member &m : rule.members()) {
+            const QString kindColumn = m.test == Test::KindZero ? QStringLiteral(",dj_lx")
+                                       : m.test == Test::Every  ? QString()
+                                                                : QStringLiteral(",db_lx");
+            const int kindValue = m.test == Test::TransferIn ? 2 : m.test == Test::TransferOut;
+            const qint64 bill =
+                rado()
+                    .exec(QStringLiteral("insert into %1(%2,rq,ck_bh%3) values(:n,:d,:c%4)")
+                              .arg(m.header, m.number, kindColumn,
+                                   kindColumn.isEmpty() ? QString() : QStringLiteral(",:k")),
+                          {{"n", QStringLiteral("W-%1").arg(m.movement)},
+                           {"d", QDate(2026, 3, 10)},
+                           {"c", ck},
+                           {"k", kindValue}})
+                    .newId.toLongLong();
+            addLine(m.lines, m.quantity, bill);
+            held = unreadablefigures::write(*server, kind, m.lines, m.quantity,
+                                            QStringLiteral("dj_bh=%1").arg(bill)) &&
+                   held;
+        }
+        return held;
+    }
+    // Removes the bills of warehouse `ck` with their lines.
+    void removeBills(qint64 ck)
+    {
+        const StockRule rule;
+        for (const StockRule::Member &m : rule.members()) {
+            rado().exec(QStringLiteral("delete from %1 where dj_bh in (select dj_bh from %2 "
+                                       "where ck_bh=:c)")
+                            .arg(m.lines, m.header),
+                        {{"c", ck}});
+            rado().exec(QStringLiteral("delete from %1 where ck_bh=:c").arg(m.header), {{"c", ck}});
+        }
+    }
+
     // Writes an unreadable figure into the bill of `kinds[i]`, as by hand: the appserver
     // refuses it. False where the backend refuses it too.
     bool spoil(int i, const unreadablefigures::Kind &kind = unreadablefigures::kinds[0])
@@ -158,8 +207,19 @@ struct Shown {
     NameList *warehouseList = nullptr;
     WarehouseLookup *warehouseLookup = nullptr;
     std::function<void()> run;
-    std::function<int()> rows;
+    std::function<DataSet &()> rows;
 };
+
+// The rows a window shows, each as its cells joined by "|"; none where it shows no list.
+QStringList shownText(DataSet &rows)
+{
+    if (!rows.active())
+        return {};
+    QStringList fields;
+    for (int f = 0; f < rows.fieldCount(); ++f)
+        fields << rows.field(f)->name();
+    return shownRows(rows, fields);
+}
 
 std::optional<Shown> shownOf(QWidget *w)
 {
@@ -170,7 +230,7 @@ std::optional<Shown> shownOf(QWidget *w)
                      r->WarehouseBox,
                      r->WarehouseChoice,
                      [r] { r->Run(); },
-                     [r] { return r->ListQuery().active() ? r->ListQuery().recordCount() : 0; }};
+                     [r]() -> DataSet & { return r->ListQuery(); }};
     if (auto *c = dynamic_cast<CrossTabWindow *>(w))
         return Shown{c->StartBox,
                      c->EndBox,
@@ -178,9 +238,9 @@ std::optional<Shown> shownOf(QWidget *w)
                      nullptr,
                      nullptr,
                      [c] { c->Run(); },
-                     [c] { return c->MemData().recordCount(); }};
+                     [c]() -> DataSet & { return c->MemData(); }};
     const auto listed = [](ListReportWindow *l) {
-        return [l] { return l->ListQuery().active() ? l->ListQuery().recordCount() : 0; };
+        return [l]() -> DataSet & { return l->ListQuery(); };
     };
     if (auto *c = dynamic_cast<CurrentStockWindow *>(w))
         return Shown{nullptr, nullptr,           nullptr,  c->ComboBox1,
@@ -217,6 +277,33 @@ const PriceFigure priceFigures[] = {
     {"未用收费类型的丢损单价", "xlbz", "弯曲", "xljg"},
     {"另一月份丢失的丢损单价", "xlbz", "丢失", "xljg", nullptr, true},
 };
+
+// Picks the entry of `id` in the list.
+void pick(NameList &list, int id)
+{
+    for (int i = 0; i < list.count() && list.selectedId() != id; ++i)
+        list.setCurrentIndex(i);
+}
+
+// The subject every test gives a window: the lease-out contract, the fixture's warehouse, March,
+// and the windows' conditions of their own.
+void giveSubject(QWidget *w, const Shown &shown, FigureServer &db)
+{
+    if (shown.contract)
+        shown.contract->take(db.picked(db.lease));
+    if (shown.warehouseLookup)
+        shown.warehouseLookup->SetKeyValue(int(db.warehouse));
+    if (shown.warehouseList)
+        pick(*shown.warehouseList, int(db.warehouse));
+    if (shown.start)
+        shown.start->setDate(march1);
+    if (shown.end)
+        shown.end->setDate(march31);
+    if (auto *loss = dynamic_cast<WarehouseLossWindow *>(w); loss && loss->ChargeTypeBox)
+        loss->ChargeTypeBox->SetKeyValue(int(db.chargeType));
+    if (auto *usage = dynamic_cast<TFormclggfbhzb *>(w))
+        usage->cxLookupComboBox1->SetKeyValue(int(db.tube6));
+}
 
 const QRegularExpression countMessage(
     QStringLiteral("^对不起，单据 (.+) 中有不是数字的数量或金额，无法统计，请先改正这些单据！$"));
@@ -335,20 +422,7 @@ private slots:
                 const std::optional<Shown> shown = w ? shownOf(w.get()) : std::nullopt;
                 if (!shown)
                     continue;
-                if (shown->contract)
-                    shown->contract->take(db.picked(db.lease));
-                if (shown->warehouseLookup)
-                    shown->warehouseLookup->SetKeyValue(int(db.warehouse));
-                if (shown->start)
-                    shown->start->setDate(march1);
-                if (shown->end)
-                    shown->end->setDate(march31);
-                // The windows with a condition of their own.
-                if (auto *loss = dynamic_cast<WarehouseLossWindow *>(w.get());
-                    loss && loss->ChargeTypeBox)
-                    loss->ChargeTypeBox->SetKeyValue(int(db.chargeType));
-                if (auto *usage = dynamic_cast<TFormclggfbhzb *>(w.get()))
-                    usage->cxLookupComboBox1->SetKeyValue(int(db.tube6));
+                giveSubject(w.get(), *shown, db);
                 ShownMessages boxes;
                 shown->run();
                 const QStringList figureTexts =
@@ -363,7 +437,7 @@ private slots:
                 for (const QString &number : m.captured(1).split(QStringLiteral("、")))
                     QVERIFY2(db.numbers.contains(number) || number == db.receiptName,
                              qPrintable(windowClass + number));
-                QVERIFY2(shown->rows() == 0, qPrintable(windowClass));
+                QVERIFY2(shownText(shown->rows()).isEmpty(), qPrintable(windowClass));
                 covered << windowClass;
             }
         };
@@ -485,6 +559,60 @@ private slots:
             const TQLDBGrid *grid = w->QLDBGrid1;
             QCOMPARE(grid->GetFooterText(0, grid->Columns()[grid->Columns().Count() - 1]), l.total);
         }
+    }
+
+    // Bills of another warehouse whose pieces are not a finite number, one of every kind and
+    // direction the stock counts, are none of this warehouse's figures: every window with this
+    // warehouse picked shows the rows it showed without them and names no bill.
+    void otherWarehouseLeavesThisOne_data() { unreadablefigures::addRows(); }
+
+    void otherWarehouseLeavesThisOne()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        FigureServer &db = servers.of(backend);
+        const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+        const auto shownAll = [&] {
+            QStringList out;
+            for (const QString &windowClass : menuWindowClasses(true)) {
+                std::unique_ptr<QWidget> w = openWindow(windowClass, *db.data);
+                const std::optional<Shown> shown = w ? shownOf(w.get()) : std::nullopt;
+                if (!shown || (!shown->warehouseList && !shown->warehouseLookup))
+                    continue;
+                giveSubject(w.get(), *shown, db);
+                ShownMessages boxes;
+                shown->run();
+                out << windowClass + u' ' + boxes.texts.join(u'|') << shownText(shown->rows());
+            }
+            return out;
+        };
+        const QStringList before = shownAll();
+        // The current stock windows are among them, and name no bill without the spoiled ones.
+        for (const char *stock : {"TClkc", "TinputClmc"})
+            QVERIFY2(before.contains(QLatin1String(stock) + u' '), stock);
+        const qint64 other =
+            db.rado().exec("insert into ck(ckmc) values('城南仓库')").newId.toLongLong();
+        const bool held = db.addSpoiledStockBills(other, k);
+        const QStringList after = held ? shownAll() : QStringList();
+        // The stock window of their own warehouse names them.
+        QStringList named;
+        if (held) {
+            TClkc w(*db.data);
+            pick(*w.ComboBox1, int(other));
+            ShownMessages boxes;
+            w.Run();
+            named = boxes.texts;
+        }
+        db.removeBills(other);
+        db.rado().exec("delete from ck where ck_bh=:c", {{"c", other}});
+        QCOMPARE(held, unreadablefigures::held(backend, k));
+        if (!held)
+            return;
+        QCOMPARE(after, before);
+        QCOMPARE(named.size(), 1);
+        const QRegularExpressionMatch m = countMessage.match(named.first());
+        QVERIFY2(m.hasMatch(), qPrintable(named.first()));
+        QVERIFY2(m.captured(1).startsWith(QStringLiteral("W-")), qPrintable(named.first()));
     }
 };
 
