@@ -355,6 +355,12 @@ QStringList readNames(const char *table, const QStringList &read, const QStringL
 
 } // namespace
 
+void Scope::alsoRead(const QString &table, const QString &condition)
+{
+    QString &read = rows[table];
+    read = read.isEmpty() ? condition : QStringLiteral("(%1) or (%2)").arg(read, condition);
+}
+
 QString rentRowOf(const QString &header, const QString &specification)
 {
     return QStringLiteral("(select min(r.bh) from zfbz r where r.ht_bh=%1.ht_bh and "

@@ -44,6 +44,9 @@ struct Scope {
     // parameters in `params`, named apart from the check's own (`b` and a number).
     QHash<QString, QString> rows = {};
     SqlParams params = {};
+    // Reads the rows of `table` where `condition` holds too, besides those its condition in
+    // `rows` holds already.
+    void alsoRead(const QString &table, const QString &condition);
     // A bill not read, by its header table and key (none when the key is 0): a stock count
     // checks the stock it compares with, which leaves out its own lines.
     struct Bill {

@@ -20,14 +20,10 @@ QList<billfigures::Scope> figuresOf(const QList<Documents> &read)
 {
     billfigures::Scope scope;
     scope.tables = {read.first().table};
-    QStringList conditions;
     for (const Documents &d : read) {
-        conditions << d.where(QStringLiteral("h"));
+        scope.alsoRead(d.table, d.where(QStringLiteral("h")));
         scope.params.insert(d.params);
     }
-    scope.rows.insert(read.first().table, QStringLiteral("(") +
-                                              conditions.join(QStringLiteral(") or (")) +
-                                              QStringLiteral(")"));
     return {scope};
 }
 

@@ -290,17 +290,12 @@ QList<billfigures::Scope> figureScopes(Kind kind, const Conditions &conditions)
         memberParams(members, loading ? QStringLiteral("zxd") : QStringLiteral("xld"), conditions);
     // A table two members read (a transfer out and in) is read where either reads it; of its
     // lines, only the pieces (`m.sl`) are summed.
-    QHash<QString, QStringList> read;
     for (const Member &m : members) {
-        if (!read.contains(m.lines))
+        if (!lines.rows.contains(m.lines))
             lines.tables << m.lines + QStringLiteral(".sl");
-        read[m.lines] << StockRule::memberCondition(
-            m, QLatin1String(loading ? loadingLines : repairLines));
+        lines.alsoRead(m.lines, StockRule::memberCondition(
+                                    m, QLatin1String(loading ? loadingLines : repairLines)));
     }
-    for (auto it = read.cbegin(); it != read.cend(); ++it)
-        lines.rows.insert(it.key(), QStringLiteral("(") +
-                                        it.value().join(QStringLiteral(") or (")) +
-                                        QStringLiteral(")"));
     if (kind == Kind::LoadingList || kind == Kind::RepairList)
         return {lines};
     lines.tables << QStringLiteral("fkd");

@@ -16,6 +16,9 @@ namespace
 using reportrows::FactorScale;
 using reportrows::PiecesScale;
 
+// The bills of the warehouse in the period (the header aliased `h`), as periodParams binds them.
+const char *const inPeriod = "h.ck_bh=:ck_bh and h.rq>=:ksrq and h.rq<:jsrq";
+
 SqlParams periodParams(const Period &p)
 {
     return {{"ck_bh", p.warehouse}, {"ksrq", p.start}, {"jsrq", p.end.addDays(1)}};
@@ -55,7 +58,7 @@ const Source sources[] = {
 // The lines of a source a run reads, over the header `h` and the line `m`.
 QString sourceRows(const Source &s)
 {
-    return QStringLiteral("h.ck_bh=:ck_bh and h.rq>=:ksrq and h.rq<:jsrq") +
+    return QLatin1String(inPeriod) +
            (s.condition ? QStringLiteral(" and ") + QLatin1String(s.condition) : QString());
 }
 
@@ -88,7 +91,7 @@ QString allSources()
 // every one that still exists.
 QString lossRows(std::optional<int> chargeType)
 {
-    return QStringLiteral("h.ck_bh=:ck_bh and h.rq>=:ksrq and h.rq<:jsrq and ") +
+    return QLatin1String(inPeriod) + QStringLiteral(" and ") +
            (chargeType ? QStringLiteral("m.xlbz_bh=:xlbz_bh")
                        : QStringLiteral("m.xlbz_bh in (select bh from zflx)"));
 }
