@@ -13,9 +13,9 @@
 #include "testregistry.h"
 
 #include <QComboBox>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <map>
 #include <memory>
 #include <thread>
@@ -72,18 +72,18 @@ bool savedWhileDeleted(ConnectedData &db, Deleted deleted, const QString &table,
     }
     // The third connection and the watch live on a thread of their own: this one runs the
     // window's save, as the window's thread does.
-    std::atomic<bool> held = false, saveWaited = false;
+    std::promise<void> held;
+    std::atomic<bool> saveWaited = false;
     std::thread third([&] {
         const std::unique_ptr<RemoteConnection> holder = db.server->connect();
         const LockWatch watch(*db.server);
         holder->begin();
         holder->exec(sql, {{"k", row}});
-        held = true;
+        held.set_value();
         saveWaited = watch.waiting(1);
         holder->commit();
     });
-    while (!held)
-        QThread::msleep(10);
+    held.get_future().wait();
     save();
     third.join();
     return saveWaited;
