@@ -59,16 +59,16 @@ QString folderRefusal(const QString &folder)
         struct stat s;
         if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &s) != 0)
             return refusalOf(QStringLiteral("程序文件夹%1不能访问").arg(shown(path)), QString());
-        if (const QString fault = folderFault(s, QStringLiteral("程序文件夹%1").arg(shown(path)),
-                                              false);
+        if (const QString fault =
+                folderFault(s, QStringLiteral("程序文件夹%1").arg(shown(path)), false);
             !fault.isEmpty())
             return refusalOf(fault, advice);
         QDir above(path);
         while (above.cdUp()) {
             const QString name = above.absolutePath();
             if (::stat(QFile::encodeName(name).constData(), &s) != 0)
-                return refusalOf(QStringLiteral("程序文件夹的上级文件夹%1不能访问").arg(shown(name)),
-                                 QString());
+                return refusalOf(
+                    QStringLiteral("程序文件夹的上级文件夹%1不能访问").arg(shown(name)), QString());
             const QString fault =
                 folderFault(s, QStringLiteral("程序文件夹的上级文件夹%1").arg(shown(name)), true);
             if (!fault.isEmpty())
@@ -85,8 +85,9 @@ int openOwnFile(const QString &path, QString *refusal, QString *error)
     const QString what = QStringLiteral("临时文件%1").arg(shown(path));
     const QString advice = QStringLiteral("升级程序只写自己建立的文件，请删除它后再升级。");
     // Not blocking: a pipe put in the file's place is refused, not waited on.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(),
+               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
         if (errno == ELOOP)
             *refusal = refusalOf(what + QStringLiteral("是一个链接"), advice);
