@@ -179,6 +179,8 @@ private slots:
     void faultyStart();
     void killedUpdaterLeavesNothingBehind();
     void mainProgram();
+    void trialLeavesConfigDatAsItIs_data();
+    void trialLeavesConfigDatAsItIs();
     void silentProgramIsEnded();
     void brokenDownloadResumes();
     void stopBetweenBlocks();
@@ -830,6 +832,34 @@ void TestUpdater::mainProgram()
     const QByteArray debug = debugFileOf(print);
     QVERIFY(debug.contains(UpdateSite::mark(QStringLiteral("print"), check.identity.version)));
     QCOMPARE(ElfProgram::read(debug).fault, ElfProgram::Fault::NoMark);
+}
+
+void TestUpdater::trialLeavesConfigDatAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("configDat"); // empty: there is none
+    QTest::newRow("none") << QByteArray();
+    // Keys missing, which the operator's first start fills in.
+    QTest::newRow("a site's file") << QByteArray("[AppServer]\r\nAppAddr=10.0.0.5\r\n");
+}
+
+// The trial reads Config.dat in the program folder as the operator's start does, and neither
+// makes nor changes it.
+void TestUpdater::trialLeavesConfigDatAsItIs()
+{
+    QFETCH(QByteArray, configDat);
+    const QString print = QStringLiteral(QINTRA_MAIN_PROGRAM);
+    QTemporaryDir folder;
+    const QString config = QDir(folder.path()).filePath(QStringLiteral("Config.dat"));
+    if (!configDat.isEmpty())
+        UpdateSite::writeFile(config, configDat);
+    StagedProgram staged(folder.path(), QStringLiteral("print"));
+    QString error;
+    QVERIFY2(staged.copy(print, std::filesystem::perms::owner_all, &error), qPrintable(error));
+    const ReleaseCheck::Result check = ReleaseCheck::examine(staged, ReleaseCheck::StartLimitMs);
+    QVERIFY2(check.ok(), qPrintable(check.reason(print)));
+    QCOMPARE(QFile::exists(config), !configDat.isEmpty());
+    if (!configDat.isEmpty())
+        QCOMPARE(UpdateSite::readFile(config), configDat);
 }
 
 // A program that never answers (as one that waits for a window would) is ended at the limit
