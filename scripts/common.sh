@@ -1,4 +1,4 @@
-# Shared steps of the set-up scripts: packages and the build.
+# Shared steps of the set-up scripts: packages, the build and the start of the appserver.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${QINTRA_BUILD:-$ROOT/build}"
