@@ -107,7 +107,14 @@ start_appserver() {
     nohup "$appserver" --config "$ini" > "$log" 2>&1 &
     pid=$!
     # The server prints that line once it listens; one that cannot start ends.
+    local deadline=$((SECONDS + 120))
     until grep -q '^appserver listening on ' "$log"; do
+        if [ "$SECONDS" -ge "$deadline" ] && process_runs "$pid"; then
+            kill "$pid"
+            echo "start.sh: appserver did not listen within 120 s and" \
+                "was stopped (log: $log)." >&2
+            return 1
+        fi
         if ! process_runs "$pid"; then
             if grep -q 'cannot listen' "$log"; then
                 echo "start.sh: port $port on 127.0.0.1 is taken by another program;" \
