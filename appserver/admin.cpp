@@ -301,6 +301,16 @@ void Admin::dropCompany(const QString &name)
     m_config.save();
 }
 
+void Admin::setPort(const QString &port)
+{
+    bool number = false;
+    const int value = port.toInt(&number);
+    if (!number || value < 1 || value > 65535)
+        throw RemoteError(QStringLiteral("not a port number (1 to 65535): %1").arg(port));
+    m_config.port = value;
+    m_config.save();
+}
+
 QString Admin::show() const
 {
     QString out = m_config.describe();
@@ -339,6 +349,8 @@ int runAdminCommand(ServerConfig &config, const QStringList &args)
             admin.dropCompany(args.value(1));
         } else if (command == QLatin1String("own-role")) {
             admin.giveOwnRole(args.value(1));
+        } else if (command == QLatin1String("port")) {
+            admin.setPort(args.value(1));
         } else if (command == QLatin1String("show")) {
             std::fputs(admin.show().toUtf8().constData(), stdout);
         } else {
@@ -353,6 +365,8 @@ int runAdminCommand(ServerConfig &config, const QStringList &args)
                          "       appserver [--config FILE] drop NAME\n"
                          "       appserver [--config FILE] own-role NAME   (a PostgreSQL "
                          "company made without a role of its own)\n"
+                         "       appserver [--config FILE] port NUMBER   (the port it listens on "
+                         "from its next start)\n"
                          "       appserver [--config FILE] show\n");
             return 2;
         }

@@ -24,6 +24,8 @@ public:
     void addDemoData(const QString &name);
     void dropCompany(const QString &name);
     void giveOwnRole(const QString &name);
+    // The TCP port the server listens on, from its next start.
+    void setPort(const QString &port);
     QString show() const;
 
 private:

@@ -52,7 +52,7 @@ void answerVersion(const ProgramMark::Text &mark)
     std::fflush(stdout);
 }
 
-// The end of the trial: everything of the start before the server stood.
+// The end of the trial: everything of the start before the server asked stood.
 int answerTrial(const ProgramMark::Text &mark)
 {
     if (QDir(reporttemplates::shippedPath(QString())).isEmpty()) {
@@ -98,8 +98,12 @@ int run(int argc, char **argv, const ProgramMark::Text &mark)
     Tdata data;
     registerEveryWindow(data);
     Tmain main(data, trial ? QDir::currentPath() : QCoreApplication::applicationDirPath());
-    if (trial)
-        return answerTrial(mark);
+    if (trial) {
+        // The main window's creation up to where it would first ask the server.
+        main.startup().setTrial();
+        main.FormCreate();
+        return main.startup().trialPassed() ? answerTrial(mark) : 1;
+    }
     if (!main.FormCreate())
         return 0;
     main.CreateFirstUseGuide();

@@ -9,8 +9,10 @@
 //
 // The trial is the operator's start without a server, on no display: the application, its
 // translations and pictures, the data module and every window's registration, the main
-// window with its menu and the login settings of the program folder it is started in, and
-// only then the answer. A program that crashes or hangs anywhere in this never answers.
+// window with its menu and the login settings of the program folder it is started in, and its
+// creation (FormCreate) up to where it would first ask the server, Config.dat read but neither
+// made nor changed; only then the answer. A program that crashes or hangs anywhere in this
+// never answers.
 namespace ProgramStart
 {
 

@@ -45,6 +45,10 @@ bool Startup::Run(QWidget *parent)
 {
     m_data.setReportDir(QDir(m_folder).filePath(QStringLiteral("report")) + u'/');
     ReadConfig(parent);
+    if (m_trial) {
+        m_trialPassed = true;
+        return false;
+    }
     if (!ConnectAppServer(parent))
         return false;
     m_data.UpgradeDatabase(parent);
@@ -64,7 +68,9 @@ void Startup::ReadConfig(QWidget *)
     const CredentialCipher cipher(ProgramSettings(m_folder).cipherKey());
     // A file that cannot be created leaves empty connection values, which the connection
     // step reports with the file's name.
-    m_config = AppConfig::ReadConfig(m_folder, cipher);
+    m_config = AppConfig::ReadConfig(m_folder, cipher, nullptr,
+                                     m_trial ? AppConfig::Missing::LeaveAlone
+                                             : AppConfig::Missing::Create);
     m_data.companySettings().DeductRentOnExcessReturn = m_config.DeductRentOnExcessReturn;
 }
 

@@ -28,8 +28,15 @@ public:
     Startup(Tdata &data, const QString &programFolder);
 
     // The creation sequence: ReportDir, ReadConfig, ConnectAppServer, UpgradeDatabase,
-    // LoadCompanySettings. False when the program must end (its message was shown, if any).
+    // LoadCompanySettings. False when the program must end (its message was shown, if any),
+    // and for a trial, which ends where the server would first be asked.
     bool Run(QWidget *parent = nullptr);
+
+    // The updater's trial of a new program: Run goes through every step before the server is
+    // asked, and ReadConfig reads Config.dat without making or changing it.
+    void setTrial() { m_trial = true; }
+    // The trial went through every step before the server.
+    bool trialPassed() const { return m_trialPassed; }
 
     // Tmain.ReadConfig: reads or creates Config.dat; the Config.dat option dqzf goes into the
     // company settings.
@@ -70,4 +77,6 @@ private:
     AppConfig m_config;
     ProcessStarter m_starter;
     bool m_updaterStarted = false;
+    bool m_trial = false;
+    bool m_trialPassed = false;
 };

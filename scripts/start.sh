@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs, builds, creates the demonstration company when there is none,
-# starts appserver on 127.0.0.1:8000 and then the program against it.
+# starts appserver on 127.0.0.1 at the port chosen and then the program against it.
+#   scripts/start.sh [--port N]      (or QINTRA_PORT=N scripts/start.sh; 8000 by default)
 source "$(dirname "$0")/common.sh"
+PORT=$(start_port "$@")
 install_packages
 # Only the programs this script starts, and the updater beside them; the tests build in test.sh.
 build_all --target appserver print upgrade
@@ -16,17 +18,10 @@ if ! "$APPSERVER" --config "$INI" show | grep -q '^company demo:'; then
     chmod 600 "$RUN/demo.secret"
     "$APPSERVER" --config "$INI" secret demo < "$RUN/demo.secret"
 fi
+start_appserver "$APPSERVER" "$INI" "$PORT"
 PRINT="$BUILD/client/print"
 # The program's Config.dat points at this server with the demonstration company.
-"$PRINT" --write-config 127.0.0.1 8000 demo < "$RUN/demo.secret"
-
-if pgrep -f "appserver --config $INI" > /dev/null; then
-    echo "appserver is already running"
-else
-    nohup "$APPSERVER" --config "$INI" > "$RUN/appserver.log" 2>&1 &
-    sleep 1
-    echo "appserver started on 127.0.0.1:8000 (log: $RUN/appserver.log)"
-fi
+"$PRINT" --write-config 127.0.0.1 "$PORT" demo < "$RUN/demo.secret"
 
 # The administrator's first password is a setting of print.ini ([Security] AdminPassword).
 first_password=$(sed -n 's/^AdminPassword=//p' "$BUILD/client/print.ini" 2>/dev/null | tr -d '\r' || true)

@@ -1,6 +1,7 @@
 #include "updater.h"
 
 #include "messages.h"
+#include "ownfiles.h"
 #include "processlist.h"
 #include "releasecheck.h"
 #include "stagedprogram.h"
@@ -23,6 +24,11 @@ constexpr qint64 ManifestReplyLimit = 4096;
 // The temporary file could not be opened: nothing was downloaded, the file stays.
 struct TempFileError {
     QString reason;
+};
+
+// The temporary file is not the updater's own to write: nothing was written, the file stays.
+struct ForeignTempFile {
+    QString refusal;
 };
 
 void ShowBox(const QString &text, Messages::Icon icon)
@@ -106,6 +112,11 @@ bool Updater::Upgrade()
         ShowBox(QStringLiteral("请先退出Qintra建筑租赁管理系统。"), Messages::Icon::Error);
         return false;
     }
+    // Where another user may change names, whatever the updater wrote could be led elsewhere.
+    if (const QString refusal = OwnFiles::folderRefusal(m_settings.folder); !refusal.isEmpty()) {
+        ShowBox(refusal, Messages::Icon::Error);
+        return false;
+    }
     // What a killed run left goes before anything else is asked.
     StagedProgram::removeLeftOvers(m_settings.folder);
     m_memo.clear();
@@ -126,6 +137,9 @@ bool Updater::Upgrade()
     } catch (const TempFileError &e) {
         addMemo(e.reason);
         ShowBox(QStringLiteral("软件升级失败,请检查网络!!"), Messages::Icon::Error);
+        return false;
+    } catch (const ForeignTempFile &e) {
+        ShowBox(e.refusal, Messages::Icon::Error);
         return false;
     }
 }
@@ -244,12 +258,20 @@ Updater::DownloadResult Updater::fetchInto(const QString &url, const QString &te
 {
     m_rangeReply = false;
     m_stopFlag = false;
-    QFile file(tempFile);
-    const bool resume = file.exists();
-    // ReadWrite keeps what an earlier run left; it is appended to.
-    if (!file.open(QIODevice::ReadWrite))
+    // What an earlier run left is kept and appended to.
+    QString refusal;
+    QString error;
+    const int descriptor = OwnFiles::openOwnFile(tempFile, &refusal, &error);
+    if (!refusal.isEmpty())
+        throw ForeignTempFile{refusal};
+    if (descriptor < 0)
+        throw TempFileError{error};
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         throw TempFileError{file.errorString()};
-    m_resumeOffset = resume ? file.size() : 0;
+    }
+    m_resumeOffset = file.size();
     file.seek(m_resumeOffset);
 
     const QString path = UpdateHttp::UrlPath(url);

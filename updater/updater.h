@@ -12,12 +12,13 @@ class QFile;
 class StagedProgram;
 class QTcpSocket;
 
-// The updater's work without its window: makes sure the main program is not running,
-// fetches the maker's signed manifest and refuses a package of another program, of a version
-// not newer than the installed one or of another size than the server announces, downloads
-// the new program beside the old one (resuming a left-over temporary file), copies it where
-// no one else can change it (StagedProgram), checks the copy against the manifest, makes sure
-// it is a program of this machine that carries the manifest's mark and starts there for a
+// The updater's work without its window: makes sure the main program is not running and that
+// no one but its user can change names in the program folder (OwnFiles), fetches the maker's
+// signed manifest and refuses a package of another program, of a version not newer than the
+// installed one or of another size than the server announces, downloads the new program beside
+// the old one into a temporary file of its own (resuming what an earlier run left), copies it
+// where no one else can change it (StagedProgram), checks the copy against the manifest, makes
+// sure it is a program of this machine that carries the manifest's mark and starts there for a
 // trial, answering its version, and only then puts that copy in place of the old one.
 // The window shows the memo lines and the gauge, and answers after every block whether the
 // operator pressed "停止".

@@ -61,15 +61,20 @@ void readExisting(AppConfig &config, const IniFile &ini, const CredentialCipher 
     config.AppCertSha256 = ini.readString(kAppServer, u"AppCertSha256").trimmed();
 }
 
-// The first-run file. The server's address, port and name stay empty for the site to fill
-// in; our own keys are not written, so the file keeps the layout every site's copy has.
-bool createFile(AppConfig &config, IniFile &ini, const CredentialCipher &cipher, QString *error)
+// The first-run values. The server's address, port and name stay empty for the site to fill in.
+void firstRunValues(AppConfig &config)
 {
     config.DeviceName = QSysInfo::machineHostName();
     config.DataBaseName = QStringLiteral("pelmok");
     config.UseId = QStringLiteral("sa");
     config.var = QStringLiteral("MSDE");
+}
 
+// The first-run file. Our own keys are not written, so the file keeps the layout every site's
+// copy has.
+bool createFile(const AppConfig &config, IniFile &ini, const CredentialCipher &cipher,
+                QString *error)
+{
     ini.writeString(kDataBase, u"DeviceName", config.DeviceName);
     ini.writeString(kDataBase, u"DataBaseName", config.DataBaseName);
     ini.writeString(kDataBase, u"UseId", config.UseId);
@@ -95,7 +100,7 @@ QString ProgramSettings::cipherKey() const
 }
 
 AppConfig AppConfig::ReadConfig(const QString &folder, const CredentialCipher &cipher,
-                                QString *error)
+                                QString *error, Missing missing)
 {
     AppConfig config;
     config.path = QDir(folder).filePath(fileName());
@@ -104,6 +109,9 @@ AppConfig AppConfig::ReadConfig(const QString &folder, const CredentialCipher &c
         readExisting(config, ini, cipher);
         return config;
     }
+    firstRunValues(config);
+    if (missing == Missing::LeaveAlone)
+        return config;
     QString reason;
     if (!createFile(config, ini, cipher, &reason) && error)
         *error = QStringLiteral("无法创建配置文件 %1：%2")

@@ -39,11 +39,15 @@ class AppConfig
 public:
     static QString fileName() { return QStringLiteral("Config.dat"); }
 
+    // What ReadConfig does when there is no Config.dat: make it, or only take the first-run
+    // values (the updater's trial of a new program changes nothing in the program folder).
+    enum class Missing { Create, LeaveAlone };
+
     // Tmain.ReadConfig: reads Config.dat in `folder`, each missing key with its default; a
     // missing file is created with the first-run values. When the new file cannot be written
     // the values are still returned and `error` says why.
     static AppConfig ReadConfig(const QString &folder, const CredentialCipher &cipher,
-                                QString *error = nullptr);
+                                QString *error = nullptr, Missing missing = Missing::Create);
 
     static TakeoverFeeConfig readTakeoverFee(const QString &folder);
     // Stores the company settings dialog's choice as `dqzf`, creating the file when missing.

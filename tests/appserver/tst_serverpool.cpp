@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +65,13 @@ private slots:
         TestServer server(TestServer::Backend::Sqlite);
         server.connect()->exec(QStringLiteral("create table left_behind (k integer)"));
         const QString folder = QDir(server.folder()).canonicalPath() + u'/';
+        // The session ends after its connection: SQLite removes the -shm file, closes it and
+        // closes the database last. Until then a removed file held is the close under way.
+        const QString database =
+            QFileInfo(server.sqlitePath(server.connectionName())).canonicalFilePath();
+        QVERIFY(!database.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !TestServer::descriptorTargets(server.processId()).contains(database), 60000);
         for (const QString &target : TestServer::descriptorTargets(server.processId()))
             QVERIFY2(!target.startsWith(folder) || !target.endsWith(QLatin1String(" (deleted)")),
                      qPrintable(target));

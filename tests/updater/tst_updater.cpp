@@ -38,6 +38,7 @@ const QByteArray nextAnswer = "print 20120010";
 bool refusal(const QString &text)
 {
     return text.endsWith(QStringLiteral("已拒绝安装！")) ||
+           text.contains(QStringLiteral("不能升级！")) ||
            QStringList{noKey, quitFirst, noFile}.contains(text);
 }
 
@@ -167,12 +168,19 @@ private slots:
     void refusals_data();
     void refusals();
     void swappedDownloadIsNotInstalled();
+    void foreignFiles_data();
+    void foreignFiles();
+    void stagingCopyThroughLink_data();
+    void stagingCopyThroughLink();
+    void programLinkIsReplacedNotWrittenThrough();
     void stagingFolderSwapped_data();
     void stagingFolderSwapped();
     void faultyStart_data();
     void faultyStart();
     void killedUpdaterLeavesNothingBehind();
     void mainProgram();
+    void trialLeavesConfigDatAsItIs_data();
+    void trialLeavesConfigDatAsItIs();
     void silentProgramIsEnded();
     void brokenDownloadResumes();
     void stopBetweenBlocks();
@@ -438,6 +446,165 @@ void TestUpdater::swappedDownloadIsNotInstalled()
         QStringList{site.programName});
 }
 
+// What another user could have put in the program folder before the updater runs.
+enum class Foreign {
+    LinkToOwnersFile,       // "file.tmp" a link to a short file of the program's owner
+    LinkToOwnersLargerFile, // to one longer than the new program
+    DanglingLink,           // to where the owner has no file yet
+    OthersFile,             // "file.tmp" another user's
+    OthersMayWrite,         // "file.tmp" the owner's, which others may write
+    HardLink,               // "file.tmp" another name of a file of the owner
+    FolderOthersMayWrite,
+    FolderOfOthers,
+};
+Q_DECLARE_METATYPE(Foreign)
+
+void TestUpdater::foreignFiles_data()
+{
+    QTest::addColumn<Foreign>("foreign");
+    QTest::addColumn<QString>("fault"); // what the box says of the file or folder
+    const QString link = QStringLiteral("是一个链接");
+    QTest::newRow("link to a file of the owner") << Foreign::LinkToOwnersFile << link;
+    QTest::newRow("link to a longer file of the owner") << Foreign::LinkToOwnersLargerFile << link;
+    QTest::newRow("dangling link") << Foreign::DanglingLink << link;
+    QTest::newRow("another user's file") << Foreign::OthersFile << QStringLiteral("属于其他用户");
+    QTest::newRow("a file others may write")
+        << Foreign::OthersMayWrite << QStringLiteral("其他用户也可以写入");
+    QTest::newRow("a hard link") << Foreign::HardLink << QStringLiteral("还有别的名字（硬链接）");
+    QTest::newRow("folder others may write")
+        << Foreign::FolderOthersMayWrite << QStringLiteral("其他用户也可以写入");
+    QTest::newRow("folder of another user")
+        << Foreign::FolderOfOthers << QStringLiteral("属于其他用户");
+}
+
+// The updater writes only files it made, in a folder no one else can change: "file.tmp" as a
+// link, another user's or others' to write, and a program folder others may write or own, are
+// refused with the reason; nothing is written through the link nor to the file, and the
+// program stays as it was.
+void TestUpdater::foreignFiles()
+{
+    QFETCH(Foreign, foreign);
+    QFETCH(QString, fault);
+    const bool asRoot = ::geteuid() == 0;
+    if (!asRoot && (foreign == Foreign::OthersFile || foreign == Foreign::FolderOfOthers))
+        QSKIP("only root can give a file to another user");
+    UpdateSite site;
+    const QString owners = site.maker.filePath(QStringLiteral("owners"));
+    const bool onFolder =
+        foreign == Foreign::FolderOthersMayWrite || foreign == Foreign::FolderOfOthers;
+    QByteArray ownersBytes;
+    if (foreign == Foreign::LinkToOwnersFile || foreign == Foreign::HardLink)
+        ownersBytes = "owner's secret\n";
+    else if (foreign == Foreign::LinkToOwnersLargerFile)
+        ownersBytes = UpdateSite::randomBytes(3, int(site.newProgram.size()) * 2);
+    if (!ownersBytes.isEmpty()) {
+        UpdateSite::writeFile(owners, ownersBytes);
+        QFile::setPermissions(owners, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QByteArray left = site.newProgram.left(1000);
+    const QByteArray tempPath = QFile::encodeName(site.temp());
+    const QByteArray folderPath = QFile::encodeName(site.dir.path());
+    switch (foreign) {
+    case Foreign::LinkToOwnersFile:
+    case Foreign::LinkToOwnersLargerFile:
+    case Foreign::DanglingLink:
+        QVERIFY(QFile::link(owners, site.temp()));
+        break;
+    case Foreign::HardLink:
+        QVERIFY(::link(QFile::encodeName(owners).constData(), tempPath.constData()) == 0);
+        break;
+    case Foreign::OthersFile:
+        UpdateSite::writeFile(site.temp(), left);
+        QVERIFY(::chown(tempPath.constData(), 65534, 65534) == 0);
+        break;
+    case Foreign::OthersMayWrite:
+        UpdateSite::writeFile(site.temp(), left);
+        QVERIFY(::chmod(tempPath.constData(), 0666) == 0);
+        break;
+    case Foreign::FolderOthersMayWrite:
+        QVERIFY(::chmod(folderPath.constData(), 0777) == 0);
+        break;
+    case Foreign::FolderOfOthers:
+        QVERIFY(::chown(folderPath.constData(), 65534, 65534) == 0);
+        break;
+    }
+    const QString named = onFolder ? QStringLiteral("程序文件夹") + site.dir.path()
+                                   : QStringLiteral("临时文件") + site.temp();
+    const QString advice =
+        onFolder ? QStringLiteral("升级程序只在别人不能改动的文件夹里写文件，请让管理员把它改为"
+                                  "只有运行升级程序的用户可以写入后再升级。")
+                 : QStringLiteral("升级程序只写自己建立的文件，请删除它后再升级。");
+
+    FakeUpdateServer server(site.newProgram, site.manifest());
+    Updater updater(site.settings(server.port()));
+    ShownMessages shown;
+    const bool replaced = updater.Upgrade();
+    ::chmod(folderPath.constData(), 0700);
+    QVERIFY(!replaced);
+    QCOMPARE(shown.texts, QStringList{named + fault + QStringLiteral("，不能升级！") + advice});
+    verifyBoxKinds(shown.shown);
+    QCOMPARE(server.rangeOffsets(), QList<qint64>());
+    QCOMPARE(server.requests().isEmpty(), onFolder);
+    QCOMPARE(UpdateSite::readFile(site.program()), site.oldProgram);
+    QCOMPARE(site.programAnswer(), installedAnswer);
+    // Nothing written through the link, nor to the file left there.
+    QCOMPARE(QFile::exists(owners), !ownersBytes.isEmpty());
+    QCOMPARE(UpdateSite::readFile(owners), ownersBytes);
+    QCOMPARE(QFileInfo(site.temp()).isSymLink(), fault == QStringLiteral("是一个链接"));
+    if (foreign == Foreign::OthersFile || foreign == Foreign::OthersMayWrite)
+        QCOMPARE(UpdateSite::readFile(site.temp()), left);
+    if (onFolder)
+        QCOMPARE(entriesOf(site.dir.path()), QStringList{site.programName});
+}
+
+void TestUpdater::stagingCopyThroughLink_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("to a file of the user") << false;
+    QTest::newRow("to where the user has no file") << true;
+}
+
+// The staging copy is a new file: a link at its name is not written through.
+void TestUpdater::stagingCopyThroughLink()
+{
+    QFETCH(bool, dangling);
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QString owners = elsewhere.filePath(QStringLiteral("owners"));
+    if (!dangling)
+        UpdateSite::writeFile(owners, "owner's secret\n");
+    StagedProgram staged(folder.path(), QStringLiteral("print"));
+    const QString staging = stagingFoldersIn(folder.path()).value(0);
+    QVERIFY(!staging.isEmpty());
+    QVERIFY(QFile::link(owners, QDir(folder.path()).filePath(staging + QStringLiteral("/print"))));
+    QString error;
+    QVERIFY(!staged.copy(QStringLiteral(QINTRA_MARKED_PROGRAMS "/next"),
+                         std::filesystem::perms::owner_all, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(staged.bytes().isEmpty());
+    QCOMPARE(QFile::exists(owners), !dangling);
+    if (!dangling)
+        QCOMPARE(UpdateSite::readFile(owners), QByteArray("owner's secret\n"));
+}
+
+// A program that is a link is replaced by the new program, its target left as it was.
+void TestUpdater::programLinkIsReplacedNotWrittenThrough()
+{
+    UpdateSite site;
+    const QString owners = site.maker.filePath(QStringLiteral("owners"));
+    writeProgram(owners, site.oldProgram);
+    QFile::remove(site.program());
+    QVERIFY(QFile::link(owners, site.program()));
+    FakeUpdateServer server(site.newProgram, site.manifest());
+    Updater updater(site.settings(server.port()));
+    ShownMessages shown;
+    QVERIFY(updater.Upgrade());
+    QCOMPARE(shown.texts, QStringList{success});
+    QVERIFY(!QFileInfo(site.program()).isSymLink());
+    QCOMPARE(UpdateSite::readFile(site.program()), site.newProgram);
+    QCOMPARE(UpdateSite::readFile(owners), site.oldProgram);
+}
+
 enum class Swap {
     NamedFolderCrashes, // the folder put under the staging folder's name holds a program
                         // that crashes at its start
@@ -516,10 +683,14 @@ void TestUpdater::faultyStart_data()
         for (const char *fault : {"crash", "hang"})
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(step, fault))) << step << fault;
     }
+    // The main window's creation, up to where it would first ask the server.
+    for (const char *step : {"form-create", "read-config"})
+        QTest::newRow(qPrintable(QStringLiteral("%1 crash").arg(step))) << step << "crash";
 }
 
 // The main program that crashes or hangs in a step of its start that runs before any server
-// is asked (the main window's making, its menu, the reading of the login settings) does not
+// is asked (the main window's making, its menu, the reading of the login settings, the start
+// of the main window's creation and its reading of Config.dat) does not
 // pass its trial: the maker's tool does not sign it, the updater does not install it, the old
 // program stays and starts, and nothing of the trial runs on. Unarmed, the same program
 // passes and is installed.
@@ -661,6 +832,34 @@ void TestUpdater::mainProgram()
     const QByteArray debug = debugFileOf(print);
     QVERIFY(debug.contains(UpdateSite::mark(QStringLiteral("print"), check.identity.version)));
     QCOMPARE(ElfProgram::read(debug).fault, ElfProgram::Fault::NoMark);
+}
+
+void TestUpdater::trialLeavesConfigDatAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("configDat"); // empty: there is none
+    QTest::newRow("none") << QByteArray();
+    // Keys missing, which the operator's first start fills in.
+    QTest::newRow("a site's file") << QByteArray("[AppServer]\r\nAppAddr=10.0.0.5\r\n");
+}
+
+// The trial reads Config.dat in the program folder as the operator's start does, and neither
+// makes nor changes it.
+void TestUpdater::trialLeavesConfigDatAsItIs()
+{
+    QFETCH(QByteArray, configDat);
+    const QString print = QStringLiteral(QINTRA_MAIN_PROGRAM);
+    QTemporaryDir folder;
+    const QString config = QDir(folder.path()).filePath(QStringLiteral("Config.dat"));
+    if (!configDat.isEmpty())
+        UpdateSite::writeFile(config, configDat);
+    StagedProgram staged(folder.path(), QStringLiteral("print"));
+    QString error;
+    QVERIFY2(staged.copy(print, std::filesystem::perms::owner_all, &error), qPrintable(error));
+    const ReleaseCheck::Result check = ReleaseCheck::examine(staged, ReleaseCheck::StartLimitMs);
+    QVERIFY2(check.ok(), qPrintable(check.reason(print)));
+    QCOMPARE(QFile::exists(config), !configDat.isEmpty());
+    if (!configDat.isEmpty())
+        QCOMPARE(UpdateSite::readFile(config), configDat);
 }
 
 // A program that never answers (as one that waits for a window would) is ended at the limit
