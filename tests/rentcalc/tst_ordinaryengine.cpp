@@ -330,29 +330,45 @@ private slots:
         QCOMPARE(statement.settleRule(), 1);
         QCOMPARE(statement.header().khqc, QStringLiteral("空合同客户"));
 
-        // No header row: the texts, type and rule of the last statement stay.
+        // No header row: nothing of the last contract's header stays, nor its type; its rule
+        // does, as a rule outside 0 to 4 keeps the offsets in force.
         statement.SetContract(999999);
         statement.Calculate();
-        QCOMPARE(statement.header().khqc, QStringLiteral("空合同客户"));
+        QCOMPARE(statement.header().khqc, QString());
+        QCOMPARE(statement.header().htbh, QString());
+        QCOMPARE(statement.contractType(), QStringLiteral("租出"));
         QCOMPARE(statement.settleRule(), 1);
         QCOMPARE(rowTexts(statement.rows()), (QStringList{"|||||0|0", "||||||", "小计||||||"}));
     }
 
-    // A period that ends before it starts is refused with a message and gives no rows.
+    // A period that ends before it starts is refused with a message and gives no rows: the
+    // statement stopped keeps nothing of the one before it, header and rows, and prints and
+    // previews nothing.
     void periodEndingBeforeItStarts()
     {
         RentCompany &company = m_servers.company(TestServer::Backend::Sqlite);
-        THtzfjs_zfqdAA statement(company.connection());
+        THtzfjs_zfqdA statement(company.connection());
         VoiceRecorder voice;
         statement.setVoice(voice);
         statement.SetContract(rentscenario::leaseOut(company, "reversed").ht_bh);
+        statement.SetStartDate(rentscenario::start);
+        statement.SetEndDate(rentscenario::end);
+        statement.Calculate();
+        QVERIFY(!statement.stopped());
+        QCOMPARE(statement.header().htbh.trimmed(), QStringLiteral("reversed"));
         statement.SetStartDate(rentscenario::end);
         statement.SetEndDate(rentscenario::start);
         statement.Calculate();
         QCOMPARE(voice.texts(),
                  QStringList{QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！")});
+        QVERIFY(statement.stopped());
         QVERIFY(statement.rows().isEmpty());
         QCOMPARE(statement.rentTotal(), Decimal());
+        QCOMPARE(statement.header().htbh, QString());
+        RecordedReport report;
+        statement.PreviewReport(report);
+        statement.PrintReport(report);
+        QVERIFY(report.calls.isEmpty());
     }
 
     // The report gets the header texts, the period, the result table under the engine's
