@@ -35,6 +35,18 @@ inline Decimal RoundTo(const Decimal &x, int d)
     return x.rounded(-d);
 }
 
+// A statement's quantity as it is shown, to four places: so rounded, it is the figure of the
+// window, the printout and the spreadsheet alike, wherever the running sum it comes from
+// stands.
+inline Decimal shownQuantity(const Decimal &q)
+{
+    return RoundTo(q, -4);
+}
+inline std::optional<Decimal> shownQuantity(const std::optional<Decimal> &q)
+{
+    return q ? std::optional(shownQuantity(*q)) : std::nullopt;
+}
+
 // "General format": up to 15 significant digits, no trailing zeros, no separators.
 inline QString generalText(const Decimal &x)
 {

@@ -176,7 +176,7 @@ ResultTable DailyAccumulationStatement::resultTable() const
         cells << QVariantList{r.SfRq,
                               orNull(r.flsl),
                               orNull(r.slsl),
-                              QVariant::fromValue(r.ZZsl),
+                              QVariant::fromValue(shownQuantity(r.ZZsl)),
                               QVariant::fromValue(r.zjjg),
                               r.ts,
                               QVariant::fromValue(r.fy),
@@ -192,30 +192,30 @@ ResultTable DailyAccumulationStatement::resultTable() const
 void DailyAccumulationStatement::CopyResultTo(ResultTarget &target) const
 {
     const bool isE = m_variant == Variant::E;
-    auto nonZero = [](QVariantMap &out, const char *field, const Decimal &value, int places) {
-        if (!value.isZero())
-            out.insert(QString::fromLatin1(field), generalText(RoundTo(value, -places)));
+    // A quantity that is not 0, as the text of its shown value.
+    auto quantity = [](QVariantMap &out, const char *field, const Decimal &q) {
+        if (!q.isZero())
+            out.insert(QString::fromLatin1(field), generalText(shownQuantity(q)));
     };
     for (const DailyRow &r : m_rows) {
         QVariantMap out;
         out.insert(QStringLiteral("clmc"), r.clmc);
         out.insert(QStringLiteral("jsdw"), r.jsdw);
         out.insert(QStringLiteral("sfrq"), r.SfRq);
-        nonZero(out, "flsl", r.flsl.value_or(Decimal()), 4);
-        nonZero(out, "slsl", r.slsl.value_or(Decimal()), 4);
-        nonZero(out, "zjjg", r.zjjg, 8);
+        quantity(out, "flsl", r.flsl.value_or(Decimal()));
+        quantity(out, "slsl", r.slsl.value_or(Decimal()));
+        if (!r.zjjg.isZero())
+            out.insert(QStringLiteral("zjjg"), generalText(RoundTo(r.zjjg, -8)));
         out.insert(QStringLiteral("ts"), r.ts);
         out.insert(QStringLiteral("fy"), generalText(RoundTo(r.fy, -2)));
         if (isE) {
             out.insert(QStringLiteral("sflx"), r.sflx);
-            // A figure of the window, every place of the eight its column holds, as the
-            // printout shows it.
             if (!r.ZZsl.isZero())
-                out.insert(QStringLiteral("zzsl"), QVariant::fromValue(RoundTo(r.ZZsl, -8)));
+                out.insert(QStringLiteral("zzsl"), QVariant::fromValue(shownQuantity(r.ZZsl)));
         } else {
             out.insert(QStringLiteral("q"), r.Q);
             out.insert(QStringLiteral("z"), r.Z);
-            nonZero(out, "zzsl", r.ZZsl, 4);
+            quantity(out, "zzsl", r.ZZsl);
         }
         target.appendRow(out);
     }

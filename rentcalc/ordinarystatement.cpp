@@ -65,19 +65,18 @@ ResultTable OrdinaryStatement::resultTable() const
     t.rows.reserve(m_rows.size());
     for (const OrdinaryRow &r : m_rows) {
         t.rows.append({r.clmc, r.jsdw, r.clgg, dateTextOrNull(r.flrq), orNull(r.flsl),
-                       orNull(r.ssl), dateTextOrNull(r.slrq), orNull(r.slsl), orNull(r.zjjg),
-                       r.ts ? QVariant(*r.ts) : QVariant(), orNull(r.fy), orNull(r.ljsl),
-                       orNull(r.js_fy)});
+                       orNull(shownQuantity(r.ssl)), dateTextOrNull(r.slrq), orNull(r.slsl),
+                       orNull(r.zjjg), r.ts ? QVariant(*r.ts) : QVariant(), orNull(r.fy),
+                       orNull(r.ljsl), orNull(r.js_fy)});
     }
     return t;
 }
 
 void OrdinaryStatement::CopyResultTo(ResultTarget &target) const
 {
-    auto quantity = [](QVariantMap &out, const char *field, const std::optional<Decimal> &q,
-                       int places = 4) {
+    auto quantity = [](QVariantMap &out, const char *field, const std::optional<Decimal> &q) {
         if (q && !q->isZero())
-            out.insert(QString::fromLatin1(field), generalText(RoundTo(*q, -places)));
+            out.insert(QString::fromLatin1(field), generalText(*shownQuantity(q)));
     };
     for (const OrdinaryRow &r : m_rows) {
         QVariantMap out;
@@ -87,10 +86,7 @@ void OrdinaryStatement::CopyResultTo(ResultTarget &target) const
         if (r.slrq.isValid())
             out.insert(QStringLiteral("slrq"), dateText(r.slrq));
         quantity(out, "flsl", r.flsl);
-        // The window shows the signed quantity as a figure, every place of the eight its
-        // column holds, as the printout does: a factor of five places gives quantities of
-        // five places.
-        quantity(out, "ssl", r.ssl, 8);
+        quantity(out, "ssl", r.ssl);
         quantity(out, "slsl", r.slsl);
         quantity(out, "ljsl", r.ljsl);
         if (r.zjjg && !r.zjjg->isZero())

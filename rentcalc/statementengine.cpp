@@ -11,19 +11,24 @@ StatementEngine::StatementEngine(RemoteConnection &connection, const EngineTrait
 void StatementEngine::Calculate()
 {
     m_open = true;
+    m_stopped = false;
     clearResult();
     m_rentTotal = Decimal();
     m_remark.clear();
+    // A contract's header is its own: one without a header row, or whose statement stops,
+    // never shows the contract calculated before it.
+    m_header = ContractHeader();
+    m_contractType = contractheader::leaseOut;
     // Every day count runs from a day of the period to its end: a period that ends before
     // it starts would credit where it should charge.
     if (!m_start.isValid() || !m_end.isValid() || m_end < m_start) {
-        tell(QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
+        stop(QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
         return;
     }
     const QStringList unreadable = billfigures::unreadableBills(
         m_connection, {billfigures::rentTables(m_traits.reads), m_htBh, 0});
     if (!unreadable.isEmpty()) {
-        tell(billfigures::unreadableMessage(unreadable));
+        stop(billfigures::unreadableMessage(unreadable));
         return;
     }
     if (auto h = contractheader::load(m_connection, m_htBh, m_traits.header)) {
@@ -38,6 +43,12 @@ void StatementEngine::tell(const QString &message) const
 {
     if (m_voice)
         m_voice->tell(message, OperatorVoice::Tone::Error);
+}
+
+void StatementEngine::stop(const QString &why)
+{
+    m_stopped = true;
+    tell(why);
 }
 
 void StatementEngine::fillReport(StatementReport &report) const
@@ -58,7 +69,7 @@ void StatementEngine::fillReport(StatementReport &report) const
 
 void StatementEngine::PreviewReport(StatementReport &report) const
 {
-    if (!m_open)
+    if (!m_open || m_stopped)
         return;
     fillReport(report);
     report.previewReport(m_traits.templateNumber);
@@ -66,7 +77,7 @@ void StatementEngine::PreviewReport(StatementReport &report) const
 
 void StatementEngine::printTemplate(StatementReport &report) const
 {
-    if (!m_open)
+    if (!m_open || m_stopped)
         return;
     fillReport(report);
     report.printReport(m_traits.templateNumber);

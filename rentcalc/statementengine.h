@@ -29,8 +29,8 @@ struct EngineTraits {
 // The frame of every statement engine: a contract and a period in, the statement rows out,
 // and the report of the engine's template. The calling order is SetContract, SetStartDate,
 // SetEndDate, Calculate, CopyResultTo, then PreviewReport or DesignReport on demand; one
-// object serves any number of statements. Server errors pass to the caller as RemoteError;
-// the rows built so far stay.
+// object serves any number of statements, each starting from nothing of the one before.
+// Server errors pass to the caller as RemoteError; the rows built so far stay.
 class StatementEngine
 {
 public:
@@ -49,7 +49,8 @@ public:
     void Calculate();
     // Appends every result row to the caller's table, rounded as the engine's columns say.
     virtual void CopyResultTo(ResultTarget &target) const = 0;
-    // Preview does nothing before the first calculation; design works at any time.
+    // Preview does nothing before the first calculation, nor after one that stopped; design
+    // works at any time.
     void PreviewReport(StatementReport &report) const;
     void DesignReport(StatementReport &report) const;
 
@@ -60,11 +61,14 @@ public:
     int settleRule() const { return m_mode.rule(); }
     DayOffsets dayOffsets() const { return m_mode.offsets(); }
     // Customer, project, contract number and address of the last header read.
+    // Empty when the contract has none, or when the last calculation stopped before it.
     const ContractHeader &header() const { return m_header; }
     QString remark() const { return m_remark; }
     // The unrounded sum of the rent rows of the last calculation.
     Decimal rentTotal() const { return m_rentTotal; }
     bool isOpen() const { return m_open; }
+    // Whether the last calculation stopped before any row, having told the voice why.
+    bool stopped() const { return m_stopped; }
     int templateNumber() const { return m_traits.templateNumber; }
     virtual ResultTable resultTable() const = 0;
 
@@ -83,6 +87,8 @@ protected:
     virtual void addReportVariables(StatementReport &) const {}
 
 private:
+    // Ends the calculation before any row, telling why.
+    void stop(const QString &why);
     void fillReport(StatementReport &report) const;
 
     RemoteConnection &m_connection;
@@ -97,4 +103,5 @@ private:
     QString m_remark;
     Decimal m_rentTotal;
     bool m_open = false;
+    bool m_stopped = false;
 };

@@ -169,7 +169,7 @@ void TFormPldy::finish()
         told << QStringLiteral("PDF文件没有保存：%1").arg(error);
     told << m_run.failureText() << m_report->notes();
     told.removeAll(QString());
-    if (finished && m_run.failed().isEmpty() && m_report->notes().isEmpty())
+    if (finished && m_run.failureText().isEmpty() && m_report->notes().isEmpty())
         Messages::info(this, told.join(u'\n'));
     else
         Messages::warning(this, told.join(u'\n'));

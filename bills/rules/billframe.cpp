@@ -150,7 +150,7 @@ void BillFrame::defineFields()
             price->setFigure(Figure::Price);
         takeSchemaFigures(d, lines);
     });
-    m_lines.addCalculatedField(QStringLiteral("F_CL_ZL"), FieldType::Decimal, 4)
+    m_lines.addCalculatedField(QStringLiteral("F_CL_ZL"), FieldType::Decimal, WorkedPlaces)
         ->setFigure(Figure::Weight);
     m_lines.addCalculatedField(QStringLiteral("F_jssl"), FieldType::Text, 40);
     m_lines.events().calcFields.add([](DataSet &d) {
@@ -158,13 +158,18 @@ void BillFrame::defineFields()
         const Field *pieces = d.findField(QStringLiteral("sl"));
         if (!pieces)
             return;
-        const Decimal quantity =
-            decimalOf(pieces) * decimalOf(d.fieldByName(QStringLiteral("F_cs")));
-        d.fieldByName(QStringLiteral("F_CL_ZL"))
-            ->setDecimal((quantity * decimalOf(d.fieldByName(QStringLiteral("F_zl")))).rounded(4));
-        d.fieldByName(QStringLiteral("F_jssl"))
-            ->setString(quantity.rounded(4).toGeneralString() +
-                        d.fieldByName(QStringLiteral("F_jsdw"))->asString());
+        Field *weight = d.fieldByName(QStringLiteral("F_CL_ZL"));
+        Field *settled = d.fieldByName(QStringLiteral("F_jssl"));
+        const std::optional<Decimal> quantity = settlementQuantity(d);
+        if (!quantity) {
+            weight->clear();
+            settled->clear();
+            return;
+        }
+        weight->setDecimal(
+            (*quantity * decimalOf(d.fieldByName(QStringLiteral("F_zl")))).rounded(WorkedPlaces));
+        settled->setString(quantity->rounded(WorkedPlaces).toGeneralString() +
+                           d.fieldByName(QStringLiteral("F_jsdw"))->asString());
     });
 }
 
@@ -743,6 +748,15 @@ void BillFrame::writeTransport(int djBh)
 Decimal BillFrame::decimalOf(const Field *f)
 {
     return f->isNull() ? Decimal() : f->asDecimal();
+}
+
+std::optional<Decimal> BillFrame::settlementQuantity(const DataSet &lines)
+{
+    const Field *pieces = lines.fieldByName(QStringLiteral("sl"));
+    const Field *factor = lines.fieldByName(QStringLiteral("F_cs"));
+    if (pieces->isNull() || factor->isNull())
+        return std::nullopt;
+    return pieces->asDecimal() * factor->asDecimal();
 }
 
 QVariant BillFrame::lineValue(const QString &column, int djBh)

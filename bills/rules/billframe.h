@@ -146,6 +146,11 @@ protected:
     static QString table(const char *name) { return QString::fromLatin1(name); }
     // The number a header or line field holds; an empty field counts as 0.
     static Decimal decimalOf(const Field *f);
+    // The places a figure worked out of a line keeps where nothing rounds it.
+    static constexpr int WorkedPlaces = 8;
+    // The line's pieces × its material's factor, exact; none while either is none (not typed
+    // yet, or a stored figure that is not a number). Shown, it keeps every place up to eight.
+    static std::optional<Decimal> settlementQuantity(const DataSet &lines);
 
     const BillKind &m_kind;
     Query m_materials, m_check, m_scratch;

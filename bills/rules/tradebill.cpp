@@ -37,16 +37,22 @@ TradeBill::TradeBill(DataModule &data, BillKind::Id kind) : BillFrame(data, kind
         data.Ado_khda().open();
     m_header.addLookupField(QStringLiteral("F_kh_mc"), FieldType::Text, QStringLiteral("kh_bh"),
                             &data.Ado_khda(), QStringLiteral("kh_bh"), QStringLiteral("khqc"));
-    m_lines.addCalculatedField(QStringLiteral("sl_sl"), FieldType::Decimal, 4);
+    m_lines.addCalculatedField(QStringLiteral("sl_sl"), FieldType::Decimal, WorkedPlaces)
+        ->setFigure(Figure::Quantity);
     m_lines.addCalculatedField(QStringLiteral("je"), FieldType::Money)->setFigure(Figure::Money);
     m_lines.events().calcFields.add([](DataSet &d) {
-        const auto value = [&d](const char *field) {
-            return decimalOf(d.fieldByName(QLatin1String(field)));
-        };
-        const Decimal quantity = value("sl") * value("F_cs");
-        d.fieldByName(QStringLiteral("sl_sl"))->setDecimal(quantity.rounded(4));
-        d.fieldByName(QStringLiteral("je"))
-            ->setMoney(Money::fromDecimal((quantity * value("dj")).rounded(2)));
+        Field *settled = d.fieldByName(QStringLiteral("sl_sl"));
+        Field *amount = d.fieldByName(QStringLiteral("je"));
+        const std::optional<Decimal> quantity = settlementQuantity(d);
+        const Field *price = d.fieldByName(QStringLiteral("dj"));
+        if (quantity)
+            settled->setDecimal(quantity->rounded(WorkedPlaces));
+        else
+            settled->clear();
+        if (quantity && !price->isNull())
+            amount->setMoney(Money::fromDecimal((*quantity * price->asDecimal()).rounded(2)));
+        else
+            amount->clear();
     });
     // Another contract, or none, starts without its fees going onto a rent statement.
     m_header.events().fieldChanged.add([](DataSet &d, Field &f) {

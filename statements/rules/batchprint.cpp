@@ -9,14 +9,38 @@
 #include "htzfjs_zfqdf.h"
 #include "htzfjs_zfqdh.h"
 #include "operatorerror.h"
+#include "operatorvoice.h"
+
+#include <utility>
 
 // One format's engine behind one interface: a contract's statement for a period, printed.
 class BatchPrintRun::Engine
 {
 public:
     virtual ~Engine() = default;
-    virtual void print(int ht_bh, const QDate &start, const QDate &end, int deductExcess,
+    // False when the statement stopped before its rows (told through the engine's voice): it
+    // is not printed.
+    virtual bool print(int ht_bh, const QDate &start, const QDate &end, int deductExcess,
                        StatementReport &report) = 0;
+};
+
+// What the engines tell during a run, kept for its end: a run asks the operator nothing
+// between two contracts, and each word is told with the contract it belongs to.
+class BatchPrintRun::HeldWords : public OperatorVoice
+{
+public:
+    QStringList take() { return std::exchange(m_words, {}); }
+
+protected:
+    void say(const QString &text, Tone) override { m_words << text; }
+    bool pose(const QString &question, Tone) override
+    {
+        m_words << question;
+        return false;
+    }
+
+private:
+    QStringList m_words;
 };
 
 namespace
@@ -25,8 +49,11 @@ namespace
 template <class E, bool roundFees = false> class EngineOf : public BatchPrintRun::Engine
 {
 public:
-    explicit EngineOf(RemoteConnection &connection) : m_engine(connection) {}
-    void print(int ht_bh, const QDate &start, const QDate &end, int deductExcess,
+    EngineOf(RemoteConnection &connection, OperatorVoice &voice) : m_engine(connection)
+    {
+        m_engine.setVoice(voice);
+    }
+    bool print(int ht_bh, const QDate &start, const QDate &end, int deductExcess,
                StatementReport &report) override
     {
         if constexpr (requires { m_engine.setDeductRentOnExcessReturn(1); })
@@ -35,9 +62,12 @@ public:
         m_engine.SetStartDate(start);
         m_engine.SetEndDate(end);
         m_engine.Calculate();
+        if (m_engine.stopped())
+            return false;
         if constexpr (roundFees)
             m_engine.RoundFees();
         m_engine.PrintReport(report);
+        return true;
     }
 
 private:
@@ -47,14 +77,14 @@ private:
 } // namespace
 
 BatchPrintRun::BatchPrintRun(RemoteConnection &connection, const CompanySettings &settings)
-    : m_connection(connection), m_settings(settings)
+    : m_connection(connection), m_settings(settings), m_words(std::make_unique<HeldWords>())
 {
-    m_engines.push_back(std::make_unique<EngineOf<THtzfjs_zfqdA, true>>(connection));
-    m_engines.push_back(std::make_unique<EngineOf<THtzfjs_zfqdB>>(connection));
-    m_engines.push_back(std::make_unique<EngineOf<THtzfjs_zfqdC>>(connection));
-    m_engines.push_back(std::make_unique<EngineOf<THtzfjs_zfqdE>>(connection));
-    m_engines.push_back(std::make_unique<EngineOf<THtzfjs_zfqdF>>(connection));
-    m_engines.push_back(std::make_unique<EngineOf<THtzfjs_zfqdh>>(connection));
+    m_engines.push_back(std::make_unique<EngineOf<THtzfjs_zfqdA, true>>(connection, *m_words));
+    m_engines.push_back(std::make_unique<EngineOf<THtzfjs_zfqdB>>(connection, *m_words));
+    m_engines.push_back(std::make_unique<EngineOf<THtzfjs_zfqdC>>(connection, *m_words));
+    m_engines.push_back(std::make_unique<EngineOf<THtzfjs_zfqdE>>(connection, *m_words));
+    m_engines.push_back(std::make_unique<EngineOf<THtzfjs_zfqdF>>(connection, *m_words));
+    m_engines.push_back(std::make_unique<EngineOf<THtzfjs_zfqdh>>(connection, *m_words));
 }
 
 BatchPrintRun::~BatchPrintRun() = default;
@@ -97,6 +127,8 @@ void BatchPrintRun::start(int format, const QDate &start, const QDate &end,
     m_next = 0;
     m_failed.clear();
     m_reasons.clear();
+    m_told.clear();
+    m_words->take();
     m_running = true;
 }
 
@@ -128,14 +160,25 @@ bool BatchPrintRun::step(StatementReport &report)
     }
     const BatchContract &contract = m_contracts[m_next];
     if (m_format >= 1 && size_t(m_format) <= m_engines.size()) {
+        // The operator learns of a contract left out, and why, at the end of the run, which
+        // goes on; so of anything else its statement told.
+        std::optional<QString> failure;
         try {
-            m_engines[m_format - 1]->print(contract.ht_bh, m_start, m_end,
-                                           m_settings.DeductRentOnExcessReturn, report);
+            if (!m_engines[m_format - 1]->print(contract.ht_bh, m_start, m_end,
+                                                m_settings.DeductRentOnExcessReturn, report))
+                failure = QString();
         } catch (const std::exception &e) {
-            // The operator learns of it, and why, at the end of the run, which goes on.
-            m_failed << contract.htbh;
-            m_reasons << failureReason(e);
+            failure = failureReason(e);
         }
+        QStringList words = m_words->take();
+        if (failure) {
+            if (failure->isEmpty() && !words.isEmpty())
+                failure = words.takeLast(); // the stop is the last word told
+            m_failed << contract.htbh;
+            m_reasons << *failure;
+        }
+        for (const QString &word : std::as_const(words))
+            m_told << QStringLiteral("%1：%2").arg(contract.htbh, word);
     }
     ++m_next;
     return true;
@@ -143,10 +186,11 @@ bool BatchPrintRun::step(StatementReport &report)
 
 QString BatchPrintRun::failureText() const
 {
-    if (m_failed.isEmpty())
-        return {};
-    QStringList lines{QStringLiteral("以下合同未能打印：")};
-    for (qsizetype i = 0; i < m_failed.size(); ++i)
-        lines << QStringLiteral("%1：%2").arg(m_failed.at(i), m_reasons.at(i));
-    return lines.join(u'\n');
+    QStringList lines;
+    if (!m_failed.isEmpty()) {
+        lines << QStringLiteral("以下合同未能打印：");
+        for (qsizetype i = 0; i < m_failed.size(); ++i)
+            lines << QStringLiteral("%1：%2").arg(m_failed.at(i), m_reasons.at(i));
+    }
+    return (lines + m_told).join(u'\n');
 }

@@ -27,7 +27,9 @@ struct BatchFormat {
 
 // The batch printing of rent statements without the window: the chosen contracts in
 // contract-number order, one statement computed and printed (without preview) per step, a
-// stop that takes effect before the next contract, and the contracts that failed.
+// stop that takes effect before the next contract, and the contracts that failed. What the
+// engines tell is kept for the end of the run: a statement that stops (a figure that is not
+// a number) is not printed, and its contract is named with the engine's words.
 class BatchPrintRun
 {
 public:
@@ -45,7 +47,7 @@ public:
     void start(int format, const QDate &start, const QDate &end,
                const QList<BatchContract> &contracts);
     // Prints the next contract's statement into the report; a contract whose statement fails
-    // is noted and passed over. False when the run has ended (all done, or stopped).
+    // or stops is noted and passed over. False when the run has ended (all done, or stopped).
     bool step(StatementReport &report);
     void stop() { m_running = false; }
     bool running() const { return m_running && m_next < m_contracts.size(); }
@@ -54,16 +56,19 @@ public:
     qsizetype done() const { return m_next; }
     // The contract the next step prints; null when none is left.
     const BatchContract *next() const;
-    const QStringList &failed() const { return m_failed; }
-    // The message naming the contracts that failed, each with why; empty when none did.
+    // The message naming the contracts that failed, each with why, then anything else the
+    // statements told, each after its contract; empty when all printed untold.
     QString failureText() const;
 
     // One format's engine, behind one interface.
     class Engine;
+    // The voice of the engines during a run.
+    class HeldWords;
 
 private:
     RemoteConnection &m_connection;
     const CompanySettings &m_settings;
+    std::unique_ptr<HeldWords> m_words;
     std::vector<std::unique_ptr<Engine>> m_engines; // per format, in the order of formats()
     int m_format = 0;
     QDate m_start;
@@ -73,4 +78,5 @@ private:
     bool m_running = false;
     QStringList m_failed;
     QStringList m_reasons; // why each of m_failed did not print
+    QStringList m_told;    // the other words of the statements, each after its contract
 };

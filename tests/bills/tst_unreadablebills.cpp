@@ -1,7 +1,9 @@
 #include "billfigures.h"
 #include "billregistration.h"
 #include "billsearchwindow.h"
+#include "billtexts.h"
 #include "billwindow.h"
+#include "decimaltext.h"
 #include "feelines.h"
 #include "fieldvalue.h"
 #include "menuwindows.h"
@@ -13,6 +15,7 @@
 #include "unreadablefigures.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
@@ -120,12 +123,28 @@ std::unique_ptr<QWidget> showSaved(const BillKind &k, Tdata &data)
     return window;
 }
 
+// The text the window's grid shows in the first line under `caption`; a null text where the grid
+// has no such column.
+QString gridText(BillWindow &w, const QString &caption)
+{
+    TQLDBGrid &grid = *w.QLDBGrid1;
+    for (int c = 0; c < grid.Columns().Count(); ++c)
+        if (grid.Columns()[c]->TitleCaption() == caption)
+            return grid.model()->index(0, c).data().toString();
+    return QString();
+}
+
+// What a line works out of its pieces: the settlement quantity, its weight, and a trade bill's
+// quantity and amount, where the kind has them.
+const char *const workedFromPieces[] = {"F_jssl", "F_CL_ZL", "sl_sl", "je"};
+
 } // namespace
 
 // A bill whose figure is not a finite number (typed into the database by hand, as each backend
 // keeps one) reaches its window as no figure: the window names the bill when it shows it, for
-// every kind of bill the menu opens, and its save waits for the operator's figure rather than
-// write none or 0 in its place.
+// every kind of bill the menu opens, shows nothing it would work out of it, and its save waits
+// for the operator's figure rather than write none or 0 in its place. A figure the window works
+// out of readable ones keeps its places.
 class TestUnreadableBills : public QObject
 {
     Q_OBJECT
@@ -193,6 +212,13 @@ private slots:
             QCOMPARE(w->internalFreightEdit->text(), QString());
         else
             QVERIFY2(frame.ADO_mx().fieldByName(shown)->isNull(), qPrintable(shown));
+        // Nor is what the line works out of its pieces a figure: never a 0 of them.
+        if (c.figure == Case::Line) {
+            for (const char *worked : workedFromPieces)
+                if (const Field *f = frame.ADO_mx().findField(QLatin1String(worked)))
+                    QVERIFY2(f->isNull(), worked);
+            QVERIFY(gridText(*w, QStringLiteral("结算数量")).isEmpty());
+        }
         const billfigures::Scope spoiled{{c.table()}, 0, 0, 0};
         boxes.texts.clear();
         w->modifyClick();
@@ -220,6 +246,88 @@ private slots:
         QCOMPARE(stored.rows.size(), 1);
         QCOMPARE(fieldvalue::toDecimal(stored.rows[0][0]).normalized().toString(), c.typed());
         QCOMPARE(fieldvalue::toDecimal(stored.rows[0][1]).normalized().toString(), c.saved(book));
+    }
+
+    // A line's settlement quantity, its pieces × its material's factor, which nothing rounds,
+    // keeps every place up to eight: 5 pieces of 18.011106 show 90.05553 and the settlement
+    // unit in the grid and on the printout, and again once the bill is saved; a trade bill's
+    // quantity too, its amount that of the whole quantity.
+    void settlementQuantityKeepsItsPlaces_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("bill");
+        for (TestServer::Backend b : TestServer::backends())
+            for (const BillKind &k : billkinds::all())
+                if (k.id != BillKind::StockCount) // counts pieces, settles none
+                    QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)), k.caption)
+                        << b << int(k.id);
+    }
+    void settlementQuantityKeepsItsPlaces()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, bill);
+        const BillKind &k = billkinds::of(BillKind::Id(bill));
+        DemoCompany &db = companies.of(backend);
+        const QVariant factor =
+            db.scalar(QStringLiteral("select cs from clbz where clgg_bh=1")); // 5 pieces a line
+        db.rado().exec(QStringLiteral("update clbz set cs=:cs where clgg_bh=1"),
+                       {{QStringLiteral("cs"), decimalValue("18.011106")}});
+        QList<const BillKind *> written{&k};
+        savedbill::insertBill(db.rado(), k);
+        if (const BillKind *source = sourceOf(k)) {
+            savedbill::insertBill(db.rado(), *source);
+            written << source;
+        }
+        const auto putBack = qScopeGuard([&] {
+            for (const BillKind *w : written)
+                savedbill::deleteBill(db.rado(), *w);
+            db.rado().exec(QStringLiteral("update clbz set cs=:cs where clgg_bh=1"),
+                           {{QStringLiteral("cs"), factor}});
+        });
+
+        ShownMessages boxes;
+        const std::unique_ptr<QWidget> window = showSaved(k, *db.data);
+        auto *w = dynamic_cast<BillWindow *>(window.get());
+        QVERIFY(w);
+        BillFrame &frame = w->bill();
+        const QString settled =
+            QStringLiteral("90.05553") + frame.ADO_mx().fieldByName("F_jsdw")->asString();
+        const bool trade = k.id == BillKind::Purchase || k.id == BillKind::Sale;
+        const auto verifyShown = [&] {
+            frame.ADO_mx().first();
+            QCOMPARE(frame.ADO_mx().fieldByName("F_jssl")->asString(), settled);
+            const QString cell = gridText(*w, QStringLiteral("结算数量"));
+            QVERIFY(cell.isNull() || cell == settled);
+            QCOMPARE(frame.ADO_mx().fieldByName("F_CL_ZL")->asDecimal(),
+                     dec("90.05553") * fieldvalue::toDecimal(db.scalar(
+                                           QStringLiteral("select zl from clbz where clgg_bh=1"))));
+            if (trade) {
+                QCOMPARE(frame.ADO_mx().fieldByName("sl_sl")->asDecimal(), dec("90.05553"));
+                QCOMPARE(frame.ADO_mx().fieldByName("je")->asMoney().toString(),
+                         QStringLiteral("1080.67")); // 90.05553 × 12
+            }
+        };
+        verifyShown();
+        if (QTest::currentTestFailed())
+            return;
+        w->modifyClick();
+        w->saveClick();
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("保存成功！")});
+        w->LoadBill(savedbill::Saved);
+        verifyShown();
+        if (QTest::currentTestFailed())
+            return;
+
+        frame.handReport();
+        QString error;
+        const QString printed = printedText(*db.data, k.reportTemplate, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QFile layout(QStringLiteral(QINTRA_REPORT_DIR "/%1.apt").arg(k.reportTemplate));
+        QVERIFY(layout.open(QIODevice::ReadOnly));
+        if (layout.readAll().contains("[F_jssl"))
+            QVERIFY2(printed.contains(settled), qPrintable(printed));
+        if (trade)
+            QVERIFY2(printed.contains(QStringLiteral("1,080.67")), qPrintable(printed));
     }
 
     void anotherBillStopsTheCount_data()

@@ -75,4 +75,17 @@ Ids fivePlaces(RentCompany &c, const QString &htbh)
     return {ht, tube};
 }
 
+Ids sixPlaces(RentCompany &c, const QString &htbh)
+{
+    const int kh = c.customer(QStringLiteral("宁波精测建设有限公司"));
+    const int ht = c.contract(kh, htbh, false, 0);
+    const int tube = c.material(QStringLiteral("钢管"), QStringLiteral("米"));
+    const int back = c.specification(tube, QStringLiteral("Φ48×3.25"), dec("193.666639"));
+    const int out = c.specification(tube, QStringLiteral("Φ48×2.5"), dec("16.333331"));
+    c.price(ht, tube, dec("0.01"));
+    c.bill(StatementBill::Return, ht, QDate(2024, 3, 5), {{back, dec("2"), {}}});
+    c.bill(StatementBill::Issue, ht, QDate(2024, 3, 10), {{out, dec("1"), {}}});
+    return {ht, tube};
+}
+
 } // namespace rentscenario

@@ -26,5 +26,9 @@ Ids sublease(RentCompany &company, const QString &htbh);
 // Tubes of a factor of five places (2.00001) on rule 0: 15 issued on the first of March
 // (30.00015 metres), 3 returned on the 11th (6.00003 metres).
 Ids fivePlaces(RentCompany &company, const QString &htbh);
+// Tubes of factors of six places on rule 0: 2 of 193.666639 metres returned on 5 March before
+// any went out (387.333278 metres), then 1 of 16.333331 metres issued on the 10th, which leaves
+// 370.999947 metres owed back.
+Ids sixPlaces(RentCompany &company, const QString &htbh);
 
 } // namespace rentscenario

@@ -4,6 +4,7 @@
 #include "rentcases.h"
 #include "rentscenario.h"
 #include "rentservers.h"
+#include "rowcontract.h"
 #include "statementrowtexts.h"
 #include "testregistry.h"
 
@@ -204,20 +205,56 @@ private slots:
         QCOMPARE(copied.rows.at(4), expected);
     }
 
-    // E's quantity out is a figure of the window, every place it holds, as its printout
-    // shows it: a factor of five places gives quantities of five places.
-    void copyKeepsTheQuantityOutsPlaces_data() { addBackendRows(); }
-    void copyKeepsTheQuantityOutsPlaces()
+    // Every quantity the statements show is shown to four places, the quantity out too, in the
+    // window's table (E's as a number, F's as a text) and in the printout alike, whatever places
+    // the factors give it; the quantity out goes on from the unrounded figure (-387.333278 and
+    // then 16.333331 out show -387.3333 and -370.9999). Rows as "flsl|slsl|zzsl".
+    void quantitiesShownToFourPlaces_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<Variant>("variant");
+        QTest::addColumn<bool>("sixPlaces");
+        QTest::addColumn<QStringList>("expected");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QByteArray name = TestServer::backendName(b).toUtf8();
+            for (Variant v : {Variant::E, Variant::F}) {
+                const char *variant = v == Variant::E ? "E" : "F";
+                QTest::addRow("%s: %s, five places", name.constData(), variant)
+                    << b << v << false << QStringList{"30.0002||30.0002", "|-6|24.0001"};
+                QTest::addRow("%s: %s, six places", name.constData(), variant)
+                    << b << v << true << QStringList{"|-387.3333|-387.3333", "16.3333||-370.9999"};
+            }
+        }
+    }
+    void quantitiesShownToFourPlaces()
     {
         QFETCH(TestServer::Backend, backend);
+        QFETCH(Variant, variant);
+        QFETCH(bool, sixPlaces);
+        QFETCH(QStringList, expected);
         RentCompany &company = m_servers.company(backend);
-        auto engine = engineOf(Variant::E, company.connection());
-        runMarch(*engine, rentscenario::fivePlaces(company, QStringLiteral("D5P")).ht_bh);
+        auto engine = engineOf(variant, company.connection());
+        const auto contract = sixPlaces ? rentscenario::sixPlaces : rentscenario::fivePlaces;
+        runMarch(*engine, contract(company, rowContractNumber()).ht_bh);
         CopiedRows copied;
         engine->CopyResultTo(copied);
-        QCOMPARE(copied.rows.size(), 2);
-        QCOMPARE(copied.rows.at(0).value("zzsl").value<Decimal>(), dec("30.00015"));
-        QCOMPARE(copied.rows.at(1).value("zzsl").value<Decimal>(), dec("24.00012"));
+        const ResultTable printed = engine->resultTable();
+        const qsizetype out = printed.fields.indexOf(QStringLiteral("ZZsl"));
+        QCOMPARE(copied.rows.size(), expected.size());
+        QStringList shown;
+        for (int r = 0; r < expected.size(); ++r) {
+            const QVariantMap &row = copied.rows.at(r);
+            const QVariant zzsl = row.value(QStringLiteral("zzsl"));
+            // E copies the quantity out as a number, F as a text.
+            QCOMPARE(zzsl.metaType() == QMetaType::fromType<Decimal>(), variant == Variant::E);
+            const QString outText =
+                variant == Variant::E ? zzsl.value<Decimal>().toGeneralString() : zzsl.toString();
+            shown << QStringList{row.value(QStringLiteral("flsl")).toString(),
+                                 row.value(QStringLiteral("slsl")).toString(), outText}
+                         .join(u'|');
+            QCOMPARE(printed.rows.at(r).at(out).value<Decimal>(), *Decimal::parse(outText));
+        }
+        QCOMPARE(shown, expected);
     }
 
     // Preview and print wait for a calculation, design does not; each variant has its own

@@ -250,8 +250,8 @@ private slots:
         QCOMPARE(statement.rentTotal(), dec("0.5875"));
     }
 
-    // A contract without a header keeps the kind, rule and texts of the last statement and
-    // shows only its receipts: an empty ledger has no late-fee rate.
+    // A contract without a header shows nothing of the last statement's header (the lease-out
+    // kind, no texts) and only its receipts: an empty ledger has no late-fee rate.
     void contractWithoutHeader_data() { addBackendRows(); }
     void contractWithoutHeader()
     {
@@ -267,8 +267,8 @@ private slots:
         run(statement, ids.ht_bh);
         statement.SetContract(orphan);
         statement.Calculate();
-        QCOMPARE(statement.contractType(), QStringLiteral("转租"));
-        QCOMPARE(statement.header().khqc, QStringLiteral("上海钢管租赁站"));
+        QCOMPARE(statement.contractType(), QStringLiteral("租出"));
+        QCOMPARE(statement.header().khqc, QString());
         QCOMPARE(nettingTexts(statement.rows()),
                  (QStringList{summaryXm + "|缴费||-80||0|0", summaryXm + "|总计欠租费||-80||0|0"}));
     }

@@ -64,6 +64,7 @@ const QStringList subleaseFees{"|||||0|0",         "钢管弯曲|||||-5|-5", "�
 const QStringList subleaseLent{"维修费|||||-5|0", "累计出借||||||", "钢管|||-360||0|0"};
 
 enum class Engine { Balance, Fifo };
+enum class Scenario { FivePlaces, SixPlaces };
 
 std::unique_ptr<OrdinaryStatement> engineOf(Engine engine, RemoteConnection &c)
 {
@@ -75,6 +76,7 @@ std::unique_ptr<OrdinaryStatement> engineOf(Engine engine, RemoteConnection &c)
 } // namespace
 
 Q_DECLARE_METATYPE(Engine)
+Q_DECLARE_METATYPE(Scenario)
 
 // The two ordinary statements computed through a real appserver: the hand-worked March
 // statements of a lease-out and a sublease contract, the copy into a window's table, the
@@ -271,46 +273,60 @@ private slots:
         QCOMPARE(label.value("fy").value<Decimal>(), Decimal());
     }
 
-    // The window's signed quantity is a figure of every place it holds: a factor of five
-    // places gives quantities of five places, which the copy keeps (as the printout shows
-    // them); the issued and returned quantities stay texts of four places.
-    void copyKeepsTheQuantitysPlaces_data()
+    // Every quantity the statement shows, the signed one too, is shown to four places, in the
+    // window's table and in the printout alike, whatever places its factors give it; a
+    // running balance goes on from the unrounded figure and is shown so rounded (-387.333278
+    // and then 16.333331 out show -387.3333 and -370.9999). Rows as "ssl|flsl|slsl|ljsl".
+    void quantitiesShownToFourPlaces_data()
     {
         QTest::addColumn<TestServer::Backend>("backend");
         QTest::addColumn<Engine>("engine");
-        QTest::addColumn<QStringList>("ssl");
-        QTest::addColumn<QStringList>("issued");
+        QTest::addColumn<Scenario>("scenario");
+        QTest::addColumn<QStringList>("expected");
         for (TestServer::Backend b : TestServer::backends()) {
             const QByteArray name = TestServer::backendName(b).toUtf8();
-            QTest::addRow("%s: balance", name.constData())
-                << b << Engine::Balance << QStringList{"30.00015", "-6.00003"}
-                << QStringList{"30.0002", ""};
-            QTest::addRow("%s: first in first out", name.constData())
-                << b << Engine::Fifo << QStringList{"6.00003", "24.00012"}
-                << QStringList{"", ""}; // its rows carry the quantity in ssl alone
+            QTest::addRow("%s: balance, five places", name.constData())
+                << b << Engine::Balance << Scenario::FivePlaces
+                << QStringList{"30.0002|30.0002||30.0002", "-6||-6|24.0001"};
+            QTest::addRow("%s: balance, six places", name.constData())
+                << b << Engine::Balance << Scenario::SixPlaces
+                << QStringList{"-387.3333||-387.3333|-387.3333", "16.3333|16.3333||-370.9999"};
+            QTest::addRow("%s: first in first out, five places", name.constData())
+                << b << Engine::Fifo << Scenario::FivePlaces
+                << QStringList{"6||6|", "24.0001||24.0001|"};
+            QTest::addRow("%s: first in first out, six places", name.constData())
+                << b << Engine::Fifo << Scenario::SixPlaces
+                << QStringList{"-387.3333||-387.3333|", "16.3333||16.3333|"};
         }
     }
-    void copyKeepsTheQuantitysPlaces()
+    void quantitiesShownToFourPlaces()
     {
         QFETCH(TestServer::Backend, backend);
         QFETCH(Engine, engine);
-        QFETCH(QStringList, ssl);
-        QFETCH(QStringList, issued);
+        QFETCH(Scenario, scenario);
+        QFETCH(QStringList, expected);
         RentCompany &company = m_servers.company(backend);
         auto statement = engineOf(engine, company.connection());
-        statement->SetContract(rentscenario::fivePlaces(company, rowContractNumber()).ht_bh);
+        const auto contract =
+            scenario == Scenario::FivePlaces ? rentscenario::fivePlaces : rentscenario::sixPlaces;
+        statement->SetContract(contract(company, rowContractNumber()).ht_bh);
         statement->SetStartDate(rentscenario::start);
         statement->SetEndDate(rentscenario::end);
         statement->Calculate();
         CopiedRows copied;
         statement->CopyResultTo(copied);
-        QStringList copiedSsl, copiedIssued;
-        for (int r = 0; r < ssl.size(); ++r) {
-            copiedSsl << copied.rows.at(r).value("ssl").toString();
-            copiedIssued << copied.rows.at(r).value("flsl").toString();
+        const ResultTable printed = statement->resultTable();
+        const qsizetype ssl = printed.fields.indexOf(QStringLiteral("ssl"));
+        QStringList shown;
+        for (int r = 0; r < expected.size(); ++r) {
+            const QVariantMap &row = copied.rows.at(r);
+            QStringList cells;
+            for (const char *field : {"ssl", "flsl", "slsl", "ljsl"})
+                cells << row.value(QLatin1String(field)).toString();
+            shown << cells.join(u'|');
+            QCOMPARE(printed.rows.at(r).at(ssl).value<Decimal>(), *Decimal::parse(cells.first()));
         }
-        QCOMPARE(copiedSsl, ssl);
-        QCOMPARE(copiedIssued, issued);
+        QCOMPARE(shown, expected);
     }
 
     // A contract without bills (a bag price but no bags: no bag row), then a key without a
@@ -330,29 +346,45 @@ private slots:
         QCOMPARE(statement.settleRule(), 1);
         QCOMPARE(statement.header().khqc, QStringLiteral("空合同客户"));
 
-        // No header row: the texts, type and rule of the last statement stay.
+        // No header row: nothing of the last contract's header stays, nor its type; its rule
+        // does, as a rule outside 0 to 4 keeps the offsets in force.
         statement.SetContract(999999);
         statement.Calculate();
-        QCOMPARE(statement.header().khqc, QStringLiteral("空合同客户"));
+        QCOMPARE(statement.header().khqc, QString());
+        QCOMPARE(statement.header().htbh, QString());
+        QCOMPARE(statement.contractType(), QStringLiteral("租出"));
         QCOMPARE(statement.settleRule(), 1);
         QCOMPARE(rowTexts(statement.rows()), (QStringList{"|||||0|0", "||||||", "小计||||||"}));
     }
 
-    // A period that ends before it starts is refused with a message and gives no rows.
+    // A period that ends before it starts is refused with a message and gives no rows: the
+    // statement stopped keeps nothing of the one before it, header and rows, and prints and
+    // previews nothing.
     void periodEndingBeforeItStarts()
     {
         RentCompany &company = m_servers.company(TestServer::Backend::Sqlite);
-        THtzfjs_zfqdAA statement(company.connection());
+        THtzfjs_zfqdA statement(company.connection());
         VoiceRecorder voice;
         statement.setVoice(voice);
         statement.SetContract(rentscenario::leaseOut(company, "reversed").ht_bh);
+        statement.SetStartDate(rentscenario::start);
+        statement.SetEndDate(rentscenario::end);
+        statement.Calculate();
+        QVERIFY(!statement.stopped());
+        QCOMPARE(statement.header().htbh.trimmed(), QStringLiteral("reversed"));
         statement.SetStartDate(rentscenario::end);
         statement.SetEndDate(rentscenario::start);
         statement.Calculate();
         QCOMPARE(voice.texts(),
                  QStringList{QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！")});
+        QVERIFY(statement.stopped());
         QVERIFY(statement.rows().isEmpty());
         QCOMPARE(statement.rentTotal(), Decimal());
+        QCOMPARE(statement.header().htbh, QString());
+        RecordedReport report;
+        statement.PreviewReport(report);
+        statement.PrintReport(report);
+        QVERIFY(report.calls.isEmpty());
     }
 
     // The report gets the header texts, the period, the result table under the engine's

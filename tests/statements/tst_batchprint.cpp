@@ -1,5 +1,6 @@
 #include "batchprintwindow.h"
 #include "batchreport.h"
+#include "billfigures.h"
 #include "clock.h"
 #include "contractpickers.h"
 #include "pdftext.h"
@@ -14,6 +15,7 @@
 #include "shownreports.h"
 #include "statementfixture.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -113,6 +115,24 @@ void writeSiteStatement(const QTemporaryDir &site, const QByteArray &layout)
     QFile file(site.filePath(QStringLiteral("808802.apt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(layout);
+}
+
+// The contract each page of a batch's file belongs to, page by page: the one its head names,
+// or, on a page without a head, the one of the page before.
+QStringList pageContracts(const QString &pdf)
+{
+    static const QRegularExpression head(QStringLiteral("合同编号：(\\S*)（"));
+    QStringList pages = pdfText(pdf).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    QStringList contracts;
+    for (const QString &page : std::as_const(pages)) {
+        const QRegularExpressionMatch m = head.match(page);
+        contracts << (m.hasMatch()          ? m.captured(1)
+                      : contracts.isEmpty() ? QString()
+                                            : contracts.last());
+    }
+    return contracts;
 }
 
 } // namespace
@@ -255,6 +275,70 @@ private slots:
                                             "HT02：打印时出错（printer out of paper）")});
         QCOMPARE(b.w->cxProgressBar1->value(), 5);
         QVERIFY(!pdfText(b.pdf()).contains(QStringLiteral("合同编号：HT02")));
+    }
+
+    // A contract whose statement stops on a figure that is not a number (a text, a blank or an
+    // infinity on SQLite, NaN on PostgreSQL) prints nothing: the file holds the others'
+    // statements, each page headed with its own contract, page for page as a run without the
+    // figure prints them; the end of the run counts what was printed and names the contract
+    // with the engine's words.
+    void stoppedStatementLeftOut_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("format");
+        for (TestServer::Backend b : TestServer::backends()) {
+            const QString name = TestServer::backendName(b);
+            for (int k = 0; k < int(std::size(unreadablefigures::kinds)); ++k)
+                if (unreadablefigures::held(b, unreadablefigures::kinds[k]))
+                    QTest::addRow("%s %s", qPrintable(name), unreadablefigures::kinds[k].name)
+                        << b << k << 0;
+            const unreadablefigures::Kind &first = unreadablefigures::firstHeld(b);
+            for (int format = 1; format < BatchPrintRun::formats().size(); ++format)
+                QTest::addRow("%s %s %s", qPrintable(name), first.name,
+                              qPrintable(BatchPrintRun::formats().at(format).caption))
+                    << b << int(&first - unreadablefigures::kinds) << format;
+        }
+    }
+    void stoppedStatementLeftOut()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        QFETCH(int, format);
+        Batch b(backend);
+        const QString spoiled = QStringLiteral("HT03'");
+        b.run(format);
+        const QStringList whole = pageContracts(b.pdf());
+        for (const QString &number : inOrder)
+            QVERIFY2(whole.contains(number), qPrintable(whole.join(u'|')));
+
+        const ResultSet bill = b.f.db.rado().query(
+            QStringLiteral("select dj_bh,fldzbh from fldzz where ht_bh=(select ht_bh from htkzb "
+                           "where htbh=:h) order by dj_bh"),
+            {{"h", spoiled}});
+        QVERIFY(!bill.rows.isEmpty());
+        QVERIFY(unreadablefigures::write(
+            *b.f.db.server, unreadablefigures::kinds[kind], QStringLiteral("fldmxz"),
+            QStringLiteral("sl"),
+            QStringLiteral("dj_bh=%1").arg(bill.value(0, QStringLiteral("dj_bh")).toInt())));
+        b.sink->printed.clear();
+        ShownMessages messages;
+        b.run(format);
+        QStringList others = inOrder;
+        others.removeAll(spoiled);
+        QCOMPARE(b.sink->printed, others);
+        QStringList pagesOfOthers = whole;
+        pagesOfOthers.removeAll(spoiled);
+        QCOMPARE(pageContracts(b.pdf()), pagesOfOthers);
+        QCOMPARE(
+            messages.texts,
+            QStringList{
+                QStringLiteral("批量打印结束：5 个合同，打印了 4 份租费单。\n"
+                               "以下合同未能打印：\n%1：%2")
+                    .arg(spoiled,
+                         billfigures::unreadableMessage(
+                             {bill.value(0, QStringLiteral("fldzbh")).toString().trimmed()}))});
+        QCOMPARE(b.w->cxProgressBar1->value(), 5);
     }
 
     // The statement's template at the site cut short (at a line's end, to its first line),
