@@ -4,6 +4,7 @@
 #include "remoteconnection.h"
 
 #include <QHash>
+#include <QSet>
 
 StatementEngine::StatementEngine(RemoteConnection &connection, const EngineTraits &traits)
     : m_connection(connection), m_traits(traits), m_mode(traits.days, traits.repeat)
@@ -82,19 +83,27 @@ ResultTable StatementEngine::shownTable() const
     CopyResultTo(shown);
     if (shown.rows.size() != table.rows.size())
         return table;
+    // The fields the copy writes: one it leaves out of a row (a zero it leaves empty) the
+    // printout leaves empty too.
+    QSet<QString> written;
+    for (const QVariantMap &row : std::as_const(shown.rows))
+        for (const QString &name : row.keys())
+            written.insert(name.toLower());
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         QHash<QString, QVariant> byName;
         for (auto it = shown.rows[r].cbegin(); it != shown.rows[r].cend(); ++it)
             byName.insert(it.key().toLower(), it.value());
         for (qsizetype f = 0; f < table.fields.size(); ++f) {
             const Figure kind = table.figures.value(f, Figure::None);
-            const auto copied = byName.constFind(table.fields[f].toLower());
-            if (kind == Figure::None || kind == Figure::Date || copied == byName.cend())
+            const QString name = table.fields[f].toLower();
+            if (kind == Figure::None || kind == Figure::Date || !written.contains(name))
                 continue;
             // The figure as rounded for the window, whether written as a number or its text.
             QVariant &cell = table.rows[r][f];
-            const std::optional<Decimal> figure = figureOf(*copied);
-            if (figure && figureOf(cell) != figure)
+            const std::optional<Decimal> figure = figureOf(byName.value(name));
+            if (!figure)
+                cell = QVariant();
+            else if (figureOf(cell) != figure)
                 cell = QVariant::fromValue(*figure);
         }
     }

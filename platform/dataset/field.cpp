@@ -17,9 +17,6 @@ Field::Field(DataSet *owner, const QString &name, FieldType type, FieldKind kind
         m_scale = 4;
     else if (type == FieldType::Text)
         m_size = qMax(0, scaleOrSize);
-    // Money holds money unless its column declares it otherwise.
-    if (type == FieldType::Money)
-        m_figure = Figure::Money;
 }
 
 namespace
@@ -173,6 +170,9 @@ QString Field::shownFormat() const
         return m_displayFormat;
     if (m_currency && m_type != FieldType::Integer)
         return QString::fromUtf16(displayformat::CurrencyPattern);
+    // Money that no column declares shows as money does.
+    if (m_type == FieldType::Money)
+        return figureformat::patternOf(Figure::Money);
     return {};
 }
 

@@ -26,6 +26,7 @@
 #include <QHash>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <memory>
@@ -247,6 +248,7 @@ private slots:
 
         m_wrong.clear();
         m_declared.clear();
+        m_shownFigures.clear();
         int shown = 0;
         for (TQLCustomDBGrid *grid : form->findChildren<TQLCustomDBGrid *>())
             shown += readGrid(*grid);
@@ -425,6 +427,10 @@ private:
                 const Decimal stored = *held;
                 const int scale = scaleOf(declared, stored);
                 byHand += declaredfigure::shownValue(declared.kind, stored, scale);
+                m_shownFigures[cells->name().toLower()].insert(
+                    declaredfigure::shownValue(declared.kind, stored, scale)
+                        .normalized()
+                        .toString());
                 const QString text = grid.model()->index(r, i).data().toString().trimmed();
                 const QString expected = declaredfigure::text(declared.kind, stored, scale);
                 ++read;
@@ -547,9 +553,26 @@ private:
                     *stored +=
                         declaredfigure::shownValue(declared.kind, *one, scaleOf(declared, *one));
             ++m_printed;
+            if (!f.sum)
+                checkAsInWindow(f, declared, *stored, name);
             checkPrinted(f, declared, *stored, words, sheet,
                          f.sum ? name + QStringLiteral(" sum") : name);
         }
+    }
+
+    // A printed figure of a field the window shows is one of the figures the window shows
+    // under it: one figure for each value, wherever it is rounded.
+    void checkAsInWindow(const drawnreport::PrintedFigure &f, const Declared &declared,
+                         const Decimal &stored, const QString &name)
+    {
+        const auto shown = m_shownFigures.constFind(f.field.toLower());
+        const Decimal printed =
+            declaredfigure::shownValue(declared.kind, stored, scaleOf(declared, stored));
+        if (shown != m_shownFigures.cend() && !shown->contains(printed.normalized().toString()))
+            m_wrong << QStringLiteral("%1 row %2: prints %3, a figure the window does not show")
+                           .arg(name)
+                           .arg(f.row + 1)
+                           .arg(printed.toString());
     }
 
     // What a printed figure is, as the window's field of its name declares it, else as the
@@ -616,6 +639,8 @@ private:
     QStringList m_wrong;
     // The fields of the window's grids by name in lower case: what a printout's field is.
     QHash<QString, Declared> m_declared;
+    // The figures the window's grids show, as shown, by field name in lower case.
+    QHash<QString, QSet<QString>> m_shownFigures;
     int m_pickRow = 0; // the row each picker takes
     int m_printed = 0;
     int m_printouts = 0;
