@@ -181,8 +181,11 @@ bool readsAfterLabel(const QString &shown, const QString &figure)
 // declares it, worked out from the stored value alone, in three places. In the window's grid
 // (and each sum under it, adding the figures as shown); on the printed page, read back from the
 // PDF as drawn, whole and inside its own cell's box; and in the Excel file of the same
-// printout, its value the figure as shown and its number format showing it so. A column of
-// figures that declares no kind fails.
+// printout, its value the figure as shown and its number format showing it so. A printed
+// figure of a field the window shows is one of the figures the window shows under it. Text
+// columns of a kind read as their figures, date columns as days; a column of figures that
+// declares no kind fails, a text column holding figures too. The table runs in families of
+// the menu, one test class each, so that each part ends in a few minutes on a loaded machine.
 class WindowFigureTable : public QObject
 {
     Q_OBJECT
