@@ -66,11 +66,11 @@ struct TQLBand {
 };
 
 // A sum shown under every group of grouped rows, under the column of its field (or of
-// `columnField`, where a column of pieces sums its settlement units): in `format`
-// (a number pattern such as "小计：0.0"), or as the column's footer would show it when empty.
+// `columnField`, where a column of pieces sums its settlement units): after its label
+// ("小计："), as the column's footer would show it, by the kind of figure it sums.
 struct TQLGroupSum {
     QString fieldName;
-    QString format;
+    QString label;
     QString columnField = {}; // the field of the column it shows under, when not its own
 };
 

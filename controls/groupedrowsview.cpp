@@ -2,7 +2,6 @@
 
 #include "dataset.h"
 #include "dataseterror.h"
-#include "displayformat.h"
 #include "field.h"
 #include "footertext.h"
 #include "grid.h"
@@ -111,9 +110,7 @@ void GroupedRowsView::Rebuild()
                     continue;
                 // A sum of a field of no kind of its own shows as the column's figures do.
                 const Field &shownAs = f->figure() == Figure::None && under ? *under : *f;
-                sums[c]->setText(s.format.isEmpty()
-                                     ? footertext::SumText(shownAs, g.sums[i])
-                                     : displayformat::formatNumber(g.sums[i], s.format));
+                sums[c]->setText(s.label + footertext::SumText(shownAs, g.sums[i]));
                 sums[c]->setTextAlignment(columns[c]->Alignment() | Qt::AlignVCenter);
             }
         }

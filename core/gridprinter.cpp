@@ -1,7 +1,6 @@
 #include "gridprinter.h"
 
 #include "datasetsource.h"
-#include "displayformat.h"
 #include "field.h"
 #include "grid.h"
 #include "gridgroups.h"
@@ -163,14 +162,10 @@ void TFormF_print::loadGrouping(TQLCustomDBGrid &grid)
         for (int c = 0; c < m_columns.size(); ++c) {
             if (m_columns.at(c).name.compare(under, Qt::CaseInsensitive) != 0)
                 continue;
-            const QString &format = sum.format;
-            // A label before the pattern ("小计：0.00") stays text, so a negative sum reads
-            // "小计：-40.00" as the grid shows it.
-            const QString label = displayformat::labelOf(format);
-            const QString pattern = format.mid(label.size());
-            g.sums[c] = QStringLiteral("%1[sum(%2.%3)%4]")
-                            .arg(plainText(label), gridprint::dataSetName(), sum.fieldName,
-                                 pattern.isEmpty() ? QString() : u'|' + pattern);
+            // The label stays text, so a negative sum reads "小计：-40.00" as the grid shows
+            // it; the sum prints as the field's kind shows it.
+            g.sums[c] = QStringLiteral("%1[sum(%2.%3)]")
+                            .arg(plainText(sum.label), gridprint::dataSetName(), sum.fieldName);
         }
     }
     m_grouping = g;

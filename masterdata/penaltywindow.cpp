@@ -30,7 +30,7 @@ const QList<TableColumn> penaltyColumns = {
      0,
      {.field = "zf", .caption = "违约租费", .width = 100, .kind = Figure::Money}},
     {FieldType::Text, 50, GridColumn::sized("Fwysj", "违约日期", 150)},
-    {FieldType::Integer, 0, GridColumn::sized("ts", "违约天数", 70)},
+    {FieldType::Integer, 0, GridColumn::sized("ts", "违约天数", 70).holding(Figure::Days)},
     {FieldType::Decimal, 7, GridColumn::sized("bfb", "天违约金", 80).holding(Figure::Price)},
     {FieldType::Money,
      0,

@@ -12,7 +12,7 @@ const QList<TableColumn> statementColumns = {
     {FieldType::Text, 30, {"sz"}},
     {FieldType::Text, 25, GridColumn::sized("lb", "费用类别", 90)},
     {FieldType::Text, 40, GridColumn::sized("clmc", "名称", 200)},
-    {FieldType::Text, 40, GridColumn::sized("strsl", "数量(日期)", 110)},
+    {FieldType::Text, 40, GridColumn::sized("strsl", "数量(日期)", 110).holding(Figure::Quantity)},
     {FieldType::Decimal, 7, GridColumn::sized("dj", "单价", 80).holding(Figure::Price)},
     {FieldType::Money,
      0,
@@ -42,6 +42,6 @@ void setUpStatementGrid(TQLDBGrid &grid, DataSet &rows)
     addTableColumns(grid, statementColumns);
     grid.SetFooterRowCount(1);
     grid.SetReadOnly(true);
-    grid.SetGroupSums({{QStringLiteral("jh"), QStringLiteral("小计：#,##0.00")}});
+    grid.SetGroupSums({{QStringLiteral("jh"), QStringLiteral("小计：")}});
     grid.GroupBy(QStringLiteral("sz"), true);
 }

@@ -3,6 +3,9 @@
 #include "billfigures.h"
 #include "remoteconnection.h"
 
+#include <QHash>
+#include <QSet>
+
 StatementEngine::StatementEngine(RemoteConnection &connection, const EngineTraits &traits)
     : m_connection(connection), m_traits(traits), m_mode(traits.days, traits.repeat)
 {
@@ -64,7 +67,58 @@ void StatementEngine::fillReport(StatementReport &report) const
     report.setVariable(QStringLiteral("开始日期"), m_start);
     report.setVariable(QStringLiteral("结束日期"), m_end);
     addReportVariables(report);
-    report.addDataSet(m_traits.dataSetName, resultTable());
+    report.addDataSet(m_traits.dataSetName, shownTable());
+}
+
+namespace
+{
+
+// A figure of the engine's table or of its copy to the window (a number or a number's text).
+std::optional<Decimal> figureOf(const QVariant &value)
+{
+    if (value.userType() == qMetaTypeId<Decimal>())
+        return value.value<Decimal>();
+    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+        return Decimal(value.toLongLong());
+    if (value.typeId() == QMetaType::QString)
+        return Decimal::parse(value.toString().trimmed());
+    return std::nullopt;
+}
+
+} // namespace
+
+ResultTable StatementEngine::shownTable() const
+{
+    ResultTable table = resultTable();
+    CopiedRows shown;
+    CopyResultTo(shown);
+    if (shown.rows.size() != table.rows.size())
+        return table;
+    // The fields the copy writes: one it leaves out of a row (a zero it leaves empty) the
+    // printout leaves empty too.
+    QSet<QString> written;
+    for (const QVariantMap &row : std::as_const(shown.rows))
+        for (const QString &name : row.keys())
+            written.insert(name.toLower());
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        QHash<QString, QVariant> byName;
+        for (auto it = shown.rows[r].cbegin(); it != shown.rows[r].cend(); ++it)
+            byName.insert(it.key().toLower(), it.value());
+        for (qsizetype f = 0; f < table.fields.size(); ++f) {
+            const Figure kind = table.figures.value(f, Figure::None);
+            const QString name = table.fields[f].toLower();
+            if (kind == Figure::None || kind == Figure::Date || !written.contains(name))
+                continue;
+            // The figure as rounded for the window, whether written as a number or its text.
+            QVariant &cell = table.rows[r][f];
+            const std::optional<Decimal> figure = figureOf(byName.value(name));
+            if (!figure)
+                cell = QVariant();
+            else if (figureOf(cell) != figure)
+                cell = QVariant::fromValue(*figure);
+        }
+    }
+    return table;
 }
 
 void StatementEngine::PreviewReport(StatementReport &report) const

@@ -71,6 +71,10 @@ public:
     bool stopped() const { return m_stopped; }
     int templateNumber() const { return m_traits.templateNumber; }
     virtual ResultTable resultTable() const = 0;
+    // The result table with each figure the value CopyResultTo gives the window (rounded as
+    // its column is): what the printout of a window or of a batch shows, so the window, the
+    // page and the spreadsheet show one figure for each value.
+    ResultTable shownTable() const;
 
 protected:
     StatementEngine(RemoteConnection &connection, const EngineTraits &traits);

@@ -260,11 +260,6 @@ QString formatDateTime(const QDateTime &value, const QString &pattern)
     return out;
 }
 
-QString formatMoney(const Decimal &value)
-{
-    return formatNumber(value, QString::fromUtf16(MoneyPattern));
-}
-
 QString formatCurrency(const Decimal &value)
 {
     return formatNumber(value, QString::fromUtf16(CurrencyPattern));

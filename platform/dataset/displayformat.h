@@ -31,10 +31,6 @@ QString formatDateTime(const QDateTime &value, const QString &pattern);
 // Two decimals, thousands grouped, with the currency sign.
 inline constexpr char16_t CurrencyPattern[] = u"\"¥\"#,##0.00";
 QString formatCurrency(const Decimal &value);
-// Money whose window gives it no format of its own: two decimals, and its further places
-// where it holds any, so that no figure shows other than the one held.
-inline constexpr char16_t MoneyPattern[] = u"0.00##";
-QString formatMoney(const Decimal &value);
 
 // The program's short date format and its date-time text (time left out at midnight).
 QString shortDate(const QDate &date);

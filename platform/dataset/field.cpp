@@ -19,6 +19,17 @@ Field::Field(DataSet *owner, const QString &name, FieldType type, FieldKind kind
         m_size = qMax(0, scaleOrSize);
 }
 
+namespace
+{
+
+// Whether a field of `type` and `kind` is a text that holds the text of a figure.
+bool holdsFigureText(FieldType type, Figure kind)
+{
+    return type == FieldType::Text && kind != Figure::None && kind != Figure::Date;
+}
+
+} // namespace
+
 int Field::displayWidth() const
 {
     if (m_displayWidth > 0)
@@ -39,7 +50,8 @@ Qt::Alignment Field::alignment() const
 {
     if (m_alignment)
         return m_alignment;
-    return fieldvalue::isNumericType(m_type) ? Qt::AlignRight : Qt::AlignLeft;
+    return fieldvalue::isNumericType(m_type) || holdsFigureText(m_type, m_figure) ? Qt::AlignRight
+                                                                                  : Qt::AlignLeft;
 }
 
 const Column *Field::directColumn(int &position) const
@@ -158,8 +170,9 @@ QString Field::shownFormat() const
         return m_displayFormat;
     if (m_currency && m_type != FieldType::Integer)
         return QString::fromUtf16(displayformat::CurrencyPattern);
+    // Money that no column declares shows as money does.
     if (m_type == FieldType::Money)
-        return QString::fromUtf16(displayformat::MoneyPattern);
+        return figureformat::patternOf(Figure::Money);
     return {};
 }
 
@@ -189,6 +202,10 @@ QString Field::displayText() const
     case FieldType::Blob:
         return QStringLiteral("(BLOB)");
     case FieldType::Text:
+        // A figure written as text reads as the same figure held as a number would.
+        if (holdsFigureText(m_type, m_figure))
+            if (const std::optional<Decimal> figure = Decimal::parse(v.toString().trimmed()))
+                return displayformat::formatNumber(*figure, shownFormat());
         break;
     }
     return v.toString();

@@ -3,6 +3,31 @@
 #include "dataset.h"
 #include "field.h"
 
+namespace
+{
+
+// Whether a text field holds the text of a figure of its kind.
+bool holdsFigureText(const Field &field)
+{
+    return field.type() == FieldType::Text && field.figure() != Figure::None &&
+           field.figure() != Figure::Date;
+}
+
+// What a printout holds of a field: its value, except that a text of a kind of figure holds
+// the figure, so that the page and the spreadsheet show it by its kind as the window does (a
+// text that is no figure, a date in a column of quantities or dates, stays text).
+QVariant printedValue(const Field &field)
+{
+    if (field.isNull())
+        return {};
+    if (holdsFigureText(field))
+        if (const std::optional<Decimal> figure = Decimal::parse(field.asString().trimmed()))
+            return QVariant::fromValue(*figure);
+    return field.value();
+}
+
+} // namespace
+
 std::shared_ptr<MemoryDataSource> reportSourceOf(DataSet &dataSet)
 {
     QStringList names;
@@ -17,7 +42,7 @@ std::shared_ptr<MemoryDataSource> reportSourceOf(DataSet &dataSet)
         QVariantList values;
         values.reserve(names.size());
         for (int f = 0; f < dataSet.fieldCount(); ++f)
-            values.append(dataSet.field(f)->isNull() ? QVariant() : dataSet.field(f)->value());
+            values.append(printedValue(*dataSet.field(f)));
         source->appendRow(values);
     }
     return source;
@@ -32,8 +57,9 @@ void showAsIn(MemoryDataSource &source, const DataSet &shown)
         const Field *field = shown.findField(names.at(f));
         if (field && field->figure() != Figure::None)
             source.setFieldFigure(f, field->figure());
-        if (field && field->type() != FieldType::Text && field->type() != FieldType::Boolean &&
-            field->type() != FieldType::Blob && !field->shownFormat().isEmpty())
+        if (field && (field->type() != FieldType::Text || holdsFigureText(*field)) &&
+            field->type() != FieldType::Boolean && field->type() != FieldType::Blob &&
+            !field->shownFormat().isEmpty())
             source.setFieldFormat(f, field->shownFormat());
     }
 }

@@ -96,6 +96,14 @@ TableField amount(const char *name)
 {
     return number(name, Figure::Money);
 }
+// The text the engine fills with a figure's text, rounded as the engine rounds that figure:
+// it shows as the figure, by its kind.
+TableField asText(TableField figure)
+{
+    figure.type = FieldType::Text;
+    figure.size = 18;
+    return figure;
+}
 TableField money(const char *name)
 {
     return {QString::fromLatin1(name), FieldType::Money, 0, Figure::Money};
@@ -133,9 +141,17 @@ StatementWindowSpec ordinary(const char *windowClass, const QString &caption, En
                  {"ts", "天数"},
                  {"fy", "租费"}}}};
     w.footers = {{"fy", "js_fy"}};
-    w.fields = {text("clmc", 40), text("flrq", 30), text("slrq", 30), days("ts"),
-                text("slsl", 18), text("flsl", 18), quantity("ssl"),  text("ljsl", 18),
-                amount("fy"),     text("zjjg", 18), amount("js_fy")};
+    w.fields = {text("clmc", 40),
+                text("flrq", 30),
+                text("slrq", 30),
+                days("ts"),
+                asText(quantity("slsl")),
+                asText(quantity("flsl")),
+                quantity("ssl"),
+                asText(quantity("ljsl")),
+                amount("fy"),
+                asText(price("zjjg")),
+                amount("js_fy")};
     return w;
 }
 
@@ -150,10 +166,20 @@ StatementWindowSpec settlement(const char *windowClass, const QString &caption,
                {"收料", {{"slrq", "日期"}, {"slsl", "数量"}, {"sl_sl", "件数"}}},
                {"租金", {{"zjjg", "日租金"}, {"ts", "天数"}, {"fy", "金额"}}},
                {"累计", {{"ljsl", "在租数量"}}}};
-    w.fields = {text("clmc", 40),  text("clgg"),     text("flrq", 30), text("slrq", 30),
-                days("ts"),        text("flsl", 18), text("slsl", 18), text("ljsl", 18),
-                amount("fy"),      text("zjjg", 18), text("jsdw"),     quantity("sjms"),
-                quantity("sl_sl"), text("fl_fl")};
+    w.fields = {text("clmc", 40),
+                text("clgg"),
+                text("flrq", 30),
+                text("slrq", 30),
+                days("ts"),
+                asText(quantity("flsl")),
+                asText(quantity("slsl")),
+                asText(quantity("ljsl")),
+                amount("fy"),
+                asText(price("zjjg")),
+                text("jsdw"),
+                quantity("sjms"),
+                quantity("sl_sl"),
+                asText(quantity("fl_fl"))};
     w.gridNote = QStringLiteral("本租费单中租费含递增租费");
     return w;
 }
@@ -172,8 +198,9 @@ StatementWindowSpec netting(const char *windowClass, const QString &caption, Eng
                  {"ts", "天数"},
                  {"fy", "金额"}}}};
     w.footers = {{"fy", "ljfy"}};
-    w.fields = {text("clmc", 40), text("frq", 30),  days("ts"), text("sl", 18), text("jsdw"),
-                amount("fy"),     text("zjjg", 18), text("xm"), amount("ljfy")};
+    w.fields = {text("clmc", 40),       text("frq", 30), days("ts"),
+                asText(quantity("sl")), text("jsdw"),    amount("fy"),
+                asText(price("zjjg")),  text("xm"),      amount("ljfy")};
     w.print = PrintVariant::DisabledMeanwhile;
     return w;
 }
@@ -250,9 +277,11 @@ QList<StatementWindowSpec> makeTable()
     e.bands = {{"租用", {{"clmc", "材料名称"}, {"sflx", "类型"}, {"sfrq", "收发日期"}}},
                {"数量", {{"flsl", "发料"}, {"slsl", "收料"}, {"zzsl", "在租"}}},
                {"租费", {{"ts", "天数"}, {"zjjg", "日租金"}, {"fy", "金额"}}}};
-    e.fields = {text("clmc", 40), text("sflx", 30), text("sfrq", 30), days("ts"),
-                text("flsl", 18), text("slsl", 18), text("zjjg", 18), amount("fy"),
-                quantity("zzsl"), text("jsdw")};
+    e.fields = {text("clmc", 40),         text("sflx", 30),
+                text("sfrq", 30),         days("ts"),
+                asText(quantity("flsl")), asText(quantity("slsl")),
+                asText(price("zjjg")),    amount("fy"),
+                quantity("zzsl"),         text("jsdw")};
     table << e;
 
     StatementWindowSpec f =
@@ -262,9 +291,17 @@ QList<StatementWindowSpec> makeTable()
                {"数量", {{"flsl", "发料"}, {"slsl", "收料"}, {"zzsl", "在租"}}},
                {"租赁天数", {{"q", "起"}, {"z", "止"}, {"ts", "天数"}}},
                {"租金", {{"zjjg", "日租金"}, {"fy", "金额"}}}};
-    f.fields = {text("clmc", 40), text("sfrq", 30), days("ts"),       text("q", 30),
-                text("z", 30),    text("flsl", 18), text("slsl", 18), text("zjjg", 18),
-                text("zzsl", 18), amount("fy"),     text("jsdw")};
+    f.fields = {text("clmc", 40),
+                text("sfrq", 30),
+                days("ts"),
+                text("q", 30),
+                text("z", 30),
+                asText(quantity("flsl")),
+                asText(quantity("slsl")),
+                asText(price("zjjg")),
+                asText(quantity("zzsl")),
+                amount("fy"),
+                text("jsdw")};
     table << f;
 
     StatementWindowSpec j =

@@ -307,23 +307,23 @@ private slots:
         QToolTip::hideText();
     }
 
-    // Money shows its two decimals wherever the window gives it no format of its own, in its
-    // cells and its footer, and any further places it holds; a sum footer with a format shows
-    // 0 in it before any row is read.
+    // Money shows as money, two decimals and the thousands grouped, wherever its column
+    // declares no kind: in its cells and its footer, a further place rounded onto the fen; a
+    // sum footer with a format shows 0 in it before any row is read.
     void moneyShowsTwoDecimals_data()
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
         QTest::newRow("whole") << "6400"
-                               << "6400.00";
+                               << "6,400.00";
         QTest::newRow("one decimal") << "1860.5"
-                                     << "1860.50";
+                                     << "1,860.50";
         QTest::newRow("negative") << "-26.4"
                                   << "-26.40";
         QTest::newRow("zero") << "0"
                               << "0.00";
         QTest::newRow("further places") << "12.3456"
-                                        << "12.3456";
+                                        << "12.35";
     }
     void moneyShowsTwoDecimals()
     {

@@ -143,7 +143,7 @@ private slots:
     {
         PenaltyRows rows;
         rows.grid->SetGroupSums(
-            {{QStringLiteral("fy"), QString()}, {QStringLiteral("ts"), QStringLiteral("小计：0")}});
+            {{QStringLiteral("fy"), QString()}, {QStringLiteral("ts"), QStringLiteral("小计：")}});
         rows.grid->GroupBy(QStringLiteral("szlx"));
         QVERIFY(rows.grid->GroupedRows()->isVisible());
         QCOMPARE(rows.shownRows(),

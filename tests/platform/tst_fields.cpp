@@ -81,7 +81,11 @@ private slots:
         OneField t(type, scale);
         t.field->setValue(given);
         QCOMPARE(t.field->value(), held);
-        QCOMPARE(t.field->displayText(), text);
+        // Money shows as money, to the fen; its text keeps the places it holds.
+        QCOMPARE(t.field->displayText(),
+                 type == FieldType::Money
+                     ? displayformat::formatNumber(t.field->asDecimal(), QStringLiteral("#,##0.00"))
+                     : text);
         t.table.post();
         QCOMPARE(t.field->value(), held); // the same once stored in the column
         QCOMPARE(t.field->asString(), text);

@@ -322,6 +322,46 @@ private slots:
         QCOMPARE(reportfixture::contents(m_service->templatePath(Bill)) == before, !saveAnyway);
     }
 
+    // A cell that shows a figure of a kind alone shows the kind's format in the designer,
+    // whatever digits its text gives, and takes no other; text and undeclared figures keep
+    // the cell's own.
+    void designerShowsTheKind()
+    {
+        reportfixture::fillBill(m_service->report());
+        auto lines = reportfixture::lines();
+        lines->setFieldFigure(lines->fieldIndex(QStringLiteral("sl")), Figure::Quantity);
+        lines->setFieldFigure(lines->fieldIndex(QStringLiteral("je")), Figure::Money);
+        m_service->report().addDataSet(QStringLiteral("发料单明细表"), lines);
+        QVERIFY(m_service->loadTemplate(Bill).ready);
+        ReportDesigner designer(m_service->templatePath(Bill), m_service->report().reportTemplate(),
+                                m_service->report().data());
+        const struct {
+            const char *text;
+            Figure kind;
+            QString shown;
+        } cells[] = {{"[sl|", Figure::Quantity, QStringLiteral("#,##0.########")},
+                     {"[je|", Figure::Money, QStringLiteral("#,##0.00")},
+                     {"[F_clmc]", Figure::None, QString()}};
+        for (const auto &cell : cells) {
+            int row = -1;
+            int column = -1;
+            for (int r = 0; r < designer.editor().rowCount() && row < 0; ++r)
+                for (int c = 0; c < designer.editor().columnCount() && row < 0; ++c)
+                    if (designer.editor().cellText(r, c).startsWith(QLatin1String(cell.text))) {
+                        row = r;
+                        column = c;
+                    }
+            QVERIFY2(row >= 0, cell.text);
+            QCOMPARE(designer.kindOf(row, column), cell.kind);
+            designer.grid()->setCurrentIndex(designer.grid()->model()->index(row, column));
+            if (cell.kind != Figure::None)
+                QCOMPARE(designer.shownFormat(), cell.shown);
+            else
+                QCOMPARE(designer.shownFormat(),
+                         designer.editor().resolvedStyle(row, column).format);
+        }
+    }
+
     // The designer returns to the shipped layout, which its save writes over the site's.
     void designerReturnsToShipped()
     {

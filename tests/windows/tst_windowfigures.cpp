@@ -26,6 +26,7 @@
 #include <QHash>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <memory>
@@ -95,12 +96,46 @@ struct Declared {
     int scale = 0;
 };
 
-// A field holds figures of its own where it holds a fraction or declares a kind of figure.
+// A field holds figures of its own where it holds a fraction or declares a kind of figure
+// (a text of a kind holds a figure's text).
 bool holdsFigures(const Declared &d)
 {
     return d.type == FieldType::Decimal || d.type == FieldType::Money ||
            d.type == FieldType::Float || (d.kind != Figure::None && d.kind != Figure::Date);
 }
+
+// Whether a text reads as a figure: a number with a point or a sign, or a whole number that
+// no code looks like (a code keeps its leading zeros, a document number runs longer).
+bool readsAsFigure(const QString &text)
+{
+    if (!Decimal::parse(text))
+        return false;
+    if (text.contains(u'.') || text.startsWith(u'-'))
+        return true;
+    return text.size() <= 6 && !(text.size() > 1 && text.startsWith(u'0'));
+}
+
+// The top menu each window class of the menu is first found under.
+QHash<QString, QString> topMenuOfWindows()
+{
+    QHash<QString, QString> top;
+    const MenuTable &menu = MenuTable::instance();
+    for (int i : menu.commands()) {
+        int at = i;
+        while (menu.entry(at).parent >= 0)
+            at = menu.entry(at).parent;
+        if (!top.contains(menu.entry(i).windowClass))
+            top.insert(menu.entry(i).windowClass, menu.entry(at).caption);
+    }
+    return top;
+}
+
+// The families the figure table is run in, one test class each (with its backend), so that
+// each ends in a few minutes on a loaded machine: the windows under these top menus, and the
+// windows under every other menu.
+const QStringList statementMenus = {QStringLiteral("结算中心")};
+const QStringList billMenus = {QStringLiteral("单据管理")};
+const QStringList otherFamilies = statementMenus + billMenus;
 
 Declared declaredOf(const Field &field)
 {
@@ -146,16 +181,29 @@ bool readsAfterLabel(const QString &shown, const QString &figure)
 // declares it, worked out from the stored value alone, in three places. In the window's grid
 // (and each sum under it, adding the figures as shown); on the printed page, read back from the
 // PDF as drawn, whole and inside its own cell's box; and in the Excel file of the same
-// printout, its value the figure as shown and its number format showing it so. A column of
-// figures that declares no kind fails.
-class TestWindowFigures : public QObject
+// printout, its value the figure as shown and its number format showing it so. A printed
+// figure of a field the window shows is one of the figures the window shows under it. Text
+// columns of a kind read as their figures, date columns as days; a column of figures that
+// declares no kind fails, a text column holding figures too. The table runs in families of
+// the menu, one test class each, so that each part ends in a few minutes on a loaded machine.
+class WindowFigureTable : public QObject
 {
     Q_OBJECT
+
+public:
+    // The windows under `menus` (else under every menu but `notUnder`) over `backend`.
+    WindowFigureTable(TestServer::Backend backend, const QStringList &menus,
+                      const QStringList &notUnder = {})
+        : m_backend(backend), m_menus(menus), m_notUnder(notUnder)
+    {
+    }
 
 private slots:
     void initTestCase()
     {
-        registerEveryWindow(*m_companies.of(TestServer::backends().first()).db.data);
+        if (!TestServer::backends().contains(m_backend))
+            QSKIP("this backend is not configured");
+        registerEveryWindow(*m_companies.of(m_backend).db.data);
         reportscreen::setOutputInterceptor([this](const Report &report) { readPrintout(report); });
     }
     void cleanupTestCase()
@@ -165,7 +213,19 @@ private slots:
         m_companies = {};
     }
 
-    void figuresAsDeclared_data() { addBackendWindowRows(); }
+    void figuresAsDeclared_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<QString>("windowClass");
+        const QHash<QString, QString> top = topMenuOfWindows();
+        for (const QString &w : menuWindowClasses(true)) {
+            const QString menu = top.value(w);
+            if (m_menus.isEmpty() ? !m_notUnder.contains(menu) : m_menus.contains(menu))
+                QTest::addRow("%s %s", qPrintable(TestServer::backendName(m_backend)),
+                              qPrintable(w))
+                    << m_backend << w;
+        }
+    }
     void figuresAsDeclared()
     {
         QFETCH(TestServer::Backend, backend);
@@ -191,6 +251,7 @@ private slots:
 
         m_wrong.clear();
         m_declared.clear();
+        m_shownFigures.clear();
         int shown = 0;
         for (TQLCustomDBGrid *grid : form->findChildren<TQLCustomDBGrid *>())
             shown += readGrid(*grid);
@@ -328,22 +389,51 @@ private:
             const Declared declared = declaredOf(*cells);
             const QString name =
                 QStringLiteral("window %1 (%2)").arg(column.TitleCaption(), cells->name());
+            if (declared.kind == Figure::Date) {
+                read += readDates(grid, i, *cells, name);
+                continue;
+            }
+            if (declared.type == FieldType::Text && declared.kind == Figure::None) {
+                if (const QString figure = figureIn(*rows, *cells); !figure.isEmpty())
+                    m_wrong << QStringLiteral("%1: holds the figure %2, its column declares "
+                                              "no kind")
+                                   .arg(name, figure);
+                continue;
+            }
             if (!holdsFigures(declared))
                 continue;
             if (declared.kind == Figure::None) {
                 m_wrong << name + QStringLiteral(": its column declares no kind");
                 continue;
             }
-            if (declared.kind == Figure::Date)
-                continue;
             Decimal byHand;
             for (int r = 0; r < rows->viewRowCount(); ++r) {
                 DataSet::RecordScope reading(*rows, r);
-                if (cells->isNull())
+                if (cells->isNull() ||
+                    (declared.type == FieldType::Text && cells->asString().trimmed().isEmpty()))
                     continue;
-                const Decimal stored = cells->asDecimal();
+                const std::optional<Decimal> held =
+                    declared.type == FieldType::Text ? Decimal::parse(cells->asString().trimmed())
+                                                     : std::optional(cells->asDecimal());
+                // A column of quantities or dates shows its dates as days.
+                if (!held &&
+                    QDate::fromString(cells->asString().trimmed(), QStringLiteral("yyyy-MM-dd"))
+                        .isValid())
+                    continue;
+                if (!held) {
+                    m_wrong << QStringLiteral("%1 row %2: holds %3, not a figure of its kind")
+                                   .arg(name)
+                                   .arg(r + 1)
+                                   .arg(cells->asString());
+                    continue;
+                }
+                const Decimal stored = *held;
                 const int scale = scaleOf(declared, stored);
                 byHand += declaredfigure::shownValue(declared.kind, stored, scale);
+                m_shownFigures[cells->name().toLower()].insert(
+                    declaredfigure::shownValue(declared.kind, stored, scale)
+                        .normalized()
+                        .toString());
                 const QString text = grid.model()->index(r, i).data().toString().trimmed();
                 const QString expected = declaredfigure::text(declared.kind, stored, scale);
                 ++read;
@@ -378,6 +468,41 @@ private:
         return read;
     }
 
+    // The first text of `cells` that reads as a figure; empty where none does.
+    static QString figureIn(DataSet &rows, const Field &cells)
+    {
+        for (int r = 0; r < rows.viewRowCount(); ++r) {
+            DataSet::RecordScope reading(rows, r);
+            if (const QString text = cells.asString().trimmed(); readsAsFigure(text))
+                return text;
+        }
+        return {};
+    }
+
+    // Each day of a date column of `grid` as "yyyy-MM-dd"; a moment keeps its time. The
+    // number of days read.
+    int readDates(TQLCustomDBGrid &grid, int i, const Field &cells, const QString &name)
+    {
+        if (cells.type() != FieldType::Date)
+            return 0;
+        DataSet &rows = *grid.GetDataSet();
+        int read = 0;
+        for (int r = 0; r < rows.viewRowCount(); ++r) {
+            DataSet::RecordScope reading(rows, r);
+            if (cells.isNull())
+                continue;
+            const QString text = grid.model()->index(r, i).data().toString().trimmed();
+            const QString expected = cells.asDate().toString(QStringLiteral("yyyy-MM-dd"));
+            ++read;
+            if (text != expected)
+                m_wrong << QStringLiteral("%1 row %2: shows %3, the day %4")
+                               .arg(name)
+                               .arg(r + 1)
+                               .arg(text, expected);
+        }
+        return read;
+    }
+
     // Each figure of a printout as drawn in its PDF and as its Excel file holds it.
     void readPrintout(const Report &report)
     {
@@ -402,8 +527,17 @@ private:
             const QString name = QStringLiteral("printout %1 %2").arg(number, f.field);
             // A sum stands for the figures it adds as they are shown.
             std::optional<Decimal> stored = f.sum ? Decimal() : declaredfigure::decimalOf(f.stored);
-            if (!stored)
+            if (!stored) {
+                // A text column of a kind prints its figures as figures.
+                const std::optional<Declared> known = declaredIn(f);
+                if (known && known->kind != Figure::None && known->kind != Figure::Date &&
+                    Decimal::parse(f.stored.toString().trimmed()))
+                    m_wrong << QStringLiteral("%1 row %2: prints the figure %3 as text")
+                                   .arg(name)
+                                   .arg(f.row + 1)
+                                   .arg(f.stored.toString());
                 continue;
+            }
             const std::optional<Declared> known = declaredIn(f);
             if (!known) {
                 if (f.stored.typeId() != QMetaType::LongLong)
@@ -422,9 +556,26 @@ private:
                     *stored +=
                         declaredfigure::shownValue(declared.kind, *one, scaleOf(declared, *one));
             ++m_printed;
+            if (!f.sum)
+                checkAsInWindow(f, declared, *stored, name);
             checkPrinted(f, declared, *stored, words, sheet,
                          f.sum ? name + QStringLiteral(" sum") : name);
         }
+    }
+
+    // A printed figure of a field the window shows is one of the figures the window shows
+    // under it: one figure for each value, wherever it is rounded.
+    void checkAsInWindow(const drawnreport::PrintedFigure &f, const Declared &declared,
+                         const Decimal &stored, const QString &name)
+    {
+        const auto shown = m_shownFigures.constFind(f.field.toLower());
+        const Decimal printed =
+            declaredfigure::shownValue(declared.kind, stored, scaleOf(declared, stored));
+        if (shown != m_shownFigures.cend() && !shown->contains(printed.normalized().toString()))
+            m_wrong << QStringLiteral("%1 row %2: prints %3, a figure the window does not show")
+                           .arg(name)
+                           .arg(f.row + 1)
+                           .arg(printed.toString());
     }
 
     // What a printed figure is, as the window's field of its name declares it, else as the
@@ -483,15 +634,86 @@ private:
         }
     }
 
+    const TestServer::Backend m_backend;
+    const QStringList m_menus;
+    const QStringList m_notUnder;
     ServersByBackend<FiguresCompany> m_companies;
     ShownMessages m_boxes;
     QStringList m_wrong;
     // The fields of the window's grids by name in lower case: what a printout's field is.
     QHash<QString, Declared> m_declared;
+    // The figures the window's grids show, as shown, by field name in lower case.
+    QHash<QString, QSet<QString>> m_shownFigures;
     int m_pickRow = 0; // the row each picker takes
     int m_printed = 0;
     int m_printouts = 0;
 };
 
+// The statements and the other windows of the settlement centre.
+class TestWindowFiguresStatements : public WindowFigureTable
+{
+    Q_OBJECT
+
+public:
+    TestWindowFiguresStatements() : WindowFigureTable(TestServer::Backend::Sqlite, statementMenus)
+    {
+    }
+};
+
+class TestWindowFiguresStatementsPostgres : public WindowFigureTable
+{
+    Q_OBJECT
+
+public:
+    TestWindowFiguresStatementsPostgres()
+        : WindowFigureTable(TestServer::Backend::Postgres, statementMenus)
+    {
+    }
+};
+
+// The bill and document windows.
+class TestWindowFiguresBills : public WindowFigureTable
+{
+    Q_OBJECT
+
+public:
+    TestWindowFiguresBills() : WindowFigureTable(TestServer::Backend::Sqlite, billMenus) {}
+};
+
+class TestWindowFiguresBillsPostgres : public WindowFigureTable
+{
+    Q_OBJECT
+
+public:
+    TestWindowFiguresBillsPostgres() : WindowFigureTable(TestServer::Backend::Postgres, billMenus)
+    {
+    }
+};
+
+// Every window of every other menu, a menu added later with them.
+class TestWindowFigures : public WindowFigureTable
+{
+    Q_OBJECT
+
+public:
+    TestWindowFigures() : WindowFigureTable(TestServer::Backend::Sqlite, {}, otherFamilies) {}
+};
+
+class TestWindowFiguresPostgres : public WindowFigureTable
+{
+    Q_OBJECT
+
+public:
+    TestWindowFiguresPostgres()
+        : WindowFigureTable(TestServer::Backend::Postgres, {}, otherFamilies)
+    {
+    }
+};
+
+QINTRA_TEST(TestWindowFiguresStatements)
+QINTRA_TEST(TestWindowFiguresStatementsPostgres)
+QINTRA_TEST(TestWindowFiguresBills)
+QINTRA_TEST(TestWindowFiguresBillsPostgres)
 QINTRA_TEST(TestWindowFigures)
+QINTRA_TEST(TestWindowFiguresPostgres)
 #include "tst_windowfigures.moc"

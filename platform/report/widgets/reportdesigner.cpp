@@ -3,6 +3,7 @@
 #include "celltext.h"
 #include "celltextfit.h"
 #include "designgridmodel.h"
+#include "figureformat.h"
 #include "messages.h"
 #include "pagefit.h"
 #include "pagesetupwidget.h"
@@ -41,6 +42,31 @@ namespace
 {
 
 const double PixelsPerMm = 3.2; // the grid's scale: wide enough to type in, small enough to see
+
+const QString formatTip = QStringLiteral("capital：金额大写；#,##0.00：数字；yyyy-MM-dd：日期");
+
+// What a kind of figure is called to the designer.
+QString kindCaption(Figure kind)
+{
+    switch (kind) {
+    case Figure::Money:
+        return QStringLiteral("金额");
+    case Figure::Quantity:
+        return QStringLiteral("数量");
+    case Figure::Weight:
+        return QStringLiteral("重量");
+    case Figure::Price:
+        return QStringLiteral("单价");
+    case Figure::Count:
+        return QStringLiteral("个数");
+    case Figure::Days:
+        return QStringLiteral("天数");
+    case Figure::Date:
+    case Figure::None:
+        break;
+    }
+    return {};
+}
 
 const char *const formatChoices[] = {"",        "#,##0.00",   "0.00",         "0.####",     "0",
                                      "capital", "yyyy-MM-dd", "yyyy年M月d日", "0.00;-0.00;"};
@@ -169,7 +195,7 @@ QWidget *ReportDesigner::buildCellPanel()
     m_format->setEditable(true);
     for (const char *choice : formatChoices)
         m_format->addItem(QString::fromUtf8(choice));
-    m_format->setToolTip(QStringLiteral("capital：金额大写；#,##0.00：数字；yyyy-MM-dd：日期"));
+    m_format->setToolTip(formatTip);
     form->addRow(QStringLiteral("格式"), m_format);
     m_font = new QFontComboBox(panel);
     m_size = new QDoubleSpinBox(panel);
@@ -378,7 +404,14 @@ void ReportDesigner::currentChanged()
     if (m_text->toPlainText() != m_editor.cellText(row, column))
         m_text->setPlainText(m_editor.cellText(row, column));
     m_text->setEnabled(!m_editor.isCovered(row, column));
-    m_format->setEditText(style.format);
+    // A figure of a kind reads by its kind: the box shows that format and takes none other.
+    const Figure kind = kindOf(row, column);
+    m_format->setEditText(kind == Figure::None ? style.format : figureformat::patternOf(kind));
+    m_format->setEnabled(kind == Figure::None);
+    m_format->setToolTip(
+        kind == Figure::None
+            ? formatTip
+            : QStringLiteral("此单元格的数字是%1，按%1的格式显示").arg(kindCaption(kind)));
     m_font->setCurrentFont(QFont(style.font));
     m_size->setValue(style.size);
     m_bold->setChecked(style.bold);
@@ -398,6 +431,30 @@ void ReportDesigner::currentChanged()
     m_columnWidth->setValue(m_editor.reportTemplate().columns.at(column));
     m_updating = false;
     showCurrentBand();
+}
+
+Figure ReportDesigner::kindOf(int row, int column) const
+{
+    const std::optional<QList<TextPart>> parts = celltext::parse(m_editor.cellText(row, column));
+    if (!parts || parts->size() != 1)
+        return Figure::None;
+    const TextPart &part = parts->first();
+    if (part.kind != TextPart::Kind::Field && part.kind != TextPart::Kind::Aggregate &&
+        part.kind != TextPart::Kind::Name)
+        return Figure::None;
+    const QString own = m_editor.band(m_editor.rowRef(row).band).dataSet;
+    const ReportDataSource *source = m_data.dataSet(part.dataSet.isEmpty() ? own : part.dataSet);
+    const int field =
+        source ? source->fieldIndex(part.kind == TextPart::Kind::Name ? part.text : part.field)
+               : -1;
+    // A day keeps the format the template gives it.
+    const Figure kind = field < 0 ? Figure::None : source->fieldFigure(field);
+    return kind == Figure::Date ? Figure::None : kind;
+}
+
+QString ReportDesigner::shownFormat() const
+{
+    return m_format->currentText();
 }
 
 void ReportDesigner::showCurrentBand()

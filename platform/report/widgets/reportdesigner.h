@@ -1,5 +1,6 @@
 #pragma once
 
+#include "figure.h"
 #include "reportdata.h"
 #include "reporttemplate.h"
 #include "templateeditor.h"
@@ -46,6 +47,12 @@ public:
     bool save();
     // Brings the grid and the preview up to date after edits made through editor().
     void refresh();
+    // The kind of figure a cell shows alone, as the report's data declares it: its kind
+    // gives its format whatever the cell says, and the cell's format box shows the kind's.
+    // None for a cell of text, of several parts, of a day, or of a field without a kind.
+    Figure kindOf(int row, int column) const;
+    // The format the cell panel shows for the current cell.
+    QString shownFormat() const;
     // "恢复自带格式": the layout the program ships for this number, to be saved over the
     // site's; offered only for a number the program ships.
     bool restoreShipped();
