@@ -11,6 +11,7 @@
 #include "startup.h"
 #include "tdata.h"
 #include "tmain.h"
+#include "writecheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,9 +96,11 @@ int run(int argc, char **argv, const ProgramMark::Text &mark)
     // reads the login settings, and whose creation connects to the server. The trial's
     // program is a copy that is not yet in the program folder: it is started there, and reads
     // the settings there.
+    const QString folder = trial ? QDir::currentPath() : QCoreApplication::applicationDirPath();
+    writecheck::setLogFile(writecheck::logFileIn(folder));
     Tdata data;
     registerEveryWindow(data);
-    Tmain main(data, trial ? QDir::currentPath() : QCoreApplication::applicationDirPath());
+    Tmain main(data, folder);
     if (trial) {
         // The main window's creation up to where it would first ask the server.
         main.startup().setTrial();

@@ -144,9 +144,8 @@ bool TFormXtsz::Save()
     const QString error = m_editor.save(values(), m_reloadSettings);
     if (!error.isEmpty()) {
         // Where the server cannot say whether the save went through, that is all it says.
-        Messages::error(this, error == RemoteConnection::mayNotBeDoneMessage()
-                                  ? error
-                                  : saveFailedMessage(error));
+        Messages::error(
+            this, RemoteConnection::tellsMayNotBeDone(error) ? error : saveFailedMessage(error));
         return false;
     }
     MessageBoxVoice(this).tellDone(savedText());

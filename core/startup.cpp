@@ -89,6 +89,9 @@ bool Startup::ConnectAppServer(QWidget *parent)
     RemoteConnection &rado = m_data.RADO();
     try {
         rado.open(m_config.connectionOptions());
+    } catch (const NoAnswerInTime &late) {
+        Messages::error(parent, late.message());
+        return false;
     } catch (const RemoteError &) {
         Messages::show(parent, connectionFailureMessage());
         return false;

@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "popups.h"
 #include "report.h"
+#include "searchpattern.h"
 #include "tdata.h"
 
 #include <QFormLayout>
@@ -44,6 +45,26 @@ PickedContract ContractPicking::picked() const
     if (!m_picker || m_picker->HtBh <= 0)
         return {};
     return {m_picker->HtBh, m_picker->Htbh, m_picker->Khqc, m_picker->Gcmc, m_picker->Htlx};
+}
+
+QString ContractPicking::settledNumbered(const QString &typed) const
+{
+    const ResultSet rows = m_data.RADO().query(
+        QStringLiteral("select htbh from htkzb where htbh like :_htbh%1 and zjs=1 and "
+                       "is_delete<>1 order by htbh")
+            .arg(SearchPattern::escapeClause()),
+        {{QStringLiteral("_htbh"), SearchPattern::contains(typed)}});
+    QStringList numbers;
+    for (int row = 0; row < rows.rows.size(); ++row)
+        numbers << rows.value(row, QStringLiteral("htbh")).toString().trimmed();
+    if (numbers.size() == 1 || numbers.contains(typed))
+        return numbers.size() == 1 ? numbers.first() : typed;
+    return {};
+}
+
+QString ContractPicking::settledMessage(const QString &number)
+{
+    return QStringLiteral("对不起，合同“%1”已经做过总结帐，不能再选用！").arg(number);
 }
 
 ContractChoice::ContractChoice(Tdata &data, QWidget *window, QFormLayout *form,
@@ -88,8 +109,12 @@ bool ContractChoice::takeTyped()
     } else if (found.active() && !found.isEmpty()) {
         choose();
     } else {
+        // A settled contract is listed by no picker, but it is there: it is told as settled.
+        const QString settled = found.active() ? m_picking.settledNumbered(typed) : QString();
         Messages::show(m_window,
-                       QStringLiteral("对不起，你输入的合同编号，系统中不存在！请重新输入！"),
+                       settled.isEmpty()
+                           ? QStringLiteral("对不起，你输入的合同编号，系统中不存在！请重新输入！")
+                           : ContractPicking::settledMessage(settled),
                        Messages::Icon::Warning);
         Edit->setText(m_contract.htbh);
         Edit->selectAll();

@@ -46,6 +46,11 @@ public:
     PickedContract picked() const;
     // The picker's list read again, when it was made: a contract deleted meanwhile leaves it.
     void reload();
+    // The number of the one finally settled contract (which no picker lists) whose number holds
+    // `typed`, the one numbered so among several; empty when there is none.
+    QString settledNumbered(const QString &typed) const;
+    // What the operator hears who typed the number of a settled contract.
+    static QString settledMessage(const QString &number);
 
 private:
     Tdata &m_data;

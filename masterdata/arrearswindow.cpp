@@ -163,7 +163,10 @@ void TFormQkhzb::ChooseContracts()
 {
     TFormMultiHtzl picker(m_data, m_selected, this);
     const bool picked = ModalRun::exec(picker) == TFormMultiHtzl::Picked && !m_selected.isEmpty();
-    EditContracts->setText(picked ? m_selected.first() : QString());
+    // Every contract the summary will take, as picked: the operator sees what 汇总 covers.
+    EditContracts->setText(picked ? m_selected.join(u'、') : QString());
+    EditContracts->setToolTip(EditContracts->text());
+    EditContracts->setCursorPosition(0);
 }
 
 void TFormQkhzb::RunClick()

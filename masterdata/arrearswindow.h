@@ -25,7 +25,7 @@ public:
     // `selectedContracts` is the main window's list the multi-contract picker fills.
     TFormQkhzb(Tdata &data, QStringList &selectedContracts, QWidget *parent = nullptr);
 
-    QLineEdit *EditContracts = nullptr; // "指定合同": the first picked number
+    QLineEdit *EditContracts = nullptr; // "指定合同": every picked number
     QToolButton *btnContracts = nullptr;
     QDateEdit *DateJsrq = nullptr; // "结算日期"
     QPushButton *btnRun = nullptr, *btnPrintA3 = nullptr, *btnPrintA4 = nullptr,

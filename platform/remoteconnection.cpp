@@ -466,9 +466,9 @@ void RemoteConnection::connectChannel()
             m_channel->connectTo(m_options);
             authenticate();
             return;
-        } catch (const AnswerLate &) {
+        } catch (const AnswerLate &late) {
             m_channel.reset();
-            throw;
+            throw NoAnswerInTime(late.message(), late.detail());
         } catch (const ConnectionLost &) {
             m_channel.reset();
             if (!mayRetry)
@@ -550,7 +550,15 @@ QString RemoteConnection::lostCommitWaitText()
 
 QString RemoteConnection::lateAnswerMessage()
 {
-    return QStringLiteral("应用服务器在限定的时间内没有回答（连接没有中断），请稍后再试。");
+    return QStringLiteral("应用服务器在限定的时间内没有回答（连接没有中断），这次操作可能没有完成，"
+                          "请查看后再试。");
+}
+
+QString RemoteConnection::lateRolledBackMessage()
+{
+    return QStringLiteral(
+        "应用服务器在限定的时间内没有回答，这次保存没有完成，所做的修改都没有保存。"
+        "请重新操作。");
 }
 
 QString RemoteConnection::mayNotBeDoneMessage()
@@ -573,6 +581,18 @@ QCborMap RemoteConnection::request(const QString &op, QCborMap body, wire::Resul
             reconnect();
         try {
             return exchange(op, body, pieces);
+        } catch (const AnswerLate &late) {
+            // The limit is spent: nothing is tried again. The outermost commit may have been
+            // done before the limit ran out; a transaction's other request leaves it lost
+            // (the connection is closed, so the server rolls it back).
+            if (op == wire::op::Commit && m_transactionCount == 1) {
+                m_transactionCount = 0;
+                m_lostSession = m_session;
+                throw CommitUnanswered(late.message(), late.detail(), CommitUnanswered::Late);
+            }
+            if (m_transactionCount > 0)
+                m_transactionLost = true;
+            throw NoAnswerInTime(late.message(), late.detail());
         } catch (const ConnectionLost &lost) {
             qWarning("connection to the application server lost: %s", qPrintable(lost.detail()));
             if (op == wire::op::Commit && m_transactionCount == 1) {
@@ -590,7 +610,7 @@ QCborMap RemoteConnection::request(const QString &op, QCborMap body, wire::Resul
             }
             if (!repeatable(op))
                 throw RemoteError(mayNotBeDoneMessage(), lost.detail());
-            if (attempt > 0 || dynamic_cast<const AnswerLate *>(&lost))
+            if (attempt > 0)
                 throw;
         }
     }

@@ -85,9 +85,17 @@ public:
     static QString transactionLostMessage();
     // What a request whose answer was lost is told: it may have been done or not.
     static QString mayNotBeDoneMessage();
-    // What a query or a login is told whose answer did not come within the limit while the
-    // connection stood.
+    // What any request (a query, a save, a delete, a login) is told whose answer did not come
+    // within the limit while the connection stood (a NoAnswerInTime): it may not be done.
     static QString lateAnswerMessage();
+    // What a save is told whose commit went unanswered within the limit and which the server
+    // then said it rolled back.
+    static QString lateRolledBackMessage();
+    // Whether `text` is one of the two that say a request may or may not be done.
+    static bool tellsMayNotBeDone(const QString &text)
+    {
+        return text == mayNotBeDoneMessage() || text == lateAnswerMessage();
+    }
     // What the operator is told the program waits for while it asks how a lost commit ended.
     static QString lostCommitWaitText();
 

@@ -27,5 +27,23 @@ private:
 class CommitUnanswered : public RemoteError
 {
 public:
+    // Why no answer came: the connection broke, or it stood and the limit ran out.
+    enum Cause { Lost, Late };
+    CommitUnanswered(const QString &message, const QString &detail, Cause cause = Lost)
+        : RemoteError(message, detail), m_cause(cause)
+    {
+    }
+    Cause cause() const { return m_cause; }
+
+private:
+    Cause m_cause;
+};
+
+// The connection stood but the answer did not come within the limit: what was asked may have
+// been done or not, and the operator hears exactly that, in the one text
+// (RemoteConnection::lateAnswerMessage) with the warning icon, whatever was asked.
+class NoAnswerInTime : public RemoteError
+{
+public:
     using RemoteError::RemoteError;
 };

@@ -18,9 +18,13 @@ bool inWord(QChar c)
 
 // Where a quoted part that starts at `at` with `open` ends (past its closing mark); a doubled
 // closing mark stands for itself. An unclosed one runs to the end.
-qsizetype pastQuoted(const QString &sql, qsizetype at, QChar close)
+qsizetype pastQuoted(const QString &sql, qsizetype at, QChar close, bool backslashEscapes = false)
 {
     for (qsizetype i = at + 1; i < sql.size(); ++i) {
+        if (backslashEscapes && sql.at(i) == u'\\') {
+            ++i;
+            continue;
+        }
         if (sql.at(i) != close)
             continue;
         if (i + 1 < sql.size() && sql.at(i + 1) == close) {
@@ -61,6 +65,14 @@ qsizetype pastDollarQuoted(const QString &sql, qsizetype at)
     return close < 0 ? sql.size() : close + tag.size();
 }
 
+// Whether an opening parenthesis follows `at`, blanks aside.
+bool calledAt(const QString &sql, qsizetype at)
+{
+    while (at < sql.size() && sql.at(at).isSpace())
+        ++at;
+    return at < sql.size() && sql.at(at) == u'(';
+}
+
 } // namespace
 
 QList<Word> of(const QString &sql)
@@ -75,10 +87,16 @@ QList<Word> of(const QString &sql)
             i = end < 0 ? sql.size() : end + 1;
         } else if (c == u'/' && next == u'*') {
             i = pastBlockComment(sql, i);
-        } else if (c == u'\'' || c == u'"' || c == u'`') {
+        } else if (c == u'\'') {
             i = pastQuoted(sql, i, c);
-        } else if (c == u'[') {
-            i = pastQuoted(sql, i, u']');
+        } else if (c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            const qsizetype end = pastQuoted(sql, i, close);
+            const qsizetype nameEnd = sql.at(end - 1) == close && end - 1 > i ? end - 1 : end;
+            QString name = sql.mid(i + 1, nameEnd - i - 1);
+            name.replace(QString(2, close), QString(close));
+            words.append({name.toLower(), calledAt(sql, end), true});
+            i = end;
         } else if (c == u'$' && pastDollarQuoted(sql, i) >= 0) {
             i = pastDollarQuoted(sql, i);
         } else if (startsWord(c)) {
@@ -86,13 +104,11 @@ QList<Word> of(const QString &sql)
             while (i < sql.size() && inWord(sql.at(i)))
                 ++i;
             Word word{sql.mid(start, i - start).toLower()};
-            qsizetype after = i;
-            while (after < sql.size() && sql.at(after).isSpace())
-                ++after;
-            word.called = after < sql.size() && sql.at(after) == u'(';
-            // A prefixed text (E'..', N'..', X'..') is one text, not a word and a text.
+            word.called = calledAt(sql, i);
+            // A prefixed text (E'..', N'..', X'..') is one text, not a word and a text; in an
+            // E'..' one a backslash escapes the next character, a quote as well.
             if (i < sql.size() && sql.at(i) == u'\'' && word.text.size() == 1)
-                i = pastQuoted(sql, i, u'\'');
+                i = pastQuoted(sql, i, u'\'', word.text == u"e");
             else
                 words.append(word);
         } else {

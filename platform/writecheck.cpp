@@ -3,6 +3,10 @@
 #include "checkedbuild.h"
 #include "sqlwords.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -31,6 +35,7 @@ struct Registry {
     quint64 saves = 0;
     std::function<void(const QString &write)> refusal;
     std::function<void(const Take &take)> takeHeard;
+    QString logFile;
 };
 
 Registry &registry()
@@ -117,13 +122,39 @@ QString named(Request request, const QString &what)
                                          : QStringLiteral("whole company: %1").arg(what);
 }
 
+// A shipped program's note of a write beside the save, added to its log file with the time.
+// The file is never opened through a link, which could point the program's writes elsewhere.
+void note(const QString &line)
+{
+    const QString path = heardBy(&Registry::logFile);
+    qWarning("%s", qPrintable(line));
+    if (path.isEmpty())
+        return;
+    const QFileInfo file(path);
+    if (!QDir().mkpath(file.absolutePath()) || file.isSymLink() ||
+        QFileInfo(file.absolutePath()).isSymLink()) {
+        qWarning("the log file %s cannot be written", qPrintable(path));
+        return;
+    }
+    QFile log(path);
+    if (!log.open(QIODevice::Append | QIODevice::Text)) {
+        qWarning("the log file %s cannot be written: %s", qPrintable(path),
+                 qPrintable(log.errorString()));
+        return;
+    }
+    log.write(QStringLiteral("%1 %2\n")
+                  .arg(QDateTime::currentDateTime().toString(Qt::ISODate), line)
+                  .toUtf8());
+}
+
 // A write sent outside where it may be sent: stopped in a checked build (or heard by a test),
-// logged and let through in a shipped one.
+// noted in the log file and let through in a shipped one.
 void refuse(const QString &write)
 {
     const auto refusal = heardBy(&Registry::refusal);
     if (!checkOn()) {
-        qWarning("a write is sent outside a save's transaction: %s", qPrintable(write));
+        note(QStringLiteral("a write is sent outside a save's transaction: %1")
+                 .arg(QString(write).replace(u'\n', u' ')));
         return;
     }
     if (refusal)
@@ -171,18 +202,51 @@ Upkeep::~Upkeep()
     change(m_connection, [](Registry &, Watched &w) { --w.upkeep; });
 }
 
+namespace
+{
+
+// The keyword at `i` of `words`, or an empty text where there is none (a quoted name is none).
+QString keywordAt(const QList<sqlwords::Word> &words, qsizetype i)
+{
+    return i >= 0 && i < words.size() && !words.at(i).quoted ? words.at(i).text : QString();
+}
+
+// Whether the "update" at `i` ends a select's locking clause ("for update", "for no key
+// update"), which locks the rows read and writes nothing: the clause stands where the select
+// ends, so only another clause of the select's end, or nothing, follows it. Any other word after
+// it ("update dw set", also after a name called "for" or "key") is a write.
+bool locksRowsRead(const QList<sqlwords::Word> &words, qsizetype i)
+{
+    const bool forUpdate = keywordAt(words, i - 1) == u"for";
+    const bool forNoKeyUpdate = keywordAt(words, i - 1) == u"key" &&
+                                keywordAt(words, i - 2) == u"no" &&
+                                keywordAt(words, i - 3) == u"for";
+    if (!forUpdate && !forNoKeyUpdate)
+        return false;
+    static const QSet<QString> endOfSelect{QStringLiteral("of"),    QStringLiteral("nowait"),
+                                           QStringLiteral("skip"),  QStringLiteral("for"),
+                                           QStringLiteral("limit"), QStringLiteral("offset")};
+    return i + 1 == words.size() || endOfSelect.contains(keywordAt(words, i + 1));
+}
+
+} // namespace
+
 bool writes(const QString &sql)
 {
     const QList<sqlwords::Word> words = sqlwords::of(sql);
     for (qsizetype i = 0; i < words.size(); ++i) {
         const sqlwords::Word &word = words.at(i);
-        const QString before = i > 0 ? words.at(i - 1).text : QString();
-        if (writingWords().contains(word.text))
-            return true;
+        // A quoted name never is a keyword, but a function called by it is called all the same.
         if (writingCalls().contains(word.text) && word.called)
             return true;
-        // "for update" and "for no key update" lock the rows a select reads.
-        if (word.text == u"update" && before != u"for" && before != u"key")
+        if (word.quoted)
+            continue;
+        if (writingWords().contains(word.text))
+            return true;
+        if (word.text == u"update" && !locksRowsRead(words, i))
+            return true;
+        // A comment stored on a table or column ("comment on") changes the schema.
+        if (word.text == u"comment" && keywordAt(words, i + 1) == u"on")
             return true;
         // replace(...) is a function of texts; "replace into" writes.
         if (word.text == u"replace" && !word.called)
@@ -243,6 +307,18 @@ void setRefusal(std::function<void(const QString &write)> refusal)
     Registry &r = registry();
     const QMutexLocker locker(&r.lock);
     r.refusal = std::move(refusal);
+}
+
+void setLogFile(const QString &path)
+{
+    Registry &r = registry();
+    const QMutexLocker locker(&r.lock);
+    r.logFile = path;
+}
+
+QString logFileIn(const QString &programFolder)
+{
+    return QDir(programFolder).filePath(QStringLiteral("log/writes.log"));
 }
 
 void setTakeHeard(std::function<void(const Take &take)> heard)

@@ -12,9 +12,10 @@ class RemoteConnection;
 // its text that stands, or a call of a server procedure) is judged before the write reaches
 // the server: in checked builds (debug builds, and the tests, which turn the check on) the
 // program stops at once, naming the write, so a window that writes beside the save fails where
-// it writes; a shipped program logs it and goes on. The two requests that change a company as
-// a whole and cannot run in a transaction, a step of the schema upgrade and a restore, pass
-// only in the company's upkeep (`Upkeep`), and are judged alike anywhere else.
+// it writes; a shipped program notes it in its log file (setLogFile) and goes on. The two
+// requests that change a company as a whole and cannot run in a transaction, a step of the
+// schema upgrade and a restore, pass only in the company's upkeep (`Upkeep`), and are judged
+// alike anywhere else.
 namespace writecheck
 {
 
@@ -52,8 +53,9 @@ private:
 
 // Whether `sql` changes what is stored: a statement with an insert, update, delete, merge or
 // replace anywhere in it (a common table expression's, after comments or parentheses), a change
-// of the schema, a sequence drawn, or a procedure called. Comments, texts and quoted names do
-// not count.
+// of the schema (a comment stored on a table among them), a sequence drawn (its function's name
+// quoted or not), or a procedure called. Comments, texts and quoted names do not count; an
+// "update" counts unless it ends a select's locking clause ("for update").
 bool writes(const QString &sql);
 
 // What a request other than a statement is.
@@ -69,8 +71,13 @@ void check(const RemoteConnection &connection, Request request, const QString &w
 void setChecked(bool on);
 // What a refused write does in a checked build: the program stops, unless a test hears the
 // refusal here (and throws, so that the write is not sent). An empty one restores the stop.
-// In a shipped program the write is logged and sent.
+// In a shipped program the write is noted in the log file (below) and sent.
 void setRefusal(std::function<void(const QString &write)> refusal);
+// The file a shipped program notes such a write in, a line each with its time, added at its end
+// (its folder made when missing; a link is never written through). Empty: standard error only.
+void setLogFile(const QString &path);
+// The program's log file in its folder `programFolder`.
+QString logFileIn(const QString &programFolder);
 
 // A row a save takes (an update that sets a column to itself, which the save holds to its
 // commit so that a second writer waits), heard in checked builds: the tests hold every take to

@@ -207,12 +207,17 @@ const QList<ContractFigures> &contractKinds()
          {QStringLiteral("fy")},
          "jf_bh",
          [](const QString &test, const QString &where) {
-             return QStringLiteral("select h.htbh,z.jfrq,z.fy_lx,z.jf_bh from jf z left join "
-                                   "htkzb h on h.ht_bh=z.ht_bh where %1%2 order by h.htbh,"
+             return QStringLiteral("select h.htbh,z.jfrq,z.fy_lx,z.bzh,z.jf_bh from jf z left "
+                                   "join htkzb h on h.ht_bh=z.ht_bh where %1%2 order by h.htbh,"
                                    "z.jfrq,z.jf_bh")
                  .arg(test, where);
          },
+         // By its voucher number, as the voucher window finds it; the rows a final settlement
+         // wrote share one number and go by their contract, kind and day.
          [](const QString &htbh, const QVariantList &row) {
+             const QString number = rentvalues::textOf(row[3]).trimmed();
+             if (!number.isEmpty() && number != QLatin1String("7777777"))
+                 return number;
              return contractText(htbh) +
                     receiptkinds::names().value(rentvalues::intOf(row[2]) - 1) +
                     QStringLiteral("收付款（") + dayText(rentvalues::dateOf(row[1])) +

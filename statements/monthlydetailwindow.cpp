@@ -6,6 +6,7 @@
 #include "enginereport.h"
 #include "grid.h"
 #include "messages.h"
+#include "operatorerror.h"
 #include "printbutton.h"
 #include "statementgrid.h"
 #include "tdata.h"
@@ -160,8 +161,16 @@ void TFormyZfjsmx::Run()
     }
     // The grid follows the table again however the calculation ends.
     ControlsOff off(*m_table);
-    m_detail.LoadContract(m_contract.id);
-    m_rows = m_detail.Calculate(Cycle->value(), m_closing, m_categories);
+    try {
+        m_detail.LoadContract(m_contract.id);
+        m_rows = m_detail.Calculate(Cycle->value(), m_closing, m_categories);
+    } catch (const OperatorError &refused) {
+        // What the ledger refuses (a contract without a settlement cycle, a figure it cannot
+        // read, the server's silence) is the window's own word, in its own box; no row is shown.
+        m_rows.clear();
+        Messages::error(this, refused.message());
+        return;
+    }
     copyRows(MonthlyDetail::resultTable(m_rows, m_categories), *m_table);
 }
 

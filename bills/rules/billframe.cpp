@@ -10,6 +10,7 @@
 #include "editablequery.h"
 #include "fieldvalue.h"
 #include "savetypes.h"
+#include "storedfigures.h"
 #include "tabledefs.h"
 
 #include <map>
@@ -493,7 +494,35 @@ bool BillFrame::readyToWrite()
         return stopSave({personMessage});
     if (!m_kind.warehouseBill() && !warehouseShown())
         return stopSave({QStringLiteral("请选择仓库！")});
-    return true;
+    return cutFiguresAccepted();
+}
+
+// The lines are written anew whole: a figure of a line the operator did not touch would be
+// stored as another value than the database holds, unasked, where the database holds more
+// places than its column keeps or the save rounds the figure.
+bool BillFrame::cutFiguresAccepted()
+{
+    if (!isSaved() || !m_lines.active() || !m_lines.findField(QStringLiteral("bh")))
+        return true;
+    const QString lines = table(m_kind.lines);
+    const QList<storedfigures::StoredFigure> stored =
+        storedfigures::of(m_data.RADO(), lines, QStringLiteral("dj_bh"), documentId(),
+                          QStringLiteral("bh"), billfigures::figuresOf(lines));
+    QList<storedfigures::Change> changes;
+    for (const storedfigures::StoredFigure &figure : stored)
+        for (int row = 0; row < m_lines.recordCount(); ++row) {
+            const DataSet::RecordScope scope(m_lines, row);
+            const Field *shown = m_lines.findField(figure.column);
+            if (m_lines.fieldByName(QStringLiteral("bh"))->asInteger() != figure.row || !shown ||
+                shown->isNull() || decimalOf(shown) != figure.shown())
+                continue; // another line, or one the operator changed
+            const Decimal written =
+                fieldvalue::toDecimal(lineValue(figure.column, documentId())).rounded(figure.scale);
+            if (written != figure.exact)
+                changes.append({QStringLiteral("第%1行的%2").arg(row + 1).arg(figure.word()),
+                                figure.stored, written});
+        }
+    return changes.isEmpty() || voice().ask(storedfigures::question(changes));
 }
 
 void BillFrame::rolledBack(const Rollback &)

@@ -164,6 +164,9 @@ private:
     void documentVariables(bool designing) override;
 
     void defineFields();
+    // Whether the operator lets the save store cut the figures of the bill's lines that hold
+    // more places than their columns keep and that he did not change (asked; true when none).
+    bool cutFiguresAccepted();
     // Finds what of bill `djBh`, or of its internal transport row `transport` (0: none), holds
     // a figure that is not a number.
     void findUnreadableFigures(int djBh, qint64 transport);

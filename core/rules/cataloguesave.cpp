@@ -30,17 +30,17 @@ struct RowOutcome {
 
     // The row's own refusals inside the transaction, each told in its words after the rollback.
     void refusedAsSave(const std::function<void()> &write,
-                       const std::function<QString(const QString &)> &told)
+                       const std::function<QString(const QString &, bool gone)> &told)
     {
         try {
             write();
         } catch (const RowRefused &e) {
             refused = true;
             gone = e.gone();
-            throw SaveRefused(told(e.message()));
+            throw SaveRefused(told(e.message(), gone));
         } catch (const DataSetError &e) {
             refused = true;
-            throw SaveRefused(told(e.message()));
+            throw SaveRefused(told(e.message(), false));
         } catch (const SaveRefused &) {
             refused = true;
             throw;
@@ -73,9 +73,11 @@ DocumentSave &CatalogueSave::saveOf(quint32 row)
     return *save;
 }
 
-QString CatalogueSave::refusalOf(const EditableQuery::RowWrite &row, const QString &message) const
+QString CatalogueSave::refusalOf(const EditableQuery::RowWrite &row, const QString &message,
+                                 bool gone) const
 {
-    if (!m_rowName || !m_rows.cachedUpdates() || row.values.isEmpty())
+    // A row gone leaves the list: only its name tells the operator which row it was.
+    if (!m_rowName || (!m_rows.cachedUpdates() && !gone) || row.values.isEmpty())
         return message;
     return QStringLiteral("%1：%2").arg(m_rowName(row.values), message);
 }
@@ -94,7 +96,9 @@ QVariant CatalogueSave::save(const EditableQuery::RowWrite &row)
 {
     int id = row.kind == EditableQuery::RowWrite::Kind::Insert ? 0 : row.key.toInt();
     RowOutcome outcome;
-    const auto told = [this, &row](const QString &message) { return refusalOf(row, message); };
+    const auto told = [this, &row](const QString &message, bool gone) {
+        return refusalOf(row, message, gone);
+    };
     const DocumentSave::Document document{
         .table = m_rows.updateTable(),
         .key = m_rows.keyField(),
@@ -144,7 +148,7 @@ QVariant CatalogueSave::remove(const EditableQuery::RowWrite &row)
     RemoteConnection &rado = m_data.RADO();
     const QString table = m_rows.updateTable();
     RowOutcome outcome;
-    const auto told = [](const QString &message) { return message; };
+    const auto told = [](const QString &message, bool) { return message; };
     const bool removed =
         m_removal.run({.statements =
                            [&] {

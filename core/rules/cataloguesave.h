@@ -46,7 +46,7 @@ public:
         m_removalCheck = std::move(check);
     }
     // How the operator knows a row by its values ("仓库名称“城南库”"), for the refusals of a
-    // list that keeps its changes.
+    // list that keeps its changes, and for a row another operator deleted in any list.
     void setRowName(std::function<QString(const QVariantMap &values)> name)
     {
         m_rowName = std::move(name);
@@ -60,8 +60,8 @@ private:
     QVariantMap takenBy(const EditableQuery::RowWrite &row, int id) const;
     // The save of a row: one for each row whose save has not been answered yet.
     DocumentSave &saveOf(quint32 row);
-    // A refusal of the row's own as the operator hears it.
-    QString refusalOf(const EditableQuery::RowWrite &row, const QString &message) const;
+    // A refusal of the row's own as the operator hears it; `gone` where the row was deleted.
+    QString refusalOf(const EditableQuery::RowWrite &row, const QString &message, bool gone) const;
 
     DataModule &m_data;
     EditableQuery &m_rows;

@@ -207,7 +207,7 @@ QString CompanySettingsEditor::save(const CompanySettingValues &values,
             else
                 QFile::remove(path);
         }
-        if (answer.text == RemoteConnection::mayNotBeDoneMessage())
+        if (RemoteConnection::tellsMayNotBeDone(answer.text))
             m_mayBeStored << values;
         return answer.text;
     }

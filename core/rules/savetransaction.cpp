@@ -95,9 +95,14 @@ bool run(DataModule &data, const SaveTransaction &save, OperatorVoice &voice,
             if (found == SaveFound::Saved)
                 return true;
             if (found == SaveFound::NotSaved)
-                fail(RemoteConnection::transactionLostMessage());
+                fail(unanswered.cause() == CommitUnanswered::Late
+                         ? RemoteConnection::lateRolledBackMessage()
+                         : RemoteConnection::transactionLostMessage());
             else
                 voice.tell(unanswered.message());
+        } catch (const NoAnswerInTime &late) {
+            // Neither failed nor done: the operator hears that it may not be done, and no more.
+            voice.tell(late.message());
         } catch (const SaveConflict &) {
             if (mayRetry)
                 continue;

@@ -92,10 +92,8 @@ bool RecordSave::remove(const QString &failure, OperatorVoice &voice)
                 throw SaveRefused(); // told once the transaction is over
         },
         voice, Transaction::Mode::AlwaysBegin);
-    if (named) {
-        voice.tell(failure);
-        voice.tell(m_spec.inUse);
-    }
+    if (named)
+        voice.tell(failureText(failure, m_spec.inUse)); // one refusal, one box
     return removed;
 }
 

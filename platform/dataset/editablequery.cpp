@@ -265,9 +265,21 @@ void EditableQuery::writeRecord(bool inserting)
     }
     QVariantMap written;
     if (m_saving) {
-        const QVariant key =
-            saved({inserting, false, inserting ? QVariantMap() : storedValues(), currentValues()},
-                  rowBookmark().id);
+        const Bookmark row = rowBookmark();
+        QVariant key;
+        try {
+            key = saved(
+                {inserting, false, inserting ? QVariantMap() : storedValues(), currentValues()},
+                row.id);
+        } catch (const RowRefused &e) {
+            // Deleted by another operator meanwhile: nothing is left to store of the row, and
+            // the list no longer shows it, so that the next post is not refused for it again.
+            if (e.gone()) {
+                cancel();
+                dropRow(row);
+            }
+            throw;
+        }
         written = rereadSaved(key);
     } else {
         try {
@@ -343,6 +355,8 @@ void EditableQuery::applyUpdates()
         if (joined)
             throw;
         throw DataSetError(e.message());
+    } catch (const NoAnswerInTime &) {
+        throw; // said in its own words, never as a refusal of the save
     } catch (const RemoteError &e) {
         throw DataSetError(refusalText(e, deleting, *this, m_inUseMessage));
     }

@@ -2,6 +2,7 @@
 
 #include "discardquestion.h"
 #include "operatorwait.h"
+#include "remoteconnection.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -107,6 +108,10 @@ Answer run(QWidget *parent, const Shown &shown)
 Answer show(QWidget *parent, const QString &text, Icon icon, Buttons buttons,
             const QString &caption)
 {
+    // A text that says the work may or may not be done (no answer, or none in time) is neither
+    // a failure nor a success: it warns, whichever path brings it to the operator.
+    if (icon == Icon::Error && RemoteConnection::tellsMayNotBeDone(text))
+        icon = Icon::Warning;
     return run(parent, Shown{text, caption.isEmpty() ? programTitle() : caption, icon, buttons,
                              firstAnswer(buttons)});
 }

@@ -6,7 +6,8 @@
 class QWidget;
 
 // Every message box of the program goes through here: the caption is always
-// the program's title, and tests can answer the boxes instead of an operator.
+// the program's title, and tests can answer the boxes instead of an operator. A text that says
+// the work may not be done (RemoteConnection::tellsMayNotBeDone) always bears the warning icon.
 namespace Messages
 {
 

@@ -224,8 +224,8 @@ private slots:
         QCOMPARE(held, unreadablefigures::held(backend, k));
         if (!held)
             return;
-        const QString message = billfigures::unreadableMessage(
-            {QStringLiteral("合同HT001的押金收付款（2024-03-05）")}, billfigures::Stops::Count);
+        const QString message = billfigures::unreadableMessage({QStringLiteral("JF-20240305")},
+                                                               billfigures::Stops::Count);
         TFormKhsfkqd list(*db.data, nullptr);
         list.Contract->take({ReceiptServer::Leased, QStringLiteral("HT001"), {}, {}, {}});
         TFormKHsfkhzb summary(*db.data);
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(held, unreadablefigures::held(backend, k));
         if (!held)
             return;
-        const QStringList named{QStringLiteral("合同HT001的押金收付款（2024-03-20）")};
+        const QStringList named{QStringLiteral("JF-20240320")};
         const QString message = billfigures::unreadableMessage(named, billfigures::Stops::Show);
 
         ShownMessages boxes;

@@ -1,7 +1,10 @@
 #include "accountregistration.h"
 #include "fieldlinks.h"
+#include "loginform.h"
+#include "loginservice.h"
 #include "pausedserver.h"
 #include "receiptfixture.h"
+#include "receiptreportwindows.h"
 #include "receiptwindow.h"
 #include "remoteconnection.h"
 #include "screenshotfolder.h"
@@ -17,6 +20,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,10 +124,15 @@ QList<Moment> watchWhile(ReceiptOnScreen &screen, const std::function<void()> &s
     return moments;
 }
 
+// What the operator waits for the server to do.
+enum class Waiting { Query, Save, Delete, Login };
+
 const QString SaveWait = QStringLiteral("正在等待应用服务器保存数据，请稍候……");
 const QString QueryWait = QStringLiteral("正在等待应用服务器查询数据，请稍候……");
 
 } // namespace
+
+Q_DECLARE_METATYPE(Waiting)
 
 // A server that answers slowly never freezes the program: from half a second on the program
 // shows it waits (the wait cursor, a status line saying what for), its windows keep painting
@@ -138,6 +147,8 @@ private slots:
     void serverThatNeverAnswers_data() { addBackendRows(); }
     void serverThatNeverAnswers();
     void unansweredQueryAndLoginSayNoAnswerCame();
+    void noAnswerInTimeToldAlikeOnScreen_data();
+    void noAnswerInTimeToldAlikeOnScreen();
     void noSecondRequestWhileOneWaits();
     void lostCommitWaitShowsAfterHalfASecond();
 };
@@ -199,7 +210,7 @@ void TestSlowServer::saveWaitsForAPausedServer()
 }
 
 // A server that never comes back: the program waits as long as it always did, showing it
-// waits, and then says the connection broke, with the sign gone by the time it says so.
+// waits, and then says no answer came in time, with the sign gone by the time it says so.
 void TestSlowServer::serverThatNeverAnswers()
 {
     QFETCH(TestServer::Backend, backend);
@@ -223,9 +234,9 @@ void TestSlowServer::serverThatNeverAnswers()
     }
     Messages::setInterceptor({});
 
-    QCOMPARE(told.size(), 1);
-    QVERIFY2(told.first().startsWith(QStringLiteral("保存失败！\n与应用服务器的连接中断")),
-             qPrintable(told.first()));
+    // The connection stood: the save is told that no answer came in time and it may not be
+    // done, never that it failed nor that the connection broke.
+    QCOMPARE(told, QStringList{RemoteConnection::lateAnswerMessage()});
     QVERIFY(!signAtMessage);
     QVERIFY(!moments.isEmpty());
     QVERIFY(moments.first().waitCursor && !moments.first().waitLine.isEmpty());
@@ -262,6 +273,86 @@ void TestSlowServer::unansweredQueryAndLoginSayNoAnswerCame()
              RemoteConnection::lateAnswerMessage());
     RemoteConnection login;
     QCOMPARE(toldBy([&] { login.open(options); }), RemoteConnection::lateAnswerMessage());
+}
+
+void TestSlowServer::noAnswerInTimeToldAlikeOnScreen_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<Waiting>("waiting");
+    const std::pair<const char *, Waiting> cases[] = {{"query", Waiting::Query},
+                                                      {"save", Waiting::Save},
+                                                      {"delete", Waiting::Delete},
+                                                      {"login", Waiting::Login}};
+    for (TestServer::Backend backend : TestServer::backends())
+        for (const auto &[name, waiting] : cases)
+            QTest::addRow("%s %s", qPrintable(TestServer::backendName(backend)), name)
+                << backend << waiting;
+}
+
+// Whatever the operator waits for (a list, a save, a delete, his login), an answer that does
+// not come within the limit while the connection stands is told in the one text that says so
+// and that the work may not be done, with the warning icon, never as a failure; nothing of it
+// is stored. Each is pressed on the screen as the operator presses it.
+void TestSlowServer::noAnswerInTimeToldAlikeOnScreen()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(Waiting, waiting);
+    ReceiptOnScreen screen(backend);
+    const int stored = screen.db.receipt(ReceiptServer::Leased, QDate(2024, 3, 20), 1, 1, "12.5");
+    ConnectionOptions options = screen.db.server->options();
+    options.timeoutMs = 1500; // the program's 30 s, shortened for the test by its setting
+    screen.db.data->RADO().open(options);
+    // Everything is made and read before the server stops; the press alone waits for it.
+    QWidget *pressed = nullptr;
+    std::unique_ptr<LoginService> service;
+    std::unique_ptr<TFormLogin> login;
+    LoginDialogThrottle throttle(1000, 30000);
+    switch (waiting) {
+    case Waiting::Query: {
+        auto *list = qobject_cast<TFormKhsfkqd *>(screen.main->OpenChild(u"TFormKhsfkqd"));
+        QVERIFY(list);
+        list->Contract->take({ReceiptServer::Leased, QStringLiteral("HT001"), {}, {}, {}});
+        pressed = list->RunButton;
+        break;
+    }
+    case Waiting::Save:
+        QVERIFY(screen.typeVoucher());
+        pressed = screen.receipt->button(DocumentWindow::Command::Save);
+        break;
+    case Waiting::Delete:
+        screen.receipt->LoadVoucher(stored);
+        pressed = screen.receipt->button(DocumentWindow::Command::Remove);
+        break;
+    case Waiting::Login:
+        service = std::make_unique<LoginService>(*screen.db.data, LoginSettings(), throttle);
+        login = std::make_unique<TFormLogin>(*service, screen.main.get());
+        login->show();
+        QVERIFY(QTest::qWaitForWindowExposed(login.get()));
+        QTest::keyClicks(login->Edit1, QStringLiteral("secret"));
+        pressed = login->Button1;
+        break;
+    }
+    QVERIFY(pressed && pressed->isEnabled());
+    QList<Messages::Shown> told;
+    Messages::setInterceptor([&](const Messages::Shown &shown) {
+        if (shown.buttons != Messages::Buttons::YesNo)
+            told << shown;
+        return shown.buttons == Messages::Buttons::YesNo ? Messages::Answer::Yes
+                                                         : Messages::Answer::Ok;
+    });
+    const auto heard = qScopeGuard([] { Messages::setInterceptor({}); });
+    {
+        const PausedServer paused(*screen.db.server);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        // A refusal the program's catch-all tells comes once the wait is over.
+        QTRY_VERIFY(!told.isEmpty());
+    }
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().text, RemoteConnection::lateAnswerMessage());
+    QCOMPARE(told.first().icon, Messages::Icon::Warning);
+    QCOMPARE(screen.db.receipts(), 1);
+    QCOMPARE(screen.db.scalar("select count(*) from jf where jf_bh=:k", {{"k", stored}}).toInt(),
+             1);
 }
 
 // A timer that runs while a request waits and asks the server itself is refused on the spot;

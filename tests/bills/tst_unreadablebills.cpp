@@ -4,6 +4,7 @@
 #include "billtexts.h"
 #include "billwindow.h"
 #include "decimaltext.h"
+#include "directconnection.h"
 #include "feelines.h"
 #include "fieldvalue.h"
 #include "menuwindows.h"
@@ -328,6 +329,82 @@ private slots:
             QVERIFY2(printed.contains(settled), qPrintable(printed));
         if (trade)
             QVERIFY2(printed.contains(QStringLiteral("1,080.67")), qPrintable(printed));
+    }
+
+    // A line's pieces written beside the program with more places than the column keeps (SQLite
+    // keeps what it is given) reach the window cut to four places: a save of the bill, which
+    // writes its lines anew, would store another figure than the database holds though the
+    // operator changed none. He is asked first, naming the figure and what it would become;
+    // "否" stores nothing, "是" saves.
+    void cutFigureAskedBeforeTheSave_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("bill");
+        QTest::addColumn<bool>("accepted");
+        const QList<Case> cases = Case::all();
+        for (TestServer::Backend backend : TestServer::backends())
+            for (int c = 0; c < cases.size(); ++c)
+                if (cases[c].figure == Case::Line && !cases[c].count())
+                    for (const bool accepted : {false, true})
+                        QTest::addRow("%s %s %s", qPrintable(TestServer::backendName(backend)),
+                                      qPrintable(cases[c].name()), accepted ? "是" : "否")
+                            << backend << c << accepted;
+    }
+
+    void cutFigureAskedBeforeTheSave()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, bill);
+        QFETCH(bool, accepted);
+        if (backend != TestServer::Backend::Sqlite)
+            QSKIP("PostgreSQL keeps no more places than its column's");
+        const Case c = Case::all().at(bill);
+        const BillKind &k = *c.kind;
+        DemoCompany &db = companies.of(backend);
+        QList<const BillKind *> written{&k};
+        savedbill::insertBill(db.rado(), k);
+        if (const BillKind *source = sourceOf(k)) {
+            savedbill::insertBill(db.rado(), *source);
+            written << source;
+        }
+        const auto removed = qScopeGuard([&] {
+            for (const BillKind *w : written)
+                savedbill::deleteBill(db.rado(), *w);
+        });
+        DirectConnection(*db.server)
+            .exec(QStringLiteral("update %1 set sl=1.23456 where %2").arg(c.table(), c.rows()));
+        const auto storedText = [&] {
+            return db.rado()
+                .query(QStringLiteral("select cast(sl as varchar(60)) from %1 where %2")
+                           .arg(c.table(), c.rows()))
+                .rows.value(0)
+                .value(0)
+                .toString();
+        };
+        QCOMPARE(storedText(), QStringLiteral("1.23456"));
+
+        // What the save would store: the column's four places, or whole pieces for a transfer.
+        const QString stores =
+            k.id == BillKind::Transfer ? QStringLiteral("1") : QStringLiteral("1.2346");
+        ShownMessages boxes;
+        boxes.answer = accepted ? Messages::Answer::Yes : Messages::Answer::No;
+        const std::unique_ptr<QWidget> window = showSaved(k, *db.data);
+        auto *w = dynamic_cast<BillWindow *>(window.get());
+        QVERIFY(w);
+        QCOMPARE(boxes.texts, QStringList());
+        w->modifyClick();
+        w->saveClick();
+        const QString question = boxes.texts.value(0);
+        QVERIFY2(question.contains(QStringLiteral("第1行的数量 1.23456 将存为 ") + stores),
+                 qPrintable(question));
+        QCOMPARE(boxes.shown.first().icon, Messages::Icon::Question);
+        if (!accepted) {
+            QCOMPARE(boxes.texts.size(), 1);
+            QCOMPARE(storedText(), QStringLiteral("1.23456"));
+            return;
+        }
+        QCOMPARE(boxes.texts.mid(1), QStringList{QStringLiteral("保存成功！")});
+        QCOMPARE(storedText(), stores);
     }
 
     void anotherBillStopsTheCount_data()

@@ -8,8 +8,11 @@
 #include "voicerecorder.h"
 #include "writecheck.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
 
@@ -49,6 +52,8 @@ private slots:
         lockorder::holdTakesToTheList();
     }
 
+    void writesReadFromTheText_data();
+    void writesReadFromTheText();
     void writeJudgedWhereSent_data();
     void writeJudgedWhereSent();
     void requestJudgedWhereSent_data();
@@ -65,6 +70,52 @@ private:
     // One company a backend: each case counts what it added.
     ServersByBackend<ConnectedData> m_companies;
 };
+
+void TestWriteCheck::writesReadFromTheText_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("writes");
+    const struct {
+        const char *name;
+        const char *sql;
+        bool writes;
+    } cases[] = {
+        {"update", "update dw set dwmc='捆'", true},
+        {"update after a column named key", "with x as (select 1 as key) update dw set dwmc='捆'",
+         true},
+        {"update after a column named for", "with x as (select 1 as for) update dw set dwmc='捆'",
+         true},
+        {"update after no key", "select no key update dw set dwmc='捆'", true},
+        {"insert after an escaped quote", "select E'\\''; insert into dw(dwmc) values('捆')", true},
+        {"insert after an escaped backslash", "select e'\\\\'; insert into dw values(1)", true},
+        {"comment stored", "comment on column dw.dwmc is 'name'", true},
+        {"sequence drawn by its quoted name", "select \"nextval\"('dw_bh_seq')", true},
+        {"sequence set by its quoted name", "select \"SETVAL\" ('dw_bh_seq', 9)", true},
+        {"sequence drawn", "select nextval('dw_bh_seq')", true},
+        {"rows locked", "select bh from dw where bh=1 for update", false},
+        {"rows locked without waiting", "select bh from dw for no key update nowait", false},
+        {"rows of one table locked", "select bh from dw for update of dw skip locked", false},
+        {"rows locked before a limit", "select bh from dw for update limit 1", false},
+        {"escaped quote in a read", "select E'it\\'s update' from dw", false},
+        {"plain text ending in a backslash", "select 'C:\\' as path from dw", false},
+        {"column named comment", "select comment from notes", false},
+        {"quoted names of writing words", "select \"insert\", \"update\", \"comment\" from dw",
+         false},
+        {"quoted name not called", "select \"nextval\" from counters", false},
+    };
+    for (const auto &c : cases)
+        QTest::newRow(c.name) << QString::fromUtf8(c.sql) << c.writes;
+}
+
+// The text of a statement says whether it writes as the database reads it: a word that is a
+// name (quoted, or where a name stands) or inside a text is no keyword, and a text's escapes
+// end it where the database ends it.
+void TestWriteCheck::writesReadFromTheText()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, writes);
+    QCOMPARE(writecheck::writes(sql), writes);
+}
 
 void TestWriteCheck::writeJudgedWhereSent_data()
 {
@@ -104,6 +155,17 @@ void TestWriteCheck::writeJudgedWhereSent_data()
          true, 0},
         {"procedure called by statement beside", "exec Get_djbh 'FL', 1", Sent::Beside, true, 0},
         {"sequence drawn beside", "select nextval('dw_bh_seq')", Sent::Beside, true, 0},
+        {"update after a column named key beside",
+         "with x as (select 1 as key) update dw set dwmc='捆' where dwmc='个'", Sent::Beside, true,
+         0},
+        {"update after a column named for beside",
+         "with x as (select 1 as for) update dw set dwmc='捆' where dwmc='个'", Sent::Beside, true,
+         0},
+        {"insert after an escaped text beside",
+         "select E'\\'' as quote; insert into dw(dwmc) values('捆')", Sent::Beside, true, 0},
+        {"comment stored beside", "comment on table dw is 'units'", Sent::Beside, true, 0},
+        {"sequence drawn by its quoted name beside", "select \"nextval\"('dw_bh_seq')",
+         Sent::Beside, true, 0},
         {"read beside", "select count(*) from dw where dwmc like 'insert%'", Sent::Beside, false,
          0},
         {"read with writing words in comments and texts beside",
@@ -292,8 +354,9 @@ void TestWriteCheck::shippedProgramLogsAWriteBeside_data()
                 << backend << QString::fromUtf8(c.sql) << c.unitsAfter;
 }
 
-// A shipped program is not stopped by a write beside the save: the write is logged, naming it,
-// and sent (the server runs what it knows).
+// A shipped program is not stopped by a write beside the save: the write is noted in the
+// program's log file, naming it on one line with its time, and sent (the server runs what it
+// knows).
 void TestWriteCheck::shippedProgramLogsAWriteBeside()
 {
     QFETCH(TestServer::Backend, backend);
@@ -305,12 +368,18 @@ void TestWriteCheck::shippedProgramLogsAWriteBeside()
         return c.scalar(QStringLiteral("select count(*) from dw where dwmc='捆'")).toInt();
     };
     const int before = units();
+    QTemporaryDir programFolder;
+    const QString logFile = writecheck::logFileIn(programFolder.path());
+    writecheck::setLogFile(logFile);
     writecheck::setChecked(false);
-    const auto checkedAgain = qScopeGuard([] { writecheck::setChecked(true); });
-    QTest::ignoreMessage(QtWarningMsg,
-                         qPrintable(QStringLiteral("a write is sent outside a save's "
-                                                   "transaction: ") +
-                                    (sql.isEmpty() ? QStringLiteral("procedure Get_djbh") : sql)));
+    const auto checkedAgain = qScopeGuard([] {
+        writecheck::setChecked(true);
+        writecheck::setLogFile(QString());
+    });
+    const QString noted =
+        QStringLiteral("a write is sent outside a save's transaction: ") +
+        (sql.isEmpty() ? QStringLiteral("procedure Get_djbh") : QString(sql).replace(u'\n', u' '));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(noted));
     // Neither backend knows the older dialect's call by statement: its server refuses it.
     if (!sql.isEmpty() && unitsAfter == 0)
         QTest::ignoreMessage(QtWarningMsg,
@@ -329,6 +398,12 @@ void TestWriteCheck::shippedProgramLogsAWriteBeside()
         QCOMPARE(unitsAfter, 0);
     }
     QCOMPARE(units() - before, unitsAfter);
+    QFile log(logFile);
+    QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(logFile));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().endsWith(u' ' + noted), qPrintable(lines.first()));
+    QVERIFY(QDateTime::fromString(lines.first().section(u' ', 0, 0), Qt::ISODate).isValid());
 }
 
 void TestWriteCheck::takeHeardWithItsTable_data()

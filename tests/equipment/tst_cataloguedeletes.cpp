@@ -938,7 +938,8 @@ void TestCatalogueDeletes::deleteMeetsTheSave()
         save.join();
     QVERIFY(saveWaits && bothWait);
     QVERIFY2(saved, qPrintable(saveSaid.join(u'|')));
-    QCOMPARE(deleteSaid, QString::fromUtf8(c.inUse).split(u'\n'));
+    // One refusal, one box: the window's failure and its reason together.
+    QCOMPARE(deleteSaid, QStringList{QString::fromUtf8(c.inUse)});
     QCOMPARE(d.count(QString::fromUtf8(c.kept), {{"r", row}}), 1);
     QCOMPARE(d.count(QString::fromUtf8(c.named), {{"r", row}}), 1);
 }

@@ -56,11 +56,14 @@ struct SettlementServer : ConnectedData {
     // `szfs` 0 leaves the direction empty.
     void receipt(const QDate &jfrq, int fy_lx, int szfs, const Decimal &fy)
     {
-        QVariantMap row{{"ht_bh", htBh},
-                        {"jfrq", jfrq},
-                        {"fy_lx", fy_lx},
-                        {"fy", QVariant::fromValue(fy)},
-                        {"bzh", QStringLiteral("JF0001")}};
+        QVariantMap row{
+            {"ht_bh", htBh},
+            {"jfrq", jfrq},
+            {"fy_lx", fy_lx},
+            {"fy", QVariant::fromValue(fy)},
+            // a number of its own, by which a receipt is named
+            {"bzh",
+             QStringLiteral("JF%1-%2").arg(jfrq.toString(QStringLiteral("yyyyMMdd"))).arg(fy_lx)}};
         if (szfs != 0)
             row.insert("szfs", szfs);
         company.insert("jf", row);

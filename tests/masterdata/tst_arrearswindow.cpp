@@ -95,7 +95,8 @@ private slots:
         w.RunClick(); // nothing picked: nothing done
         QCOMPARE(w.zfd().recordCount(), 0);
         pick(w, selected, numbers);
-        QCOMPARE(w.EditContracts->text(), QStringLiteral("QK-5"));
+        // Every contract picked is shown, not only the first.
+        QCOMPARE(w.EditContracts->text(), numbers.join(u'、'));
         w.RunClick();
         QCOMPARE(numbersOf(w.zfd()), (QStringList{"QK-1", "QK-2", "QK-3", "QK-4", "QK-5"}));
         QCOMPARE(w.Grid->GetFooterText(0, w.Grid->Columns()[12]), QStringLiteral("500.00"));

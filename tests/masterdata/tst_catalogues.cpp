@@ -75,6 +75,41 @@ bool vehicleSaved(const ConnectionOptions &options, const QString &plate, QStrin
     return saved;
 }
 
+// Another operator deletes the row of key `key` of `table` (by `keyColumn`) while the window's
+// `save` runs; what `save` answers. On PostgreSQL a third connection holds the row, so the
+// delete and the save meet on it: the delete, first in line, goes first, and the save finds the
+// row gone.
+bool savedWhileDeleted(ConnectedData &d, TestServer::Backend backend, const QString &table,
+                       const QString &keyColumn, int key, const std::function<bool()> &save)
+{
+    const QString removal = QStringLiteral("delete from %1 where %2=:k").arg(table, keyColumn);
+    if (backend != TestServer::Backend::Postgres) {
+        d.server->connect()->exec(removal, {{"k", key}});
+        return save();
+    }
+    std::atomic<bool> held = false, bothWaited = false;
+    std::thread holder([&] {
+        const auto hold = d.server->connect();
+        hold->begin();
+        hold->exec(QStringLiteral("update %1 set %2=%2 where %2=:k").arg(table, keyColumn),
+                   {{"k", key}});
+        held = true;
+        bothWaited = LockWatch(*d.server).waiting(2);
+        releaseHold(*hold);
+    });
+    if (!QTest::qWaitFor([&] { return held.load(); })) {
+        holder.join();
+        return true;
+    }
+    std::thread remover([&] { d.server->connect()->exec(removal, {{"k", key}}); });
+    const bool deleteWaits = LockWatch(*d.server).waiting(1);
+    const bool saved = save();
+    holder.join();
+    remover.join();
+    // A save that did not meet the delete on the row proves nothing: it counts as saved.
+    return saved || !(deleteWaits && bothWaited);
+}
+
 } // namespace
 
 class TestCatalogues : public QObject
@@ -531,31 +566,9 @@ private slots:
             window.ADOck.fieldByName("cgy")->setString(QStringLiteral("联系人%1").arg(i + 1));
             window.ADOck.post();
         }
-        const QString removal = QStringLiteral("delete from ck where ck_bh=:k");
         ShownMessages shown;
-        bool saved = true;
-        if (backend != TestServer::Backend::Postgres) {
-            d.server->connect()->exec(removal, {{"k", keys[1]}});
-            saved = window.SaveWarehouses();
-        } else {
-            std::atomic<bool> held = false, bothWaited = false;
-            std::thread holder([&] {
-                const auto hold = d.server->connect();
-                hold->begin();
-                hold->exec("update ck set ckdz=ckdz where ck_bh=:k", {{"k", keys[1]}});
-                held = true;
-                bothWaited = LockWatch(*d.server).waiting(2);
-                releaseHold(*hold);
-            });
-            QTRY_VERIFY(held);
-            std::thread remover([&] { d.server->connect()->exec(removal, {{"k", keys[1]}}); });
-            const bool deleteWaits = LockWatch(*d.server).waiting(1);
-            saved = window.SaveWarehouses();
-            holder.join();
-            remover.join();
-            QVERIFY(deleteWaits && bothWaited);
-        }
-        QVERIFY(!saved);
+        QVERIFY(!savedWhileDeleted(d, backend, QStringLiteral("ck"), QStringLiteral("ck_bh"),
+                                   keys[1], [&] { return window.SaveWarehouses(); }));
         QCOMPARE(shown.texts, QStringList{QStringLiteral(
                                   "仓库名称“城南库”：该记录已被其他操作员删除，不能保存。")});
         QCOMPARE(shown.shown.first().icon, Messages::Icon::Warning);
@@ -573,6 +586,50 @@ private slots:
         QVERIFY(window.SaveWarehouses());
         QVERIFY(shown.texts.isEmpty());
         d.rado().exec("delete from ck where ck_bh in (:a,:b)", {{"a", keys[0]}, {"b", keys[2]}});
+    }
+
+    // A unit renamed in the units list while another operator deletes it: "保存" names the
+    // unit in its refusal, the unit leaves the list, and the next unit renamed is saved.
+    void aUnitDeletedMeanwhileIsNamedAndLeavesTheList_data() { addBackendRows(); }
+    void aUnitDeletedMeanwhileIsNamedAndLeavesTheList()
+    {
+        QFETCH(TestServer::Backend, backend);
+        ConnectedData &d = data();
+        const QString gone = QStringLiteral("删除%1").arg(++m_serial);
+        const QString kept = QStringLiteral("保留%1").arg(m_serial);
+        QList<int> keys;
+        for (const QString &name : {gone, kept})
+            keys << d.rado()
+                        .exec("insert into dw (dwmc, is_delete) values (:n, 0)", {{"n", name}})
+                        .newId.toInt();
+        TFormjldw window(*d.data);
+        DataSet &rows = window.rows(0);
+        const auto rename = [&](int key, const QString &name) {
+            QVERIFY(rows.locate("bh", {key}));
+            rows.edit();
+            rows.fieldByName("dwmc")->setString(name);
+        };
+        rename(keys[0], gone + u'甲');
+        ShownMessages shown;
+        QVERIFY(!savedWhileDeleted(d, backend, QStringLiteral("dw"), QStringLiteral("bh"), keys[0],
+                                   [&] {
+                                       window.SaveUnits();
+                                       return shown.texts.isEmpty(); // a refusal is told
+                                   }));
+        QCOMPARE(
+            shown.texts,
+            QStringList{
+                QStringLiteral("计量单位“%1甲”：该记录已被其他操作员删除，不能保存。").arg(gone)});
+        QCOMPARE(shown.shown.first().icon, Messages::Icon::Warning);
+        QVERIFY(!rows.locate("bh", {keys[0]}));
+        QCOMPARE(d.scalar("select count(*) from dw where bh=:k", {{"k", keys[0]}}).toInt(), 0);
+        shown.texts.clear();
+        rename(keys[1], kept + u'乙');
+        window.SaveUnits();
+        QVERIFY(shown.texts.isEmpty());
+        QCOMPARE(d.scalar("select dwmc from dw where bh=:k", {{"k", keys[1]}}).toString(),
+                 kept + u'乙');
+        d.rado().exec("delete from dw where bh=:k", {{"k", keys[1]}});
     }
 
     // Typing past the code's length is refused once, in the words every text box uses, naming

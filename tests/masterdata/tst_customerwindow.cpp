@@ -159,8 +159,9 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("remains");
         const QString question = QStringLiteral("你真的要删除当前这个客户吗？");
-        const QStringList refused{question, QStringLiteral("删除客户失败！"),
-                                  QStringLiteral("该客户存在合同，不能删除！")};
+        // One refusal, one box: the window's failure and its reason together.
+        const QStringList refused{question,
+                                  QStringLiteral("删除客户失败！\n该客户存在合同，不能删除！")};
         for (TestServer::Backend b : TestServer::backends()) {
             newBackendRow(b, "unused")
                 << "none" << true << QStringList{question, QStringLiteral("删除客户成功！")}

@@ -218,7 +218,8 @@ private slots:
         QTest::addColumn<QString>("figure");
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("named");
-        const QString deposit = QStringLiteral("合同HT-ZJ-01的押金收付款（2024-03-01）");
+        // A receipt goes by its voucher number.
+        const QString deposit = QStringLiteral("JF20240301-2");
         for (TestServer::Backend b : TestServer::backends()) {
             const QByteArray name = TestServer::backendName(b).toUtf8();
             for (int k = 0; k < int(std::size(unreadablefigures::kinds)); ++k)
@@ -232,7 +233,7 @@ private slots:
             QTest::addRow("rent receipt/%s", name.constData())
                 << b << first << "jf"
                 << "fy"
-                << "fy_lx=1 and fy=100" << QStringLiteral("合同HT-ZJ-01的租费收付款（2024-03-20）");
+                << "fy_lx=1 and fy=100" << QStringLiteral("JF20240320-1");
             QTest::addRow("suspension/%s", name.constData())
                 << b << first << "ptdmxz"
                 << "ptfy"

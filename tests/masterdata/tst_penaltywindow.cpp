@@ -73,8 +73,9 @@ private slots:
         TFormWyj w(*db.data);
         chooseLease(w);
         w.RunClick();
-        QCOMPARE(messages.texts, QStringList{billfigures::unreadableMessage({QStringLiteral(
-                                     "合同HT240301001的租费收付款（2024-04-10）")})});
+        // The receipt goes by its voucher number.
+        QCOMPARE(messages.texts,
+                 QStringList{billfigures::unreadableMessage({QStringLiteral("JF240410001")})});
         QCOMPARE(w.MemData().recordCount(), 0);
     }
 

@@ -52,7 +52,7 @@ struct FigureServer : ReportServer {
     qint64 chargeType = 0; // the loss list's condition
     // A deposit received on the lease-out contract in March, and how a message names it.
     qint64 receipt = 0;
-    const QString receiptName = QStringLiteral("合同L-1的押金收付款（2026-03-12）");
+    const QString receiptName = QStringLiteral("JF001"); // by its voucher number
 
     explicit FigureServer(TestServer::Backend backend = TestServer::Backend::Sqlite)
         : ReportServer(backend)

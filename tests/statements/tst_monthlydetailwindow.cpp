@@ -1,3 +1,4 @@
+#include "billfigures.h"
 #include "clock.h"
 #include "contractchoice.h"
 #include "grid.h"
@@ -11,6 +12,7 @@
 #include "statementfixture.h"
 #include "statementregistration.h"
 #include "testregistry.h"
+#include "unreadablefigures.h"
 
 #include <QDateEdit>
 #include <QPushButton>
@@ -43,6 +45,16 @@ QStringList shownColumn(WindowTable &table, const QString &field)
     return out;
 }
 
+// The fixture's lease picked, in cycles of one month to the end of March.
+void askMonthlyToMarch(TFormyZfjsmx &w, const StatementFixture &f)
+{
+    w.Contract->take({f.lease.ht_bh, QStringLiteral("HT2024-031"),
+                      QStringLiteral("杭州宏达建筑有限公司"), QStringLiteral("工程"),
+                      QStringLiteral("租出")});
+    w.Cycle->setValue(1);
+    w.ClosingDate->setDate(QDate(2024, 3, 31));
+}
+
 } // namespace
 
 // The monthly settlement detail window over the rent fixture's lease: its category columns,
@@ -60,6 +72,8 @@ private slots:
     void window();
     void checks_data() { addBackendRows(); }
     void checks();
+    void unreadableFigureToldInTheWindowsBox_data() { addBackendRows(); }
+    void unreadableFigureToldInTheWindowsBox();
     void printed_data() { addBackendRows(); }
     void printed();
     void screenshot();
@@ -130,6 +144,32 @@ void TestMonthlyDetailWindow::checks()
     QCOMPARE(w.MemData().recordCount(), 1); // 10 February to 31 March
 }
 
+// A quantity of the contract's issue bill that is not a number (written by hand) stops the
+// calculation: the window tells the ledger's refusal itself, naming the bill, in one error box
+// as its other refusals, and shows no row; nothing reaches the program's catch-all.
+void TestMonthlyDetailWindow::unreadableFigureToldInTheWindowsBox()
+{
+    QFETCH(TestServer::Backend, backend);
+    StatementFixture f(backend);
+    const ResultSet line = f.db.rado().query(
+        QStringLiteral("select t.bh,h.fldzbh from fldzz h,fldmxz t where h.dj_bh=t.dj_bh and "
+                       "h.ht_bh=:h order by h.dj_bh,t.bh"),
+        {{QStringLiteral("h"), f.lease.ht_bh}});
+    QVERIFY(!line.rows.isEmpty());
+    QVERIFY(unreadablefigures::write(*f.db.server, unreadablefigures::firstHeld(backend),
+                                     QStringLiteral("fldmxz"), QStringLiteral("sl"),
+                                     QStringLiteral("bh=%1").arg(line.rows[0][0].toLongLong())));
+    ShownMessages messages;
+    TFormyZfjsmx w(*f.db.data);
+    askMonthlyToMarch(w, f);
+    w.Run(); // a refusal that escaped the window would fail the test here
+    QCOMPARE(messages.texts,
+             QStringList{billfigures::unreadableMessage({line.rows[0][1].toString().trimmed()})});
+    QCOMPARE(messages.shown.first().icon, Messages::Icon::Error);
+    QCOMPARE(w.MemData().recordCount(), 0);
+    QVERIFY(!w.MemData().controlsDisabled());
+}
+
 // Template 88831 prints the contract and the closing date of the last calculation, not the
 // boxes changed since, and its cycles.
 void TestMonthlyDetailWindow::printed()
@@ -138,11 +178,7 @@ void TestMonthlyDetailWindow::printed()
     StatementFixture f(backend);
     f.db.data->setReportDir(QStringLiteral(QINTRA_REPORT_DIR "/"));
     TFormyZfjsmx w(*f.db.data);
-    w.Contract->take({f.lease.ht_bh, QStringLiteral("HT2024-031"),
-                      QStringLiteral("杭州宏达建筑有限公司"), QStringLiteral("工程"),
-                      QStringLiteral("租出")});
-    w.Cycle->setValue(1);
-    w.ClosingDate->setDate(QDate(2024, 3, 31));
+    askMonthlyToMarch(w, f);
     w.Run();
     w.ClosingDate->setDate(QDate(2025, 1, 1));
     w.Contract->take({});

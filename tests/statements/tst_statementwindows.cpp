@@ -154,6 +154,7 @@ private slots:
     void startEqualsEnd();
     void checksInTheirOrder();
     void cancelledPickClearsTheContract();
+    void typedNumberIsLookedUp_data();
     void typedNumberIsLookedUp();
     void printBeforeRunShowsNothing();
     void designForTheAdministratorOnly();
@@ -345,19 +346,48 @@ void TestStatementWindows::cancelledPickClearsTheContract()
     QCOMPARE(messages.texts, QStringList{kContractMessage});
 }
 
+void TestStatementWindows::typedNumberIsLookedUp_data()
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("settled"); // the fixture's contract finally settled
+    QTest::addColumn<QString>("told");
+    const QString none = QStringLiteral("对不起，你输入的合同编号，系统中不存在！请重新输入！");
+    const QString settled = QStringLiteral("对不起，合同“HT2024-031”已经做过总结帐，不能再选用！");
+    for (TestServer::Backend backend : TestServer::backends()) {
+        const QString name = TestServer::backendName(backend);
+        QTest::addRow("%s no such number", qPrintable(name))
+            << backend << QStringLiteral("HT9999-'") << false << none;
+        QTest::addRow("%s a settled contract's number", qPrintable(name))
+            << backend << QStringLiteral("HT2024-031") << true << settled;
+        QTest::addRow("%s part of a settled contract's number", qPrintable(name))
+            << backend << QStringLiteral("2024-03") << true << settled;
+        QTest::addRow("%s wildcards", qPrintable(name))
+            << backend << QStringLiteral("HT%") << true << none;
+    }
+}
+
 // A contract number typed without Enter is looked up by "结算", as Enter looks it up: a number
-// no contract holds is told so and runs nothing.
+// no contract holds is told so, the number of a contract settled (which the picker does not
+// list) is told as settled, and neither runs anything.
 void TestStatementWindows::typedNumberIsLookedUp()
 {
-    StatementFixture f(TestServer::Backend::Sqlite);
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(QString, typed);
+    QFETCH(bool, settled);
+    QFETCH(QString, told);
+    StatementFixture f(backend);
+    if (settled)
+        f.db.rado().exec(QStringLiteral("update htkzb set zjs=1 where ht_bh=:k"),
+                         {{QStringLiteral("k"), f.lease.ht_bh}});
     ShownMessages messages;
     auto w = f.window("TFormzfqdA");
     w->cxDateEdit1->setDate(rentscenario::start);
     w->cxDateEdit2->setDate(rentscenario::end);
-    w->Contract->Edit->setText(QStringLiteral("HT9999-'"));
+    w->Contract->Edit->setText(typed);
     w->Run();
-    QCOMPARE(messages.texts,
-             QStringList{QStringLiteral("对不起，你输入的合同编号，系统中不存在！请重新输入！")});
+    QCOMPARE(messages.texts, QStringList{told});
+    QCOMPARE(messages.shown.first().icon, Messages::Icon::Warning);
     QCOMPARE(w->MemZfd().recordCount(), 0);
     QCOMPARE(w->Contract->contract().id, 0);
 }
