@@ -1,0 +1,60 @@
+#include "unreadableshown.h"
+
+#include "billfigures.h"
+#include "dataset.h"
+#include "field.h"
+
+void UnreadableShown::clear()
+{
+    m_figures.clear();
+    m_named.clear();
+}
+
+void UnreadableShown::find(RemoteConnection &connection, DataSet &rows, const QString &table,
+                           const QString &key, qint64 document)
+{
+    if (document <= 0)
+        return;
+    const QList<billfigures::UnreadableFigure> found =
+        billfigures::unreadableFigures(connection, table, key, document);
+    if (found.isEmpty())
+        return;
+    for (const billfigures::UnreadableFigure &f : found)
+        m_figures << Figure{&rows, key, f.row, f.figure};
+    for (const QString &name : billfigures::unreadableBills(connection, {{table}, 0, 0, document}))
+        if (!m_named.contains(name))
+            m_named << name;
+}
+
+QString UnreadableShown::shownText() const
+{
+    return m_named.isEmpty()
+               ? QString()
+               : billfigures::unreadableMessage(m_named, billfigures::Stops::Show);
+}
+
+QList<UnreadableShown::Figure> UnreadableShown::unreplaced() const
+{
+    QList<Figure> left;
+    for (const Figure &f : m_figures) {
+        DataSet &rows = *f.rows;
+        for (int i = 0; i < rows.recordCount(); ++i) {
+            const DataSet::RecordScope scope(rows, i);
+            const Field *key = rows.findField(f.key);
+            const Field *figure = rows.findField(f.figure);
+            if (key && figure && !key->isNull() && key->asInteger() == f.row &&
+                figure->asString().trimmed().isEmpty()) {
+                left << f;
+                break;
+            }
+        }
+    }
+    return left;
+}
+
+QString UnreadableShown::refusal() const
+{
+    return unreplaced().isEmpty()
+               ? QString()
+               : billfigures::unreadableMessage(m_named, billfigures::Stops::Save);
+}
