@@ -28,9 +28,8 @@ void UnreadableShown::find(RemoteConnection &connection, DataSet &rows, const QS
 
 QString UnreadableShown::shownText() const
 {
-    return m_named.isEmpty()
-               ? QString()
-               : billfigures::unreadableMessage(m_named, billfigures::Stops::Show);
+    return m_named.isEmpty() ? QString()
+                             : billfigures::unreadableMessage(m_named, billfigures::Stops::Show);
 }
 
 QList<UnreadableShown::Figure> UnreadableShown::unreplaced() const

@@ -25,8 +25,8 @@ public:
     void clear();
     // Adds those of the rows of `table` making up `document` (as the check's scope names one)
     // that `rows` show, each row by its column `key`.
-    void find(RemoteConnection &connection, DataSet &rows, const QString &table,
-              const QString &key, qint64 document);
+    void find(RemoteConnection &connection, DataSet &rows, const QString &table, const QString &key,
+              qint64 document);
 
     bool isEmpty() const { return m_figures.isEmpty(); }
     const QStringList &named() const { return m_named; }

@@ -133,9 +133,10 @@ qint64 TestUnreadableSaves::copyOfStored(ConnectedData &db, const AccountDocumen
     db.rado().exec(QStringLiteral("insert into %1(%2,%3) select %2,:n from %1 where %4=:k")
                        .arg(table, columns.join(u','), text(d.numberColumn), key),
                    {{"n", number}, {"k", first}});
-    return db.scalar(QStringLiteral("select %1 from %2 where %3=:n")
-                         .arg(key, table, text(d.numberColumn)),
-                     {{"n", number}})
+    return db
+        .scalar(
+            QStringLiteral("select %1 from %2 where %3=:n").arg(key, table, text(d.numberColumn)),
+            {{"n", number}})
         .toLongLong();
 }
 
@@ -207,9 +208,10 @@ void TestUnreadableSaves::spoiledFigureWaitsForTheOperator()
     boxes.answer = Messages::Answer::Yes;
     boxes.texts.clear();
     window.removeClick();
-    QVERIFY2(db.scalar(QStringLiteral("select count(*) from %1 where %2").arg(table, where))
-                     .toInt() == 0,
-             qPrintable(boxes.texts.join(u'|')));
+    QVERIFY2(
+        db.scalar(QStringLiteral("select count(*) from %1 where %2").arg(table, where)).toInt() ==
+            0,
+        qPrintable(boxes.texts.join(u'|')));
 }
 
 QINTRA_TEST(TestUnreadableSaves)
