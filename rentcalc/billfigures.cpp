@@ -660,13 +660,14 @@ QList<UnreadableFigure> unreadableFigures(RemoteConnection &connection, const QS
     if (figures.isEmpty())
         return found;
     QStringList selects;
+    const QString ofDocument = document ? QStringLiteral("z.%1=:d and ").arg(key) : QString();
     for (int f = 0; f < figures.size(); ++f)
-        selects << QStringLiteral("select z.%1 as r,%2 as f from %3 z where z.%4=:d and %5")
-                       .arg(rowKey, QString::number(f), table, key,
+        selects << QStringLiteral("select z.%1 as r,%2 as f from %3 z where %4%5")
+                       .arg(rowKey, QString::number(f), table, ofDocument,
                             notANumber(QStringLiteral("z"), {figures[f]}));
-    const ResultSet r = connection.query(selects.join(QStringLiteral(" union all ")) +
-                                             QStringLiteral(" order by r,f"),
-                                         {{QStringLiteral("d"), document}});
+    const ResultSet r = connection.query(
+        selects.join(QStringLiteral(" union all ")) + QStringLiteral(" order by r,f"),
+        document ? SqlParams{{QStringLiteral("d"), document}} : SqlParams());
     for (const QVariantList &row : r.rows)
         found << UnreadableFigure{rentvalues::intOf(row[0]),
                                   figures.value(rentvalues::intOf(row[1]))};

@@ -125,8 +125,8 @@ struct UnreadableFigure {
 };
 // Those among the rows of `table` (standing prices the check knows, as the fee standards
 // `nblwfybz`, or a header of figures, as a reward's `fkd`) that make up document `document` (as
-// `Scope::document` names one), each row by its column `rowKey`: what a window that edits the rows
-// one by one holds as none.
+// `Scope::document` names one; every document's when 0), each row by its column `rowKey`: what a
+// window that edits the rows one by one holds as none.
 QList<UnreadableFigure> unreadableFigures(RemoteConnection &connection, const QString &table,
                                           const QString &rowKey, qint64 document);
 

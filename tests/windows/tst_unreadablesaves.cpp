@@ -1,7 +1,10 @@
 #include "accountwindow.h"
 #include "adminprogram.h"
 #include "billfigures.h"
+#include "catalogueframe.h"
+#include "editablequery.h"
 #include "everywindow.h"
+#include "field.h"
 #include "menuwindows.h"
 #include "savetypes.h"
 #include "serverfixture.h"
@@ -17,8 +20,10 @@
 // menu opens its window, with such a figure stored (a text or a blank, an infinity of either
 // sign on SQLite, NaN on PostgreSQL): shown, it is named; saved after another field was edited,
 // it is refused naming it and nothing is written; saved with the figure typed, the figure is
-// stored; and deleted, it is gone, the figure still spoiled. The cases come from the menu's
-// windows, so a new document of the kind is a case without anyone adding it.
+// stored; and deleted, it is gone, the figure still spoiled. So is every row of a catalogue with
+// prices the check reads (a vehicle's fees, a region's freight rate, a standing loss price).
+// The cases come from the menu's windows, so a new document or catalogue of the kind is a case
+// without anyone adding it.
 
 namespace
 {
@@ -26,7 +31,30 @@ namespace
 struct SpoiledCase {
     QString windowClass;
     QString figure;
+    int page = -1; // of a catalogue; -1 for a document
+
+    QString name() const
+    {
+        return page < 0 ? QStringLiteral("%1.%2").arg(windowClass, figure)
+                        : QStringLiteral("%1[%2].%3").arg(windowClass).arg(page).arg(figure);
+    }
 };
+
+// The columns "backend", "kind" and "index" of a data-driven test: each case of `cases` with
+// every kind each backend of this run keeps.
+void addSpoiledRows(const QList<SpoiledCase> &cases)
+{
+    QTest::addColumn<TestServer::Backend>("backend");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("index");
+    for (TestServer::Backend b : TestServer::backends())
+        for (int k = 0; k < int(std::size(unreadablefigures::kinds)); ++k)
+            if (unreadablefigures::held(b, unreadablefigures::kinds[k]))
+                for (int i = 0; i < cases.size(); ++i)
+                    QTest::addRow("%s %s %s", qPrintable(TestServer::backendName(b)),
+                                  unreadablefigures::kinds[k].name, qPrintable(cases[i].name()))
+                        << b << k << i;
+}
 
 QString text(const char *t)
 {
@@ -59,6 +87,16 @@ QString besideColumn(AccountWindow &window)
     return {};
 }
 
+// The page's rows of a catalogue window where the check reads their figures; null otherwise.
+EditableQuery *spoilableRows(QWidget *window, int page)
+{
+    auto *catalogue = dynamic_cast<CatalogueFrame *>(window);
+    if (!catalogue || page >= catalogue->pageCount())
+        return nullptr;
+    auto *rows = dynamic_cast<EditableQuery *>(&catalogue->rows(page));
+    return rows && !billfigures::figuresOf(rows->updateTable()).isEmpty() ? rows : nullptr;
+}
+
 } // namespace
 
 class TestUnreadableSaves : public QObject
@@ -69,6 +107,8 @@ private slots:
     void initTestCase();
     void spoiledFigureWaitsForTheOperator_data();
     void spoiledFigureWaitsForTheOperator();
+    void spoiledCataloguePriceWaitsForTheOperator_data();
+    void spoiledCataloguePriceWaitsForTheOperator();
 
 private:
     // A copy of the first stored document of the window's kind (one of its own, not one a
@@ -77,6 +117,7 @@ private:
 
     ServersByBackend<ConnectedData> m_companies;
     QList<SpoiledCase> m_cases;
+    QList<SpoiledCase> m_catalogueCases;
     int m_copies = 0;
 };
 
@@ -91,28 +132,25 @@ void TestUnreadableSaves::initTestCase()
         const std::unique_ptr<QWidget> window = openWindow(windowClass, program);
         if (AccountWindow *account = spoilable(window.get()))
             for (const QString &figure :
-                 billfigures::figuresOf(text(account->frame().document().table))) {
+                 billfigures::figuresOf(text(account->frame().document().table)))
                 m_cases << SpoiledCase{windowClass, figure};
-                built << windowClass + QLatin1Char('.') + figure;
-            }
+        const auto *catalogue = dynamic_cast<CatalogueFrame *>(window.get());
+        for (int page = 0; catalogue && page < catalogue->pageCount(); ++page)
+            if (EditableQuery *rows = spoilableRows(window.get(), page))
+                for (const QString &figure : billfigures::figuresOf(rows->updateTable()))
+                    m_catalogueCases << SpoiledCase{windowClass, figure, page};
     }
+    for (const QList<SpoiledCase> *cases : {&m_cases, &m_catalogueCases})
+        for (const SpoiledCase &c : *cases)
+            built << c.name();
     qInfo("cases: %s", qPrintable(built.join(u' ')));
+    QVERIFY(!m_catalogueCases.isEmpty());
     QVERIFY(!m_cases.isEmpty());
 }
 
 void TestUnreadableSaves::spoiledFigureWaitsForTheOperator_data()
 {
-    QTest::addColumn<TestServer::Backend>("backend");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("index");
-    for (TestServer::Backend b : TestServer::backends())
-        for (int k = 0; k < int(std::size(unreadablefigures::kinds)); ++k)
-            if (unreadablefigures::held(b, unreadablefigures::kinds[k]))
-                for (int i = 0; i < m_cases.size(); ++i)
-                    QTest::addRow("%s %s %s.%s", qPrintable(TestServer::backendName(b)),
-                                  unreadablefigures::kinds[k].name,
-                                  qPrintable(m_cases[i].windowClass), qPrintable(m_cases[i].figure))
-                        << b << k << i;
+    addSpoiledRows(m_cases);
 }
 
 qint64 TestUnreadableSaves::copyOfStored(ConnectedData &db, const AccountDocument &d)
@@ -208,6 +246,112 @@ void TestUnreadableSaves::spoiledFigureWaitsForTheOperator()
     boxes.answer = Messages::Answer::Yes;
     boxes.texts.clear();
     window.removeClick();
+    QVERIFY2(
+        db.scalar(QStringLiteral("select count(*) from %1 where %2").arg(table, where)).toInt() ==
+            0,
+        qPrintable(boxes.texts.join(u'|')));
+}
+
+void TestUnreadableSaves::spoiledCataloguePriceWaitsForTheOperator_data()
+{
+    addSpoiledRows(m_catalogueCases);
+}
+
+// A row of a catalogue with prices, copied from the first stored one: shown, the catalogue names
+// it; posted after another of its values was given again, it is refused naming it and nothing
+// is written; posted with the price typed, the price is stored; deleted, it is gone.
+void TestUnreadableSaves::spoiledCataloguePriceWaitsForTheOperator()
+{
+    QFETCH(TestServer::Backend, backend);
+    QFETCH(int, kind);
+    QFETCH(int, index);
+    const SpoiledCase &c = m_catalogueCases[index];
+    const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
+    ConnectedData &db = m_companies.of(backend);
+    Program program(db.server->options());
+    registerEveryWindow(program);
+    ShownMessages boxes;
+    boxes.answer = Messages::Answer::Yes;
+    std::unique_ptr<QWidget> opened = openWindow(c.windowClass, program);
+    EditableQuery *probe = spoilableRows(opened.get(), c.page);
+    QVERIFY(probe);
+    const QString table = probe->updateTable(), key = probe->keyField();
+    const QStringList figures = billfigures::figuresOf(table);
+    QStringList columns, texts;
+    QString other;
+    for (int i = 0; i < probe->fieldCount(); ++i)
+        if (const QString f = probe->field(i)->name(); probe->field(i)->kind() == FieldKind::Data &&
+                                                       f.compare(key, Qt::CaseInsensitive) != 0) {
+            columns << f;
+            if (probe->field(i)->type() == FieldType::Text)
+                texts << QStringLiteral("%1=%1||:n").arg(f);
+            if (other.isEmpty() && !figures.contains(f, Qt::CaseInsensitive))
+                other = f;
+        }
+    QVERIFY2(!other.isEmpty(), "the row holds a value beside its figures");
+    opened.reset();
+    const qint64 first =
+        db.scalar(QStringLiteral("select min(%1) from %2").arg(key, table)).toLongLong();
+    QVERIFY2(first > 0, "the demonstration company holds a row of the catalogue");
+    const qint64 id = db.rado()
+                          .exec(QStringLiteral("insert into %1(%2) select %2 from %1 where %3=:k")
+                                    .arg(table, columns.join(u','), key),
+                                {{"k", first}})
+                          .newId.toLongLong();
+    QVERIFY(id > 0);
+    const QString where = QStringLiteral("%1=%2").arg(key).arg(id);
+    // A name of its own (a vehicle's plate is one of a kind).
+    if (!texts.isEmpty())
+        db.rado().exec(
+            QStringLiteral("update %1 set %2 where %3").arg(table, texts.join(u','), where),
+            {{"n", QStringLiteral("-%1").arg(++m_copies)}});
+    QVERIFY(unreadablefigures::write(*db.server, k, table, c.figure, where));
+    const billfigures::Scope stored{{table}, 0, 0, id, {c.figure}};
+    const QStringList named = billfigures::unreadableBills(db.rado(), stored);
+    QCOMPARE(named.size(), 1);
+
+    boxes.texts.clear();
+    const std::unique_ptr<QWidget> window = openWindow(c.windowClass, program);
+    auto &catalogue = dynamic_cast<CatalogueFrame &>(*window);
+    DataSet &rows = catalogue.rows(c.page);
+    QCOMPARE(boxes.texts.join(u'|'),
+             billfigures::unreadableMessage(named, billfigures::Stops::Show));
+    catalogue.setCurrentPage(c.page);
+    QVERIFY(rows.locate(key, {id}));
+    QCOMPARE(rows.fieldByName(c.figure)->asString(), QString());
+
+    // Another value given again, the price left as shown: refused by name, nothing written.
+    boxes.texts.clear();
+    QVERIFY(!catalogue.guarded([&] {
+        rows.edit();
+        rows.fieldByName(other)->setValue(rows.fieldByName(other)->value());
+        rows.post();
+    }));
+    QCOMPARE(boxes.texts.join(u'|'),
+             billfigures::unreadableMessage(named, billfigures::Stops::Save));
+    QCOMPARE(billfigures::unreadableBills(db.rado(), stored), named);
+
+    // The price typed: stored.
+    boxes.texts.clear();
+    QVERIFY2(catalogue.guarded([&] {
+        rows.fieldByName(c.figure)->setText(QStringLiteral("12"));
+        rows.post();
+    }),
+             qPrintable(boxes.texts.join(u'|')));
+    QVERIFY(catalogue.saveList(c.page));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from %1 where %2 and %3=12")
+                           .arg(table, where, c.figure))
+                 .toInt(),
+             1);
+
+    // Spoiled again by hand and deleted: the row is gone.
+    QVERIFY(unreadablefigures::write(*db.server, k, table, c.figure, where));
+    rows.close();
+    rows.open();
+    QVERIFY(rows.locate(key, {id}));
+    boxes.texts.clear();
+    catalogue.guarded([&] { rows.deleteRecord(); });
+    catalogue.saveList(c.page);
     QVERIFY2(
         db.scalar(QStringLiteral("select count(*) from %1 where %2").arg(table, where)).toInt() ==
             0,
