@@ -1,5 +1,6 @@
 #include "catalogueframe.h"
 
+#include "billfigures.h"
 #include "datanavigator.h"
 #include "dataset.h"
 #include "dataseterror.h"
@@ -80,12 +81,37 @@ TQLDBGrid *CatalogueFrame::addPage(const QString &caption, DataSet &rows,
         save = m_saves.back().get();
         save->setRowName(rowNameOf(table));
     }
+    watchUnreadableFigures(rows, table);
     m_pages.push_back({grid, &rows, save});
     m_tabs->addTab(grid, caption);
     m_tabs->tabBar()->setVisible(m_pages.size() > 1);
     if (m_navigator && page == m_current)
         m_navigator->SetDataSet(&rows);
     return grid;
+}
+
+// The appserver sends a stored figure that is not a number as none: the grid shows it empty, as
+// if the row had none. The operator is told which rows hold one each time the page is read, and
+// a row's post waits until its figure is typed.
+void CatalogueFrame::watchUnreadableFigures(DataSet &rows, const CatalogueTable &table)
+{
+    const QString figureTable = QLatin1String(table.table);
+    if (billfigures::figuresOf(figureTable).isEmpty())
+        return;
+    UnreadableShown &shown = *m_unreadable.emplace_back(std::make_unique<UnreadableShown>());
+    rows.events().afterOpen.add(
+        [this, &shown, figureTable, key = QLatin1String(table.key)](DataSet &opened) {
+            shown.clear();
+            shown.findEach(m_data.RADO(), opened, figureTable, key);
+            if (const QString told = shown.shownText(); !told.isEmpty())
+                m_voice.tell(told, OperatorVoice::Tone::Error);
+        });
+    rows.events().beforePost.add([this, &shown](DataSet &posted) {
+        if (const QString refusal = shown.rowRefusal(m_data.RADO(), posted); !refusal.isEmpty()) {
+            m_voice.tell(refusal, OperatorVoice::Tone::Error);
+            throw DataSetError();
+        }
+    });
 }
 
 CatalogueSave *CatalogueFrame::saveOf(const DataSet &rows) const

@@ -5,6 +5,7 @@
 #include "grid.h"
 #include "messageboxvoice.h"
 #include "messages.h"
+#include "unreadableshown.h"
 
 #include <QWidget>
 #include <functional>
@@ -94,11 +95,15 @@ private:
     };
 
     void pageChanged(int to);
+    // Names the rows of a page holding a figure that is not a number whenever it is read, and
+    // refuses the post of such a row until its figure is typed.
+    void watchUnreadableFigures(DataSet &rows, const CatalogueTable &table);
 
     DataModule &m_data;
     MessageBoxVoice m_voice;
     std::vector<Page> m_pages;
     std::vector<std::unique_ptr<CatalogueSave>> m_saves;
+    std::vector<std::unique_ptr<UnreadableShown>> m_unreadable; // of the pages holding figures
     QVBoxLayout *m_top = nullptr;
     QTabWidget *m_tabs = nullptr;
     QLabel *m_hint = nullptr;

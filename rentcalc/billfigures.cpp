@@ -649,22 +649,33 @@ QStringList unreadableBills(RemoteConnection &connection, int ht_bh)
 QList<UnreadableFigure> unreadableFigures(RemoteConnection &connection, const QString &table,
                                           const QString &rowKey, qint64 document)
 {
-    QList<UnreadableFigure> found;
-    for (const ContractFigures &kind : contractKinds()) {
-        if (table != QLatin1String(kind.table))
-            continue;
-        QStringList selects;
-        for (int f = 0; f < kind.figures.size(); ++f)
-            selects << QStringLiteral("select z.%1 as r,%2 as f from %3 z where z.%4=:d and %5")
-                           .arg(rowKey, QString::number(f), table, QLatin1String(kind.key),
-                                notANumber(QStringLiteral("z"), {kind.figures[f]}));
-        const ResultSet r = connection.query(selects.join(QStringLiteral(" union all ")) +
-                                                 QStringLiteral(" order by r,f"),
-                                             {{QStringLiteral("d"), document}});
-        for (const QVariantList &row : r.rows)
-            found << UnreadableFigure{rentvalues::intOf(row[0]),
-                                      kind.figures.value(rentvalues::intOf(row[1]))};
+    QString key;
+    QStringList figures;
+    for (const ContractFigures &kind : contractKinds())
+        if (table == QLatin1String(kind.table)) {
+            key = QLatin1String(kind.key);
+            figures = kind.figures;
+        }
+    // A document of one row of figures is its own row, a bill's header its header's figures.
+    if (const BillFigures *bill = kindOf(table); bill && !bill->headerFigures.isEmpty()) {
+        key = QLatin1String(bill->key);
+        figures = bill->headerFigures;
     }
+    QList<UnreadableFigure> found;
+    if (figures.isEmpty())
+        return found;
+    QStringList selects;
+    const QString ofDocument = document ? QStringLiteral("z.%1=:d and ").arg(key) : QString();
+    for (int f = 0; f < figures.size(); ++f)
+        selects << QStringLiteral("select z.%1 as r,%2 as f from %3 z where %4%5")
+                       .arg(rowKey, QString::number(f), table, ofDocument,
+                            notANumber(QStringLiteral("z"), {figures[f]}));
+    const ResultSet r = connection.query(
+        selects.join(QStringLiteral(" union all ")) + QStringLiteral(" order by r,f"),
+        document ? SqlParams{{QStringLiteral("d"), document}} : SqlParams());
+    for (const QVariantList &row : r.rows)
+        found << UnreadableFigure{rentvalues::intOf(row[0]),
+                                  figures.value(rentvalues::intOf(row[1]))};
     return found;
 }
 

@@ -117,15 +117,16 @@ QStringList unreadableBills(RemoteConnection &connection, int ht_bh);
 QStringList unreadableAmong(RemoteConnection &connection, const Scope &scope,
                             const QSet<qint64> &keys);
 
-// A figure of a standing price that is not a finite number: the row's key and the figure's
-// column.
+// A figure of a standing price or of a document's row that is not a finite number: the row's
+// key and the figure's column.
 struct UnreadableFigure {
     qint64 row;
     QString figure;
 };
 // Those among the rows of `table` (standing prices the check knows, as the fee standards
-// `nblwfybz`) that make up document `document` (as `Scope::document` names one), each row by
-// its column `rowKey`: what a window that edits the rows one by one holds as none.
+// `nblwfybz`, or a header of figures, as a reward's `fkd`) that make up document `document` (as
+// `Scope::document` names one; every document's when 0), each row by its column `rowKey`: what a
+// window that edits the rows one by one holds as none.
 QList<UnreadableFigure> unreadableFigures(RemoteConnection &connection, const QString &table,
                                           const QString &rowKey, qint64 document);
 

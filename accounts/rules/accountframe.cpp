@@ -1,6 +1,5 @@
 #include "accountframe.h"
 
-#include "billfigures.h"
 #include "clock.h"
 #include "datamodule.h"
 #include "decimal.h"
@@ -86,23 +85,35 @@ void AccountFrame::load(int id)
     m_header.close();
     m_header.setParam(QLatin1String(m_document.keyParam), id);
     m_header.open();
+    findUnreadableFigures(id);
     loaded();
     shown();
-    tellUnreadableFigures(id);
+    tellUnreadableFigures();
 }
 
-// The appserver sends such a figure as none (or an infinity as 0): the box would show it as
-// an amount never entered, and a save would put that in its place.
-void AccountFrame::tellUnreadableFigures(int id)
+// The appserver sends such a figure as none: the box would show it as an amount never entered,
+// and a save would put that in its place. A document whose figures are in its lines (the labour
+// contract's fee standards) finds them when it reads its lines.
+void AccountFrame::findUnreadableFigures(int id)
 {
-    if (!m_document.checksFigures || !hasHeaderRow())
-        return;
-    const char *table = m_document.figureTable ? m_document.figureTable : m_document.table;
-    const QStringList named =
-        billfigures::unreadableBills(m_data.RADO(), {{QLatin1String(table)}, 0, 0, id});
-    if (!named.isEmpty())
-        voice().tell(billfigures::unreadableMessage(named, billfigures::Stops::Show),
-                     OperatorVoice::Tone::Error);
+    m_unreadable.clear();
+    if (m_document.checksFigures && !m_document.figureTable && hasHeaderRow())
+        m_unreadable.find(m_data.RADO(), m_header, QLatin1String(m_document.table),
+                          QLatin1String(m_document.key), id);
+}
+
+void AccountFrame::tellUnreadableFigures()
+{
+    if (const QString told = m_unreadable.shownText(); !told.isEmpty())
+        voice().tell(told, OperatorVoice::Tone::Error);
+}
+
+Refusal AccountFrame::unreadableRefusal()
+{
+    const QList<UnreadableShown::Figure> left = m_unreadable.unreplaced();
+    if (left.isEmpty())
+        return {};
+    return {.message = m_unreadable.refusal(), .column = left.first().figure};
 }
 
 AccountFrame::Commands AccountFrame::commands() const
@@ -133,9 +144,12 @@ bool AccountFrame::readyToSave()
 }
 
 // The required fields are checked before the transaction: a refused save writes nothing and
-// the document keeps its key.
+// the document keeps its key. A figure shown empty because the stored one is not a number is
+// named as such first, not as a field left empty.
 bool AccountFrame::readyToWrite()
 {
+    if (const Refusal unreadable = unreadableRefusal(); !unreadable.message.isEmpty())
+        return stopSave(unreadable, OperatorVoice::Tone::Error);
     for (const RequiredField &r : m_document.required) {
         const QVariant v = value(r.column);
         if (v.isNull() || (r.zeroIsEmpty && v.toLongLong() == 0))

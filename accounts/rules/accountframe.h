@@ -2,6 +2,7 @@
 
 #include "documentframe.h"
 #include "picklist.h"
+#include "unreadableshown.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -168,6 +169,12 @@ protected:
     // The name the window shows for the pick `row` names, for the refusal; by default the
     // name in the row's list.
     virtual QString pickedName(const NamedRow &row);
+    // The refusal of the save while a figure shown empty because the stored one is not a number
+    // is not typed, and where to look; no message once each is typed.
+    virtual Refusal unreadableRefusal();
+    // What of the document shown holds such a figure: its header's, found on reading it, and
+    // what a kind finds of its lines in loaded().
+    UnreadableShown &unreadable() { return m_unreadable; }
 
 private:
     void load(int id) final;
@@ -184,9 +191,12 @@ private:
     // column): that pick alone is cleared and the window reads what it picks from again
     // (readPicks(), picksRead), so nothing deleted stays listed or picked.
     void rolledBack(const Rollback &rollback) final;
-    // Tells the operator that the document shown holds a figure that is not a number.
-    void tellUnreadableFigures(int id);
+    // Finds what of the document shown holds a figure that is not a number.
+    void findUnreadableFigures(int id);
+    // Tells the operator that the document shown holds such a figure.
+    void tellUnreadableFigures();
 
     const AccountDocument &m_document;
     QHash<QByteArray, PickList> m_pickLists; // by column, as read
+    UnreadableShown m_unreadable;
 };

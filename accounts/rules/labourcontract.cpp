@@ -1,6 +1,7 @@
 #include "labourcontract.h"
 
 #include "accountfields.h"
+#include "billfigures.h"
 #include "cataloguechanges.h"
 #include "catalogueuse.h"
 #include "clock.h"
@@ -261,10 +262,8 @@ void LabourContract::loaded()
     m_proposed.clear();
     rebuildFeeItems();
     reopen(m_lines, documentId());
-    m_unreadable = documentId() == 0
-                       ? QList<billfigures::UnreadableFigure>()
-                       : billfigures::unreadableFigures(m_data.RADO(), QStringLiteral("nblwfybz"),
-                                                        QStringLiteral("bh"), documentId());
+    unreadable().find(m_data.RADO(), m_lines, QStringLiteral("nblwfybz"), QStringLiteral("bh"),
+                      documentId());
 }
 
 int LabourContract::kind() const
@@ -334,27 +333,25 @@ bool LabourContract::negativePrice()
 // A stored price that is not a number reached the grid as none: saved as it stands, the line
 // would be written with no price where it held one. The save waits for the operator's figure,
 // and nothing is written until he types one. A repair contract stores no price per piece, so
-// its own is no figure to wait for.
-bool LabourContract::unreplacedPrice()
+// its own is no figure to wait for. Each line is named as the grid shows it.
+Refusal LabourContract::unreadableRefusal()
 {
+    const QList<UnreadableShown::Figure> left = unreadable().unreplaced();
     QStringList named;
     for (int i = 0; i < m_lines.recordCount(); ++i) {
         DataSet::RecordScope scope(m_lines, i);
         const Field *line = m_lines.fieldByName(QStringLiteral("bh"));
-        for (const billfigures::UnreadableFigure &f : m_unreadable)
+        for (const UnreadableShown::Figure &f : left)
             if (!line->isNull() && f.row == line->asInteger() &&
-                !(piecePriceReadOnly() && f.figure == u"fybz") &&
-                m_lines.fieldByName(f.figure)->isNull()) {
+                !(piecePriceReadOnly() && f.figure == u"fybz")) {
                 named << QStringLiteral("内部合同%1的%2")
                              .arg(textOf(m_header, "nblwhtbh").trimmed(), lineName(i));
                 break;
             }
     }
     if (named.isEmpty())
-        return false;
-    stopSave({billfigures::unreadableMessage(named, billfigures::Stops::Save)},
-             OperatorVoice::Tone::Error);
-    return true;
+        return {};
+    return {billfigures::unreadableMessage(named, billfigures::Stops::Save)};
 }
 
 QString LabourContract::lineName(int row)
@@ -380,7 +377,7 @@ bool LabourContract::readyToWriteMore()
     } catch (const SaveRefused &refused) {
         return stopSave({refused.message()}, OperatorVoice::Tone::Error);
     }
-    return !duplicateLines() && !negativePrice() && !unreplacedPrice();
+    return !duplicateLines() && !negativePrice();
 }
 
 void LabourContract::writing(int id)

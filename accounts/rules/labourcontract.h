@@ -1,7 +1,6 @@
 #pragma once
 
 #include "accountframe.h"
-#include "billfigures.h"
 #include "decimal.h"
 #include "memtable.h"
 #include "query.h"
@@ -111,6 +110,7 @@ private:
     void loaded() override;
     QVariant parameter(const SavedColumn &column) const override;
     bool readyToWriteMore() override;
+    Refusal unreadableRefusal() override;
     void writing(int id) override;
     void keepStoredNumber(int id);
     void writeDetails(int id) override;
@@ -118,16 +118,13 @@ private:
     void documentVariables(bool designing) override;
 
     void rebuildFeeItems();
-    bool duplicateLines();  // told to the operator
-    bool negativePrice();   // told to the operator
-    bool unreplacedPrice(); // told to the operator
+    bool duplicateLines(); // told to the operator
+    bool negativePrice();  // told to the operator
     // The grid's line `row` as the operator hears it named: "卸、装、修标准第2行（钢管）".
     QString lineName(int row);
 
     Query m_materials, m_units;
     MemTable m_feeItems;
-    // The stored prices that are not numbers, shown as none, of the contract shown.
-    QList<billfigures::UnreadableFigure> m_unreadable;
     bool m_fillingNew = false;
     QString m_number; // written by a new contract's save
     // The number the window showed when a new contract's save drew its own from it.

@@ -88,6 +88,7 @@ void computeCredits(QList<Material> &materials, const RentByMaterial &rentOf)
     for (Material &m : materials) {
         m.credit = m.checked ? credit(rentOf(m.name)) : Decimal();
         m.computed = true;
+        m.unread = false;
     }
 }
 
@@ -114,6 +115,11 @@ QList<Material> materialsOf(RemoteConnection &connection, int contract, int bill
         QStringLiteral("select cl_bh,sum(ptfy) as ptfy from ptdmxz where dj_bh=:n_dj_bh "
                        "group by cl_bh"),
         {{QStringLiteral("n_dj_bh"), billId}});
+    QList<qint64> unread;
+    if (billId > 0)
+        for (const billfigures::UnreadableFigure &f : billfigures::unreadableFigures(
+                 connection, QStringLiteral("ptdmxz"), QStringLiteral("cl_bh"), billId))
+            unread << f.row;
     QList<Material> out;
     for (int i = 0; i < rows.rows.size(); ++i) {
         Material m{rows.value(i, QStringLiteral("_cl_bh")).toInt(),
@@ -123,6 +129,7 @@ QList<Material> materialsOf(RemoteConnection &connection, int contract, int bill
             if (lines.value(l, QStringLiteral("cl_bh")).toInt() == m.id) {
                 m.checked = m.computed = true;
                 m.credit = fieldvalue::toDecimal(lines.value(l, QStringLiteral("ptfy")));
+                m.unread = unread.contains(m.id);
             }
         }
         out << m;
@@ -151,6 +158,13 @@ int write(RemoteConnection &connection, const Draft &draft, const QString &opera
     for (const Material &m : draft.materials)
         if (m.checked && !m.computed)
             throw SaveRefused(QStringLiteral("请先按“报停”计算应扣报停费！"));
+    // A credit that was not a number reached the window as none: saved as it stands, it would
+    // be written as that in its place.
+    for (const Material &m : draft.materials)
+        if (m.checked && m.unread)
+            throw SaveRefused(billfigures::unreadableMessage(
+                billfigures::unreadableBills(connection, {{QStringLiteral("ptdmxz")}, 0, 0, b.id}),
+                billfigures::Stops::Save));
     // The materials the lines name, after the contract and the bill: a delete of one waits for
     // this save and finds the lines naming it, or comes first and the save is refused by name.
     namedcatalogues::Takes named;

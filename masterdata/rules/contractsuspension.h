@@ -37,6 +37,8 @@ struct Material {
     bool checked = false;
     Decimal credit;
     bool computed = false; // the credit comes from a computation or from the saved line
+    // The saved line's credit is not a number: the bill is not saved again until it is computed.
+    bool unread = false;
 };
 
 // The rent a contract earns per material name over the computed period.

@@ -219,7 +219,7 @@ void LeaseContract::load(int id)
 // once saved, as if it were the contract's price.
 void LeaseContract::tellUnreadablePrices()
 {
-    m_unreadable = {};
+    m_unreadable.clear();
     if (m_id <= 0)
         return;
     const QList<Query *> shown = documentQueries();
@@ -232,47 +232,23 @@ void LeaseContract::tellUnreadablePrices()
     for (const auto &[rows, table] : priceRows)
         if (shown.contains(rows))
             tables << table;
-    // One question for a contract whose prices all read; one more for each figure of the tables
-    // shown where one does not.
+    // One question for a contract whose prices all read; one more for each table shown where
+    // one does not. Each figure by itself: a row's other figure left empty (the tonnage of a
+    // device's rent row, which its window does not show) is none, as it always was, and the
+    // save does not wait for it.
     if (billfigures::unreadableBills(m_data.RADO(), {tables, 0, 0, m_id}).isEmpty())
         return;
-    // Each figure by itself: a row's other figure left empty (the tonnage of a device's rent row,
-    // which its window does not show) is none, as it always was, and the save does not wait for
-    // it.
-    for (const auto &[rows, table] : priceRows) {
-        if (!tables.contains(table))
-            continue;
-        for (const QString &figure : billfigures::figuresOf(table)) {
-            const QStringList named =
-                billfigures::unreadableBills(m_data.RADO(), {{table}, 0, 0, m_id, {figure}});
-            if (named.isEmpty())
-                continue;
-            for (const QString &name : named)
-                if (!m_unreadable.named.contains(name))
-                    m_unreadable.named << name;
-            for (int i = 0; i < rows->recordCount(); ++i) {
-                const DataSet::RecordScope scope(*rows, i);
-                if (rows->fieldByName(figure)->isNull())
-                    m_unreadable.figures << UnreadablePrice{rows, integer(*rows, "bh"), figure};
-            }
-        }
-    }
-    if (!m_unreadable.named.isEmpty())
-        voice().tell(billfigures::unreadableMessage(m_unreadable.named, billfigures::Stops::Show),
-                     OperatorVoice::Tone::Error);
+    for (const auto &[rows, table] : priceRows)
+        if (tables.contains(table))
+            m_unreadable.find(m_data.RADO(), *rows, table, QStringLiteral("bh"), m_id);
+    if (const QString told = m_unreadable.shownText(); !told.isEmpty())
+        voice().tell(told, OperatorVoice::Tone::Error);
 }
 
 void LeaseContract::refuseUnreplacedPrices()
 {
-    for (const UnreadablePrice &price : m_unreadable.figures) {
-        Query &rows = *price.rows;
-        for (int i = 0; i < rows.recordCount(); ++i) {
-            const DataSet::RecordScope scope(rows, i);
-            if (integer(rows, "bh") == price.bh && rows.fieldByName(price.figure)->isNull())
-                refuse(billfigures::unreadableMessage(m_unreadable.named, billfigures::Stops::Save),
-                       Place::None);
-        }
-    }
+    if (const QString refusal = m_unreadable.refusal(); !refusal.isEmpty())
+        refuse(refusal, Place::None);
 }
 
 QList<Query *> LeaseContract::documentQueries()
@@ -737,7 +713,7 @@ bool LeaseContract::save()
         return false;
     }
     // Every price told unreadable was replaced (or its row removed) for the save to pass.
-    m_unreadable = {};
+    m_unreadable.clear();
     if (m_save.leftAsStored())
         load(id); // the window was unchanged: it shows the contract as it is stored
     voice().tellDone(savedText());

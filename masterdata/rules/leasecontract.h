@@ -7,6 +7,7 @@
 #include "query.h"
 #include "rollback.h"
 #include "statementsave.h"
+#include "unreadableshown.h"
 
 #include <QDate>
 #include <QString>
@@ -185,15 +186,6 @@ private:
     Place m_refusedAt = Place::None;
     Rollback m_rollback; // why the save under way wrote nothing
 
-    // The price rows of the contract shown that hold a figure that is not a number: their names,
-    // and each such figure, shown empty, by its data set, its row's key and its column.
-    struct UnreadablePrice {
-        Query *rows;
-        qint64 bh;
-        QString figure;
-    };
-    struct {
-        QStringList named;
-        QList<UnreadablePrice> figures;
-    } m_unreadable;
+    // The prices of the contract shown that hold a figure that is not a number.
+    UnreadableShown m_unreadable;
 };

@@ -240,7 +240,8 @@ private slots:
     // A receipt whose amount is not a finite number (typed into the database by hand, as each
     // backend keeps one) reaches the finder and the voucher as no amount, never as 0.00: the
     // finder's list names it when read and the voucher names it when picked there, its amount
-    // box empty; a save that does not give an amount is refused and the stored one stays.
+    // box empty; a save that does not give an amount is refused naming it, and the stored one
+    // stays.
     void unreadableAmountToldInTheVoucher_data() { unreadablefigures::addRows(); }
 
     void unreadableAmountToldInTheVoucher()
@@ -301,7 +302,8 @@ private slots:
         QTest::keyClicks(qobject_cast<QLineEdit *>(w.editOf(QStringLiteral("bz"))),
                          QStringLiteral("paid"));
         w.saveClick();
-        QCOMPARE(boxes.texts, QStringList{QStringLiteral("金额不能为空！")});
+        QCOMPARE(boxes.texts,
+                 QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Save)});
         QCOMPARE(billfigures::unreadableBills(db.rado(), {{QStringLiteral("jf")}}), named);
 
         // The readable voucher beside it is shown untold.

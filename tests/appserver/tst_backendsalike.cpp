@@ -1,7 +1,9 @@
 #include "decimal.h"
+#include "directconnection.h"
 #include "gbk.h"
 #include "testregistry.h"
 #include "testserver.h"
+#include "unreadablefigures.h"
 
 #include <QTest>
 
@@ -202,6 +204,56 @@ private slots:
             QCOMPARE(after.rows.size(), 1);
             QCOMPARE(after.rows[0][0].value<Decimal>(), value);
         }
+    }
+
+    // A row holding a figure its column cannot hold (written by hand beside the appserver: an
+    // infinity on SQLite, NaN on PostgreSQL) is taken by setting a column to itself, has its
+    // other columns written and is deleted; a value written beyond its column is refused still,
+    // in that row too.
+    void aRowWithASpoiledFigureIsTakenAndDeleted_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        QTest::addColumn<int>("kind");
+        for (TestServer::Backend b : TestServer::backends())
+            for (int k = 0; k < int(std::size(unreadablefigures::kinds)); ++k)
+                if (unreadablefigures::held(b, unreadablefigures::kinds[k]))
+                    QTest::addRow("%s %s", qPrintable(TestServer::backendName(b)),
+                                  unreadablefigures::kinds[k].name)
+                        << b << k;
+    }
+    void aRowWithASpoiledFigureIsTakenAndDeleted()
+    {
+        QFETCH(TestServer::Backend, backend);
+        QFETCH(int, kind);
+        TestServer server(backend);
+        auto c = server.connect();
+        c->exec("insert into jfk(dj_bh,djbh,jh,bz) values(7,'JF7',10,'')");
+        QVERIFY(unreadablefigures::write(server, unreadablefigures::kinds[kind],
+                                         QStringLiteral("jfk"), QStringLiteral("jh"),
+                                         QStringLiteral("dj_bh=7")));
+        c->begin();
+        QCOMPARE(c->exec("update jfk set djbh=djbh where dj_bh=7").rowsAffected, 1);
+        QCOMPARE(c->exec("update jfk set jh=jh where dj_bh=7").rowsAffected, 1);
+        QCOMPARE(c->exec("update jfk set bz=:b where dj_bh=7", {{"b", "x"}}).rowsAffected, 1);
+        c->commit();
+        QCOMPARE(c->query("select bz from jfk where dj_bh=7").rows.value(0).value(0).toString(),
+                 QStringLiteral("x"));
+        // jfk.jh keeps 15 digits before the point.
+        for (const char *beyond : {"update jfk set jh=1e16 where dj_bh=7",
+                                   "update jfk set bz='y',jh=1e16 where dj_bh=7"}) {
+            try {
+                c->exec(QString::fromLatin1(beyond));
+                QFAIL(beyond);
+            } catch (const RemoteError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("数值超出了允许的范围")),
+                         qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(c->query("select bz from jfk where dj_bh=7").rows.value(0).value(0).toString(),
+                 QStringLiteral("x"));
+        QCOMPARE(c->exec("delete from jfk where dj_bh=7").rowsAffected, 1);
+        QCOMPARE(c->query("select count(*) from jfk where dj_bh=7").rows.value(0).value(0).toInt(),
+                 0);
     }
 
     // A value bound into a column that cannot hold it is refused before either database

@@ -135,7 +135,8 @@ private slots:
     }
 
     // A credit that is not a finite number (typed into the database by hand, as each backend
-    // keeps one) is summed as none: the suspension called up names itself.
+    // keeps one) is summed as none: the suspension called up names itself, its save is refused
+    // naming it, and it is undone whole.
     void unreadableCreditIsTold_data() { unreadablefigures::addRows(); }
 
     void unreadableCreditIsTold()
@@ -156,11 +157,29 @@ private slots:
         TFormHtPtGL again(*db.data);
         choosePeriod(again, QDate(2024, 5, 5), QDate(2024, 5, 10));
         again.btnLoad->menu()->actions().first()->trigger();
-        QCOMPARE(
-            messages.texts,
-            QStringList{billfigures::unreadableMessage(
-                {QStringLiteral("合同HT240301001的报停（2024-06-03记帐，24/05/05 - 24/05/10）")},
-                billfigures::Stops::Show)});
+        const QStringList named{
+            QStringLiteral("合同HT240301001的报停（2024-06-03记帐，24/05/05 - 24/05/10）")};
+        QCOMPARE(messages.texts,
+                 QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Show)});
+
+        // Saved again as called up: refused by name, the stored credit kept.
+        const billfigures::Scope stored{{QStringLiteral("ptdmxz")}};
+        messages.texts.clear();
+        QVERIFY(!again.SaveClick());
+        QCOMPARE(messages.texts,
+                 QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Save)});
+        QCOMPARE(billfigures::unreadableBills(db.rado(), stored), named);
+        // Its credits cannot be computed again over it (the rent stops on it too): it is
+        // undone whole, lines and all.
+        messages.texts.clear();
+        again.ComputeClick();
+        QCOMPARE(messages.texts,
+                 QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Rent)});
+        const int bill = db.scalar("select dj_bh from ptdzz where ht_bh=1").toInt();
+        messages.answer = Messages::Answer::Yes;
+        again.UndoClick();
+        QCOMPARE(db.scalar("select count(*) from ptdzz where ht_bh=1").toInt(), 0);
+        QCOMPARE(db.scalar("select count(*) from ptdmxz where dj_bh=:b", {{"b", bill}}).toInt(), 0);
     }
 
     // A loaded bill saved again unchanged keeps its lines.
