@@ -156,11 +156,11 @@ private slots:
         TFormHtPtGL again(*db.data);
         choosePeriod(again, QDate(2024, 5, 5), QDate(2024, 5, 10));
         again.btnLoad->menu()->actions().first()->trigger();
-        QCOMPARE(
-            messages.texts,
-            QStringList{billfigures::unreadableMessage(
-                {QStringLiteral("合同HT240301001的报停（2024-06-03记帐，24/05/05 - 24/05/10）")},
-                billfigures::Stops::Show)});
+        QCOMPARE(messages.texts,
+                 QStringList{billfigures::unreadableMessage(
+                     {QStringLiteral(
+                         "合同HT240301001的报停（2024-06-03记帐，2024-05-05 - 2024-05-10）")},
+                     billfigures::Stops::Show)});
     }
 
     // A loaded bill saved again unchanged keeps its lines.
