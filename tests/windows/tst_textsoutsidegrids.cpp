@@ -101,12 +101,13 @@ QStringList misreadGrid(const QString &name, TQLCustomDBGrid &grid)
             const QModelIndex cell = model->index(r, c);
             const QString text = cell.data().toString().trimmed();
             if (holdsShortDate(text))
-                wrong << QStringLiteral("%1 row %2: a short date %3").arg(where).arg(r + 1).arg(text);
+                wrong
+                    << QStringLiteral("%1 row %2: a short date %3").arg(where).arg(r + 1).arg(text);
             if (!ColumnMeasure::isUnbroken(text))
                 continue;
             const QVariant font = cell.data(Qt::FontRole);
-            if (const int room = cutAt(grid, c, text, font.isValid() ? font.value<QFont>()
-                                                                     : column->Font());
+            if (const int room =
+                    cutAt(grid, c, text, font.isValid() ? font.value<QFont>() : column->Font());
                 room >= 0)
                 wrong << QStringLiteral("%1 row %2: %3 is cut, its column %4 px wide")
                              .arg(where)
@@ -170,13 +171,14 @@ struct LongListCompany {
         contract = first.rows.first().at(1).toString();
         db.rado().exec(QStringLiteral("update fldzz set fldzbh=:bh where dj_bh=1"),
                        {{QStringLiteral("bh"), LongBill}});
-        db.rado().exec(QStringLiteral("update fldmxz set sl=:sl where dj_bh=1 and bh=1"),
-                       {{QStringLiteral("sl"), QVariant::fromValue(*Decimal::parse(WideQuantity))}});
-        db.rado().exec(QStringLiteral(
-                           "insert into fldzz(dj_bh,fldzbh,rq,clrq,kpr,fhr,ck_bh,ht_bh,bz,dj_lx) "
+        db.rado().exec(
+            QStringLiteral("update fldmxz set sl=:sl where dj_bh=1 and bh=1"),
+            {{QStringLiteral("sl"), QVariant::fromValue(*Decimal::parse(WideQuantity))}});
+        db.rado().exec(
+            QStringLiteral("insert into fldzz(dj_bh,fldzbh,rq,clrq,kpr,fhr,ck_bh,ht_bh,bz,dj_lx) "
                            "select 100,'FL240601001',:rq,:rq,kpr,fhr,ck_bh,ht_bh,'',0 "
                            "from fldzz where dj_bh=1"),
-                       {{QStringLiteral("rq"), QDate(2024, 6, 1)}});
+            {{QStringLiteral("rq"), QDate(2024, 6, 1)}});
         db.rado().begin();
         for (int i = 0; i < LongLines; ++i)
             db.rado().exec(
@@ -229,10 +231,7 @@ class TestTextsOutsideGrids : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        registerEveryWindow(*m_demo.of(TestServer::backends().first()).db.data);
-    }
+    void initTestCase() { registerEveryWindow(*m_demo.of(TestServer::backends().first()).db.data); }
     void cleanupTestCase()
     {
         reportscreen::setOutputInterceptor({});
@@ -345,6 +344,39 @@ private slots:
         qInfo("a grid of %d rows took them in and widened in %lld ms", Rows + 1, timer.elapsed());
         const QStringList wrong = misreadGrid(QStringLiteral("grid"), grid);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 20).join(u'\n')));
+    }
+
+    // Figures no binary number holds exactly go into the Excel file as their decimals: the
+    // sheet holds -79.68 and 0.07, where sixteen binary digits would read -79.68000000000001.
+    void excelHoldsTheDecimal()
+    {
+        PreparedReport report;
+        report.styles << CellStyle();
+        report.columns = {30};
+        const QStringList figures{QStringLiteral("-79.68"), QStringLiteral("0.07"),
+                                  QStringLiteral("18201.48"), QStringLiteral("123456789.1234")};
+        PreparedPage page;
+        for (const QString &figure : figures) {
+            PreparedRow row;
+            row.height = 6;
+            PreparedCell cell;
+            cell.rect = QRectF(0, 0, 30, 6);
+            cell.text = figure;
+            cell.number = QVariant::fromValue(*Decimal::parse(figure));
+            cell.numberFormat = QStringLiteral("#,##0.########");
+            row.cells << cell;
+            page.rows << row;
+        }
+        report.pages << page;
+        QCOMPARE(misreadPrintout(QStringLiteral("figures"), report), QStringList());
+        QTemporaryDir dir;
+        const QString xlsx = dir.filePath(QStringLiteral("figures.xlsx"));
+        QVERIFY(reportoutput::writeXlsx(report, xlsx));
+        QStringList held;
+        const auto sheet = drawnreport::sheetCells(xlsx);
+        for (int r = 0; r < figures.size(); ++r)
+            held << sheet.value({r, 0}).value;
+        QCOMPARE(held, figures);
     }
 
     // "页面设置" to A5 portrait on the issue list's preview: a code never breaks (it prints whole,
