@@ -99,7 +99,7 @@ bool TFormDxsbxyb::PreparePrint(TFormF_print &printer)
     printer.SetReportName(QStringLiteral("dzd_device"));
     printer.SetTitle(m_data.companySettings().CompanyName + windowTitle());
     printer.AddVariable(QStringLiteral("tjsj"),
-                        rentvalues::shortSpanText(m_shown->first, m_shown->second));
+                        rentvalues::spanText(m_shown->first, m_shown->second));
     printer.LoadGridView(*Grid1DB);
     return true;
 }

@@ -6,13 +6,14 @@
 #include "grid.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace
 {
 
 // A figure as a cell shows it: digits with separators and places, a sign, a currency or a
-// percent sign; codes and dates are no figures.
+// percent sign.
 bool isFigure(const QString &text)
 {
     static const QRegularExpression figure(
@@ -20,9 +21,46 @@ bool isFigure(const QString &text)
     return figure.match(text.trimmed()).hasMatch();
 }
 
+// Widths of texts in one font. A text of Latin letters, digits and signs is measured by the
+// sum of its characters' advances (the kerning a font may give them only narrows it), which
+// keeps a measure of every row of a long list fast.
+class Advances
+{
+public:
+    explicit Advances(const QFont &font) : m_metrics(font) {}
+
+    int of(const QString &text)
+    {
+        int sum = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80)
+                return m_metrics.horizontalAdvance(text);
+            auto known = m_chars.constFind(c.unicode());
+            if (known == m_chars.cend())
+                known = m_chars.insert(c.unicode(), m_metrics.horizontalAdvance(c));
+            sum += *known;
+        }
+        return sum;
+    }
+
+private:
+    QFontMetrics m_metrics;
+    QHash<char16_t, int> m_chars;
+};
+
 } // namespace
 
-int ColumnMeasure::width(int c, bool figuresOnly, Rows rows) const
+bool ColumnMeasure::isUnbroken(const QString &text)
+{
+    // A code or a day: no blank, at least one digit, Latin letters, digits and the signs
+    // numbers and days are written with; a moment's time after its day.
+    static const QRegularExpression code(QStringLiteral(
+        "^(?=\\S*\\d)[A-Za-z0-9][A-Za-z0-9_./:#\\-]*( \\d{1,2}:\\d{2}(:\\d{2})?)?$"));
+    const QString trimmed = text.trimmed();
+    return !trimmed.isEmpty() && (isFigure(trimmed) || code.match(trimmed).hasMatch());
+}
+
+int ColumnMeasure::width(int c, bool unbrokenOnly, Rows rows) const
 {
     TQLColumn *column = m_grid.Columns().GetColumn(c);
     const bool ledger = m_grid.OptionsEx().testFlag(dgCurrencyView) && m_grid.IsMoneyColumn(c);
@@ -30,20 +68,20 @@ int ColumnMeasure::width(int c, bool figuresOnly, Rows rows) const
     int width = 0;
     const int last = qMin(rows.last, model->rowCount() - 1);
     // The cells are drawn in their column's font.
-    const QFontMetrics cells(column->Font());
+    Advances cells(column->Font());
     for (int r = qMax(0, rows.first); r <= last; ++r) {
         const QModelIndex cell = model->index(r, c);
         const QString text = cell.data().toString();
-        if (figuresOnly && !isFigure(text))
+        if (unbrokenOnly && !isUnbroken(text))
             continue;
-        width = qMax(width, ledger ? digitsWidth(cell.data(DataSetModel::ValueRole))
-                                   : cells.horizontalAdvance(text));
+        width =
+            qMax(width, ledger ? digitsWidth(cell.data(DataSetModel::ValueRole)) : cells.of(text));
     }
     const QFontMetrics footer(column->Footer()->Font());
     for (int f = 0; f < m_grid.FooterRowCount(); ++f) {
         const QString text = m_grid.GetFooterText(f, column);
         const std::optional<Decimal> number = digitview::FooterNumber(text);
-        if (figuresOnly && !number && !isFigure(text.section(u'：', -1)))
+        if (unbrokenOnly && !number && !isFigure(text.section(u'：', -1)))
             continue;
         width = qMax(width, ledger && number ? boxes(digitview::Digits(number))
                                              : footer.horizontalAdvance(text));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 class QString;
 class QVariant;
 class TQLCustomDBGrid;
@@ -9,7 +11,7 @@ class TQLCustomDBGrid;
 class ColumnMeasure
 {
 public:
-    // Enough rows to know a column's texts; a longer list scrolls without slowing a measure.
+    // Enough rows to know how wide a column of names reads well.
     static constexpr int RowsMeasured = 500;
     // What a column takes beside its widest text.
     static constexpr int Padding = 10;
@@ -20,13 +22,18 @@ public:
         int last;
     };
     static constexpr Rows FirstRows{0, RowsMeasured - 1};
+    static constexpr Rows AllRows{0, std::numeric_limits<int>::max()};
     static constexpr Rows NoRows{0, -1};
 
     explicit ColumnMeasure(TQLCustomDBGrid &grid) : m_grid(grid) {}
 
-    // The widest text among `rows` of column `c` and its footers. With `figuresOnly` the texts
-    // that are no figure, and footers without a number, are left out.
-    int width(int c, bool figuresOnly = false, Rows rows = FirstRows) const;
+    // The widest text among `rows` of column `c` and its footers. With `unbrokenOnly` only the
+    // texts a grid never cuts count (isUnbroken), and footers with a number.
+    int width(int c, bool unbrokenOnly = false, Rows rows = FirstRows) const;
+
+    // A text no cell shows cut: a figure, a day or a moment, a code such as a contract or
+    // bill number.
+    static bool isUnbroken(const QString &text);
 
 private:
     int digitsWidth(const QVariant &value) const;

@@ -564,14 +564,14 @@ void TQLCustomDBGrid::AutoSizeColumns()
         return;
     Flag sizing(m_autoSizing);
     const int count = qMin(m_columns.Count(), m_model->columnCount());
-    if (int(m_designWidths.size()) != count) {
-        m_designWidths.assign(std::size_t(count), 0);
-        m_designTotal = 0;
-        for (int c = 0; c < count; ++c) {
-            m_designWidths[std::size_t(c)] = m_columns.GetColumn(c)->Width();
-            if (m_columns.GetColumn(c)->Showing())
-                m_designTotal += m_designWidths[std::size_t(c)];
-        }
+    // The columns' own widths, read each time: a column widened to its figures since (its
+    // width set while the grid was loading among them) spreads from its new width.
+    m_designWidths.assign(std::size_t(count), 0);
+    m_designTotal = 0;
+    for (int c = 0; c < count; ++c) {
+        m_designWidths[std::size_t(c)] = m_columns.GetColumn(c)->Width();
+        if (m_columns.GetColumn(c)->Showing())
+            m_designTotal += m_designWidths[std::size_t(c)];
     }
     const int available = viewport()->width();
     if (count > 0 && m_designTotal > 0 && m_designTotal < available) {
@@ -773,7 +773,7 @@ void TQLCustomDBGrid::RecalcFooters()
 {
     m_aggregates.Recalc();
     // The cells may show their figures otherwise now too (a kind given once the rows came).
-    WidenToFigures(ColumnMeasure::FirstRows);
+    WidenToFigures(ColumnMeasure::AllRows);
 }
 
 void TQLCustomDBGrid::LinkFooterAggregates(TQLColumn *column)
@@ -907,7 +907,7 @@ void TQLCustomDBGrid::DataSetReset()
     if (m_editorMode && m_options.testFlag(dgAlwaysShowEditor) && hasFocus())
         ShowEditor();
     m_rowPending = false;
-    WidenToFigures(ColumnMeasure::FirstRows);
+    WidenToFigures(ColumnMeasure::AllRows);
 }
 
 void TQLCustomDBGrid::WidenToFigures(ColumnMeasure::Rows rows)
@@ -915,8 +915,9 @@ void TQLCustomDBGrid::WidenToFigures(ColumnMeasure::Rows rows)
     // Amid a change the rows are not to be read; the grid widens once the change is in.
     if (m_destroying || !m_built || m_model->Changing())
         return;
-    // However the grid is filled, no figure shows cut, whatever width the window gave its
-    // column; a column the operator narrows keeps its width until the grid is filled again.
+    // However the grid is filled, no figure, day or code shows cut, whatever width the window
+    // gave its column; a column the operator narrows keeps its width until the grid is filled
+    // again.
     const ColumnMeasure measure(*this);
     bool widened = false;
     for (int c = 0; c < m_columns.Count() && c < m_model->columnCount(); ++c) {

@@ -292,11 +292,11 @@ private:
     void DataSetMoved(int row);
     void DataSetReset();
     void DataSetStateChanged();
-    // Widens each column whose cells among `rows` or whose footers show a figure wider than
-    // the column to the widest of them, at once: called as the grid is filled (rows read
-    // anew, a row appended, footers totalled), so a window that measures or prints its grid
-    // right after sees every figure whole. A column already wide enough, the operator's own
-    // width among them, keeps its width.
+    // Widens each column whose cells among `rows` or whose footers show a figure, a day or a
+    // code (ColumnMeasure::isUnbroken) wider than the column to the widest of them, at once:
+    // called as the grid is filled (every row read anew, a row appended, footers totalled),
+    // so a window that measures or prints its grid right after sees every one whole. A column
+    // already wide enough, the operator's own width among them, keeps its width.
     void WidenToFigures(ColumnMeasure::Rows rows);
 
     // Moving.

@@ -21,8 +21,9 @@ void FitColumnsToContents(TQLCustomDBGrid &grid, int maxWidth)
         widths << qMax(titles.horizontalAdvance(column->TitleCaption()), measure.width(c)) +
                       ColumnMeasure::Padding;
         if (maxWidth > 0)
-            widths.last() = qMin(widths.last(),
-                                 qMax(maxWidth, measure.width(c, true) + ColumnMeasure::Padding));
+            widths.last() =
+                qMin(widths.last(), qMax(maxWidth, measure.width(c, true, ColumnMeasure::AllRows) +
+                                                       ColumnMeasure::Padding));
         if (column->Showing()) {
             total += widths.last();
             ++shown;

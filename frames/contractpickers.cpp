@@ -2,6 +2,7 @@
 
 #include "field.h"
 #include "grid.h"
+#include "rentvalues.h"
 #include "searchpattern.h"
 #include "tdata.h"
 
@@ -41,7 +42,12 @@ QString singleSearch()
 
 QString leaseDateText(const Field *date)
 {
-    return date->isNull() ? QString() : date->asDate().toString(QStringLiteral("yy/MM/dd"));
+    return date->isNull() ? QString() : rentvalues::dateText(date->asDate());
+}
+
+QString leaseSpanText(const Field *start, const Field *end)
+{
+    return leaseDateText(start) + QStringLiteral(" - ") + leaseDateText(end);
 }
 
 TFormHtDialog::TFormHtDialog(Tdata &data, QWidget *parent)
@@ -80,11 +86,11 @@ TFormHtDialog::TFormHtDialog(Tdata &data, QWidget *parent)
     connect(btnFind, &QPushButton::clicked, this, &TFormHtDialog::FindClick);
     connect(btnRefresh, &QPushButton::clicked, this, &TFormHtDialog::RefreshClick);
 
-    ADO_ht().addCalculatedField(QStringLiteral("czrq"), FieldType::Text, 20);
+    ADO_ht().addCalculatedField(QStringLiteral("czrq"), FieldType::Text, LeaseSpanLength);
     ADO_ht().events().calcFields.add([](DataSet &d) {
         d.fieldByName(QStringLiteral("czrq"))
-            ->setString(leaseDateText(d.fieldByName(QStringLiteral("czsj"))) + QLatin1Char('-') +
-                        leaseDateText(d.fieldByName(QStringLiteral("jssj"))));
+            ->setString(leaseSpanText(d.fieldByName(QStringLiteral("czsj")),
+                                      d.fieldByName(QStringLiteral("jssj"))));
     });
     followRows();
     restrict(Restriction::None, 0);

@@ -9,8 +9,12 @@ class Field;
 class QLineEdit;
 class Tdata;
 
-// A lease date as the contract lists write it: two-digit year, month and day ("12/03/01").
+// A lease date as the contract lists write it ("2012-03-01"); empty for none.
 QString leaseDateText(const Field *date);
+// A lease's start and end as the contract lists write them ("2012-03-01 - 2012-12-31"), and
+// the length of their field.
+QString leaseSpanText(const Field *start, const Field *end);
+inline constexpr int LeaseSpanLength = 30;
 
 // The single-contract picker ("合同") of the bill, statement and contract windows: contracts
 // with their terms and an existing lessee, not deleted and not finally settled, lease-outs

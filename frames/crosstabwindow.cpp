@@ -191,7 +191,7 @@ void CrossTabWindow::addVariables(TFormF_print &printer, const ReportConditions 
     printer.AddVariable(QStringLiteral("htbh"), shown.contract.htbh);
     printer.AddVariable(QStringLiteral("dwmc"), shown.contract.khqc);
     printer.AddVariable(QStringLiteral("gcmc"), shown.contract.gcmc);
-    printer.AddVariable(QStringLiteral("tjsj"), rentvalues::shortSpanText(shown.start, shown.end));
+    printer.AddVariable(QStringLiteral("tjsj"), rentvalues::spanText(shown.start, shown.end));
 }
 
 bool CrossTabWindow::PreparePrint(TFormF_print &printer)

@@ -51,13 +51,12 @@ TFormHtdq::TFormHtdq(Tdata &data, QWidget *parent)
     filterBar()->addStretch();
 
     Query &list = ListQuery();
-    list.addCalculatedField(QStringLiteral("F_zlsj"), FieldType::Text, 20);
+    list.addCalculatedField(QStringLiteral("F_zlsj"), FieldType::Text, LeaseSpanLength);
     list.addCalculatedField(QStringLiteral("F_ts"), FieldType::Integer);
     list.events().calcFields.add([this](DataSet &d) {
         const Field *start = d.fieldByName(QStringLiteral("czsj"));
         const Field *end = d.fieldByName(QStringLiteral("jssj"));
-        d.fieldByName(QStringLiteral("F_zlsj"))
-            ->setString(leaseDateText(start) + QStringLiteral(" - ") + leaseDateText(end));
+        d.fieldByName(QStringLiteral("F_zlsj"))->setString(leaseSpanText(start, end));
         if (!end->isNull())
             d.fieldByName(QStringLiteral("F_ts"))
                 ->setValue(contractwatch::overdueDays(end->asDateTime(), m_end));

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "datebox.h"
+#include "figureformat.h"
 #include "grid.h"
 #include "gridprinter.h"
 #include "messageboxvoice.h"
@@ -18,16 +19,6 @@
 #include <QVBoxLayout>
 
 using namespace finalsettlement;
-
-namespace
-{
-
-QString shortDate(const QDate &d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-} // namespace
 
 TFormhtzjz::TFormhtzjz(Tdata &data, const TakeoverFeeConfig &takeover, QWidget *parent)
     : QWidget(parent), m_data(data),
@@ -142,8 +133,10 @@ bool TFormhtzjz::PreparePrint(TFormF_print &printer)
     printer.AddVariable(QStringLiteral("dwmc"), c.khqc);
     printer.AddVariable(QStringLiteral("gcmc"), c.gcmc);
     printer.AddVariable(QStringLiteral("ht_lx"), c.htlx);
-    printer.AddVariable(QStringLiteral("fyhj"), statement().StatementTotal.toString(2));
-    printer.AddVariable(QStringLiteral("jsrq"), shortDate(statement().SettleDate));
+    printer.AddVariable(
+        QStringLiteral("fyhj"),
+        figureformat::textOf(Figure::Money, statement().StatementTotal.toDecimal()));
+    printer.AddVariable(QStringLiteral("jsrq"), figureformat::dateText(statement().SettleDate));
     printer.LoadGridView(*Grid);
     return printer.BuildReport();
 }

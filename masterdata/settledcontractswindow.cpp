@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "contractpickers.h"
+#include "figureformat.h"
 #include "finalsettlement.h"
 #include "grid.h"
 #include "gridcolumnsetup.h"
@@ -61,11 +62,11 @@ TFormkhmx::TFormkhmx(Tdata &data, QWidget *parent)
     find->addStretch();
     layout->addLayout(find);
 
-    m_list.addCalculatedField(QStringLiteral("czrq"), FieldType::Text, 30);
+    m_list.addCalculatedField(QStringLiteral("czrq"), FieldType::Text, LeaseSpanLength);
     m_list.events().calcFields.add([](DataSet &d) {
         d.fieldByName(QStringLiteral("czrq"))
-            ->setString(leaseDateText(d.fieldByName(QStringLiteral("czsj"))) + QLatin1Char('-') +
-                        leaseDateText(d.fieldByName(QStringLiteral("jssj"))));
+            ->setString(leaseSpanText(d.fieldByName(QStringLiteral("czsj")),
+                                      d.fieldByName(QStringLiteral("jssj"))));
     });
     Grid = new TQLDBGrid;
     Grid->SetDataSet(&m_list);
@@ -179,7 +180,8 @@ bool TFormkhmx::PrepareStatementPrint(TFormF_print &printer)
     printer.AddVariable(QStringLiteral("dwmc"), field(m_list, "khqc"));
     printer.AddVariable(QStringLiteral("gcmc"), field(m_list, "gcmc"));
     printer.AddVariable(QStringLiteral("ht_lx"), field(m_list, "htlx"));
-    printer.AddVariable(QStringLiteral("fyhj"), total.rounded(2).toString());
+    printer.AddVariable(QStringLiteral("fyhj"),
+                        figureformat::textOf(Figure::Money, total.rounded(2)));
     printer.AddVariable(
         QStringLiteral("jsrq"),
         rentvalues::dateText(m_list.fieldByName(QStringLiteral("js_rq"))->asDate()));

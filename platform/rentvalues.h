@@ -57,23 +57,21 @@ inline QString generalText(const Decimal &x)
 // case. Two texts the database holds equal give the same key.
 QString collatedKey(QStringView text);
 
-// A span of two days as the settlement centre's lists write it: "24/03/01 - 24/03/31".
-inline QString shortSpanText(const QDate &from, const QDate &to)
-{
-    const QString format = QStringLiteral("yy/MM/dd");
-    return from.toString(format) + QStringLiteral(" - ") + to.toString(format);
-}
-
-// The program's short date form.
+// A day as every text of the program writes it (2024-03-05); written by hand, a date format
+// being slow for every row of a long contract.
 inline QString dateText(const QDate &d)
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+    const QChar zero(u'0');
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.year(), 4, 10, zero)
+        .arg(d.month(), 2, 10, zero)
+        .arg(d.day(), 2, 10, zero);
 }
 
-// The date of a statement row: two-digit year, month and day joined by "/" (24/03/05).
-inline QString slashDate(const QDate &d)
+// A span of two days: "2024-03-01 - 2024-03-31".
+inline QString spanText(const QDate &from, const QDate &to)
 {
-    return d.toString(QStringLiteral("yy/MM/dd"));
+    return dateText(from) + QStringLiteral(" - ") + dateText(to);
 }
 
 } // namespace rentvalues

@@ -118,7 +118,7 @@ std::optional<Row> row(THtzfjs &ledger, const Contract &contract, const QDate &s
     Row r;
     r.htbh = contract.htbh;
     r.khmc = ledger.GetCustomerName();
-    r.zlqx = shortSpanText(ledger.GetLeaseStart(), ledger.GetLeaseEnd());
+    r.zlqx = spanText(ledger.GetLeaseStart(), ledger.GetLeaseEnd());
     r.jsrq = settlement;
     r.zf = month.rent;
     r.xlf = month.sundry;

@@ -34,7 +34,7 @@ struct Contract {
 struct Row {
     QString htbh;
     QString khmc;
-    QString zlqx; // lease start and end, "yy/MM/dd - yy/MM/dd"
+    QString zlqx; // lease start and end, "yyyy-MM-dd - yyyy-MM-dd"
     QDate jsrq;
     // The settlement month: rent with suspension credits, sundry fees, rent increase, trade.
     Decimal zf, xlf, Itzzf, byqt, xj;

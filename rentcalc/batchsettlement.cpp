@@ -2,7 +2,7 @@
 
 #include "rentvalues.h"
 
-using rentvalues::slashDate;
+using rentvalues::dateText;
 
 namespace batchsettlement
 {
@@ -22,7 +22,7 @@ Tzfqd_c &appended(Tzfqd_jsc &list, const MovementRow &m)
 void setReturnDate(Tzfqd_c &r, const QDate &date)
 {
     r._slrq = date;
-    r.s_slrq = slashDate(date);
+    r.s_slrq = dateText(date);
 }
 
 void charge(Tzfqd_c &r, int ts, const Decimal &qty)
@@ -62,7 +62,7 @@ void buildChain(Tzfqd_jsc &list, const QList<MovementRow> &movements, const Peri
         if (m.djlx == 1 && m.fl - m.sl > Decimal()) {
             Tzfqd_c &r = appended(list, m);
             r._flrq = m.rq;
-            r.s_flrq = slashDate(m.rq);
+            r.s_flrq = dateText(m.rq);
             r._flsl = m.fl - m.sl;
             r.dj_lx = 1;
         } else if (m.djlx == 1) {
@@ -95,7 +95,7 @@ void settle(Tzfqd_jsc &list, const Period &period, bool deductExcess)
         if (open > Decimal()) {
             batch->_zcsl = open;
             batch->_zcrq = period.end;
-            batch->s_zcrq = slashDate(period.end);
+            batch->s_zcrq = dateText(period.end);
             charge(*batch, daysFrom(batch->_flrq, period.end) + 1, open);
         }
     }

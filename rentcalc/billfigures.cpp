@@ -681,8 +681,7 @@ QList<UnreadableFigure> unreadableFigures(RemoteConnection &connection, const QS
 
 QString suspensionSpan(const QDate &start, const QDate &end)
 {
-    const QString format = QStringLiteral("yy/MM/dd");
-    return start.toString(format) + QStringLiteral(" - ") + end.toString(format);
+    return rentvalues::spanText(start, end);
 }
 
 QString unreadableMessage(const QStringList &numbers, Stops stops)

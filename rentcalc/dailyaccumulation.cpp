@@ -64,20 +64,20 @@ QList<DailyRow> rows(const QList<MovementRow> &movements, const Period &period, 
         const bool charged = first != (sublease && isE);
         const bool opening = first && m.rq < period.start;
         if (opening) {
-            row.SfRq = slashDate(period.start) + QStringLiteral("(上)");
+            row.SfRq = dateText(period.start) + QStringLiteral("(上)");
             row.ts = daysFrom(period.start, period.end) + 1;
-            row.Q = slashDate(period.start);
+            row.Q = dateText(period.start);
             row.Qd = period.start;
         } else {
-            row.SfRq = slashDate(m.rq) + (first ? QStringLiteral(" ") : QString());
+            row.SfRq = dateText(m.rq) + (first ? QStringLiteral(" ") : QString());
             row.ts = charged ? daysFrom(m.rq, period.end) + adj.issue + 1
                              : daysFrom(m.rq, period.end) + adj.ret;
             if (walk.firstOut.isValid() && (first || !sublease))
                 row.Qd = walk.firstOut.addDays(adj.issue);
-            row.Q = isE ? (row.Qd.isValid() ? slashDate(row.Qd) : QString()) : row.SfRq;
+            row.Q = isE ? (row.Qd.isValid() ? dateText(row.Qd) : QString()) : row.SfRq;
         }
         if (!isE)
-            row.Z = slashDate(period.end) + QStringLiteral(" ");
+            row.Z = dateText(period.end) + QStringLiteral(" ");
         row.fy = qty * m.zjjg * Decimal(row.ts);
         out.append(row);
     }

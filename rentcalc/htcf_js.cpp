@@ -2,6 +2,7 @@
 
 #include "chargequeries.h"
 #include "contractheader.h"
+#include "figureformat.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
 
@@ -12,7 +13,7 @@ namespace
 
 QString amountText(const Decimal &amount)
 {
-    return generalText(RoundTo(amount, -2));
+    return figureformat::textOf(Figure::Money, RoundTo(amount, -2));
 }
 
 } // namespace

@@ -43,9 +43,10 @@ QList<NettingRow> THtzfjs_zfqdJJ::rentRowsWithTiers(const QList<MovementRow> &mo
                                                              : QStringLiteral("1.发料-分段");
         for (const tiercut::PriceSegment &s : cut.segments) {
             NettingRow row = parent;
-            row.XM = nettingrows::text20(label + nettingrows::shortDate(s.last));
-            row.Frq = nettingrows::shortDate(s.first) + QStringLiteral("-") +
-                      nettingrows::shortDate(s.last);
+            // The segment's last day whole: with a four-digit year the label passes the
+            // column's 20 bytes, and a cut would leave a day that reads as another.
+            row.XM = nettingrows::text40(label + rentvalues::dateText(s.last));
+            row.Frq = rentvalues::spanText(s.first, s.last);
             row.zjjg = s.price;
             row.ts = s.days();
             nettingrows::price(row);

@@ -1,5 +1,7 @@
 #include "htzfjs_zfqdk.h"
 
+#include "rentvalues.h"
+
 using nettingrows::RentLine;
 
 THtzfjs_zfqdK::THtzfjs_zfqdK(RemoteConnection &connection, ArrearsLedgerFactory ledger)
@@ -46,8 +48,7 @@ QList<NettingRow> THtzfjs_zfqdK::rentRowsWithMinimum(const QList<MovementRow> &m
         const Decimal sign = sublease ? Decimal(1) : Decimal(-1);
         for (const ReturnSlice &s : batches.matchReturnFifo(m.clmc, m.rq, line->qty, period.end)) {
             NettingRow row = line->row;
-            row.Frq = nettingrows::shortDate(s.fromDate) + QStringLiteral(" - ") +
-                      nettingrows::shortDate(s.toDate);
+            row.Frq = rentvalues::spanText(s.fromDate, s.toDate);
             row.sl = sign * s.qty;
             row.ts = creditedDays(s.fromDate, s.toDate, period.end, minDays, period.offsets.ret);
             nettingrows::price(row);

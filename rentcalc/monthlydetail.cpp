@@ -29,7 +29,7 @@ void add(Decimal &sum, Money amount)
 
 QString MonthlyDetailRow::Djssj() const
 {
-    return rentvalues::shortSpanText(start, end);
+    return rentvalues::spanText(start, end);
 }
 
 MonthlyDetail::MonthlyDetail(RemoteConnection &connection, int raiseStartRule)

@@ -1,6 +1,7 @@
 #include "nettingrows.h"
 
 #include "gbk.h"
+#include "rentvalues.h"
 
 namespace nettingrows
 {
@@ -13,11 +14,6 @@ QString text20(const QString &text)
 QString text40(const QString &text)
 {
     return gbk::truncateToBytes(text, 40);
-}
-
-QString shortDate(const QDate &date)
-{
-    return date.toString(QStringLiteral("yy/MM/dd"));
 }
 
 void price(NettingRow &row)
@@ -44,7 +40,8 @@ std::optional<RentLine> rentLine(const MovementRow &m, const Period &period, boo
         line.kind = opening ? RentLine::Opening : RentLine::Issue;
         line.from = opening ? period.start : m.rq;
         row.XM = sublease ? QStringLiteral("1.收料") : QStringLiteral("1.发料");
-        row.Frq = shortDate(line.from) + (opening ? QStringLiteral("(上)") : QStringLiteral(" "));
+        row.Frq = rentvalues::dateText(line.from) +
+                  (opening ? QStringLiteral("(上)") : QStringLiteral(" "));
         const bool offset = !opening || (style.openingWithIssueOffset && !sublease);
         row.ts = daysFrom(line.from, end) + (offset ? period.offsets.issue : 0) + 1;
         row.sl = sublease ? -line.qty : line.qty;
@@ -54,7 +51,7 @@ std::optional<RentLine> rentLine(const MovementRow &m, const Period &period, boo
         line.from = m.rq;
         row.XM = sublease ? QStringLiteral("2.发料") : QStringLiteral("2.收料");
         const bool blank = sublease && style.subleaseReturnTrailingBlank;
-        row.Frq = shortDate(m.rq) + (blank ? QStringLiteral(" ") : QString());
+        row.Frq = rentvalues::dateText(m.rq) + (blank ? QStringLiteral(" ") : QString());
         row.ts = daysFrom(m.rq, end) + period.offsets.ret;
         row.sl = sublease ? line.qty : -line.qty;
     } else {

@@ -31,8 +31,6 @@ namespace nettingrows
 
 QString text20(const QString &text);
 QString text40(const QString &text);
-// A date as two-digit year, month and day joined by "/" (24/03/15).
-QString shortDate(const QDate &date);
 
 struct Period {
     QDate start;

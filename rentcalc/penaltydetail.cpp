@@ -37,11 +37,10 @@ std::optional<QList<Row>> rows(RemoteConnection &connection, int raiseStartRule,
     }
     QList<Row> out = cycleRows(*walk, terms.dailyRate, settlement);
     for (const latefeewalk::Credit &c : walk->credits)
-        out.append(
-            {QStringLiteral("冲违约金"),
-             QStringLiteral("缴费日期:") + c.receipt.date.toString(QStringLiteral("yy/MM/dd")),
-             c.receipt.amount, rentvalues::shortSpanText(c.receipt.date, settlement), c.days,
-             terms.dailyRate, c.credit});
+        out.append({QStringLiteral("冲违约金"),
+                    QStringLiteral("缴费日期:") + rentvalues::dateText(c.receipt.date),
+                    c.receipt.amount, rentvalues::spanText(c.receipt.date, settlement), c.days,
+                    terms.dailyRate, c.credit});
     return out;
 }
 
@@ -51,9 +50,8 @@ QList<Row> cycleRows(const latefeewalk::Walk &walk, const Decimal &dailyRate,
     QList<Row> out;
     for (const latefeewalk::Cycle &c : walk.cycles)
         if (c.charges > Decimal())
-            out.append({QStringLiteral("欠违约金"), rentvalues::shortSpanText(c.start, c.end),
-                        c.charges, rentvalues::shortSpanText(c.due, settlement), c.days, dailyRate,
-                        c.fee});
+            out.append({QStringLiteral("欠违约金"), rentvalues::spanText(c.start, c.end), c.charges,
+                        rentvalues::spanText(c.due, settlement), c.days, dailyRate, c.fee});
     return out;
 }
 

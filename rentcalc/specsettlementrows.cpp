@@ -21,11 +21,6 @@ QString text20(const QString &text)
     return gbk::truncateToBytes(text, 20);
 }
 
-QString shortDate(const QDate &date)
-{
-    return date.toString(QStringLiteral("yy/MM/dd"));
-}
-
 // The minimum lease days: issue-side rows raised to them, and returns soon after the last
 // issue-side row of their specification credited only the days beyond them.
 class MinimumLease
@@ -121,7 +116,7 @@ QList<SettlementRow> rows(const QList<MovementRow> &movements, const Period &per
         if (m.djlx == 2) {
             const int ts =
                 minimum.returnDays(key, m.rq, daysFrom(m.rq, period.end) + period.offsets.ret);
-            append(m, sublease, shortDate(m.rq) + (sublease ? QStringLiteral(" ") : QString()),
+            append(m, sublease, dateText(m.rq) + (sublease ? QStringLiteral(" ") : QString()),
                    moved, ts);
             continue;
         }
@@ -133,9 +128,9 @@ QList<SettlementRow> rows(const QList<MovementRow> &movements, const Period &per
             minimum.issueDays(opening ? daysFrom(period.start, period.end) + 1
                                       : daysFrom(m.rq, period.end) + period.offsets.issue + 1);
         minimum.issued(key, day);
-        const QString label = !opening ? shortDate(day) + u' '
-                                       : shortDate(day) + (sublease ? QStringLiteral(" (上)")
-                                                                    : QStringLiteral("(上)"));
+        const QString label = !opening ? dateText(day) + u' '
+                                       : dateText(day) + (sublease ? QStringLiteral(" (上)")
+                                                                   : QStringLiteral("(上)"));
         append(m, !sublease, label, moved, ts);
     }
     return out;

@@ -66,7 +66,7 @@ bool AssetLedgerWindow::build(CrossTab &table, const ReportConditions &condition
 
 void AssetLedgerWindow::addVariables(TFormF_print &printer, const ReportConditions &shown) const
 {
-    printer.AddVariable(QStringLiteral("tjsj"), rentvalues::shortSpanText(shown.start, shown.end));
+    printer.AddVariable(QStringLiteral("tjsj"), rentvalues::spanText(shown.start, shown.end));
 }
 
 TFormYwfshzb::TFormYwfshzb(Tdata &data, QWidget *parent)

@@ -96,5 +96,5 @@ void TradeStatementWindow::addVariables(TFormF_print &printer, const ReportCondi
     printer.AddVariable(QStringLiteral("dwmc"), m_shownCustomer.khqc);
     printer.AddVariable(QStringLiteral("gcmc"),
                         m_statement.printsProject ? shown.contract.gcmc : QString());
-    printer.AddVariable(QStringLiteral("tjsj"), rentvalues::shortSpanText(shown.start, shown.end));
+    printer.AddVariable(QStringLiteral("tjsj"), rentvalues::spanText(shown.start, shown.end));
 }

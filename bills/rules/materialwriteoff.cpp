@@ -5,6 +5,7 @@
 #include "datamodule.h"
 #include "documentheader.h"
 #include "fieldvalue.h"
+#include "figureformat.h"
 #include "keptentries.h"
 #include "namedcatalogues.h"
 #include "savetypes.h"
@@ -173,7 +174,8 @@ QString WriteOffPreset::prompt() const
     const QString comparison =
         amount().isNegative() ? QStringLiteral("大于") : QStringLiteral("小于");
     return QStringLiteral("暂存的材料价值(%1元) %2 未还材料价值 (%3元)")
-        .arg(heldValue.toGeneralString(), comparison, outValue.toGeneralString());
+        .arg(figureformat::textOf(Figure::Money, heldValue), comparison,
+             figureformat::textOf(Figure::Money, outValue));
 }
 
 WriteOffBook::Saved WriteOffBook::save(const Exec &exec, const WriteOffContract &contract,
@@ -699,7 +701,7 @@ bool MaterialWriteOff::preparePrint()
         return false;
     }
     const QVariant fy = fee.rows.isEmpty() ? QVariant() : fee.rows.first().value(0);
-    m_printedFee = fy.userType() == qMetaTypeId<Decimal>() ? fy.value<Decimal>().toGeneralString()
-                                                           : fy.toString();
+    m_printedFee =
+        fy.isNull() ? QString() : figureformat::textOf(Figure::Money, fieldvalue::toDecimal(fy));
     return true;
 }

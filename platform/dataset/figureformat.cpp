@@ -1,5 +1,7 @@
 #include "figureformat.h"
 
+#include "displayformat.h"
+
 namespace figureformat
 {
 
@@ -27,6 +29,21 @@ QString patternOf(Figure kind, FieldType type)
     if (type == FieldType::DateTime)
         return {};
     return patternOf(kind);
+}
+
+QString textOf(Figure kind, const Decimal &value)
+{
+    return displayformat::formatNumber(value, patternOf(kind));
+}
+
+QString dateText(const QDate &day)
+{
+    return day.toString(patternOf(Figure::Date));
+}
+
+QString spanText(const QDate &from, const QDate &to)
+{
+    return dateText(from) + QStringLiteral(" - ") + dateText(to);
 }
 
 } // namespace figureformat

@@ -31,16 +31,21 @@ bool fitsOneLine(const QString &text, const QFont &font, QPaintDevice *device, d
 
 } // namespace
 
-bool keptWhole(const QString &text)
+bool isFigure(const QString &text)
 {
     static const QRegularExpression figure(
         QStringLiteral("^[-+]?[¥$]?(\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d+)?%?$"));
+    return figure.match(text.trimmed()).hasMatch();
+}
+
+bool keptWhole(const QString &text)
+{
     // Letters and digits with the joiners codes and dates are written with, holding a digit;
     // a long run of them is no code and may break.
     static const QRegularExpression code(
         QStringLiteral("^(?=[^\\d]*\\d)[A-Za-z0-9][A-Za-z0-9\\-_/.:#]{0,39}$"));
     const QString trimmed = text.trimmed();
-    return figure.match(trimmed).hasMatch() || code.match(trimmed).hasMatch();
+    return isFigure(trimmed) || code.match(trimmed).hasMatch();
 }
 
 Lines breakLines(const QString &text, const QFont &font, QPaintDevice *device, double width,
@@ -121,6 +126,13 @@ double Measure::brokenFigureHeight(const QString &text, const QFont &font, doubl
     if (!broken)
         return 0;
     return breakLines(text, *broken, m_device.get(), inner, {}).height / perMm + 2 * PaddingY;
+}
+
+bool Measure::holdsOneLine(const QString &text, const QFont &font, double width,
+                           double smallest) const
+{
+    const double inner = (width - 2 * PaddingX - MeasureSlackMm) * pixelsPerMm(m_device.get());
+    return !brokenFigureFont(text, font, m_device.get(), inner, smallest);
 }
 
 double Measure::lineHeight(const QFont &font) const

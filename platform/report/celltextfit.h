@@ -37,6 +37,9 @@ inline constexpr double SmallestPoints = 6;
 // "2024-03-01", "FL2012-0001"): it is never broken over two lines, where its tail would read
 // as another number or code; it prints in a smaller font instead when its cell is too narrow.
 bool keptWhole(const QString &text);
+// Whether the text is one figure: a figure too wide for its cell even at the smallest size
+// breaks into lines (and the operator is told); a code never breaks, it prints as marks.
+bool isFigure(const QString &text);
 
 // The font a "shrink" cell prints in: smaller in steps until the text fits `box` (device
 // units), on one line or, for a wrapping cell, in lines; never below SmallestPoints, nor
@@ -72,6 +75,9 @@ public:
                               double smallest) const;
     // The height one line of text in `font` needs, padding included.
     double lineHeight(const QFont &font) const;
+    // Whether the text fits on one line of a cell `width` mm wide in `font`, shrunk at most to
+    // `smallest` points.
+    bool holdsOneLine(const QString &text, const QFont &font, double width, double smallest) const;
 
 private:
     std::unique_ptr<QPaintDevice> m_device;

@@ -90,6 +90,8 @@ QJsonObject cellToJson(const PreparedCell &c)
         o.insert("date", c.date.toString(Qt::ISODate));
         o.insert("numberFormat", c.numberFormat);
     }
+    if (c.whole != PreparedCell::Whole::OneLine)
+        o.insert("whole", c.whole == PreparedCell::Whole::Lines ? "lines" : "marks");
     return o;
 }
 
@@ -111,6 +113,10 @@ PreparedCell cellFromJson(const QJsonObject &o)
         c.date = QDateTime::fromString(o.value("date").toString(), Qt::ISODate);
         c.numberFormat = o.value("numberFormat").toString();
     }
+    const QString whole = o.value("whole").toString();
+    c.whole = whole == u"lines"   ? PreparedCell::Whole::Lines
+              : whole == u"marks" ? PreparedCell::Whole::Marks
+                                  : PreparedCell::Whole::OneLine;
     return c;
 }
 

@@ -24,6 +24,11 @@ struct PreparedCell {
     QVariant number;
     QDateTime date;
     QString numberFormat;
+    // How a figure or code too wide for its cell even at the smallest size prints, as the
+    // layout decided with the row's height: so the preview, the printer and the PDF, whatever
+    // their resolution, print it alike.
+    enum class Whole { OneLine, Lines, Marks };
+    Whole whole = Whole::OneLine;
 };
 
 struct PreparedRow {

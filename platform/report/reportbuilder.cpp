@@ -196,8 +196,23 @@ public:
     const QStringList &cut() const { return m_cut; }
     // The texts cut at the room of a band printed once per page, by the band.
     const QMap<BandKind, QStringList> &cutBands() const { return m_cutBands; }
-    // The figures a row of fixed height could not hold whole.
+    // The figures a row of fixed height could not hold whole, and the codes too wide for
+    // their cells at the smallest size: printed as marks.
     const QStringList &unfit() const { return m_unfit; }
+    // The figures broken into lines, too wide for their cells at the smallest size.
+    const QStringList &broken() const { return m_broken; }
+
+    // How the text of `cell` prints in a cell `height` mm high.
+    PreparedCell::Whole whole(const CompiledCell &cell, const QString &text, double height)
+    {
+        if (!celltextfit::keptWhole(text) ||
+            m_measure.holdsOneLine(text, font(cell.style), cell.rect.width(), m_smallest))
+            return PreparedCell::Whole::OneLine;
+        if (!celltextfit::isFigure(text))
+            return PreparedCell::Whole::Marks;
+        return needed(cell, text) <= height + 0.01 ? PreparedCell::Whole::Lines
+                                                   : PreparedCell::Whole::Marks;
+    }
 
 private:
     struct GrownCell {
@@ -212,8 +227,14 @@ private:
 
     // The height a cell's text needs: a figure broken into lines where it is too wide even at
     // the smallest size, any other text in lines where it wraps; 0 where it keeps the row's.
+    // A code is never broken: too wide at the smallest size, it prints as marks, and is told.
     double needed(const CompiledCell &cell, const QString &text)
     {
+        if (celltextfit::keptWhole(text) && !celltextfit::isFigure(text)) {
+            if (!m_measure.holdsOneLine(text, font(cell.style), cell.rect.width(), m_smallest))
+                m_unfit.append(text);
+            return 0;
+        }
         if (celltextfit::keptWhole(text))
             return m_measure.brokenFigureHeight(text, font(cell.style), cell.rect.width(),
                                                 m_smallest);
@@ -244,6 +265,8 @@ private:
             }
             if (needed > spanned)
                 grown.heights[cell.row + cell.rowSpan - 1] += needed - spanned;
+            if (celltextfit::keptWhole(text))
+                m_broken.append(text);
             grown.cells.append({i, text, needed});
         }
         return grown;
@@ -356,12 +379,13 @@ private:
     QStringList m_cut;
     QMap<BandKind, QStringList> m_cutBands;
     QStringList m_unfit;
+    QStringList m_broken;
 };
 
 // What the operator is told of texts a page, or the room of a band printed once per page,
 // could not hold, and of figures a row of fixed height could not hold whole.
 QString cutNotice(const QStringList &cut, const QMap<BandKind, QStringList> &cutBands,
-                  const QStringList &unfit)
+                  const QStringList &unfit, const QStringList &broken)
 {
     QStringList lines;
     const auto add = [&lines](const QString &line) {
@@ -375,17 +399,25 @@ QString cutNotice(const QStringList &cut, const QMap<BandKind, QStringList> &cut
         for (const QString &text : it.value())
             add(QStringLiteral("文字太长，%1放不下：“%2…”超出的部分没有打印。")
                     .arg(bandkind::caption(it.key()), text.simplified().left(20)));
-    QStringList figures;
-    for (const QString &text : unfit)
-        if (!figures.contains(text))
-            figures << text;
-    constexpr int Named = 10;
-    if (!figures.isEmpty())
+    // Each text once, the first ten named.
+    const auto named = [](const QStringList &texts) {
+        QStringList once;
+        for (const QString &text : texts)
+            if (!once.contains(text))
+                once << text;
+        constexpr int Named = 10;
+        return QStringLiteral("“%1”%2").arg(
+            once.mid(0, Named).join(QStringLiteral("”、“")),
+            once.size() > Named ? QStringLiteral("等 %1 个").arg(once.size()) : QString());
+    };
+    if (!unfit.isEmpty())
         add(QStringLiteral(
-                "数字或编号太长，格子里放不下，印成了“###”：“%1”%2。请加宽该栏或改用大一些的纸张。")
-                .arg(figures.mid(0, Named).join(QStringLiteral("”、“")),
-                     figures.size() > Named ? QStringLiteral("等 %1 个").arg(figures.size())
-                                            : QString()));
+                "数字或编号太长，格子里放不下，印成了“###”：%1。请加宽该栏或改用大一些的纸张。")
+                .arg(named(unfit)));
+    if (!broken.isEmpty())
+        add(QStringLiteral(
+                "数字太长，格子里一行放不下，分成几行印出：%1。请加宽该栏或改用大一些的纸张。")
+                .arg(named(broken)));
     return lines.join(u'\n');
 }
 
@@ -535,7 +567,8 @@ void placeDetail(Paginator &pages, RowSizer &sizer, const CompiledBand *header,
     }
 }
 
-PreparedRow prepareRow(const Placement &placement, int r, double rowTop, const TextScope &scope)
+PreparedRow prepareRow(const Placement &placement, int r, double rowTop, const TextScope &scope,
+                       RowSizer &sizer)
 {
     const CompiledBand &band = *placement.band;
     const QList<double> &heights = placement.rowHeights;
@@ -558,6 +591,7 @@ PreparedRow prepareRow(const Placement &placement, int r, double rowTop, const T
         out.column = cell.column;
         out.colSpan = cell.colSpan;
         out.rowSpan = cell.rowSpan;
+        out.whole = sizer.whole(cell, out.text, out.rect.height());
         row.cells.append(out);
     }
     return row;
@@ -686,7 +720,8 @@ PreparedReport ReportBuilder::layOut(double smallest) const
 
     PreparedReport report;
     report.notice =
-        cutNotice(sizer.cut(), fixedSizer.cutBands(), fixedSizer.unfit() + sizer.unfit());
+        cutNotice(sizer.cut(), fixedSizer.cutBands(), fixedSizer.unfit() + sizer.unfit(),
+                  fixedSizer.broken() + sizer.broken());
     report.page = m_template.page;
     report.columns = m_template.columns;
     report.styles = styles.styles();
@@ -705,7 +740,7 @@ PreparedReport ReportBuilder::layOut(double smallest) const
             for (int r = 0; r < placement.rowHeights.size(); ++r) {
                 // A row its band's room left no height prints nothing.
                 if (placement.rowHeights.at(r) > 0)
-                    page.rows.append(prepareRow(placement, r, rowTop, scope));
+                    page.rows.append(prepareRow(placement, r, rowTop, scope, sizer));
                 rowTop += placement.rowHeights.at(r);
             }
         }

@@ -10,11 +10,6 @@
 using celltextfit::PaddingX;
 using celltextfit::PaddingY;
 
-namespace
-{
-constexpr double FigureSlackMm = 0.3;
-}
-
 ReportPainter::ReportPainter(const PreparedReport &report, QPainter &painter)
     : m_report(report), m_painter(painter), m_dotsPerMm(painter.device()->logicalDpiY() / 25.4)
 {
@@ -78,12 +73,16 @@ void ReportPainter::paintText(const PreparedCell &cell, const QRectF &box)
     const bool wrap = style.wrap && !figure;
     double width = oneLine ? metrics->horizontalAdvance(cell.text) : 0;
     std::optional<QFontMetricsF> shrunk;
-    if (figure && width > inner.width()) {
-        if (const auto broken =
-                celltextfit::brokenFigureFont(cell.text, font, m_painter.device(), inner.width())) {
-            paintBrokenFigure(cell, *broken, box, inner);
-            return;
-        }
+    // The layout decided, at one resolution for every device, how a figure or code too wide
+    // even at the smallest size prints.
+    if (figure && cell.whole != PreparedCell::Whole::OneLine) {
+        QFont smallest = font;
+        smallest.setPointSizeF(std::min(font.pointSizeF(), celltextfit::SmallestPoints));
+        if (cell.whole == PreparedCell::Whole::Lines)
+            paintLines(cell, smallest, box, inner, true);
+        else
+            paintMarks(cell, smallest, box, inner);
+        return;
     }
     if ((style.shrink || figure) && (!oneLine || width > inner.width())) {
         font = celltextfit::shrunkFont(cell.text, font, m_painter.device(), inner.size(), wrap);
@@ -118,22 +117,14 @@ void ReportPainter::paintText(const PreparedCell &cell, const QRectF &box)
         m_painter.restore();
 }
 
-void ReportPainter::paintBrokenFigure(const PreparedCell &cell, const QFont &font,
-                                      const QRectF &box, const QRectF &inner)
+void ReportPainter::paintMarks(const PreparedCell &cell, const QFont &font, const QRectF &box,
+                               const QRectF &inner)
 {
     const CellStyle &style = m_report.styles.at(cell.style);
     m_painter.setFont(font);
     m_painter.setPen(style.color);
-    // A figure too wide even at the smallest size breaks into lines of that size, in the room
-    // the layout gave its row for them (measured a little narrower, so a hair more is room).
-    const celltextfit::Lines lines =
-        celltextfit::breakLines(cell.text, font, m_painter.device(), inner.width(), style.align);
-    if (lines.height <= inner.height() + FigureSlackMm * m_dotsPerMm) {
-        paintLines(cell, font, box, inner, true);
-        return;
-    }
-    // A row of fixed height cannot hold them: a part of the figure would read as another
-    // figure, so its cell shows marks in its place, and the layout has told the operator.
+    // A part of a figure or code would read as another one, so its cell shows marks in its
+    // place, and the layout has told the operator.
     const QFontMetricsF metrics(font, m_painter.device());
     const int marks = std::max(1, int(inner.width() / metrics.horizontalAdvance(u'#')));
     m_painter.save();

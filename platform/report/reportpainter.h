@@ -19,8 +19,8 @@ public:
 private:
     void paintCell(const PreparedCell &cell);
     void paintText(const PreparedCell &cell, const QRectF &box);
-    void paintBrokenFigure(const PreparedCell &cell, const QFont &font, const QRectF &box,
-                           const QRectF &inner);
+    void paintMarks(const PreparedCell &cell, const QFont &font, const QRectF &box,
+                    const QRectF &inner);
     void paintLines(const PreparedCell &cell, const QFont &font, const QRectF &box,
                     const QRectF &inner, bool wrap);
     QRectF toDevice(const QRectF &mm) const;

@@ -6,8 +6,11 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -102,6 +105,73 @@ lxw_datetime spreadsheetDate(const QDateTime &at)
             time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
 }
 
+// The spreadsheet library writes a number with sixteen digits, so that -79.68, which no double
+// holds exactly, would read -79.68000000000001 in the sheet. Each number cell's value is
+// written again as the decimal itself, by its cell name ("B7").
+using ExactNumbers = QHash<QByteArray, QByteArray>;
+
+// The sheet's XML with the value of every cell named in `exact` replaced by its decimal.
+QByteArray withExactNumbers(const QByteArray &sheet, const ExactNumbers &exact)
+{
+    static const QRegularExpression number(QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"[^>]*><v>"));
+    QByteArray out;
+    out.reserve(sheet.size());
+    qsizetype from = 0;
+    const QString text = QString::fromLatin1(sheet); // the offsets stay those of the bytes
+    for (const QRegularExpressionMatch &m : number.globalMatch(text)) {
+        const auto value = exact.constFind(m.captured(1).toLatin1());
+        const qsizetype end = sheet.indexOf("</v>", m.capturedEnd());
+        if (value == exact.cend() || end < 0)
+            continue;
+        out += sheet.mid(from, m.capturedEnd() - from);
+        out += *value;
+        from = end;
+    }
+    out += sheet.mid(from);
+    return out;
+}
+
+// Rewrites the first sheet of the closed workbook at `path` with `exact`; false, with the
+// reason, where the file cannot be read or written.
+bool writeExactNumbers(const QString &path, const ExactNumbers &exact, QString *error)
+{
+    if (exact.isEmpty())
+        return true;
+    int code = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), 0, &code);
+    if (!zip) {
+        if (error)
+            *error = QStringLiteral("无法打开文件 %1").arg(path);
+        return false;
+    }
+    const char *const name = "xl/worksheets/sheet1.xml";
+    zip_stat_t stat;
+    zip_file_t *in = zip_stat(zip, name, 0, &stat) == 0 ? zip_fopen(zip, name, 0) : nullptr;
+    QByteArray sheet(in ? qsizetype(stat.size) : 0, Qt::Uninitialized);
+    const bool read =
+        in && zip_fread(in, sheet.data(), zip_uint64_t(sheet.size())) == zip_int64_t(sheet.size());
+    if (in)
+        zip_fclose(in);
+    if (read) {
+        // The buffer is the zip's own until it is closed.
+        const QByteArray exactSheet = withExactNumbers(sheet, exact);
+        void *copy = malloc(size_t(exactSheet.size()));
+        memcpy(copy, exactSheet.constData(), size_t(exactSheet.size()));
+        zip_source_t *source = zip_source_buffer(zip, copy, zip_uint64_t(exactSheet.size()), 1);
+        if (source && zip_file_add(zip, name, source, ZIP_FL_OVERWRITE) >= 0 && zip_close(zip) == 0)
+            return true;
+        if (source)
+            zip_source_free(source);
+        else
+            free(copy);
+    }
+    if (error)
+        *error = QStringLiteral("无法写入文件 %1：%2")
+                     .arg(path, QString::fromLocal8Bit(zip_strerror(zip)));
+    zip_discard(zip);
+    return false;
+}
+
 lxw_color_t rgb(const QColor &color)
 {
     return lxw_color_t(color.rgb() & 0xFFFFFF);
@@ -114,6 +184,9 @@ public:
         : m_report(report), m_book(book), m_sheet(workbook_add_worksheet(book, "报表"))
     {
     }
+
+    // The decimals of the number cells written.
+    const ExactNumbers &exactNumbers() const { return m_exact; }
 
     void write()
     {
@@ -170,8 +243,11 @@ private:
                                   lxw_col_t(cell.column + cell.colSpan - 1), text.constData(),
                                   format);
         if (isNumber) {
-            worksheet_write_number(m_sheet, r, c, reportvalue::toDecimal(cell.number)->toDouble(),
-                                   format);
+            const Decimal value = *reportvalue::toDecimal(cell.number);
+            worksheet_write_number(m_sheet, r, c, value.toDouble(), format);
+            char name[LXW_MAX_CELL_NAME_LENGTH];
+            lxw_rowcol_to_cell(name, r, c);
+            m_exact.insert(QByteArray(name), value.normalized().toString().toLatin1());
         } else if (isDate) {
             lxw_datetime at = spreadsheetDate(day);
             worksheet_write_datetime(m_sheet, r, c, &at, format);
@@ -227,6 +303,7 @@ private:
     lxw_workbook *m_book;
     lxw_worksheet *m_sheet;
     QHash<QString, lxw_format *> m_formats; // owned by the workbook
+    ExactNumbers m_exact;
 };
 
 } // namespace
@@ -242,7 +319,8 @@ bool writeXlsx(const PreparedReport &report, const QString &path, QString *error
             *error = QStringLiteral("无法创建文件 %1").arg(path);
         return false;
     }
-    SheetWriter(report, book).write();
+    SheetWriter sheet(report, book);
+    sheet.write();
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {
         if (error)
@@ -250,7 +328,7 @@ bool writeXlsx(const PreparedReport &report, const QString &path, QString *error
                          .arg(path, QString::fromUtf8(lxw_strerror(result)));
         return false;
     }
-    return true;
+    return writeExactNumbers(path, sheet.exactNumbers(), error);
 }
 
 } // namespace reportoutput

@@ -179,10 +179,9 @@ std::optional<Account> Overview::load(int ht_bh, const QString &htbh, const QDat
     // A payment shows as stored, the days it earns counted back from today.
     for (const latefeewalk::Credit &c : walk->credits)
         a.penalty.append({QStringLiteral("冲违约金"), QString(), -c.receipt.amount,
-                          shortSpanText(c.receipt.date, today), -c.days, terms.dailyRate,
-                          c.credit});
+                          spanText(c.receipt.date, today), -c.days, terms.dailyRate, c.credit});
     for (const latefeewalk::Cycle &c : walk->cycles) {
-        TrendPoint p{shortSpanText(c.start, c.end), {}, {}};
+        TrendPoint p{spanText(c.start, c.end), {}, {}};
         for (const latefeewalk::MonthVisit &v : c.months) {
             a.months.append(QDate(v.year, v.month, 1));
             p.rent += money(m_ledger.GetMonthRent(v.year, v.month)) +

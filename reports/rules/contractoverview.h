@@ -73,7 +73,7 @@ struct Slice {
 };
 
 struct TrendPoint {
-    QString label; // the cycle as 'yy/mm/dd - yy/mm/dd'
+    QString label; // the cycle as 'yyyy-MM-dd - yyyy-MM-dd'
     Decimal rent;  // rent and its increase
     Decimal sundry;
 };

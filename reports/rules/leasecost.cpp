@@ -129,7 +129,7 @@ std::optional<Row> row(THtzfjs &ledger, const arrearstable::Contract &contract,
     r.leasedOut = ledger.IsLeaseOut();
     r.dwmc = ledger.GetCustomerName();
     r.htbh = contract.htbh;
-    r.zlqx = shortSpanText(ledger.GetLeaseStart(), ledger.GetLeaseEnd());
+    r.zlqx = spanText(ledger.GetLeaseStart(), ledger.GetLeaseEnd());
     r.lxdh = contract.lxdh;
     for (const latefeewalk::Cycle &c : walk.cycles)
         for (const latefeewalk::MonthVisit &m : c.months)

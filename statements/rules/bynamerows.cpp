@@ -1,6 +1,7 @@
 #include "bynamerows.h"
 
 #include "collatedtext.h"
+#include "figureformat.h"
 #include "gbk.h"
 #include "rentvalues.h"
 
@@ -21,16 +22,6 @@ void roundIn(std::optional<Decimal> &value, int places)
 {
     if (value && !value->isZero())
         *value = value->rounded(places);
-}
-
-// "12/03/15"; written by hand, a date format being slow for every row of a long contract.
-QString slashDate(const QDate &d)
-{
-    const QChar zero(u'0');
-    return QStringLiteral("%1/%2/%3")
-        .arg(d.year() % 100, 2, 10, zero)
-        .arg(d.month(), 2, 10, zero)
-        .arg(d.day(), 2, 10, zero);
 }
 
 // Each text's rank as the database orders text, texts it holds equal sharing one: a long
@@ -214,7 +205,7 @@ void Table::build(const QList<Movement> &movements, bool sublease, const DayOffs
     }
     // One running balance for the whole statement: it runs on from one material to the next.
     Decimal balance;
-    const QString endText = slashDate(end);
+    const QString endText = rentvalues::dateText(end);
     for (Row &row : m_rows) {
         const Decimal q1 = row.cjs.value_or(Decimal());
         const Decimal q2 = row.ghs.value_or(Decimal());
@@ -234,7 +225,7 @@ void Table::build(const QList<Movement> &movements, bool sublease, const DayOffs
         }
         row.ts = days;
         row.fy = Decimal(days) * row.zjjg.value_or(Decimal()) * charged;
-        row.qzrq = slashDate(row.rq) + QStringLiteral(" - ") + endText;
+        row.qzrq = rentvalues::dateText(row.rq) + QStringLiteral(" - ") + endText;
         row.ksrq = row.rq;
         row.jsrq = end;
         m_rentTotal += *row.fy;
@@ -252,7 +243,7 @@ Row Table::stretchRow(const Row &parent, const tiercut::PriceSegment &stretch)
     row.cjs = parent.cjs.value_or(Decimal());
     row.ghs = parent.ghs.value_or(Decimal());
     row.ljs = parent.ljs;
-    row.qzrq = slashDate(stretch.first) + QStringLiteral(" - ") + slashDate(stretch.last);
+    row.qzrq = rentvalues::spanText(stretch.first, stretch.last);
     row.ts = std::max(stretch.days(), 0);
     row.zjjg = stretch.price;
     row.fy = Decimal(*row.ts) * stretch.price * (*row.cjs + *row.ghs);
@@ -456,7 +447,7 @@ constexpr FeePart feeParts[] = {
 
 QString fenText(const Decimal &amount)
 {
-    return rentvalues::generalText(rentvalues::RoundTo(amount, -2));
+    return figureformat::textOf(Figure::Money, rentvalues::RoundTo(amount, -2));
 }
 
 } // namespace

@@ -61,5 +61,5 @@ QList<std::pair<QString, QString>> StatementRun::gridPrintVariables() const
             {QStringLiteral("gcdz"), h.gcdz},
             {QStringLiteral("ht_lx"), e.contractType()},
             {QStringLiteral("gcmc"), h.gcmc},
-            {QStringLiteral("tjsj"), rentvalues::shortSpanText(e.startDate(), e.endDate())}};
+            {QStringLiteral("tjsj"), rentvalues::spanText(e.startDate(), e.endDate())}};
 }

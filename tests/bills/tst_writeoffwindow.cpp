@@ -97,8 +97,9 @@ void TestWriteOffWindow::writesOffBothSidesAndUndoes()
     site.answer(TFormPcjgl::Charge);
     w.ApplyWriteOff(true);
     // 80 m held and 240 m still out, both at 18.
-    QCOMPARE(site.shown.value(0), (QStringList{"暂存的材料价值(1440元) 小于 未还材料价值 (4320元)",
-                                               "钢管", "18", "160", "2880.00"}));
+    QCOMPARE(site.shown.value(0),
+             (QStringList{"暂存的材料价值(1,440.00元) 小于 未还材料价值 (4,320.00元)", "钢管", "18",
+                          "160", "2880.00"}));
     QVERIFY(w.dxMem_Zc.isEmpty());
     QVERIFY(w.dxMem_wh.isEmpty());
     QCOMPARE(w.groupNo(), 2);

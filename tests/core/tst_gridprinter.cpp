@@ -547,7 +547,7 @@ private slots:
         QTest::newRow("lxdh") << QStringLiteral("lxdh") << true << QStringLiteral("0571-08886666");
         QTest::newRow("gsdz") << QStringLiteral("gsdz") << true << QStringLiteral("溪岭市望湖区");
         QTest::newRow("first of two")
-            << QStringLiteral("tjsj") << true << QStringLiteral("12/03/01 - 12/03/31");
+            << QStringLiteral("tjsj") << true << QStringLiteral("2012-03-01 - 2012-03-31");
         QTest::newRow("case counts") << QStringLiteral("KPR") << false << QString();
         QTest::newRow("unknown") << QStringLiteral("dwmc") << false << QString();
     }
@@ -558,7 +558,7 @@ private slots:
         QFETCH(QString, value);
         Site site;
         TFormF_print printer(*site.data);
-        printer.AddVariable(QStringLiteral("tjsj"), QStringLiteral("12/03/01 - 12/03/31"));
+        printer.AddVariable(QStringLiteral("tjsj"), QStringLiteral("2012-03-01 - 2012-03-31"));
         printer.AddVariable(QStringLiteral("tjsj"), QStringLiteral("other"));
         QCOMPARE(printer.HasVariable(name), present);
         QCOMPARE(printer.GetVariable(name), value);

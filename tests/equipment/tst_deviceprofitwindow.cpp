@@ -79,7 +79,7 @@ private slots:
         TFormF_print printer(*d.data);
         QVERIFY(window.PreparePrint(printer));
         QCOMPARE(printer.ReportName(), QStringLiteral("dzd_device"));
-        QCOMPARE(printer.GetVariable("tjsj"), QStringLiteral("24/06/01 - 24/06/30"));
+        QCOMPARE(printer.GetVariable("tjsj"), QStringLiteral("2024-06-01 - 2024-06-30"));
         QVERIFY(printer.BuildReport());
         QTemporaryDir dir;
         const QString pdf = dir.filePath("table.pdf");

@@ -167,7 +167,8 @@ void TestContractPickers::singlePick()
     QCOMPARE(picker.Gcmc, QStringLiteral("甲'乙工地"));
     QCOMPARE(picker.Htlx, QStringLiteral("租出"));
     QCOMPARE(picker.SlClxt, 0);
-    QCOMPARE(picker.ADO_ht().fieldByName("czrq")->asString(), QStringLiteral("25/05/01-25/08/01"));
+    QCOMPARE(picker.ADO_ht().fieldByName("czrq")->asString(),
+             QStringLiteral("2025-05-01 - 2025-08-01"));
     const int picked = picker.HtBh;
     QVERIFY(picked > 2);
 

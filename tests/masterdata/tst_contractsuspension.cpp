@@ -193,7 +193,7 @@ private slots:
             QCOMPARE(loaded[i].checked, i != 1);
             QCOMPARE(loaded[i].credit, i != 1 ? dec("-123.4567") : Decimal());
         }
-        QCOMPARE(spanText(*bill(c, id)), QStringLiteral("24/05/20 - 24/05/25"));
+        QCOMPARE(spanText(*bill(c, id)), QStringLiteral("2024-05-20 - 2024-05-25"));
     }
 
     // A checked material whose credit was never computed cannot be saved as 0 by mistake.

@@ -223,7 +223,7 @@ void TestContractWatch::expiringContracts()
     QCOMPARE(column(window.ListQuery(), "htbh", "F_ts"), overdue);
     QVERIFY(window.ListQuery().locate("htbh", QVariantList{QStringLiteral("H-0301")}));
     QCOMPARE(window.ListQuery().fieldByName("F_zlsj")->asString(),
-             QStringLiteral("25/12/01 - 26/03/01"));
+             QStringLiteral("2025-12-01 - 2026-03-01"));
 }
 
 void TestContractWatch::unpaidDeposits_data()

@@ -143,7 +143,7 @@ private slots:
         TFormkhmx list(*db.data);
         QCOMPARE(list.qryhtjsqd1().recordCount(), 1);
         QCOMPARE(list.qryhtjsqd1().fieldByName("czrq")->asString(),
-                 QStringLiteral("24/03/01-30/12/31"));
+                 QStringLiteral("2024-03-01 - 2030-12-31"));
         const QString again =
             printed([&list](TFormF_print &p) { return list.PrepareStatementPrint(p); }, *db.data);
         QVERIFY2(again.contains(QStringLiteral("1,696.48")) && again.contains("收入押金"),

@@ -53,7 +53,7 @@ private slots:
         QVERIFY(w.MemData().recordCount() > 0);
         DataSet::RecordScope first(w.MemData(), 0);
         QCOMPARE(w.MemData().fieldByName("szlx")->asString(), QStringLiteral("欠违约金"));
-        QVERIFY(w.MemData().fieldByName("Fjssj")->asString().startsWith("24/03/05 - "));
+        QVERIFY(w.MemData().fieldByName("Fjssj")->asString().startsWith("2024-03-05 - "));
         QCOMPARE(messages.texts.size(), 1);
     }
 

@@ -158,7 +158,7 @@ private slots:
         choosePeriod(again, QDate(2024, 5, 5), QDate(2024, 5, 10));
         again.btnLoad->menu()->actions().first()->trigger();
         const QStringList named{
-            QStringLiteral("合同HT240301001的报停（2024-06-03记帐，24/05/05 - 24/05/10）")};
+            QStringLiteral("合同HT240301001的报停（2024-06-03记帐，2024-05-05 - 2024-05-10）")};
         QCOMPARE(messages.texts,
                  QStringList{billfigures::unreadableMessage(named, billfigures::Stops::Show)});
 

@@ -42,16 +42,16 @@ private slots:
         QTest::addColumn<int>("option");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("summary");
-        const QStringList lease{"钢管|24/03/01|525|||31|0.01|162.75|525|24/03/31",
-                                "钢管|||24/03/11|-180|21|0.01|-37.8||",
-                                "扣件|24/03/01|200|||31|0.0075|46.5|200|24/03/31",
-                                "扣件|||24/03/11|-50|21|0.0075|-7.88||",
-                                "扣件|24/03/31|10|||1|0.0075|0.08|10|24/03/31"};
-        const QString leaseSummary =
-            QStringLiteral("租费合计：163.65(元)+上车费：20.5(元)+卸车费：30(元)+运费：100(元)"
-                           "+袋费：7.5(元)+维修费:10(元)-购买材料：45(元)+出售材料：360(元)"
-                           "+丢赔材料价值：16.5(元)+折算差价：12.34(元)-报停费：-8.5(元)"
-                           "   本期费用合计：666.99(元)");
+        const QStringList lease{"钢管|2024-03-01|525|||31|0.01|162.75|525|2024-03-31",
+                                "钢管|||2024-03-11|-180|21|0.01|-37.8||",
+                                "扣件|2024-03-01|200|||31|0.0075|46.5|200|2024-03-31",
+                                "扣件|||2024-03-11|-50|21|0.0075|-7.88||",
+                                "扣件|2024-03-31|10|||1|0.0075|0.08|10|2024-03-31"};
+        const QString leaseSummary = QStringLiteral(
+            "租费合计：163.65(元)+上车费：20.50(元)+卸车费：30.00(元)+运费：100.00(元)"
+            "+袋费：7.50(元)+维修费:10.00(元)-购买材料：45.00(元)+出售材料：360.00(元)"
+            "+丢赔材料价值：16.50(元)+折算差价：12.34(元)-报停费：-8.50(元)"
+            "   本期费用合计：666.99(元)");
         for (TestServer::Backend b : TestServer::backends()) {
             const QByteArray name = TestServer::backendName(b).toUtf8();
             QTest::addRow("%s: lease-out", name.constData())
@@ -61,16 +61,16 @@ private slots:
             // What is held at the start is an over-return, charged only with the option.
             QTest::addRow("%s: sublease, option off", name.constData())
                 << b << true << 0
-                << QStringList{"钢管|||24/03/01|600|0|0.01|0||",
-                               "钢管|||24/03/11|-60|20|0.01|-12||",
-                               "钢管|24/03/20|300|||12|0.01|36|300|24/03/31"}
-                << QStringLiteral("租费合计：24(元)");
+                << QStringList{"钢管|||2024-03-01|600|0|0.01|0||",
+                               "钢管|||2024-03-11|-60|20|0.01|-12||",
+                               "钢管|2024-03-20|300|||12|0.01|36|300|2024-03-31"}
+                << QStringLiteral("租费合计：24.00(元)");
             QTest::addRow("%s: sublease, option on", name.constData())
                 << b << true << 1
-                << QStringList{"钢管|||24/03/01|600|-29|0.01|-174||",
-                               "钢管|||24/03/11|-60|20|0.01|-12||",
-                               "钢管|24/03/20|300|||12|0.01|36|300|24/03/31"}
-                << QStringLiteral("租费合计：-150(元)");
+                << QStringList{"钢管|||2024-03-01|600|-29|0.01|-174||",
+                               "钢管|||2024-03-11|-60|20|0.01|-12||",
+                               "钢管|2024-03-20|300|||12|0.01|36|300|2024-03-31"}
+                << QStringLiteral("租费合计：-150.00(元)");
         }
     }
     void statement()
@@ -101,18 +101,20 @@ private slots:
         QTest::addColumn<TestServer::Backend>("backend");
         QTest::addColumn<int>("jsfs");
         QTest::addColumn<QStringList>("expected");
-        const QStringList creditFirst{"钢管|||24/02/29|-4|32|0.1|-12.8||",
-                                      "钢管|24/03/01|15|||31|0.1|46.5|15|24/03/31"};
+        const QStringList creditFirst{"钢管|||2024-02-29|-4|32|0.1|-12.8||",
+                                      "钢管|2024-03-01|15|||31|0.1|46.5|15|2024-03-31"};
         for (TestServer::Backend b : TestServer::backends()) {
             const QByteArray name = TestServer::backendName(b).toUtf8();
             QTest::addRow("%s: rule 0", name.constData())
-                << b << 0 << (creditFirst + QStringList{"钢管|24/03/05|3|||27|0.1|8.1|3|24/03/31"});
+                << b << 0
+                << (creditFirst + QStringList{"钢管|2024-03-05|3|||27|0.1|8.1|3|2024-03-31"});
             QTest::addRow("%s: rule 1", name.constData())
                 << b << 1
-                << QStringList{"钢管|24/03/01|11|||31|0.1|34.1|11|24/03/31",
-                               "钢管|24/03/06|3|||26|0.1|7.8|3|24/03/31"};
+                << QStringList{"钢管|2024-03-01|11|||31|0.1|34.1|11|2024-03-31",
+                               "钢管|2024-03-06|3|||26|0.1|7.8|3|2024-03-31"};
             QTest::addRow("%s: rule 3", name.constData())
-                << b << 3 << (creditFirst + QStringList{"钢管|24/03/06|3|||26|0.1|7.8|3|24/03/31"});
+                << b << 3
+                << (creditFirst + QStringList{"钢管|2024-03-06|3|||26|0.1|7.8|3|2024-03-31"});
         }
     }
     void foldingByRule()
@@ -154,7 +156,7 @@ private slots:
         QCOMPARE(credit.value("_ts").toInt(), 21);
         QCOMPARE(credit.value("_slrq").toDate(), march(11));
         QCOMPARE(credit.value("_flrq").toDate(), QDate(1899, 12, 30));
-        QCOMPARE(credit.value("s_slrq").toString(), QStringLiteral("24/03/11"));
+        QCOMPARE(credit.value("s_slrq").toString(), QStringLiteral("2024-03-11"));
         QVERIFY(!credit.contains("_flsl"));
         QVERIFY(!credit.contains("_zcsl"));
         QVERIFY(!credit.contains("flag"));
@@ -187,7 +189,8 @@ private slots:
         THtzfjs_zfqdC engine(c.connection());
         runMarch(engine, c.contract(c.customer(QStringLiteral("空")), "CE", false, 0));
         QVERIFY(engine.rows().isEmpty());
-        QCOMPARE(engine.GetSummaryText(), QStringLiteral("租费合计：0(元)   本期费用合计：0(元)"));
+        QCOMPARE(engine.GetSummaryText(),
+                 QStringLiteral("租费合计：0.00(元)   本期费用合计：0.00(元)"));
     }
 };
 

@@ -85,25 +85,25 @@ private slots:
             // March 17 days, April 30, May 31; June 30, July 31, August to the 20th: × 10.
             QTest::newRow(qPrintable(n + "three-month cycles from the 15th"))
                 << b << QDate(2012, 3, 15) << never << 3 << QDate(2012, 8, 20)
-                << QStringList{"12/03/15 - 12/05/31: 780.0000 0.0000 780.0000",
-                               "12/06/01 - 12/08/20: 810.0000 0.0000 810.0000"};
+                << QStringList{"2012-03-15 - 2012-05-31: 780.0000 0.0000 780.0000",
+                               "2012-06-01 - 2012-08-20: 810.0000 0.0000 810.0000"};
             QTest::newRow(qPrintable(n + "closing before the first bill"))
                 << b << QDate(2012, 3, 15) << never << 3 << QDate(2012, 3, 14) << QStringList{};
             // May is judged by the 1st, before the raise; June by its 1st, after it.
             QTest::newRow(qPrintable(n + "raise judged by the 1st of each month"))
                 << b << QDate(2012, 4, 1) << may15 << 1 << QDate(2012, 6, 30)
-                << QStringList{"12/04/01 - 12/04/30: 300.0000 0.0000 300.0000",
-                               "12/05/01 - 12/05/31: 310.0000 0.0000 310.0000",
-                               "12/06/01 - 12/06/30: 300.0000 60.0000 360.0000"};
+                << QStringList{"2012-04-01 - 2012-04-30: 300.0000 0.0000 300.0000",
+                               "2012-05-01 - 2012-05-31: 310.0000 0.0000 310.0000",
+                               "2012-06-01 - 2012-06-30: 300.0000 60.0000 360.0000"};
             // A cycle starting on the 20th judges its first month by that day: May is raised.
             QTest::newRow(qPrintable(n + "raise judged by the cycle's start"))
                 << b << QDate(2012, 5, 20) << may15 << 1 << QDate(2012, 6, 30)
-                << QStringList{"12/05/20 - 12/05/31: 120.0000 24.0000 144.0000",
-                               "12/06/01 - 12/06/30: 300.0000 60.0000 360.0000"};
+                << QStringList{"2012-05-20 - 2012-05-31: 120.0000 24.0000 144.0000",
+                               "2012-06-01 - 2012-06-30: 300.0000 60.0000 360.0000"};
             // April from the 10th (21 days), May, June in one cycle: only June is raised.
             QTest::newRow(qPrintable(n + "raise inside a cycle"))
                 << b << QDate(2012, 4, 10) << may15 << 3 << QDate(2012, 6, 30)
-                << QStringList{"12/04/10 - 12/06/30: 820.0000 60.0000 880.0000"};
+                << QStringList{"2012-04-10 - 2012-06-30: 820.0000 60.0000 880.0000"};
         }
     }
     void cycles()
@@ -135,7 +135,7 @@ private slots:
         c.bill(StatementBill::Return, ht, QDate(2012, 3, 31), {{spec, dec("10"), {}}});
         // March, 17 days; April to August cost nothing.
         QCOMPARE(texts(calculate(c, ht, 1, QDate(2012, 8, 20))),
-                 QStringList{"12/03/15 - 12/03/31: 170.0000 0.0000 170.0000"});
+                 QStringList{"2012-03-15 - 2012-03-31: 170.0000 0.0000 170.0000"});
     }
 
     // A cycle length of 0 or less is refused with its message and gives no row.
@@ -177,7 +177,7 @@ private slots:
             cells << (v.userType() == qMetaTypeId<Decimal>() ? v.value<Decimal>().toString()
                                                              : v.toString());
         QCOMPARE(t.fields.last(), QStringLiteral("Dzf_7"));
-        QCOMPARE(cells, (QStringList{"12/03/15 - 12/03/31", "0.12", "0.14", "1.00", "2.02",
+        QCOMPARE(cells, (QStringList{"2012-03-15 - 2012-03-31", "0.12", "0.14", "1.00", "2.02",
                                      "3.0050", "0", "0", "0", "6.2850", "0.0050"}));
     }
 };

@@ -24,9 +24,9 @@ namespace
 // The hand-worked March statement of the lease-out scenario (rule 0): rent rows in date
 // order, its charges, what is lent out, the subtotals and the other items.
 const QStringList leaseRent{
-    "1.发料|钢管|24/03/01(上)|480|31|148.8|148.8", "1.发料|扣件|24/03/01(上)|200|31|46.5|46.5",
-    "1.发料|钢管|24/03/01 |45|31|13.95|13.95",     "2.收料|钢管|24/03/11|-180|21|-37.8|-37.8",
-    "2.收料|扣件|24/03/11|-50|21|-7.88|-7.88",     "1.发料|扣件|24/03/31 |10|1|0.08|0.08"};
+    "1.发料|钢管|2024-03-01(上)|480|31|148.8|148.8", "1.发料|扣件|2024-03-01(上)|200|31|46.5|46.5",
+    "1.发料|钢管|2024-03-01 |45|31|13.95|13.95",     "2.收料|钢管|2024-03-11|-180|21|-37.8|-37.8",
+    "2.收料|扣件|2024-03-11|-50|21|-7.88|-7.88",     "1.发料|扣件|2024-03-31 |10|1|0.08|0.08"};
 const QStringList leaseFees{"3.杂费|钢管弯曲||2||10|10",
                             "4.杂费|袋费||5||7.5|7.5",
                             "5.杂费|上车费||||20.5|20.5",
@@ -45,9 +45,9 @@ const QStringList leaseFees{"3.杂费|钢管弯曲||2||10|10",
                             "6.其它|材料报停费||||-8.5|-8.5"};
 // The sublease scenario (rule 2): material taken in negative, sent back positive; loss
 // charges on material sent back reduce the charges, bags and freight of both ways add up.
-const QStringList subleaseRows{"1.收料|钢管|24/03/01(上)|-600|31|-186|-186",
-                               "1.收料|钢管|24/03/11 |-60|21|-12.6|-12.6",
-                               "2.发料|钢管|24/03/21 |300|10|30|30",
+const QStringList subleaseRows{"1.收料|钢管|2024-03-01(上)|-600|31|-186|-186",
+                               "1.收料|钢管|2024-03-11 |-60|21|-12.6|-12.6",
+                               "2.发料|钢管|2024-03-21 |300|10|30|30",
                                "3.杂费|钢管弯曲||-1||-5|-5",
                                "4.杂费|袋费||4||6|6",
                                "5.杂费|上车费||||10|10",
@@ -158,7 +158,7 @@ private slots:
             QTest::addRow("%s: J, sublease", name.constData())
                 << b << Engine::J << true << subleaseRows + summary + QStringList{total};
             QStringList k = subleaseRows + summary;
-            k[2] = "2.发料|钢管|24/03/21|300|10|30|30";
+            k[2] = "2.发料|钢管|2024-03-21|300|10|30|30";
             QTest::addRow("%s: K without minimum, sublease", name.constData())
                 << b << Engine::K << true << k;
         }
@@ -244,9 +244,9 @@ private slots:
         THtzfjs_zfqdJ statement(company.connection(), TableLedger().factory());
         run(statement, ht);
         QCOMPARE(nettingTexts(statement.rows().mid(0, 3)),
-                 (QStringList{"1.发料|钢管|24/03/10 |5|22|1.38|1.38",
-                              "2.收料|钢管|24/03/10|-3|21|-0.79|-0.79",
-                              "2.收料|钢管|24/03/31|-1|0|0|0"}));
+                 (QStringList{"1.发料|钢管|2024-03-10 |5|22|1.38|1.38",
+                              "2.收料|钢管|2024-03-10|-3|21|-0.79|-0.79",
+                              "2.收料|钢管|2024-03-31|-1|0|0|0"}));
         QCOMPARE(statement.rentTotal(), dec("0.5875"));
     }
 
@@ -332,8 +332,8 @@ private slots:
         statement.SetEndDate(march(1).addDays(59));
         statement.Calculate();
         QCOMPARE(nettingTexts(statement.rows().mid(0, 2)),
-                 (QStringList{"1.发料|钢管|24/03/01 |10|60|6|6",
-                              "2.收料|钢管|24/03/01 - 24/03/05|-10|29|-2.9|-2.9"}));
+                 (QStringList{"1.发料|钢管|2024-03-01 |10|60|6|6",
+                              "2.收料|钢管|2024-03-01 - 2024-03-05|-10|29|-2.9|-2.9"}));
         QCOMPARE(statement.rentTotal(), dec("3.1"));
     }
 
@@ -372,11 +372,11 @@ private slots:
         statement.setVoice(voice);
         run(statement, ht);
         QCOMPARE(nettingTexts(statement.rows().mid(0, 5)),
-                 (QStringList{"1.发料|钢管|24/03/01 |10|31|0|0",
-                              "1.发料-分段24/03/05|钢管|24/03/01-24/03/05|10|5|1|1",
-                              "1.发料-分段24/03/14|钢管|24/03/06-24/03/14|10|9|9|9",
-                              "1.发料-分段24/03/31|钢管|24/03/15-24/03/31|10|17|8.5|8.5",
-                              "1.发料|扣件|24/03/03 |1|29|2.9|2.9"}));
+                 (QStringList{"1.发料|钢管|2024-03-01 |10|31|0|0",
+                              "1.发料-分段2024-03-05|钢管|2024-03-01 - 2024-03-05|10|5|1|1",
+                              "1.发料-分段2024-03-14|钢管|2024-03-06 - 2024-03-14|10|9|9|9",
+                              "1.发料-分段2024-03-31|钢管|2024-03-15 - 2024-03-31|10|17|8.5|8.5",
+                              "1.发料|扣件|2024-03-03 |1|29|2.9|2.9"}));
         QCOMPARE(voice.texts(), QStringList{THtzfjs_zfqdJJ::anomalyMessage()});
         QVERIFY(statement.rows().contains([] {
             NettingRow r;
@@ -401,7 +401,7 @@ private slots:
         QCOMPARE(copied.rows.size(), statement.rows().size());
         const QVariantMap credit = copied.rows[4];
         QCOMPARE(credit.value("XM").toString(), QStringLiteral("2.收料"));
-        QCOMPARE(credit.value("Frq").toString(), QStringLiteral("24/03/11"));
+        QCOMPARE(credit.value("Frq").toString(), QStringLiteral("2024-03-11"));
         QCOMPARE(credit.value("sl").toString(), QStringLiteral("-50"));
         QCOMPARE(credit.value("zjjg").toString(), QStringLiteral("0.0075"));
         QCOMPARE(credit.value("ts").toInt(), 21);

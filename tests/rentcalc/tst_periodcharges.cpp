@@ -104,24 +104,26 @@ private slots:
             const QByteArray n = TestServer::backendName(b).toUtf8();
             QTest::addRow("%s: lease-out", n.constData())
                 << b << leaseOut
-                << QStringLiteral("+上车费：20.5(元)+卸车费：30(元)+运费：100(元)+袋费：7.5(元)"
-                                  "+维修费:10(元)-购买材料：45(元)+出售材料：360(元)"
-                                  "+丢赔材料价值：16.5(元)+折算差价：12.34(元)-报停费：-8.5(元)")
+                << QStringLiteral(
+                       "+上车费：20.50(元)+卸车费：30.00(元)+运费：100.00(元)+袋费：7.50(元)"
+                       "+维修费:10.00(元)-购买材料：45.00(元)+出售材料：360.00(元)"
+                       "+丢赔材料价值：16.50(元)+折算差价：12.34(元)-报停费：-8.50(元)")
                 << QStringLiteral("503.34");
             QTest::addRow("%s: sublease", n.constData())
                 << b << sublease
-                << QStringLiteral("+上车费：10(元)+运费：90(元)+袋费：6(元)+维修费:-5(元)"
-                                  "-购买材料：120(元)")
+                << QStringLiteral(
+                       "+上车费：10.00(元)+运费：90.00(元)+袋费：6.00(元)+维修费:-5.00(元)"
+                       "-购买材料：120.00(元)")
                 << QStringLiteral("-19.00");
             QTest::addRow("%s: below half a cent", n.constData())
-                << b << belowHalfCent << QStringLiteral("+折算差价：0(元)")
+                << b << belowHalfCent << QStringLiteral("+折算差价：0.00(元)")
                 << QStringLiteral("0.00");
             QTest::addRow("%s: a category that cancels", n.constData())
                 << b << cancelling << QString() << QStringLiteral("0.00");
             QTest::addRow("%s: bags without a bag price", n.constData())
                 << b << bagsWithoutPrice << QString() << QStringLiteral("0.00");
             QTest::addRow("%s: categories in name order, summed", n.constData())
-                << b << categories << QStringLiteral("+赔偿费:30(元)+维修费:10(元)")
+                << b << categories << QStringLiteral("+赔偿费:30.00(元)+维修费:10.00(元)")
                 << QStringLiteral("40.00");
             QTest::addRow("%s: half-cent ties to even", n.constData())
                 << b << ties << QStringLiteral("-购买材料：0.14(元)+出售材料：0.12(元)")
@@ -165,7 +167,7 @@ private slots:
         charges.SetContract(company.contract(company.customer("无费用"), "none", false, 0), "租出");
         charges.Calculate();
         QCOMPARE(charges.summaryText(Decimal()),
-                 QStringLiteral("租费合计：0(元)   本期费用合计：0(元)"));
+                 QStringLiteral("租费合计：0.00(元)   本期费用合计：0.00(元)"));
     }
 };
 

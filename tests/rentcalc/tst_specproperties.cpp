@@ -25,8 +25,8 @@ bool sameRow(const OrdinaryRow &a, const SettlementRow &s)
     const QDate day = issueSide ? a.flrq : a.slrq;
     const QString label = issueSide ? s.flrq : s.slrq;
     return a.clmc == s.clmc && !label.isEmpty() &&
-           label.startsWith(day.toString(QStringLiteral("yy/MM/dd"))) && a.ssl == s.flsl + s.slsl &&
-           a.ts == s.ts && a.fy == s.fy && a.ljsl == s.ljsl;
+           label.startsWith(day.toString(QStringLiteral("yyyy-MM-dd"))) &&
+           a.ssl == s.flsl + s.slsl && a.ts == s.ts && a.fy == s.fy && a.ljsl == s.ljsl;
 }
 
 // The first `rows.size()` rows of the balance statement match the settlement's one by one,

@@ -65,18 +65,18 @@ private slots:
             << false << 0 << 0
             << QList<MovementRow>{opening(tube, march(1), "120", "60"), issue(tube, march(5), "30"),
                                   giveBack(tube, march(11), "12"), giveBack(tube, march(12), "0")}
-            << QStringList{"24/03/01(上)|60|10||0|0|31|186|60", "24/03/05 |30|5||0|0|27|81|90",
-                           "|0|0|24/03/11|-12|-2|21|-25.2|78", "|0|0|24/03/12|0|0|20|0|78"};
+            << QStringList{"2024-03-01(上)|60|10||0|0|31|186|60", "2024-03-05 |30|5||0|0|27|81|90",
+                           "|0|0|2024-03-11|-12|-2|21|-25.2|78", "|0|0|2024-03-12|0|0|20|0|78"};
         QTest::newRow("sublease: taken in on the return side, sent back on the issue side")
             << true << 2 << 0
             << QList<MovementRow>{opening(tube, march(1), "60", "0"),
                                   giveBack(tube, march(11), "12")}
-            << QStringList{"|0|0|24/03/01 (上)|-60|-10|31|-186|-60",
-                           "24/03/11 |12|2||0|0|20|24|-48"};
+            << QStringList{"|0|0|2024-03-01 (上)|-60|-10|31|-186|-60",
+                           "2024-03-11 |12|2||0|0|20|24|-48"};
         QTest::newRow("two materials name their specification alike")
             << false << 2 << 0
             << QList<MovementRow>{issue(coupler, march(5), "20"), issue(tube, march(5), "60")}
-            << QStringList{"24/03/05 |20|10||0|0|27|54|20", "24/03/05 |60|10||0|0|27|162|60"};
+            << QStringList{"2024-03-05 |20|10||0|0|27|54|20", "2024-03-05 |60|10||0|0|27|162|60"};
         // Rule 2; one material name per pair of movements.
         QTest::newRow("minimum 10, worked example")
             << false << 2 << 10
@@ -86,20 +86,20 @@ private slots:
                                   giveBack(QStringLiteral("乙"), march(28), "1"),
                                   issue(QStringLiteral("丙"), march(5), "1"),
                                   giveBack(QStringLiteral("丙"), march(20), "1")}
-            << QStringList{"24/03/20 |1|1||0|0|12|1.2|1", "|0|0|24/03/25|-1|-1|2|-0.2|0",
-                           "24/03/25 |1|1||0|0|10|1|1",   "|0|0|24/03/28|-1|-1|0|0|0",
-                           "24/03/05 |1|1||0|0|27|2.7|1", "|0|0|24/03/20|-1|-1|11|-1.1|0"};
+            << QStringList{"2024-03-20 |1|1||0|0|12|1.2|1", "|0|0|2024-03-25|-1|-1|2|-0.2|0",
+                           "2024-03-25 |1|1||0|0|10|1|1",   "|0|0|2024-03-28|-1|-1|0|0|0",
+                           "2024-03-05 |1|1||0|0|27|2.7|1", "|0|0|2024-03-20|-1|-1|11|-1.1|0"};
         QTest::newRow("minimum 40 over a month: opening and issues raised")
             << false << 0 << 40
             << QList<MovementRow>{opening(tube, march(1), "6", "0"), issue(tube, march(31), "6")}
-            << QStringList{"24/03/01(上)|6|1||0|0|40|24|6", "24/03/31 |6|1||0|0|40|24|12"};
+            << QStringList{"2024-03-01(上)|6|1||0|0|40|24|6", "2024-03-31 |6|1||0|0|40|24|12"};
         QTest::newRow("minimum 10, issue on the last day under rule 3")
             << false << 3 << 10 << QList<MovementRow>{issue(tube, march(31), "6")}
-            << QStringList{"24/03/31 |6|1||0|0|10|6|6"};
+            << QStringList{"2024-03-31 |6|1||0|0|10|6|6"};
         QTest::newRow("minimum 10, return exactly 10 days after the issue")
             << false << 2 << 10
             << QList<MovementRow>{issue(tube, march(5), "6"), giveBack(tube, march(15), "6")}
-            << QStringList{"24/03/05 |6|1||0|0|27|16.2|6", "|0|0|24/03/15|-6|-1|16|-9.6|0"};
+            << QStringList{"2024-03-05 |6|1||0|0|27|16.2|6", "|0|0|2024-03-15|-6|-1|16|-9.6|0"};
         // Each return is measured against the issue of its own specification, never against
         // that of another specification or material.
         QTest::newRow("minimum 10, return of another specification")
@@ -107,16 +107,16 @@ private slots:
             << QList<MovementRow>{openingOf(tube, QStringLiteral("B"), "6"),
                                   issue(tube, march(20), "6"),
                                   giveBack(tube, march(25), "6", "0.1", QStringLiteral("B"))}
-            << QStringList{"24/03/01(上)|6|6||0|0|31|18.6|6", "24/03/20 |6|1||0|0|12|7.2|12",
-                           "|0|0|24/03/25|-6|-6|6|-3.6|6"};
+            << QStringList{"2024-03-01(上)|6|6||0|0|31|18.6|6", "2024-03-20 |6|1||0|0|12|7.2|12",
+                           "|0|0|2024-03-25|-6|-6|6|-3.6|6"};
         QTest::newRow("minimum 10, a material's first record a return")
             << false << 2 << 10
             << QList<MovementRow>{issue(coupler, march(20), "2"), giveBack(tube, march(25), "6")}
-            << QStringList{"24/03/20 |2|1||0|0|12|2.4|2", "|0|0|24/03/25|-6|-1|6|-3.6|-6"};
+            << QStringList{"2024-03-20 |2|1||0|0|12|2.4|2", "|0|0|2024-03-25|-6|-1|6|-3.6|-6"};
         QTest::newRow("minimum 10, sublease")
             << true << 2 << 10
             << QList<MovementRow>{issue(tube, march(25), "6"), giveBack(tube, march(28), "6")}
-            << QStringList{"|0|0|24/03/25 |-6|-1|10|-6|-6", "24/03/28 |6|1||0|0|0|0|0"};
+            << QStringList{"|0|0|2024-03-25 |-6|-1|10|-6|-6", "2024-03-28 |6|1||0|0|0|0|0"};
     }
     void rows()
     {
@@ -154,11 +154,12 @@ private slots:
         engine.SetEndDate(rentscenario::end);
         engine.Calculate();
         // Rule 0: issues counted to the end inclusive, returns from the day after.
-        QCOMPARE(rowTexts(engine.rows()),
-                 (QStringList{
-                     "24/03/01(上)|480|80||0|0|31|148.8|480", "24/03/01 |45|10||0|0|31|13.95|525",
-                     "|0|0|24/03/11|-180|-30|21|-37.8|345", "24/03/01(上)|200|200||0|0|31|46.5|200",
-                     "|0|0|24/03/11|-50|-50|21|-7.88|150", "24/03/31 |10|10||0|0|1|0.08|160"}));
+        QCOMPARE(rowTexts(engine.rows()), (QStringList{"2024-03-01(上)|480|80||0|0|31|148.8|480",
+                                                       "2024-03-01 |45|10||0|0|31|13.95|525",
+                                                       "|0|0|2024-03-11|-180|-30|21|-37.8|345",
+                                                       "2024-03-01(上)|200|200||0|0|31|46.5|200",
+                                                       "|0|0|2024-03-11|-50|-50|21|-7.88|150",
+                                                       "2024-03-31 |10|10||0|0|1|0.08|160"}));
         QVERIFY(engine.GetSummaryText().startsWith(QStringLiteral("租费合计：163.65(元)+")));
         CopiedRows copied;
         engine.CopyResultTo(copied);

@@ -108,7 +108,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QVariant>("stored");
-        QTest::newRow("text") << "s_flrq" << QVariant("24/03/05") << QVariant("24/03/05");
+        QTest::newRow("text") << "s_flrq" << QVariant("2024-03-05") << QVariant("2024-03-05");
         QTest::newRow("quantity from a text")
             << "_flsl" << QVariant("12.5") << QVariant::fromValue(Decimal::fromUnits(125, 1));
         QTest::newRow("amount from a double")

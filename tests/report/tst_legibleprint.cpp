@@ -242,9 +242,10 @@ private slots:
     }
 
     // A grid printed on narrow paper: a figure too wide for its cell even at the smallest
-    // legible size is broken into lines of that size inside its cell, its row grown for them;
-    // where the rows keep their height ("表格自动换行") it shows marks in its place, never a
-    // part of it, and the operator is told which figures. Nothing runs past its cell or the
+    // legible size is broken into lines of that size inside its cell, its row grown for them,
+    // and the operator is told; where the rows keep their height ("表格自动换行") it shows
+    // marks in its place, never a part of it, and the operator is told which figures. A code
+    // is never broken: it prints as marks, and is told. Nothing runs past its cell or the
     // table's edge.
     void gridFiguresWholeOnNarrowPaper_data()
     {
@@ -305,10 +306,17 @@ private slots:
         for (const char *figure : {"4277.82716", "289.0545525"})
             QVERIFY2(whole.contains(QString::fromUtf8(figure)) != fixedRows, figure);
         if (!fixedRows) {
-            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u' ')));
-            QVERIFY2(!prepared.notice.contains(QStringLiteral("格子里放不下")),
-                     qPrintable(prepared.notice));
-            return;
+            // A code is never broken: too wide even at the smallest size, it prints as marks.
+            for (const QString &code : std::as_const(cut))
+                QVERIFY2(!celltextfit::isFigure(code), qPrintable(code));
+            // A figure broken into lines is told as marks are.
+            for (const PreparedPage &page : prepared.pages)
+                for (const PreparedRow &row : page.rows)
+                    for (const PreparedCell &cell : row.cells)
+                        if (cell.whole == PreparedCell::Whole::Lines)
+                            QVERIFY2(prepared.notice.contains(QStringLiteral("分成几行印出")) &&
+                                         prepared.notice.contains(u'“' + cell.text + u'”'),
+                                     qPrintable(cell.text + u'\n' + prepared.notice));
         }
         for (const QString &figure : std::as_const(cut))
             QVERIFY2(prepared.notice.contains(QStringLiteral("格子里放不下，印成了“###”")) &&

@@ -554,7 +554,7 @@ void TestAssetReports::printouts()
         QVERIFY(!printer.HasVariable("htbh"));
         QVERIFY(printer.BuildReport());
         const QString text = site.printed(printer);
-        for (const char *expected : {"江宁租赁公司租出在外资产", "期间：26/05/01 - 26/05/31",
+        for (const char *expected : {"江宁租赁公司租出在外资产", "期间：2026-05-01 - 2026-05-31",
                                      "L-10", "鼓楼建设", "-12", "6"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
         w.resize(800, 300);

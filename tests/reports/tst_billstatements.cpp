@@ -265,15 +265,16 @@ void TestBillStatements::printout()
     QVERIFY(w.PreparePrint(printer));
     QCOMPARE(printer.ReportName(), QStringLiteral("dzd_rept"));
     QCOMPARE(printer.Title(), QStringLiteral("江宁租赁公司收料对帐单"));
-    QCOMPARE(printer.GetVariable("tjsj"), QStringLiteral("26/03/01 - 26/03/31"));
+    QCOMPARE(printer.GetVariable("tjsj"), QStringLiteral("2026-03-01 - 2026-03-31"));
     QCOMPARE(printer.GetVariable("htbh"), QStringLiteral("L-1"));
     QCOMPARE(printer.GetVariable("dwmc"), QStringLiteral("鼓楼建设"));
     QCOMPARE(printer.GetVariable("gcmc"), QStringLiteral("L-1工程"));
     QVERIFY(printer.BuildReport());
     const QString text = site.printed(printer);
-    for (const char *expected : {"江宁租赁公司收料对帐单", "钢管", "扣件", "丢失", "维修", "运费",
-                                 "7777777", "SL-2", "37", "1.234", "50", "2", "合同：L-1",
-                                 "单位：鼓楼建设", "工程：L-1工程", "期间：26/03/01 - 26/03/31"})
+    for (const char *expected :
+         {"江宁租赁公司收料对帐单", "钢管", "扣件", "丢失", "维修", "运费", "7777777", "SL-2", "37",
+          "1.234", "50", "2", "合同：L-1", "单位：鼓楼建设", "工程：L-1工程",
+          "期间：2026-03-01 - 2026-03-31"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
 
     ScreenshotFolder shots;

@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(row->zxf, dec("6"));
         QCOMPARE(row->byhj, row->yf + row->zxf + row->cf + row->byzf);
         QCOMPARE(row->dwmc, QStringLiteral("滨江建设"));
-        QCOMPARE(row->zlqx, QStringLiteral("24/01/01 - 24/12/31"));
+        QCOMPARE(row->zlqx, QStringLiteral("2024-01-01 - 2024-12-31"));
         QCOMPARE(row->lxdh, QStringLiteral("10000101099"));
     }
 

@@ -193,12 +193,12 @@ void TestLossStatement::printout()
     TFormF_print printer(*db.data);
     QVERIFY(w.PreparePrint(printer));
     QCOMPARE(printer.ReportName(), QStringLiteral("cltsdzd_rept"));
-    QCOMPARE(printer.GetVariable("tjsj"), QStringLiteral("26/03/01 - 26/03/31"));
+    QCOMPARE(printer.GetVariable("tjsj"), QStringLiteral("2026-03-01 - 2026-03-31"));
     QVERIFY(printer.BuildReport());
     const QString text = site.printed(printer);
     for (const char *expected :
          {"江宁租赁公司材料丢损对帐单", "丢损材料", "丢失类", "维修类", "赔偿", "钢管", "3.5",
-          " 1\n", "合同：L-1", "单位：鼓楼建设", "工程：L-1工程", "期间：26/03/01 - 26/03/31"})
+          " 1\n", "合同：L-1", "单位：鼓楼建设", "工程：L-1工程", "期间：2026-03-01 - 2026-03-31"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)),
                  qPrintable(QString::fromUtf8(expected) + " / " + text));
 

@@ -193,7 +193,7 @@ void TestTradeStatements::picks()
         QCOMPARE(printer.GetVariable("dwmc"), QStringLiteral("鼓楼建设"));
         QCOMPARE(printer.GetVariable("gcmc"),
                  s.printsProject ? QStringLiteral("L-1工程") : QString());
-        QCOMPARE(printer.GetVariable("tjsj"), QStringLiteral("26/03/01 - 26/03/31"));
+        QCOMPARE(printer.GetVariable("tjsj"), QStringLiteral("2026-03-01 - 2026-03-31"));
         QVERIFY(w.DesignButton == nullptr);
     }
 }

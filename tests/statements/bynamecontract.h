@@ -72,7 +72,7 @@ inline QString number(const std::optional<Decimal> &d)
 // empty; only the charge columns that hold a value are listed.
 inline QString rowText(const ByNameStatement &s, const byname::Row &r)
 {
-    QStringList cells{r.rq.toString(QStringLiteral("yy/MM/dd")),
+    QStringList cells{r.rq.toString(QStringLiteral("yyyy-MM-dd")),
                       r.clmc,
                       number(r.cjs),
                       number(r.ghs),

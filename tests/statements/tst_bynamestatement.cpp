@@ -22,7 +22,7 @@ namespace
 // A nameless row that carries only its date.
 QString dateOnly(int day)
 {
-    return march(day).toString(QStringLiteral("yy/MM/dd")) + QStringLiteral("||||||||||");
+    return march(day).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("||||||||||");
 }
 
 } // namespace
@@ -67,12 +67,12 @@ private slots:
         // row of its own.
         addRow("rule 1, an issue the day before its bill", 1, false, marchStart, marchEnd,
                beforeAndMid,
-               {dateOnly(15), "12/03/01|钢管|10||10|30|0.1|30|||",
-                "12/03/14|钢管|5||15|17|0.1|8.5|||"});
+               {dateOnly(15), "2012-03-01|钢管|10||10|30|0.1|30|||",
+                "2012-03-14|钢管|5||15|17|0.1|8.5|||"});
         for (int rule : {0, 2})
             addRow(qPrintable(QStringLiteral("rule %1, opening row of 31 days").arg(rule)), rule,
                    false, marchStart, marchEnd, beforeAndMid,
-                   {"12/03/01|钢管|10||10|31|0.1|31|||", "12/03/15|钢管|5||15|17|0.1|8.5|||"});
+                   {"2012-03-01|钢管|10||10|31|0.1|31|||", "2012-03-15|钢管|5||15|17|0.1|8.5|||"});
 
         addRow("rule 0, returns around the start", 0, false, marchStart, marchEnd,
                [](Contract &k) {
@@ -80,7 +80,7 @@ private slots:
                    k.bill(StatementBill::Return, QDate(2012, 2, 29), k.tube, "2");
                    k.bill(StatementBill::Return, QDate(2012, 2, 28), k.tube, "3");
                },
-               {"12/02/29|钢管||-2|-2|32|0.1|-6.4|||", "12/03/01|钢管|7||5|31|0.1|21.7|||"});
+               {"2012-02-29|钢管||-2|-2|32|0.1|-6.4|||", "2012-03-01|钢管|7||5|31|0.1|21.7|||"});
 
         addRow("rule 1, issues of the 1st and 2nd join the opening row", 1, false, marchStart,
                marchEnd,
@@ -89,17 +89,17 @@ private slots:
                    k.bill(StatementBill::Issue, march(1), k.tube, "4");
                    k.bill(StatementBill::Issue, march(2), k.tube, "6");
                },
-               {dateOnly(2), "12/03/01|钢管|11||11|30|0.1|33|||"});
+               {dateOnly(2), "2012-03-01|钢管|11||11|30|0.1|33|||"});
 
         const Build sameDay = [](Contract &k) {
             k.bill(StatementBill::Issue, march(15), k.tube, "10");
             k.bill(StatementBill::Return, march(15), k.tube, "4");
         };
         const QStringList sameDayRows[] = {
-            {"12/03/15|钢管|10||10|1|0.1|1|||", "12/03/15|钢管||-4|6|1|0.1|-0.4|||"},
-            {"12/03/15|钢管|10||10|0|0.1|0|||", "12/03/15|钢管||-4|6|0|0.1|0|||"},
-            {"12/03/15|钢管|10||10|1|0.1|1|||", "12/03/15|钢管||-4|6|0|0.1|0|||"},
-            {"12/03/15|钢管|10||10|0|0.1|0|||", "12/03/15|钢管||-4|6|1|0.1|-0.4|||"},
+            {"2012-03-15|钢管|10||10|1|0.1|1|||", "2012-03-15|钢管||-4|6|1|0.1|-0.4|||"},
+            {"2012-03-15|钢管|10||10|0|0.1|0|||", "2012-03-15|钢管||-4|6|0|0.1|0|||"},
+            {"2012-03-15|钢管|10||10|1|0.1|1|||", "2012-03-15|钢管||-4|6|0|0.1|0|||"},
+            {"2012-03-15|钢管|10||10|0|0.1|0|||", "2012-03-15|钢管||-4|6|1|0.1|-0.4|||"},
         };
         for (int rule = 0; rule < 4; ++rule)
             addRow(qPrintable(QStringLiteral("rule %1, start equal to end").arg(rule)), rule, false,
@@ -113,13 +113,13 @@ private slots:
                 k.bill(StatementBill::Issue, march(6), k.coupler, "20");
                 k.bill(StatementBill::Issue, march(7), k.timber, "5");
             },
-            {dateOnly(7), "12/03/05|钢管|10||10|27|0.1|27|||",
-             "12/03/06|扣件|20||30|26|0.01|5.2|||"},
-            QStringLiteral("租费合计：32.2(元)   本期费用合计：32.2(元)"));
+            {dateOnly(7), "2012-03-05|钢管|10||10|27|0.1|27|||",
+             "2012-03-06|扣件|20||30|26|0.01|5.2|||"},
+            QStringLiteral("租费合计：32.20(元)   本期费用合计：32.20(元)"));
 
         addRow("a return of 0 pieces", 2, false, marchStart, marchEnd,
                [](Contract &k) { k.bill(StatementBill::Return, march(20), k.tube, "0"); },
-               {"12/03/20|钢管||0|0|12|0.1|0|||"});
+               {"2012-03-20|钢管||0|0|12|0.1|0|||"});
 
         addRow("a price to 7 places is used to 5", 2, false, marchStart, marchEnd,
                [](Contract &k) {
@@ -128,7 +128,7 @@ private slots:
                    k.bill(StatementBill::Issue, march(31),
                           k.c.specification(cl, QStringLiteral("L50"), dec("1")), "3");
                },
-               {"12/03/31|角钢|3||3|1|0.12346|0.37|||"});
+               {"2012-03-31|角钢|3||3|1|0.12346|0.37|||"});
 
         // Three rents of 0.125 each round to 0.12; their unrounded sum 0.375 to 0.38.
         addRow(
@@ -144,8 +144,8 @@ private slots:
                     StatementBill::Issue, k.ht, march(31),
                     {{spec[0], dec("1"), {}}, {spec[1], dec("1"), {}}, {spec[2], dec("1"), {}}});
             },
-            {"12/03/31|A料|1||1|1|0.125|0.12|||", "12/03/31|B料|1||2|1|0.125|0.12|||",
-             "12/03/31|C料|1||3|1|0.125|0.12|||"},
+            {"2012-03-31|A料|1||1|1|0.125|0.12|||", "2012-03-31|B料|1||2|1|0.125|0.12|||",
+             "2012-03-31|C料|1||3|1|0.125|0.12|||"},
             QStringLiteral("租费合计：0.38(元)   本期费用合计：0.38(元)"));
 
         addRow(
@@ -155,14 +155,14 @@ private slots:
                 k.bill(StatementBill::Storage, march(3), k.tube, "1");
                 k.bill(StatementBill::Storage, march(10), k.tube, "1", {dec("50"), {}, {}, 0});
             },
-            {dateOnly(3), "12/03/10||||||||50||", "12/03/05|钢管|10||10|27|0.1|27|||"},
-            QStringLiteral("租费合计：27(元)+运费：50(元)   本期费用合计：77(元)"));
+            {dateOnly(3), "2012-03-10||||||||50||", "2012-03-05|钢管|10||10|27|0.1|27|||"},
+            QStringLiteral("租费合计：27.00(元)+运费：50.00(元)   本期费用合计：77.00(元)"));
 
         addRow("rule 1, an issue bill's fees on a row of their own", 1, false, marchStart, marchEnd,
                [](Contract &k) {
                    k.bill(StatementBill::Issue, march(10), k.tube, "10", {dec("20"), {}, {}, 2});
                },
-               {"12/03/10||||||||20||3", "12/03/09|钢管|10||10|22|0.1|22|||"});
+               {"2012-03-10||||||||20||3", "2012-03-09|钢管|10||10|22|0.1|22|||"});
 
         addRow(
             "charge types of one date share a row, a charge of 0 is written", 2, false, marchStart,
@@ -179,9 +179,9 @@ private slots:
                         k.charge(QString::fromUtf16(charges[i].first), charges[i].second),
                         dec(pieces[i]));
             },
-            {"12/03/01|钢管|10||10|31|0.1|31|||",
-             "12/03/20|钢管||-3|7|11|0.1|-3.3||||弯曲=10|补焊=1.25|清洗=0"},
-            QStringLiteral("租费合计：27.7(元)+杂费11.25(元)   本期费用合计：38.95(元)"));
+            {"2012-03-01|钢管|10||10|31|0.1|31|||",
+             "2012-03-20|钢管||-3|7|11|0.1|-3.3||||弯曲=10|补焊=1.25|清洗=0"},
+            QStringLiteral("租费合计：27.70(元)+杂费11.25(元)   本期费用合计：38.95(元)"));
 
         addRow(
             "two materials on one date, fees on the first only", 2, false, marchStart, marchEnd,
@@ -190,8 +190,8 @@ private slots:
                          {{k.tube, dec("10"), {}}, {k.coupler, dec("20"), {}}},
                          {{}, dec("10"), dec("20"), 0});
             },
-            {"12/03/05|钢管|10||10|27|0.1|27||30|", "12/03/05|扣件|20||30|27|0.01|5.4|||"},
-            QStringLiteral("租费合计：32.4(元)+装卸费：30(元)   本期费用合计：62.4(元)"));
+            {"2012-03-05|钢管|10||10|27|0.1|27||30|", "2012-03-05|扣件|20||30|27|0.01|5.4|||"},
+            QStringLiteral("租费合计：32.40(元)+装卸费：30.00(元)   本期费用合计：62.40(元)"));
 
         addRow(
             "a sublease's signs", 2, true, marchStart, marchEnd,
@@ -204,10 +204,10 @@ private slots:
                 k.c.bill(StatementBill::Purchase, k.ht, march(10), {{k.tube, dec("3"), dec("2")}});
                 k.c.bill(StatementBill::Sale, k.ht, march(12), {{k.tube, dec("1"), dec("4")}});
             },
-            {"12/03/05|钢管|-10||-10|27|0.1|-27||||弯曲=-5",
-             "12/03/20|钢管||4|-10|12|0.1|4.8||||弯曲=10"},
-            QStringLiteral("租费合计：-22.2(元)+杂费5(元)+购买材料：6(元)-出售材料：4(元)"
-                           "   本期费用合计：-15.2(元)"));
+            {"2012-03-05|钢管|-10||-10|27|0.1|-27||||弯曲=-5",
+             "2012-03-20|钢管||4|-10|12|0.1|4.8||||弯曲=10"},
+            QStringLiteral("租费合计：-22.20(元)+杂费5.00(元)+购买材料：6.00(元)-出售材料：4.00(元)"
+                           "   本期费用合计：-15.20(元)"));
 
         addRow(
             "a lease-out contract's purchase and sale", 2, false, marchStart, marchEnd,
@@ -216,8 +216,8 @@ private slots:
                 k.c.bill(StatementBill::Sale, k.ht, march(12), {{k.tube, dec("1"), dec("4")}});
             },
             {},
-            QStringLiteral(
-                "租费合计：0(元)-购买材料：6(元)+出售材料：4(元)   本期费用合计：-2(元)"));
+            QStringLiteral("租费合计：0.00(元)-购买材料：6.00(元)+出售材料：4.00(元)   "
+                           "本期费用合计：-2.00(元)"));
 
         addRow(
             "a suspension of 120", 2, false, marchStart, marchEnd,
@@ -225,8 +225,8 @@ private slots:
                 k.bill(StatementBill::Issue, march(1), k.tube, "10");
                 k.c.suspension(k.ht, march(10), k.tubeCl, dec("-120"));
             },
-            {"12/03/01|钢管|10||10|31|0.1|31|||"},
-            QStringLiteral("租费合计：31(元)-报停费：-120(元)   本期费用合计：-89(元)"));
+            {"2012-03-01|钢管|10||10|31|0.1|31|||"},
+            QStringLiteral("租费合计：31.00(元)-报停费：-120.00(元)   本期费用合计：-89.00(元)"));
     }
 
     void statement()
@@ -258,7 +258,7 @@ private slots:
         ByNameStatement s(company.connection());
         calculate(s, k.ht, marchStart, marchEnd);
         QCOMPARE(s.rows().size(), 1);
-        QCOMPARE(s.rows()[0].qzrq, QStringLiteral("12/03/15 - 12/03/31"));
+        QCOMPARE(s.rows()[0].qzrq, QStringLiteral("2012-03-15 - 2012-03-31"));
     }
 
     // A rule outside 0 to 4 keeps the offsets of the window's previous calculation, and a
@@ -279,10 +279,10 @@ private slots:
         ByNameStatement s(company.connection());
         calculate(s, ruleOne.ht, marchStart, marchEnd);
         calculate(s, ruleSeven.ht, marchStart, marchEnd);
-        QCOMPARE(rowTexts(s), (QStringList{dateOnly(15), "12/03/14|钢管|5||5|17|0.1|8.5|||"}));
+        QCOMPARE(rowTexts(s), (QStringList{dateOnly(15), "2012-03-14|钢管|5||5|17|0.1|8.5|||"}));
         ByNameStatement fresh(company.connection());
         calculate(fresh, ruleSeven.ht, marchStart, marchEnd);
-        QCOMPARE(rowTexts(fresh), QStringList{"12/03/15|钢管|5||5|17|0.1|8.5|||"});
+        QCOMPARE(rowTexts(fresh), QStringList{"2012-03-15|钢管|5||5|17|0.1|8.5|||"});
     }
 
     // A charge type made after the statement has no column: its charges still count.
@@ -297,9 +297,9 @@ private slots:
         const int back = k.bill(StatementBill::Return, march(20), k.tube, "0");
         k.c.chargeLine(StatementBill::Return, back, k.tube, late, dec("2"));
         calculate(s, k.ht, marchStart, marchEnd);
-        QCOMPARE(rowTexts(s), QStringList{"12/03/20|钢管||0|0|12|0.1|0|||"});
+        QCOMPARE(rowTexts(s), QStringList{"2012-03-20|钢管||0|0|12|0.1|0|||"});
         QCOMPARE(s.GetSummaryText(),
-                 QStringLiteral("租费合计：0(元)+杂费7(元)   本期费用合计：7(元)"));
+                 QStringLiteral("租费合计：0.00(元)+杂费7.00(元)   本期费用合计：7.00(元)"));
     }
 
     // The arrears text from the contract's monthly fee ledger and its rent receipts. March's
@@ -402,11 +402,11 @@ private slots:
         calculate(s, k.ht, march(2), QDate(2012, 4, 30));
         const QString arrears = arrearsOfOwnLedger(c, k.ht, QDate(2012, 4, 30));
         Clock::setFixed({});
-        QCOMPARE(rowTexts(s), (QStringList{"12/03/02|alpha|16||16|60|0.1|96|||",
-                                           "12/03/02|BETA|16||32|60|0.03|28.8|||",
-                                           "12/03/02|Beta|9||41|60|0.1|54|||",
-                                           "12/03/20|bEta||-1|40|41|0.1|-4.1|||",
-                                           "12/03/02|Gamma|2||42|60|0.1|12|||"}));
+        QCOMPARE(rowTexts(s), (QStringList{"2012-03-02|alpha|16||16|60|0.1|96|||",
+                                           "2012-03-02|BETA|16||32|60|0.03|28.8|||",
+                                           "2012-03-02|Beta|9||41|60|0.1|54|||",
+                                           "2012-03-20|bEta||-1|40|41|0.1|-4.1|||",
+                                           "2012-03-02|Gamma|2||42|60|0.1|12|||"}));
         QCOMPARE(s.GetArrearsText(), arrears);
         QVERIFY(!arrears.isEmpty());
     }

@@ -69,7 +69,7 @@ private slots:
         s.Calculate();
         QCOMPARE(w->MemZfd().recordCount(), int(s.rows().size()));
         QCOMPARE(w->cxLabel1->text(), s.GetSummaryText());
-        QVERIFY2(s.GetSummaryText().contains(QStringLiteral("+袋费：20(元)")),
+        QVERIFY2(s.GetSummaryText().contains(QStringLiteral("+袋费：20.00(元)")),
                  qPrintable(s.GetSummaryText()));
 
         // The charge type's column, captioned by its name, holds the charges of its type:

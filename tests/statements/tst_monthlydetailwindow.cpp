@@ -110,8 +110,8 @@ void TestMonthlyDetailWindow::window()
     w->Run();
     QCOMPARE(messages.texts, QStringList());
     QCOMPARE(shownColumn(w->MemData(), QStringLiteral("Djssj")),
-             (QStringList{QStringLiteral("24/02/10 - 24/02/29"),
-                          QStringLiteral("24/03/01 - 24/03/31")}));
+             (QStringList{QStringLiteral("2024-02-10 - 2024-02-29"),
+                          QStringLiteral("2024-03-01 - 2024-03-31")}));
     const QString repair = QStringLiteral("Dzf_%1").arg(w->categories().first().zflb_bh);
     // Two tubes bent on the March return, 5 each.
     QCOMPARE(shownColumn(w->MemData(), repair),
@@ -189,8 +189,9 @@ void TestMonthlyDetailWindow::printed()
     QCOMPARE(report.number, 88831);
     QVERIFY2(report.exported, qPrintable(report.error));
     const QString text = pdfText(pdf);
-    for (const char *shown : {"月租费结算明细", "HT2024-031", "杭州宏达建筑有限公司",
-                              "2024年3月31日", "24/02/10 - 24/02/29", "24/03/01 - 24/03/31"})
+    for (const char *shown :
+         {"月租费结算明细", "HT2024-031", "杭州宏达建筑有限公司", "2024年3月31日",
+          "2024-02-10 - 2024-02-29", "2024-03-01 - 2024-03-31"})
         QVERIFY2(text.contains(QString::fromUtf8(shown)), qPrintable(shown + (u'\n' + text)));
 
     // Every category column the window shows prints too, so each cycle's printed amounts

@@ -158,13 +158,14 @@ private slots:
         QCOMPARE(shown, 1);
         QCOMPARE(messages.texts, QStringList());
         QCOMPARE(variables.value("htbh"), QStringLiteral("HT240405001"));
-        QCOMPARE(variables.value("tjsj"), QStringLiteral("24/04/01 - 24/09/30"));
+        QCOMPARE(variables.value("tjsj"), QStringLiteral("2024-04-01 - 2024-09-30"));
         QCOMPARE(variables.value("ht_lx"), QStringLiteral("租出"));
         const QString text = pdfText(pdf).simplified().remove(u' ');
         const QString title =
             db.data->companySettings().CompanyName + QStringLiteral("租费对帐单（按名称结算）");
         QVERIFY2(text.contains(title), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("钢模板")), qPrintable(text));
+        // A name may wrap inside its cell where the page shares its width out.
+        QVERIFY2(cells.contains(QStringLiteral("钢模板")), qPrintable(cells.join(u'|')));
         for (const char *caption : {"起止日期", "租费", "装卸费", "袋费", "弯曲校直"})
             QVERIFY2(cells.contains(QString::fromUtf8(caption)),
                      qPrintable(QString::fromUtf8(caption) + u'\n' + cells.join(u'|')));

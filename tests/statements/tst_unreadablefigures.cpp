@@ -123,7 +123,7 @@ const Spoiled spoiledFigures[] = {
     {"报停费", "ptdmxz", "dj_bh", "ptfy",
      "select m.dj_bh,m.ptfy from ptdzz z,ptdmxz m where z.dj_bh=m.dj_bh and z.ht_bh=:h "
      "and z.kssj is not null",
-     "合同HT2024-031的报停（2024-03-10记帐，24/03/05 - 24/03/10）"},
+     "合同HT2024-031的报停（2024-03-10记帐，2024-03-05 - 2024-03-10）"},
     {"无起止日期的报停费", "ptdmxz", "dj_bh", "ptfy",
      "select m.dj_bh,m.ptfy from ptdzz z,ptdmxz m where z.dj_bh=m.dj_bh and z.ht_bh=:h "
      "and z.kssj is null",
