@@ -193,7 +193,8 @@ bool figuresRefused(QWidget *window, RemoteConnection &connection, const QString
 
 QStringList ReportWindow::unreadableDocuments(const Conditions &conditions)
 {
-    return unreadableIn(m_data.RADO(), m_setup.bills, conditions);
+    return unreadableIn(m_data.RADO(), billfigures::tablesReadBy(statement(conditions).sql),
+                        conditions);
 }
 
 std::optional<BoundStatement> ReportWindow::prepareRun()
