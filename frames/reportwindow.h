@@ -44,6 +44,9 @@ bool figuresRefused(QWidget *window, const QStringList &named);
 // The same for those in `bills` within the conditions' contract and warehouse.
 bool figuresRefused(QWidget *window, RemoteConnection &connection, const QStringList &bills,
                     const ReportConditions &conditions);
+// The same for those in the tables of figures `statement` reads.
+bool figuresRefused(QWidget *window, RemoteConnection &connection, const BoundStatement &statement,
+                    const ReportConditions &conditions);
 
 // The frame of the report windows: a period, a contract where the report is about one, a
 // read-only list, "统计", "打印" with "报表设计" and "关闭". A run checks the period and the
