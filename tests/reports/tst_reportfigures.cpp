@@ -537,30 +537,53 @@ private slots:
             return shownBy;
         };
         const auto before = shownAll();
-        // The bills of `kinds` one by one, then the receipt: what is spoiled and its name.
-        for (int i = 0; i <= int(std::size(kinds)); ++i) {
-            const bool receipt = i == int(std::size(kinds));
-            QVERIFY(receipt ? db.spoilReceipt(k) : db.spoil(i, k));
+        // One figure at a time: the line of each bill of `kinds`, the freight of a bill of each
+        // kind whose header holds fees, the receipt's amount; each by its row and the name a
+        // stop gives it.
+        struct Spoil {
+            QString table, figure, where, name;
+        };
+        QList<Spoil> spoils;
+        QStringList headers;
+        for (int i = 0; i < int(std::size(kinds)); ++i) {
+            const QString where = QStringLiteral("dj_bh=%1").arg(db.bills[i]);
+            spoils.append({QLatin1String(kinds[i].lines), QLatin1String(kinds[i].figure), where,
+                           db.numbers[i]});
+            const QString header = QLatin1String(kinds[i].header);
+            if (!billfigures::figuresOf(header).isEmpty() && !headers.contains(header)) {
+                headers << header;
+                spoils.append({header, QStringLiteral("yf"), where, db.numbers[i]});
+            }
+        }
+        spoils.append({QStringLiteral("jf"), QStringLiteral("fy"),
+                       QStringLiteral("jf_bh=%1").arg(db.receipt), db.receiptName});
+        for (const Spoil &s : spoils) {
+            const QString what = s.table + u'.' + s.figure;
+            const QVariant was = db.scalar(
+                QStringLiteral("select %1 from %2 where %3").arg(s.figure, s.table, s.where));
+            QVERIFY2(unreadablefigures::write(*db.server, k, s.table, s.figure, s.where),
+                     qPrintable(what));
             const auto after = shownAll();
-            receipt ? db.restoreReceipt() : db.restore(i);
-            const QString spoiled = receipt ? db.receiptName : db.numbers[i];
+            db.rado().exec(
+                QStringLiteral("update %1 set %2=:v where %3").arg(s.table, s.figure, s.where),
+                {{"v", was}});
             int stopped = 0;
             for (auto it = after.cbegin(); it != after.cend(); ++it) {
-                const QString what = it.key() + u' ' + spoiled;
+                const QString window = it.key() + u' ' + what;
                 const QStringList figureTexts = figureTextsOf(it.value());
                 if (figureTexts.isEmpty()) {
-                    QVERIFY2(it.value() == before.value(it.key()), qPrintable(what));
+                    QVERIFY2(it.value() == before.value(it.key()), qPrintable(window));
                     continue;
                 }
-                QVERIFY2(figureTexts.size() == 1, qPrintable(what));
+                QVERIFY2(figureTexts.size() == 1, qPrintable(window));
                 const QRegularExpressionMatch m = countMessage.match(figureTexts.first());
-                QVERIFY2(m.hasMatch() && m.captured(1) == spoiled,
-                         qPrintable(what + u' ' + figureTexts.first()));
-                QVERIFY2(it.value().rows.isEmpty(), qPrintable(what));
+                QVERIFY2(m.hasMatch() && m.captured(1) == s.name,
+                         qPrintable(window + u' ' + figureTexts.first()));
+                QVERIFY2(it.value().rows.isEmpty(), qPrintable(window));
                 ++stopped;
             }
-            // Every bill and the receipt is read by some window of the menu.
-            QVERIFY2(stopped > 0, qPrintable(spoiled));
+            // Every figure spoiled is read by some window of the menu.
+            QVERIFY2(stopped > 0, qPrintable(what));
         }
     }
 
