@@ -19,12 +19,11 @@
 namespace
 {
 
-ReportWindow::Setup freightSetup(bool plateFirst, const QStringList &bills)
+ReportWindow::Setup freightSetup(bool plateFirst)
 {
     ReportWindow::Setup setup;
     setup.period = ReportWindow::Period::WholeMonth;
     setup.ownConditionFirst = plateFirst;
-    setup.bills = bills;
     setup.startAfterEnd = "对不起，你输入开始时间大于结束时间，请重新输入！";
     return setup;
 }
@@ -38,7 +37,7 @@ TFormNbyfmx::TFormNbyfmx(Tdata &data, QWidget *parent)
                     GridColumn{"zl", "运送重量"}.holding(Figure::Weight),
                     GridColumn{"yf", "运费", Footer::Sum}.holding(Figure::Money).labelled("合计："),
                     {"ysmdd", "运送目的地"}},
-                   5011, freightSetup(true, {QStringLiteral("nbys")}), nullptr, parent),
+                   5011, freightSetup(true), nullptr, parent),
       m_vehicles(&data.RADO())
 {
     m_vehicles.setSql(QStringLiteral("select cph,cz,cdw from yscl order by cz"));
@@ -104,8 +103,7 @@ TFormcph::TFormcph(Tdata &data, QWidget *parent)
                     GridColumn{"fwfxj", "服务风险金", Footer::Sum}.holding(Figure::Money),
                     GridColumn{"fk", "奖罚", Footer::Sum}.holding(Figure::Money),
                     GridColumn{"hj", "结余", Footer::Sum}.holding(Figure::Money)},
-                   5015, freightSetup(false, freightreports::summaryFigureTables()),
-                   &freightreports::addBalances, parent)
+                   5015, freightSetup(false), &freightreports::addBalances, parent)
 {
     resize(820, 480);
 }

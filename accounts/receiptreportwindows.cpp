@@ -35,8 +35,7 @@ TFormKhsfkqd::TFormKhsfkqd(Tdata &data, Tmain *main, QWidget *parent)
           7003,
           {.period = Period::MonthToDate,
            .contracts = Contracts::Any,
-           .contractCheckedFirst = true,
-           .bills = {QStringLiteral("jf")}},
+           .contractCheckedFirst = true},
           nullptr, parent),
       m_main(main)
 {
@@ -85,8 +84,7 @@ TFormKHsfkhzb::TFormKHsfkhzb(Tdata &data, QWidget *parent)
                     GridColumn{"hj", "小计", Footer::Sum}.holding(Figure::Money)},
                    7002,
                    {.period = Period::MonthToDate,
-                    .startAfterEnd = "对不起，你输入的开始时间大于结束时间，请重新输入！",
-                    .bills = {QStringLiteral("jf")}},
+                    .startAfterEnd = "对不起，你输入的开始时间大于结束时间，请重新输入！"},
                    &receiptreports::addSummaryTotal, parent)
 {
     const QString all = QStringLiteral("全部");

@@ -29,11 +29,11 @@ int CurrentStockWindow::selectedWarehouse() const
     return ComboBox1->selectedId();
 }
 
-bool CurrentStockWindow::figuresUnreadable()
+bool CurrentStockWindow::figuresUnreadable(const BoundStatement &statement)
 {
     ReportConditions warehouse;
     warehouse.warehouse = selectedWarehouse();
-    if (!figuresRefused(this, m_data.RADO(), StockRule().lineTables(), warehouse))
+    if (!figuresRefused(this, m_data.RADO(), statement, warehouse))
         return false;
     showNoRows();
     return true;
@@ -54,10 +54,11 @@ TClkc::TClkc(Tdata &data, QWidget *parent)
 
 std::optional<BoundStatement> TClkc::prepareRun()
 {
-    if (figuresUnreadable())
+    const BoundStatement summary = currentstock::summary(selectedWarehouse());
+    if (figuresUnreadable(summary))
         return std::nullopt;
     m_shownWarehouse = selectedWarehouse();
-    return currentstock::summary(m_shownWarehouse);
+    return summary;
 }
 
 ResultSet TClkc::shaped(ResultSet rows) const
@@ -104,12 +105,13 @@ TinputClmc::TinputClmc(Tdata &data, QWidget *parent)
 
 std::optional<BoundStatement> TinputClmc::prepareRun()
 {
-    if (figuresUnreadable())
+    const BoundStatement detail = currentstock::detail(
+        {selectedWarehouse(), ComboBox2->selectedId(), CheckBox1->isChecked()});
+    if (figuresUnreadable(detail))
         return std::nullopt;
     m_warehouseText = ComboBox1->currentText();
     m_materialText = ComboBox2->currentText();
-    return currentstock::detail(
-        {selectedWarehouse(), ComboBox2->selectedId(), CheckBox1->isChecked()});
+    return detail;
 }
 
 ResultSet TinputClmc::shaped(ResultSet rows) const

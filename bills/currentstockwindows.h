@@ -22,10 +22,10 @@ protected:
                        int reportTemplate, QWidget *parent);
 
     int selectedWarehouse() const;
-    // Whether the warehouse holds a bill whose figure the stock counts is not a finite number:
-    // the operator is told which bills, and the list shows no stock, whose sum would count the
-    // figure as 0.
-    bool figuresUnreadable();
+    // Whether the warehouse holds a bill whose figure `statement` counts is not a finite
+    // number: the operator is told which bills, and the list shows no stock, whose sum would
+    // count the figure as 0.
+    bool figuresUnreadable(const BoundStatement &statement);
 };
 
 // "材料当前库存汇总表": one row per material name of the warehouse.

@@ -76,13 +76,14 @@ TQLDBGrid *CatalogueFrame::addPage(const QString &caption, DataSet &rows,
         }
     };
     CatalogueSave *save = nullptr;
-    if (auto *written = dynamic_cast<EditableQuery *>(&rows)) {
+    auto *written = dynamic_cast<EditableQuery *>(&rows);
+    if (written) {
         m_saves.push_back(std::make_unique<CatalogueSave>(m_data, *written, m_voice));
         save = m_saves.back().get();
         save->setRowName(rowNameOf(table));
     }
     watchUnreadableFigures(rows, table);
-    m_pages.push_back({grid, &rows, save});
+    m_pages.push_back({grid, &rows, written, save});
     m_tabs->addTab(grid, caption);
     m_tabs->tabBar()->setVisible(m_pages.size() > 1);
     if (m_navigator && page == m_current)
@@ -219,7 +220,7 @@ bool CatalogueFrame::guarded(const std::function<void()> &action, Messages::Icon
 
 bool CatalogueFrame::saveList(int page)
 {
-    auto *written = dynamic_cast<EditableQuery *>(&rows(page));
+    EditableQuery *written = writtenRows(page);
     return written && guarded(
                           [written] {
                               written->checkBrowseMode();

@@ -64,6 +64,9 @@ public:
     void setCurrentPage(int page);
     TQLDBGrid *grid(int page) const { return m_pages.at(std::size_t(page)).grid; }
     DataSet &rows(int page) const { return *m_pages.at(std::size_t(page)).rows; }
+    // The page's rows where the page writes them, through a save of its own; null for a page
+    // that writes nothing.
+    EditableQuery *writtenRows(int page) const { return m_pages.at(std::size_t(page)).written; }
     TDataNavigator *navigator() const { return m_navigator; }
     QTabWidget *tabs() const { return m_tabs; }
     QLabel *hintLabel() const { return m_hint; }
@@ -91,7 +94,8 @@ private:
     struct Page {
         TQLDBGrid *grid;
         DataSet *rows;
-        CatalogueSave *save; // null for a page that writes nothing
+        EditableQuery *written; // `rows` where the page writes them
+        CatalogueSave *save;    // null for a page that writes nothing
     };
 
     void pageChanged(int to);

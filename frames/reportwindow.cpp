@@ -191,9 +191,16 @@ bool figuresRefused(QWidget *window, RemoteConnection &connection, const QString
     return figuresRefused(window, unreadableIn(connection, bills, conditions));
 }
 
+bool figuresRefused(QWidget *window, RemoteConnection &connection, const BoundStatement &statement,
+                    const ReportConditions &conditions)
+{
+    return figuresRefused(window, connection, billfigures::tablesReadBy(statement.sql), conditions);
+}
+
 QStringList ReportWindow::unreadableDocuments(const Conditions &conditions)
 {
-    return unreadableIn(m_data.RADO(), m_setup.bills, conditions);
+    return unreadableIn(m_data.RADO(), billfigures::tablesReadBy(statement(conditions).sql),
+                        conditions);
 }
 
 std::optional<BoundStatement> ReportWindow::prepareRun()

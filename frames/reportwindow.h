@@ -44,6 +44,9 @@ bool figuresRefused(QWidget *window, const QStringList &named);
 // The same for those in `bills` within the conditions' contract and warehouse.
 bool figuresRefused(QWidget *window, RemoteConnection &connection, const QStringList &bills,
                     const ReportConditions &conditions);
+// The same for those in the tables of figures `statement` reads.
+bool figuresRefused(QWidget *window, RemoteConnection &connection, const BoundStatement &statement,
+                    const ReportConditions &conditions);
 
 // The frame of the report windows: a period, a contract where the report is about one, a
 // read-only list, "统计", "打印" with "报表设计" and "关闭". A run checks the period and the
@@ -84,10 +87,6 @@ public:
         const char *startAfterEnd = nullptr;
         // "开始日期" is a ticked check box that cannot be cleared: the period always applies.
         bool periodAlwaysTicked = false;
-        // The tables of bill figures the report reads (headers for their fees, lines, the
-        // receipts `jf`): a run over a bill whose figure there is not a number shows nothing
-        // and names the bill.
-        QStringList bills = {};
     };
 
     using Conditions = ReportConditions;
@@ -127,7 +126,7 @@ protected:
     // default the window's row shaper.
     virtual ResultSet worked(ResultSet rows, const Conditions &conditions) const;
     // The documents holding a figure that is not a number among those a run on `conditions`
-    // reads; by default those of the setup's `bills`.
+    // reads; by default those of the tables of figures its statement reads.
     virtual QStringList unreadableDocuments(const Conditions &conditions);
     // Whether the run under way takes the period boxes; one that does not (a window's
     // all-time run) runs without a period and prints empty dates.

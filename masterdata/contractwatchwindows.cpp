@@ -135,13 +135,14 @@ void TFormYjwjq::ThresholdEdited()
 std::optional<BoundStatement> TFormYjwjq::prepareRun()
 {
     // The deposits paid are the contracts' receipts of deposit summed.
-    if (figuresRefused(this, m_data.RADO(), {QStringLiteral("jf")}, {})) {
+    const BoundStatement deposits = contractwatch::deposits(ComboBox1->currentIndex());
+    if (figuresRefused(this, m_data.RADO(), deposits, {})) {
         showNoRows();
         return std::nullopt;
     }
     m_shownThreshold = m_threshold;
     m_shownType = ComboBox1->currentText();
-    return contractwatch::deposits(ComboBox1->currentIndex());
+    return deposits;
 }
 
 void TFormYjwjq::handReport()

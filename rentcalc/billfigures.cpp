@@ -5,6 +5,8 @@
 #include "remoteconnection.h"
 #include "rentvalues.h"
 
+#include <QRegularExpression>
+
 namespace billfigures
 {
 
@@ -411,6 +413,88 @@ QStringList figuresOf(const QString &table)
         if (table == QLatin1String(kind.table))
             return kind.figures;
     return {};
+}
+
+namespace
+{
+
+// Whether `sql` holds `pattern` (a regular expression) with words whole, in any case.
+bool holds(const QString &sql, const QString &pattern)
+{
+    return QRegularExpression(QStringLiteral("\\b%1\\b").arg(pattern),
+                              QRegularExpression::CaseInsensitiveOption)
+        .match(sql)
+        .hasMatch();
+}
+
+// How `sql` reads `table`: the aliases it gives the table, and whether it names the table
+// without one too.
+struct TableNames {
+    QStringList aliases;
+    bool bare = false;
+    bool named() const { return bare || !aliases.isEmpty(); }
+};
+
+TableNames namesOf(const QString &sql, const QString &table)
+{
+    static const QStringList words{
+        QStringLiteral("where"), QStringLiteral("on"),     QStringLiteral("left"),
+        QStringLiteral("right"), QStringLiteral("full"),   QStringLiteral("inner"),
+        QStringLiteral("outer"), QStringLiteral("cross"),  QStringLiteral("join"),
+        QStringLiteral("group"), QStringLiteral("order"),  QStringLiteral("having"),
+        QStringLiteral("union"), QStringLiteral("limit"),  QStringLiteral("set"),
+        QStringLiteral("and"),   QStringLiteral("or"),     QStringLiteral("select"),
+        QStringLiteral("from"),  QStringLiteral("values"), QStringLiteral("using")};
+    const QRegularExpression named(
+        QStringLiteral("\\b%1\\b(?:\\s+(?:as\\s+)?([a-z_][a-z0-9_]*))?").arg(table),
+        QRegularExpression::CaseInsensitiveOption);
+    TableNames names;
+    for (const QRegularExpressionMatch &m : named.globalMatch(sql)) {
+        const QString alias = m.captured(1).toLower();
+        if (alias.isEmpty() || words.contains(alias))
+            names.bare = true;
+        else if (!names.aliases.contains(alias))
+            names.aliases << alias;
+    }
+    return names;
+}
+
+// Every table of figures with its figures, in the order of the kinds.
+QList<QPair<const char *, QStringList>> figureTables()
+{
+    QList<QPair<const char *, QStringList>> tables;
+    for (const BillFigures &kind : billKinds()) {
+        if (!kind.headerFigures.isEmpty())
+            tables.append({kind.header, kind.headerFigures});
+        for (const FigureLines &lines : kind.lines)
+            tables.append({lines.table, lines.figures});
+    }
+    for (const ContractFigures &kind : contractKinds())
+        tables.append({kind.table, kind.figures});
+    return tables;
+}
+
+} // namespace
+
+QStringList tablesReadBy(const QString &sql)
+{
+    QStringList tables;
+    for (const auto &[table, figures] : figureTables()) {
+        const TableNames names = namesOf(sql, QLatin1String(table));
+        if (!names.named())
+            continue;
+        // A figure read through the table's name or an alias of it, or unqualified where the
+        // table is named without an alias.
+        const QString qualifiers = (names.aliases + QStringList{QLatin1String(table)}).join(u'|');
+        QStringList read;
+        for (const QString &figure : figures)
+            if (holds(sql, QStringLiteral("(?:%1)\\.%2").arg(qualifiers, figure)) ||
+                (names.bare && holds(sql, QStringLiteral("(?<!\\.)") + figure)))
+                read << figure;
+        if (!read.isEmpty())
+            tables << readNames(table, read, figures);
+    }
+    return tables;
 }
 
 namespace

@@ -89,6 +89,11 @@ constexpr RentReads ledgerReads(bool withReceipts)
 // sums; reports and lists of receipts name `jf` themselves.
 QStringList rentTables(const RentReads &reads);
 
+// The tables of figures statement `sql` reads, as `Scope::tables` names them: each table of
+// figures it names, by those of the table's figures it names (the table where it names them
+// all); a table it names for none of its figures (a header read for its day) is not read.
+QStringList tablesReadBy(const QString &sql);
+
 // The figures the check reads in `table` (a header, a table of lines or of a contract's rows);
 // none for a table it does not know.
 QStringList figuresOf(const QString &table);

@@ -16,10 +16,7 @@ AssetListWindow::AssetListWindow(Tdata &data, const AssetList &list, QWidget *pa
                     GridColumn{"ssl", "数量"}.holding(Figure::Quantity),
                     {"jsdw", "单位", Footer::Text, "合计："},
                     GridColumn{"zl", "重量(吨)", Footer::Sum}.holding(Figure::Weight)},
-                   list.reportTemplate,
-                   {.period = Period::WholeMonth,
-                    .bills = {QLatin1String(list.outLines), QLatin1String(list.inLines)}},
-                   assetlists::shape, parent),
+                   list.reportTemplate, {.period = Period::WholeMonth}, assetlists::shape, parent),
       m_list(list)
 {
     filterBar()->addWidget(new QLabel(QString::fromUtf8(list.note)));

@@ -5,20 +5,18 @@
 #include "tdata.h"
 
 BillLineListWindow::BillLineListWindow(Tdata &data, const BillLineList &list, QWidget *parent)
-    : ReportWindow(
-          data, {list.caption, "统计", "关闭"},
-          {{"rq", "日期"},
-           {"djbh", "单据编号"},
-           {"kpr", "开票人"},
-           {"clmc", "材料名称"},
-           {"clgg", "材料规格"},
-           GridColumn{"sl", "件数"}.holding(Figure::Quantity),
-           {"fldw", "单位"},
-           {"ckmc", "仓库"},
-           {"cph", "运输车辆"}},
-          list.reportTemplate,
-          {.period = Period::WholeMonth, .contracts = list.contracts, .bills = {list.lineTable}},
-          billlines::shape, parent),
+    : ReportWindow(data, {list.caption, "统计", "关闭"},
+                   {{"rq", "日期"},
+                    {"djbh", "单据编号"},
+                    {"kpr", "开票人"},
+                    {"clmc", "材料名称"},
+                    {"clgg", "材料规格"},
+                    GridColumn{"sl", "件数"}.holding(Figure::Quantity),
+                    {"fldw", "单位"},
+                    {"ckmc", "仓库"},
+                    {"cph", "运输车辆"}},
+                   list.reportTemplate, {.period = Period::WholeMonth, .contracts = list.contracts},
+                   billlines::shape, parent),
       m_list(list)
 {
     resize(1000, 520);

@@ -1,6 +1,5 @@
 #include "losssummary.h"
 
-#include "billsread.h"
 #include "datasetsource.h"
 #include "grid.h"
 #include "report.h"
@@ -18,10 +17,7 @@ TFormCltshzb1::TFormCltshzb1(Tdata &data, QWidget *parent)
                     GridColumn{"hj", "小计", Footer::Sum}
                         .holding(Figure::Money)
                         .labelled(reportrows::TotalLabel)},
-                   1188851,
-                   {.period = Period::WholeMonth,
-                    .contracts = Contracts::Any,
-                    .bills = billsread::lossLines() << QStringLiteral("zxpcbz.xljg")},
+                   1188851, {.period = Period::WholeMonth, .contracts = Contracts::Any},
                    losssummary::shape, parent)
 {
     Query &list = ListQuery();

@@ -1,7 +1,6 @@
 #include "losswindows.h"
 
 #include "billfigures.h"
-#include "billsread.h"
 #include "datasetsource.h"
 #include "grid.h"
 #include "lookupcombo.h"
@@ -109,8 +108,7 @@ WarehouseLossWindow::WarehouseLossWindow(Tdata &data, const WarehouseLossReport 
           {.period = Period::WholeMonth,
            .warehouses = isLoss(report.kind) ? Warehouses::Lookup : Warehouses::LookupOnFirst,
            .ownConditionFirst = true,
-           .fitColumns = true,
-           .bills = billsread::warehouseLossLines()},
+           .fitColumns = true},
           lossShaperOf(report.kind), parent),
       m_report(report)
 {

@@ -106,19 +106,6 @@ QList<ReportWindow::Column> MaterialSummaryWindow::columnsOf(const MaterialSumma
             F{"jsdw", "数量单位"}};
 }
 
-namespace
-{
-
-QStringList billsOf(const materialsummaries::Sums &sums)
-{
-    QStringList bills;
-    for (const materialsummaries::Member &m : sums.members)
-        bills << QLatin1String(m.lines);
-    return bills;
-}
-
-} // namespace
-
 MaterialSummaryWindow::MaterialSummaryWindow(Tdata &data, const MaterialSummary &summary,
                                              QWidget *parent)
     : ReportWindow(
@@ -126,8 +113,7 @@ MaterialSummaryWindow::MaterialSummaryWindow(Tdata &data, const MaterialSummary 
           columnsOf(summary), summary.allTemplate,
           {.period = summary.periodTemplate ? Period::Today : Period::NoPeriod,
            .contracts = summary.contracts,
-           .contractCheckedFirst = true,
-           .bills = billsOf(summary.sums)},
+           .contractCheckedFirst = true},
           nullptr, parent),
       m_summary(summary)
 {

@@ -32,11 +32,7 @@ TFormXlclfqd::TFormXlclfqd(Tdata &data, QWidget *parent)
                      .sumField = FooterField,
                      .kind = Figure::Money,
                      .footerLabel = TotalLabel}},
-                   88851,
-                   {.period = Period::WholeMonth,
-                    .contracts = Contracts::Any,
-                    .bills = {QStringLiteral("gmrkdmxz"), QStringLiteral("csdmxz"),
-                              QStringLiteral("tpdmxz")}},
+                   88851, {.period = Period::WholeMonth, .contracts = Contracts::Any},
                    purchasesalelines::shape, parent)
 {
     Query &list = ListQuery();

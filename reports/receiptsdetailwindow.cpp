@@ -28,10 +28,7 @@ TFormKHSfkmxz::TFormKHSfkmxz(Tdata &data, QWidget *parent)
                     {"yt", "用途"},
                     {"kpr", "经手人"},
                     {"bz", "备注"}},
-                   7001,
-                   {.period = Period::MonthToDate,
-                    .contracts = Contracts::NoContract,
-                    .bills = {QStringLiteral("jf")}},
+                   7001, {.period = Period::MonthToDate, .contracts = Contracts::NoContract},
                    nullptr, parent)
 {
     const QString all = QStringLiteral("全部");

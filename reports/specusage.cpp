@@ -131,7 +131,9 @@ std::optional<BoundStatement> TFormclggfbhzb::prepareRun()
         Messages::error(this, QStringLiteral("对不起，你输入开始时间大于结束时间，请重新输入！"));
         return std::nullopt;
     }
-    if (figuresRefused(this, m_data.RADO(), specusage::billsRead(), {})) {
+    const BoundStatement usage =
+        specusage::statement(grouping, cxLookupComboBox1->KeyValue().toInt(), start, end);
+    if (figuresRefused(this, m_data.RADO(), usage, {})) {
         showNoRows();
         return std::nullopt;
     }
@@ -141,7 +143,7 @@ std::optional<BoundStatement> TFormclggfbhzb::prepareRun()
         TQLColumn *column = QLDBGrid1->Columns()[i];
         column->SetVisible(shown.contains(column->FieldName()));
     }
-    return specusage::statement(grouping, cxLookupComboBox1->KeyValue().toInt(), start, end);
+    return usage;
 }
 
 void TFormclggfbhzb::PreparePrint(TFormF_print &printer)

@@ -32,8 +32,7 @@ TCKcljcmx::TCKcljcmx(Tdata &data, QWidget *parent)
                    {.period = Period::Today,
                     .warehouses = Warehouses::CheckedList,
                     .fitColumns = true,
-                    .periodAlwaysTicked = true,
-                    .bills = StockRule().lineTables()},
+                    .periodAlwaysTicked = true},
                    nullptr, parent)
 {
     auto *form = new QFormLayout;

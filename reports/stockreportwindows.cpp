@@ -36,10 +36,7 @@ StockMovementWindow::StockMovementWindow(Tdata &data, const Layout &layout, QWid
     : ReportWindow(data, {layout.caption, "统计", "关闭"}, columnsOf(layout), layout.reportTemplate,
                    // Eighteen columns sized by their declared texts would push "小计" out of
                    // sight and cut a long specification.
-                   {.period = Period::Today,
-                    .warehouses = Warehouses::List,
-                    .fitColumns = true,
-                    .bills = StockRule().lineTables()},
+                   {.period = Period::Today, .warehouses = Warehouses::List, .fitColumns = true},
                    layout.shaper, parent)
 {
     QLDBGrid1->SetFooterRowCount(0);
@@ -184,24 +181,15 @@ ReportWindow::Setup setupOf(Kind kind)
     switch (kind) {
     case Kind::AssetDetail:
     case Kind::AssetSummary:
-        return {.period = S::Period::NoPeriod,
-                .warehouses = S::Warehouses::Lookup,
-                .bills = StockRule().lineTables()};
+        return {.period = S::Period::NoPeriod, .warehouses = S::Warehouses::Lookup};
     case Kind::CountList:
     case Kind::CountSummary:
-        return {.period = S::Period::WholeMonth,
-                .warehouses = S::Warehouses::LookupOnFirst,
-                .bills = {QStringLiteral("pcdmxz")}};
+        return {.period = S::Period::WholeMonth, .warehouses = S::Warehouses::LookupOnFirst};
     case Kind::Purchases:
-        return {.period = S::Period::Today,
-                .warehouses = S::Warehouses::List,
-                .bills = {QStringLiteral("gmrkdmxz")}};
     case Kind::Sales:
         break;
     }
-    return {.period = S::Period::Today,
-            .warehouses = S::Warehouses::List,
-            .bills = {QStringLiteral("csdmxz")}};
+    return {.period = S::Period::Today, .warehouses = S::Warehouses::List};
 }
 
 ReportWindow::RowShaper shaperOf(Kind kind)

@@ -81,9 +81,13 @@ bool DeviceProfitTable::run(const QDate &from, const QDate &to, OperatorVoice &v
                    OperatorVoice::Tone::Error);
         return false;
     }
+    const BoundStatement summed{
+        QStringLiteral("select cflx,device_bh,sum(fy) as fy from device_cf "
+                       "where rq>=:kssj and rq<:jssj group by cflx,device_bh"),
+        {{QStringLiteral("kssj"), from}, {QStringLiteral("jssj"), to.addDays(1)}}};
     // A sum over an expense the database reads as 0 would pass for the whole: nothing shows.
     if (const QStringList named =
-            billfigures::unreadableBills(m_db, {{QStringLiteral("device_cf")}});
+            billfigures::unreadableBills(m_db, {billfigures::tablesReadBy(summed.sql)});
         !named.isEmpty()) {
         voice.tell(billfigures::unreadableMessage(named, billfigures::Stops::Count),
                    OperatorVoice::Tone::Error);
@@ -92,10 +96,7 @@ bool DeviceProfitTable::run(const QDate &from, const QDate &to, OperatorVoice &v
     const ResultSet devices = m_db.query(QStringLiteral(
         "select clmc,clgg,device_no,device_bh from clmc,clbz,device_hao "
         "where clmc.cl_bh=clbz.cl_bh and device_hao.cl_bh=clmc.cl_bh order by device_bh"));
-    const ResultSet sums =
-        m_db.query(QStringLiteral("select cflx,device_bh,sum(fy) as fy from device_cf "
-                                  "where rq>=:kssj and rq<:jssj group by cflx,device_bh"),
-                   {{QStringLiteral("kssj"), from}, {QStringLiteral("jssj"), to.addDays(1)}});
+    const ResultSet sums = m_db.query(summed.sql, summed.params);
 
     // A sum of a type without a column gets one: its figures would otherwise be lost. The
     // types are read again for its name; one deleted meanwhile is named by its key.

@@ -70,17 +70,6 @@ const QList<StockRule::UnionMember> &stockBills()
     return members;
 }
 
-QStringList summaryFigureTables()
-{
-    QStringList tables;
-    for (const StockRule::UnionMember &m : allBills())
-        tables << m.lines;
-    for (const StockRule::UnionMember &m : customerBills())
-        tables << m.header;
-    // The vehicles' own fees and the regions' rates are summed with the bills'.
-    return tables << QStringLiteral("fkd") << QStringLiteral("yscl") << QStringLiteral("nbyfbz");
-}
-
 // Each bill's weight (pieces × factor × kilograms per unit) is summed before its freight is
 // weighed against the header's: the larger of the two counts, the header's on a tie, and a
 // region without a rate gives 0. Vehicles whose plate is not in the fleet drop out.

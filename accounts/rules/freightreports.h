@@ -26,9 +26,6 @@ const QList<StockRule::UnionMember> &stockBills();
 // region's rate per tonne times its weight (the header's on a tie); a transfer counts by its
 // out bill only, as the in bill its save writes repeats the same trip.
 BoundStatement vehicleSummary(const QDate &start, const QDate &end);
-// The tables of figures the vehicle summary reads, for the check of figures that are not
-// numbers: the bills' lines, the customer bills' headers (their freight) and the rewards.
-QStringList summaryFigureTables();
 
 // Adds to each row of the summary the service-and-risk share `fwfxj` = (`yf` + `fk`) × the
 // rate and the balance `hj` = `yf` + `fk` − `ylf` − `tcf` − `fwfxj`, exact to four decimals.

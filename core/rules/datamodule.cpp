@@ -127,7 +127,7 @@ QString DataModule::GetNewBillNo(const QString &type)
     KeptFailure failure;
     QByteArray stillRunning;
     if (!savetransaction::run(
-            *this,
+            m_rado,
             {.statements = draw, .failed = [&](const QString &text) { failure.kept = text; }},
             failure, stillRunning))
         throw RemoteError(failure.kept.isEmpty() ? QStringLiteral("无法取得新单据号")

@@ -67,7 +67,7 @@ void DocumentSave::prune(DataModule &data)
 {
     const BoundStatement pruning = SaveKey::pruning(Clock::now());
     QByteArray stillRunning;
-    savetransaction::run(data,
+    savetransaction::run(data.RADO(),
                          {.statements = [&] { data.RADO().exec(pruning.sql, pruning.params); },
                           .mode = Transaction::Mode::AlwaysBegin,
                           // Done or not, the next start prunes what is left: nothing to tell.
@@ -131,7 +131,7 @@ DocumentSave::Ending DocumentSave::attempt(int &id, const Document &document, Op
     const int from = id;
     Ending ending = Ending::Failed;
     const bool saved = savetransaction::run(
-        m_data,
+        m_data.RADO(),
         {.statements = [&] { writeInside(id, from, writing, document, ending); },
          .failed =
              [&](const QString &error) {

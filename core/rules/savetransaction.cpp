@@ -1,7 +1,6 @@
 #include "savetransaction.h"
 
 #include "databaseproblem.h"
-#include "datamodule.h"
 #include "dataseterror.h"
 #include "operatorvoice.h"
 #include "serverwait.h"
@@ -70,10 +69,9 @@ RemoteConnection::LostCommit settled(RemoteConnection &rado, const QByteArray &s
     }
 }
 
-bool run(DataModule &data, const SaveTransaction &save, OperatorVoice &voice,
+bool run(RemoteConnection &rado, const SaveTransaction &save, OperatorVoice &voice,
          QByteArray &stillRunning)
 {
-    RemoteConnection &rado = data.RADO();
     // The transaction object goes out of scope before a handler runs: the rollback always
     // comes first, the message after it.
     auto fail = [&](const QString &text) {

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 
-class DataModule;
 class OperatorVoice;
 
 // The transaction under every save, whatever its face (DocumentSave for a document with its
@@ -23,8 +22,8 @@ namespace savetransaction
 // back goes to `failed` with the lost-transaction text; otherwise `lookUp` looks the save up,
 // and where it cannot be found the operator hears the operation may not be done.
 // `stillRunning` receives the lost session while its commit may still run, and is emptied
-// once its end is known.
-bool run(DataModule &data, const SaveTransaction &save, OperatorVoice &voice,
+// once its end is known. Only the connection `rado` is written through.
+bool run(RemoteConnection &rado, const SaveTransaction &save, OperatorVoice &voice,
          QByteArray &stillRunning);
 
 // How lost session `session` ended, asked on a connection made again; Running where the server

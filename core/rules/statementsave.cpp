@@ -12,7 +12,7 @@ bool StatementSave::run(const SaveTransaction &save, OperatorVoice &voice)
 {
     // Nothing of a statement save outlives it: a commit that may still run is told as such.
     QByteArray stillRunning;
-    return savetransaction::run(m_data, save, voice, stillRunning);
+    return savetransaction::run(m_data.RADO(), save, voice, stillRunning);
 }
 
 bool StatementSave::run(const QString &failure, const SaveStatements &statements,

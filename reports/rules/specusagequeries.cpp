@@ -82,14 +82,6 @@ BoundStatement statement(const Grouping &grouping, int clggBh, QDate start, QDat
              {QStringLiteral("jssj"), end.addDays(1)}}};
 }
 
-QStringList billsRead()
-{
-    QStringList lines;
-    for (const StockRule::UnionMember &m : movementMembers())
-        lines << m.lines;
-    return lines;
-}
-
 QStringList shownFields(const Grouping &grouping)
 {
     QStringList fields;

@@ -24,8 +24,6 @@ struct Grouping {
 BoundStatement statement(const Grouping &grouping, int clggBh, QDate start, QDate end);
 // The grid's fields in the order it shows them, for `grouping`.
 QStringList shownFields(const Grouping &grouping);
-// The lines of the bills the list reads.
-QStringList billsRead();
 // The page the list prints on, whatever config_print.ini says.
 gridprint::Settings printSettings();
 // Every specification with its key, name and units, in key order, for the specification box.

@@ -4,6 +4,7 @@
 #include "serverfixture.h"
 #include "statementsave.h"
 #include "tabledefs.h"
+#include "takeorder.h"
 #include "testregistry.h"
 #include "voicerecorder.h"
 #include "writecheck.h"
@@ -20,7 +21,7 @@
 // transaction it is stopped before it reaches the database, naming the statement; inside a
 // save it goes through; a read goes through anywhere, and a test's own connection is not the
 // program's. A save's take of a row is heard with its table, so that every take of the suite is
-// held to the order of takes the frames' README gives.
+// held to the order of takes (`takeorder`).
 
 namespace
 {
@@ -451,12 +452,11 @@ void TestWriteCheck::takeHeardWithItsTable()
     QCOMPARE(taken, heard);
 }
 
-// What the paragraph names is read as tables: the rows the saves of every family take are
-// among them, and a name there that is no table of a company (a misspelt one) fails here.
+// The order names tables: the rows the saves of every family take are among them, and a name
+// there that is no table of a company (a misspelt one) fails here.
 void TestWriteCheck::orderNamesTheTakenTables()
 {
-    const QSet<QString> listed = lockorder::listedTables();
-    QCOMPARE(lockorder::placedTables(), listed);
+    const QSet<QString> listed = takeorder::tables();
     for (const char *table :
          {"htkzb", "khda", "device_hao", "sffs", "gs_tz", "djbh_lock", "nblwhtzl", "save_key"})
         QVERIFY2(listed.contains(QLatin1String(table)), table);

@@ -305,6 +305,32 @@ void giveSubject(QWidget *w, const Shown &shown, FigureServer &db)
         usage->cxLookupComboBox1->SetKeyValue(int(db.tube6));
 }
 
+// What one run of a report or stock window of the menu on the test's subject shows: the
+// messages and the rows; none for a window of another kind, or without a warehouse box where
+// `warehouseOnly`.
+struct Run {
+    QStringList messages, rows;
+    bool operator==(const Run &) const = default;
+};
+std::optional<Run> runOnSubject(const QString &windowClass, FigureServer &db,
+                                bool warehouseOnly = false)
+{
+    std::unique_ptr<QWidget> w = openWindow(windowClass, *db.data);
+    const std::optional<Shown> shown = w ? shownOf(w.get()) : std::nullopt;
+    if (!shown || (warehouseOnly && !shown->warehouseList && !shown->warehouseLookup))
+        return std::nullopt;
+    giveSubject(w.get(), *shown, db);
+    ShownMessages boxes;
+    shown->run();
+    return Run{boxes.texts, shownText(shown->rows())};
+}
+
+// The messages of a run that tell of a figure that is not a number.
+QStringList figureTextsOf(const Run &run)
+{
+    return run.messages.filter(QStringLiteral("中有不是数字的数量或金额"));
+}
+
 const QRegularExpression countMessage(
     QStringLiteral("^对不起，单据 (.+) 中有不是数字的数量或金额，无法统计，请先改正这些单据！$"));
 
@@ -366,6 +392,37 @@ private slots:
         QCOMPARE(billfigures::unreadableBills(db.rado(), scope), expected);
     }
 
+    // The tables of figures a statement reads, taken from its text: a figure counts where it is
+    // read through its table's name or alias, or unqualified where the table has no alias; a
+    // table joined for none of its figures is not read.
+    void tablesReadBy_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("tables");
+        QTest::addRow("lines by their alias")
+            << "select sum(m.sl) from fldzz h,fldmxz m where h.dj_bh=m.dj_bh"
+            << QStringList{"fldmxz"};
+        QTest::addRow("a header's fee")
+            << "select h.yf,h.rq from fldzz as h" << QStringList{"fldzz.yf"};
+        QTest::addRow("one of a table's figures")
+            << "select sum(sl) from csdmxz" << QStringList{"csdmxz.sl"};
+        QTest::addRow("a figure of another table")
+            << "select zxpcbz.xljg from zxpcbz,xlbz where zxpcbz.xl_bh=xlbz.bh"
+            << QStringList{"zxpcbz"};
+        QTest::addRow("lines joined for their specification")
+            << "select m.sl from sldxlclmx m inner join sldmxz d on d.bh=m.mx_bh"
+            << QStringList{"sldxlclmx"};
+        QTest::addRow("in capitals") << "SELECT F.FY FROM CLZSGLFLB F" << QStringList{"clzsglFlb"};
+        QTest::addRow("no figure") << "select cph,cz from yscl order by cz" << QStringList();
+    }
+
+    void tablesReadBy()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, tables);
+        QCOMPARE(billfigures::tablesReadBy(sql), tables);
+    }
+
     // The receipts a check reads: those of the contract, or of every contract, where the
     // receipts are named; none where a warehouse is (they lie in none) or only the rent
     // statements' tables are read.
@@ -418,26 +475,22 @@ private slots:
         QStringList covered;
         const auto runAll = [&](bool spoiled) {
             for (const QString &windowClass : menuWindowClasses(true)) {
-                std::unique_ptr<QWidget> w = openWindow(windowClass, *db.data);
-                const std::optional<Shown> shown = w ? shownOf(w.get()) : std::nullopt;
-                if (!shown)
+                const std::optional<Run> run = runOnSubject(windowClass, db);
+                if (!run)
                     continue;
-                giveSubject(w.get(), *shown, db);
-                ShownMessages boxes;
-                shown->run();
-                const QStringList figureTexts =
-                    boxes.texts.filter(QStringLiteral("中有不是数字的数量或金额"));
+                const QStringList figureTexts = figureTextsOf(*run);
                 if (!spoiled || readNoFigure.contains(windowClass)) {
                     QVERIFY2(figureTexts.isEmpty(), qPrintable(windowClass));
                     continue;
                 }
-                QVERIFY2(figureTexts.size() == 1, qPrintable(windowClass + boxes.texts.join(u'|')));
+                QVERIFY2(figureTexts.size() == 1,
+                         qPrintable(windowClass + run->messages.join(u'|')));
                 const QRegularExpressionMatch m = countMessage.match(figureTexts.first());
                 QVERIFY2(m.hasMatch(), qPrintable(windowClass));
                 for (const QString &number : m.captured(1).split(QStringLiteral("、")))
                     QVERIFY2(db.numbers.contains(number) || number == db.receiptName,
                              qPrintable(windowClass + number));
-                QVERIFY2(shownText(shown->rows()).isEmpty(), qPrintable(windowClass));
+                QVERIFY2(run->rows.isEmpty(), qPrintable(windowClass));
                 covered << windowClass;
             }
         };
@@ -458,6 +511,80 @@ private slots:
                                    "TCKHzbCZMXZ", "TFormCltphzb", "TFormGmclhzb", "TClkc",
                                    "TinputClmc", "TFormclggfbhzb", "TFormKHSfkmxz"})
             QVERIFY2(covered.contains(QLatin1String(report)), report);
+    }
+
+    // One table spoiled at a time, each report and stock window of the menu either stops and
+    // names the one bill spoiled, showing no row, or shows what it showed before and names
+    // none: a window that reads a table it does not check shows other figures and fails here.
+    void eachTableStopsItsReaders_data()
+    {
+        QTest::addColumn<TestServer::Backend>("backend");
+        for (TestServer::Backend b : TestServer::backends())
+            QTest::addRow("%s", qPrintable(TestServer::backendName(b))) << b;
+    }
+
+    void eachTableStopsItsReaders()
+    {
+        QFETCH(TestServer::Backend, backend);
+        FigureServer &db = servers.of(backend);
+        const unreadablefigures::Kind &k = unreadablefigures::firstHeld(backend);
+        // Each window's messages and rows, as one run on the fixture's subject shows them.
+        const auto shownAll = [&] {
+            QHash<QString, Run> shownBy;
+            for (const QString &windowClass : menuWindowClasses(true))
+                if (const std::optional<Run> run = runOnSubject(windowClass, db))
+                    shownBy.insert(windowClass, *run);
+            return shownBy;
+        };
+        const auto before = shownAll();
+        // One figure at a time: the line of each bill of `kinds`, the freight of a bill of each
+        // kind whose header holds fees, the receipt's amount; each by its row and the name a
+        // stop gives it.
+        struct Spoil {
+            QString table, figure, where, name;
+        };
+        QList<Spoil> spoils;
+        QStringList headers;
+        for (int i = 0; i < int(std::size(kinds)); ++i) {
+            const QString where = QStringLiteral("dj_bh=%1").arg(db.bills[i]);
+            spoils.append({QLatin1String(kinds[i].lines), QLatin1String(kinds[i].figure), where,
+                           db.numbers[i]});
+            const QString header = QLatin1String(kinds[i].header);
+            if (!billfigures::figuresOf(header).isEmpty() && !headers.contains(header)) {
+                headers << header;
+                spoils.append({header, QStringLiteral("yf"), where, db.numbers[i]});
+            }
+        }
+        spoils.append({QStringLiteral("jf"), QStringLiteral("fy"),
+                       QStringLiteral("jf_bh=%1").arg(db.receipt), db.receiptName});
+        for (const Spoil &s : spoils) {
+            const QString what = s.table + u'.' + s.figure;
+            const QVariant was = db.scalar(
+                QStringLiteral("select %1 from %2 where %3").arg(s.figure, s.table, s.where));
+            QVERIFY2(unreadablefigures::write(*db.server, k, s.table, s.figure, s.where),
+                     qPrintable(what));
+            const auto after = shownAll();
+            db.rado().exec(
+                QStringLiteral("update %1 set %2=:v where %3").arg(s.table, s.figure, s.where),
+                {{"v", was}});
+            int stopped = 0;
+            for (auto it = after.cbegin(); it != after.cend(); ++it) {
+                const QString window = it.key() + u' ' + what;
+                const QStringList figureTexts = figureTextsOf(it.value());
+                if (figureTexts.isEmpty()) {
+                    QVERIFY2(it.value() == before.value(it.key()), qPrintable(window));
+                    continue;
+                }
+                QVERIFY2(figureTexts.size() == 1, qPrintable(window));
+                const QRegularExpressionMatch m = countMessage.match(figureTexts.first());
+                QVERIFY2(m.hasMatch() && m.captured(1) == s.name,
+                         qPrintable(window + u' ' + figureTexts.first()));
+                QVERIFY2(it.value().rows.isEmpty(), qPrintable(window));
+                ++stopped;
+            }
+            // Every figure spoiled is read by some window of the menu.
+            QVERIFY2(stopped > 0, qPrintable(what));
+        }
     }
 
     // The warehouse's lists value pieces by prices that lie in no warehouse: the compensation
@@ -574,16 +701,9 @@ private slots:
         const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
         const auto shownAll = [&] {
             QStringList out;
-            for (const QString &windowClass : menuWindowClasses(true)) {
-                std::unique_ptr<QWidget> w = openWindow(windowClass, *db.data);
-                const std::optional<Shown> shown = w ? shownOf(w.get()) : std::nullopt;
-                if (!shown || (!shown->warehouseList && !shown->warehouseLookup))
-                    continue;
-                giveSubject(w.get(), *shown, db);
-                ShownMessages boxes;
-                shown->run();
-                out << windowClass + u' ' + boxes.texts.join(u'|') << shownText(shown->rows());
-            }
+            for (const QString &windowClass : menuWindowClasses(true))
+                if (const std::optional<Run> run = runOnSubject(windowClass, db, true))
+                    out << windowClass + u' ' + run->messages.join(u'|') << run->rows;
             return out;
         };
         const QStringList before = shownAll();

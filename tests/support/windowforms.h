@@ -89,7 +89,7 @@ class NewCatalogueRow
 public:
     // On page `page` of `frame`, a window its caller keeps.
     NewCatalogueRow(CatalogueFrame &frame, int page, RemoteConnection &counter)
-        : m_frame(&frame), m_page(page), m_rows(dynamic_cast<EditableQuery &>(frame.rows(page))),
+        : m_frame(&frame), m_page(page), m_rows(*frame.writtenRows(page)),
           m_name(nameField(frame, page)), m_counter(counter)
     {
         m_before = integer(counter, QStringLiteral("select coalesce(max(%1),0) from %2")

@@ -54,7 +54,7 @@ QList<WritingPage> writingPages(Tdata &data)
         const std::unique_ptr<QWidget> window = openWindow(windowClass, data);
         auto *frame = qobject_cast<CatalogueFrame *>(window.get());
         for (int page = 0; frame && page < frame->pageCount(); ++page)
-            if (auto *rows = dynamic_cast<EditableQuery *>(&frame->rows(page)))
+            if (const EditableQuery *rows = frame->writtenRows(page))
                 pages.append({windowClass, page, rows->updateTable()});
     }
     return pages;

@@ -228,7 +228,7 @@ void fillAndSave(Company &company, const QString &windowClass, QWidget &window,
     case WritingFamily::Catalogue: {
         auto &frame = dynamic_cast<CatalogueFrame &>(window);
         for (int page = 0; page < frame.pageCount(); ++page) {
-            if (!dynamic_cast<EditableQuery *>(&frame.rows(page)))
+            if (!frame.writtenRows(page))
                 continue;
             windowforms::NewCatalogueRow row(frame, page, counter);
             if (!row.usable())
