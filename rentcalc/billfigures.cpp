@@ -427,6 +427,20 @@ bool holds(const QString &sql, const QString &pattern)
         .hasMatch();
 }
 
+// Whether `sql` reads every column through a star: of every table it names (`select *`), or of
+// the table `qualifiers` names (`h.*`).
+bool readsEveryColumn(const QString &sql, const QString &qualifiers)
+{
+    static const QRegularExpression everyTable(
+        QStringLiteral("(?:\\bselect(?:\\s+distinct)?|,)\\s*\\*"),
+        QRegularExpression::CaseInsensitiveOption);
+    return everyTable.match(sql).hasMatch() ||
+           QRegularExpression(QStringLiteral("\\b(?:%1)\\.\\*").arg(qualifiers),
+                              QRegularExpression::CaseInsensitiveOption)
+               .match(sql)
+               .hasMatch();
+}
+
 // How `sql` reads `table`: the aliases it gives the table, and whether it names the table
 // without one too.
 struct TableNames {
@@ -487,10 +501,13 @@ QStringList tablesReadBy(const QString &sql)
         // table is named without an alias.
         const QString qualifiers = (names.aliases + QStringList{QLatin1String(table)}).join(u'|');
         QStringList read;
-        for (const QString &figure : figures)
-            if (holds(sql, QStringLiteral("(?:%1)\\.%2").arg(qualifiers, figure)) ||
-                (names.bare && holds(sql, QStringLiteral("(?<!\\.)") + figure)))
-                read << figure;
+        if (readsEveryColumn(sql, qualifiers))
+            read = figures;
+        else
+            for (const QString &figure : figures)
+                if (holds(sql, QStringLiteral("(?:%1)\\.%2").arg(qualifiers, figure)) ||
+                    (names.bare && holds(sql, QStringLiteral("(?<!\\.)") + figure)))
+                    read << figure;
         if (!read.isEmpty())
             tables << readNames(table, read, figures);
     }

@@ -1,3 +1,4 @@
+#include "a5pagesetup.h"
 #include "decimal.h"
 #include "field.h"
 #include "grid.h"
@@ -6,7 +7,6 @@
 #include "memtable.h"
 #include "messages.h"
 #include "pagefit.h"
-#include "pagesetupwidget.h"
 #include "pdftext.h"
 #include "reportdesigner.h"
 #include "reportpageview.h"
@@ -599,18 +599,7 @@ private slots:
         wide.close();
 
         told.texts.clear();
-        QTimer::singleShot(0, [] {
-            auto *setup = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            QVERIFY(setup);
-            auto *paper = setup->findChild<PageSetupWidget *>();
-            QVERIFY(paper);
-            PageSetup a5 = paper->pageSetup();
-            a5.paper = QStringLiteral("A5");
-            a5.size = *PageSetup::paperSize(a5.paper);
-            a5.orientation = QPageLayout::Portrait;
-            paper->setPageSetup(a5);
-            setup->accept();
-        });
+        answerPageSetupWithA5Portrait();
         dialog->action(PreviewButton::PageSetup)->trigger();
         const PageSetup shown = dialog->pageView()->report().page;
         QCOMPARE(pagefit::paperName(shown), QStringLiteral("A5横向"));

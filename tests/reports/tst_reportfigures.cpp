@@ -414,6 +414,12 @@ private slots:
             << QStringList{"sldxlclmx"};
         QTest::addRow("in capitals") << "SELECT F.FY FROM CLZSGLFLB F" << QStringList{"clzsglFlb"};
         QTest::addRow("no figure") << "select cph,cz from yscl order by cz" << QStringList();
+        QTest::addRow("every column")
+            << "select * from nbys where cph like :_cph" << QStringList{"nbys"};
+        QTest::addRow("every column of one table")
+            << "select h.*,m.bh from fldzz h join fldmxz m on m.dj_bh=h.dj_bh"
+            << QStringList{"fldzz"};
+        QTest::addRow("a count of rows") << "select count(*) from fldmxz" << QStringList();
     }
 
     void tablesReadBy()

@@ -1,3 +1,4 @@
+#include "a5pagesetup.h"
 #include "celltextfit.h"
 #include "columnmeasure.h"
 #include "drawnreport.h"
@@ -6,7 +7,6 @@
 #include "memtable.h"
 #include "menutable.h"
 #include "menuwindows.h"
-#include "pagesetupwidget.h"
 #include "report.h"
 #include "reportoutput.h"
 #include "reportpageview.h"
@@ -156,15 +156,30 @@ QStringList misreadPrintout(const QString &name, const PreparedReport &prepared)
     return wrong;
 }
 
-// The demonstration company, its first contract's issue list made long: a bill of many lines
-// dated after its first bill, whose line of a quantity in the hundred millions and whose long
-// number then come after the first rows the grid would read.
-struct LongListCompany {
-    explicit LongListCompany(TestServer::Backend backend) : db(backend)
+// The demonstration company as the windows show it.
+struct DemoCompany {
+    explicit DemoCompany(TestServer::Backend backend) : db(backend)
     {
         db.data->setReportDir(QStringLiteral(QINTRA_REPORT_DIR "/"));
         db.data->loginState().setAdministrator();
         main = std::make_unique<Tmain>(*db.data, folder.path());
+        for (const QVariantList &row :
+             db.rado().query(QStringLiteral("select htbh from htkzb order by htbh")).rows)
+            everyContract << row.at(0).toString();
+    }
+
+    ConnectedData db;
+    QTemporaryDir folder;
+    std::unique_ptr<Tmain> main;
+    QStringList everyContract;
+};
+
+// The demonstration company, its first contract's issue list made long: a bill of many lines
+// dated after its first bill, whose line of a quantity in the hundred millions and whose long
+// number then come after the first rows the grid would read.
+struct LongListCompany : DemoCompany {
+    explicit LongListCompany(TestServer::Backend backend) : DemoCompany(backend)
+    {
         const ResultSet first = db.rado().query(
             QStringLiteral("select z.ht_bh,h.htbh from fldzz z join htkzb h on h.ht_bh=z.ht_bh "
                            "where z.dj_bh=1"));
@@ -191,28 +206,7 @@ struct LongListCompany {
     static inline const QString LongBill = QStringLiteral("FL2403050012345");
     static inline const QString WideQuantity = QStringLiteral("123456789.1234");
 
-    ConnectedData db;
-    QTemporaryDir folder;
-    std::unique_ptr<Tmain> main;
     QString contract;
-};
-
-// The demonstration company as the windows show it.
-struct DemoCompany {
-    explicit DemoCompany(TestServer::Backend backend) : db(backend)
-    {
-        db.data->setReportDir(QStringLiteral(QINTRA_REPORT_DIR "/"));
-        db.data->loginState().setAdministrator();
-        main = std::make_unique<Tmain>(*db.data, folder.path());
-        for (const QVariantList &row :
-             db.rado().query(QStringLiteral("select htbh from htkzb order by htbh")).rows)
-            everyContract << row.at(0).toString();
-    }
-
-    ConnectedData db;
-    QTemporaryDir folder;
-    std::unique_ptr<Tmain> main;
-    QStringList everyContract;
 };
 
 const QDate From{2024, 1, 1};
@@ -394,18 +388,7 @@ private slots:
             ReportPreviewDialog dialog(report.prepare(), report.previewButtons());
             dialog.setRelayout([&report](const PageSetup &page) { return report.prepare(page); });
             dialog.show();
-            QTimer::singleShot(0, [] {
-                auto *setup = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-                QVERIFY(setup);
-                auto *paper = setup->findChild<PageSetupWidget *>();
-                QVERIFY(paper);
-                PageSetup a5 = paper->pageSetup();
-                a5.paper = QStringLiteral("A5");
-                a5.size = *PageSetup::paperSize(a5.paper);
-                a5.orientation = QPageLayout::Portrait;
-                paper->setPageSetup(a5);
-                setup->accept();
-            });
+            answerPageSetupWithA5Portrait();
             told.texts.clear();
             dialog.action(PreviewButton::PageSetup)->trigger();
             shown = dialog.pageView()->report();
