@@ -7,6 +7,7 @@
 #include "gridprinter.h"
 #include "messageboxvoice.h"
 #include "messages.h"
+#include "rentvalues.h"
 #include "savetypes.h"
 #include "settlementgrid.h"
 #include "tdata.h"
@@ -136,7 +137,7 @@ bool TFormhtzjz::PreparePrint(TFormF_print &printer)
     printer.AddVariable(
         QStringLiteral("fyhj"),
         figureformat::textOf(Figure::Money, statement().StatementTotal.toDecimal()));
-    printer.AddVariable(QStringLiteral("jsrq"), figureformat::dateText(statement().SettleDate));
+    printer.AddVariable(QStringLiteral("jsrq"), rentvalues::dateText(statement().SettleDate));
     printer.LoadGridView(*Grid);
     return printer.BuildReport();
 }

@@ -11,7 +11,11 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace writecheck
 {
@@ -131,15 +135,20 @@ void note(const QString &line)
     if (path.isEmpty())
         return;
     const QFileInfo file(path);
-    if (!QDir().mkpath(file.absolutePath()) || file.isSymLink() ||
-        QFileInfo(file.absolutePath()).isSymLink()) {
+    if (!QDir().mkpath(file.absolutePath()) || QFileInfo(file.absolutePath()).isSymLink()) {
         qWarning("the log file %s cannot be written", qPrintable(path));
         return;
     }
-    QFile log(path);
-    if (!log.open(QIODevice::Append | QIODevice::Text)) {
+    // The open itself refuses a link in the file's place, whenever it was put there.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    QFile log;
+    if (fd < 0 ||
+        !log.open(fd, QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
         qWarning("the log file %s cannot be written: %s", qPrintable(path),
-                 qPrintable(log.errorString()));
+                 fd < 0 ? std::strerror(errno) : qPrintable(log.errorString()));
+        if (fd >= 0)
+            ::close(fd);
         return;
     }
     log.write(QStringLiteral("%1 %2\n")

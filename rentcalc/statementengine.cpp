@@ -1,6 +1,7 @@
 #include "statementengine.h"
 
 #include "billfigures.h"
+#include "fieldvalue.h"
 #include "remoteconnection.h"
 
 #include <QHash>
@@ -14,7 +15,7 @@ StatementEngine::StatementEngine(RemoteConnection &connection, const EngineTrait
 void StatementEngine::Calculate()
 {
     m_open = true;
-    m_stopped = false;
+    m_stopReason.clear();
     clearResult();
     m_rentTotal = Decimal();
     m_remark.clear();
@@ -50,7 +51,7 @@ void StatementEngine::tell(const QString &message) const
 
 void StatementEngine::stop(const QString &why)
 {
-    m_stopped = true;
+    m_stopReason = why;
     tell(why);
 }
 
@@ -69,23 +70,6 @@ void StatementEngine::fillReport(StatementReport &report) const
     addReportVariables(report);
     report.addDataSet(m_traits.dataSetName, shownTable());
 }
-
-namespace
-{
-
-// A figure of the engine's table or of its copy to the window (a number or a number's text).
-std::optional<Decimal> figureOf(const QVariant &value)
-{
-    if (value.userType() == qMetaTypeId<Decimal>())
-        return value.value<Decimal>();
-    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-        return Decimal(value.toLongLong());
-    if (value.typeId() == QMetaType::QString)
-        return Decimal::parse(value.toString().trimmed());
-    return std::nullopt;
-}
-
-} // namespace
 
 ResultTable StatementEngine::shownTable() const
 {
@@ -111,10 +95,10 @@ ResultTable StatementEngine::shownTable() const
                 continue;
             // The figure as rounded for the window, whether written as a number or its text.
             QVariant &cell = table.rows[r][f];
-            const std::optional<Decimal> figure = figureOf(byName.value(name));
+            const std::optional<Decimal> figure = fieldvalue::toNumber(byName.value(name));
             if (!figure)
                 cell = QVariant();
-            else if (figureOf(cell) != figure)
+            else if (fieldvalue::toNumber(cell) != figure)
                 cell = QVariant::fromValue(*figure);
         }
     }
@@ -123,7 +107,7 @@ ResultTable StatementEngine::shownTable() const
 
 void StatementEngine::PreviewReport(StatementReport &report) const
 {
-    if (!m_open || m_stopped)
+    if (!m_open || stopped())
         return;
     fillReport(report);
     report.previewReport(m_traits.templateNumber);
@@ -131,7 +115,7 @@ void StatementEngine::PreviewReport(StatementReport &report) const
 
 void StatementEngine::printTemplate(StatementReport &report) const
 {
-    if (!m_open || m_stopped)
+    if (!m_open || stopped())
         return;
     fillReport(report);
     report.printReport(m_traits.templateNumber);

@@ -68,7 +68,9 @@ public:
     Decimal rentTotal() const { return m_rentTotal; }
     bool isOpen() const { return m_open; }
     // Whether the last calculation stopped before any row, having told the voice why.
-    bool stopped() const { return m_stopped; }
+    bool stopped() const { return !m_stopReason.isEmpty(); }
+    // Why it stopped, as told; empty when it did not.
+    const QString &stopReason() const { return m_stopReason; }
     int templateNumber() const { return m_traits.templateNumber; }
     virtual ResultTable resultTable() const = 0;
     // The result table with each figure the value CopyResultTo gives the window (rounded as
@@ -107,5 +109,5 @@ private:
     QString m_remark;
     Decimal m_rentTotal;
     bool m_open = false;
-    bool m_stopped = false;
+    QString m_stopReason;
 };

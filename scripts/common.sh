@@ -79,6 +79,11 @@ process_runs() {
     [ -n "$state" ] && [ "$state" != Z ]
 }
 
+say_port_taken() {
+    echo "start.sh: port $1 on 127.0.0.1 is taken by another program;" \
+        "choose another with --port N (or QINTRA_PORT=N)." >&2
+}
+
 # Starts "APPSERVER --config INI" on 127.0.0.1 at PORT, its log beside INI, and returns once it
 # answers there. When the appserver of INI runs already on PORT it says so and returns; when
 # it runs on another port, or PORT is taken by another program, or the server does not start,
@@ -99,8 +104,7 @@ start_appserver() {
         return 1
     fi
     if port_answers "$port"; then
-        echo "start.sh: port $port on 127.0.0.1 is taken by another program;" \
-            "choose another with --port N (or QINTRA_PORT=N)." >&2
+        say_port_taken "$port"
         return 1
     fi
     "$appserver" --config "$ini" port "$port"
@@ -117,8 +121,7 @@ start_appserver() {
         fi
         if ! process_runs "$pid"; then
             if grep -q 'cannot listen' "$log"; then
-                echo "start.sh: port $port on 127.0.0.1 is taken by another program;" \
-                    "choose another with --port N (or QINTRA_PORT=N)." >&2
+                say_port_taken "$port"
             else
                 echo "start.sh: appserver did not start (log: $log):" >&2
                 tail -n 5 "$log" >&2

@@ -1,5 +1,6 @@
 #include "storedfigures.h"
 
+#include "figureformat.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
 #include "tabledefs.h"
@@ -38,18 +39,8 @@ QList<StoredFigure> of(RemoteConnection &connection, const QString &table,
 
 QString StoredFigure::word() const
 {
-    switch (figure) {
-    case Figure::Quantity:
-        return QStringLiteral("数量");
-    case Figure::Price:
-        return QStringLiteral("单价");
-    case Figure::Money:
-        return QStringLiteral("金额");
-    case Figure::Weight:
-        return QStringLiteral("重量");
-    default:
-        return QStringLiteral("数");
-    }
+    const QString caption = figureformat::captionOf(figure);
+    return caption.isEmpty() ? QStringLiteral("数") : caption;
 }
 
 QString question(const QList<Change> &changes)

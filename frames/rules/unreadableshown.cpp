@@ -17,25 +17,33 @@ void UnreadableShown::find(RemoteConnection &connection, DataSet &rows, const QS
         return;
     const QList<billfigures::UnreadableFigure> found =
         billfigures::unreadableFigures(connection, table, key, document);
-    if (found.isEmpty())
-        return;
-    for (const billfigures::UnreadableFigure &f : found)
-        m_figures << Figure{&rows, table, key, f.row, f.figure};
-    for (const QString &name : billfigures::unreadableBills(connection, {{table}, 0, 0, document}))
-        if (!m_named.contains(name))
-            m_named << name;
+    if (!found.isEmpty())
+        add(connection, rows, table, key, found, {document});
 }
 
 void UnreadableShown::findEach(RemoteConnection &connection, DataSet &rows, const QString &table,
                                const QString &key)
 {
+    const QList<billfigures::UnreadableFigure> found =
+        billfigures::unreadableFigures(connection, table, key, 0);
     QList<qint64> documents;
-    for (const billfigures::UnreadableFigure &f :
-         billfigures::unreadableFigures(connection, table, key, 0))
+    for (const billfigures::UnreadableFigure &f : found)
         if (!documents.contains(f.row))
             documents << f.row;
-    for (qint64 document : std::as_const(documents))
-        find(connection, rows, table, key, document);
+    add(connection, rows, table, key, found, documents);
+}
+
+void UnreadableShown::add(RemoteConnection &connection, DataSet &rows, const QString &table,
+                          const QString &key, const QList<billfigures::UnreadableFigure> &found,
+                          const QList<qint64> &documents)
+{
+    for (const billfigures::UnreadableFigure &f : found)
+        m_figures << Figure{&rows, table, key, f.row, f.figure};
+    for (qint64 document : documents)
+        for (const QString &name :
+             billfigures::unreadableBills(connection, {{table}, 0, 0, document}))
+            if (!m_named.contains(name))
+                m_named << name;
 }
 
 QString UnreadableShown::rowRefusal(RemoteConnection &connection, const DataSet &rows) const

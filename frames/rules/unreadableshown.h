@@ -6,6 +6,10 @@
 
 class DataSet;
 class RemoteConnection;
+namespace billfigures
+{
+struct UnreadableFigure;
+}
 
 // The figures of a document shown that reached the window as none because the stored one is
 // not a finite number (a text, an infinity, PostgreSQL's NaN), each by the rows showing it,
@@ -47,6 +51,9 @@ public:
     QString rowRefusal(RemoteConnection &connection, const DataSet &rows) const;
 
 private:
+    // Adds the figures `found` in `rows`, and the names of `documents` they belong to.
+    void add(RemoteConnection &connection, DataSet &rows, const QString &table, const QString &key,
+             const QList<billfigures::UnreadableFigure> &found, const QList<qint64> &documents);
     // Whether the current record of `rows` is the row of `f` and shows it empty.
     static bool emptyHere(const Figure &f, const DataSet &rows);
 

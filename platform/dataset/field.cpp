@@ -19,16 +19,17 @@ Field::Field(DataSet *owner, const QString &name, FieldType type, FieldKind kind
         m_size = qMax(0, scaleOrSize);
 }
 
-namespace
+bool Field::holdsFigureText() const
 {
-
-// Whether a field of `type` and `kind` is a text that holds the text of a figure.
-bool holdsFigureText(FieldType type, Figure kind)
-{
-    return type == FieldType::Text && kind != Figure::None && kind != Figure::Date;
+    return m_type == FieldType::Text && m_figure != Figure::None && m_figure != Figure::Date;
 }
 
-} // namespace
+std::optional<Decimal> Field::figureOfText() const
+{
+    if (!holdsFigureText() || isNull())
+        return std::nullopt;
+    return Decimal::parse(value().toString().trimmed());
+}
 
 int Field::displayWidth() const
 {
@@ -50,8 +51,7 @@ Qt::Alignment Field::alignment() const
 {
     if (m_alignment)
         return m_alignment;
-    return fieldvalue::isNumericType(m_type) || holdsFigureText(m_type, m_figure) ? Qt::AlignRight
-                                                                                  : Qt::AlignLeft;
+    return fieldvalue::isNumericType(m_type) || holdsFigureText() ? Qt::AlignRight : Qt::AlignLeft;
 }
 
 const Column *Field::directColumn(int &position) const
@@ -203,9 +203,8 @@ QString Field::displayText() const
         return QStringLiteral("(BLOB)");
     case FieldType::Text:
         // A figure written as text reads as the same figure held as a number would.
-        if (holdsFigureText(m_type, m_figure))
-            if (const std::optional<Decimal> figure = Decimal::parse(v.toString().trimmed()))
-                return displayformat::formatNumber(*figure, shownFormat());
+        if (const std::optional<Decimal> figure = figureOfText())
+            return displayformat::formatNumber(*figure, shownFormat());
         break;
     }
     return v.toString();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 class Column;
 class DataSet;
@@ -66,6 +67,10 @@ public:
     // What the field's figure stands for, as its column declares it (figure.h).
     Figure figure() const { return m_figure; }
     void setFigure(Figure figure) { m_figure = figure; }
+    // Whether this is a text field holding the text of a figure of its kind (not a day).
+    bool holdsFigureText() const;
+    // The figure such a text holds; none for another field, or a text that is no number.
+    std::optional<Decimal> figureOfText() const;
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     // Texts of true and false, "是;否" for example.

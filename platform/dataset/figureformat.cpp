@@ -36,14 +36,26 @@ QString textOf(Figure kind, const Decimal &value)
     return displayformat::formatNumber(value, patternOf(kind));
 }
 
-QString dateText(const QDate &day)
+QString captionOf(Figure kind)
 {
-    return day.toString(patternOf(Figure::Date));
-}
-
-QString spanText(const QDate &from, const QDate &to)
-{
-    return dateText(from) + QStringLiteral(" - ") + dateText(to);
+    switch (kind) {
+    case Figure::Money:
+        return QStringLiteral("金额");
+    case Figure::Quantity:
+        return QStringLiteral("数量");
+    case Figure::Weight:
+        return QStringLiteral("重量");
+    case Figure::Price:
+        return QStringLiteral("单价");
+    case Figure::Count:
+        return QStringLiteral("个数");
+    case Figure::Days:
+        return QStringLiteral("天数");
+    case Figure::Date:
+    case Figure::None:
+        break;
+    }
+    return {};
 }
 
 } // namespace figureformat

@@ -4,7 +4,6 @@
 #include "fieldtypes.h"
 #include "figure.h"
 
-#include <QDate>
 #include <QString>
 
 // The one format of each kind of figure, in the window, the printout and the spreadsheet
@@ -28,8 +27,7 @@ QString patternOf(Figure kind, FieldType type);
 // A figure of `kind` inside a text the program writes for the operator or the customer (a
 // summary line, a printed head), in the kind's own pattern: money "1,234.50".
 QString textOf(Figure kind, const Decimal &value);
-// A day, and a span of two days "2024-03-01 - 2024-03-31", in the date kind's pattern.
-QString dateText(const QDate &day);
-QString spanText(const QDate &from, const QDate &to);
+// What the operator calls a figure of `kind` ("金额", "数量"...); empty for a day or none.
+QString captionOf(Figure kind);
 
 } // namespace figureformat

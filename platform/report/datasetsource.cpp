@@ -6,13 +6,6 @@
 namespace
 {
 
-// Whether a text field holds the text of a figure of its kind.
-bool holdsFigureText(const Field &field)
-{
-    return field.type() == FieldType::Text && field.figure() != Figure::None &&
-           field.figure() != Figure::Date;
-}
-
 // What a printout holds of a field: its value, except that a text of a kind of figure holds
 // the figure, so that the page and the spreadsheet show it by its kind as the window does (a
 // text that is no figure, a date in a column of quantities or dates, stays text).
@@ -20,9 +13,8 @@ QVariant printedValue(const Field &field)
 {
     if (field.isNull())
         return {};
-    if (holdsFigureText(field))
-        if (const std::optional<Decimal> figure = Decimal::parse(field.asString().trimmed()))
-            return QVariant::fromValue(*figure);
+    if (const std::optional<Decimal> figure = field.figureOfText())
+        return QVariant::fromValue(*figure);
     return field.value();
 }
 
@@ -57,7 +49,7 @@ void showAsIn(MemoryDataSource &source, const DataSet &shown)
         const Field *field = shown.findField(names.at(f));
         if (field && field->figure() != Figure::None)
             source.setFieldFigure(f, field->figure());
-        if (field && (field->type() != FieldType::Text || holdsFigureText(*field)) &&
+        if (field && (field->type() != FieldType::Text || field->holdsFigureText()) &&
             field->type() != FieldType::Boolean && field->type() != FieldType::Blob &&
             !field->shownFormat().isEmpty())
             source.setFieldFormat(f, field->shownFormat());

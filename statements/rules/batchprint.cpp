@@ -11,6 +11,7 @@
 #include "operatorerror.h"
 #include "operatorvoice.h"
 
+#include <optional>
 #include <utility>
 
 // One format's engine behind one interface: a contract's statement for a period, printed.
@@ -18,10 +19,10 @@ class BatchPrintRun::Engine
 {
 public:
     virtual ~Engine() = default;
-    // False when the statement stopped before its rows (told through the engine's voice): it
-    // is not printed.
-    virtual bool print(int ht_bh, const QDate &start, const QDate &end, int deductExcess,
-                       StatementReport &report) = 0;
+    // Why the statement stopped before its rows (told through the engine's voice too), in
+    // which case it is not printed; none when it was printed.
+    virtual std::optional<QString> print(int ht_bh, const QDate &start, const QDate &end,
+                                         int deductExcess, StatementReport &report) = 0;
 };
 
 // What the engines tell during a run, kept for its end: a run asks the operator nothing
@@ -53,8 +54,8 @@ public:
     {
         m_engine.setVoice(voice);
     }
-    bool print(int ht_bh, const QDate &start, const QDate &end, int deductExcess,
-               StatementReport &report) override
+    std::optional<QString> print(int ht_bh, const QDate &start, const QDate &end, int deductExcess,
+                                 StatementReport &report) override
     {
         if constexpr (requires { m_engine.setDeductRentOnExcessReturn(1); })
             m_engine.setDeductRentOnExcessReturn(deductExcess);
@@ -63,11 +64,11 @@ public:
         m_engine.SetEndDate(end);
         m_engine.Calculate();
         if (m_engine.stopped())
-            return false;
+            return m_engine.stopReason();
         if constexpr (roundFees)
             m_engine.RoundFees();
         m_engine.PrintReport(report);
-        return true;
+        return std::nullopt;
     }
 
 private:
@@ -164,16 +165,14 @@ bool BatchPrintRun::step(StatementReport &report)
         // goes on; so of anything else its statement told.
         std::optional<QString> failure;
         try {
-            if (!m_engines[m_format - 1]->print(contract.ht_bh, m_start, m_end,
-                                                m_settings.DeductRentOnExcessReturn, report))
-                failure = QString();
+            failure = m_engines[m_format - 1]->print(contract.ht_bh, m_start, m_end,
+                                                     m_settings.DeductRentOnExcessReturn, report);
         } catch (const std::exception &e) {
             failure = failureReason(e);
         }
         QStringList words = m_words->take();
         if (failure) {
-            if (failure->isEmpty() && !words.isEmpty())
-                failure = words.takeLast(); // the stop is the last word told
+            words.removeOne(*failure); // told once, with the contract left out
             m_failed << contract.htbh;
             m_reasons << *failure;
         }

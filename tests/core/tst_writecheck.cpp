@@ -10,7 +10,9 @@
 #include "writecheck.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -61,6 +63,7 @@ private slots:
     void requestJudgedWhereSent();
     void shippedProgramLogsAWriteBeside_data();
     void shippedProgramLogsAWriteBeside();
+    void logNeverWrittenThroughALink();
     void takeHeardWithItsTable_data();
     void takeHeardWithItsTable();
     void orderNamesTheTakenTables();
@@ -405,6 +408,48 @@ void TestWriteCheck::shippedProgramLogsAWriteBeside()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().endsWith(u' ' + noted), qPrintable(lines.first()));
     QVERIFY(QDateTime::fromString(lines.first().section(u' ', 0, 0), Qt::ISODate).isValid());
+}
+
+// A link put in the log file's place, to a file of the program's user or to none, is never
+// written through: the note goes to standard error alone, and the write is still sent.
+void TestWriteCheck::logNeverWrittenThroughALink()
+{
+    ConnectedData &c = m_companies.of(TestServer::Backend::Sqlite);
+    QTemporaryDir programFolder;
+    const QString logFile = writecheck::logFileIn(programFolder.path());
+    QVERIFY(QDir().mkpath(QFileInfo(logFile).absolutePath()));
+    const QString target = programFolder.filePath(QStringLiteral("owners-file"));
+    for (const bool targetExists : {true, false}) {
+        QFile::remove(logFile);
+        QFile::remove(target);
+        if (targetExists) {
+            QFile owners(target);
+            QVERIFY(owners.open(QIODevice::WriteOnly));
+            owners.write("kept\n");
+        }
+        QVERIFY(QFile::link(target, logFile));
+        writecheck::setLogFile(logFile);
+        writecheck::setChecked(false);
+        const auto checkedAgain = qScopeGuard([] {
+            writecheck::setChecked(true);
+            writecheck::setLogFile(QString());
+        });
+        const QString sql = QStringLiteral("update dw set dwmc=dwmc||'' where bh=-1");
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qPrintable(QStringLiteral("a write is sent outside a save's transaction: ") + sql));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^the log file .* cannot be written")));
+        c.data->RADO().exec(sql);
+        if (targetExists) {
+            QFile owners(target);
+            QVERIFY(owners.open(QIODevice::ReadOnly));
+            QCOMPARE(owners.readAll(), QByteArray("kept\n"));
+        } else {
+            QVERIFY(!QFileInfo::exists(target));
+        }
+        QVERIFY(QFileInfo(logFile).isSymLink());
+    }
 }
 
 void TestWriteCheck::takeHeardWithItsTable_data()

@@ -45,29 +45,6 @@ const double PixelsPerMm = 3.2; // the grid's scale: wide enough to type in, sma
 
 const QString formatTip = QStringLiteral("capital：金额大写；#,##0.00：数字；yyyy-MM-dd：日期");
 
-// What a kind of figure is called to the designer.
-QString kindCaption(Figure kind)
-{
-    switch (kind) {
-    case Figure::Money:
-        return QStringLiteral("金额");
-    case Figure::Quantity:
-        return QStringLiteral("数量");
-    case Figure::Weight:
-        return QStringLiteral("重量");
-    case Figure::Price:
-        return QStringLiteral("单价");
-    case Figure::Count:
-        return QStringLiteral("个数");
-    case Figure::Days:
-        return QStringLiteral("天数");
-    case Figure::Date:
-    case Figure::None:
-        break;
-    }
-    return {};
-}
-
 const char *const formatChoices[] = {"",        "#,##0.00",   "0.00",         "0.####",     "0",
                                      "capital", "yyyy-MM-dd", "yyyy年M月d日", "0.00;-0.00;"};
 
@@ -408,10 +385,9 @@ void ReportDesigner::currentChanged()
     const Figure kind = kindOf(row, column);
     m_format->setEditText(kind == Figure::None ? style.format : figureformat::patternOf(kind));
     m_format->setEnabled(kind == Figure::None);
-    m_format->setToolTip(
-        kind == Figure::None
-            ? formatTip
-            : QStringLiteral("此单元格的数字是%1，按%1的格式显示").arg(kindCaption(kind)));
+    m_format->setToolTip(kind == Figure::None ? formatTip
+                                              : QStringLiteral("此单元格的数字是%1，按%1的格式显示")
+                                                    .arg(figureformat::captionOf(kind)));
     m_font->setCurrentFont(QFont(style.font));
     m_size->setValue(style.size);
     m_bold->setChecked(style.bold);
