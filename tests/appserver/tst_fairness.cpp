@@ -1,3 +1,4 @@
+#include "commitbreak.h"
 #include "loginflood.h"
 #include "rawclient.h"
 #include "secretproof.h"
@@ -6,9 +7,12 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -258,18 +262,34 @@ private slots:
         // The keys kept from the last derivation are another secret's: this login derives.
         secretproof::deriveKeys(QStringLiteral("another secret"), QByteArray(16, 'x'), 1,
                                 8 * 1024 * 1024);
+        // The login's proof is held on its way, as if its keys took that long, until the crowd
+        // has taken the login's one place: however busy the machine, the crowd comes in between.
+        QSemaphore proofOnItsWay, placeTaken;
+        std::atomic<bool> proofHeld = false;
+        CommitBreak relay(server.options(), CommitBreak::When::AfterCommitted);
+        relay.beforePassedOn = [&](const QCborMap &request) {
+            if (request.value(QStringLiteral("op")).toString() == wire::op::Login &&
+                !proofHeld.exchange(true)) {
+                proofOnItsWay.release();
+                placeTaken.acquire();
+            }
+        };
         QString refusal = QStringLiteral("not tried");
         std::unique_ptr<QThread> login(
-            QThread::create([&] { refusal = refusalOfOpening(server.options()); }));
+            QThread::create([&] { refusal = refusalOfOpening(relay.options()); }));
         login->start();
-        // The login holds the one place; the crowd's socket takes it, while the login's hello
-        // is read or its keys derived, and says hello as the login's new connection comes.
-        QTRY_VERIFY_WITH_TIMEOUT(server.connectionsHeld() >= 1, 30000);
+        const auto ending = qScopeGuard([&] {
+            placeTaken.release();
+            login->wait();
+        });
+        QVERIFY(proofOnItsWay.tryAcquire(1, 60000));
         RawClient crowd(server.port(), QHostAddress(QStringLiteral("127.0.0.9")));
         crowd.sendBytes(helloFrame(server.connectionName()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            server.log().contains(QStringLiteral("its place given to another client")), 30000);
+        placeTaken.release();
         QVERIFY(login->wait(60000));
         QCOMPARE(refusal, QString());
-        QVERIFY(server.log().contains(QStringLiteral("its place given to another client")));
     }
 
     // A socket that sends nothing is let go well before the login's own time is up.

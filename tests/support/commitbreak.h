@@ -72,6 +72,10 @@ public:
     // request it answers, before the program has it (a test counts the saves it sees
     // committed); set before the program connects.
     std::function<void(const QCborMap &request, const QCborMap &answer)> heard;
+    // Runs on the relay's thread for every whole request before it is passed on (a test holds
+    // a login's proof there while a crowd takes the login's place); set before the program
+    // connects.
+    std::function<void(const QCborMap &request)> beforePassedOn;
 
 private:
     static sockaddr_in loopback(quint16 port)
@@ -140,6 +144,8 @@ private:
                 bool whole = false, commit = false;
                 while (const std::optional<QCborMap> frame = requests.next()) {
                     whole = true;
+                    if (beforePassedOn)
+                        beforePassedOn(*frame);
                     if (heard)
                         asked[frame->value(QStringLiteral("id")).toInteger()] = *frame;
                     commit |= breaksAt ? breaksAt(*frame)
