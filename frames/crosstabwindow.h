@@ -38,7 +38,8 @@ public:
         int templateNumber = 0;
         // The run shows its own progress, item by item, in place of the wait popup.
         bool ownProgress = false;
-        // The tables of bill figures the statement reads, as a report window's.
+        // The tables of bill figures the statement reads, as a report window's: its rule
+        // takes them from the statements it runs.
         QStringList bills = {};
     };
 

@@ -16,6 +16,13 @@ QList<latefeewalk::ReceiptRow> storedReceipts(RemoteConnection &connection, int 
 }
 
 // Each contract's in one order on both backends, as the statements list them.
+QString storedReceiptsStatement(const QString &contracts)
+{
+    return QStringLiteral("select ht_bh,fy_lx,jfrq,szfs,fy from jf where ht_bh in (%1) "
+                          "and jfrq<=:_jfrq order by ht_bh,fy_lx,jf_bh")
+        .arg(contracts);
+}
+
 QHash<int, QList<latefeewalk::ReceiptRow>>
 storedReceiptsByContract(RemoteConnection &connection, const QList<int> &ht_bhs, const QDate &end)
 {
@@ -24,11 +31,7 @@ storedReceiptsByContract(RemoteConnection &connection, const QList<int> &ht_bhs,
         return out;
     SqlParams params{{QStringLiteral("_jfrq"), end}};
     const QString markers = boundList(ht_bhs, QStringLiteral("_ht_bh"), params);
-    const ResultSet r = connection.query(
-        QStringLiteral("select ht_bh,fy_lx,jfrq,szfs,fy from jf where ht_bh in (%1) "
-                       "and jfrq<=:_jfrq order by ht_bh,fy_lx,jf_bh")
-            .arg(markers),
-        params);
+    const ResultSet r = connection.query(storedReceiptsStatement(markers), params);
     for (int i = 0; i < r.rows.size(); ++i)
         out[intOf(r.value(i, QStringLiteral("ht_bh")))].append(
             {dateOf(r.value(i, QStringLiteral("jfrq"))), intOf(r.value(i, QStringLiteral("fy_lx"))),

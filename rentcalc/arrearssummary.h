@@ -35,6 +35,8 @@ QList<latefeewalk::ReceiptRow> storedReceipts(RemoteConnection &connection, int 
                                               const QDate &end);
 
 // The same of every contract in `ht_bhs` in one reading, by contract number.
+// Its statement, over the contracts that `contracts` lists (as bound markers).
+QString storedReceiptsStatement(const QString &contracts = QStringLiteral("0"));
 QHash<int, QList<latefeewalk::ReceiptRow>>
 storedReceiptsByContract(RemoteConnection &connection, const QList<int> &ht_bhs, const QDate &end);
 

@@ -24,7 +24,7 @@ AssetLedgerWindow::AssetLedgerWindow(Tdata &data, const AssetLedger &ledger, QWi
                       .contracts = ReportWindow::Contracts::NoContract,
                       .reportName = "ywfsmxb_rept",
                       .designButton = false,
-                      .bills = {QLatin1String(ledger.outLines), QLatin1String(ledger.inLines)}},
+                      .bills = assetledgers::figuresRead(ledger)},
                      parent),
       m_ledger(ledger), m_materials(assetledgers::materials(data.RADO(), ledger.columnLines))
 {
@@ -75,8 +75,7 @@ TFormYwfshzb::TFormYwfshzb(Tdata &data, QWidget *parent)
                       .contracts = ReportWindow::Contracts::NoContract,
                       .reportName = "ywfshzb_rept",
                       .designButton = false,
-                      .bills = {QStringLiteral("fldmxz"), QStringLiteral("sldmxz"),
-                                QStringLiteral("zcdmxz"), QStringLiteral("zcthdmxz")}},
+                      .bills = assetledgers::businessSummaryFiguresRead()},
                      parent),
       m_rented(assetledgers::materials(data.RADO(), {"fldmxz"})),
       m_stored(assetledgers::materials(data.RADO(), {"zcdmxz"}))

@@ -6,20 +6,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace
-{
-
-// The fees of its headers, its lines and its loss lines.
-QStringList billsOf(const BillStatement &statement)
-{
-    QStringList bills{QLatin1String(statement.headerTable), QLatin1String(statement.lineTable)};
-    if (statement.lossTable)
-        bills << QLatin1String(statement.lossTable);
-    return bills;
-}
-
-} // namespace
-
 BillStatementWindow::BillStatementWindow(Tdata &data, const BillStatement &statement,
                                          QWidget *parent)
     : CrossTabWindow(data, QString::fromUtf8(statement.caption),
@@ -27,7 +13,7 @@ BillStatementWindow::BillStatementWindow(Tdata &data, const BillStatement &state
                       .contracts = statement.contracts,
                       .reportName = "dzd_rept",
                       .designButton = statement.designButton,
-                      .bills = billsOf(statement)},
+                      .bills = billstatements::Queries{statement, false}.figuresRead()},
                      parent),
       m_statement(statement)
 {

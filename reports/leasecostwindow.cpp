@@ -126,9 +126,7 @@ TFormZlfytjb::TFormZlfytjb(Tdata &data, QStringList &selectedContracts, QWidget 
                       .runCaption = "汇总",
                       .templateNumber = printedtemplates::LeaseCost,
                       .ownProgress = true,
-                      .bills = {QStringLiteral("fldmxz"), QStringLiteral("sldmxz"),
-                                QStringLiteral("zrdmxz"), QStringLiteral("zrghdmxz"),
-                                QStringLiteral("jf"), QStringLiteral("zfbz.zjjg")}},
+                      .bills = leasecost::figuresRead()},
                      parent),
       m_selected(selectedContracts)
 {

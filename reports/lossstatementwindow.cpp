@@ -9,7 +9,7 @@ TFormCltsdzd::TFormCltsdzd(Tdata &data, QWidget *parent)
                       .contracts = ReportWindow::Contracts::Any,
                       .reportName = "cltsdzd_rept",
                       .designButton = false,
-                      .bills = {QStringLiteral("sldxlclmx"), QStringLiteral("zcdxlclmx")}},
+                      .bills = lossstatement::figuresRead()},
                      parent),
       m_layout(lossstatement::readLayout(data.RADO()))
 {

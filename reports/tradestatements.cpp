@@ -20,7 +20,7 @@ TradeStatementWindow::TradeStatementWindow(Tdata &data, const TradeStatement &st
                       .contracts = ReportWindow::Contracts::Any,
                       .reportName = "dzd_rept",
                       .designButton = false,
-                      .bills = {QLatin1String(statement.lineTable)}},
+                      .bills = tradestatements::figuresRead(statement)},
                      parent),
       m_statement(statement)
 {

@@ -1,5 +1,6 @@
 #include "assetledgerqueries.h"
 
+#include "billfigures.h"
 #include "gbk.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
@@ -8,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -55,6 +57,19 @@ QList<assetledgers::Side> sidesOf(const AssetLedger &ledger)
 {
     return {{ledger.outLines, ledger.outHeader, true}, {ledger.inLines, ledger.inHeader, false}};
 }
+
+// Every open contract of the business summary, either kind of net.
+const QString openContracts = QStringLiteral("((htkzb.zjs<>1) or (htkzb.zjs is null))");
+
+// The business summary's two nets: the issue, whose net of 0 shows, and the storage.
+struct SummaryBand {
+    QList<assetledgers::Side> sides;
+    const char *prefix;
+    bool zeroKept;
+};
+const SummaryBand summaryBands[] = {
+    {{{"fldmxz", "fldzz", true}, {"sldmxz", "sldzz", false}}, "FFsl_clmc_", true},
+    {{{"zcdmxz", "zcdzz", true}, {"zcthdmxz", "zcthdzz", false}}, "FFzc_clmc_", false}};
 
 // A contract's row: its texts cut to their sizes.
 void addContractRow(CrossTab &table, const QString &key, const ResultSet &rows, int r)
@@ -175,6 +190,20 @@ BoundStatement contractStatement(const AssetLedger &ledger, QDate start, QDate e
             params};
 }
 
+QStringList figuresRead(const AssetLedger &ledger)
+{
+    return billfigures::tablesReadBy(contractStatement(ledger, {}, {}).sql + u' ' +
+                                     netStatement(sidesOf(ledger), openContracts, {}, {}).sql);
+}
+
+QStringList businessSummaryFiguresRead()
+{
+    QStringList statements;
+    for (const SummaryBand &band : summaryBands)
+        statements << netStatement(band.sides, openContracts, {}, {}).sql;
+    return billfigures::tablesReadBy(statements.join(u' '));
+}
+
 bool build(RemoteConnection &rado, const AssetLedger &ledger, const QList<Material> &materials,
            QDate start, QDate end, CrossTab &table)
 {
@@ -209,7 +238,6 @@ bool build(RemoteConnection &rado, const AssetLedger &ledger, const QList<Materi
 void buildBusinessSummary(RemoteConnection &rado, const QList<Material> &rented,
                           const QList<Material> &stored, CrossTab &table)
 {
-    const QString open = QStringLiteral("((htkzb.zjs<>1) or (htkzb.zjs is null))");
     const ResultSet contracts = rado.query(
         QStringLiteral("select htkzb.ht_bh,htkzb.htbh,khda.khqc as dwmc,htkzb.gcmc,htkzb.lxr "
                        "from htkzb,khda where htkzb.khdabh=khda.kh_bh and %1 and ("
@@ -218,7 +246,7 @@ void buildBusinessSummary(RemoteConnection &rado, const QList<Material> &rented,
                        "exists (select 1 from zcthdzz where zcthdzz.ht_bh=htkzb.ht_bh) or "
                        "exists (select 1 from fldzz where fldzz.ht_bh=htkzb.ht_bh)) "
                        "order by htkzb.ht_bh")
-            .arg(open));
+            .arg(openContracts));
     // Rows in contract id order.
     const auto keyOf = [](qint64 id) { return QStringLiteral("%1").arg(id, 19, 10, QChar(u'0')); };
     QSet<qint64> shown;
@@ -230,27 +258,22 @@ void buildBusinessSummary(RemoteConnection &rado, const QList<Material> &rented,
     if (shown.isEmpty())
         return;
     // The net issue keeps a net of 0; the net storage only those that are not.
-    const struct {
-        QList<Side> sides;
-        const QList<Material> &columns;
-        const char *prefix;
-        bool zeroKept;
-    } bands[] = {
-        {{{"fldmxz", "fldzz", true}, {"sldmxz", "sldzz", false}}, rented, "FFsl_clmc_", true},
-        {{{"zcdmxz", "zcdzz", true}, {"zcthdmxz", "zcthdzz", false}}, stored, "FFzc_clmc_", false}};
-    for (const auto &band : bands) {
-        const BoundStatement netRows = netStatement(band.sides, open, {}, {});
+    const QList<Material> *columnsOfBand[] = {&rented, &stored};
+    for (int b = 0; b < int(std::size(summaryBands)); ++b) {
+        const SummaryBand &band = summaryBands[b];
+        const QList<Material> &columns = *columnsOfBand[b];
+        const BoundStatement netRows = netStatement(band.sides, openContracts, {}, {});
         for (const Net &net : nets(rado.query(netRows.sql, netRows.params))) {
             if ((net.zeroPieces && !band.zeroKept) || !shown.contains(net.contract))
                 continue;
             const auto column =
-                std::find_if(band.columns.begin(), band.columns.end(),
+                std::find_if(columns.begin(), columns.end(),
                              [&net](const Material &m) { return m.key == net.material; });
-            if (column == band.columns.end())
+            if (column == columns.end())
                 continue;
             table.add({}, keyOf(net.contract),
                       QLatin1String(band.prefix) +
-                          QString::number(std::distance(band.columns.begin(), column)),
+                          QString::number(std::distance(columns.begin(), column)),
                       net.quantity);
         }
     }

@@ -59,6 +59,11 @@ QList<Net> nets(const ResultSet &rows);
 // pieces of one of their specifications.
 BoundStatement contractStatement(const AssetLedger &ledger, QDate start, QDate end);
 
+// The tables of figures a ledger's statements read, as the figure check names them.
+QStringList figuresRead(const AssetLedger &ledger);
+// Those the business summary's statements read.
+QStringList businessSummaryFiguresRead();
+
 // The ledger for a period into `table`, its material columns `materials`; false when no
 // contract qualifies.
 bool build(RemoteConnection &rado, const AssetLedger &ledger, const QList<Material> &materials,

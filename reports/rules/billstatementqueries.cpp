@@ -1,5 +1,6 @@
 #include "billstatementqueries.h"
 
+#include "billfigures.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
 #include "reportrows.h"
@@ -116,6 +117,14 @@ QString Queries::lossValues() const
                           "where z.dj_bh=x.dj_bh and x.xlbz_bh=zflx.bh "
                           "group by %1,x.xlbz_bh order by %1,x.xlbz_bh")
         .arg(rowKey(), QLatin1String(member.lossTable), bills());
+}
+
+QStringList Queries::figuresRead() const
+{
+    QStringList statements{materials(), feeSums(), values()};
+    if (member.lossTable)
+        statements << lossTypes() << lossValues();
+    return billfigures::tablesReadBy(statements.join(u' '));
 }
 
 void build(RemoteConnection &rado, const BillStatement &member, const Options &options, int htBh,

@@ -47,6 +47,8 @@ struct Queries {
     // pieces are summed per factor here and multiplied exactly afterwards.
     QString values() const;
     QString lossValues() const; // the loss pieces per date (bill) and charge type
+    // The tables of figures these read, as the figure check names them.
+    QStringList figuresRead() const;
 
 private:
     QString bills() const;

@@ -1,5 +1,6 @@
 #include "contractoverview.h"
 
+#include "billfigures.h"
 #include "feeledgerarrears.h"
 #include "latefeewalk.h"
 #include "receiptkinds.h"
@@ -21,6 +22,30 @@ Decimal money(const Money &m)
     return m.toDecimal();
 }
 
+// The material summary's pieces by specification over the four kinds of bill line, with the
+// contract's unit value of each; "the" price row of a material is its lowest `bh`.
+QString materialsStatement()
+{
+    return QStringLiteral(
+        "select clmc.clmc,clbz.clgg,clmc.fldw,clbz.cs,zfbz.jz,m.fl,m.sl,m.zc,m.zcth from "
+        "(select u.clgg_bh,sum(u.fl) as fl,sum(u.sl) as sl,sum(u.zc) as zc,sum(u.zcth) as zcth "
+        "from (select x.clgg_bh,x.sl as fl,0 as sl,0 as zc,0 as zcth from fldmxz x "
+        "inner join fldzz h on h.dj_bh=x.dj_bh where h.ht_bh=:a_ht_bh "
+        "union all select x.clgg_bh,0,x.sl,0,0 from sldmxz x "
+        "inner join sldzz h on h.dj_bh=x.dj_bh where h.ht_bh=:b_ht_bh "
+        "union all select x.clgg_bh,0,0,x.sl,0 from zcdmxz x "
+        "inner join zcdzz h on h.dj_bh=x.dj_bh where h.ht_bh=:c_ht_bh "
+        "union all select x.clgg_bh,0,0,0,x.sl from zcthdmxz x "
+        "inner join zcthdzz h on h.dj_bh=x.dj_bh where h.ht_bh=:d_ht_bh) u "
+        "group by u.clgg_bh "
+        "having (sum(u.fl)-sum(u.sl)>0) or (sum(u.zc)-sum(u.zcth)>0)) m "
+        "inner join clbz on clbz.clgg_bh=m.clgg_bh "
+        "inner join clmc on clmc.cl_bh=clbz.cl_bh "
+        "inner join zfbz on zfbz.cl_bh=clmc.cl_bh and zfbz.ht_bh=:e_ht_bh "
+        "and zfbz.bh=(select min(z.bh) from zfbz z where z.ht_bh=:f_ht_bh and z.cl_bh=clmc.cl_bh) "
+        "order by clmc.clmc,clbz.clgg");
+}
+
 } // namespace
 
 const QList<BillPage> &billPages()
@@ -34,12 +59,13 @@ const QList<BillPage> &billPages()
 
 QStringList figureTables()
 {
-    QStringList tables;
+    QStringList statements{materialsStatement(), payments(0).sql};
     for (const BillPage &page : billPages())
-        tables << QLatin1String(page.table) << QLatin1String(page.lines);
-    // The account credits the suspensions, and the receipts page lists the receipts with
-    // their total; the material summary values the pieces by the contract's unit values.
-    tables << QStringLiteral("ptdmxz") << QStringLiteral("jf") << QStringLiteral("zfbz.jz");
+        statements << bills(page, 0).sql;
+    // The account is worked out on the contract's fee ledger, which credits the suspensions.
+    QStringList tables = billfigures::tablesReadBy(statements.join(u' ')) +
+                         billfigures::rentTables(billfigures::ledgerReads(false));
+    tables.removeDuplicates();
     return tables;
 }
 
@@ -76,30 +102,10 @@ BillFooter billFooter(const ResultSet &bills)
 
 QList<MaterialRow> materials(RemoteConnection &connection, int ht_bh)
 {
-    // Pieces by specification over the four kinds of bill line; "the" price row of a material
-    // is its lowest `bh`.
-    static const QString sql = QStringLiteral(
-        "select clmc.clmc,clbz.clgg,clmc.fldw,clbz.cs,zfbz.jz,m.fl,m.sl,m.zc,m.zcth from "
-        "(select u.clgg_bh,sum(u.fl) as fl,sum(u.sl) as sl,sum(u.zc) as zc,sum(u.zcth) as zcth "
-        "from (select x.clgg_bh,x.sl as fl,0 as sl,0 as zc,0 as zcth from fldmxz x "
-        "inner join fldzz h on h.dj_bh=x.dj_bh where h.ht_bh=:a_ht_bh "
-        "union all select x.clgg_bh,0,x.sl,0,0 from sldmxz x "
-        "inner join sldzz h on h.dj_bh=x.dj_bh where h.ht_bh=:b_ht_bh "
-        "union all select x.clgg_bh,0,0,x.sl,0 from zcdmxz x "
-        "inner join zcdzz h on h.dj_bh=x.dj_bh where h.ht_bh=:c_ht_bh "
-        "union all select x.clgg_bh,0,0,0,x.sl from zcthdmxz x "
-        "inner join zcthdzz h on h.dj_bh=x.dj_bh where h.ht_bh=:d_ht_bh) u "
-        "group by u.clgg_bh "
-        "having (sum(u.fl)-sum(u.sl)>0) or (sum(u.zc)-sum(u.zcth)>0)) m "
-        "inner join clbz on clbz.clgg_bh=m.clgg_bh "
-        "inner join clmc on clmc.cl_bh=clbz.cl_bh "
-        "inner join zfbz on zfbz.cl_bh=clmc.cl_bh and zfbz.ht_bh=:e_ht_bh "
-        "and zfbz.bh=(select min(z.bh) from zfbz z where z.ht_bh=:f_ht_bh and z.cl_bh=clmc.cl_bh) "
-        "order by clmc.clmc,clbz.clgg");
     SqlParams params;
     for (const char *name : {"a_ht_bh", "b_ht_bh", "c_ht_bh", "d_ht_bh", "e_ht_bh", "f_ht_bh"})
         params.insert(QLatin1String(name), ht_bh);
-    const ResultSet r = connection.query(sql, params);
+    const ResultSet r = connection.query(materialsStatement(), params);
     QList<MaterialRow> out;
     for (int i = 0; i < r.rows.size(); ++i) {
         const auto number = [&](const char *column, int scale) {

@@ -28,9 +28,9 @@ struct BillPage {
     const char *lines;
 };
 const QList<BillPage> &billPages();
-// The tables of figures the pages, the material summary and the account read: the headers'
-// fees, the lines' pieces, the suspensions' credits, the receipts' amounts and the contract's
-// unit values of its materials.
+// The tables of figures the pages, the material summary and the account read, as their
+// statements and the fee ledger name them: the headers' fees, the lines' pieces, the
+// receipts' amounts, the contract's unit values of its materials and what the ledger sums.
 QStringList figureTables();
 
 // The page's bills of the contract by date and number; the number as `djbh`.

@@ -1,6 +1,7 @@
 #include "leasecost.h"
 
 #include "arrearssummary.h"
+#include "billfigures.h"
 #include "boundlist.h"
 #include "feeledgerarrears.h"
 #include "htzfjs.h"
@@ -33,37 +34,50 @@ constexpr Movement sublease{"zrghdmxz", "zrghdzz", "zrdmxz", "zrdzz"};
 using ByContract = QHash<int, QHash<QString, Decimal>>;
 
 // Issued less returned per contract and material name up to the day, in settlement units,
-// every bill kind counted.
+// every bill kind counted: of the contracts that `backList` and `outList` list (as bound
+// markers) on each side.
+QString quantitiesOf(const Movement &m, const QString &backList = QStringLiteral("0"),
+                     const QString &outList = QStringLiteral("0"))
+{
+    return QStringLiteral("select dj.ht_bh,clmc,sum((fl-sl)*cs) as sl from ("
+                          " select %4.ht_bh,clgg_bh,0 as fl,sum(sl) as sl from %3,%4 "
+                          " where %3.dj_bh=%4.dj_bh and %4.ht_bh in (%5) and rq<=:_a_rq "
+                          " group by %4.ht_bh,clgg_bh "
+                          " union all "
+                          " select %2.ht_bh,clgg_bh,sum(sl) as fl,0 as sl from %1,%2 "
+                          " where %1.dj_bh=%2.dj_bh and %2.ht_bh in (%6) and rq<=:_b_rq "
+                          " group by %2.ht_bh,clgg_bh) "
+                          " dj,clmc,clbz where dj.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh "
+                          "group by dj.ht_bh,clmc")
+        .arg(QLatin1String(m.outLines), QLatin1String(m.outHeaders), QLatin1String(m.backLines),
+             QLatin1String(m.backHeaders), backList, outList);
+}
+
 ByContract quantities(RemoteConnection &connection, const QList<int> &ht_bhs, bool leasedOut,
                       const QDate &settlement)
 {
     ByContract held;
     if (ht_bhs.isEmpty())
         return held;
-    const Movement &m = leasedOut ? leaseOut : sublease;
     SqlParams params{{QStringLiteral("_a_rq"), settlement}, {QStringLiteral("_b_rq"), settlement}};
     const QString backList = boundList(ht_bhs, QStringLiteral("a_ht_bh"), params);
     const QString outList = boundList(ht_bhs, QStringLiteral("b_ht_bh"), params);
-    const ResultSet r = connection.query(
-        QStringLiteral("select dj.ht_bh,clmc,sum((fl-sl)*cs) as sl from ("
-                       " select %4.ht_bh,clgg_bh,0 as fl,sum(sl) as sl from %3,%4 "
-                       " where %3.dj_bh=%4.dj_bh and %4.ht_bh in (%5) and rq<=:_a_rq "
-                       " group by %4.ht_bh,clgg_bh "
-                       " union all "
-                       " select %2.ht_bh,clgg_bh,sum(sl) as fl,0 as sl from %1,%2 "
-                       " where %1.dj_bh=%2.dj_bh and %2.ht_bh in (%6) and rq<=:_b_rq "
-                       " group by %2.ht_bh,clgg_bh) "
-                       " dj,clmc,clbz where dj.clgg_bh=clbz.clgg_bh and clbz.cl_bh=clmc.cl_bh "
-                       "group by dj.ht_bh,clmc")
-            .arg(QLatin1String(m.outLines), QLatin1String(m.outHeaders), QLatin1String(m.backLines),
-                 QLatin1String(m.backHeaders), backList, outList),
-        params);
+    const ResultSet r =
+        connection.query(quantitiesOf(leasedOut ? leaseOut : sublease, backList, outList), params);
     for (const QVariantList &cells : r.rows)
         held[intOf(cells[0])][textOf(cells[1]).trimmed()] += decimalOf(cells[2], QuantityScale);
     return held;
 }
 
-// Each contract's daily price of each material name: of two rows of one name, the older.
+// Each contract's daily price of each material name, of the contracts that `list` lists.
+QString pricesOf(const QString &list = QStringLiteral("0"))
+{
+    return QStringLiteral("select ht_bh,zjjg,clmc from zfbz,clmc where "
+                          "clmc.cl_bh=zfbz.cl_bh and ht_bh in (%1) order by zfbz.bh")
+        .arg(list);
+}
+
+// Of two rows of one name, the older.
 ByContract prices(RemoteConnection &connection, const QList<int> &ht_bhs)
 {
     ByContract out;
@@ -71,11 +85,7 @@ ByContract prices(RemoteConnection &connection, const QList<int> &ht_bhs)
         return out;
     SqlParams params;
     const QString contracts = boundList(ht_bhs, QStringLiteral("_ht_bh"), params);
-    const ResultSet r =
-        connection.query(QStringLiteral("select ht_bh,zjjg,clmc from zfbz,clmc where "
-                                        "clmc.cl_bh=zfbz.cl_bh and ht_bh in (%1) order by zfbz.bh")
-                             .arg(contracts),
-                         params);
+    const ResultSet r = connection.query(pricesOf(contracts), params);
     for (const QVariantList &cells : r.rows)
         out[intOf(cells[0])].insert(textOf(cells[2]).trimmed(), decimalOf(cells[1], PriceScale));
     return out;
@@ -99,6 +109,12 @@ void settlementMonth(const THtzfjs &ledger, const latefeewalk::Terms &terms,
 }
 
 } // namespace
+
+QStringList figuresRead()
+{
+    return billfigures::tablesReadBy(quantitiesOf(leaseOut) + u' ' + quantitiesOf(sublease) + u' ' +
+                                     pricesOf() + u' ' + arrearssummary::storedReceiptsStatement());
+}
 
 QStringList pricedNames(RemoteConnection &connection)
 {

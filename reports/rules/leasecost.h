@@ -32,6 +32,10 @@ struct Row {
     Decimal byss;                       // rent receipts of the settlement month
 };
 
+// The tables of figures the statistics read beside each contract's fee ledger, which checks
+// its own: the quantities out, the prices and the stored receipts.
+QStringList figuresRead();
+
 // Every material name that has a rent price under some contract, trimmed, in collated order.
 QStringList pricedNames(RemoteConnection &connection);
 

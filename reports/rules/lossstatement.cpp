@@ -1,5 +1,6 @@
 #include "lossstatement.h"
 
+#include "billfigures.h"
 #include "gbk.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
@@ -54,6 +55,11 @@ void layOut(const Layout &layout, CrossTab &table)
     table.addTextColumn(QStringLiteral("_clmc"), QStringLiteral("材料名称"));
     table.addFamily(QStringLiteral("F_xl_"), layout.types, Figure::Quantity);
     table.setBands(layout.bands);
+}
+
+QStringList figuresRead()
+{
+    return billfigures::tablesReadBy(QLatin1String(lossLines));
 }
 
 void build(RemoteConnection &rado, const Layout &layout, int htBh, QDate start, QDate end,

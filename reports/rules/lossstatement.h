@@ -25,6 +25,9 @@ Layout readLayout(RemoteConnection &rado);
 // the name telling the rows of a date apart.
 void layOut(const Layout &layout, CrossTab &table);
 
+// The tables of figures the statement reads, as the figure check names them.
+QStringList figuresRead();
+
 // The statement of contract `htBh` over `start`..`end` into `table`, with the columns of
 // `layout`. A value of a type the layout lacks is dropped.
 void build(RemoteConnection &rado, const Layout &layout, int htBh, QDate start, QDate end,

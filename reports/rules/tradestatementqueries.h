@@ -32,6 +32,9 @@ struct Customer {
     QString khqc;
 };
 
+// The tables of figures the statement's queries read, as the figure check names them.
+QStringList figuresRead(const TradeStatement &statement);
+
 // The customer of contract `htBh`.
 Customer customerOf(RemoteConnection &rado, int htBh);
 

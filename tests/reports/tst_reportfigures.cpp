@@ -469,7 +469,9 @@ private slots:
 
     // Every report and stock window of the menu: with its figures numbers it runs as before;
     // with a figure of each bill that is not a finite number it shows no row and names bills
-    // it reads. PostgreSQL keeps only a NaN, and refuses the other kinds.
+    // it reads, or, reading none of those figures (a statement of quantities beside a spoiled
+    // price), shows what it showed before. PostgreSQL keeps only a NaN, and refuses the other
+    // kinds.
     void reportsStop_data() { unreadablefigures::addRows(); }
 
     void reportsStop()
@@ -479,14 +481,21 @@ private slots:
         FigureServer &db = servers.of(backend);
         const unreadablefigures::Kind &k = unreadablefigures::kinds[kind];
         QStringList covered;
+        QHash<QString, Run> unspoiled;
         const auto runAll = [&](bool spoiled) {
             for (const QString &windowClass : menuWindowClasses(true)) {
                 const std::optional<Run> run = runOnSubject(windowClass, db);
                 if (!run)
                     continue;
                 const QStringList figureTexts = figureTextsOf(*run);
+                if (!spoiled)
+                    unspoiled.insert(windowClass, *run);
                 if (!spoiled || readNoFigure.contains(windowClass)) {
                     QVERIFY2(figureTexts.isEmpty(), qPrintable(windowClass));
+                    continue;
+                }
+                if (figureTexts.isEmpty()) {
+                    QVERIFY2(*run == unspoiled.value(windowClass), qPrintable(windowClass));
                     continue;
                 }
                 QVERIFY2(figureTexts.size() == 1,
