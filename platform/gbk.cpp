@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -13,14 +14,32 @@ namespace gbk
 namespace
 {
 
+// One conversion's descriptor, opened once a thread: opening one reads the system's table of
+// conversions, which costs more than converting a cell's text.
+class Descriptor
+{
+public:
+    Descriptor(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
+    ~Descriptor()
+    {
+        if (m_cd != iconv_t(-1))
+            iconv_close(m_cd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    iconv_t get() const { return m_cd; }
+
+private:
+    iconv_t m_cd;
+};
+
 // Converts with iconv, replacing what cannot convert by `replacement`; the
 // conversion is restarted after each bad unit so one bad character costs one.
-QByteArray convert(const char *to, const char *from, const QByteArray &in, int unit,
-                   const QByteArray &replacement)
+QByteArray convert(iconv_t cd, const QByteArray &in, int unit, const QByteArray &replacement)
 {
-    iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1))
         return {};
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     QByteArray out;
     std::vector<char> buf(in.size() * 4 + 16);
     char *src = const_cast<char *>(in.constData());
@@ -41,8 +60,12 @@ QByteArray convert(const char *to, const char *from, const QByteArray &in, int u
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
-    iconv_close(cd);
     return out;
+}
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 } // namespace
@@ -51,16 +74,21 @@ QByteArray encode(QStringView text)
 {
     const QList<uint> ucs4 = text.toUcs4();
     QByteArray utf32(reinterpret_cast<const char *>(ucs4.constData()), qsizetype(ucs4.size() * 4));
-    return convert("GBK", "UTF-32LE", utf32, 4, QByteArray("?"));
+    thread_local const Descriptor toGbk("GBK", "UTF-32LE");
+    return convert(toGbk.get(), utf32, 4, QByteArray("?"));
 }
 
 QString decode(const QByteArray &bytes)
 {
-    return QString::fromUtf8(convert("UTF-8", "GBK", bytes, 1, QByteArray("\xEF\xBF\xBD")));
+    thread_local const Descriptor fromGbk("UTF-8", "GBK");
+    return QString::fromUtf8(convert(fromGbk.get(), bytes, 1, QByteArray("\xEF\xBF\xBD")));
 }
 
 int byteLength(QStringView text)
 {
+    // A character of ASCII is a byte of its own in GBK.
+    if (isAscii(text))
+        return int(text.size());
     return int(encode(text).size());
 }
 
@@ -78,7 +106,7 @@ QString truncateToBytes(QStringView text, int maxBytes)
     for (qsizetype i = 0; i < text.size();) {
         qsizetype len = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
         QStringView ch = text.mid(i, len);
-        int bytes = int(encode(ch).size());
+        int bytes = byteLength(ch);
         if (used + bytes > maxBytes)
             break;
         used += bytes;
