@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -78,16 +79,18 @@ QString unitsText(Units u)
 {
     if (u == 0)
         return QStringLiteral("0");
-    bool neg = u < 0;
-    QString digits;
+    // Written from the last digit back: 39 digits and a sign at the most.
+    char16_t text[40];
+    qsizetype at = std::size(text);
+    const bool neg = u < 0;
     while (u != 0) {
-        int d = int(u % 10);
-        digits.prepend(QChar(u'0' + (d < 0 ? -d : d)));
+        const int d = int(u % 10);
+        text[--at] = char16_t(u'0' + (d < 0 ? -d : d));
         u /= 10;
     }
     if (neg)
-        digits.prepend(u'-');
-    return digits;
+        text[--at] = u'-';
+    return QString(reinterpret_cast<const QChar *>(text + at), qsizetype(std::size(text)) - at);
 }
 
 } // namespace
