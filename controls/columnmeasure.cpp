@@ -62,31 +62,47 @@ bool ColumnMeasure::isUnbroken(const QString &text)
 
 int ColumnMeasure::width(int c, bool unbrokenOnly, Rows rows) const
 {
+    return unbrokenOnly ? widths(c, NoRows, rows).unbroken : widths(c, rows, NoRows).texts;
+}
+
+ColumnMeasure::Widths ColumnMeasure::widths(int c, Rows textRows, Rows unbrokenRows) const
+{
     TQLColumn *column = m_grid.Columns().GetColumn(c);
     const bool ledger = m_grid.OptionsEx().testFlag(dgCurrencyView) && m_grid.IsMoneyColumn(c);
     const QAbstractItemModel *model = m_grid.model();
-    int width = 0;
-    const int last = qMin(rows.last, model->rowCount() - 1);
+    const auto holds = [](Rows rows, int r) { return r >= rows.first && r <= rows.last; };
+    Widths widest;
     // The cells are drawn in their column's font.
     Advances cells(column->Font());
-    for (int r = qMax(0, rows.first); r <= last; ++r) {
-        const QModelIndex cell = model->index(r, c);
-        const QString text = cell.data().toString();
-        if (unbrokenOnly && !isUnbroken(text))
+    const int first = qMax(0, qMin(textRows.first, unbrokenRows.first));
+    const int last = qMin(qMax(textRows.last, unbrokenRows.last), model->rowCount() - 1);
+    for (int r = first; r <= last; ++r) {
+        const bool text = holds(textRows, r);
+        if (!text && !holds(unbrokenRows, r))
             continue;
-        width =
-            qMax(width, ledger ? digitsWidth(cell.data(DataSetModel::ValueRole)) : cells.of(text));
+        const QModelIndex cell = model->index(r, c);
+        const QString shown = cell.data().toString();
+        const bool unbroken = holds(unbrokenRows, r) && isUnbroken(shown);
+        if (!text && !unbroken)
+            continue;
+        const int width =
+            ledger ? digitsWidth(cell.data(DataSetModel::ValueRole)) : cells.of(shown);
+        if (text)
+            widest.texts = qMax(widest.texts, width);
+        if (unbroken)
+            widest.unbroken = qMax(widest.unbroken, width);
     }
     const QFontMetrics footer(column->Footer()->Font());
     for (int f = 0; f < m_grid.FooterRowCount(); ++f) {
         const QString text = m_grid.GetFooterText(f, column);
         const std::optional<Decimal> number = digitview::FooterNumber(text);
-        if (unbrokenOnly && !number && !isFigure(text.section(u'：', -1)))
-            continue;
-        width = qMax(width, ledger && number ? boxes(digitview::Digits(number))
-                                             : footer.horizontalAdvance(text));
+        const int width =
+            ledger && number ? boxes(digitview::Digits(number)) : footer.horizontalAdvance(text);
+        widest.texts = qMax(widest.texts, width);
+        if (number || isFigure(text.section(u'：', -1)))
+            widest.unbroken = qMax(widest.unbroken, width);
     }
-    return width;
+    return widest;
 }
 
 int ColumnMeasure::digitsWidth(const QVariant &value) const

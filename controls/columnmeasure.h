@@ -31,6 +31,14 @@ public:
     // texts a grid never cuts count (isUnbroken), and footers with a number.
     int width(int c, bool unbrokenOnly = false, Rows rows = FirstRows) const;
 
+    // Both at once, each cell read once: the widest of every text among `textRows` and the
+    // footers, and of the unbroken ones among `unbrokenRows` and the footers with a number.
+    struct Widths {
+        int texts = 0;
+        int unbroken = 0;
+    };
+    Widths widths(int c, Rows textRows, Rows unbrokenRows) const;
+
     // A text no cell shows cut: a figure, a day or a moment, a code such as a contract or
     // bill number.
     static bool isUnbroken(const QString &text);

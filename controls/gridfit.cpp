@@ -18,12 +18,15 @@ void FitColumnsToContents(TQLCustomDBGrid &grid, int maxWidth)
     int shown = 0;
     for (int c = 0; c < columns.Count(); ++c) {
         TQLColumn *column = columns.GetColumn(c);
-        widths << qMax(titles.horizontalAdvance(column->TitleCaption()), measure.width(c)) +
-                      ColumnMeasure::Padding;
+        // The texts of the first rows set the width, up to the limit; a figure, day or code of
+        // any row, however far down, shows whole past both.
+        const ColumnMeasure::Widths texts =
+            measure.widths(c, ColumnMeasure::FirstRows, ColumnMeasure::AllRows);
+        int width = qMax(titles.horizontalAdvance(column->TitleCaption()), texts.texts) +
+                    ColumnMeasure::Padding;
         if (maxWidth > 0)
-            widths.last() =
-                qMin(widths.last(), qMax(maxWidth, measure.width(c, true, ColumnMeasure::AllRows) +
-                                                       ColumnMeasure::Padding));
+            width = qMin(width, maxWidth);
+        widths << qMax(width, texts.unbroken + ColumnMeasure::Padding);
         if (column->Showing()) {
             total += widths.last();
             ++shown;

@@ -1,4 +1,5 @@
 #include "columneditor.h"
+#include "columnmeasure.h"
 #include "cutfigures.h"
 #include "dataset.h"
 #include "dataseterror.h"
@@ -636,6 +637,38 @@ private slots:
         }
         QVERIFY2(w.footer(2).endsWith(QStringLiteral("10,000,012.49")), qPrintable(w.footer(2)));
         QVERIFY2(cutFigures(*w.grid).isEmpty(), qPrintable(cutFigures(*w.grid).join(u' ')));
+        QCoreApplication::processEvents();
+        QVERIFY2(cutFigures(*w.grid).isEmpty(), qPrintable(cutFigures(*w.grid).join(u' ')));
+    }
+
+    // A grid kept fitted, with or without a limit to its columns, shows whole a figure that
+    // comes only after the rows a fitting reads for its texts.
+    void keptFittedGridShowsAFigureBeyondItsFirstRows_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("no limit") << 0;
+        QTest::newRow("a statement's limit") << 180;
+    }
+    void keptFittedGridShowsAFigureBeyondItsFirstRows()
+    {
+        QFETCH(int, limit);
+        Lines w(1);
+        // Narrower than the contents: no spare width hides a column too narrow.
+        w.window.resize(200, 300);
+        QCoreApplication::processEvents();
+        KeepColumnsFitted(*w.grid, limit);
+        QList<QVariantList> lines(
+            ColumnMeasure::RowsMeasured + 20,
+            {QStringLiteral("扣件"), decimalValue("1"), decimalValue("1"), QString()});
+        // The two cancel out, so that the footer's total is no wider than the first rows.
+        for (const char *quantity : {"1234567.12345", "-1234567.12345"})
+            lines.append(
+                {QStringLiteral("钢管"), decimalValue(quantity), decimalValue("2"), QString()});
+        ResultSet rows;
+        for (const char *column : {"clmc", "sl", "je", "bz"})
+            rows.columns << ColumnInfo{QLatin1String(column)};
+        rows.rows = lines;
+        w.table.loadFrom(rows);
         QCoreApplication::processEvents();
         QVERIFY2(cutFigures(*w.grid).isEmpty(), qPrintable(cutFigures(*w.grid).join(u' ')));
     }
