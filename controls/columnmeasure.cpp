@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -34,7 +36,7 @@ public:
         int sum = 0;
         for (const QChar c : text) {
             if (c.unicode() >= 0x80)
-                return m_metrics.horizontalAdvance(text);
+                return shaped(text);
             auto known = m_chars.constFind(c.unicode());
             if (known == m_chars.cend())
                 known = m_chars.insert(c.unicode(), m_metrics.horizontalAdvance(c));
@@ -44,8 +46,18 @@ public:
     }
 
 private:
+    // A text of other characters is shaped whole, once: a list repeats its names.
+    int shaped(const QString &text)
+    {
+        auto known = m_texts.constFind(text);
+        if (known == m_texts.cend())
+            known = m_texts.insert(text, m_metrics.horizontalAdvance(text));
+        return *known;
+    }
+
     QFontMetrics m_metrics;
     QHash<char16_t, int> m_chars;
+    QHash<QString, int> m_texts;
 };
 
 } // namespace
@@ -57,7 +69,13 @@ bool ColumnMeasure::isUnbroken(const QString &text)
     static const QRegularExpression code(QStringLiteral(
         "^(?=\\S*\\d)[A-Za-z0-9][A-Za-z0-9_./:#\\-]*( \\d{1,2}:\\d{2}(:\\d{2})?)?$"));
     const QString trimmed = text.trimmed();
-    return !trimmed.isEmpty() && (isFigure(trimmed) || code.match(trimmed).hasMatch());
+    // Both are written in ASCII but for a currency sign, and hold a digit: a name is passed
+    // over without a match.
+    const bool mayBe =
+        std::any_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isDigit(); }) &&
+        std::all_of(trimmed.cbegin(), trimmed.cend(),
+                    [](QChar c) { return c.unicode() < 0x80 || c == u'¥' || c == u'￥'; });
+    return mayBe && (isFigure(trimmed) || code.match(trimmed).hasMatch());
 }
 
 int ColumnMeasure::width(int c, bool unbrokenOnly, Rows rows) const
