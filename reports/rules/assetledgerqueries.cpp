@@ -58,6 +58,8 @@ QList<assetledgers::Side> sidesOf(const AssetLedger &ledger)
     return {{ledger.outLines, ledger.outHeader, true}, {ledger.inLines, ledger.inHeader, false}};
 }
 
+// The contracts of a ledger's nets: not finally settled.
+const QString notSettled = QStringLiteral("htkzb.zjs<>1");
 // Every open contract of the business summary, either kind of net.
 const QString openContracts = QStringLiteral("((htkzb.zjs<>1) or (htkzb.zjs is null))");
 
@@ -193,7 +195,7 @@ BoundStatement contractStatement(const AssetLedger &ledger, QDate start, QDate e
 QStringList figuresRead(const AssetLedger &ledger)
 {
     return billfigures::tablesReadBy(contractStatement(ledger, {}, {}).sql + u' ' +
-                                     netStatement(sidesOf(ledger), openContracts, {}, {}).sql);
+                                     netStatement(sidesOf(ledger), notSettled, {}, {}).sql);
 }
 
 QStringList businessSummaryFiguresRead()
@@ -223,8 +225,7 @@ bool build(RemoteConnection &rado, const AssetLedger &ledger, const QList<Materi
             table.add({}, key, QStringLiteral("FFclmc_") + QString::number(m.key), Decimal());
     }
     // A value whose contract has no row, or whose material has no column, is left out.
-    const BoundStatement netRows =
-        netStatement(sidesOf(ledger), QStringLiteral("htkzb.zjs<>1"), start, end);
+    const BoundStatement netRows = netStatement(sidesOf(ledger), notSettled, start, end);
     for (const Net &net : nets(rado.query(netRows.sql, netRows.params))) {
         const auto key = keys.constFind(net.contract);
         if (net.zeroPieces || key == keys.cend())
