@@ -42,12 +42,6 @@ public:
     // A text no cell shows cut: a figure, a day or a moment, a code such as a contract or
     // bill number.
     static bool isUnbroken(const QString &text);
-    // Whether `text` of row `row` sets a list's width: every text of the first rows, an
-    // unbroken one of any row.
-    static bool setsWidth(int row, const QString &text)
-    {
-        return row < RowsMeasured || isUnbroken(text);
-    }
 
 private:
     int digitsWidth(const QVariant &value) const;

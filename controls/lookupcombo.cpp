@@ -1,6 +1,5 @@
 #include "lookupcombo.h"
 
-#include "columnmeasure.h"
 #include "dataseterror.h"
 #include "field.h"
 #include "popuplist.h"
@@ -100,14 +99,13 @@ QRect TQLCustomDBLookupComboBox::ButtonRect() const
 
 int TQLCustomDBLookupComboBox::WidthForTexts() const
 {
+    constexpr int RecordsMeasured = 500;
     int widest = 0;
     DataSet *list = ListDataSet();
     if (const Field *shown = DisplayField(); shown && ListActive() && list)
-        for (int r = 0; r < list->viewRowCount(); ++r) {
+        for (int r = 0; r < qMin(list->viewRowCount(), RecordsMeasured); ++r) {
             DataSet::RecordScope reading(*list, r);
-            const QString text = shown->displayText();
-            if (ColumnMeasure::setsWidth(r, text))
-                widest = qMax(widest, fontMetrics().horizontalAdvance(text));
+            widest = qMax(widest, fontMetrics().horizontalAdvance(shown->displayText()));
         }
     return widest + GetBorderSize() + ButtonWidth() + 8;
 }

@@ -1,6 +1,5 @@
 #include "popuplist.h"
 
-#include "columnmeasure.h"
 #include "dataset.h"
 #include "field.h"
 
@@ -96,9 +95,10 @@ bool TQLDBLookupListBox::RowsHidden() const
 }
 
 // Each list field's column as wide as its field's display width or its widest text (of the
-// first records, and the figures, days and codes of all), with the margins a cell draws.
+// first records: a longer list is no slower to show), with the margins a cell draws.
 QList<int> TQLDBLookupListBox::TextWidths() const
 {
+    constexpr int RecordsMeasured = 500;
     constexpr int Margins = 6;
     const QList<Field *> &fields = ListFields();
     const QFontMetrics metrics = fontMetrics();
@@ -109,11 +109,12 @@ QList<int> TQLDBLookupListBox::TextWidths() const
     DataSet *list = ListDataSet();
     if (!ListActive() || !list)
         return widths;
-    for (int r = 0; r < list->viewRowCount(); ++r) {
+    const int records = qMin(list->viewRowCount(), RecordsMeasured);
+    for (int r = 0; r < records; ++r) {
         DataSet::RecordScope reading(*list, r);
         for (int i = 0; i < fields.size(); ++i)
-            if (const QString text = fields[i]->displayText(); ColumnMeasure::setsWidth(r, text))
-                widths[i] = qMax(widths[i], metrics.horizontalAdvance(text) + Margins);
+            widths[i] =
+                qMax(widths[i], metrics.horizontalAdvance(fields[i]->displayText()) + Margins);
     }
     return widths;
 }

@@ -1,4 +1,3 @@
-#include "columnmeasure.h"
 #include "testregistry.h"
 #include "tst_lookupfixture.h"
 
@@ -394,22 +393,6 @@ private slots:
         QCOMPARE(list->ListFieldIndex(), 1);
         // Still focused where the operator types.
         QCOMPARE(QApplication::focusWidget(), w.edit());
-    }
-
-    // A code far down a long list widens its column of the drop-down: the names of the first
-    // records set the width, and a figure, day or code of any record shows whole.
-    void popupShowsACodeFarDownWhole()
-    {
-        LookupWindow w;
-        const QString code = QStringLiteral("GG-2024-0301-000001");
-        for (int i = 0; i <= ColumnMeasure::RowsMeasured; ++i)
-            w.list.appendRecord({100 + i, u"99"_qs, u"扣件"_qs, u"1"_qs, u"个"_qs});
-        w.list.appendRecord({9999, u"99"_qs, u"扣件"_qs, code, u"个"_qs});
-        w.list.first();
-        w.combo->DropDown();
-        TQLDBLookupListBox *list = w.combo->PopupList();
-        QVERIFY(list->isVisible());
-        QVERIFY(list->ColumnWidths()[2] >= list->fontMetrics().horizontalAdvance(code) + 6);
     }
 
     void popupPlacement_data()
