@@ -78,9 +78,9 @@ bool ColumnMeasure::isUnbroken(const QString &text)
     return mayBe && (isFigure(trimmed) || code.match(trimmed).hasMatch());
 }
 
-int ColumnMeasure::width(int c, bool unbrokenOnly, Rows rows) const
+int ColumnMeasure::unbrokenWidth(int c, Rows rows) const
 {
-    return unbrokenOnly ? widths(c, NoRows, rows).unbroken : widths(c, rows, NoRows).texts;
+    return widths(c, NoRows, rows).unbroken;
 }
 
 ColumnMeasure::Widths ColumnMeasure::widths(int c, Rows textRows, Rows unbrokenRows) const

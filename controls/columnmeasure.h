@@ -27,9 +27,9 @@ public:
 
     explicit ColumnMeasure(TQLCustomDBGrid &grid) : m_grid(grid) {}
 
-    // The widest text among `rows` of column `c` and its footers. With `unbrokenOnly` only the
-    // texts a grid never cuts count (isUnbroken), and footers with a number.
-    int width(int c, bool unbrokenOnly = false, Rows rows = FirstRows) const;
+    // The widest text a grid never cuts (isUnbroken) among `rows` of column `c`, and of its
+    // footers with a number.
+    int unbrokenWidth(int c, Rows rows) const;
 
     // Both at once, each cell read once: the widest of every text among `textRows` and the
     // footers, and of the unbroken ones among `unbrokenRows` and the footers with a number.

@@ -922,7 +922,7 @@ void TQLCustomDBGrid::WidenToFigures(ColumnMeasure::Rows rows)
     bool widened = false;
     for (int c = 0; c < m_columns.Count() && c < m_model->columnCount(); ++c) {
         TQLColumn *column = m_columns.GetColumn(c);
-        const int figures = measure.width(c, true, rows);
+        const int figures = measure.unbrokenWidth(c, rows);
         if (figures > 0 && column->Width() < figures + ColumnMeasure::Padding) {
             column->m_width = figures + ColumnMeasure::Padding;
             widened = true;

@@ -15,7 +15,6 @@ QList<latefeewalk::ReceiptRow> storedReceipts(RemoteConnection &connection, int 
     return storedReceiptsByContract(connection, {ht_bh}, end).value(ht_bh);
 }
 
-// Each contract's in one order on both backends, as the statements list them.
 QString storedReceiptsStatement(const QString &contracts)
 {
     return QStringLiteral("select ht_bh,fy_lx,jfrq,szfs,fy from jf where ht_bh in (%1) "

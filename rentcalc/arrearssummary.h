@@ -35,10 +35,11 @@ QList<latefeewalk::ReceiptRow> storedReceipts(RemoteConnection &connection, int 
                                               const QDate &end);
 
 // The same of every contract in `ht_bhs` in one reading, by contract number.
-// Its statement, over the contracts that `contracts` lists (as bound markers).
-QString storedReceiptsStatement(const QString &contracts = QStringLiteral("0"));
 QHash<int, QList<latefeewalk::ReceiptRow>>
 storedReceiptsByContract(RemoteConnection &connection, const QList<int> &ht_bhs, const QDate &end);
+// Its statement, over the contracts that `contracts` lists (as bound markers): each
+// contract's receipts in one order on both backends, as the statements list them.
+QString storedReceiptsStatement(const QString &contracts = QStringLiteral("0"));
 
 // The rent receipts (`jf`, `fy_lx` 1) up to the day, money received negative.
 QList<latefeewalk::Receipt> rentReceipts(RemoteConnection &connection, int ht_bh, const QDate &end);

@@ -1,5 +1,6 @@
 #include "billfigures.h"
 
+#include "closingnumber.h"
 #include "operatorerror.h"
 #include "receiptkinds.h"
 #include "remoteconnection.h"
@@ -218,7 +219,7 @@ const QList<ContractFigures> &contractKinds()
          // wrote share one number and go by their contract, kind and day.
          [](const QString &htbh, const QVariantList &row) {
              const QString number = rentvalues::textOf(row[3]).trimmed();
-             if (!number.isEmpty() && number != QLatin1String("7777777"))
+             if (!number.isEmpty() && number != finalsettlement::ClosingNumber)
                  return number;
              return contractText(htbh) +
                     receiptkinds::names().value(rentvalues::intOf(row[2]) - 1) +

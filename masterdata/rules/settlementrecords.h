@@ -1,5 +1,6 @@
 #pragma once
 
+#include "closingnumber.h"
 #include "decimal.h"
 #include "rentvalues.h"
 #include "resultset.h"
@@ -18,7 +19,6 @@ inline constexpr int MoneyPlaces = 4;
 inline constexpr int PiecePlaces = 4;
 inline constexpr int PricePlaces = 7;
 
-inline const QString ClosingNumber = QStringLiteral("7777777");
 inline const QString AllFeesText = QStringLiteral("支付所有费用");
 inline const QString DepositOffsetText = QStringLiteral("总结算时冲押金");
 // The label of a settlement's key row: the settlement of contract `doc_id`.

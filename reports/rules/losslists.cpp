@@ -1,5 +1,6 @@
 #include "losslists.h"
 
+#include "closingnumber.h"
 #include "datamodule.h"
 #include "remoteconnection.h"
 #include "rentvalues.h"
@@ -28,7 +29,7 @@ SqlParams periodParams(const Period &p)
 SqlParams compensationParams(const Period &p)
 {
     SqlParams params = periodParams(p);
-    params.insert(QStringLiteral("closing"), QStringLiteral("7777777"));
+    params.insert(QStringLiteral("closing"), finalsettlement::ClosingNumber);
     return params;
 }
 

@@ -1,5 +1,6 @@
 #include "stockledger.h"
 
+#include "closingnumber.h"
 #include "rentvalues.h"
 #include "reportrows.h"
 #include "stockrule.h"
@@ -13,7 +14,7 @@ using reportrows::FactorScale;
 using reportrows::PiecesScale;
 constexpr int QuantityScale = PiecesScale + FactorScale;
 
-const QString ClosingNumber = QStringLiteral("7777777");
+using finalsettlement::ClosingNumber;
 const QString CompensationPrefix = QStringLiteral("TP");
 
 // The ledger's word for each kind's lines, by the kind's movement column.

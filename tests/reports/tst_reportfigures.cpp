@@ -531,12 +531,7 @@ private slots:
     // One table spoiled at a time, each report and stock window of the menu either stops and
     // names the one bill spoiled, showing no row, or shows what it showed before and names
     // none: a window that reads a table it does not check shows other figures and fails here.
-    void eachTableStopsItsReaders_data()
-    {
-        QTest::addColumn<TestServer::Backend>("backend");
-        for (TestServer::Backend b : TestServer::backends())
-            QTest::addRow("%s", qPrintable(TestServer::backendName(b))) << b;
-    }
+    void eachTableStopsItsReaders_data() { addBackendRows(); }
 
     void eachTableStopsItsReaders()
     {

@@ -287,7 +287,7 @@ private slots:
 
     // The issue list of a contract with more lines than the grid used to read: its widest
     // quantity and its long bill number come after them, and show whole.
-    void longListShowsItsWidest_data() { backendRows(); }
+    void longListShowsItsWidest_data() { addBackendRows(); }
     void longListShowsItsWidest()
     {
         QFETCH(TestServer::Backend, backend);
@@ -376,7 +376,7 @@ private slots:
     // "页面设置" to A5 portrait on the issue list's preview: a code never breaks (it prints whole,
     // or as marks and is told), a figure broken into lines is told, and the PDF of what the
     // preview shows draws each as the layout decided.
-    void a5PaperTellsWhatItCannotHold_data() { backendRows(); }
+    void a5PaperTellsWhatItCannotHold_data() { addBackendRows(); }
     void a5PaperTellsWhatItCannotHold()
     {
         QFETCH(TestServer::Backend, backend);
@@ -429,13 +429,6 @@ private slots:
     }
 
 private:
-    static void backendRows()
-    {
-        QTest::addColumn<TestServer::Backend>("backend");
-        for (TestServer::Backend b : TestServer::backends())
-            QTest::addRow("%s", qPrintable(TestServer::backendName(b))) << b;
-    }
-
     // The issue list ("发料清单") of the company's first contract from its first day, as the
     // menu opens it and an operator runs it.
     static std::unique_ptr<QWidget> listWindow(LongListCompany &c)

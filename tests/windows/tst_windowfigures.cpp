@@ -429,11 +429,9 @@ private:
                 }
                 const Decimal stored = *held;
                 const int scale = scaleOf(declared, stored);
-                byHand += declaredfigure::shownValue(declared.kind, stored, scale);
-                m_shownFigures[cells->name().toLower()].insert(
-                    declaredfigure::shownValue(declared.kind, stored, scale)
-                        .normalized()
-                        .toString());
+                const Decimal shownValue = declaredfigure::shownValue(declared.kind, stored, scale);
+                byHand += shownValue;
+                m_shownFigures[cells->name().toLower()].insert(shownValue.normalized().toString());
                 const QString text = grid.model()->index(r, i).data().toString().trimmed();
                 const QString expected = declaredfigure::text(declared.kind, stored, scale);
                 ++read;
@@ -527,9 +525,9 @@ private:
             const QString name = QStringLiteral("printout %1 %2").arg(number, f.field);
             // A sum stands for the figures it adds as they are shown.
             std::optional<Decimal> stored = f.sum ? Decimal() : declaredfigure::decimalOf(f.stored);
+            const std::optional<Declared> known = declaredIn(f);
             if (!stored) {
                 // A text column of a kind prints its figures as figures.
-                const std::optional<Declared> known = declaredIn(f);
                 if (known && known->kind != Figure::None && known->kind != Figure::Date &&
                     Decimal::parse(f.stored.toString().trimmed()))
                     m_wrong << QStringLiteral("%1 row %2: prints the figure %3 as text")
@@ -538,7 +536,6 @@ private:
                                    .arg(f.stored.toString());
                 continue;
             }
-            const std::optional<Declared> known = declaredIn(f);
             if (!known) {
                 if (f.stored.typeId() != QMetaType::LongLong)
                     m_wrong << name + QStringLiteral(": prints a figure no column declares");
